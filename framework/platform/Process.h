@@ -1,0 +1,45 @@
+// Processes: enumeration from /proc, termination, waiting and launching by path.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/XTypes.h"
+
+namespace platform {
+
+struct ProcessInfo {
+    uint32 pid;
+    std::string moduleName;              // base name of the executable
+    std::filesystem::path executable;    // empty when it cannot be read
+};
+
+// The processes the caller can see. The module name is the base name of the executable
+// (from /proc/<pid>/exe, else the command line's first word, else the comm name).
+std::vector<ProcessInfo> EnumerateProcesses();
+
+// True when moduleName names the wanted module, with or without ".exe" on either side,
+// ignoring (ASCII) case: "Velmar.exe" matches "velmar" and "VELMAR.EXE".
+bool ModuleNameMatches(std::string_view moduleName, std::string_view wanted);
+
+// True while the process exists (and is not a zombie).
+bool IsProcessRunning(uint32 pid);
+
+// Asks the process to end (SIGTERM); when it is still there after graceMs, kills it
+// (SIGKILL). kXOk once it is gone, kXErrFailed when it could not be signalled.
+XResult TerminateProcess(uint32 pid, uint32 graceMs);
+
+// Waits until the process has ended; false on timeout (kInfinite waits for ever). A child
+// of this process is reaped.
+bool WaitForProcessExit(uint32 pid, uint32 timeoutMs);
+
+// Starts a program with an argument vector (never through a shell). A Windows path is
+// mapped to the host first; "X.exe" runs "X" when only that exists. A program without a
+// folder is looked for on PATH. workingDir (a Windows or host path; empty: the current
+// folder) is the child's current folder. The child's id goes to *pid when pid is given.
+XResult LaunchProgram(std::string_view program, const std::vector<std::string>& args,
+                      std::string_view workingDir, uint32* pid);
+
+}  // namespace platform

@@ -1,0 +1,76 @@
+// The registry: a Windows-shaped store of keys and typed values kept in an SQLite
+// database, "<machine root>/registry.sqlite3". Several processes may use it at once; every
+// write is one transaction, so a crash leaves either the old or the new value.
+//
+// Key and value names are case-insensitive and case-preserving. They are data, never file
+// names. Sub key paths separate components with "\" ("SOFTWARE\Tarnholt\Packages"). Data
+// is kept as the bytes Windows keeps: REG_SZ and REG_EXPAND_SZ with a terminating NUL,
+// REG_MULTI_SZ as NUL-separated strings ending in an empty one, REG_DWORD as 4 bytes,
+// little endian.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/XTypes.h"
+
+namespace platform {
+
+// An opaque handle to an open key; 0 is invalid. The five roots are fixed values and need
+// no closing; other handles come from RegCreateKey or RegOpenKey and are closed with
+// RegCloseKey.
+using RegKey = uintptr_t;
+
+constexpr RegKey HKEY_CLASSES_ROOT = 0x80000000u;
+constexpr RegKey HKEY_CURRENT_USER = 0x80000001u;
+constexpr RegKey HKEY_LOCAL_MACHINE = 0x80000002u;
+constexpr RegKey HKEY_USERS = 0x80000003u;
+constexpr RegKey HKEY_CURRENT_CONFIG = 0x80000005u;
+
+enum : uint32 {
+    REG_NONE = 0,
+    REG_SZ = 1,
+    REG_EXPAND_SZ = 2,
+    REG_BINARY = 3,
+    REG_DWORD = 4,
+    REG_MULTI_SZ = 7
+};
+
+// Opens the sub key, creating it and any missing keys on its path. An empty sub key opens
+// the parent itself (a new handle).
+XResult RegCreateKey(RegKey parent, std::string_view subKey, RegKey& out);
+// Opens an existing sub key; kXErrFailed when it is missing.
+XResult RegOpenKey(RegKey parent, std::string_view subKey, RegKey& out);
+XResult RegCloseKey(RegKey key);
+
+XResult RegSetValue(RegKey key, std::string_view name, uint32 type, const void* data, size_t size);
+// kXErrFailed when the value does not exist.
+XResult RegQueryValue(RegKey key, std::string_view name, uint32& type, std::vector<uint8>& data);
+XResult RegDeleteValue(RegKey key, std::string_view name);
+// Deletes a key that has no sub keys (its values go with it); kXErrFailed otherwise.
+XResult RegDeleteKey(RegKey parent, std::string_view subKey);
+// Deletes a key with everything below it.
+XResult RegDeleteTree(RegKey parent, std::string_view subKey);
+// The index-th sub key's name (in the order of creation); kXErrFailed past the end.
+XResult RegEnumKey(RegKey key, uint32 index, std::string& name);
+// The index-th value (in the order of creation); kXErrFailed past the end.
+XResult RegEnumValue(RegKey key, uint32 index, std::string& name, uint32& type, std::vector<uint8>& data);
+// Numbers of sub keys and values of a key.
+XResult RegQueryInfoKey(RegKey key, uint32& subKeys, uint32& values);
+
+// Typed conveniences.
+XResult RegSetString(RegKey key, std::string_view name, std::string_view value, uint32 type = REG_SZ);
+XResult RegSetDword(RegKey key, std::string_view name, uint32 value);
+XResult RegSetMultiString(RegKey key, std::string_view name, const std::vector<std::string>& values);
+// REG_SZ or REG_EXPAND_SZ only (the text up to the first NUL); kXErrFailed for others.
+XResult RegQueryString(RegKey key, std::string_view name, std::string& value);
+// REG_DWORD only; kXErrFailed for others.
+XResult RegQueryDword(RegKey key, std::string_view name, uint32& value);
+XResult RegQueryMultiString(RegKey key, std::string_view name, std::vector<std::string>& values);
+
+// Closes the process's connection to the store (the next call reopens it).
+void RegShutdown();
+
+}  // namespace platform

@@ -1,0 +1,101 @@
+// Threads and synchronisation: ids, priority levels, names, and Windows-shaped critical
+// sections, semaphores and events.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "core/XTypes.h"
+
+namespace platform {
+
+constexpr uint32 kInfinite = 0xFFFFFFFF;
+
+// The kernel's id of the calling thread (gettid).
+uint32 CurrentThreadId();
+uint32 CurrentProcessId();
+
+// The framework's priority levels 0 (lowest) to 6 (highest), 3 normal. The level is
+// recorded for the thread and mapped to a nice value where the process may set it; a
+// refused change is never fatal. Levels outside 0..6 are clamped.
+void SetCurrentThreadLevel(int32 level);
+// The level last set on the calling thread (3 when never set).
+int32 CurrentThreadLevel();
+// The thread's name as the system shows it (at most 15 bytes are kept).
+void SetCurrentThreadName(const char* name);
+// The ids of the threads of a process (from /proc/<pid>/task); empty when it is gone.
+std::vector<uint32> ListProcessThreads(uint32 pid);
+
+// A critical section: a lock the owning thread may take again.
+class RecursiveLock {
+public:
+    RecursiveLock() = default;
+    RecursiveLock(const RecursiveLock&) = delete;
+    RecursiveLock& operator=(const RecursiveLock&) = delete;
+
+    void Lock() { mutex_.lock(); }
+    void Unlock() { mutex_.unlock(); }
+    bool TryLock() { return mutex_.try_lock(); }
+
+private:
+    std::recursive_mutex mutex_;
+};
+
+// Holds a RecursiveLock for a scope.
+class ScopedLock {
+public:
+    explicit ScopedLock(RecursiveLock& lock) : lock_(lock) { lock_.Lock(); }
+    ~ScopedLock() { lock_.Unlock(); }
+    ScopedLock(const ScopedLock&) = delete;
+    ScopedLock& operator=(const ScopedLock&) = delete;
+
+private:
+    RecursiveLock& lock_;
+};
+
+// A counting semaphore with a maximum count.
+class Semaphore {
+public:
+    static constexpr int32 kAcquired = 0;
+    static constexpr int32 kTimedOut = 2;
+
+    explicit Semaphore(int32 initial, int32 maximum);
+    Semaphore(const Semaphore&) = delete;
+    Semaphore& operator=(const Semaphore&) = delete;
+
+    // Adds count; false (and no change) when that would pass the maximum or count < 1.
+    bool Release(int32 count = 1);
+    // Takes one; kAcquired, or kTimedOut after timeoutMs (kInfinite waits for ever).
+    int32 Acquire(uint32 timeoutMs);
+    int32 Count() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+    int32 count_;
+    int32 maximum_;
+};
+
+// An event: manual-reset events stay set until reset and release every waiter;
+// auto-reset events release one waiter and reset themselves.
+class Event {
+public:
+    explicit Event(bool manualReset, bool initial = false);
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+    void Set();
+    void Reset();
+    // True when the event was set within timeoutMs (kInfinite waits for ever).
+    bool Wait(uint32 timeoutMs);
+    bool IsSet() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+    bool manualReset_;
+    bool set_;
+};
+
+}  // namespace platform
