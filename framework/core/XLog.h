@@ -1,0 +1,127 @@
+// The framework's line log ("log.txt" in the current folder), the microsecond stopwatch and
+// a few small system services: local date and time, the system folder, the Windows folder,
+// the host name and the XP Embedded test.
+//
+// Every log line is formatted, then written with "\r\n" under the log's lock and flushed at
+// once. Lines from different threads never interleave. Lines logged before the first log
+// is made current are kept and written to it once it is (after its banner); lines logged
+// after the log was closed are dropped.
+#pragma once
+
+#include "core/XLocker.h"
+#include "core/XTypes.h"
+
+class XDataStream;
+class XFile;
+
+// A log: a data stream that lines are written to, with its own lock.
+class XLog {
+public:
+    XLog() = default;
+    virtual ~XLog() = default;
+    XLog(const XLog&) = delete;
+    XLog& operator=(const XLog&) = delete;
+
+    virtual XDataStream* Stream() = 0;
+    virtual void CloseStream() {}
+    virtual void Flush() {}
+
+    XLocker& Lock() { return fLock; }
+
+    // Writes one line: the text, "\r\n", then a flush, under the log's lock.
+    void WriteLine(const char* text);
+
+private:
+    XLocker fLock;
+};
+
+// A log over a file that it owns. A file that cannot be opened still makes a log; its
+// writes do nothing.
+class XLogFile : public XLog {
+public:
+    explicit XLogFile(const char* path);
+    ~XLogFile() override;
+
+    XDataStream* Stream() override;
+    void CloseStream() override;
+    void Flush() override;
+
+    XFile* File() const { return fFile; }
+
+private:
+    XFile* fFile;
+};
+
+// disabled: null. Otherwise a new XLogFile on path, opened with XFile flags 0x8B (truncate)
+// or 0x0B (positioned at the end), with the banner written. The caller owns the log.
+XLog* OpenLog(bool disabled, const char* path, bool truncate);
+// Writes the closing line, closes the stream under the log's lock and deletes the log. A
+// log that is the main or current log stops being it. Null does nothing.
+void CloseLog(XLog* log);
+// The target of LogPrintf. The first non-null log made current receives the lines that were
+// logged before any log was open.
+void SetCurrentLog(XLog* log);
+XLog* CurrentLog();
+// The main log (target 0 of LogPrintfTo).
+void SetMainLog(XLog* log);
+XLog* MainLog();
+
+// The framework log: "log.txt" in the current folder ("C:" when it cannot be read),
+// truncated, made the main and the current log. CloseFrameworkLog closes it.
+XLog* OpenFrameworkLog();
+void CloseFrameworkLog();
+
+// The banner's second line names the application: "%s - Version: %s" with these texts once
+// set (the application object sets them), otherwise "Application". Null clears them.
+void SetLogApplicationInfo(const char* name, const char* versionText);
+
+// Log targets of LogPrintfTo: 0 the main log, 1 the second log slot (never filled).
+constexpr int kLogMain = 0;
+constexpr int kLogSecond = 1;
+
+// target: kLogMain, kLogSecond or an XLog*. A null or empty format writes nothing.
+void LogPrintfTo(int target, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void LogPrintfTo(XLog* target, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// One line to the current log; nothing for an empty format.
+void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// As LogPrintf; a call made from inside another DebugPrintf on the same thread is dropped.
+void DebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Local time.
+void GetLocalDateTime(uint16& month, uint16& day, uint16& year, uint16& hour, uint16& minute,
+                      uint16& second);
+
+// The system folder ("" until set; the application sets it at start).
+const char* GetSystemFolder();
+void SetSystemFolder(const char* folder);
+// The Windows folder ("C:\Windows").
+const char* GetWindowsFolder();
+// Reads the host name into a process-wide buffer (a built-in default until read).
+void GetHostName();
+const char* HostNameBuffer();
+bool IsXPEmbedded();
+
+// The processor's time-stamp counter rate in Hz, measured against the performance counter.
+uint64 MeasureCpuMhz();
+// Clock rate (MHz) = MeasureCpuMhz() / 1000000.
+void CalibrateCpuClock();
+// The clock rate in MHz used by stopwatches: 866 until the calibration has run.
+uint32 CpuClockMhz();
+void SetCpuClockMhz(uint32 mhz);
+
+// A microsecond stopwatch on the time-stamp counter.
+class XStopwatch {
+public:
+    XStopwatch();
+
+    // Records the current time-stamp counter.
+    void Start();
+    // (counter now - start) / clock rate, or 0xFFFFFFFF when the result does not fit in 32
+    // bits (also with a clock rate of 0).
+    uint32 ElapsedMicros() const;
+
+private:
+    uint32 fStartHigh;
+    uint32 fStartLow;
+    uint32 fFlags;
+};
