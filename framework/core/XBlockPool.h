@@ -1,0 +1,57 @@
+// The framework's fixed-size block allocator.
+#pragma once
+
+#include "core/XLocker.h"
+
+class XChunkList;
+
+// Equal-sized blocks carved from zeroed chunks. Free blocks hold the link to the next
+// free block in their first pointer-sized bytes. Once the application is quitting,
+// freed blocks are no longer taken back.
+class XBlockPool : public XLocker {
+public:
+    // limit: byte limit of the blocks handed out (0: none); name: at most 63 characters.
+    XBlockPool(uint32 blockSize, uint32 blocksPerChunk, uint32 limit, const char* name);
+    ~XBlockPool() override;
+    XBlockPool(const XBlockPool&) = delete;
+    XBlockPool& operator=(const XBlockPool&) = delete;
+
+    // A new pool on the heap with an empty name.
+    static XBlockPool* Create(uint32 blockSize, uint32 blocksPerChunk, uint32 limit);
+
+    // size != block size: plain heap memory of size bytes. Otherwise a pool block;
+    // null when the limit is reached or no chunk can be had.
+    void* Alloc(uint32 size);
+    // Null: nothing. size != block size: plain heap release. While quitting: nothing.
+    // Otherwise the block goes back to the front of the free list.
+    void Free(void* block, uint32 size);
+
+    // Users of a shared pool: 1 at construction.
+    int32 AddReference();
+    // References - 1; answers the references left.
+    int32 ReleaseReference();
+    int32 References() const { return references_; }
+
+    uint32 BlockSize() const { return blockSize_; }
+    uint32 Stride() const { return stride_; }
+    uint32 BlocksPerChunk() const { return blocksPerChunk_; }
+    uint32 Limit() const { return limit_; }
+    int32 LiveBlocks() const { return live_; }
+    int32 ChunkCount() const;
+    const char* Name() const { return name_; }
+
+private:
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+
+    int32 references_;
+    uint32 blockSize_;
+    uint32 stride_;
+    uint32 blocksPerChunk_;
+    uint32 limit_;
+    FreeBlock* freeList_;
+    char name_[64];
+    XChunkList* chunks_;
+    int32 live_;
+};

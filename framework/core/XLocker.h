@@ -1,0 +1,42 @@
+// The framework's critical-section lock and the scope lock over any lockable object.
+#pragma once
+
+#include <atomic>
+
+#include "core/XLockable.h"
+#include "platform/Threads.h"
+
+// A recursive lock with a nesting count over all threads.
+class XLocker : public XLockable {
+public:
+    XLocker();
+    ~XLocker() override;
+    XLocker(const XLocker&) = delete;
+    XLocker& operator=(const XLocker&) = delete;
+
+    void Lock() override;
+    // Nesting - 1 unless already 0, then leaves the lock.
+    void Unlock() override;
+    // Nesting != 0: some thread holds the lock.
+    bool IsLocked() override;
+
+    int32 Nesting() const { return nesting_.load(); }
+
+private:
+    platform::RecursiveLock lock_;
+    std::atomic<int32> nesting_;
+};
+
+// Locks a lockable object for a scope. Null does nothing.
+class XAutolock {
+public:
+    explicit XAutolock(XLockable* lock);
+    explicit XAutolock(XLockable& lock) : XAutolock(&lock) {}
+    virtual ~XAutolock();
+    XAutolock(const XAutolock&) = delete;
+    XAutolock& operator=(const XAutolock&) = delete;
+
+private:
+    XLockable* lock_;
+    bool locked_;
+};

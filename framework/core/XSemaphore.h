@@ -1,0 +1,52 @@
+// The counting semaphore that ports wait on.
+#pragma once
+
+#include <memory>
+
+#include "core/XTypes.h"
+
+namespace platform {
+class Semaphore;
+}
+
+// A base class of objects that count their live instances.
+class XCountedObject {
+public:
+    XCountedObject();
+    XCountedObject(const XCountedObject&);
+    XCountedObject& operator=(const XCountedObject&) = default;
+    virtual ~XCountedObject();
+    // Objects of every XCountedObject subclass now alive.
+    static int32 LiveCount();
+};
+
+// A counting semaphore starting at count 0 with a maximum. Copies share the counter;
+// only the original owns it (a copy keeps it alive as long as the copy lives).
+class XSemaphore : public XCountedObject {
+public:
+    // Acquire answers.
+    static constexpr int32 kAcquired = 0;
+    static constexpr int32 kAbandoned = 1;
+    static constexpr int32 kTimedOut = 2;
+    static constexpr int32 kWaitFailed = 3;
+    static constexpr uint32 kForever = 0xFFFFFFFF;
+
+    explicit XSemaphore(int32 maximum);
+    XSemaphore(const XSemaphore& other);
+    XSemaphore& operator=(const XSemaphore&) = delete;
+    ~XSemaphore() override;
+
+    // Count + 1; kXErrFailed (no change) when the count is at its maximum.
+    XResult Release();
+    // Waits up to timeoutMs (kForever: no limit) for a count and takes it:
+    // kAcquired, or kTimedOut.
+    int32 Acquire(uint32 timeoutMs);
+
+    int32 Maximum() const { return maximum_; }
+    bool IsOwner() const { return owner_; }
+
+private:
+    std::shared_ptr<platform::Semaphore> handle_;
+    int32 maximum_;
+    bool owner_;
+};

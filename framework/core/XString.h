@@ -1,0 +1,137 @@
+// The framework's 8-bit text string with pooled small storage, path operations,
+// cursor-driven readers and the parsers of description-file values.
+#pragma once
+
+#include "core/XColor.h"
+#include "core/XPoint.h"
+#include "core/XRect.h"
+#include "core/XTypes.h"
+
+class XStringList;
+
+// Storage sizes are multiples of 32 bytes, at least 32; storage of 32, 64, 96 or 128
+// bytes comes from four shared block pools. A string without storage reads as "".
+class XString {
+public:
+    XString();
+    XString(const char* text);
+    XString(const XString& other);
+    XString(XString&& other) noexcept;
+    virtual ~XString();
+
+    // Storage of at least n bytes (max(32, n rounded up to 32)); never shrinks.
+    void Reserve(uint32 n);
+    // Null: length 0 (existing storage holds ""); else a copy.
+    void Assign(const char* text);
+    XString& operator=(const char* text);
+    XString& operator=(const XString& other);
+    XString& operator=(XString&& other) noexcept;
+    XString& operator=(char c);
+    // Truncates, or extends with NUL bytes, to exactly n characters; ignored over 100000.
+    void SetLength(uint32 n);
+    // The text, or "" without storage.
+    const char* CStr() const;
+    // Nothing for a null buffer; buffer[0] = NUL, then at most size - 1 characters.
+    void CopyTo(char* buffer, int16 size) const;
+
+    uint32 Length() const { return length_; }
+    bool IsEmpty() const { return length_ == 0; }
+    uint32 StorageSize() const { return storageSize_; }
+    bool HasStorage() const { return text_ != nullptr; }
+
+    // Appending; a null or empty text changes nothing.
+    XString& operator+=(const XString& other);
+    XString& operator+=(const char* text);
+    XString& operator+=(char c);
+    // The first min(n, strlen(text)) characters; kXErrFailed for null text or n = 0.
+    XResult AppendN(const char* text, uint32 n);
+    void AppendInt(int32 value);     // "%d"
+    void AppendFloat(double value);  // "%f"
+    void SetInt(int32 value);
+    void SetFloat(double value);
+    // printf into the string.
+    void Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // Insert before pos; nothing when pos > length.
+    void InsertChar(uint32 pos, char c);
+    // Nothing when pos > length or other has no storage.
+    void Insert(uint32 pos, const XString& other);
+    // Overwrites the character at pos (pos inside the text; position 0 of an empty
+    // string first makes it one NUL long).
+    void SetCharAt(uint32 pos, char c);
+    // Count characters at pos, clamped; nothing when pos > length or count = 0.
+    void Remove(uint32 pos, uint32 count);
+    void RemoveChar(char c);
+    void ReplaceChar(char from, char to);
+    void ToUpper();
+    void ToLower();
+    // out = the text without its trailing run of c.
+    void TrimRight(char c, XString& out) const;
+
+    // The character at i, ' ' at or past the end.
+    char CharAt(uint32 i) const;
+    bool EndsWith(char c) const;
+    // out = count characters from pos, clamped; "" when pos >= length or count = 0.
+    void Mid(uint32 pos, uint32 count, XString& out) const;
+    // The next character with every CR dropped (a CR ending the text reads '\n'); NUL at
+    // the end (cursor kept).
+    char ReadChar(uint32& cursor) const;
+    // The line from the cursor up to LF or CR LF; the cursor moves past the terminator;
+    // a line without terminator leaves the cursor at length + 1.
+    XString ReadLine(uint32& cursor) const;
+    // Separator 0: ReadLine. Else up to the next separator; the cursor moves past it.
+    XString Tokenize(uint32& cursor, char separator) const;
+    // Searches from 0 / from the cursor: true with the position of the first occurrence.
+    bool Find(const char* text, uint32& pos, bool noCase) const;
+    bool FindNext(const char* text, uint32& cursor, bool noCase) const;
+
+    // Negative, zero, positive. A string without storage against a text: +1; with
+    // storage against null: -1; neither: 0.
+    int16 Compare(const char* text, bool caseSensitive) const;
+    int16 Compare(const XString& other, bool caseSensitive) const;
+    int16 CompareNoCaseN(const char* text, uint32 n) const;
+    bool operator==(const XString& other) const;
+    bool operator==(const char* text) const;
+    bool operator!=(const XString& other) const { return !(*this == other); }
+    bool operator!=(const char* text) const { return !(*this == text); }
+
+    int32 IntValue() const;
+    double FloatValue() const;
+    int32 HexValue() const;
+    bool IsInteger() const;
+    bool IsHexNumber() const;
+    bool IsFloat() const;
+    // "l,t,r,b"; missing parts read 0.
+    XRect ToRect() const;
+    // "x,y".
+    XPoint ToPoint() const;
+    // "r,g,b[,a]" or a colour word; see the word table in the .cpp.
+    XColor ToColor() const;
+
+    // Paths (backslash-separated). FileName turns this string's '/' into '\\' first.
+    void FileName(XString& out);
+    void LastPathComponent(XString& out) const;
+    void ParentPath(XString& out) const;
+    void Extension(XString& out) const;
+    void StripExtension();
+    void AddTrailingBackslash();
+    // The letter of "X:\\...", else NUL.
+    char DriveLetter() const;
+    void SplitPath(XStringList& out, bool withRoot) const;
+
+private:
+    // Makes room for n more characters plus the terminator.
+    void Grow(uint32 extra);
+    void AppendBytes(const char* bytes, uint32 n);
+
+    char* text_;
+    uint32 length_;
+    uint32 storageSize_;
+};
+
+XString operator+(const XString& a, const XString& b);
+
+// True for 0-9.
+bool IsDigitChar(char c);
+// The character Shift with that digit key gives on a US keyboard; others unchanged.
+char ShiftedDigitChar(char c);
