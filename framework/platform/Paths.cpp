@@ -1,19 +1,264 @@
 #include "platform/Paths.h"
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include <sys/statvfs.h>
+
 #include "platform/MachineRoot.h"
 
 namespace platform {
 
 namespace fs = std::filesystem;
 
-fs::path ToHostPath(std::string_view path) { return fs::path(std::string(path)); }
-std::string ToWindowsPath(const fs::path& host) { return host.generic_string(); }
-std::vector<DriveInfo> Drives() { return {DriveInfo{'C', DriveType::Fixed, SystemDriveFolder()}}; }
-std::vector<DriveInfo> ParseDrivesConf(std::string_view) { return {}; }
-DriveType GetDriveType(char letter) { return (letter == 'C' || letter == 'c') ? DriveType::Fixed : DriveType::NoDrive; }
-fs::path DriveFolder(char letter) { return (letter == 'C' || letter == 'c') ? SystemDriveFolder() : fs::path(); }
-bool GetDiskFreeSpace(char, uint64& freeBytes, uint64& totalBytes) { freeBytes = totalBytes = 0; return false; }
-std::string SpecialFolderPath(SpecialFolder) { return "C:\\Windows"; }
-bool HasDriveLetter(std::string_view path) { return path.size() >= 2 && path[1] == ':'; }
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Upper(a[i]) != Upper(b[i])) return false;
+    return true;
+}
+
+std::string_view Trim(std::string_view s)
+{
+    const char* ws = " \t\r\n";
+    const size_t first = s.find_first_not_of(ws);
+    if (first == std::string_view::npos) return {};
+    const size_t last = s.find_last_not_of(ws);
+    return s.substr(first, last - first + 1);
+}
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Splits at "\" and "/", dropping empty components.
+std::vector<std::string> SplitComponents(std::string_view path)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '\\' || path[i] == '/') {
+            if (i > start) parts.emplace_back(path.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+// The name in folder that matches name: the name itself when it exists, else the smallest
+// entry equal to it ignoring case, else empty.
+std::string MatchEntry(const fs::path& folder, const std::string& name)
+{
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(folder / name, ec))) return name;
+    std::string best;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (EqualNoCase(entry, name) && (best.empty() || entry < best)) best = entry;
+    }
+    return best;
+}
+
+// Appends the components to base, resolving "." and ".." lexically (never above floor,
+// which base starts at or below) and matching each component ignoring case while the
+// folders exist.
+fs::path Resolve(fs::path base, const fs::path& floor, const std::vector<std::string>& parts)
+{
+    // The matched prefix ends once a component is missing: nothing below it can exist.
+    bool existing = true;
+    std::vector<bool> existingStack;  // whether each appended component existed
+    size_t depth = 0;                 // components appended above the base
+    fs::path current = std::move(base);
+    const size_t floorDepth = std::distance(floor.begin(), floor.end());
+    for (const std::string& part : parts) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (depth > 0) {
+                current = current.parent_path();
+                existingStack.pop_back();
+                existing = existingStack.empty() ? true : existingStack.back();
+                --depth;
+            } else if (size_t(std::distance(current.begin(), current.end())) > floorDepth) {
+                current = current.parent_path();
+            }
+            continue;
+        }
+        std::string name = part;
+        if (existing) {
+            std::string match = MatchEntry(current, part);
+            if (match.empty())
+                existing = false;
+            else
+                name = std::move(match);
+        }
+        current /= name;
+        existingStack.push_back(existing);
+        ++depth;
+    }
+    return current;
+}
+
+}  // namespace
+
+bool HasDriveLetter(std::string_view path) { return path.size() >= 2 && IsLetter(path[0]) && path[1] == ':'; }
+
+fs::path ToHostPath(std::string_view path)
+{
+    std::error_code ec;
+    if (HasDriveLetter(path)) {
+        fs::path drive = DriveFolder(path[0]);
+        // An unknown drive maps where such a drive would be, so that using it fails.
+        if (drive.empty()) drive = MachineRoot() / "drives" / std::string(1, char(Upper(path[0]) - 'A' + 'a'));
+        return Resolve(drive, drive, SplitComponents(path.substr(2)));
+    }
+    if (!path.empty() && path[0] == '/') return Resolve(fs::path("/"), fs::path("/"), SplitComponents(path));
+    if (!path.empty() && path[0] == '\\') {
+        // Rooted without a drive: the root of the system drive.
+        const fs::path drive = SystemDriveFolder();
+        return Resolve(drive, drive, SplitComponents(path));
+    }
+    const fs::path cwd = fs::current_path(ec);
+    return Resolve(cwd, fs::path("/"), SplitComponents(path));
+}
+
+std::string ToWindowsPath(const fs::path& host)
+{
+    std::error_code ec;
+    fs::path abs = host.is_absolute() ? host : fs::absolute(host, ec);
+    abs = abs.lexically_normal();
+    const DriveInfo* best = nullptr;
+    size_t bestDepth = 0;
+    const std::vector<DriveInfo> drives = Drives();
+    for (const DriveInfo& d : drives) {
+        const fs::path folder = d.hostFolder.lexically_normal();
+        auto f = folder.begin();
+        auto h = abs.begin();
+        size_t depth = 0;
+        for (; f != folder.end() && h != abs.end(); ++f, ++h, ++depth) {
+            if (f->empty()) break;  // the trailing empty component of "dir/"
+            if (*f != *h) break;
+        }
+        const bool inside = (f == folder.end() || f->empty());
+        if (inside && depth > bestDepth) {
+            best = &d;
+            bestDepth = depth;
+        }
+    }
+    if (!best) return host.generic_string();
+    std::string out;
+    out += best->letter;
+    out += ":\\";
+    const fs::path rel = abs.lexically_relative(best->hostFolder.lexically_normal());
+    bool first = true;
+    for (const fs::path& part : rel) {
+        const std::string s = part.string();
+        if (s.empty() || s == ".") continue;
+        if (!first) out += '\\';
+        out += s;
+        first = false;
+    }
+    return out;
+}
+
+std::vector<DriveInfo> ParseDrivesConf(std::string_view text)
+{
+    std::vector<DriveInfo> drives;
+    std::istringstream in{std::string(text)};
+    std::string raw;
+    while (std::getline(in, raw)) {
+        const std::string_view line = Trim(raw);
+        if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+        const size_t eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        std::string_view letter = Trim(line.substr(0, eq));
+        if (letter.size() == 2 && letter[1] == ':') letter = letter.substr(0, 1);
+        if (letter.size() != 1 || !IsLetter(letter[0])) continue;
+        const std::string_view rest = Trim(line.substr(eq + 1));
+        const size_t space = rest.find_first_of(" \t");
+        if (space == std::string_view::npos) continue;
+        const std::string_view typeWord = rest.substr(0, space);
+        const std::string_view folder = Trim(rest.substr(space));
+        DriveType type;
+        if (EqualNoCase(typeWord, "fixed"))
+            type = DriveType::Fixed;
+        else if (EqualNoCase(typeWord, "removable"))
+            type = DriveType::Removable;
+        else if (EqualNoCase(typeWord, "cdrom"))
+            type = DriveType::CdRom;
+        else
+            continue;
+        if (folder.empty()) continue;
+        const char up = Upper(letter[0]);
+        if (std::any_of(drives.begin(), drives.end(), [up](const DriveInfo& d) { return d.letter == up; }))
+            continue;  // the first definition of a letter wins
+        drives.push_back(DriveInfo{up, type, fs::path(std::string(folder))});
+    }
+    return drives;
+}
+
+std::vector<DriveInfo> Drives()
+{
+    const fs::path root = MachineRoot();
+    std::vector<DriveInfo> drives{DriveInfo{'C', DriveType::Fixed, root / "drives" / "c"}};
+    std::ifstream in(root / "drives.conf", std::ios::binary);
+    if (in) {
+        std::ostringstream text;
+        text << in.rdbuf();
+        for (DriveInfo& d : ParseDrivesConf(text.str())) {
+            if (d.letter == 'C') continue;  // C: is always the machine's own drive
+            if (d.hostFolder.is_relative()) d.hostFolder = root / d.hostFolder;
+            drives.push_back(std::move(d));
+        }
+    }
+    std::sort(drives.begin(), drives.end(), [](const DriveInfo& a, const DriveInfo& b) { return a.letter < b.letter; });
+    return drives;
+}
+
+DriveType GetDriveType(char letter)
+{
+    const char up = Upper(letter);
+    for (const DriveInfo& d : Drives())
+        if (d.letter == up) return d.type;
+    return DriveType::NoDrive;
+}
+
+fs::path DriveFolder(char letter)
+{
+    const char up = Upper(letter);
+    if (up == 'C') return SystemDriveFolder();
+    for (const DriveInfo& d : Drives())
+        if (d.letter == up) return d.hostFolder;
+    return fs::path();
+}
+
+bool GetDiskFreeSpace(char letter, uint64& freeBytes, uint64& totalBytes)
+{
+    freeBytes = totalBytes = 0;
+    const fs::path folder = DriveFolder(letter);
+    if (folder.empty()) return false;
+    struct statvfs st {};
+    if (statvfs(folder.c_str(), &st) != 0) return false;
+    freeBytes = uint64(st.f_bavail) * uint64(st.f_frsize);
+    totalBytes = uint64(st.f_blocks) * uint64(st.f_frsize);
+    return true;
+}
+
+std::string SpecialFolderPath(SpecialFolder f)
+{
+    switch (f) {
+    case SpecialFolder::Windows: return "C:\\Windows";
+    case SpecialFolder::System32: return "C:\\Windows\\System32";
+    case SpecialFolder::Fonts: return "C:\\Windows\\Fonts";
+    case SpecialFolder::ProgramFiles: return "C:\\Program Files";
+    case SpecialFolder::Desktop: return "C:\\Documents and Settings\\All Users\\Desktop";
+    case SpecialFolder::StartMenuPrograms: return "C:\\Documents and Settings\\All Users\\Start Menu\\Programs";
+    }
+    return "C:\\";
+}
 
 }  // namespace platform

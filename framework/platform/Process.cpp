@@ -1,16 +1,278 @@
 #include "platform/Process.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/Paths.h"
+#include "platform/Threads.h"
+#include "platform/Time.h"
+
+extern char** environ;
+
 namespace platform {
 
-std::vector<ProcessInfo> EnumerateProcesses() { return {}; }
-bool ModuleNameMatches(std::string_view, std::string_view) { return false; }
-bool IsProcessRunning(uint32) { return false; }
-XResult TerminateProcess(uint32, uint32) { return kXErrFailed; }
-bool WaitForProcessExit(uint32, uint32) { return false; }
-XResult LaunchProgram(std::string_view, const std::vector<std::string>&, std::string_view, uint32* pid)
+namespace fs = std::filesystem;
+
+namespace {
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool EndsWithExe(std::string_view s)
+{
+    if (s.size() < 4) return false;
+    const std::string_view tail = s.substr(s.size() - 4);
+    return tail[0] == '.' && Lower(tail[1]) == 'e' && Lower(tail[2]) == 'x' && Lower(tail[3]) == 'e';
+}
+
+std::string_view BaseName(std::string_view s)
+{
+    const size_t slash = s.find_last_of("/\\");
+    return slash == std::string_view::npos ? s : s.substr(slash + 1);
+}
+
+std::string_view StripExe(std::string_view s) { return EndsWithExe(s) ? s.substr(0, s.size() - 4) : s; }
+
+// A pid that kill() and waitpid() take as exactly one process (never 0 or a group).
+bool ValidPid(uint32 pid) { return pid > 0 && pid <= uint32(INT_MAX); }
+
+// The state letter of /proc/<pid>/stat; 0 when the process does not exist.
+char ProcessState(uint32 pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!in || !std::getline(in, stat)) return 0;
+    // "pid (comm) S ...": comm may hold spaces and parentheses; the state follows the last ')'.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size()) return 0;
+    return stat[close + 2];
+}
+
+// Reaps the process when it is an exited child of this process. True when it was reaped
+// or is not a child at all.
+bool ReapIfChild(uint32 pid)
+{
+    int status = 0;
+    const pid_t r = waitpid(pid_t(pid), &status, WNOHANG);
+    return r == pid_t(pid) || (r < 0 && errno == ECHILD);
+}
+
+std::string ReadFirstCmdlineWord(uint32 pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::string word;
+    if (in) std::getline(in, word, '\0');
+    return word;
+}
+
+std::string ReadComm(uint32 pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+    std::string comm;
+    if (in) std::getline(in, comm);
+    return comm;
+}
+
+// The host program that LaunchProgram runs for a (Windows or host) program path.
+std::string ResolveProgram(std::string_view program)
+{
+    const bool hasFolder = program.find_first_of("/\\") != std::string_view::npos || HasDriveLetter(program);
+    if (!hasFolder) {
+        // A bare name is looked for on PATH; "X.exe" runs "X" when only that is found.
+        const char* pathEnv = std::getenv("PATH");
+        const std::string dirs = pathEnv && *pathEnv ? pathEnv : "/usr/local/bin:/usr/bin:/bin";
+        for (std::string_view name : {program, StripExe(program)}) {
+            size_t start = 0;
+            while (start <= dirs.size()) {
+                size_t end = dirs.find(':', start);
+                if (end == std::string::npos) end = dirs.size();
+                const std::string dir = dirs.substr(start, end - start);
+                start = end + 1;
+                if (dir.empty()) continue;  // the current folder is never searched
+                const fs::path candidate = fs::path(dir) / std::string(name);
+                if (access(candidate.c_str(), X_OK) == 0 && !fs::is_directory(candidate)) return candidate.string();
+            }
+            if (!EndsWithExe(program)) break;
+        }
+        return std::string();
+    }
+    std::error_code ec;
+    fs::path host = ToHostPath(program);
+    if (!fs::exists(host, ec) && EndsWithExe(program)) {
+        const fs::path stripped = ToHostPath(StripExe(program));
+        if (fs::exists(stripped, ec)) host = stripped;
+    }
+    return host.string();
+}
+
+}  // namespace
+
+bool ModuleNameMatches(std::string_view moduleName, std::string_view wanted)
+{
+    const std::string_view a = StripExe(BaseName(moduleName));
+    const std::string_view b = StripExe(BaseName(wanted));
+    if (a.empty() || a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    return true;
+}
+
+std::vector<ProcessInfo> EnumerateProcesses()
+{
+    std::vector<ProcessInfo> list;
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const unsigned long id = std::strtoul(name.c_str(), nullptr, 10);
+        if (id == 0 || id > UINT32_MAX) continue;
+        ProcessInfo info{uint32(id), std::string(), fs::path()};
+        const char state = ProcessState(info.pid);
+        if (state == 0 || state == 'Z' || state == 'X') continue;  // gone, or ended and not yet reaped
+        std::error_code linkEc;
+        fs::path exe = fs::read_symlink(it->path() / "exe", linkEc);
+        if (!linkEc) {
+            std::string s = exe.string();
+            const std::string deleted = " (deleted)";
+            if (s.size() > deleted.size() && s.compare(s.size() - deleted.size(), deleted.size(), deleted) == 0)
+                s.resize(s.size() - deleted.size());
+            info.executable = s;
+            info.moduleName = fs::path(s).filename().string();
+        } else {
+            const std::string word = ReadFirstCmdlineWord(info.pid);
+            info.moduleName = word.empty() ? ReadComm(info.pid) : std::string(BaseName(word));
+        }
+        if (info.moduleName.empty()) continue;  // a kernel thread
+        list.push_back(std::move(info));
+    }
+    std::sort(list.begin(), list.end(), [](const ProcessInfo& a, const ProcessInfo& b) { return a.pid < b.pid; });
+    return list;
+}
+
+bool IsProcessRunning(uint32 pid)
+{
+    if (!ValidPid(pid)) return false;
+    const char state = ProcessState(pid);
+    return state != 0 && state != 'Z' && state != 'X';
+}
+
+bool WaitForProcessExit(uint32 pid, uint32 timeoutMs)
+{
+    if (!ValidPid(pid)) return true;
+    const uint64 start = PerformanceCounter();
+    const int fd = int(syscall(SYS_pidfd_open, pid_t(pid), 0));
+    if (fd >= 0) {
+        // The descriptor becomes readable when the process ends.
+        bool ended = false;
+        for (;;) {
+            int wait = -1;
+            if (timeoutMs != kInfinite) {
+                const uint64 elapsedMs = (PerformanceCounter() - start) / 1000000ull;
+                wait = elapsedMs >= timeoutMs ? 0 : int(std::min<uint64>(timeoutMs - elapsedMs, INT_MAX));
+            }
+            pollfd p{fd, POLLIN, 0};
+            const int r = poll(&p, 1, wait);
+            if (r > 0) {
+                ended = true;
+                break;
+            }
+            if (r == 0) break;
+            if (errno != EINTR) break;
+        }
+        close(fd);
+        if (ended) ReapIfChild(pid);
+        return ended;
+    }
+    if (errno == ESRCH) {
+        ReapIfChild(pid);
+        return true;
+    }
+    // No pidfd: poll the process's state.
+    uint32 pause = 1;
+    for (;;) {
+        int status = 0;
+        const pid_t r = waitpid(pid_t(pid), &status, WNOHANG);
+        if (r == pid_t(pid)) return true;
+        if (r < 0 && !IsProcessRunning(pid)) return true;
+        const uint64 elapsedMs = (PerformanceCounter() - start) / 1000000ull;
+        if (timeoutMs != kInfinite && elapsedMs >= timeoutMs) return false;
+        SleepMs(pause);
+        pause = std::min<uint32>(pause * 2, 20);
+    }
+}
+
+XResult TerminateProcess(uint32 pid, uint32 graceMs)
+{
+    if (!ValidPid(pid)) return kXErrFailed;
+    if (kill(pid_t(pid), SIGTERM) != 0) return kXErrFailed;
+    if (WaitForProcessExit(pid, graceMs)) return kXOk;
+    if (kill(pid_t(pid), SIGKILL) != 0 && errno != ESRCH) return kXErrFailed;
+    // A killed process ends promptly; the bound only keeps a stuck one from hanging us.
+    return WaitForProcessExit(pid, 5000) ? kXOk : kXErrFailed;
+}
+
+XResult LaunchProgram(std::string_view program, const std::vector<std::string>& args,
+                      std::string_view workingDir, uint32* pid)
 {
     if (pid) *pid = 0;
-    return kXErrFailed;
+    if (program.empty()) return kXErrMissing;
+    const std::string host = ResolveProgram(program);
+    if (host.empty()) return kXErrFailed;
+    std::error_code ec;
+    if (fs::is_directory(host, ec)) return kXErrFailed;
+
+    std::string dir;
+    if (!workingDir.empty()) {
+        dir = ToHostPath(workingDir).string();
+        if (!fs::is_directory(dir, ec)) return kXErrFailed;
+    }
+
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 2);
+    argv.push_back(const_cast<char*>(host.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    if (posix_spawn_file_actions_init(&actions) != 0) return kXErrFailed;
+    if (posix_spawnattr_init(&attr) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return kXErrFailed;
+    }
+    // The child starts with default signal handling and nothing blocked, and it inherits
+    // no descriptors besides standard input, output and error.
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+
+    pid_t child = 0;
+    const int rc = posix_spawn(&child, host.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) return kXErrFailed;
+    if (pid) *pid = uint32(child);
+    return kXOk;
 }
 
 }  // namespace platform

@@ -38,6 +38,9 @@ enum : uint32 {
     REG_MULTI_SZ = 7
 };
 
+// Invalid or stale handles answer kXErrMissing; missing keys and values, and failures of
+// the store, answer kXErrFailed.
+
 // Opens the sub key, creating it and any missing keys on its path. An empty sub key opens
 // the parent itself (a new handle).
 XResult RegCreateKey(RegKey parent, std::string_view subKey, RegKey& out);
@@ -51,9 +54,11 @@ XResult RegQueryValue(RegKey key, std::string_view name, uint32& type, std::vect
 XResult RegDeleteValue(RegKey key, std::string_view name);
 // Deletes a key that has no sub keys (its values go with it); kXErrFailed otherwise.
 XResult RegDeleteKey(RegKey parent, std::string_view subKey);
-// Deletes a key with everything below it.
+// Deletes a key with everything below it. An empty sub key deletes everything below the
+// key and its values, but keeps the key. Root keys cannot be deleted.
 XResult RegDeleteTree(RegKey parent, std::string_view subKey);
-// The index-th sub key's name (in the order of creation); kXErrFailed past the end.
+// The index-th sub key's name (sub keys in alphabetical order, ignoring case);
+// kXErrFailed past the end.
 XResult RegEnumKey(RegKey key, uint32 index, std::string& name);
 // The index-th value (in the order of creation); kXErrFailed past the end.
 XResult RegEnumValue(RegKey key, uint32 index, std::string& name, uint32& type, std::vector<uint8>& data);
