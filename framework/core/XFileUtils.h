@@ -1,0 +1,55 @@
+// File-system operations on Windows paths: existence and attribute tests, folder trees,
+// deleting, copying, moving and renaming, shell copy and delete, file-name validation and
+// drive types. Paths are mapped to the host at this layer; "hidden" is a leading '.' and a
+// read-only file is one without a write bit.
+#pragma once
+
+#include "core/XString.h"
+#include "core/XTypes.h"
+
+// The path exists and is a folder; false for null.
+bool XIsDirectory(const char* path);
+// Missing paths answer false; any other failure to read the path's attributes answers
+// true. An existing folder counts only with allowFolders. At most 255 characters of the
+// path are looked at.
+bool XFileExists(const XString& path, bool allowFolders);
+// The path exists and is hidden.
+bool XIsHidden(const char* path);
+// Creates every missing folder of an absolute path ("C:\a\b\c") in turn, with the
+// process's normal permissions; 0, or 0x80000001 for a path without a drive part or when
+// a folder cannot be made.
+XResult XCreateDirectoryTree(const char* path);
+// Deletes a file: null 0x80000002; missing 0x80000001; a folder 0x80000001 (nothing
+// deleted); otherwise makes the file writable and deletes it: 0 or 0x80000001.
+XResult XDeleteFile(const char* path);
+// Copies or moves a file: null argument 0x80000002; from not an existing file 0x80000001.
+// A copy with noOverwrite fails when the target exists; without it a read-only target is
+// made writable and the copy tried once more. A move replaces the target unless
+// noOverwrite. 0 or 0x80000001.
+XResult XCopyOrMoveFile(const char* from, const char* to, bool copy, bool noOverwrite);
+// from a file: XCopyOrMoveFile(from, to, move, !replace); from a folder: renamed or moved
+// (replacing an empty target folder only with replace); from missing: 0x80000001.
+XResult XMoveFile(const char* from, const char* to, bool replace);
+// Copies (copy) or moves from to to, folders with everything in them; a '*' pattern in
+// the last component of from names the matching entries of its folder. No dialog is
+// shown. Null argument 0x80000002; failure 0x80000001.
+XResult XShellCopy(const char* from, const char* to, bool copy, bool confirm);
+// Deletes a file or a whole folder tree. Null 0x80000002; failure 0x80000001.
+XResult XShellDelete(const char* path);
+// 0 valid; 1 empty; 2 longer than 255 characters; 3 contains one of " * / : < > ? \ |
+int32 XValidateFileName(const char* name);
+// The drive exists (letter of either case).
+bool XDriveExists(char letter);
+// 0 when the drive does not exist; removable 5, fixed 1, remote 2, CD-ROM 3.
+int32 XDriveType(char letter);
+// XDriveType of the path's drive letter (0 for a path not starting "X:\").
+int32 XPathDriveType(const char* path);
+
+// Drive type codes.
+enum : int32 {
+    kXDriveOther = 0,
+    kXDriveFixed = 1,
+    kXDriveRemote = 2,
+    kXDriveCdRom = 3,
+    kXDriveRemovable = 5,
+};

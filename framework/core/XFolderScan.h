@@ -1,0 +1,61 @@
+// The folder listing that the file browsers and list rows show: XFolderScan holds the
+// entries (XFolderEntry, owned) of one folder, or of the drives for the path "Root".
+#pragma once
+
+#include "core/XItemList.h"
+#include "core/XString.h"
+#include "core/XTypes.h"
+
+// One item of a listing.
+class XFolderEntry {
+public:
+    XFolderEntry();
+    virtual ~XFolderEntry();
+
+    // The last path component, held in the scratch text.
+    const char* FileName();
+    // The extension of the path, held in the scratch text.
+    const char* Extension();
+    // A folder entry: the path exists and is a folder; a file entry: XFileExists(path, false).
+    bool Exists() const;
+
+    XString fScratch;
+    XString fPath;     // full path, backslashes
+    XString fText3;    // further texts for the users of the entry
+    XString fText4;
+    int32 fFolder;     // 1 for a folder or drive, 0 for a file
+    int32 fDriveType;  // drives of the root listing: 5 removable, 1 fixed, 2 remote, 3 CD-ROM, 0 other
+};
+
+class XFolderScan {
+public:
+    XFolderScan();
+    // Takes the path and lists it.
+    XFolderScan(const char* path, bool keepFolders, const char* filter);
+    virtual ~XFolderScan();
+    XFolderScan(const XFolderScan&) = delete;
+    XFolderScan& operator=(const XFolderScan&) = delete;
+
+    // Takes the new path, discards the current entries, lists.
+    XResult ScanPath(const char* path, bool keepFolders, const char* filter);
+    // Discards the current entries and lists the stored path again.
+    XResult Refresh(bool keepFolders, const char* filter);
+    // Appends the entries of path: "Root" lists the drives; otherwise folders and files,
+    // sorted by name ignoring case, without "." and ".." and hidden items. With a filter
+    // other than "" and "*", files (and folders unless keepFolders) are kept only when
+    // their extension equals the filter exactly. 0, or 0x80000001 when the folder cannot
+    // be read.
+    XResult List(const char* path, bool keepFolders, const char* filter);
+    int32 CountEntries() const;
+    // Copies the entry's texts and numbers; 0x80000001 for an index out of range.
+    XResult GetEntry(XFolderEntry& out, int32 index) const;
+    // The entry itself (owned by the scan); null out of range.
+    XFolderEntry* EntryAt(int32 index) const;
+    const XString& Path() const { return fPath; }
+
+private:
+    void DiscardEntries();
+
+    XString fPath;
+    XItemList fEntries;
+};
