@@ -1,0 +1,63 @@
+#include "platform/Midi.h"
+
+#include "platform/MachineRoot.h"
+#include "platform/MidiBackends.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+namespace platform {
+
+std::string MidiErrorText(int32 error)
+{
+    switch (error) {
+    case kMidiNoError: return "No error.";
+    case kMidiErrNoDevice: return "The MIDI device is not present.";
+    case kMidiErrBadName: return "The name cannot name a MIDI device.";
+    case kMidiErrNotOpen: return "The MIDI port is not open.";
+    case kMidiErrGone: return "The MIDI device went away.";
+    case kMidiErrBusy: return "The MIDI device is already in use.";
+    case kMidiErrNoBackend: return "The MIDI system is not available on this machine.";
+    case kMidiErrTimeout: return "The MIDI device did not take the data in time.";
+    default: break;
+    }
+    if (error < 0) return std::string("MIDI system error: ") + std::strerror(-error);
+    return "Unknown MIDI error " + std::to_string(error) + ".";
+}
+
+std::filesystem::path MidiDeviceFolder() { return MachineRoot() / "midi"; }
+
+namespace {
+
+std::vector<MidiDeviceInfo> ListDevices(bool inputs)
+{
+    std::vector<MidiDeviceInfo> devices = midi_detail::ListAlsaPorts(inputs);
+    for (MidiDeviceInfo& device : midi_detail::ListVirtualDevices()) devices.push_back(std::move(device));
+    return devices;
+}
+
+}  // namespace
+
+std::vector<MidiDeviceInfo> ListMidiInputs() { return ListDevices(true); }
+std::vector<MidiDeviceInfo> ListMidiOutputs() { return ListDevices(false); }
+
+std::unique_ptr<MidiPort> MidiPort::Open(const std::string& name, Direction direction,
+                                         MidiReceiver* receiver, int32* error)
+{
+    const std::vector<MidiDeviceInfo> devices = ListDevices(direction == Direction::kInput);
+    for (const MidiDeviceInfo& device : devices) {
+        if (strcasecmp(device.name.c_str(), name.c_str()) == 0) return Open(device, direction, receiver, error);
+    }
+    if (error) *error = kMidiErrNoDevice;
+    return nullptr;
+}
+
+std::unique_ptr<MidiPort> MidiPort::Open(const MidiDeviceInfo& device, Direction direction,
+                                         MidiReceiver* receiver, int32* error)
+{
+    if (device.backend == MidiBackend::kAlsa) return midi_detail::OpenAlsa(device, direction, receiver, error);
+    return midi_detail::OpenVirtual(device, direction, receiver, error);
+}
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+// Internal to the MIDI layer: the two backends behind Midi.h.
+#pragma once
+
+#include "platform/Midi.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+
+namespace platform::midi_detail {
+
+// Virtual devices (Unix-domain sockets in MidiDeviceFolder()).
+std::vector<MidiDeviceInfo> ListVirtualDevices();
+std::unique_ptr<MidiPort> OpenVirtual(const MidiDeviceInfo& device, MidiPort::Direction direction,
+                                      MidiReceiver* receiver, int32* error);
+
+// ALSA sequencer ports.
+std::vector<MidiDeviceInfo> ListAlsaPorts(bool inputs);
+std::unique_ptr<MidiPort> OpenAlsa(const MidiDeviceInfo& device, MidiPort::Direction direction,
+                                   MidiReceiver* receiver, int32* error);
+
+// Whether name can be a virtual device's file name.
+bool ValidDeviceName(const std::string& name);
+
+// A socket address for a path of any length: the path itself when it fits into sun_path,
+// else "/proc/self/fd/<n>/<name>" through a descriptor of the folder, kept open as long as
+// this object lives.
+class UnixAddress {
+public:
+    explicit UnixAddress(const std::filesystem::path& path);
+    ~UnixAddress();
+    UnixAddress(const UnixAddress&) = delete;
+    UnixAddress& operator=(const UnixAddress&) = delete;
+
+    bool Valid() const { return valid_; }
+    const sockaddr* Addr() const { return reinterpret_cast<const sockaddr*>(&addr_); }
+    socklen_t Length() const { return length_; }
+
+private:
+    sockaddr_un addr_{};
+    socklen_t length_ = 0;
+    int dirFd_ = -1;
+    bool valid_ = false;
+};
+
+// A connected, close-on-exec stream socket to path, or -errno.
+int ConnectUnix(const std::filesystem::path& path, bool nonBlocking);
+
+}  // namespace platform::midi_detail
