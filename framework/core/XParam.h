@@ -1,0 +1,412 @@
+// Parameters: named, observable values that views, menus and the application share.
+//
+// A parameter is built from a descriptor row (XParamDesc), keeps its observers (handlers told
+// 1000000 when the value changes, 1000001 when it changes through an approving setter and
+// 1000006 when the parameter goes away) and can be registered under a backslash path in the
+// process-wide parameter directory, where FindParam finds it without regard to case.
+//
+// Observers are called without any framework lock held: the observer list is copied under
+// the lock and each entry, still present when its turn comes, is told outside it. So an
+// observer may change other parameters or post to other loopers from its notification on
+// any thread without lock-order trouble.
+#pragma once
+
+#include <cstdarg>
+#include <vector>
+
+#include "core/XHandler.h"
+#include "core/XString.h"
+#include "core/XTypes.h"
+
+class XParam;
+
+// Notification codes.
+enum : int32 {
+    kXParamChanged = 1000000,
+    kXParamChangedApproved = 1000001,
+    kXParamRebind = 1000005,
+    kXParamGoingAway = 1000006,
+};
+
+// Flags of a descriptor row.
+enum : int32 {
+    kXParamNotSaved = 0x01,
+    kXParamPreference = 0x20,
+};
+
+// Unit codes (also the type code that the parameter-set factory reads).
+enum : int32 {
+    kXUnitInteger = 1,
+    kXUnitOnOff = 2,
+    kXUnitPercent = 3,
+    kXUnitSeconds = 4,
+    kXUnitMilliseconds = 5,
+    kXUnitFrequency = 9,
+    kXUnitDbCubic = 14,
+    kXUnitDbFader = 18,
+    kXUnitPan = 19,
+    kXUnitTime = 1000,
+    kXUnitText = 1001,
+    kXUnitList = 1002,
+};
+
+// Value kinds.
+enum : int32 {
+    kXValueNumber = 0,
+    kXValueTime = 1,
+    kXValueText = 2,
+    kXValueList = 3,
+};
+
+// The record through which a control drives a parameter.
+struct XParamAction {
+    enum : int32 {
+        kBegin = 0,       // begin gesture
+        kSetValue = 1,    // set value to amount
+        kSetStep = 2,     // set step number amount
+        kSetNormal = 3,   // set normalised position amount (0..1, linear in the range)
+        kAddValue = 4,    // add amount to the value
+        kMoveSteps = 5,   // move by amount steps
+        kEnd = 6,         // end gesture
+    };
+    int32 kind = 0;
+    float amount = 0.0f;
+    uint32 time = 0;  // milliseconds of the tick count
+};
+
+// Callbacks. Phase of the approval callback: 0 begins a gesture, 1 asks to set the pointed
+// value (false vetoes), 2 ends a gesture. Direction of the step map: 0 fills the value from
+// the step, 1 the step from the value.
+typedef const char* (*XParamTextFn)(XParam* param, double value, void* user);
+typedef bool (*XParamApproveFn)(XParam* param, double* value, void* user, int32 phase);
+typedef void (*XParamStepMapFn)(XParam* param, double* value, uint32* step, int32 direction);
+typedef double (*XParamValueFn)(XParam* param, double value, void* user);
+typedef bool (*XParamActionFn)(XParam* param, XParamAction* action, void* user);
+typedef const char* (*XParamShortTextFn)(XParam* param, double value, void* user1, void* user2);
+
+struct XParamCallbacks {
+    XParamTextFn text = nullptr;
+    void* textUser = nullptr;
+    XParamApproveFn approve = nullptr;
+    void* approveUser = nullptr;
+    XParamStepMapFn stepMap = nullptr;
+    XParamValueFn value = nullptr;
+    void* valueUser = nullptr;
+    XParamActionFn action = nullptr;
+    void* actionUser = nullptr;
+};
+
+// A descriptor row; static tables of rows end at a row whose name is empty.
+struct XParamDesc {
+    int32 id = -1;
+    char name[52] = {};
+    int32 unit = 0;
+    double min = 0.0;
+    double max = 1.0;
+    double defaultValue = 0.0;
+    int32 steps = 1;
+    int32 flags = 0;
+    const XParamCallbacks* callbacks = nullptr;
+};
+
+// Single-precision decibel tapers.
+float DbCube(float x);
+float InverseDbCube(float db);
+float FaderPosToDb(float pos);
+float FaderDbToPos(float db);
+
+// Called when a change should mark the application's current document modified (changes
+// of parameters without the not-saved flag). Null (the default) marks nothing.
+void SetParamModifiedHook(void (*hook)(XParam* param));
+
+class XParam : public XHandler {
+public:
+    XParam();
+    ~XParam() override;
+
+    // A parameter that observes another re-announces the same code.
+    void ParamChanged(int32 code, XParam* source, int32 userData) override;
+    // The last component of the registered path; else the descriptor's name; else "".
+    const char* Name() const override;
+
+    virtual void SetDescriptor(const XParamDesc* row) = 0;
+    virtual int32 Unit() = 0;
+    virtual const XParamDesc* Descriptor() const = 0;
+    virtual int32 Flags() = 0;
+    virtual void SetFlags(int32 flags) = 0;
+    virtual void* Attachment() { return nullptr; }
+    virtual void SetAttachment(void*) {}
+    virtual int32 Id() = 0;
+    // Tells every observer except `except` through the base delivery of XHandler::Notify.
+    virtual void NotifyObservers(int32 code, XHandler* except);
+    virtual void SetTextCallback(XParamTextFn fn, void* user) = 0;
+    virtual void SetApproveCallback(XParamApproveFn fn, void* user) = 0;
+    virtual void SetValueCallback(XParamValueFn fn, void* user) = 0;
+    virtual void SetActionCallback(XParamActionFn fn, void* user) = 0;
+    virtual XParamShortTextFn ShortTextCallback() = 0;
+    virtual void SetShortTextCallback(XParamShortTextFn fn, void* user1, void* user2) = 0;
+    virtual const char* ShortValueText(double value) = 0;
+    virtual const char* ShortText() = 0;
+    virtual double Min() = 0;
+    virtual double Max() = 0;
+    virtual uint32 StepCount() = 0;
+    virtual void SetMax(double max) = 0;
+    virtual bool IsTwoState() = 0;
+    virtual double StepValue(uint32 step) = 0;
+    virtual uint32 StepOf(double value) = 0;
+    virtual int32 ValueKind() = 0;
+    virtual double Value() = 0;
+    virtual double DefaultValue() = 0;
+    virtual float Normalize(float value);
+    virtual float NormalizedValue();
+    virtual double NormalizedToValue(float fraction);
+    virtual const char* ValueText(double value) = 0;
+    virtual const char* Text() = 0;
+    virtual void BeginChange() {}
+    virtual void EndChange() {}
+    virtual bool IsChanging() { return false; }
+    virtual bool PerformAction(const XParamAction&) { return false; }
+    virtual bool SetFromTextApproved(const char* text, bool announce) = 0;
+    virtual bool SetValueApproved(double value, bool announce) = 0;
+    virtual bool SetNormalizedApproved(double fraction);
+    virtual bool SetFromText(const char* text, bool notify) = 0;
+    virtual bool SetValue(double value, bool notify) = 0;
+    virtual bool SetNormalized(double fraction, bool notify);
+    virtual bool SetValueQuietly(double value, bool notify) = 0;
+    virtual bool ResetToDefault() = 0;
+    virtual bool StepBy(int32 steps, bool notify) = 0;
+    virtual uint32 CurrentStep();
+    virtual bool SetStep(uint32 step);
+    virtual XParam* CurrentParam() { return this; }
+
+    // Observers (not owned). The same handler may be added several times.
+    void AddObserver(XHandler* handler, int32 userWord, bool tellNow);
+    void RemoveObserver(XHandler* handler);
+    int32 CountObservers() const;
+    // Announces a change to the observers (unless the application is quitting).
+    void Changed(int32 code);
+
+    // Registers the parameter under a printf-formatted backslash path; false when the path
+    // is taken (the parameter is then unregistered).
+    bool Register(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool RegisterV(const char* format, va_list args);
+    // The registered path (letters as given), "" when not registered.
+    const char* Path() const { return fPath.CStr(); }
+    // The path without its last component, in one shared text.
+    const char* GroupPath() const;
+
+protected:
+    // The divisor of the step arithmetic: steps - 1 when steps > 1, else steps (never 0).
+    uint32 StepDivisor();
+    // Tells every observer through its own (overridable) XHandler::Notify.
+    void NotifyObserversDirectly(int32 code);
+    // Marks the current document modified unless the not-saved flag is set.
+    void MarkModified();
+    // Shared short-text rule: keep what follows the last ':', then '|' becomes ':'.
+    static void ShortenText(const char* text, XString& out);
+
+private:
+    void Unregister();
+
+    XString fPath;
+    bool fPending = false;
+    struct Observers;
+    Observers* fObservers;
+};
+
+// The parameter registered under the printf-formatted path (any letter case), or null.
+XParam* FindParam(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+class XNumericParam : public XParam {
+public:
+    XNumericParam();
+    explicit XNumericParam(const XParamDesc* row);
+
+    void SetDescriptor(const XParamDesc* row) override;
+    int32 Unit() override { return fDesc.unit; }
+    const XParamDesc* Descriptor() const override { return &fDesc; }
+    int32 Flags() override { return fDesc.flags; }
+    void SetFlags(int32 flags) override { fDesc.flags = flags; }
+    void* Attachment() override { return fAttachment; }
+    void SetAttachment(void* attachment) override { fAttachment = attachment; }
+    int32 Id() override { return fDesc.id; }
+    void SetTextCallback(XParamTextFn fn, void* user) override;
+    void SetApproveCallback(XParamApproveFn fn, void* user) override;
+    void SetValueCallback(XParamValueFn fn, void* user) override;
+    void SetActionCallback(XParamActionFn fn, void* user) override;
+    XParamShortTextFn ShortTextCallback() override { return fShortText; }
+    void SetShortTextCallback(XParamShortTextFn fn, void* user1, void* user2) override;
+    const char* ShortValueText(double value) override;
+    const char* ShortText() override { return ShortValueText(Value()); }
+    double Min() override { return fDesc.min; }
+    double Max() override { return fDesc.max; }
+    uint32 StepCount() override { return fSteps; }
+    void SetMax(double max) override;
+    bool IsTwoState() override { return StepCount() < 3; }
+    double StepValue(uint32 step) override;
+    uint32 StepOf(double value) override;
+    int32 ValueKind() override { return kXValueNumber; }
+    double Value() override;
+    double DefaultValue() override { return fDesc.defaultValue; }
+    const char* ValueText(double value) override;
+    const char* Text() override { return ValueText(Value()); }
+    void BeginChange() override;
+    void EndChange() override;
+    bool IsChanging() override { return fChanging; }
+    bool PerformAction(const XParamAction& action) override;
+    bool SetFromTextApproved(const char* text, bool announce) override;
+    bool SetValueApproved(double value, bool announce) override;
+    bool SetFromText(const char* text, bool notify) override;
+    bool SetValue(double value, bool notify) override;
+    bool SetValueQuietly(double value, bool notify) override;
+    bool ResetToDefault() override { return SetValue(DefaultValue(), true); }
+    bool StepBy(int32 steps, bool notify) override;
+
+    // The unit table's text of a value (no callbacks).
+    static const char* UnitText(int32 unit, double value);
+
+private:
+    bool Accepts(double value) const;
+
+    XParamDesc fDesc;
+    XParamCallbacks fCallbacks;
+    XParamShortTextFn fShortText = nullptr;
+    void* fShortUser1 = nullptr;
+    void* fShortUser2 = nullptr;
+    double fValue = 0.0;
+    uint32 fSteps = 1;
+    bool fChanging = false;
+    void* fAttachment = nullptr;
+};
+
+class XStringParam : public XParam {
+public:
+    XStringParam();
+    explicit XStringParam(const XParamDesc* row);
+
+    // The text setter (also SetFromText): false for a text equal to the current one
+    // ignoring case, or one outside the text callback's texts.
+    bool SetString(const char* text, bool notify);
+
+    void SetDescriptor(const XParamDesc* row) override;
+    int32 Unit() override { return kXUnitText; }
+    const XParamDesc* Descriptor() const override { return &fDesc; }
+    int32 Flags() override { return fDesc.flags; }
+    void SetFlags(int32 flags) override { fDesc.flags = flags; }
+    int32 Id() override { return fDesc.id; }
+    void SetTextCallback(XParamTextFn fn, void* user) override;
+    void SetApproveCallback(XParamApproveFn fn, void* user) override;
+    void SetValueCallback(XParamValueFn fn, void* user) override;
+    void SetActionCallback(XParamActionFn fn, void* user) override;
+    XParamShortTextFn ShortTextCallback() override { return fShortText; }
+    void SetShortTextCallback(XParamShortTextFn fn, void* user1, void* user2) override;
+    const char* ShortValueText(double value) override;
+    const char* ShortText() override { return ShortValueText(Value()); }
+    double Min() override { return fDesc.min; }
+    double Max() override { return fDesc.max; }
+    uint32 StepCount() override { return fSteps; }
+    void SetMax(double max) override;
+    bool IsTwoState() override { return StepCount() < 3; }
+    double StepValue(uint32 step) override { return double(step); }
+    uint32 StepOf(double value) override;
+    int32 ValueKind() override { return kXValueText; }
+    double Value() override;
+    double DefaultValue() override { return fDesc.defaultValue; }
+    const char* ValueText(double value) override;
+    const char* Text() override { return fText.CStr(); }
+    bool SetFromTextApproved(const char* text, bool announce) override;
+    bool SetValueApproved(double value, bool announce) override;
+    bool SetFromText(const char* text, bool notify) override { return SetString(text, notify); }
+    bool SetValue(double value, bool notify) override;
+    bool SetValueQuietly(double value, bool notify) override { return SetValue(value, notify); }
+    bool ResetToDefault() override;
+    bool StepBy(int32, bool) override { return false; }
+
+private:
+    // The text callback's text of step i, or null.
+    const char* StepText(int32 i);
+    int32 MaxStepIndex();
+
+    XParamDesc fDesc;
+    XParamCallbacks fCallbacks;
+    XParamShortTextFn fShortText = nullptr;
+    void* fShortUser1 = nullptr;
+    void* fShortUser2 = nullptr;
+    XString fText;
+    uint32 fSteps = 1;
+};
+
+// A parameter that stands for whichever item its index parameter's value selects.
+class XListParam : public XParam {
+public:
+    explicit XListParam(const XParamDesc* row = nullptr);
+    ~XListParam() override;
+
+    // The index parameter (observed) and the items (observed, not owned).
+    void SetIndexParam(XParam* index);
+    void AddItem(XParam* item);
+    XParam* Item() const { return fItem; }
+    XParam* IndexParam() const { return fIndex; }
+
+    void ParamChanged(int32 code, XParam* source, int32 userData) override;
+    void Notify(int32 code, XParam* source, int32 userData) override;
+
+    void SetDescriptor(const XParamDesc*) override {}
+    int32 Unit() override { return fItem ? fItem->Unit() : kXUnitList; }
+    const XParamDesc* Descriptor() const override { return nullptr; }
+    int32 Flags() override { return 0; }
+    void SetFlags(int32) override {}
+    int32 Id() override { return -1; }
+    void SetTextCallback(XParamTextFn, void*) override {}
+    void SetApproveCallback(XParamApproveFn fn, void* user) override;
+    void SetValueCallback(XParamValueFn, void*) override {}
+    void SetActionCallback(XParamActionFn, void*) override {}
+    XParamShortTextFn ShortTextCallback() override { return nullptr; }
+    void SetShortTextCallback(XParamShortTextFn, void*, void*) override {}
+    const char* ShortValueText(double value) override { return fItem ? fItem->ShortValueText(value) : ""; }
+    const char* ShortText() override { return fItem ? fItem->ShortText() : ""; }
+    double Min() override { return fItem ? fItem->Min() : 0.0; }
+    double Max() override { return fItem ? fItem->Max() : 1.0; }
+    uint32 StepCount() override { return fItem ? fItem->StepCount() : 1; }
+    void SetMax(double) override {}
+    bool IsTwoState() override { return fItem ? fItem->IsTwoState() : false; }
+    double StepValue(uint32 step) override { return fItem ? fItem->StepValue(step) : 0.0; }
+    uint32 StepOf(double value) override { return fItem ? fItem->StepOf(value) : 0; }
+    int32 ValueKind() override { return kXValueList; }
+    double Value() override { return fItem ? fItem->Value() : 0.0; }
+    double DefaultValue() override { return fItem ? fItem->DefaultValue() : 0.0; }
+    const char* ValueText(double value) override { return fItem ? fItem->ValueText(value) : ""; }
+    const char* Text() override { return fItem ? fItem->Text() : ""; }
+    void BeginChange() override;
+    void EndChange() override;
+    bool IsChanging() override { return fItem ? fItem->IsChanging() : false; }
+    bool PerformAction(const XParamAction& action) override;
+    bool SetFromTextApproved(const char* text, bool announce) override
+    {
+        return fItem ? fItem->SetFromTextApproved(text, announce) : false;
+    }
+    bool SetValueApproved(double value, bool announce) override;
+    bool SetFromText(const char* text, bool notify) override { return fItem ? fItem->SetFromText(text, notify) : false; }
+    bool SetValue(double value, bool notify) override { return fItem ? fItem->SetValue(value, notify) : false; }
+    bool SetValueQuietly(double value, bool notify) override
+    {
+        return fItem ? fItem->SetValueQuietly(value, notify) : false;
+    }
+    bool ResetToDefault() override { return fItem ? fItem->ResetToDefault() : false; }
+    bool StepBy(int32 steps, bool notify) override { return fItem ? fItem->StepBy(steps, notify) : false; }
+    XParam* CurrentParam() override { return fItem ? fItem->CurrentParam() : nullptr; }
+
+private:
+    void SelectItem();
+
+    XParam* fItem = nullptr;
+    XParam* fIndex = nullptr;
+    std::vector<XParam*> fItems;
+    XParamApproveFn fApprove = nullptr;
+    void* fApproveUser = nullptr;
+};
+
+// The same parameter; or two with equal StepCount, Min, Max and ValueKind.
+bool ParamsMatch(XParam* a, XParam* b);
+// Whether two parameters differ in kind, range or value (null always differs).
+bool ParamsDiffer(XParam* a, XParam* b);
