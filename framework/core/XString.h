@@ -119,6 +119,10 @@ public:
     char DriveLetter() const;
     void SplitPath(XStringList& out, bool withRoot) const;
 
+protected:
+    // The text becomes the n bytes at p (which may lie inside this string).
+    void SetBytes(const char* p, uint32 n);
+
 private:
     // Makes room for n more characters plus the terminator.
     void Grow(uint32 extra);

@@ -8,6 +8,7 @@
 
 class XBuffer;
 class XItemList;
+struct XThreadExitState;
 
 // The entry of a spawned thread; its answer is the thread's exit code.
 typedef uint32 (*XThreadEntry)(void* argument);
@@ -25,7 +26,7 @@ struct XThreadRecord {
     uint32 threadId;   // the system's thread id; 0 when the thread could not be created
 
     // Set when a thread made by SpawnThread returns from its entry.
-    std::shared_ptr<struct XThreadExitState> exitState;
+    std::shared_ptr<XThreadExitState> exitState;
 };
 
 // The process-wide thread table (an XItemList of XThreadRecord*), built before main.
