@@ -1,0 +1,41 @@
+#include "core/XInvoker.h"
+
+#include "core/XHandler.h"
+#include "core/XLooper.h"
+#include "core/XMessage.h"
+
+XInvoker::XInvoker(XHandler* target) : fTarget(target, nullptr) {}
+
+XInvoker::~XInvoker() {
+  delete fMessage;
+  fMessage = nullptr;
+}
+
+XResult XInvoker::SetMessage(XMessage* message) {
+  if (message != fMessage) {
+    delete fMessage;
+    fMessage = message;
+  }
+  return kXOk;
+}
+
+XResult XInvoker::SetTarget(const XMessenger& target) {
+  fTarget = target;
+  fTarget.Resolve();
+  return fTarget.PortId() != -1 ? kXOk : kXErrFailed;
+}
+
+XResult XInvoker::SetTarget(XHandler* handler, XLooper* looper) { return SetTarget(XMessenger(handler, looper)); }
+
+XResult XInvoker::SetReplyHandler(XHandler* handler) {
+  fReplyHandler = handler;
+  return kXOk;
+}
+
+XResult XInvoker::Invoke(XMessage* message) {
+  const XMessage* model = message != nullptr ? message : fMessage;
+  if (model == nullptr) return kXErrFailed;
+  XMessage copy(*model);
+  copy.AddPointer("source", this);
+  return fTarget.SendMessage(&copy, fReplyHandler);
+}

@@ -1,0 +1,47 @@
+// Message ports: named, process-wide mailboxes of byte blocks identified by an id.
+//
+// Ports are the only way messages cross threads: a flattened message is written to a
+// port under its what code, and the owning looper reads the blocks back in order. Ids
+// start at 1, grow by one per port and are never reused. All ports share one lock,
+// which is never held while a reader waits.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/XTypes.h"
+
+// Timeout value of ReadPort that waits without limit.
+constexpr uint32 kPortWaitForever = 0xFFFFFFFFu;
+
+// Creates a port (name cut to 31 characters) whose semaphore counts up to capacity;
+// answers its id, or -1 when memory runs out.
+int32 CreatePort(const char* name, int32 capacity);
+// Removes the port and frees its waiting blocks; a reader waiting on it wakes and
+// answers -1. 0, or -1 when no port has that id.
+int32 DeletePort(int32 id);
+// Appends a block with code and a copy of length bytes of data (null data stores an
+// empty block). Never waits: timeout is not used (callers pass -2). 0, or -1 when the
+// port does not exist or memory runs out.
+int32 WritePort(int32 id, int32 code, const void* data, int32 length, int32 timeout = -2);
+// Takes the oldest block: copies min(bufferSize, block length) bytes into buffer (when
+// given) and its code into *code (when given). Waits up to timeout ms when nothing
+// waits (0 = do not wait). 0, or -1 on timeout or when the port is or becomes missing.
+int32 ReadPort(int32 id, int32* code, void* buffer, int32 bufferSize, uint32 timeout);
+// Like ReadPort, but the block always arrives whole: buffer grows to the block's length
+// when it is smaller (it never shrinks) and *length receives the block's length.
+int32 ReadPortBlock(int32 id, int32* code, std::vector<uint8>& buffer, int32* length, uint32 timeout);
+// Deletes every port (blocks included) and empties the registry.
+void DeleteAllPorts();
+
+// The name a port was created with ("" for unknown ids).
+std::string PortName(int32 id);
+// Number of blocks waiting in the port; -1 for unknown ids.
+int32 PortCount(int32 id);
+// The capacity given at creation; -1 for unknown ids.
+int32 PortCapacity(int32 id);
+
+// Writes a block of length bytes that fill(data, context) fills in place, sparing the
+// caller a buffer of its own. fill answers false to abandon the write (answer -1).
+int32 WritePortWith(int32 id, int32 code, int32 length, bool (*fill)(void* data, void* context),
+                    void* context);
