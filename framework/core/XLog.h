@@ -13,6 +13,7 @@
 
 class XDataStream;
 class XFile;
+struct XColor;
 
 // A log: a data stream that lines are written to, with its own lock.
 class XLog {
@@ -108,6 +109,13 @@ void CalibrateCpuClock();
 // The clock rate in MHz used by stopwatches: 866 until the calibration has run.
 uint32 CpuClockMhz();
 void SetCpuClockMhz(uint32 mhz);
+
+// The colour dialog: opened on c's red, green and blue; confirmed, c becomes the chosen
+// colour with alpha 255 and true is answered; cancelled, false and c unchanged. The toolkit
+// layer installs the dialog; without one the answer is false.
+typedef bool (*XColorChooser)(XColor& c);
+void SetColorChooser(XColorChooser chooser);
+bool XChooseColor(XColor& c);
 
 // A microsecond stopwatch on the time-stamp counter.
 class XStopwatch {

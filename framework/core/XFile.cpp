@@ -1,0 +1,164 @@
+#include "core/XFile.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/Paths.h"
+
+namespace fs = std::filesystem;
+
+XFile::XFile() : fOpenFlags(1), fFile(nullptr), fLastOp(LastOp::None) {}
+
+XFile::XFile(const char* path) : fPath(path), fOpenFlags(1), fFile(nullptr), fLastOp(LastOp::None) {}
+
+XFile::~XFile()
+{
+    if (fFile)
+        Close();
+}
+
+void XFile::SetPath(const char* path)
+{
+    if (fFile)
+        Close();
+    fPath.Assign(path);
+}
+
+XResult XFile::Open(uint32 flags)
+{
+    if (fFile)
+        return kXErrFailed;
+    fOpenFlags = flags;
+    const fs::path host = platform::ToHostPath(fPath.CStr());
+    std::error_code ec;
+    const fs::file_status status = fs::status(host, ec);
+    const bool exists = fs::exists(status);
+    if (!exists && !(flags & kXFileCreate))
+        return kXErrNoFile;
+    if (exists && fs::is_directory(status))
+        return kXErrFailed;
+
+    const bool readWrite = ((flags & kXFileRead) && (flags & kXFileWrite)) || (flags & kXFileReadWrite) ||
+                           (flags & kXFileCreate);
+    const bool truncate = (flags & kXFileTruncate) != 0;
+    const char* mode;
+    if (readWrite)
+        mode = (truncate || !exists) ? "w+b" : "r+b";
+    else if (flags & kXFileWrite)
+        mode = "wb";  // write-only replaces the contents, as the toolkit file did
+    else if (flags & kXFileRead)
+        mode = truncate ? "w+b" : "rb";
+    else
+        return kXErrFailed;
+
+    fFile = std::fopen(host.c_str(), mode);
+    if (!fFile)
+        return kXErrFailed;
+    fLastOp = LastOp::None;
+    return kXOk;
+}
+
+XResult XFile::Close()
+{
+    if (!fFile)
+        return kXErrFailed;
+    std::fclose(fFile);
+    fFile = nullptr;
+    fLastOp = LastOp::None;
+    return kXOk;
+}
+
+// A stream that switches between reading and writing must flush or seek in between.
+void XFile::PrepareFor(LastOp op)
+{
+    if (fLastOp != LastOp::None && fLastOp != op)
+        std::fseek(fFile, 0, SEEK_CUR);
+    fLastOp = op;
+}
+
+uint32 XFile::Read(void* bytes, uint32 n)
+{
+    if (!fFile || !bytes || !(fOpenFlags & kXFileRead))
+        return 0;
+    PrepareFor(LastOp::Read);
+    const size_t got = std::fread(bytes, 1, n, fFile);
+    if (std::ferror(fFile)) {
+        std::clearerr(fFile);
+        return 0;
+    }
+    return static_cast<uint32>(got);
+}
+
+uint32 XFile::Write(const void* bytes, uint32 n)
+{
+    if (!fFile || !bytes || !(fOpenFlags & kXFileWrite))
+        return 0;
+    PrepareFor(LastOp::Write);
+    const size_t put = std::fwrite(bytes, 1, n, fFile);
+    if (std::ferror(fFile)) {
+        std::clearerr(fFile);
+        return 0;
+    }
+    return static_cast<uint32>(put);
+}
+
+int64 XFile::Seek(int64 offset, int32 origin)
+{
+    if (!fFile)
+        return kXErrBadSeek;
+    const int64 off = static_cast<int32>(offset);
+    int64 position;
+    if (origin == 1)
+        position = int64(Position()) + off;
+    else if (origin == 2)
+        position = Size() - off;
+    else
+        position = off;
+    if (position < 0 || position > 0x7FFFFFFF)
+        return kXErrFailed;
+    if (std::fseek(fFile, static_cast<long>(position), SEEK_SET) != 0)
+        return kXErrFailed;
+    fLastOp = LastOp::None;
+    return kXOk;
+}
+
+uint32 XFile::Position()
+{
+    if (!fFile)
+        return 0;
+    const long p = std::ftell(fFile);
+    return p < 0 ? 0 : static_cast<uint32>(p);
+}
+
+int64 XFile::Size()
+{
+    if (!fFile)
+        return 0;
+    // Pending writes first, then the end of the file, and back.
+    std::fflush(fFile);
+    const long here = std::ftell(fFile);
+    if (here < 0 || std::fseek(fFile, 0, SEEK_END) != 0)
+        return 0;
+    const long end = std::ftell(fFile);
+    std::fseek(fFile, here, SEEK_SET);
+    fLastOp = LastOp::None;
+    return end < 0 ? 0 : end;
+}
+
+XResult XFile::SetSize(uint32 n)
+{
+    if (!fFile || !(fOpenFlags & kXFileWrite))
+        return kXErrFailed;
+    std::fflush(fFile);
+    std::error_code ec;
+    fs::resize_file(platform::ToHostPath(fPath.CStr()), n, ec);
+    std::fseek(fFile, 0, SEEK_SET);
+    fLastOp = LastOp::None;
+    return ec ? kXErrFailed : kXOk;
+}
+
+void XFile::Flush()
+{
+    if (fFile)
+        std::fflush(fFile);
+}

@@ -1,0 +1,176 @@
+#include "core/XFolderScan.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "core/XFileUtils.h"
+#include "platform/Paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Item {
+    std::string name;
+    std::string path;  // Windows path where the item lies inside a drive
+    bool folder;
+};
+
+int CompareNoCase(const std::string& a, const std::string& b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const int x = std::tolower(static_cast<unsigned char>(a[i]));
+        const int y = std::tolower(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+// A listed item's path: inside a drive "C:\...", elsewhere the host path.
+std::string EntryPath(const fs::path& host)
+{
+    std::string path = platform::ToWindowsPath(host);
+    if (platform::HasDriveLetter(path))
+        std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+}  // namespace
+
+XFolderEntry::XFolderEntry() : fFolder(0), fDriveType(0) {}
+
+XFolderEntry::~XFolderEntry() = default;
+
+const char* XFolderEntry::FileName()
+{
+    fPath.LastPathComponent(fScratch);
+    return fScratch.CStr();
+}
+
+const char* XFolderEntry::Extension()
+{
+    fPath.Extension(fScratch);
+    return fScratch.CStr();
+}
+
+bool XFolderEntry::Exists() const
+{
+    return fFolder ? XIsDirectory(fPath.CStr()) : XFileExists(fPath, false);
+}
+
+XFolderScan::XFolderScan() = default;
+
+XFolderScan::XFolderScan(const char* path, bool keepFolders, const char* filter) : fPath(path)
+{
+    List(path, keepFolders, filter);
+}
+
+XFolderScan::~XFolderScan()
+{
+    DiscardEntries();
+}
+
+void XFolderScan::DiscardEntries()
+{
+    const int32 n = fEntries.CountItems();
+    for (int32 i = 0; i < n; ++i)
+        delete static_cast<XFolderEntry*>(fEntries.ItemAt(i));
+    fEntries.MakeEmpty();
+}
+
+XResult XFolderScan::ScanPath(const char* path, bool keepFolders, const char* filter)
+{
+    fPath.Assign(path);
+    DiscardEntries();
+    return List(path, keepFolders, filter);
+}
+
+XResult XFolderScan::Refresh(bool keepFolders, const char* filter)
+{
+    DiscardEntries();
+    return List(fPath.CStr(), keepFolders, filter);
+}
+
+XResult XFolderScan::List(const char* path, bool keepFolders, const char* filter)
+{
+    const std::string text = path ? path : "";
+    const bool root = text == "Root";
+    std::vector<Item> items;
+
+    if (root) {
+        for (const platform::DriveInfo& drive : platform::Drives()) {
+            const std::string name = std::string(1, drive.letter) + ":\\";
+            items.push_back({name, name, true});
+        }
+    } else {
+        const fs::path folder = platform::ToHostPath(text);
+        std::error_code ec;
+        fs::directory_iterator it(folder, ec);
+        if (ec)
+            return kXErrFailed;
+        for (; it != fs::directory_iterator(); it.increment(ec)) {
+            if (ec)
+                return kXErrFailed;
+            const std::string name = it->path().filename().string();
+            // "." and ".." never come from the iterator; hidden items are not listed.
+            if (name.empty() || name[0] == '.')
+                continue;
+            std::error_code typeError;
+            const bool isFolder = it->is_directory(typeError);
+            items.push_back({name, EntryPath(it->path()), isFolder});
+        }
+        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+            const int c = CompareNoCase(a.name, b.name);
+            return c != 0 ? c < 0 : a.name < b.name;
+        });
+    }
+
+    const bool filtering = !root && filter && *filter && std::strcmp(filter, "*") != 0;
+    for (const Item& item : items) {
+        if (filtering && (!item.folder || !keepFolders)) {
+            XString extension;
+            XString(item.name.c_str()).Extension(extension);
+            if (std::strcmp(extension.CStr(), filter) != 0)
+                continue;
+        }
+        XFolderEntry* entry = new XFolderEntry;
+        entry->fFolder = item.folder ? 1 : 0;
+        entry->fPath.Assign(item.path.c_str());
+        entry->fDriveType = root ? XPathDriveType(item.path.c_str()) : 0;
+        fEntries.AddItem(entry);
+    }
+    return kXOk;
+}
+
+int32 XFolderScan::CountEntries() const
+{
+    return fEntries.CountItems();
+}
+
+XFolderEntry* XFolderScan::EntryAt(int32 index) const
+{
+    if (index < 0 || index >= fEntries.CountItems())
+        return nullptr;
+    return static_cast<XFolderEntry*>(fEntries.ItemAt(index));
+}
+
+XResult XFolderScan::GetEntry(XFolderEntry& out, int32 index) const
+{
+    XFolderEntry* entry = EntryAt(index);
+    if (!entry)
+        return kXErrFailed;
+    out.fScratch = entry->fScratch;
+    out.fPath = entry->fPath;
+    out.fText3 = entry->fText3;
+    out.fText4 = entry->fText4;
+    out.fFolder = entry->fFolder;
+    out.fDriveType = entry->fDriveType;
+    return kXOk;
+}

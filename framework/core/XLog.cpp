@@ -1,0 +1,441 @@
+#include "core/XLog.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <system_error>
+
+#include "core/XColor.h"
+#include "core/XFile.h"
+#include "platform/Paths.h"
+#include "platform/System.h"
+#include "platform/Time.h"
+
+namespace {
+
+constexpr size_t kLineBytes = 4096;
+constexpr size_t kMaxPendingLines = 2000;
+
+// The process-wide log state. Made on first use and never destroyed, so objects logging
+// from their destructors at exit still find it. One lock guards the log pointers and is
+// held while a line is written, so a log cannot be closed under a writer's feet.
+struct LogState {
+    std::recursive_mutex lock;
+    XLog* mainLog = nullptr;
+    XLog* currentLog = nullptr;
+    XLog* secondLog = nullptr;
+    bool opened = false;                 // a log has been made main or current
+    std::deque<std::string> pending;     // lines logged before that
+    bool hasApp = false;
+    std::string appName;
+    std::string appVersion;
+    std::string systemFolder;
+    std::string windowsFolder;
+    char hostName[256] = "tarnholt";
+    XColorChooser colorChooser = nullptr;
+};
+
+LogState& State()
+{
+    static LogState* state = new LogState;
+    return *state;
+}
+
+std::atomic<uint32> gClockMhz{866};
+
+void FormatLine(char* buffer, const char* format, va_list args)
+{
+    std::vsnprintf(buffer, kLineBytes, format, args);
+}
+
+// Writes the pending lines to the first log that opens (after its banner).
+void FlushPending(LogState& s, XLog* log)
+{
+    if (s.opened || !log)
+        return;
+    s.opened = true;
+    for (const std::string& line : s.pending)
+        log->WriteLine(line.c_str());
+    s.pending.clear();
+}
+
+// One line to a log; before any log was opened, kept for the first one.
+void Emit(LogState& s, XLog* log, const char* text)
+{
+    if (log) {
+        log->WriteLine(text);
+    } else if (!s.opened && s.pending.size() < kMaxPendingLines) {
+        s.pending.emplace_back(text);
+    }
+}
+
+void WriteBanner(XLog* log)
+{
+    LogState& s = State();
+    const std::string dashes(72, '-');
+    uint16 month, day, year, hour, minute, second;
+    GetLocalDateTime(month, day, year, hour, minute, second);
+    char line[kLineBytes];
+    log->WriteLine(dashes.c_str());
+    {
+        std::lock_guard<std::recursive_mutex> guard(s.lock);
+        if (s.hasApp)
+            std::snprintf(line, sizeof(line), "%s - Version: %s", s.appName.c_str(), s.appVersion.c_str());
+        else
+            std::snprintf(line, sizeof(line), "Application");
+    }
+    log->WriteLine(line);
+    std::snprintf(line, sizeof(line), "Started At:  %d/%d/%d %d:%d.%d", month, day, year, hour, minute, second);
+    log->WriteLine(line);
+    log->WriteLine(dashes.c_str());
+}
+
+}  // namespace
+
+// ---- XLog
+
+void XLog::WriteLine(const char* text)
+{
+    XAutolock guard(&fLock);
+    XDataStream* stream = Stream();
+    if (!stream)
+        return;
+    stream->Write(text, static_cast<uint32>(std::strlen(text)));
+    stream->Write("\r\n", 2);
+    Flush();
+}
+
+XLogFile::XLogFile(const char* path) : fFile(new XFile(path)) {}
+
+XLogFile::~XLogFile()
+{
+    delete fFile;
+}
+
+XDataStream* XLogFile::Stream()
+{
+    return fFile;
+}
+
+void XLogFile::CloseStream()
+{
+    if (fFile->IsOpen())
+        fFile->Close();
+}
+
+void XLogFile::Flush()
+{
+    fFile->Flush();
+}
+
+// ---- opening and closing
+
+XLog* OpenLog(bool disabled, const char* path, bool truncate)
+{
+    if (disabled)
+        return nullptr;
+    XLogFile* log = new XLogFile(path);
+    if (log->File()->Open(truncate ? 0x8B : 0x0B) == kXOk && !truncate)
+        log->File()->Seek(0, 2);
+    WriteBanner(log);
+    return log;
+}
+
+void CloseLog(XLog* log)
+{
+    if (!log)
+        return;
+    LogState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    uint16 month, day, year, hour, minute, second;
+    GetLocalDateTime(month, day, year, hour, minute, second);
+    char line[kLineBytes];
+    std::snprintf(line, sizeof(line), "Closing Log on %d/%d/%d %d:%d.%d", month, day, year, hour, minute, second);
+    log->WriteLine(line);
+    {
+        XAutolock logGuard(&log->Lock());
+        log->CloseStream();
+    }
+    if (s.mainLog == log)
+        s.mainLog = nullptr;
+    if (s.currentLog == log)
+        s.currentLog = nullptr;
+    if (s.secondLog == log)
+        s.secondLog = nullptr;
+    delete log;
+}
+
+void SetCurrentLog(XLog* log)
+{
+    LogState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    s.currentLog = log;
+    FlushPending(s, log);
+}
+
+XLog* CurrentLog()
+{
+    LogState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    return s.currentLog;
+}
+
+void SetMainLog(XLog* log)
+{
+    LogState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    s.mainLog = log;
+    FlushPending(s, log);
+}
+
+XLog* MainLog()
+{
+    LogState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    return s.mainLog;
+}
+
+XLog* OpenFrameworkLog()
+{
+    std::string folder;
+    std::error_code ec;
+    const std::filesystem::path current = std::filesystem::current_path(ec);
+    if (ec || current.empty())
+        folder = "C:";
+    else
+        folder = platform::ToWindowsPath(current);
+    while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/'))
+        folder.pop_back();
+    const std::string path = folder + "\\log.txt";
+    XLog* log = OpenLog(false, path.c_str(), true);
+    LogState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    s.mainLog = log;
+    s.currentLog = log;
+    FlushPending(s, log);
+    return log;
+}
+
+void CloseFrameworkLog()
+{
+    LogState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    CloseLog(s.mainLog);
+}
+
+void SetLogApplicationInfo(const char* name, const char* versionText)
+{
+    LogState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    s.hasApp = name != nullptr;
+    s.appName = name ? name : "";
+    s.appVersion = versionText ? versionText : "";
+}
+
+// ---- lines
+
+void LogPrintfTo(int target, const char* format, ...)
+{
+    if (!format || !*format)
+        return;
+    char line[kLineBytes];
+    va_list args;
+    va_start(args, format);
+    FormatLine(line, format, args);
+    va_end(args);
+    LogState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    if (target == kLogSecond) {
+        if (s.secondLog)
+            s.secondLog->WriteLine(line);
+        return;
+    }
+    Emit(s, s.mainLog, line);
+}
+
+void LogPrintfTo(XLog* target, const char* format, ...)
+{
+    if (!format || !*format)
+        return;
+    char line[kLineBytes];
+    va_list args;
+    va_start(args, format);
+    FormatLine(line, format, args);
+    va_end(args);
+    LogState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    Emit(s, target ? target : s.mainLog, line);
+}
+
+void LogPrintf(const char* format, ...)
+{
+    if (!format || !*format)
+        return;
+    char line[kLineBytes];
+    va_list args;
+    va_start(args, format);
+    FormatLine(line, format, args);
+    va_end(args);
+    LogState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    Emit(s, s.currentLog, line);
+}
+
+void DebugPrintf(const char* format, ...)
+{
+    static thread_local bool busy = false;
+    if (busy || !format || !*format)
+        return;
+    busy = true;
+    char line[kLineBytes];
+    va_list args;
+    va_start(args, format);
+    FormatLine(line, format, args);
+    va_end(args);
+    LogPrintf("%s", line);
+    busy = false;
+}
+
+// ---- system services
+
+void GetLocalDateTime(uint16& month, uint16& day, uint16& year, uint16& hour, uint16& minute, uint16& second)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    month = static_cast<uint16>(local.tm_mon + 1);
+    day = static_cast<uint16>(local.tm_mday);
+    year = static_cast<uint16>(local.tm_year + 1900);
+    hour = static_cast<uint16>(local.tm_hour);
+    minute = static_cast<uint16>(local.tm_min);
+    second = static_cast<uint16>(local.tm_sec);
+}
+
+const char* GetSystemFolder()
+{
+    return State().systemFolder.c_str();
+}
+
+void SetSystemFolder(const char* folder)
+{
+    State().systemFolder = folder ? folder : "";
+}
+
+const char* GetWindowsFolder()
+{
+    LogState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    if (s.windowsFolder.empty())
+        s.windowsFolder = platform::SpecialFolderPath(platform::SpecialFolder::Windows);
+    return s.windowsFolder.c_str();
+}
+
+void GetHostName()
+{
+    LogState& s = State();
+    const std::string name = platform::LocalHostName();
+    if (name.empty())
+        return;
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    std::snprintf(s.hostName, sizeof(s.hostName), "%s", name.c_str());
+}
+
+const char* HostNameBuffer()
+{
+    return State().hostName;
+}
+
+bool IsXPEmbedded()
+{
+    return platform::IsEmbeddedSystem();
+}
+
+void SetColorChooser(XColorChooser chooser)
+{
+    State().colorChooser = chooser;
+}
+
+bool XChooseColor(XColor& c)
+{
+    XColorChooser chooser = State().colorChooser;
+    if (!chooser)
+        return false;
+    XColor chosen = c;
+    if (!chooser(chosen))
+        return false;
+    c = chosen;
+    c.alpha = 255;
+    return true;
+}
+
+// ---- clock and stopwatch
+
+uint64 MeasureCpuMhz()
+{
+    uint64 frequency = platform::PerformanceFrequency();
+    if (frequency == 0)
+        frequency = 100000;
+    uint64 counterTotal = 0;
+    uint64 cycleTotal = 0;
+    for (int round = 0; round < 3; ++round) {
+        const uint64 c0 = platform::PerformanceCounter();
+        uint64 c1, t1, c2, t2;
+        do {
+            c1 = platform::PerformanceCounter();
+            t1 = platform::CycleCounter();
+        } while (c1 - c0 < 100);
+        do {
+            c2 = platform::PerformanceCounter();
+            t2 = platform::CycleCounter();
+        } while (c2 - c1 < 600000);
+        counterTotal += c2 - c1;
+        cycleTotal += t2 - t1;
+    }
+    if (counterTotal == 0)
+        return 0;
+    // frequency x cycles can exceed 64 bits only for runs far longer than these rounds.
+    return static_cast<uint64>(static_cast<unsigned __int128>(frequency) * cycleTotal / counterTotal);
+}
+
+void CalibrateCpuClock()
+{
+    SetCpuClockMhz(static_cast<uint32>(MeasureCpuMhz() / 1000000));
+}
+
+uint32 CpuClockMhz()
+{
+    return gClockMhz.load(std::memory_order_relaxed);
+}
+
+void SetCpuClockMhz(uint32 mhz)
+{
+    gClockMhz.store(mhz, std::memory_order_relaxed);
+}
+
+XStopwatch::XStopwatch() : fStartHigh(0), fStartLow(0), fFlags(0)
+{
+    Start();
+}
+
+void XStopwatch::Start()
+{
+    const uint64 now = platform::CycleCounter();
+    fStartHigh = static_cast<uint32>(now >> 32);
+    fStartLow = static_cast<uint32>(now);
+}
+
+uint32 XStopwatch::ElapsedMicros() const
+{
+    const uint64 start = (uint64(fStartHigh) << 32) | fStartLow;
+    const uint64 ticks = platform::CycleCounter() - start;
+    const uint32 rate = CpuClockMhz();
+    if ((ticks >> 32) < rate)
+        return static_cast<uint32>(ticks / rate);
+    return 0xFFFFFFFF;
+}

@@ -1,0 +1,74 @@
+#include "core/XMemoryStream.h"
+
+#include <cstring>
+
+XMemoryStream::XMemoryStream(void* memory, uint32 bytes)
+    : fStart(static_cast<uint8*>(memory)),
+      fCurrent(static_cast<uint8*>(memory)),
+      fEnd(memory ? static_cast<uint8*>(memory) + bytes : nullptr)
+{
+}
+
+uint32 XMemoryStream::Position()
+{
+    return static_cast<uint32>(fCurrent - fStart);
+}
+
+int64 XMemoryStream::Size()
+{
+    return fEnd - fStart;
+}
+
+int64 XMemoryStream::Seek(int64 offset, int32 origin)
+{
+    const int64 size = Size();
+    int64 position;
+    switch (origin) {
+    case 0:
+        position = offset;
+        break;
+    case 1:
+        position = (fCurrent - fStart) + offset;
+        break;
+    case 2:
+        position = size - offset;
+        break;
+    default:
+        position = -1;
+        break;
+    }
+    if (position < 0 || position >= size) {
+        SetError(kXErrBadSeek);
+        return -1;
+    }
+    fCurrent = fStart + position;
+    return position;
+}
+
+uint32 XMemoryStream::Read(void* bytes, uint32 n)
+{
+    const uint32 left = static_cast<uint32>(fEnd - fCurrent);
+    if (n > left) {
+        SetError(kXErrReadPastEnd);
+        n = left;
+    }
+    if (!bytes || n == 0)
+        return 0;
+    std::memcpy(bytes, fCurrent, n);
+    fCurrent += n;
+    return n;
+}
+
+uint32 XMemoryStream::Write(const void* bytes, uint32 n)
+{
+    const uint32 left = static_cast<uint32>(fEnd - fCurrent);
+    if (n > left) {
+        SetError(kXErrWritePastEnd);
+        n = left;
+    }
+    if (!bytes || n == 0)
+        return 0;
+    std::memcpy(fCurrent, bytes, n);
+    fCurrent += n;
+    return n;
+}
