@@ -1,0 +1,442 @@
+// The registry over SQLite: typed values, keys, enumeration, deletion, names that look like
+// paths, and several processes using the store at once (including one killed mid-write).
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <set>
+#include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "TestRoot.h"
+#include "platform/MachineRoot.h"
+#include "platform/Registry.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+std::vector<uint8> Bytes(const std::string& s) { return std::vector<uint8>(s.begin(), s.end()); }
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Test", key), kXOk);
+        ASSERT_NE(key, 0u);
+    }
+    void TearDown() override { RegCloseKey(key); }
+
+    th::test::ScopedMachineRoot root;
+    RegKey key = 0;
+};
+
+// Runs a query on the store file directly, as the sqlite3 command would; answers the
+// first column of the first row.
+std::string SqlFirst(const fs::path& file, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(s, 0);
+            out = t ? reinterpret_cast<const char*>(t) : "";
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(RegistryTest, EveryTypeRoundTripsItsBytes)
+{
+    struct Case {
+        const char* name;
+        uint32 type;
+        std::vector<uint8> data;
+    } cases[] = {
+        {"none", REG_NONE, {}},
+        {"sz", REG_SZ, Bytes(std::string("Needs Update\0", 13))},
+        {"expand", REG_EXPAND_SZ, Bytes(std::string("%SystemRoot%\\Fonts\0", 20))},
+        {"binary", REG_BINARY, {0x00, 0xFF, 0x10, 0x00, 0x7F}},
+        {"dword", REG_DWORD, {0x78, 0x56, 0x34, 0x12}},
+        {"multi", REG_MULTI_SZ, Bytes(std::string("a\0bc\0\0", 6))},
+        {"", REG_SZ, Bytes(std::string("default\0", 8))},  // the key's default value
+        {"big", REG_BINARY, std::vector<uint8>(1 << 20, 0xA5)},
+    };
+    for (const Case& t : cases)
+        ASSERT_EQ(RegSetValue(key, t.name, t.type, t.data.data(), t.data.size()), kXOk) << t.name;
+    for (const Case& t : cases) {
+        uint32 type = 99;
+        std::vector<uint8> data{1, 2, 3};
+        ASSERT_EQ(RegQueryValue(key, t.name, type, data), kXOk) << t.name;
+        EXPECT_EQ(type, t.type) << t.name;
+        EXPECT_EQ(data, t.data) << t.name;
+    }
+    // Overwriting changes type and data.
+    ASSERT_EQ(RegSetDword(key, "sz", 7), kXOk);
+    uint32 dword = 0;
+    EXPECT_EQ(RegQueryDword(key, "sz", dword), kXOk);
+    EXPECT_EQ(dword, 7u);
+}
+
+TEST_F(RegistryTest, TypedHelpersStoreWhatWindowsStores)
+{
+    ASSERT_EQ(RegSetString(key, "version", "1.2.3"), kXOk);
+    ASSERT_EQ(RegSetString(key, "path", "%TEMP%\\x", REG_EXPAND_SZ), kXOk);
+    ASSERT_EQ(RegSetDword(key, "count", 0x01020304), kXOk);
+    ASSERT_EQ(RegSetMultiString(key, "list", {"one", "", "three"}), kXOk);
+    ASSERT_EQ(RegSetMultiString(key, "empty", {}), kXOk);
+
+    uint32 type = 0;
+    std::vector<uint8> data;
+    ASSERT_EQ(RegQueryValue(key, "version", type, data), kXOk);
+    EXPECT_EQ(type, uint32(REG_SZ));
+    EXPECT_EQ(data, Bytes(std::string("1.2.3\0", 6)));
+    ASSERT_EQ(RegQueryValue(key, "count", type, data), kXOk);
+    EXPECT_EQ(data, (std::vector<uint8>{4, 3, 2, 1}));
+
+    std::string text;
+    EXPECT_EQ(RegQueryString(key, "VERSION", text), kXOk);
+    EXPECT_EQ(text, "1.2.3");
+    EXPECT_EQ(RegQueryString(key, "path", text), kXOk);
+    EXPECT_EQ(text, "%TEMP%\\x");
+    uint32 dword = 0;
+    EXPECT_EQ(RegQueryDword(key, "count", dword), kXOk);
+    EXPECT_EQ(dword, 0x01020304u);
+    std::vector<std::string> list;
+    EXPECT_EQ(RegQueryMultiString(key, "list", list), kXOk);
+    EXPECT_EQ(list, (std::vector<std::string>{"one"}));  // an empty string ends the list
+    EXPECT_EQ(RegQueryMultiString(key, "empty", list), kXOk);
+    EXPECT_TRUE(list.empty());
+
+    // Typed reads refuse other types; missing values fail.
+    EXPECT_EQ(RegQueryDword(key, "version", dword), kXErrFailed);
+    EXPECT_EQ(RegQueryString(key, "count", text), kXErrFailed);
+    EXPECT_EQ(RegQueryString(key, "missing", text), kXErrFailed);
+    const uint8 raw[] = {'a', 'b'};  // REG_SZ without its NUL still reads
+    ASSERT_EQ(RegSetValue(key, "raw", REG_SZ, raw, 2), kXOk);
+    EXPECT_EQ(RegQueryString(key, "raw", text), kXOk);
+    EXPECT_EQ(text, "ab");
+    ASSERT_EQ(RegSetValue(key, "short", REG_DWORD, raw, 2), kXOk);
+    EXPECT_EQ(RegQueryDword(key, "short", dword), kXErrFailed);
+}
+
+TEST_F(RegistryTest, NamesAreCaseInsensitiveAndCasePreserving)
+{
+    RegKey prefs = 0;
+    ASSERT_EQ(RegCreateKey(key, "Inkrail\\Prefs", prefs), kXOk);
+    ASSERT_EQ(RegSetString(prefs, "gui\\LockWindow", "1"), kXOk);
+    ASSERT_EQ(RegSetString(prefs, "GUI\\lockwindow", "2"), kXOk);  // the same value
+    RegCloseKey(prefs);
+
+    RegKey again = 0;
+    ASSERT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "software\\TARNHOLT\\test\\inkrail\\PREFS", again), kXOk);
+    std::string name, text;
+    uint32 type = 0;
+    std::vector<uint8> data;
+    ASSERT_EQ(RegEnumValue(again, 0, name, type, data), kXOk);
+    EXPECT_EQ(name, "gui\\LockWindow");
+    EXPECT_EQ(data, Bytes(std::string("2\0", 2)));
+    EXPECT_EQ(RegEnumValue(again, 1, name, type, data), kXErrFailed);
+    RegCloseKey(again);
+
+    ASSERT_EQ(RegEnumKey(key, 0, name), kXOk);
+    EXPECT_EQ(name, "Inkrail");
+    // Creating with another spelling opens the same key.
+    RegKey same = 0;
+    ASSERT_EQ(RegCreateKey(key, "INKRAIL", same), kXOk);
+    uint32 subKeys = 0, values = 0;
+    ASSERT_EQ(RegQueryInfoKey(key, subKeys, values), kXOk);
+    EXPECT_EQ(subKeys, 1u);
+    RegCloseKey(same);
+}
+
+TEST_F(RegistryTest, EnumeratesKeysByNameAndValuesInOrderOfCreation)
+{
+    for (const char* k : {"beta", "Alpha", "gamma"}) {
+        RegKey sub = 0;
+        ASSERT_EQ(RegCreateKey(key, k, sub), kXOk);
+        RegCloseKey(sub);
+    }
+    for (const char* v : {"z", "a", "m"}) ASSERT_EQ(RegSetDword(key, v, 1), kXOk);
+    ASSERT_EQ(RegSetDword(key, "A", 2), kXOk);  // an update keeps its place
+
+    std::vector<std::string> keys, valueNames;
+    std::string name;
+    for (uint32 i = 0; RegEnumKey(key, i, name) == kXOk; ++i) keys.push_back(name);
+    uint32 type = 0;
+    std::vector<uint8> data;
+    for (uint32 i = 0; RegEnumValue(key, i, name, type, data) == kXOk; ++i) valueNames.push_back(name);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Alpha", "beta", "gamma"}));
+    EXPECT_EQ(valueNames, (std::vector<std::string>{"z", "a", "m"}));
+
+    uint32 subKeys = 0, values = 0;
+    ASSERT_EQ(RegQueryInfoKey(key, subKeys, values), kXOk);
+    EXPECT_EQ(subKeys, 3u);
+    EXPECT_EQ(values, 3u);
+
+    ASSERT_EQ(RegDeleteValue(key, "A"), kXOk);
+    EXPECT_EQ(RegDeleteValue(key, "a"), kXErrFailed);
+    ASSERT_EQ(RegEnumValue(key, 1, name, type, data), kXOk);
+    EXPECT_EQ(name, "m");
+}
+
+TEST_F(RegistryTest, OpenFailsForMissingKeysAndBadHandles)
+{
+    RegKey out = 123;
+    EXPECT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Nobody", out), kXErrFailed);
+    EXPECT_EQ(out, 0u);
+    EXPECT_EQ(RegOpenKey(0, "x", out), kXErrMissing);
+    EXPECT_EQ(RegSetDword(0xDEAD, "x", 1), kXErrMissing);
+    EXPECT_EQ(RegCloseKey(0xDEAD), kXErrMissing);
+    EXPECT_EQ(RegCloseKey(HKEY_CURRENT_USER), kXOk);  // roots need no closing
+
+    RegKey h = 0;
+    ASSERT_EQ(RegOpenKey(key, "", h), kXOk);  // the key itself, as a new handle
+    ASSERT_EQ(RegSetDword(h, "v", 5), kXOk);
+    EXPECT_EQ(RegCloseKey(h), kXOk);
+    EXPECT_EQ(RegCloseKey(h), kXErrMissing);
+    uint32 v = 0;
+    EXPECT_EQ(RegQueryDword(key, "v", v), kXOk);
+    EXPECT_EQ(v, 5u);
+
+    // Roots are separate trees.
+    RegKey user = 0;
+    EXPECT_EQ(RegOpenKey(HKEY_CURRENT_USER, "SOFTWARE\\Tarnholt\\Test", user), kXErrFailed);
+}
+
+TEST_F(RegistryTest, DeleteKeyOnlyWhenEmptyDeleteTreeTakesEverything)
+{
+    RegKey deep = 0;
+    ASSERT_EQ(RegCreateKey(key, "Packages\\Ferrule\\Files\\Deep", deep), kXOk);
+    ASSERT_EQ(RegSetString(deep, "f", "x"), kXOk);
+    RegKey pkg = 0;
+    ASSERT_EQ(RegOpenKey(key, "packages", pkg), kXOk);
+    ASSERT_EQ(RegSetString(pkg, "Ferrule", "1.0"), kXOk);
+
+    EXPECT_EQ(RegDeleteKey(key, "Packages"), kXErrFailed);  // has sub keys
+    EXPECT_EQ(RegDeleteKey(key, "Packages\\Missing"), kXErrFailed);
+    EXPECT_EQ(RegDeleteKey(key, "Packages\\Ferrule\\Files\\Deep"), kXOk);  // values go with it
+    EXPECT_EQ(RegSetString(deep, "f", "y"), kXErrFailed);                  // the key is gone
+    RegCloseKey(deep);
+
+    ASSERT_EQ(RegCreateKey(key, "Packages\\Ferrule\\Files\\Again", deep), kXOk);
+    RegCloseKey(deep);
+    EXPECT_EQ(RegDeleteTree(key, "PACKAGES\\ferrule"), kXOk);
+    RegKey out = 0;
+    EXPECT_EQ(RegOpenKey(key, "Packages\\Ferrule", out), kXErrFailed);
+    std::string text;
+    EXPECT_EQ(RegQueryString(pkg, "Ferrule", text), kXOk);  // the parent's values stay
+
+    // An empty sub key clears the key but keeps it.
+    ASSERT_EQ(RegCreateKey(pkg, "Other", out), kXOk);
+    RegCloseKey(out);
+    EXPECT_EQ(RegDeleteTree(pkg, ""), kXOk);
+    uint32 subKeys = 9, values = 9;
+    ASSERT_EQ(RegQueryInfoKey(pkg, subKeys, values), kXOk);
+    EXPECT_EQ(subKeys + values, 0u);
+    RegCloseKey(pkg);
+
+    EXPECT_EQ(RegDeleteTree(HKEY_LOCAL_MACHINE, "SOFTWARE"), kXOk);
+    EXPECT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "SOFTWARE", out), kXErrFailed);
+    EXPECT_EQ(RegDeleteKey(HKEY_LOCAL_MACHINE, ""), kXErrFailed);  // a root stays
+    EXPECT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE", out), kXOk);
+    RegCloseKey(out);
+    // Handles into the deleted tree fail cleanly.
+    EXPECT_EQ(RegSetDword(key, "x", 1), kXErrFailed);
+    EXPECT_EQ(RegCreateKey(key, "sub", out), kXErrFailed);
+}
+
+TEST_F(RegistryTest, NamesThatLookLikePathsStayNames)
+{
+    const char* const names[] = {"..\\..\\..\\etc\\passwd", "a/b", "%TEMP%", "/tmp/x", "..", "C:\\Windows"};
+    for (const char* n : names) ASSERT_EQ(RegSetString(key, n, n), kXOk) << n;
+    for (const char* n : names) {
+        std::string text;
+        ASSERT_EQ(RegQueryString(key, n, text), kXOk) << n;
+        EXPECT_EQ(text, n);
+    }
+    // In key paths "\" separates, but "..", "/" and "%" are ordinary names.
+    RegKey k = 0;
+    ASSERT_EQ(RegCreateKey(key, "x\\..\\y/z\\%APPDATA%", k), kXOk);
+    RegCloseKey(k);
+    std::string name;
+    ASSERT_EQ(RegOpenKey(key, "x\\..", k), kXOk);
+    ASSERT_EQ(RegEnumKey(k, 0, name), kXOk);
+    EXPECT_EQ(name, "y/z");
+    RegCloseKey(k);
+
+    // Nothing but the store appeared in the machine root.
+    std::set<std::string> entries;
+    for (const auto& e : fs::directory_iterator(root.Path())) entries.insert(e.path().filename().string());
+    for (const std::string& e : entries)
+        EXPECT_TRUE(e == "drives" || e.rfind("registry.sqlite3", 0) == 0) << e;
+}
+
+TEST_F(RegistryTest, TheStoreIsAnSqliteFileInTheMachineRoot)
+{
+    RegKey packages = 0;
+    ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Packages", packages), kXOk);
+    ASSERT_EQ(RegSetString(packages, "Ferrule", "2.1"), kXOk);
+    RegCloseKey(packages);
+    const fs::path file = root.Path() / "registry.sqlite3";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(SqlFirst(file, "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(SqlFirst(file,
+                       "SELECT CAST(v.data AS TEXT) FROM vals v JOIN keys k ON v.key = k.id "
+                       "JOIN keys p ON k.parent = p.id WHERE k.lname = 'packages' AND p.lname = 'tarnholt' "
+                       "AND v.lname = 'ferrule' AND v.type = 1"),
+              "2.1");
+}
+
+TEST_F(RegistryTest, SwitchingTheMachineRootSwitchesTheStore)
+{
+    ASSERT_EQ(RegSetDword(key, "first", 1), kXOk);
+    {
+        th::test::ScopedMachineRoot other;
+        RegKey k = 0;
+        EXPECT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Test", k), kXErrFailed);
+        EXPECT_EQ(RegSetDword(key, "x", 1), kXErrMissing);  // a handle of the other store
+        EXPECT_TRUE(fs::exists(other.Path() / "registry.sqlite3"));
+    }
+    RegKey k = 0;
+    ASSERT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Test", k), kXOk);
+    uint32 v = 0;
+    EXPECT_EQ(RegQueryDword(k, "first", v), kXOk);
+    RegCloseKey(k);
+}
+
+TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
+{
+    constexpr int kEach = 150;
+    // Both processes open the key and then write at once: values of their own and a shared
+    // key that both create.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    const char* who = child == 0 ? "child" : "parent";
+    bool ok = true;
+    for (int i = 0; i < kEach && ok; ++i) {
+        RegKey k = 0;
+        ok = RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Shared\\" + std::to_string(i % 10), k) == kXOk;
+        ok = ok && RegSetDword(k, std::string(who) + std::to_string(i), uint32(i)) == kXOk;
+        RegCloseKey(k);
+    }
+    if (child == 0) _exit(ok ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    RegKey shared = 0;
+    ASSERT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Shared", shared), kXOk);
+    uint32 subKeys = 0, values = 0;
+    ASSERT_EQ(RegQueryInfoKey(shared, subKeys, values), kXOk);
+    EXPECT_EQ(subKeys, 10u);
+    RegCloseKey(shared);
+    for (int i = 0; i < kEach; ++i) {
+        RegKey k = 0;
+        ASSERT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Shared\\" + std::to_string(i % 10), k), kXOk);
+        for (const char* w : {"child", "parent"}) {
+            uint32 v = 0;
+            EXPECT_EQ(RegQueryDword(k, w + std::to_string(i), v), kXOk) << w << i;
+            EXPECT_EQ(v, uint32(i));
+        }
+        RegCloseKey(k);
+    }
+}
+
+namespace {
+
+// The blob of write number i: its number, then a size and a filling both derived from it.
+std::vector<uint8> Blob(uint32 i)
+{
+    std::vector<uint8> b(8 + (i * 7919u) % 30000u, uint8(i * 31u));
+    std::memcpy(b.data(), &i, 4);
+    return b;
+}
+
+}  // namespace
+
+TEST_F(RegistryTest, AProcessKilledMidWriteLeavesOldOrNewValue)
+{
+    for (int round = 0; round < 3; ++round) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            RegKey k = 0;
+            if (RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Crash", k) != kXOk) _exit(1);
+            for (uint32 i = 1;; ++i) {
+                const std::vector<uint8> b = Blob(i);
+                RegSetValue(k, "blob", REG_BINARY, b.data(), b.size());
+                RegSetDword(k, "count", i);
+                RegKey sub = 0;
+                RegCreateKey(k, "Sub\\" + std::to_string(i % 50), sub);
+                RegCloseKey(sub);
+                if (i % 50 == 0) RegDeleteTree(k, "Sub");
+                if (i == 20) {
+                    const char c = 'r';
+                    if (write(ready[1], &c, 1) != 1) _exit(1);
+                }
+            }
+        }
+        close(ready[1]);
+        char c = 0;
+        ASSERT_EQ(read(ready[0], &c, 1), 1);
+        close(ready[0]);
+        usleep(useconds_t(1000 + round * 7000));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+
+        EXPECT_EQ(SqlFirst(root.Path() / "registry.sqlite3", "PRAGMA integrity_check"), "ok");
+        RegKey k = 0;
+        ASSERT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Crash", k), kXOk);
+        uint32 type = 0;
+        std::vector<uint8> data;
+        ASSERT_EQ(RegQueryValue(k, "blob", type, data), kXOk);
+        ASSERT_GE(data.size(), 8u);
+        uint32 n = 0;
+        std::memcpy(&n, data.data(), 4);
+        EXPECT_EQ(data, Blob(n)) << "round " << round;
+        uint32 count = 0;
+        ASSERT_EQ(RegQueryDword(k, "count", count), kXOk);
+        EXPECT_TRUE(count == n || count + 1 == n) << count << " " << n;
+        // The store still takes writes.
+        EXPECT_EQ(RegSetDword(k, "after", 1), kXOk);
+        RegCloseKey(k);
+    }
+}
+
+TEST_F(RegistryTest, ThreadsShareTheConnection)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            RegKey k = 0;
+            if (RegCreateKey(HKEY_CURRENT_USER, "T\\" + std::to_string(t), k) != kXOk) return;
+            for (int i = 0; i < 50; ++i) RegSetDword(k, std::to_string(i), uint32(i));
+            RegCloseKey(k);
+        });
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < 4; ++t) {
+        RegKey k = 0;
+        ASSERT_EQ(RegOpenKey(HKEY_CURRENT_USER, "T\\" + std::to_string(t), k), kXOk);
+        uint32 subKeys = 0, values = 0;
+        ASSERT_EQ(RegQueryInfoKey(k, subKeys, values), kXOk);
+        EXPECT_EQ(values, 50u);
+        RegCloseKey(k);
+    }
+}
