@@ -29,7 +29,8 @@ namespace midi_detail {
 
 bool ValidDeviceName(const std::string& name)
 {
-    if (name.empty() || name.size() > 200 || name == "." || name == "..") return false;
+    // Names beginning with "." are the servers' own temporary names.
+    if (name.empty() || name.size() > 200 || name[0] == '.') return false;
     return name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
@@ -241,6 +242,8 @@ std::unique_ptr<MidiPort> OpenVirtual(const MidiDeviceInfo& device, MidiPort::Di
 // The device side.
 
 namespace {
+
+std::atomic<unsigned> g_serverCounter{0};
 
 class DeviceServer : public MidiDeviceServer {
 public:
@@ -468,20 +471,24 @@ std::unique_ptr<MidiDeviceServer> MidiDeviceServer::Create(const std::string& na
         ::unlink(path.c_str());  // stale: nobody listens
     }
 
-    midi_detail::UnixAddress address(path);
+    // Bound and listening under a hidden name first, then renamed: a program never finds the
+    // device's name on a socket that does not listen yet.
+    const fs::path temporary = folder / ("." + std::to_string(::getpid()) + "-" + std::to_string(++g_serverCounter));
+    midi_detail::UnixAddress address(temporary);
     if (!address.Valid()) return fail(-ENAMETOOLONG);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return fail(-errno);
-    if (::bind(fd, address.Addr(), address.Length()) != 0 || ::listen(fd, 16) != 0) {
+    if (::bind(fd, address.Addr(), address.Length()) != 0) {
         const int err = errno;
         ::close(fd);
-        return fail(err == EADDRINUSE ? kMidiErrBusy : -err);
+        return fail(-err);
     }
     const int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd < 0) {
+    if (::listen(fd, 16) != 0 || wakeFd < 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
         const int err = errno;
         ::close(fd);
-        ::unlink(path.c_str());
+        if (wakeFd >= 0) ::close(wakeFd);
+        ::unlink(temporary.c_str());
         return fail(-err);
     }
     if (error) *error = kMidiNoError;

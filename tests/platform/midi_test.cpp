@@ -200,7 +200,7 @@ TEST_F(VirtualMidi, DetectsServedDevicesOnly)
     EXPECT_FALSE(MidiDeviceServer::Create("USB Audio Device [6]", nullptr, {}, &error));
     EXPECT_EQ(error, platform::kMidiErrBusy);
     EXPECT_FALSE(MidiDeviceServer::Create("Plain", nullptr, {}, &error));
-    for (const char* bad : {"", "..", "a/b"}) {
+    for (const char* bad : {"", "..", ".hidden", "a/b"}) {
         EXPECT_FALSE(MidiDeviceServer::Create(bad, nullptr, {}, &error)) << bad;
         EXPECT_EQ(error, platform::kMidiErrBadName);
     }
