@@ -22,11 +22,12 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
 
-#include <unistd.h>
+#include <pthread.h>
 
 #include "platform/MachineRoot.h"
 
@@ -110,6 +111,7 @@ enum Stmt {
     kEnumKey,
     kEnumValue,
     kBegin,
+    kBeginRead,
     kCommit,
     kRollback,
     kStmtCount
@@ -131,9 +133,13 @@ const char* const kStmtSql[kStmtCount] = {
     "SELECT name FROM keys WHERE parent = ?1 ORDER BY lname, id LIMIT 1 OFFSET ?2",
     "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2",
     "BEGIN IMMEDIATE",
+    "BEGIN",
     "COMMIT",
     "ROLLBACK",
 };
+
+// Set in a child process by fork().
+bool g_forked = false;
 
 struct OpenKey {
     sqlite3_int64 id;
@@ -144,35 +150,51 @@ class Store {
 public:
     std::mutex mutex;
 
+    Store() { pthread_atfork(nullptr, nullptr, [] { g_forked = true; }); }
+
     // Makes sure the connection for the current machine root is open. Caller holds mutex.
     bool Ensure()
     {
-        const std::filesystem::path file = MachineRoot() / "registry.sqlite3";
-        const pid_t pid = getpid();
-        if (db_ && pid != pid_) {
+        if (g_forked) {
             // A connection must not be used across fork(); the child drops (never closes)
             // the parent's and opens its own.
+            g_forked = false;
             db_ = nullptr;
             for (auto& s : stmts_) s = nullptr;
+            file_.clear();
+            rootVars_.clear();
         }
-        if (db_ && file == file_) return true;
+        // The variables that choose the machine root, compared as they stand: cheaper than
+        // working out the root on every call.
+        std::string vars;
+        for (const char* name : {"TARNHOLT_ROOT", "XDG_DATA_HOME", "HOME"}) {
+            const char* v = std::getenv(name);
+            vars += v ? v : "";
+            vars += '\n';
+        }
+        if (db_ && vars == rootVars_) return true;
+        const std::filesystem::path file = MachineRoot() / "registry.sqlite3";
+        if (db_ && file == file_) {
+            rootVars_ = std::move(vars);
+            return true;
+        }
         Close();
-        return Open(file);
+        if (!Open(file)) return false;
+        rootVars_ = std::move(vars);
+        return true;
     }
 
     void Close()
     {
         if (!db_) return;
-        if (pid_ == getpid()) {
-            for (auto& s : stmts_) {
-                if (s) sqlite3_finalize(s);
-                s = nullptr;
-            }
-            sqlite3_close(db_);
+        for (auto& s : stmts_) {
+            if (s) sqlite3_finalize(s);
+            s = nullptr;
         }
+        sqlite3_close(db_);
         db_ = nullptr;
-        for (auto& s : stmts_) s = nullptr;
         file_.clear();
+        rootVars_.clear();
     }
 
     sqlite3_stmt* Get(Stmt which)
@@ -219,7 +241,6 @@ private:
         }
         db_ = db;
         file_ = file;
-        pid_ = getpid();
         ++generation;
         return true;
     }
@@ -232,7 +253,7 @@ private:
 
     sqlite3* db_ = nullptr;
     std::filesystem::path file_;
-    pid_t pid_ = 0;
+    std::string rootVars_;
     sqlite3_stmt* stmts_[kStmtCount] = {};
 };
 
@@ -294,6 +315,29 @@ public:
         active_ = false;
         return true;
     }
+
+private:
+    Store& store_;
+    bool active_ = false;
+};
+
+// A read transaction over several statements: one snapshot, and one lock instead of one
+// per statement. Ends when it goes out of scope.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Store& store) : store_(store)
+    {
+        Use begin(store_.Get(kBeginRead));
+        active_ = begin && sqlite3_step(*begin) == SQLITE_DONE;
+    }
+    ~ReadTransaction()
+    {
+        if (!active_) return;
+        Use commit(store_.Get(kCommit));
+        if (commit) sqlite3_step(*commit);
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
 
 private:
     Store& store_;
@@ -398,7 +442,11 @@ XResult RegCreateKey(RegKey parent, std::string_view subKey, RegKey& out)
     sqlite3_int64 id = KeyIdOf(store, parent);
     if (id == 0) return kXErrMissing;
     // Try without writing first: opening an existing key is the common case.
-    sqlite3_int64 found = Walk(store, id, subKey);
+    sqlite3_int64 found;
+    {
+        ReadTransaction read(store);
+        found = Walk(store, id, subKey);
+    }
     if (found < 0) return kXErrFailed;
     if (found > 0) {
         out = NewHandle(store, found);
@@ -432,6 +480,7 @@ XResult RegOpenKey(RegKey parent, std::string_view subKey, RegKey& out)
     TH_REG_LOCK(store);
     sqlite3_int64 id = KeyIdOf(store, parent);
     if (id == 0) return kXErrMissing;
+    ReadTransaction read(store);
     if (!KeyExists(store, id)) return kXErrFailed;
     id = Walk(store, id, subKey);
     if (id <= 0) return kXErrFailed;
@@ -570,6 +619,7 @@ XResult RegQueryInfoKey(RegKey key, uint32& subKeys, uint32& values)
     TH_REG_LOCK(store);
     const sqlite3_int64 id = KeyIdOf(store, key);
     if (id == 0) return kXErrMissing;
+    ReadTransaction read(store);
     if (!KeyExists(store, id)) return kXErrFailed;
     const int64 k = Count(store, kCountChildren, id);
     const int64 v = Count(store, kCountValues, id);

@@ -1,0 +1,106 @@
+// Registry costs: value reads and writes through the cached prepared statements, and key
+// opening. Runs in a temporary machine root of its own.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/Registry.h"
+
+using namespace platform;
+
+namespace {
+
+RegKey BenchKey()
+{
+    static RegKey key = [] {
+        RegKey k = 0;
+        RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Bench\\Prefs", k);
+        RegSetDword(k, "dword", 42);
+        RegSetString(k, "string", "gui\\LockWindow value of moderate length");
+        for (int i = 0; i < 200; ++i) RegSetDword(k, "filler" + std::to_string(i), uint32(i));
+        return k;
+    }();
+    return key;
+}
+
+void BM_QueryDword(benchmark::State& state)
+{
+    const RegKey k = BenchKey();
+    uint32 v = 0;
+    for (auto _ : state) {
+        if (RegQueryDword(k, "Dword", v) != kXOk) state.SkipWithError("query failed");
+        benchmark::DoNotOptimize(v);
+    }
+}
+BENCHMARK(BM_QueryDword);
+
+void BM_QueryString(benchmark::State& state)
+{
+    const RegKey k = BenchKey();
+    std::string s;
+    for (auto _ : state) {
+        if (RegQueryString(k, "string", s) != kXOk) state.SkipWithError("query failed");
+        benchmark::DoNotOptimize(s);
+    }
+}
+BENCHMARK(BM_QueryString);
+
+void BM_QueryMissing(benchmark::State& state)
+{
+    const RegKey k = BenchKey();
+    uint32 v = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(RegQueryDword(k, "missing", v));
+}
+BENCHMARK(BM_QueryMissing);
+
+void BM_SetDword(benchmark::State& state)
+{
+    const RegKey k = BenchKey();
+    uint32 i = 0;
+    for (auto _ : state)
+        if (RegSetDword(k, "counter", ++i) != kXOk) state.SkipWithError("write failed");
+}
+BENCHMARK(BM_SetDword);
+
+void BM_SetString(benchmark::State& state)
+{
+    const RegKey k = BenchKey();
+    for (auto _ : state)
+        if (RegSetString(k, "text", "1.2.3.4") != kXOk) state.SkipWithError("write failed");
+}
+BENCHMARK(BM_SetString);
+
+void BM_OpenCloseKey(benchmark::State& state)
+{
+    BenchKey();
+    for (auto _ : state) {
+        RegKey k = 0;
+        if (RegOpenKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Bench\\Prefs", k) != kXOk)
+            state.SkipWithError("open failed");
+        RegCloseKey(k);
+    }
+}
+BENCHMARK(BM_OpenCloseKey);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    namespace fs = std::filesystem;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/th-bench-XXXXXX";
+    if (!mkdtemp(dir.data())) return 2;
+    setenv("TARNHOLT_ROOT", dir.c_str(), 1);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    RegShutdown();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return 0;
+}
