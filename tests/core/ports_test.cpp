@@ -1,0 +1,178 @@
+// Message ports: ids, names, FIFO order beyond the capacity, timeouts, deletion while a
+// reader waits, and blocks carried between threads.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/XPort.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int64 MsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// Runs first in this program: the first port of the process has id 1.
+TEST(Ports, IdsStartAtOneAndFollowEachOther) {
+  const int32 a = CreatePort("a", 10);
+  const int32 b = CreatePort("b", 10);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, a + 1);
+  EXPECT_EQ(DeletePort(a), 0);
+  EXPECT_EQ(CreatePort("c", 10), b + 1);  // ids are never reused
+  EXPECT_EQ(DeletePort(b), 0);
+  EXPECT_EQ(DeletePort(b + 1), 0);
+}
+
+TEST(Ports, NamesAreCutTo31Characters) {
+  const std::string forty(40, 'x');
+  const int32 p = CreatePort((std::string("0123456789") + forty).c_str(), 255);
+  EXPECT_EQ(PortName(p), std::string("0123456789") + std::string(21, 'x'));
+  EXPECT_EQ(PortName(p).size(), 31u);
+  EXPECT_EQ(PortCapacity(p), 255);
+  const int32 q = CreatePort(nullptr, 1);
+  EXPECT_EQ(PortName(q), "");
+  DeletePort(p);
+  DeletePort(q);
+}
+
+TEST(Ports, BlocksBeyondTheCapacityAreKeptAndReadInOrder) {
+  const int32 capacity = 4;
+  const int32 p = CreatePort("fifo", capacity);
+  for (int32 i = 0; i < capacity + 5; ++i) ASSERT_EQ(WritePort(p, 100 + i, &i, 4, -2), 0);
+  EXPECT_EQ(PortCount(p), capacity + 5);
+  for (int32 i = 0; i < capacity + 5; ++i) {
+    int32 code = 0, value = -1;
+    ASSERT_EQ(ReadPort(p, &code, &value, 4, 0), 0);
+    EXPECT_EQ(code, 100 + i);
+    EXPECT_EQ(value, i);
+  }
+  EXPECT_EQ(ReadPort(p, nullptr, nullptr, 0, 0), -1);
+  DeletePort(p);
+}
+
+TEST(Ports, ASmallBufferGetsThePrefixAndTheWholeBlockGoes) {
+  const int32 p = CreatePort("small", 8);
+  const char text[] = "abcdefghij";
+  WritePort(p, 1, text, sizeof(text));
+  WritePort(p, 2, nullptr, 50);  // null data stores an empty block
+  char buf[4] = {'-', '-', '-', '-'};
+  int32 code = 0;
+  ASSERT_EQ(ReadPort(p, &code, buf, 3, 0), 0);
+  EXPECT_EQ(std::string(buf, 4), "abc-");
+  EXPECT_EQ(PortCount(p), 1);
+  std::vector<uint8> block;
+  int32 length = -1;
+  ASSERT_EQ(ReadPortBlock(p, &code, block, &length, 0), 0);
+  EXPECT_EQ(code, 2);
+  EXPECT_EQ(length, 0);
+  DeletePort(p);
+}
+
+TEST(Ports, ReadPortBlockDeliversLargeBlocksWhole) {
+  const int32 p = CreatePort("large", 8);
+  std::vector<uint8> big(20000);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = uint8(i * 7);
+  WritePort(p, 9, big.data(), int32(big.size()));
+  std::vector<uint8> buffer(8192);
+  int32 length = 0;
+  ASSERT_EQ(ReadPortBlock(p, nullptr, buffer, &length, 0), 0);
+  ASSERT_EQ(length, 20000);
+  EXPECT_EQ(std::memcmp(buffer.data(), big.data(), big.size()), 0);
+  DeletePort(p);
+}
+
+TEST(Ports, TimeoutsOfEmptyPorts) {
+  const int32 p = CreatePort("empty", 8);
+  auto start = Clock::now();
+  EXPECT_EQ(ReadPort(p, nullptr, nullptr, 0, 0), -1);
+  EXPECT_LT(MsSince(start), 20);
+  start = Clock::now();
+  EXPECT_EQ(ReadPort(p, nullptr, nullptr, 0, 60), -1);
+  EXPECT_GE(MsSince(start), 55);
+  DeletePort(p);
+}
+
+TEST(Ports, UnknownAndDeletedPortsAnswerMinusOne) {
+  const int32 p = CreatePort("gone", 8);
+  WritePort(p, 1, "x", 1);
+  EXPECT_EQ(DeletePort(p), 0);
+  EXPECT_EQ(DeletePort(p), -1);
+  EXPECT_EQ(WritePort(p, 1, "x", 1), -1);
+  EXPECT_EQ(ReadPort(p, nullptr, nullptr, 0, 0), -1);
+  EXPECT_EQ(PortCount(p), -1);
+  EXPECT_EQ(WritePort(123456, 1, "x", 1), -1);
+}
+
+TEST(Ports, AReaderWaitingOnADeletedPortWakesWithMinusOne) {
+  const int32 p = CreatePort("doomed", 8);
+  std::atomic<int32> result{1};
+  std::atomic<bool> started{false};
+  std::thread reader([&] {
+    started = true;
+    result = ReadPort(p, nullptr, nullptr, 0, kPortWaitForever);
+  });
+  while (!started) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(DeletePort(p), 0);
+  reader.join();
+  EXPECT_EQ(result.load(), -1);
+}
+
+TEST(Ports, BlocksCrossThreadsInOrderToAWaitingReader) {
+  const int32 p = CreatePort("stream", 16);
+  constexpr int32 kCount = 5000;
+  std::thread writer([p] {
+    for (int32 i = 0; i < kCount; ++i) WritePort(p, i, &i, 4);
+  });
+  int32 received = 0;
+  bool inOrder = true;
+  while (received < kCount) {
+    int32 code = -1, value = -1;
+    if (ReadPort(p, &code, &value, 4, 5000) != 0) break;
+    inOrder = inOrder && code == received && value == received;
+    ++received;
+  }
+  writer.join();
+  EXPECT_EQ(received, kCount);
+  EXPECT_TRUE(inOrder);
+  DeletePort(p);
+}
+
+TEST(Ports, SeveralReadersEachTakeOneBlock) {
+  const int32 p = CreatePort("shared", 16);
+  constexpr int kReaders = 4;
+  constexpr int kPerReader = 200;
+  std::atomic<int> total{0};
+  std::vector<std::thread> readers;
+  for (int r = 0; r < kReaders; ++r) {
+    readers.emplace_back([&] {
+      for (int i = 0; i < kPerReader; ++i)
+        if (ReadPort(p, nullptr, nullptr, 0, 5000) == 0) ++total;
+    });
+  }
+  for (int i = 0; i < kReaders * kPerReader; ++i) WritePort(p, i, nullptr, 0);
+  for (auto& t : readers) t.join();
+  EXPECT_EQ(total.load(), kReaders * kPerReader);
+  EXPECT_EQ(PortCount(p), 0);
+  DeletePort(p);
+}
+
+TEST(Ports, DeleteAllPortsEmptiesTheRegistry) {
+  const int32 a = CreatePort("a", 4);
+  const int32 b = CreatePort("b", 4);
+  WritePort(a, 1, "abc", 3);
+  DeleteAllPorts();
+  EXPECT_EQ(WritePort(a, 1, "x", 1), -1);
+  EXPECT_EQ(ReadPort(b, nullptr, nullptr, 0, 0), -1);
+  EXPECT_GT(CreatePort("after", 4), b);
+}
+
+}  // namespace
