@@ -1,0 +1,39 @@
+// Value texts: the number formatter with thousands separators, and the display callbacks and
+// step map of the audio parameters' descriptor rows (equaliser types, sample rates,
+// compressor ratios, front/rear pan, texts from the name list).
+#pragma once
+
+#include "core/XTypes.h"
+
+class XString;
+class XStringList;
+
+// out = value printed with decimals places ("%.<decimals>f"; decimals outside 0..9 become
+// 2), a "," before every group of three integer digits and "-" in front of a negative value.
+// With trim and more than 2 decimals, the digits after the second decimal are cut when they
+// are all "0".
+void FormatNumber(XString* out, double value, int32 decimals, bool trim);
+
+// Display texts of a value (v truncated toward zero where a table is indexed).
+// 0 "Low Shelf", 1 "High Shelf", 2 "Peaking", 3 "Low Pass", 4 "High Pass", 5 "Band Pass",
+// 6 "Band Stop", else "error".
+const char* EqTypeText(double v);
+// 1 "48 kHz", 2 "88.2 kHz", 3 "96 kHz", 4 "176.4 kHz", 5 "192 kHz", else "44.1 kHz".
+const char* SampleRateText(double v);
+// The name list's entry at trunc(v), or "error".
+const char* ListEntryText(double v);
+// "%.2f | 1" of v, in a shared text.
+const char* CompRatioText(double v);
+// "R %d" below 0.475, "F %d" above 0.525, else "C"; a shared text.
+const char* FrontRearPanText(double v);
+
+// The process-wide name list that ListEntryText reads.
+XStringList& FormatterNameList();
+
+// The compressor-ratio table: 1001 single-precision ratios from 1.0 to 20.0.
+constexpr int32 kCompRatioSteps = 1001;
+float CompRatioTableEntry(int32 index);
+// Value to step: the first index whose entry is not below value, or 1000 above every entry.
+uint32 CompRatioStepOfValue(double value);
+// Step to value: the entry for steps up to 1000, else 20.0.
+double CompRatioValueOfStep(uint32 step);
