@@ -1,0 +1,151 @@
+// Commands, the two command tables and shortcut texts.
+#include "core/XCommand.h"
+
+#include <map>
+#include <string>
+
+namespace {
+
+using Table = std::map<std::string, XCommand*>;
+
+// Both tables live for the whole process (commands may be destroyed at exit in any order).
+Table& ByName()
+{
+    static Table* table = new Table();
+    return *table;
+}
+
+Table& ByShortcut()
+{
+    static Table* table = new Table();
+    return *table;
+}
+
+std::string Lower(const char* text)
+{
+    std::string s(text ? text : "");
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return s;
+}
+
+void (*gBuiltinsHook)() = nullptr;
+
+}  // namespace
+
+XCommand::XCommand() = default;
+
+XCommand::~XCommand()
+{
+    Unregister();
+}
+
+bool XCommand::Register(const char* name, const char* shortcut, bool replace)
+{
+    const std::string key = Lower(name);
+    Table& byName = ByName();
+    auto taken = byName.find(key);
+    if (taken != byName.end() && taken->second != this && !replace)
+        return false;
+    Unregister();
+    const std::string cut = Lower(shortcut);
+    fShortcut = cut.c_str();
+    fName = key.c_str();
+    if (key.empty()) {
+        // A command needs a name to be found; nothing is entered without one.
+        fName = "";
+        fShortcut = "";
+        return false;
+    }
+    byName[key] = this;
+    if (!cut.empty())
+        ByShortcut()[cut] = this;
+    return true;
+}
+
+void XCommand::Unregister()
+{
+    if (!fName.IsEmpty()) {
+        Table& byName = ByName();
+        auto it = byName.find(fName.CStr());
+        if (it != byName.end() && it->second == this)
+            byName.erase(it);
+        fName = "";
+    }
+    if (!fShortcut.IsEmpty()) {
+        Table& byShortcut = ByShortcut();
+        auto it = byShortcut.find(fShortcut.CStr());
+        if (it != byShortcut.end() && it->second == this)
+            byShortcut.erase(it);
+        fShortcut = "";
+    }
+}
+
+const char* XCommand::ShortcutText()
+{
+    static XString text;
+    text = fShortcut;
+    bool wordStart = true;
+    for (uint32 i = 0; i < text.Length(); ++i) {
+        const char c = text.CharAt(i);
+        if (wordStart && c >= 'a' && c <= 'z')
+            text.SetCharAt(i, char(c - 'a' + 'A'));
+        wordStart = (c == ' ' || c == '+');
+    }
+    return text.CStr();
+}
+
+XCommand* FindCommand(const char* name)
+{
+    if (!name || !*name)
+        return nullptr;
+    Table& byName = ByName();
+    auto it = byName.find(Lower(name));
+    return it == byName.end() ? nullptr : it->second;
+}
+
+XCommand* FindCommandByShortcut(const char* text)
+{
+    if (!text || !*text)
+        return nullptr;
+    Table& byShortcut = ByShortcut();
+    auto it = byShortcut.find(Lower(text));
+    return it == byShortcut.end() ? nullptr : it->second;
+}
+
+XString ShortcutToText(uint8 key, uint8 modifiers)
+{
+    XString text;
+    if (key == 0)
+        return text;
+    if (modifiers & kXModControl)
+        text += "Ctrl+";
+    if (modifiers & kXModAlt)
+        text += "Alt+";
+    if (modifiers & kXModShift)
+        text += "Shift+";
+    switch (key) {
+    case 127: text += "DEL"; break;
+    case 5: text += "INS"; break;
+    case 28: text += "Left"; break;
+    case 29: text += "Right"; break;
+    case 30: text += "Up"; break;
+    case 31: text += "Down"; break;
+    default: text += char(key); break;
+    }
+    return text;
+}
+
+void SetBuiltinCommandsHook(void (*hook)())
+{
+    gBuiltinsHook = hook;
+}
+
+void RegisterQuitCommand()
+{
+    if (!FindCommand("quit"))
+        TheQuitCommand().Register("quit", "Ctrl+Q", false);
+    if (gBuiltinsHook)
+        gBuiltinsHook();
+}
