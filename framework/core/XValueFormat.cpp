@@ -154,3 +154,29 @@ double CompRatioValueOfStep(uint32 step)
         return CompRatioTable()[step];
     return 20.0;
 }
+
+const char* FormatEqType(XParam*, double value, void*) { return EqTypeText(value); }
+const char* FormatSampleRate(XParam*, double value, void*) { return SampleRateText(value); }
+const char* FormatListEntry(XParam*, double value, void*) { return ListEntryText(value); }
+const char* FormatCompRatio(XParam*, double value, void*) { return CompRatioText(value); }
+const char* FormatFrontRearPan(XParam*, double value, void*) { return FrontRearPanText(value); }
+
+void CompRatioStepMap(XParam*, double* value, uint32* step, int32 direction)
+{
+    if (!value || !step)
+        return;
+    if (direction == 0)
+        *value = CompRatioValueOfStep(*step);
+    else
+        *step = CompRatioStepOfValue(*value);
+}
+
+DspPool::DspPool() : XHandler("DspPool") {}
+DspPool::~DspPool() = default;
+
+namespace {
+// Built before main and destroyed at exit.
+DspPool gDspPool;
+}  // namespace
+
+DspPool& TheDspPool() { return gDspPool; }

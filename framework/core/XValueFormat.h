@@ -3,6 +3,8 @@
 // compressor ratios, front/rear pan, texts from the name list).
 #pragma once
 
+#include "core/XHandler.h"
+#include "core/XParam.h"
 #include "core/XTypes.h"
 
 class XString;
@@ -37,3 +39,35 @@ float CompRatioTableEntry(int32 index);
 uint32 CompRatioStepOfValue(double value);
 // Step to value: the entry for steps up to 1000, else 20.0.
 double CompRatioValueOfStep(uint32 step);
+
+// The display callbacks and the step map in the shape that descriptor rows name them.
+const char* FormatEqType(XParam* param, double value, void* user);
+const char* FormatSampleRate(XParam* param, double value, void* user);
+const char* FormatListEntry(XParam* param, double value, void* user);
+const char* FormatCompRatio(XParam* param, double value, void* user);
+const char* FormatFrontRearPan(XParam* param, double value, void* user);
+// direction 0: value from step; 1: step from value.
+void CompRatioStepMap(XParam* param, double* value, uint32* step, int32 direction);
+
+// The "DspPool" handler: three numeric parameters with the built-in default row, six
+// counters and nine capacities. One instance exists for the whole run.
+class DspPool : public XHandler {
+public:
+    DspPool();
+    ~DspPool() override;
+
+    static constexpr int32 kCounters = 6;
+    static constexpr int32 kCapacities = 9;
+
+    XNumericParam& Param(int32 index) { return fParams[index]; }
+    int32 Counter(int32 index) const { return fCounters[index]; }
+    int32 Capacity(int32 index) const { return fCapacities[index]; }
+
+private:
+    XNumericParam fParams[3];
+    int32 fCounters[kCounters] = {0, 0, 0, 0, 0, 0};
+    int32 fCapacities[kCapacities] = {256, 192, 96, 64, 48, 24, 64, 48, 24};
+};
+
+// The process-wide pool.
+DspPool& TheDspPool();
