@@ -158,6 +158,11 @@ XLooper::~XLooper() {
   StopThread();  // nothing on the looper's own thread
   UnlinkLooper(this);
   RemoveHandler(this);
+  // Messages still in the port join the queue, so that the replies they owe are sent
+  // when the queue goes.
+  int32 length = 0;
+  while (fQueue != nullptr && ReadPortBlock(fPortId, nullptr, fReceiveBuffer, &length, 0) == 0)
+    QueueFlattened(fReceiveBuffer.data(), static_cast<size_t>(length));
   DeletePort(fPortId);
   fPortId = -1;
   {
