@@ -1,0 +1,446 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestRoot.h"
+#include "core/XFile.h"
+#include "core/XFileUtils.h"
+#include "core/XFolderScan.h"
+#include "core/XString.h"
+#include "platform/Paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Each test works in a fresh machine root; "C:\..." lies in its drive folder.
+class Files : public ::testing::Test {
+protected:
+    th::test::ScopedMachineRoot root;
+
+    fs::path Host(const std::string& windowsPath) { return platform::ToHostPath(windowsPath); }
+
+    void WriteHost(const fs::path& p, const std::string& text)
+    {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    std::string ReadHost(const fs::path& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void Write(const std::string& windowsPath, const std::string& text) { WriteHost(Host(windowsPath), text); }
+    std::string Read(const std::string& windowsPath) { return ReadHost(Host(windowsPath)); }
+};
+
+bool RunningAsRoot()
+{
+    return geteuid() == 0;
+}
+
+}  // namespace
+
+TEST_F(Files, OpenAnswersTheResultCodes)
+{
+    Write("C:\\data\\present.txt", "abc");
+    fs::create_directories(Host("C:\\data\\folder"));
+    struct Case {
+        const char* path;
+        uint32 flags;
+        XResult expected;
+    };
+    const Case cases[] = {
+        {"C:\\data\\missing.txt", 0x01, kXErrNoFile},
+        {"C:\\data\\missing.txt", 0x02, kXErrNoFile},
+        {"C:\\data\\missing.txt", 0x23, kXErrNoFile},
+        {"C:\\nofolder\\missing.txt", 0x08, kXErrFailed},  // cannot be created
+        {"C:\\data\\folder", 0x01, kXErrFailed},           // a folder is not a file
+        {"C:\\data\\present.txt", 0x01, kXOk},
+        {"c:/DATA/Present.TXT", 0x01, kXOk},                // names match without regard to case
+        {"C:\\data\\present.txt", 0x0B, kXOk},
+    };
+    for (const Case& c : cases) {
+        XFile f(c.path);
+        EXPECT_EQ(f.Open(c.flags), c.expected) << c.path << " flags " << c.flags;
+        EXPECT_EQ(f.IsOpen(), c.expected == kXOk);
+    }
+
+    XFile f("C:\\data\\present.txt");
+    ASSERT_EQ(f.Open(0x01), kXOk);
+    EXPECT_EQ(f.Open(0x01), kXErrFailed);  // already open
+    EXPECT_EQ(f.Close(), kXOk);
+    EXPECT_EQ(f.Close(), kXErrFailed);
+
+    if (!RunningAsRoot()) {
+        Write("C:\\data\\locked.txt", "x");
+        fs::permissions(Host("C:\\data\\locked.txt"), fs::perms::none);
+        XFile locked("C:\\data\\locked.txt");
+        EXPECT_EQ(locked.Open(0x01), kXErrFailed);
+    }
+}
+
+TEST_F(Files, ClosedAndWrongModeFilesMoveNothing)
+{
+    XFile f("C:\\new.bin");
+    char byte = 0;
+    EXPECT_EQ(f.Read(&byte, 1), 0u);
+    EXPECT_EQ(f.Write("x", 1), 0u);
+    EXPECT_EQ(f.Seek(0, 0), kXErrBadSeek);
+    EXPECT_EQ(f.Position(), 0u);
+    EXPECT_EQ(f.Size(), 0);
+    EXPECT_EQ(f.SetSize(4), kXErrFailed);
+    EXPECT_TRUE(f.IsValid());
+
+    // Create alone opens for reading and writing, yet the flags allow neither.
+    ASSERT_EQ(f.Open(0x08), kXOk);
+    EXPECT_TRUE(fs::exists(Host("C:\\new.bin")));
+    EXPECT_EQ(f.Write("x", 1), 0u);
+    EXPECT_EQ(f.Read(&byte, 1), 0u);
+    f.Close();
+
+    Write("C:\\ro.txt", "abc");
+    f.SetPath("C:\\ro.txt");
+    ASSERT_EQ(f.Open(0x01), kXOk);
+    EXPECT_EQ(f.Write("zz", 2), 0u);
+    EXPECT_EQ(f.SetSize(1), kXErrFailed);  // not opened for writing
+    EXPECT_EQ(f.Read(&byte, 1), 1u);
+    EXPECT_EQ(byte, 'a');
+    f.SetPath("C:\\new.bin");  // closes the file
+    EXPECT_FALSE(f.IsOpen());
+    EXPECT_EQ(Read("C:\\ro.txt"), "abc");
+}
+
+TEST_F(Files, RewriteReadBackSeekAndSize)
+{
+    Write("C:\\f.bin", "old contents that are long");
+    XFile f("C:\\f.bin");
+    ASSERT_EQ(f.Open(kXFileRewrite), kXOk);
+    EXPECT_EQ(f.Size(), 0);
+    f.WriteInt32(0x11223344);
+    f.WriteString("text");
+    EXPECT_EQ(f.Position(), 10u);
+    EXPECT_EQ(f.Size(), 10);
+    EXPECT_EQ(f.Seek(0, 0), kXOk);  // a result code, not the position
+    EXPECT_EQ(f.ReadInt32(), 0x11223344);
+    XString s;
+    f.ReadString(s);
+    EXPECT_STREQ(s.CStr(), "text");
+    EXPECT_EQ(f.ReadUInt8(), 0xFF);  // at the end
+    EXPECT_EQ(f.Seek(4, 2), kXOk);
+    EXPECT_EQ(f.Position(), 6u);
+    EXPECT_EQ(f.Seek(2, 1), kXOk);
+    EXPECT_EQ(f.Position(), 8u);
+    EXPECT_EQ(f.Seek(20, 2), kXErrFailed);
+    EXPECT_EQ(f.Seek(-1, 0), kXErrFailed);
+    // Writing after reading lands at the current position.
+    f.Seek(4, 0);
+    EXPECT_EQ(f.Write("XY", 2), 2u);
+    EXPECT_EQ(f.Read(&s, 0), 0u);
+    f.Close();
+    EXPECT_EQ(Read("C:\\f.bin"), std::string("\x44\x33\x22\x11XYtext", 10));
+
+    // Read, write, create without truncation keeps the contents.
+    ASSERT_EQ(f.Open(0x0B), kXOk);
+    EXPECT_EQ(f.Size(), 10);
+    f.Close();
+}
+
+TEST_F(Files, SetSizeChangesTheSizeOrReportsFailure)
+{
+    XFile f("C:\\sized.bin");
+    ASSERT_EQ(f.Open(kXFileRewrite), kXOk);
+    f.Write("abcdef", 6);
+    EXPECT_EQ(f.SetSize(3), kXOk);
+    EXPECT_EQ(f.Size(), 3);
+    EXPECT_EQ(f.Position(), 0u);
+    EXPECT_EQ(f.SetSize(8), kXOk);
+    EXPECT_EQ(f.Size(), 8);
+    f.Close();
+    EXPECT_EQ(Read("C:\\sized.bin"), std::string("abc\0\0\0\0\0", 8));
+
+    // A file that is gone from its path cannot be resized: that is reported.
+    ASSERT_EQ(f.Open(0x03), kXOk);
+    fs::remove(Host("C:\\sized.bin"));
+    EXPECT_EQ(f.SetSize(2), kXErrFailed);
+}
+
+TEST_F(Files, ExistenceHiddenAndFolders)
+{
+    Write("C:\\e\\file.txt", "x");
+    Write("C:\\e\\.hidden", "x");
+    fs::create_directories(Host("C:\\e\\sub"));
+    struct Case {
+        const char* path;
+        bool allowFolders;
+        bool exists;
+    };
+    const Case cases[] = {
+        {"C:\\e\\file.txt", false, true}, {"C:\\E\\FILE.TXT", false, true}, {"C:\\e\\sub", false, false},
+        {"C:\\e\\sub", true, true},       {"C:\\e\\none", true, false},     {"C:\\e\\file.txt\\x", true, false},
+        {"C:\\nothere\\x", true, false},  {"", true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(XFileExists(XString(c.path), c.allowFolders), c.exists) << c.path;
+
+    EXPECT_TRUE(XIsDirectory("C:\\e\\sub"));
+    EXPECT_FALSE(XIsDirectory("C:\\e\\file.txt"));
+    EXPECT_FALSE(XIsDirectory(nullptr));
+    EXPECT_TRUE(XIsHidden("C:\\e\\.hidden"));
+    EXPECT_FALSE(XIsHidden("C:\\e\\file.txt"));
+    EXPECT_FALSE(XIsHidden("C:\\e\\.missing"));
+    EXPECT_FALSE(XIsHidden(nullptr));
+}
+
+TEST_F(Files, CreateDirectoryTree)
+{
+    const mode_t old = umask(022);
+    EXPECT_EQ(XCreateDirectoryTree("C:\\a\\b\\c"), kXOk);
+    umask(old);
+    for (const char* p : {"C:\\a", "C:\\a\\b", "C:\\a\\b\\c"}) {
+        ASSERT_TRUE(fs::is_directory(Host(p))) << p;
+        // The process's normal permissions: never writable by every user.
+        EXPECT_EQ(fs::status(Host(p)).permissions() & fs::perms::others_write, fs::perms::none) << p;
+    }
+    EXPECT_EQ(XCreateDirectoryTree("C:\\a\\b\\c\\"), kXOk);  // already there
+    EXPECT_EQ(XCreateDirectoryTree("c:\\A\\B\\d"), kXOk);
+    EXPECT_TRUE(fs::is_directory(Host("C:\\a\\b\\d")));
+
+    Write("C:\\a\\file", "x");
+    struct Case {
+        const char* path;
+        XResult expected;
+    };
+    const Case cases[] = {
+        {"relative\\path", kXErrFailed},
+        {"\\no\\drive", kXErrFailed},
+        {"C:\\a\\file\\below", kXErrFailed},  // a file in the way
+        {"Q:\\no\\such\\drive", kXErrFailed},
+        {nullptr, kXErrFailed},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(XCreateDirectoryTree(c.path), c.expected) << (c.path ? c.path : "null");
+    EXPECT_FALSE(fs::exists(Host("relative")));
+}
+
+TEST_F(Files, DeleteFile)
+{
+    Write("C:\\d\\plain.txt", "x");
+    Write("C:\\d\\readonly.txt", "x");
+    fs::permissions(Host("C:\\d\\readonly.txt"), fs::perms::owner_read);
+    fs::create_directories(Host("C:\\d\\folder"));
+    struct Case {
+        const char* path;
+        XResult expected;
+    };
+    const Case cases[] = {
+        {nullptr, kXErrMissing},
+        {"C:\\d\\missing.txt", kXErrFailed},
+        {"C:\\d\\folder", kXErrFailed},  // a folder is left and the failure reported
+        {"C:\\d\\plain.txt", kXOk},
+        {"C:\\d\\READONLY.TXT", kXOk},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(XDeleteFile(c.path), c.expected) << (c.path ? c.path : "null");
+    EXPECT_TRUE(fs::is_directory(Host("C:\\d\\folder")));
+    EXPECT_FALSE(fs::exists(Host("C:\\d\\plain.txt")));
+    EXPECT_FALSE(fs::exists(Host("C:\\d\\readonly.txt")));
+}
+
+TEST_F(Files, CopyAndMoveFiles)
+{
+    Write("C:\\m\\src.txt", "source");
+    Write("C:\\m\\other.txt", "other");
+    fs::create_directories(Host("C:\\m\\folder"));
+
+    EXPECT_EQ(XCopyOrMoveFile(nullptr, "C:\\m\\x", true, false), kXErrMissing);
+    EXPECT_EQ(XCopyOrMoveFile("C:\\m\\src.txt", nullptr, true, false), kXErrMissing);
+    EXPECT_EQ(XCopyOrMoveFile("C:\\m\\missing", "C:\\m\\x", true, false), kXErrFailed);
+    EXPECT_EQ(XCopyOrMoveFile("C:\\m\\folder", "C:\\m\\x", true, false), kXErrFailed);
+
+    EXPECT_EQ(XCopyOrMoveFile("C:\\m\\src.txt", "C:\\m\\copy.txt", true, false), kXOk);
+    EXPECT_EQ(Read("C:\\m\\copy.txt"), "source");
+    EXPECT_EQ(XCopyOrMoveFile("C:\\m\\other.txt", "C:\\m\\copy.txt", true, true), kXErrFailed);
+    EXPECT_EQ(Read("C:\\m\\copy.txt"), "source");
+    // A read-only target is made writable and replaced.
+    fs::permissions(Host("C:\\m\\copy.txt"), fs::perms::owner_read);
+    EXPECT_EQ(XCopyOrMoveFile("C:\\m\\other.txt", "C:\\m\\copy.txt", true, false), kXOk);
+    EXPECT_EQ(Read("C:\\m\\copy.txt"), "other");
+    EXPECT_EQ(XCopyOrMoveFile("C:\\m\\src.txt", "C:\\m\\nofolder\\x.txt", true, false), kXErrFailed);
+
+    EXPECT_EQ(XCopyOrMoveFile("C:\\m\\copy.txt", "C:\\m\\src.txt", false, true), kXErrFailed);
+    EXPECT_EQ(Read("C:\\m\\src.txt"), "source");
+    EXPECT_EQ(XCopyOrMoveFile("C:\\m\\copy.txt", "C:\\m\\src.txt", false, false), kXOk);
+    EXPECT_EQ(Read("C:\\m\\src.txt"), "other");
+    EXPECT_FALSE(fs::exists(Host("C:\\m\\copy.txt")));
+    EXPECT_EQ(XCopyOrMoveFile("C:\\m\\src.txt", "C:\\m\\folder", false, false), kXErrFailed);
+    EXPECT_TRUE(fs::exists(Host("C:\\m\\src.txt")));
+
+    // XMoveFile: files through the same path, folders renamed.
+    EXPECT_EQ(XMoveFile("C:\\m\\src.txt", "C:\\m\\moved.txt", false), kXOk);
+    EXPECT_EQ(Read("C:\\m\\moved.txt"), "other");
+    Write("C:\\m\\folder\\inner.txt", "in");
+    EXPECT_EQ(XMoveFile("C:\\m\\folder", "C:\\m\\renamed", false), kXOk);
+    EXPECT_EQ(Read("C:\\m\\renamed\\inner.txt"), "in");
+    fs::create_directories(Host("C:\\m\\taken"));
+    EXPECT_EQ(XMoveFile("C:\\m\\renamed", "C:\\m\\taken", false), kXErrFailed);
+    EXPECT_EQ(XMoveFile("C:\\m\\renamed", "C:\\m\\renamed\\below", true), kXErrFailed);
+    EXPECT_EQ(XMoveFile("C:\\m\\nothing", "C:\\m\\x", true), kXErrFailed);
+}
+
+TEST_F(Files, ShellCopyMoveAndDelete)
+{
+    Write("C:\\s\\tree\\a.txt", "a");
+    Write("C:\\s\\tree\\sub\\b.png", "b");
+    Write("C:\\s\\tree\\c.png", "c");
+    fs::create_directories(Host("C:\\s\\dest"));
+
+    EXPECT_EQ(XShellCopy(nullptr, "C:\\s\\dest", true, false), kXErrMissing);
+    EXPECT_EQ(XShellDelete(nullptr), kXErrMissing);
+    EXPECT_EQ(XShellCopy("C:\\s\\missing", "C:\\s\\dest", true, false), kXErrFailed);
+
+    // A folder copied into an existing folder keeps its name; into a new name, takes it.
+    EXPECT_EQ(XShellCopy("C:\\s\\tree", "C:\\s\\dest", true, false), kXOk);
+    EXPECT_EQ(Read("C:\\s\\dest\\tree\\sub\\b.png"), "b");
+    EXPECT_EQ(XShellCopy("C:\\s\\tree", "C:\\s\\copy2", true, false), kXOk);
+    EXPECT_EQ(Read("C:\\s\\copy2\\a.txt"), "a");
+    // Copying again replaces what is there.
+    Write("C:\\s\\tree\\a.txt", "A");
+    EXPECT_EQ(XShellCopy("C:\\s\\tree", "C:\\s\\dest", true, true), kXOk);
+    EXPECT_EQ(Read("C:\\s\\dest\\tree\\a.txt"), "A");
+    // A pattern names the matching entries of its folder.
+    EXPECT_EQ(XShellCopy("C:\\s\\tree\\*.png", "C:\\s\\pngs", true, false), kXOk);
+    EXPECT_EQ(Read("C:\\s\\pngs\\c.png"), "c");
+    EXPECT_FALSE(fs::exists(Host("C:\\s\\pngs\\a.txt")));
+    // Never into itself.
+    EXPECT_EQ(XShellCopy("C:\\s\\tree", "C:\\s\\tree\\sub", true, false), kXErrFailed);
+    EXPECT_FALSE(fs::exists(Host("C:\\s\\tree\\sub\\tree")));
+
+    EXPECT_EQ(XShellCopy("C:\\s\\copy2", "C:\\s\\moved", false, false), kXOk);
+    EXPECT_FALSE(fs::exists(Host("C:\\s\\copy2")));
+    EXPECT_EQ(Read("C:\\s\\moved\\sub\\b.png"), "b");
+
+    EXPECT_EQ(XShellDelete("C:\\s\\moved"), kXOk);
+    EXPECT_FALSE(fs::exists(Host("C:\\s\\moved")));
+    EXPECT_EQ(XShellDelete("C:\\s\\moved"), kXErrFailed);
+    EXPECT_EQ(XShellDelete("C:\\s\\dest\\tree\\*.txt"), kXOk);
+    EXPECT_FALSE(fs::exists(Host("C:\\s\\dest\\tree\\a.txt")));
+    EXPECT_TRUE(fs::exists(Host("C:\\s\\dest\\tree\\c.png")));
+    // A drive's own folder is never deleted as a whole.
+    EXPECT_EQ(XShellDelete("C:\\"), kXErrFailed);
+    EXPECT_TRUE(fs::exists(Host("C:\\s\\tree\\a.txt")));
+}
+
+TEST(FileNames, Validate)
+{
+    struct Case {
+        std::string name;
+        int32 expected;
+    };
+    const Case cases[] = {
+        {"good name.txt", 0}, {"", 1},          {std::string(255, 'a'), 0}, {std::string(256, 'a'), 2},
+        {"a|b", 3},           {"a\"b", 3},      {"a*b", 3},                 {"a/b", 3},
+        {"a:b", 3},           {"a<b", 3},       {"a>b", 3},                 {"a?b", 3},
+        {"a\\b", 3},          {"#%&'.,;[]", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(XValidateFileName(c.name.c_str()), c.expected) << c.name;
+    EXPECT_EQ(XValidateFileName(nullptr), 1);
+}
+
+TEST_F(Files, DrivesAndRootListing)
+{
+    const fs::path usb = th::test::MakeTempDir("usb");
+    const fs::path cd = th::test::MakeTempDir("cd");
+    {
+        std::ofstream conf(root.Path() / "drives.conf");
+        conf << "D = removable " << usb.string() << "\n"
+             << "E = cdrom " << cd.string() << "\n";
+    }
+    EXPECT_TRUE(XDriveExists('c'));
+    EXPECT_TRUE(XDriveExists('D'));
+    EXPECT_FALSE(XDriveExists('Q'));
+    EXPECT_EQ(XDriveType('C'), kXDriveFixed);
+    EXPECT_EQ(XDriveType('d'), kXDriveRemovable);
+    EXPECT_EQ(XDriveType('E'), kXDriveCdRom);
+    EXPECT_EQ(XDriveType('Q'), 0);
+    EXPECT_EQ(XPathDriveType("D:\\x\\y"), kXDriveRemovable);
+    EXPECT_EQ(XPathDriveType("D:x"), 0);
+    EXPECT_EQ(XPathDriveType("relative"), 0);
+
+    XFolderScan scan("Root", true, "");
+    ASSERT_EQ(scan.CountEntries(), 3);
+    const char* paths[] = {"C:\\", "D:\\", "E:\\"};
+    const int32 types[] = {kXDriveFixed, kXDriveRemovable, kXDriveCdRom};
+    for (int32 i = 0; i < 3; ++i) {
+        XFolderEntry e;
+        ASSERT_EQ(scan.GetEntry(e, i), kXOk);
+        EXPECT_STREQ(e.fPath.CStr(), paths[i]);
+        EXPECT_EQ(e.fFolder, 1);
+        EXPECT_EQ(e.fDriveType, types[i]);
+    }
+}
+
+TEST_F(Files, FolderListingSortsFiltersAndSkipsHidden)
+{
+    for (const char* name : {"b.png", "A.png", "c.PNG", "d.txt", ".hidden.png", "noext"})
+        Write(std::string("C:\\list\\") + name, "x");
+    fs::create_directories(Host("C:\\list\\Folder"));
+    fs::create_directories(Host("C:\\list\\e.png"));
+
+    auto names = [](XFolderScan& scan) {
+        std::vector<std::string> out;
+        for (int32 i = 0; i < scan.CountEntries(); ++i)
+            out.push_back(scan.EntryAt(i)->FileName() + std::string(scan.EntryAt(i)->fFolder ? "/" : ""));
+        return out;
+    };
+
+    XFolderScan all("C:\\list", false, "*");
+    EXPECT_EQ(names(all), (std::vector<std::string>{"A.png", "b.png", "c.PNG", "d.txt", "e.png/", "Folder/", "noext"}));
+    XFolderEntry first;
+    ASSERT_EQ(all.GetEntry(first, 0), kXOk);
+    EXPECT_STREQ(first.fPath.CStr(), "C:\\list\\A.png");
+    EXPECT_STREQ(first.Extension(), "png");
+    EXPECT_TRUE(first.Exists());
+    EXPECT_EQ(first.fDriveType, 0);
+    EXPECT_EQ(all.GetEntry(first, 7), kXErrFailed);
+    EXPECT_EQ(all.GetEntry(first, -1), kXErrFailed);
+
+    // keepFolders keeps every folder; files need the exact extension ("PNG" is dropped).
+    XFolderScan keep("C:\\list\\", true, "png");
+    EXPECT_EQ(names(keep), (std::vector<std::string>{"A.png", "b.png", "e.png/", "Folder/"}));
+    XFolderScan drop;
+    EXPECT_EQ(drop.ScanPath("c:/LIST", false, "png"), kXOk);
+    EXPECT_EQ(names(drop), (std::vector<std::string>{"A.png", "b.png", "e.png/"}));
+
+    // A snapshot: changes show after a refresh.
+    Write("C:\\list\\f.png", "x");
+    EXPECT_EQ(drop.CountEntries(), 3);
+    EXPECT_EQ(drop.Refresh(false, "png"), kXOk);
+    EXPECT_EQ(drop.CountEntries(), 4);
+
+    XFolderScan missing;
+    EXPECT_EQ(missing.ScanPath("C:\\no\\such\\folder", true, ""), kXErrFailed);
+    EXPECT_EQ(missing.CountEntries(), 0);
+    EXPECT_EQ(missing.ScanPath("C:\\list\\d.txt", true, ""), kXErrFailed);
+    if (!RunningAsRoot()) {
+        fs::create_directories(Host("C:\\closed"));
+        fs::permissions(Host("C:\\closed"), fs::perms::none);
+        EXPECT_EQ(missing.ScanPath("C:\\closed", true, ""), kXErrFailed);
+        fs::permissions(Host("C:\\closed"), fs::perms::owner_all);
+    }
+    XFolderEntry gone;
+    gone.fPath = "C:\\list\\f.png";
+    EXPECT_TRUE(gone.Exists());
+    fs::remove(Host("C:\\list\\f.png"));
+    EXPECT_FALSE(gone.Exists());
+}
