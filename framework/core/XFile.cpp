@@ -32,7 +32,9 @@ XResult XFile::Open(uint32 flags)
     const fs::path host = platform::ToHostPath(fPath.CStr());
     std::error_code ec;
     const fs::file_status status = fs::status(host, ec);
-    const bool exists = fs::exists(status);
+    // A path whose attributes cannot be read (a loop of links, no access) is not missing:
+    // opening it fails instead.
+    const bool exists = status.type() != fs::file_type::not_found;
     if (!exists && !(flags & kXFileCreate))
         return kXErrNoFile;
     if (exists && fs::is_directory(status))

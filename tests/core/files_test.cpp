@@ -54,6 +54,8 @@ TEST_F(Files, OpenAnswersTheResultCodes)
 {
     Write("C:\\data\\present.txt", "abc");
     fs::create_directories(Host("C:\\data\\folder"));
+    // A loop of links cannot be read even by the super-user.
+    fs::create_symlink("loop", Host("C:\\data\\loop"));
     struct Case {
         const char* path;
         uint32 flags;
@@ -68,6 +70,8 @@ TEST_F(Files, OpenAnswersTheResultCodes)
         {"C:\\data\\present.txt", 0x01, kXOk},
         {"c:/DATA/Present.TXT", 0x01, kXOk},                // names match without regard to case
         {"C:\\data\\present.txt", 0x0B, kXOk},
+        {"C:\\data\\loop", 0x01, kXErrFailed},
+        {"C:\\data\\loop", 0x8B, kXErrFailed},
     };
     for (const Case& c : cases) {
         XFile f(c.path);
@@ -179,6 +183,7 @@ TEST_F(Files, ExistenceHiddenAndFolders)
     Write("C:\\e\\file.txt", "x");
     Write("C:\\e\\.hidden", "x");
     fs::create_directories(Host("C:\\e\\sub"));
+    fs::create_symlink("loop", Host("C:\\e\\loop"));
     struct Case {
         const char* path;
         bool allowFolders;
@@ -188,6 +193,7 @@ TEST_F(Files, ExistenceHiddenAndFolders)
         {"C:\\e\\file.txt", false, true}, {"C:\\E\\FILE.TXT", false, true}, {"C:\\e\\sub", false, false},
         {"C:\\e\\sub", true, true},       {"C:\\e\\none", true, false},     {"C:\\e\\file.txt\\x", true, false},
         {"C:\\nothere\\x", true, false},  {"", true, false},
+        {"C:\\e\\loop", false, true},  // attributes unreadable: counted as present
     };
     for (const Case& c : cases)
         EXPECT_EQ(XFileExists(XString(c.path), c.allowFolders), c.exists) << c.path;
