@@ -146,11 +146,22 @@ struct OpenKey {
     uint64 generation;
 };
 
+std::mutex& TheStoreMutex();
+
 class Store {
 public:
-    std::mutex mutex;
+    std::mutex& mutex = TheStoreMutex();
 
-    Store() { pthread_atfork(nullptr, nullptr, [] { g_forked = true; }); }
+    Store()
+    {
+        // fork() waits for a registry call in progress, so the child's copy of the mutex
+        // is never left locked by a thread the child does not have.
+        pthread_atfork([] { TheStoreMutex().lock(); }, [] { TheStoreMutex().unlock(); },
+                       [] {
+                           g_forked = true;
+                           TheStoreMutex().unlock();
+                       });
+    }
 
     // Makes sure the connection for the current machine root is open. Caller holds mutex.
     bool Ensure()
@@ -241,7 +252,12 @@ private:
         }
         db_ = db;
         file_ = file;
-        ++generation;
+        // Handles stay valid while the store is the same file (as when a child process
+        // reopens it after fork()); a store of another root makes them stale.
+        if (file != generationFile_) {
+            ++generation;
+            generationFile_ = file;
+        }
         return true;
     }
 
@@ -254,8 +270,15 @@ private:
     sqlite3* db_ = nullptr;
     std::filesystem::path file_;
     std::string rootVars_;
+    std::filesystem::path generationFile_;
     sqlite3_stmt* stmts_[kStmtCount] = {};
 };
+
+std::mutex& TheStoreMutex()
+{
+    static std::mutex* mutex = new std::mutex;  // never destroyed, like the store
+    return *mutex;
+}
 
 Store& TheStore()
 {

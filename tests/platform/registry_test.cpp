@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <atomic>
 #include <set>
 #include <thread>
 
@@ -439,4 +440,36 @@ TEST_F(RegistryTest, ThreadsShareTheConnection)
         EXPECT_EQ(values, 50u);
         RegCloseKey(k);
     }
+}
+
+TEST_F(RegistryTest, ForkWhileAnotherThreadWritesLeavesTheChildAWorkingStore)
+{
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (uint32 i = 0; !stop; ++i) RegSetDword(key, "busy", i);
+    });
+    bool allOk = true;
+    for (int round = 0; round < 5 && allOk; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            uint32 v = 0;
+            const bool ok = RegSetDword(key, "child", uint32(round)) == kXOk && RegQueryDword(key, "child", v) == kXOk &&
+                            v == uint32(round);
+            _exit(ok ? 0 : 1);
+        }
+        // Bounded: a child stuck on a lock inherited from the writer would hang here.
+        int status = -1;
+        for (int waited = 0; waited < 10000 && waitpid(child, &status, WNOHANG) == 0; ++waited) usleep(1000);
+        if (status == -1) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            allOk = false;
+        } else {
+            allOk = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+    }
+    stop = true;
+    writer.join();
+    EXPECT_TRUE(allOk);
 }
