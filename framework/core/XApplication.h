@@ -133,12 +133,16 @@ public:
     static void SetExitPauses(uint32 quitPauseMs, uint32 destroyPauseMs);
 
 private:
+    // Saves the registered sets to the registry and lets the preference document write.
+    XResult SavePreferenceSets();
+
     int fArgc;
     char** fArgv;
     XString fAppName;
     PrefDoc* fPrefDoc = nullptr;
     std::vector<std::pair<int32, XHandler*>> fHandlersByCode;
     std::vector<XParamSet*> fParamSets;
+    std::vector<XString> fParamSetPaths;
     bool fPrefsChanged = false;
     uint32 fLastPrefsCheck = 0;
 };

@@ -24,7 +24,7 @@ public:
     // lock could not be made.
     void Lock() override;
     int32 LockSlot();
-    // Unlocks the slot once; the data becomes null.
+    // Unlocks the slot once (only a lock this handle took); the data becomes null.
     void Unlock() override;
     // Whether this handle holds its slot.
     bool IsLocked() override;
@@ -38,4 +38,5 @@ public:
 private:
     XString fName;
     XMessage* fData = nullptr;
+    int32 fHeld = 0;  // slot locks this handle holds
 };
