@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestRoot.h"
+#include "core/XColor.h"
+#include "core/XLog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Splits at CR LF; false when a line ends otherwise.
+bool SplitCrLf(const std::string& text, std::vector<std::string>& lines)
+{
+    lines.clear();
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t end = text.find("\r\n", pos);
+        if (end == std::string::npos)
+            return false;
+        const std::string line = text.substr(pos, end - pos);
+        if (line.find('\n') != std::string::npos || line.find('\r') != std::string::npos)
+            return false;
+        lines.push_back(line);
+        pos = end + 2;
+    }
+    return true;
+}
+
+const std::string kDashes(72, '-');
+const std::regex kStarted(R"(Started At:  \d{1,2}/\d{1,2}/\d{4} \d{1,2}:\d{1,2}\.\d{1,2})");
+const std::regex kClosing(R"(Closing Log on \d{1,2}/\d{1,2}/\d{4} \d{1,2}:\d{1,2}\.\d{1,2})");
+
+}  // namespace
+
+// Runs first in this program: nothing has opened a log yet.
+TEST(Log, LinesBeforeTheLogOpensFollowTheBanner)
+{
+    LogPrintf("early %d", 1);
+    LogPrintfTo(kLogMain, "early %s", "two");
+    LogPrintf("%s", "");  // an empty line text is still a line
+    const char* empty = "";
+    LogPrintf(empty);     // an empty format is nothing
+    ASSERT_NE(OpenFrameworkLog(), nullptr);
+    LogPrintf("after");
+    CloseFrameworkLog();
+    LogPrintf("after the close: dropped");
+
+    std::vector<std::string> lines;
+    ASSERT_TRUE(SplitCrLf(ReadAll("log.txt"), lines));
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[0], kDashes);
+    EXPECT_EQ(lines[1], "Application");
+    EXPECT_TRUE(std::regex_match(lines[2], kStarted)) << lines[2];
+    EXPECT_EQ(lines[3], kDashes);
+    EXPECT_EQ(lines[4], "early 1");
+    EXPECT_EQ(lines[5], "early two");
+    EXPECT_EQ(lines[6], "");
+    EXPECT_EQ(lines[7], "after");
+    EXPECT_TRUE(std::regex_match(lines[8], kClosing)) << lines[8];
+    EXPECT_EQ(CurrentLog(), nullptr);
+    EXPECT_EQ(MainLog(), nullptr);
+}
+
+TEST(Log, StartAndStopWriteFiveLinesAndTruncate)
+{
+    {
+        std::ofstream old("log.txt");
+        old << "from the last run\n";
+    }
+    SetLogApplicationInfo("Inkrail", "1.2.3");
+    ASSERT_NE(OpenFrameworkLog(), nullptr);
+    const char* empty = "";
+    LogPrintf(empty);
+    LogPrintf(nullptr);
+    CloseFrameworkLog();
+    SetLogApplicationInfo(nullptr, nullptr);
+
+    const std::string text = ReadAll("log.txt");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(SplitCrLf(text, lines)) << text;
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], kDashes);
+    EXPECT_EQ(lines[1], "Inkrail - Version: 1.2.3");
+    EXPECT_TRUE(std::regex_match(lines[2], kStarted));
+    EXPECT_EQ(lines[3], kDashes);
+    EXPECT_TRUE(std::regex_match(lines[4], kClosing));
+}
+
+TEST(Log, OpenLogVariants)
+{
+    EXPECT_EQ(OpenLog(true, "disabled.txt", true), nullptr);
+    EXPECT_FALSE(fs::exists("disabled.txt"));
+
+    // Without truncation the log appends.
+    {
+        std::ofstream old("append.txt", std::ios::binary);
+        old << "kept\r\n";
+    }
+    XLog* log = OpenLog(false, "append.txt", false);
+    ASSERT_NE(log, nullptr);
+    LogPrintfTo(log, "to this log %d", 7);
+    LogPrintfTo(kLogSecond, "the second slot is empty");
+    LogPrintfTo(log, nullptr);
+    CloseLog(log);
+    CloseLog(nullptr);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(SplitCrLf(ReadAll("append.txt"), lines));
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], "kept");
+    EXPECT_EQ(lines[5], "to this log 7");
+
+    // A file that cannot be opened still makes a log whose writes do nothing.
+    XLog* nowhere = OpenLog(false, "no\\such\\folder\\log.txt", true);
+    ASSERT_NE(nowhere, nullptr);
+    SetCurrentLog(nowhere);
+    LogPrintf("into nothing");
+    CloseLog(nowhere);
+    EXPECT_EQ(CurrentLog(), nullptr);
+    EXPECT_FALSE(fs::exists("no"));
+}
+
+TEST(Log, LongLinesAreCut)
+{
+    XLog* log = OpenLog(false, "long.txt", true);
+    SetCurrentLog(log);
+    const std::string big(10000, 'q');
+    LogPrintf("%s", big.c_str());
+    DebugPrintf("debug %s", "line");
+    SetCurrentLog(nullptr);
+    CloseLog(log);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(SplitCrLf(ReadAll("long.txt"), lines));
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[4], std::string(4095, 'q'));
+    EXPECT_EQ(lines[5], "debug line");
+}
+
+TEST(Log, ThreadsLoggingAtOnceNeverTearLines)
+{
+    XLog* log = OpenLog(false, "threads.txt", true);
+    SetCurrentLog(log);
+    constexpr int kThreads = 8;
+    constexpr int kLines = 400;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            // Each thread's lines have their own length and letter, so a line built from
+            // another thread's buffer shows.
+            const std::string payload(50 + t * 37, static_cast<char>('a' + t));
+            for (int i = 0; i < kLines; ++i) {
+                if (i % 2)
+                    LogPrintf("T%d #%d %s", t, i, payload.c_str());
+                else
+                    LogPrintfTo(CurrentLog(), "T%d #%d %s", t, i, payload.c_str());
+            }
+        });
+    }
+    for (std::thread& th : threads)
+        th.join();
+    SetCurrentLog(nullptr);
+    CloseLog(log);
+
+    std::vector<std::string> lines;
+    ASSERT_TRUE(SplitCrLf(ReadAll("threads.txt"), lines));
+    ASSERT_EQ(lines.size(), 5u + kThreads * kLines);
+    std::vector<int> next(kThreads, 0);
+    const std::regex pattern(R"(T(\d) #(\d+) ([a-z]+))");
+    for (size_t i = 4; i + 1 < lines.size(); ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(lines[i], m, pattern)) << lines[i];
+        const int t = std::stoi(m[1]);
+        EXPECT_EQ(std::stoi(m[2]), next[t]++);  // each thread's lines in its order
+        EXPECT_EQ(m[3].str(), std::string(50 + t * 37, static_cast<char>('a' + t)));
+    }
+}
+
+TEST(Log, CloseWhileOtherThreadsLogIsSafe)
+{
+    for (int round = 0; round < 20; ++round) {
+        XLog* log = OpenLog(false, "race.txt", true);
+        SetCurrentLog(log);
+        std::thread writer([] {
+            for (int i = 0; i < 200; ++i)
+                LogPrintf("racing %d", i);
+        });
+        CloseLog(log);  // the writer's later lines are dropped, never written to a freed log
+        writer.join();
+        EXPECT_EQ(CurrentLog(), nullptr);
+    }
+}
+
+TEST(Stopwatch, MeasuresMicroseconds)
+{
+    SetCpuClockMhz(0);
+    XStopwatch zero;
+    EXPECT_EQ(zero.ElapsedMicros(), 0xFFFFFFFFu);
+
+    CalibrateCpuClock();
+    const uint32 mhz = CpuClockMhz();
+    EXPECT_GT(mhz, 50u);
+    EXPECT_LT(mhz, 20000u);
+
+    XStopwatch watch;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const uint32 us = watch.ElapsedMicros();
+    EXPECT_GE(us, 15000u);
+    EXPECT_LT(us, 5000000u);
+    watch.Start();
+    EXPECT_LT(watch.ElapsedMicros(), 15000u);
+}
+
+TEST(SystemServices, FoldersHostAndColours)
+{
+    EXPECT_STREQ(GetSystemFolder(), "");
+    SetSystemFolder("C:\\Program Files\\Inkrail\\System");
+    EXPECT_STREQ(GetSystemFolder(), "C:\\Program Files\\Inkrail\\System");
+    SetSystemFolder(nullptr);
+    EXPECT_STREQ(GetSystemFolder(), "");
+    EXPECT_STREQ(GetWindowsFolder(), "C:\\Windows");
+    EXPECT_STRNE(HostNameBuffer(), "");
+    GetHostName();
+    EXPECT_STRNE(HostNameBuffer(), "");
+
+    uint16 month, day, year, hour, minute, second;
+    GetLocalDateTime(month, day, year, hour, minute, second);
+    EXPECT_GE(month, 1);
+    EXPECT_LE(month, 12);
+    EXPECT_GE(year, 2024);
+    EXPECT_LE(second, 60);
+
+    XColor c(1, 2, 3, 4);
+    EXPECT_FALSE(XChooseColor(c));
+    EXPECT_EQ(c, XColor(1, 2, 3, 4));
+    SetColorChooser([](XColor& chosen) {
+        chosen = XColor(chosen.red + 10, 20, 30, 40);
+        return true;
+    });
+    EXPECT_TRUE(XChooseColor(c));
+    EXPECT_EQ(c, XColor(11, 20, 30, 255));
+    SetColorChooser([](XColor& chosen) {
+        chosen = XColor(0, 0, 0, 0);
+        return false;  // cancelled
+    });
+    EXPECT_FALSE(XChooseColor(c));
+    EXPECT_EQ(c, XColor(11, 20, 30, 255));
+    SetColorChooser(nullptr);
+}
