@@ -45,11 +45,22 @@ std::vector<MidiDeviceInfo> ListMidiOutputs() { return ListDevices(false); }
 std::unique_ptr<MidiPort> MidiPort::Open(const std::string& name, Direction direction,
                                          MidiReceiver* receiver, int32* error)
 {
-    const std::vector<MidiDeviceInfo> devices = ListDevices(direction == Direction::kInput);
-    for (const MidiDeviceInfo& device : devices) {
+    for (const MidiDeviceInfo& device : midi_detail::ListAlsaPorts(direction == Direction::kInput)) {
         if (strcasecmp(device.name.c_str(), name.c_str()) == 0) return Open(device, direction, receiver, error);
     }
-    if (error) *error = kMidiErrNoDevice;
+    // Virtual devices are tried by connecting, in listing order; no probe connections first.
+    int32 result = kMidiErrNoDevice;
+    for (const std::string& candidate : midi_detail::VirtualDeviceNames()) {
+        if (strcasecmp(candidate.c_str(), name.c_str()) != 0) continue;
+        MidiDeviceInfo device;
+        device.name = candidate;
+        device.backend = MidiBackend::kVirtual;
+        if (std::unique_ptr<MidiPort> port = Open(device, direction, receiver, &result)) {
+            if (error) *error = kMidiNoError;
+            return port;
+        }
+    }
+    if (error) *error = result;
     return nullptr;
 }
 

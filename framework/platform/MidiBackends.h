@@ -10,6 +10,8 @@ namespace platform::midi_detail {
 
 // Virtual devices (Unix-domain sockets in MidiDeviceFolder()).
 std::vector<MidiDeviceInfo> ListVirtualDevices();
+// The virtual device names (socket files, sorted) without trying to connect to them.
+std::vector<std::string> VirtualDeviceNames();
 std::unique_ptr<MidiPort> OpenVirtual(const MidiDeviceInfo& device, MidiPort::Direction direction,
                                       MidiReceiver* receiver, int32* error);
 

@@ -73,28 +73,34 @@ int ConnectUnix(const fs::path& path, bool nonBlocking)
     return fd;
 }
 
+std::vector<std::string> VirtualDeviceNames()
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    fs::directory_iterator it(MidiDeviceFolder(), ec);
+    if (ec) return names;
+    for (const fs::directory_entry& entry : it) {
+        if (!entry.is_socket(ec)) continue;
+        std::string name = entry.path().filename().string();
+        if (ValidDeviceName(name)) names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::vector<MidiDeviceInfo> ListVirtualDevices()
 {
     std::vector<MidiDeviceInfo> devices;
-    std::error_code ec;
-    const fs::path folder = MidiDeviceFolder();
-    fs::directory_iterator it(folder, ec);
-    if (ec) return devices;
-    for (const fs::directory_entry& entry : it) {
-        if (!entry.is_socket(ec)) continue;
-        const std::string name = entry.path().filename().string();
-        if (!ValidDeviceName(name)) continue;
+    for (std::string& name : VirtualDeviceNames()) {
         // Listed only when something listens there; a stale socket file refuses.
-        const int fd = ConnectUnix(entry.path(), true);
+        const int fd = ConnectUnix(MidiDeviceFolder() / name, true);
         if (fd < 0) continue;
         ::close(fd);
         MidiDeviceInfo info;
-        info.name = name;
+        info.name = std::move(name);
         info.backend = MidiBackend::kVirtual;
         devices.push_back(std::move(info));
     }
-    std::sort(devices.begin(), devices.end(),
-              [](const MidiDeviceInfo& a, const MidiDeviceInfo& b) { return a.name < b.name; });
     return devices;
 }
 
