@@ -1,0 +1,673 @@
+#include "qt/XRegion.h"
+
+#include <QRect>
+#include <QVector>
+#include <cstring>
+#include <new>
+#include <optional>
+
+#include "core/XBlockPool.h"
+#include "core/XBuffer.h"
+
+namespace {
+
+typedef XRegion::XBand XBand;
+typedef XRegion::XNode XNode;
+
+// The three shared pools live for the whole process: regions owned by global objects may
+// give their bands back during exit, after any ordinary static would have been destroyed.
+XBlockPool& RegionPool() {
+    static XBlockPool* pool = new XBlockPool(sizeof(XRegion), 50, 0, "XRegion");
+    return *pool;
+}
+XBlockPool& BandPool() {
+    static XBlockPool* pool = new XBlockPool(sizeof(XBand), 100, 0, "XRegion bands");
+    return *pool;
+}
+XBlockPool& NodePool() {
+    static XBlockPool* pool = new XBlockPool(sizeof(XNode), 500, 0, "XRegion nodes");
+    return *pool;
+}
+
+const XRect kZeroRect(0, 0, 0, 0);
+
+bool RectEmpty(const XRect& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+// A plain rectangle as two bands, built in place without allocating.
+struct RectBands {
+    XNode right;
+    XNode left;
+    XBand bottom;
+    XBand top;
+
+    explicit RectBands(const XRect& r) {
+        right.next = nullptr;
+        right.x = r.right;
+        left.next = &right;
+        left.x = r.left;
+        bottom.next = nullptr;
+        bottom.y = r.bottom;
+        bottom.xs = nullptr;
+        top.next = &bottom;
+        top.y = r.top;
+        top.xs = &left;
+    }
+    RectBands(const RectBands&) = delete;
+    RectBands& operator=(const RectBands&) = delete;
+};
+
+bool InSet(int state, int op) {
+    switch (op) {
+        case 0: return state != 0;   // union: inside either
+        case 1: return state == 3;   // intersection: inside both
+        default: return state == 1;  // difference: inside the first only
+    }
+}
+
+enum class Op { Union, Intersect, Difference };
+
+// ---- nodes --------------------------------------------------------------------------------
+
+XBand* NewBand(int32 y, XBand* next) {
+    void* p = BandPool().Alloc(sizeof(XBand));
+    if (!p) throw std::bad_alloc();
+    XBand* band = static_cast<XBand*>(p);
+    band->next = next;
+    band->y = y;
+    band->xs = nullptr;
+    return band;
+}
+
+XNode* NewNode(int32 x) {
+    void* p = NodePool().Alloc(sizeof(XNode));
+    if (!p) throw std::bad_alloc();
+    XNode* node = static_cast<XNode*>(p);
+    node->next = nullptr;
+    node->x = x;
+    return node;
+}
+
+void FreeNodes(XNode* node) {
+    while (node) {
+        XNode* next = node->next;
+        NodePool().Free(node, sizeof(XNode));
+        node = next;
+    }
+}
+
+void FreeBands(XBand* band) {
+    while (band) {
+        XBand* next = band->next;
+        FreeNodes(band->xs);
+        BandPool().Free(band, sizeof(XBand));
+        band = next;
+    }
+}
+
+XBand* CopyBands(const XBand* band, int32 dx, int32 dy) {
+    XBand* head = nullptr;
+    XBand** link = &head;
+    for (; band; band = band->next) {
+        XBand* copy = NewBand(band->y + dy, nullptr);
+        *link = copy;
+        link = &copy->next;
+        XNode** xlink = &copy->xs;
+        for (const XNode* n = band->xs; n; n = n->next) {
+            XNode* c = NewNode(n->x + dx);
+            *xlink = c;
+            xlink = &c->next;
+        }
+    }
+    return head;
+}
+
+}  // namespace
+
+void* XRegion::operator new(size_t size) {
+    void* p = RegionPool().Alloc(uint32(size));
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+void XRegion::operator delete(void* p, size_t size) { RegionPool().Free(p, uint32(size)); }
+
+// ---- construction -------------------------------------------------------------------------
+
+XRegion::XRegion() : bounds_(kZeroRect), bands_(nullptr) {}
+
+XRegion::XRegion(const XRegion& other) : bounds_(other.bounds_), bands_(CopyBands(other.bands_, 0, 0)) {}
+
+XRegion::XRegion(const XRect& rect) : bounds_(rect), bands_(nullptr) {
+    if (RectEmpty(bounds_)) bounds_ = kZeroRect;
+}
+
+XRegion::XRegion(const XNativeRegion& native) : XRegion() {
+    native.ToRegion(*this);
+    Coalesce();
+}
+
+XRegion::XRegion(const XRegion& source, const XRect& rect, bool toLocal) : XRegion(source) {
+    IntersectRect(rect);
+    if (toLocal) Offset(-rect.left, -rect.top);
+    Coalesce();
+}
+
+XRegion::~XRegion() { FreeBands(bands_); }
+
+XRegion& XRegion::operator=(const XRegion& other) {
+    if (this == &other) return *this;
+    Clear(true);
+    bounds_ = other.bounds_;
+    bands_ = CopyBands(other.bands_, 0, 0);
+    return *this;
+}
+
+void XRegion::Clear(bool free) {
+    if (free) FreeBands(bands_);
+    bands_ = nullptr;
+    bounds_ = kZeroRect;
+}
+
+bool XRegion::IsEmpty() const { return bands_ == nullptr && RectEmpty(bounds_); }
+
+void XRegion::MakeBands() {
+    if (bands_) return;
+    XBand* bottom = NewBand(bounds_.bottom, nullptr);
+    XBand* top = NewBand(bounds_.top, bottom);
+    top->xs = NewNode(bounds_.left);
+    top->xs->next = NewNode(bounds_.right);
+    bands_ = top;
+}
+
+void XRegion::SetBandsOrClear(XBand* bands) {
+    if (!bands) {
+        Clear(true);
+        return;
+    }
+    bands_ = bands;
+}
+
+// ---- the merge walk -----------------------------------------------------------------------
+
+namespace {
+
+// Merges two x lists (b moved by dx) into a new list under the operation's rule.
+XNode* MergeLists(const XNode* a, const XNode* b, int32 dx, int op, XNode* (*newNode)(int32)) {
+    XNode* head = nullptr;
+    XNode** link = &head;
+    int state = 0;
+    while (a || b) {
+        int32 x;
+        if (a && (!b || a->x <= b->x + dx))
+            x = a->x;
+        else
+            x = b->x + dx;
+        const int before = state;
+        if (a && a->x == x) {
+            state ^= 1;
+            a = a->next;
+        }
+        if (b && b->x + dx == x) {
+            state ^= 2;
+            b = b->next;
+        }
+        if (InSet(before, op) != InSet(state, op)) {
+            XNode* n = newNode(x);
+            *link = n;
+            link = &n->next;
+        }
+    }
+    return head;
+}
+
+bool ListsIntersect(const XNode* a, const XNode* b) {
+    int state = 0;
+    while (a || b) {
+        int32 x;
+        if (a && (!b || a->x <= b->x))
+            x = a->x;
+        else
+            x = b->x;
+        const int before = state;
+        if (a && a->x == x) {
+            state ^= 1;
+            a = a->next;
+        }
+        if (b && b->x == x) {
+            state ^= 2;
+            b = b->next;
+        }
+        if (before == 3 || state == 3) return true;
+    }
+    return false;
+}
+
+// Collects output bands in order. No empty band is emitted before the first non-empty
+// one, and an empty band right after another empty band adds nothing.
+struct BandSink {
+    XBand* head = nullptr;
+    XBand* tail = nullptr;
+    bool lastEmpty = false;
+
+    // Takes band (already allocated) or gives it back through freeBand when redundant.
+    bool Accept(XBand* band) {
+        const bool empty = band->xs == nullptr;
+        if (empty && (!head || lastEmpty)) return false;
+        band->next = nullptr;
+        if (tail)
+            tail->next = band;
+        else
+            head = band;
+        tail = band;
+        lastEmpty = empty;
+        return true;
+    }
+};
+
+// Moves an existing band of this region into the output, or frees it when redundant.
+void KeepBand(BandSink& sink, XBand* band) {
+    band->next = nullptr;
+    if (!sink.Accept(band)) FreeBands(band);
+}
+
+void RelinkTail(BandSink& sink, XBand* band) {
+    while (band) {
+        XBand* next = band->next;
+        KeepBand(sink, band);
+        band = next;
+    }
+}
+
+XBand* Walk(const XBand* a, const XBand* b, int32 dx, int32 dy, Op op) {
+    const int opCode = op == Op::Union ? 0 : op == Op::Intersect ? 1 : 2;
+    BandSink sink;
+    const XNode* curA = nullptr;
+    const XNode* curB = nullptr;
+    while (a || b) {
+        // Past the end of one operand the rest is known.
+        if (!a && !curA && op != Op::Union) break;
+        if (!b && !curB && op == Op::Intersect) break;
+        int32 y;
+        if (a && (!b || a->y <= b->y + dy))
+            y = a->y;
+        else
+            y = b->y + dy;
+        if (a && a->y == y) {
+            curA = a->xs;
+            a = a->next;
+        }
+        if (b && b->y + dy == y) {
+            curB = b->xs;
+            b = b->next;
+        }
+        XNode* xs = MergeLists(curA, curB, dx, opCode, &NewNode);
+        if (!xs && (!sink.head || sink.lastEmpty)) continue;
+        XBand* band = NewBand(y, nullptr);
+        band->xs = xs;
+        sink.Accept(band);
+    }
+    return sink.head;
+}
+
+bool WalkIntersects(const XBand* a, const XBand* b) {
+    const XNode* curA = nullptr;
+    const XNode* curB = nullptr;
+    while (a || b) {
+        if ((!a && !curA) || (!b && !curB)) return false;
+        int32 y;
+        if (a && (!b || a->y <= b->y))
+            y = a->y;
+        else
+            y = b->y;
+        if (a && a->y == y) {
+            curA = a->xs;
+            a = a->next;
+        }
+        if (b && b->y == y) {
+            curB = b->xs;
+            b = b->next;
+        }
+        if (ListsIntersect(curA, curB)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// ---- operations ---------------------------------------------------------------------------
+
+void XRegion::Offset(int32 dx, int32 dy) {
+    if ((dx == 0 && dy == 0) || RectEmpty(bounds_)) return;
+    bounds_.OffsetBy(dx, dy);
+    for (XBand* band = bands_; band; band = band->next) {
+        band->y += dy;
+        for (XNode* n = band->xs; n; n = n->next) n->x += dx;
+    }
+}
+
+void XRegion::Include(const XRegion& other, int32 dx, int32 dy) {
+    if (other.IsEmpty()) return;
+    XRect moved = other.bounds_;
+    moved.OffsetBy(dx, dy);
+    if (IsEmpty()) {
+        Clear(true);
+        bounds_ = moved;
+        bands_ = CopyBands(other.bands_, dx, dy);
+        return;
+    }
+    if (this == &other) {
+        // A region united with a moved copy of itself: walk against a snapshot.
+        XRegion copy(other);
+        Include(copy, dx, dy);
+        return;
+    }
+    XRect bounds;
+    bounds.Union(bounds_, moved);
+
+    MakeBands();
+    std::optional<RectBands> plain;
+    const XBand* b = other.bands_;
+    if (!b) {
+        plain.emplace(other.bounds_);
+        b = &plain->top;
+    }
+
+    // Bands of this above the other's first band stay as they are.
+    BandSink sink;
+    XBand* a = bands_;
+    const XNode* curA = nullptr;
+    while (a && a->y < b->y + dy) {
+        XBand* next = a->next;
+        curA = a->xs;
+        KeepBand(sink, a);
+        a = next;
+    }
+    // The rest is merged; bands of this that the walk consumed are given back afterwards.
+    XBand* consumed = a;
+    XBand* lastConsumed = nullptr;
+    const XNode* curB = nullptr;
+    while (a || b) {
+        if (!b && !curB) {
+            // The other region is behind: the remaining bands of this are the result.
+            if (lastConsumed)
+                lastConsumed->next = nullptr;
+            else
+                consumed = nullptr;
+            RelinkTail(sink, a);
+            a = nullptr;
+            break;
+        }
+        int32 y;
+        if (a && (!b || a->y <= b->y + dy))
+            y = a->y;
+        else
+            y = b->y + dy;
+        if (a && a->y == y) {
+            curA = a->xs;
+            lastConsumed = a;
+            a = a->next;
+        }
+        if (b && b->y + dy == y) {
+            curB = b->xs;
+            b = b->next;
+        }
+        XNode* xs = MergeLists(curA, curB, dx, 0, &NewNode);
+        if (!xs && (!sink.head || sink.lastEmpty)) continue;
+        XBand* band = NewBand(y, nullptr);
+        band->xs = xs;
+        sink.Accept(band);
+    }
+    FreeBands(consumed);
+    bands_ = nullptr;
+    SetBandsOrClear(sink.head);
+    if (bands_) bounds_ = bounds;
+}
+
+void XRegion::IncludeRect(const XRect& r) {
+    XRegion plain(r);
+    Include(plain, 0, 0);
+}
+
+bool XRegion::Exclude(const XRegion& other) {
+    if (IsEmpty()) {
+        Clear(true);
+        return false;
+    }
+    if (other.IsEmpty()) return true;
+    if (this == &other) {
+        Clear(true);
+        return true;
+    }
+    MakeBands();
+    std::optional<RectBands> plain;
+    const XBand* b = other.bands_;
+    if (!b) {
+        plain.emplace(other.bounds_);
+        b = &plain->top;
+    }
+    const int32 top = bands_->y < b->y ? bands_->y : b->y;
+
+    BandSink sink;
+    XBand* a = bands_;
+    const XNode* curA = nullptr;
+    while (a && a->y < b->y) {
+        XBand* next = a->next;
+        curA = a->xs;
+        KeepBand(sink, a);
+        a = next;
+    }
+    XBand* consumed = a;
+    XBand* lastConsumed = nullptr;
+    const XNode* curB = nullptr;
+    while (a || b) {
+        if (!a && !curA) break;  // nothing of this is left to subtract from
+        if (!b && !curB) {
+            if (lastConsumed)
+                lastConsumed->next = nullptr;
+            else
+                consumed = nullptr;
+            RelinkTail(sink, a);
+            a = nullptr;
+            break;
+        }
+        int32 y;
+        if (a && (!b || a->y <= b->y))
+            y = a->y;
+        else
+            y = b->y;
+        if (a && a->y == y) {
+            curA = a->xs;
+            lastConsumed = a;
+            a = a->next;
+        }
+        if (b && b->y == y) {
+            curB = b->xs;
+            b = b->next;
+        }
+        XNode* xs = MergeLists(curA, curB, 0, 2, &NewNode);
+        if (!xs && (!sink.head || sink.lastEmpty)) continue;
+        XBand* band = NewBand(y, nullptr);
+        band->xs = xs;
+        sink.Accept(band);
+    }
+    FreeBands(consumed);
+    bands_ = nullptr;
+    SetBandsOrClear(sink.head);
+    if (bands_) bounds_.top = top;
+    return true;
+}
+
+XRegion& XRegion::ExcludeRegion(const XRegion& other) {
+    Exclude(other);
+    return *this;
+}
+
+void XRegion::ExcludeRect(const XRect& r) {
+    XRegion plain(r);
+    Exclude(plain);
+}
+
+XRegion* XRegion::Intersection(const XRegion& a, const XRegion& b) {
+    XRegion* out = new XRegion();
+    if (a.IsEmpty() || b.IsEmpty()) return out;
+    XRect bounds;
+    if (!XRect::Intersection(a.bounds_, b.bounds_, bounds)) return out;
+    if (!a.bands_ && !b.bands_) {
+        out->bounds_ = bounds;
+        return out;
+    }
+    std::optional<RectBands> plainA;
+    std::optional<RectBands> plainB;
+    const XBand* ba = a.bands_;
+    if (!ba) {
+        plainA.emplace(a.bounds_);
+        ba = &plainA->top;
+    }
+    const XBand* bb = b.bands_;
+    if (!bb) {
+        plainB.emplace(b.bounds_);
+        bb = &plainB->top;
+    }
+    out->bands_ = Walk(ba, bb, 0, 0, Op::Intersect);
+    if (out->bands_) out->bounds_ = bounds;
+    return out;
+}
+
+void XRegion::Intersect(const XRegion& other) {
+    XRegion* result = Intersection(*this, other);
+    Clear(true);
+    bounds_ = result->bounds_;
+    bands_ = result->bands_;
+    result->bands_ = nullptr;
+    delete result;
+}
+
+void XRegion::IntersectRect(const XRect& r) {
+    XRegion plain(r);
+    Intersect(plain);
+}
+
+bool XRegion::Intersects(const XRegion& other) const {
+    if (IsEmpty() || other.IsEmpty()) return false;
+    XRect out;
+    if (!bands_ && !other.bands_) return XRect::Intersection(bounds_, other.bounds_, out);
+    std::optional<RectBands> plainA;
+    std::optional<RectBands> plainB;
+    const XBand* ba = bands_;
+    if (!ba) {
+        plainA.emplace(bounds_);
+        ba = &plainA->top;
+    }
+    const XBand* bb = other.bands_;
+    if (!bb) {
+        plainB.emplace(other.bounds_);
+        bb = &plainB->top;
+    }
+    return WalkIntersects(ba, bb);
+}
+
+namespace {
+struct HitTest {
+    const XRect* rect;
+    bool hit;
+};
+void TestRect(const XRect& r, void* user) {
+    HitTest* t = static_cast<HitTest*>(user);
+    XRect out;
+    if (!t->hit && XRect::Intersection(r, *t->rect, out)) t->hit = true;
+}
+}  // namespace
+
+bool XRegion::IntersectsRect(const XRect& r) const {
+    XRect out;
+    if (!bands_) return XRect::Intersection(bounds_, r, out);
+    HitTest test{&r, false};
+    ForEachRect(&TestRect, &test);
+    return test.hit;
+}
+
+void XRegion::ForEachRect(RectCallback callback, void* userData) const {
+    if (!bands_) {
+        callback(bounds_, userData);
+        return;
+    }
+    for (const XBand* band = bands_; band && band->next; band = band->next) {
+        const int32 bottom = band->next->y;
+        for (const XNode* n = band->xs; n && n->next; n = n->next->next)
+            callback(XRect(n->x, band->y, n->next->x, bottom), userData);
+    }
+}
+
+namespace {
+struct RecordSink {
+    XBuffer* buffer;
+    int32 index;
+};
+void AddRecord(const XRect& r, void* user) {
+    RecordSink* sink = static_cast<RecordSink*>(user);
+    XRecord16 record;
+    static_assert(sizeof(record) == sizeof(r), "a rectangle is one 16-byte record");
+    std::memcpy(record.bytes, &r, sizeof(r));
+    sink->buffer->SetRecord16(sink->index++, record);
+}
+}  // namespace
+
+void XRegion::GetRects(XBuffer& out) const {
+    out.Clear();
+    RecordSink sink{&out, 0};
+    ForEachRect(&AddRecord, &sink);
+}
+
+void XRegion::Coalesce() {
+    XBand* prev = nullptr;
+    for (XBand* band = bands_; band;) {
+        if (prev && prev->xs && band->xs) {
+            const XNode* p = prev->xs;
+            const XNode* q = band->xs;
+            while (p && q && p->x == q->x) {
+                p = p->next;
+                q = q->next;
+            }
+            if (!p && !q) {
+                prev->next = band->next;
+                band->next = nullptr;
+                FreeBands(band);
+                band = prev->next;
+                continue;
+            }
+        }
+        prev = band;
+        band = band->next;
+    }
+}
+
+QRegion XRegion::ToQRegion(int32 dx, int32 dy) const {
+    QRegion result;
+    if (!bands_) {
+        if (!RectEmpty(bounds_))
+            result = QRegion(bounds_.left + dx, bounds_.top + dy, bounds_.right - bounds_.left,
+                             bounds_.bottom - bounds_.top);
+        return result;
+    }
+    // Band order is the toolkit's y-x banded order, so the rectangles go in at once.
+    QVector<QRect> rects;
+    for (const XBand* band = bands_; band && band->next; band = band->next) {
+        const int32 h = band->next->y - band->y;
+        for (const XNode* n = band->xs; n && n->next; n = n->next->next)
+            if (n->next->x > n->x && h > 0) rects.append(QRect(n->x + dx, band->y + dy, n->next->x - n->x, h));
+    }
+    result.setRects(rects.constData(), int(rects.size()));
+    return result;
+}
+
+// ---- the native region --------------------------------------------------------------------
+
+int32 XNativeRegion::ToRegion(XRegion& out) const {
+    out.Clear(true);
+    int32 count = 0;
+    for (const QRect& r : region_) {
+        out.IncludeRect(XRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()));
+        ++count;
+    }
+    return count;
+}
