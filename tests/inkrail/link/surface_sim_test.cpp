@@ -4,13 +4,10 @@
 #include "platform/Midi.h"
 #include "platform/MidiParser.h"
 
+#include "SimProcess.h"
 #include "TestRoot.h"
 
 #include <gtest/gtest.h>
-
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <algorithm>
@@ -20,8 +17,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -102,47 +97,8 @@ private:
     std::vector<Bytes> messages_;
 };
 
-class SimProcess {
-public:
-    explicit SimProcess(const std::vector<std::string>& args)
-    {
-        const std::string exe = (th::test::BinaryDir() / "tools" / "surface-sim" / "surface-sim").string();
-        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    }
-    ~SimProcess() { Stop(); }
-    bool Running() const { return pid_ > 0; }
-    int Wait()
-    {
-        int status = 0;
-        if (pid_ > 0) waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return status;
-    }
-    int Stop()
-    {
-        if (pid_ <= 0) return -1;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return status;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
-
-bool WaitForFile(const fs::path& path)
-{
-    for (int i = 0; i < 1000; ++i) {
-        if (fs::exists(path)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
+using th::test::SimProcess;
+using th::test::WaitForFile;
 
 TEST(SurfaceSim, AnswersTheModeQueryAndPlaysTexts)
 {

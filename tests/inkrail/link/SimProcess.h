@@ -1,0 +1,64 @@
+// Runs the surface simulator (tools/surface-sim) as a child process for a test.
+#pragma once
+
+#include "TestRoot.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace th::test {
+
+class SimProcess {
+public:
+    explicit SimProcess(const std::vector<std::string>& args)
+    {
+        const std::string exe = (BinaryDir() / "tools" / "surface-sim" / "surface-sim").string();
+        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    }
+    ~SimProcess() { Stop(); }
+    SimProcess(const SimProcess&) = delete;
+    SimProcess& operator=(const SimProcess&) = delete;
+
+    bool Running() const { return pid_ > 0; }
+    // Waits for the simulator to end by itself; its wait status.
+    int Wait()
+    {
+        int status = 0;
+        if (pid_ > 0) waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+    // Asks it to quit (SIGTERM) and waits; its wait status.
+    int Stop()
+    {
+        if (pid_ <= 0) return -1;
+        kill(pid_, SIGTERM);
+        return Wait();
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+inline bool WaitForFile(const std::filesystem::path& path)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (std::filesystem::exists(path)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+}  // namespace th::test
