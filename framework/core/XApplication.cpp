@@ -15,6 +15,8 @@
 #include "core/XMessage.h"
 #include "core/XMessenger.h"
 #include "core/XParam.h"
+#include "core/XParamSet.h"
+#include "core/PrefDoc.h"
 #include "core/XThreads.h"
 #include "platform/Time.h"
 
@@ -185,7 +187,9 @@ XApplication::XApplication(int argc, char** argv, const char* name)
     RegisterMainThread();
     // The main looper's thread is the constructing thread.
     XLooper::ThreadInit();
-    fLastPrefsCheck = platform::TickCount();
+    fLastPrefsCheck = XLooper::Now();
+    fPrefDoc = new PrefDoc();
+    AddHandler(fPrefDoc);
     gStarted = false;
     gApplication = this;
 }
@@ -204,6 +208,9 @@ XApplication::~XApplication()
     for (const XString& path : fParamSetPaths)
         ParamSetDirectory().Remove(path.CStr());
     fHandlersByCode.clear();
+    RemoveHandler(fPrefDoc);
+    delete fPrefDoc;
+    fPrefDoc = nullptr;
 }
 
 bool XApplication::HasGui() { return false; }
@@ -414,7 +421,7 @@ void XApplication::IdleLoop()
 
 bool XApplication::Idle()
 {
-    uint32 now = platform::TickCount();
+    uint32 now = XLooper::Now();
     if (now - fLastPrefsCheck > 2000) {
         if (fPrefsChanged)
             SaveSystemPrefs();
@@ -471,11 +478,17 @@ XResult XApplication::RegisterParamSet(XParamSet* set, const char* format, ...)
         return kXErrFailed;
     fParamSets.push_back(set);
     fParamSetPaths.push_back(lower);
+    fPrefDoc->AddParams(set);
     return kXOk;
 }
 
 XResult XApplication::SavePreferenceSets()
 {
+    for (XParamSet* set : fParamSets)
+        set->SaveToRegistry();
+    // The text form exists only for a document that has a target path.
+    if (fPrefDoc && *fPrefDoc->TargetPath())
+        return fPrefDoc->WritePrefs();
     return kXOk;
 }
 
