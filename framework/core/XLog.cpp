@@ -15,6 +15,7 @@
 #include "core/XFile.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
+#include "platform/Threads.h"
 #include "platform/Time.h"
 
 namespace {
@@ -39,6 +40,10 @@ struct LogState {
     std::string windowsFolder;
     char hostName[256] = "tarnholt";
     XColorChooser colorChooser = nullptr;
+    XColor customColors[16] = {XColor(0, 0, 0), XColor(0, 0, 0), XColor(0, 0, 0), XColor(0, 0, 0),
+                               XColor(0, 0, 0), XColor(0, 0, 0), XColor(0, 0, 0), XColor(0, 0, 0),
+                               XColor(0, 0, 0), XColor(0, 0, 0), XColor(0, 0, 0), XColor(0, 0, 0),
+                               XColor(0, 0, 0), XColor(0, 0, 0), XColor(0, 0, 0), XColor(0, 0, 0)};
 };
 
 LogState& State()
@@ -361,6 +366,11 @@ void SetColorChooser(XColorChooser chooser)
     State().colorChooser = chooser;
 }
 
+XColor* ChooseColorCustomColors()
+{
+    return State().customColors;
+}
+
 bool XChooseColor(XColor& c)
 {
     XColorChooser chooser = State().colorChooser;
@@ -378,6 +388,10 @@ bool XChooseColor(XColor& c)
 
 uint64 MeasureCpuMhz()
 {
+    // Measured at the highest level so that the thread is not preempted between the two
+    // counter reads; a refused change only makes the measurement noisier.
+    const int32 level = platform::CurrentThreadLevel();
+    platform::SetCurrentThreadLevel(5);
     uint64 frequency = platform::PerformanceFrequency();
     if (frequency == 0)
         frequency = 100000;
@@ -397,6 +411,7 @@ uint64 MeasureCpuMhz()
         counterTotal += c2 - c1;
         cycleTotal += t2 - t1;
     }
+    platform::SetCurrentThreadLevel(level);
     if (counterTotal == 0)
         return 0;
     // frequency x cycles can exceed 64 bits only for runs far longer than these rounds.

@@ -116,6 +116,8 @@ void SetCpuClockMhz(uint32 mhz);
 typedef bool (*XColorChooser)(XColor& c);
 void SetColorChooser(XColorChooser chooser);
 bool XChooseColor(XColor& c);
+// The dialog's 16 custom colours (black at start), kept from call to call.
+XColor* ChooseColorCustomColors();
 
 // A microsecond stopwatch on the time-stamp counter.
 class XStopwatch {

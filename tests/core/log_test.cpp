@@ -246,6 +246,7 @@ TEST(SystemServices, FoldersHostAndColours)
     EXPECT_GE(year, 2024);
     EXPECT_LE(second, 60);
 
+    EXPECT_EQ(ChooseColorCustomColors()[15], XColor(0, 0, 0, 255));
     XColor c(1, 2, 3, 4);
     EXPECT_FALSE(XChooseColor(c));
     EXPECT_EQ(c, XColor(1, 2, 3, 4));
