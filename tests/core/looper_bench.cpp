@@ -1,0 +1,212 @@
+// Benchmarks of the message loop: posting and dispatching on one thread and from a
+// producer thread to a running looper, beside Qt's postEvent and event loop doing the
+// same work; and flattening and reading back messages of 5, 50 and 500 fields.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/XHandler.h"
+#include "core/XLooper.h"
+#include "core/XMessage.h"
+
+#ifdef TH_BENCH_QT
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QThread>
+#endif
+
+namespace {
+
+constexpr int kBatch = 1000;
+
+// Counts deliveries and wakes a waiter once a target count is reached.
+class Counter {
+ public:
+  void Hit() {
+    const int64_t n = ++fCount;
+    if (n == fTarget.load(std::memory_order_relaxed)) {
+      std::lock_guard<std::mutex> g(fLock);
+      fDone.notify_all();
+    }
+  }
+  void Expect(int64_t target) { fTarget = target; }
+  void Wait() {
+    std::unique_lock<std::mutex> g(fLock);
+    fDone.wait(g, [this] { return fCount.load() >= fTarget.load(); });
+  }
+  int64_t Count() const { return fCount.load(); }
+
+ private:
+  std::atomic<int64_t> fCount{0};
+  std::atomic<int64_t> fTarget{-1};
+  std::mutex fLock;
+  std::condition_variable fDone;
+};
+
+class CountingHandler : public XHandler {
+ public:
+  void MessageReceived(XMessage* m) override {
+    sum += m->GetInt32("value");
+    counter.Hit();
+  }
+  Counter counter;
+  int64_t sum = 0;
+};
+
+void BM_LooperSameThread(benchmark::State& state) {
+  XLooper looper("bench");
+  CountingHandler handler;
+  looper.AddHandler(&handler);
+  for (auto _ : state) {
+    for (int i = 0; i < kBatch; ++i) {
+      XMessage m(1000);
+      m.AddInt32("value", i);
+      handler.PostMessage(&m);
+    }
+    looper.DispatchOnce(false);
+  }
+  if (handler.counter.Count() != int64_t(state.iterations()) * kBatch) state.SkipWithError("lost messages");
+  state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
+}
+BENCHMARK(BM_LooperSameThread);
+
+void BM_LooperCrossThread(benchmark::State& state) {
+  XLooper looper("bench-thread");
+  CountingHandler handler;
+  looper.AddHandler(&handler);
+  looper.Run();
+  int64_t sent = 0;
+  for (auto _ : state) {
+    sent += kBatch;
+    handler.counter.Expect(sent);
+    for (int i = 0; i < kBatch; ++i) {
+      XMessage m(1000);
+      m.AddInt32("value", i);
+      handler.PostMessage(&m);
+    }
+    handler.counter.Wait();
+  }
+  looper.StopThread();
+  state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
+}
+BENCHMARK(BM_LooperCrossThread)->UseRealTime();
+
+#ifdef TH_BENCH_QT
+
+QCoreApplication* App() {
+  static int argc = 1;
+  static char name[] = "looper_bench";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication* app = new QCoreApplication(argc, argv);
+  return app;
+}
+
+const QEvent::Type kBenchEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+class ValueEvent : public QEvent {
+ public:
+  explicit ValueEvent(int v) : QEvent(kBenchEvent), value(v) {}
+  int value;
+};
+
+class CountingObject : public QObject {
+ public:
+  bool event(QEvent* e) override {
+    if (e->type() == kBenchEvent) {
+      sum += static_cast<ValueEvent*>(e)->value;
+      counter.Hit();
+      return true;
+    }
+    return QObject::event(e);
+  }
+  Counter counter;
+  int64_t sum = 0;
+};
+
+void BM_QtSameThread(benchmark::State& state) {
+  App();
+  CountingObject receiver;
+  for (auto _ : state) {
+    for (int i = 0; i < kBatch; ++i) QCoreApplication::postEvent(&receiver, new ValueEvent(i));
+    QCoreApplication::processEvents();
+  }
+  if (receiver.counter.Count() != int64_t(state.iterations()) * kBatch) state.SkipWithError("lost events");
+  state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
+}
+BENCHMARK(BM_QtSameThread);
+
+void BM_QtCrossThread(benchmark::State& state) {
+  App();
+  QThread thread;
+  auto* receiver = new CountingObject;
+  receiver->moveToThread(&thread);
+  thread.start();
+  int64_t sent = 0;
+  for (auto _ : state) {
+    sent += kBatch;
+    receiver->counter.Expect(sent);
+    for (int i = 0; i < kBatch; ++i) QCoreApplication::postEvent(receiver, new ValueEvent(i));
+    receiver->counter.Wait();
+  }
+  thread.quit();
+  thread.wait();
+  delete receiver;
+  state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
+}
+BENCHMARK(BM_QtCrossThread)->UseRealTime();
+
+#endif  // TH_BENCH_QT
+
+XMessage MessageOf(int fields) {
+  XMessage m(2000);
+  for (int i = 0; i < fields; ++i) {
+    const std::string name = "field" + std::to_string(i);
+    switch (i % 4) {
+      case 0: m.AddInt32(name.c_str(), i); break;
+      case 1: m.AddString(name.c_str(), "some text"); break;
+      case 2: m.AddRect(name.c_str(), XRect(i, i, i + 10, i + 10)); break;
+      default: m.AddFloat(name.c_str(), float(i)); break;
+    }
+  }
+  return m;
+}
+
+void PerField(benchmark::State& state, int fields) {
+  state.counters["ns_per_field"] = benchmark::Counter(
+      double(fields) / 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_Flatten(benchmark::State& state) {
+  const int fields = int(state.range(0));
+  const XMessage m = MessageOf(fields);
+  std::vector<uint8> buffer(m.FlattenedSize());
+  for (auto _ : state) {
+    m.Flatten(buffer.data(), uint32(buffer.size()));
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  PerField(state, fields);
+}
+BENCHMARK(BM_Flatten)->Arg(5)->Arg(50)->Arg(500);
+
+void BM_Unflatten(benchmark::State& state) {
+  const int fields = int(state.range(0));
+  const XMessage m = MessageOf(fields);
+  std::vector<uint8> buffer(m.FlattenedSize());
+  m.Flatten(buffer.data(), uint32(buffer.size()));
+  for (auto _ : state) {
+    XMessage back;
+    if (back.Unflatten(buffer.data(), buffer.size()) != 0) state.SkipWithError("unflatten failed");
+    benchmark::DoNotOptimize(back.FlattenedSize());
+  }
+  PerField(state, fields);
+}
+BENCHMARK(BM_Unflatten)->Arg(5)->Arg(50)->Arg(500);
+
+}  // namespace
+
+BENCHMARK_MAIN();
