@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/XHandleTable.h"
@@ -488,6 +489,84 @@ TEST(Messages, MessagesThatOweNothingNeverReply) {
   }
   XMessage reply;
   EXPECT_FALSE(replies.Next(reply));
+}
+
+// --- the value types that messages carry ---
+
+// Stands in for the toolkit's rectangle (left, top, width, height; inclusive corners).
+struct InclusiveRect {
+  InclusiveRect(int32 l, int32 t, int32 w, int32 h) : left(l), top(t), right(l + w - 1), bottom(t + h - 1) {}
+  int32 left, top, right, bottom;
+};
+
+TEST(Geometry, RectangleOperations) {
+  XRect r;
+  EXPECT_FALSE(r.IsValid());  // the default rectangle is empty
+  EXPECT_EQ(&r.Set(10, 20, 30, 60), &r);
+  EXPECT_EQ(r, XRect(10, 20, 30, 60));
+  EXPECT_EQ(r.Height(), 40);
+  EXPECT_EQ(XRect(0, 50, 0, 10).Height(), 40);  // absolute difference
+  for (auto [x, y, inside] : std::vector<std::tuple<int, int, bool>>{
+           {10, 20, true}, {30, 60, true}, {10, 60, true}, {30, 20, true}, {9, 20, false}, {31, 60, false}, {20, 61, false}}) {
+    EXPECT_EQ(r.Contains(x, y), inside) << x << "," << y;
+  }
+  const InclusiveRect q = r.ToQRect<InclusiveRect>();
+  EXPECT_EQ(q.left, 10);
+  EXPECT_EQ(q.top, 20);
+  EXPECT_EQ(q.right, 29);
+  EXPECT_EQ(q.bottom, 59);
+  r.MoveToOrigin();
+  EXPECT_EQ(r, XRect(0, 0, 20, 40));
+
+  XRect out(1, 1, 1, 1);
+  EXPECT_TRUE(XRect::Intersection(XRect(0, 0, 10, 10), XRect(10, 0, 20, 10), out));
+  EXPECT_EQ(out, XRect(10, 0, 10, 10));
+  EXPECT_FALSE(XRect::Intersection(XRect(0, 0, 10, 10), XRect(11, 0, 20, 10), out));
+  EXPECT_EQ(out, XRect(10, 0, 10, 10));
+  XRect(0, 0, 5, 5).Intersect(out, XRect(8, 8, 9, 9));
+  EXPECT_EQ(out, XRect(8, 8, 5, 5));  // no emptiness test
+  XRect u;
+  u.Union(XRect(0, 5, 10, 10), XRect(-5, 0, 3, 20));
+  EXPECT_EQ(u, XRect(-5, 0, 10, 20));
+  XRect inner(0, 0, 40, 20);
+  XRect::CenterIn(inner, XRect(0, 0, 100, 50));
+  EXPECT_EQ(inner, XRect(30, 15, 70, 35));
+  XRect big(0, 0, 200, 20);
+  XRect::CenterIn(big, XRect(0, 0, 100, 50));
+  EXPECT_EQ(big, XRect(0, 15, 200, 35));  // not left of 0
+}
+
+TEST(Geometry, ColourOperations) {
+  XColor c;
+  const uint8 bytes[4] = {1, 2, 3, 4};
+  c.SetBytes(bytes);
+  EXPECT_EQ(c, XColor(1, 2, 3, 4));
+  XColor d;
+  d = c;
+  EXPECT_EQ(d, c);
+  XColor& same = d;
+  d = same;
+  EXPECT_EQ(d, XColor(1, 2, 3, 4));
+
+  XColor b(230, 100, 10);
+  b.AdjustBrightness(50);
+  EXPECT_EQ(b, XColor(255, 125, 35));
+  XColor e(30, 100, 200, 7);
+  e.AdjustBrightness(-50);
+  EXPECT_EQ(e, XColor(0, 70, 170, 7));
+  XColor s(200, 100, 0, 9);
+  s.ScalePercent(150);
+  EXPECT_EQ(s, XColor(255, 150, 0, 9));
+  XColor n(200, 100, 0);
+  n.ScalePercent(-50);
+  EXPECT_EQ(n, XColor(100, 50, 0));
+  EXPECT_EQ(XColor::TowardGrey(XColor(245, 245, 245, 255), 0.6f), XColor(197, 197, 197, 255));
+  EXPECT_EQ(XColor::TowardGrey(XColor(10, 20, 30, 40), 0.0f), XColor(127, 127, 127, 40));
+  XColor out;
+  BlendColor(out, XColor(0, 0, 0, 0), XColor(200, 100, 50, 255), 2.0f);
+  EXPECT_EQ(out, XColor(200, 100, 50, 255));
+  BlendColor(out, XColor(0, 0, 0, 0), XColor(200, 100, 50, 255), 0.5f);
+  EXPECT_EQ(out, XColor(100, 50, 25, 127));
 }
 
 }  // namespace
