@@ -50,7 +50,12 @@ XBlockPool* XBlockPool::Create(uint32 blockSize, uint32 blocksPerChunk, uint32 l
 void* XBlockPool::Alloc(uint32 size) {
     if (size != blockSize_) return std::malloc(size ? size : 1);
 
-    XAutolock lock(this);
+    // The pool's own lock, called directly: Alloc and Free are the hot path.
+    struct Hold {
+        XBlockPool* pool;
+        explicit Hold(XBlockPool* p) : pool(p) { pool->XLocker::Lock(); }
+        ~Hold() { pool->XLocker::Unlock(); }
+    } hold(this);
     if (freeList_) {
         FreeBlock* block = freeList_;
         freeList_ = block->next;
@@ -88,11 +93,12 @@ void XBlockPool::Free(void* block, uint32 size) {
         return;
     }
     if (IsQuitting()) return;
-    XAutolock lock(this);
+    XLocker::Lock();
     FreeBlock* b = static_cast<FreeBlock*>(block);
     b->next = freeList_;
     freeList_ = b;
     --live_;
+    XLocker::Unlock();
 }
 
 int32 XBlockPool::AddReference() {

@@ -14,11 +14,20 @@ public:
     XLocker(const XLocker&) = delete;
     XLocker& operator=(const XLocker&) = delete;
 
-    void Lock() override;
+    void Lock() override {
+        lock_.Lock();
+        // Only the holder changes the count, so plain loads and stores suffice.
+        nesting_.store(nesting_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
     // Nesting - 1 unless already 0, then leaves the lock.
-    void Unlock() override;
+    void Unlock() override {
+        int32 n = nesting_.load(std::memory_order_relaxed);
+        if (n <= 0) return;  // unmatched unlock: a caller error that changes nothing
+        nesting_.store(n - 1, std::memory_order_relaxed);
+        lock_.Unlock();
+    }
     // Nesting != 0: some thread holds the lock.
-    bool IsLocked() override;
+    bool IsLocked() override { return nesting_.load(std::memory_order_relaxed) != 0; }
 
     int32 Nesting() const { return nesting_.load(); }
 

@@ -134,7 +134,7 @@ void XString::SetBytes(const char* p, uint32 n) {
     length_ = n;
 }
 
-void XString::AppendBytes(const char* bytes, uint32 n) {
+void XString::AppendBytesSlow(const char* bytes, uint32 n) {
     if (n == 0) return;
     size_t offset = 0;
     bool inside = text_ && bytes >= text_ && bytes < text_ + storageSize_;
@@ -221,12 +221,8 @@ XString& XString::operator+=(const XString& other) {
     return *this;
 }
 
-XString& XString::operator+=(const char* text) {
-    if (text && *text) AppendBytes(text, uint32(std::strlen(text)));
-    return *this;
-}
 
-XString& XString::operator+=(char c) {
+XString& XString::AppendCharSlow(char c) {
     Grow(1);
     if (uint64(length_) + 2 > storageSize_) return *this;
     text_[length_++] = c;
@@ -431,10 +427,6 @@ XString XString::Tokenize(uint32& cursor, char separator) const {
     return token;
 }
 
-bool XString::Find(const char* text, uint32& pos, bool noCase) const {
-    pos = 0;
-    return FindNext(text, pos, noCase);
-}
 
 bool XString::FindNext(const char* text, uint32& cursor, bool noCase) const {
     if (!text || !text_ || cursor >= length_) return false;
@@ -442,10 +434,16 @@ bool XString::FindNext(const char* text, uint32& cursor, bool noCase) const {
     if (n > length_ - cursor) return false;
     if (n == 0) return true;
     if (!noCase) {
-        const void* hit = memmem(text_ + cursor, length_ - cursor, text, n);
-        if (!hit) return false;
-        cursor = uint32(static_cast<const char*>(hit) - text_);
-        return true;
+        const char* end = text_ + length_ - n + 1;  // one past the last possible start
+        for (const char* p = text_ + cursor; p < end; ++p) {
+            p = static_cast<const char*>(std::memchr(p, text[0], size_t(end - p)));
+            if (!p) return false;
+            if (std::memcmp(p + 1, text + 1, n - 1) == 0) {
+                cursor = uint32(p - text_);
+                return true;
+            }
+        }
+        return false;
     }
     unsigned char lower = (unsigned char)std::tolower((unsigned char)text[0]);
     unsigned char upper = (unsigned char)std::toupper((unsigned char)text[0]);

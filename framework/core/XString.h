@@ -2,6 +2,8 @@
 // cursor-driven readers and the parsers of description-file values.
 #pragma once
 
+#include <cstring>
+
 #include "core/XColor.h"
 #include "core/XPoint.h"
 #include "core/XRect.h"
@@ -41,8 +43,18 @@ public:
 
     // Appending; a null or empty text changes nothing.
     XString& operator+=(const XString& other);
-    XString& operator+=(const char* text);
-    XString& operator+=(char c);
+    XString& operator+=(const char* text) {
+        if (text && *text) AppendBytes(text, uint32(std::strlen(text)));
+        return *this;
+    }
+    XString& operator+=(char c) {
+        if (length_ + 2 <= storageSize_) {
+            text_[length_++] = c;
+            text_[length_] = 0;
+            return *this;
+        }
+        return AppendCharSlow(c);
+    }
     // The first min(n, strlen(text)) characters; kXErrFailed for null text or n = 0.
     XResult AppendN(const char* text, uint32 n);
     void AppendInt(int32 value);     // "%d"
@@ -82,7 +94,10 @@ public:
     // Separator 0: ReadLine. Else up to the next separator; the cursor moves past it.
     XString Tokenize(uint32& cursor, char separator) const;
     // Searches from 0 / from the cursor: true with the position of the first occurrence.
-    bool Find(const char* text, uint32& pos, bool noCase) const;
+    bool Find(const char* text, uint32& pos, bool noCase) const {
+        pos = 0;
+        return FindNext(text, pos, noCase);
+    }
     bool FindNext(const char* text, uint32& cursor, bool noCase) const;
 
     // Negative, zero, positive. A string without storage against a text: +1; with
@@ -126,7 +141,18 @@ protected:
 private:
     // Makes room for n more characters plus the terminator.
     void Grow(uint32 extra);
-    void AppendBytes(const char* bytes, uint32 n);
+    void AppendBytes(const char* bytes, uint32 n) {
+        if (uint64(length_) + n + 1 <= storageSize_) {
+            // Fits: no new storage, so bytes inside this string stay where they are.
+            std::memmove(text_ + length_, bytes, n);
+            length_ += n;
+            text_[length_] = 0;
+            return;
+        }
+        AppendBytesSlow(bytes, n);
+    }
+    void AppendBytesSlow(const char* bytes, uint32 n);
+    XString& AppendCharSlow(char c);
 
     char* text_;
     uint32 length_;

@@ -171,6 +171,7 @@ TEST(StringListTest, OwnsItsStrings) {
     l.SetStringAt(7, "none");
     EXPECT_STREQ(l.StringAt(1), "two");
     EXPECT_EQ(l.CountItems(), 3);
+    delete l.StringObjectAt(1);
     l.ReplaceItem(1, nullptr);  // an empty slot
     EXPECT_STREQ(l.StringAt(1), "");
     l.MakeEmpty();
