@@ -252,5 +252,4 @@ XPixmapPort* AcquireOffscreenPort();
 // Resets the port and ends the acquire's level; ports not from the pool are ignored.
 void ReleaseOffscreenPort(XGraphicsPort* port);
 // Resizes every pool port narrower than width or lower than height to the larger sizes.
-// Asked before the pool is made, the pool is made at least that large.
 void GrowOffscreenPorts(int width, int height);
