@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <strings.h>
 
 #include "core/XBlockPool.h"
@@ -434,16 +435,10 @@ bool XString::FindNext(const char* text, uint32& cursor, bool noCase) const {
     if (n > length_ - cursor) return false;
     if (n == 0) return true;
     if (!noCase) {
-        const char* end = text_ + length_ - n + 1;  // one past the last possible start
-        for (const char* p = text_ + cursor; p < end; ++p) {
-            p = static_cast<const char*>(std::memchr(p, text[0], size_t(end - p)));
-            if (!p) return false;
-            if (std::memcmp(p + 1, text + 1, n - 1) == 0) {
-                cursor = uint32(p - text_);
-                return true;
-            }
-        }
-        return false;
+        size_t at = std::string_view(text_ + cursor, length_ - cursor).find(text, 0, n);
+        if (at == std::string_view::npos) return false;
+        cursor += uint32(at);
+        return true;
     }
     unsigned char lower = (unsigned char)std::tolower((unsigned char)text[0]);
     unsigned char upper = (unsigned char)std::toupper((unsigned char)text[0]);
