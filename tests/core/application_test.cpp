@@ -297,6 +297,12 @@ TEST_F(Application, StartUpAndOrderedExitWriteTheLog)
         app.IdleLoop();
         EXPECT_NE(std::find(app.received.begin(), app.received.end(), kXMsgQuit), app.received.end());
 
+        // A save that fails is logged as a failure, never as a success.
+        app.Prefs()->SetTargetPath((th::test::MakeTempDir("prefs") / "missing" / "prefs.txt").string().c_str());
+        EXPECT_NE(app.SaveSystemPrefs(), kXOk);
+        app.Quit();
+        app.Prefs()->SetTargetPath((th::test::MakeTempDir("prefs") / "prefs.txt").string().c_str());
+        SetQuitting(false);
         app.Quit();
         EXPECT_TRUE(IsQuitting());
         app.ExitInstance();
@@ -309,7 +315,11 @@ TEST_F(Application, StartUpAndOrderedExitWriteTheLog)
     std::string log = ReadFile("log.txt");
     size_t banner = log.find("LifeApp - Version: 1.2.345\r\n");
     size_t embedded = log.find("--- Running on XP Embedded ---\r\n");
+    size_t failed = log.find("XApplication::SaveSystemPrefs Failed");
     size_t saved = log.find("XApplication::SaveSystemPrefs Success\r\n");
+    ASSERT_NE(failed, std::string::npos) << log;
+    EXPECT_LT(failed, saved);
+    EXPECT_EQ(log.find("XApplication::SaveSystemPrefs Success", saved + 1), std::string::npos);
     size_t closing = log.find("Closing Log on ");
     ASSERT_NE(banner, std::string::npos) << log;
     ASSERT_NE(embedded, std::string::npos) << log;
