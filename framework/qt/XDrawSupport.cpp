@@ -259,3 +259,8 @@ void XView::DrawFrame3D(const XRect& r, uint32 flags) {
     port->SetForeColor(savedFore);
     port->SetBackColor(savedBack);
 }
+
+int32 XView::FontHeight() const {
+    if (!Port()) return 10;
+    return font_ ? font_->Height() : 10;
+}

@@ -742,9 +742,8 @@ bool XView::BringToFront() {
             }
             if (s->StaysBehind()) {
                 if (n == 0) {
-                    p->UnlinkChild(s);
-                    p->InsertChildAt(this, 0);
-                    p->InsertChildAt(s, 1);
+                    // In front of the first sibling, which stays behind it.
+                    p->LinkChild(this, true);
                 } else {
                     p->InsertChildAt(this, n - 1);
                 }
@@ -927,19 +926,24 @@ void XView::ScrollBy(int dx, int dy) { ScrollBy(XPoint(dx, dy)); }
 
 void XView::ScrollBy(const XPoint& delta) {
     if (delta.x == 0 && delta.y == 0) return;
+    const XPoint old = scroll_;
     scroll_.x = std::min(scroll_.x + delta.x, 0);
     scroll_.y = std::min(scroll_.y + delta.y, 0);
     if (!parent_) return;
+    // The children move by what the offset really moved, so that a scroll past the top
+    // or the left edge does not shift them away from the offset.
+    const XPoint moved(scroll_.x - old.x, scroll_.y - old.y);
+    if (moved.x == 0 && moved.y == 0) return;
     for (XView* c = firstChild_; c; c = c->nextSibling_) {
         XRect f = c->frame_;
-        f.OffsetBy(delta.x, delta.y);
+        f.OffsetBy(moved.x, moved.y);
         c->SetFrame(f);
     }
     if (!IsHidden()) {
         MarkRegionsDirty(true);
         Invalidate();
     }
-    // Linked scroll bars follow through their own value (the scroll-bar controls set it).
+    // Linked scroll bars take their value from the offset (the scroll-bar controls).
 }
 
 void XView::ScrollTo(int x, int y) { ScrollTo(XPoint(x, y)); }
