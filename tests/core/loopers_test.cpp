@@ -429,13 +429,13 @@ TEST(Loopers, AQuitOnItsOwnThreadDeletesTheLooperAndEndsTheThread) {
   auto* looper = new RecordingLooper("selfquit");
   looper->destroyed = &destroyed;
   const int32 port = looper->PortId();
-  looper->Run();
   // A message owing a reply that waits behind the quit request is released with the
   // looper and answers 20000017.
   const int32 replies = CreatePort("replies", 16);
   XMessage owed(55);
   looper->PostCode(kXMsgQuitRequest);
   owed.PostToPort(port, -1, replies, 3);
+  looper->Run();
   for (int i = 0; i < 500 && !destroyed; ++i) std::this_thread::sleep_for(5ms);
   ASSERT_TRUE(destroyed);
   EXPECT_EQ(FindLooper("selfquit"), nullptr);

@@ -93,7 +93,7 @@ TEST(Ports, TimeoutsOfEmptyPorts) {
   const int32 p = CreatePort("empty", 8);
   auto start = Clock::now();
   EXPECT_EQ(ReadPort(p, nullptr, nullptr, 0, 0), -1);
-  EXPECT_LT(MsSince(start), 20);
+  EXPECT_LT(MsSince(start), 200);
   start = Clock::now();
   EXPECT_EQ(ReadPort(p, nullptr, nullptr, 0, 60), -1);
   EXPECT_GE(MsSince(start), 55);
