@@ -28,6 +28,10 @@ class XInvoker {
 
   XMessage* Message() const { return fMessage; }
   XMessenger Messenger() const { return fTarget; }
+  XMessenger Messenger(XMessenger& out) const {
+    out = fTarget;
+    return fTarget;
+  }
   XHandler* ReplyHandler() const { return fReplyHandler; }
 
  private:
