@@ -68,10 +68,20 @@ enum class Op { Union, Intersect, Difference };
 
 // ---- nodes --------------------------------------------------------------------------------
 
+// Bands and x nodes that regions gave up wait on two free lists for their next use, so the
+// merge walk does not go through the shared pools' lock for every node. Regions belong to
+// the GUI thread, which alone touches these lists.
+XBand* gFreeBands = nullptr;
+XNode* gFreeNodes = nullptr;
+
 XBand* NewBand(int32 y, XBand* next) {
-    void* p = BandPool().Alloc(sizeof(XBand));
-    if (!p) throw std::bad_alloc();
-    XBand* band = static_cast<XBand*>(p);
+    XBand* band = gFreeBands;
+    if (band) {
+        gFreeBands = band->next;
+    } else {
+        band = static_cast<XBand*>(BandPool().Alloc(sizeof(XBand)));
+        if (!band) throw std::bad_alloc();
+    }
     band->next = next;
     band->y = y;
     band->xs = nullptr;
@@ -79,29 +89,37 @@ XBand* NewBand(int32 y, XBand* next) {
 }
 
 XNode* NewNode(int32 x) {
-    void* p = NodePool().Alloc(sizeof(XNode));
-    if (!p) throw std::bad_alloc();
-    XNode* node = static_cast<XNode*>(p);
+    XNode* node = gFreeNodes;
+    if (node) {
+        gFreeNodes = node->next;
+    } else {
+        node = static_cast<XNode*>(NodePool().Alloc(sizeof(XNode)));
+        if (!node) throw std::bad_alloc();
+    }
     node->next = nullptr;
     node->x = x;
     return node;
 }
 
 void FreeNodes(XNode* node) {
-    while (node) {
-        XNode* next = node->next;
-        NodePool().Free(node, sizeof(XNode));
-        node = next;
-    }
+    if (!node) return;
+    XNode* last = node;
+    while (last->next) last = last->next;
+    last->next = gFreeNodes;
+    gFreeNodes = node;
 }
 
 void FreeBands(XBand* band) {
-    while (band) {
-        XBand* next = band->next;
-        FreeNodes(band->xs);
-        BandPool().Free(band, sizeof(XBand));
-        band = next;
+    if (!band) return;
+    XBand* last = band;
+    for (;;) {
+        FreeNodes(last->xs);
+        last->xs = nullptr;
+        if (!last->next) break;
+        last = last->next;
     }
+    last->next = gFreeBands;
+    gFreeBands = band;
 }
 
 XBand* CopyBands(const XBand* band, int32 dx, int32 dy) {
@@ -270,12 +288,37 @@ void KeepBand(BandSink& sink, XBand* band) {
     if (!sink.Accept(band)) FreeBands(band);
 }
 
+// Moves the remaining bands of this region, a well-formed list, into the output at once.
 void RelinkTail(BandSink& sink, XBand* band) {
-    while (band) {
-        XBand* next = band->next;
-        KeepBand(sink, band);
-        band = next;
+    if (!band) return;
+    XBand* rest = band->next;
+    KeepBand(sink, band);
+    if (!rest) return;
+    // After the first band the list is as good as the output needs: no two empty bands in
+    // a row. The sink's tail is not followed any further.
+    if (sink.tail)
+        sink.tail->next = rest;
+    else
+        sink.head = rest;
+}
+
+// Keeps the bands of this region above y as the start of the output; answers the first band
+// at or below y and sets cur to the list that covers y.
+XBand* KeepBandsAbove(BandSink& sink, XBand* bands, int32 y, const XNode*& cur) {
+    XBand* prev = nullptr;
+    XBand* a = bands;
+    while (a && a->y < y) {
+        prev = a;
+        a = a->next;
     }
+    if (prev) {
+        prev->next = nullptr;
+        sink.head = bands;
+        sink.tail = prev;
+        sink.lastEmpty = prev->xs == nullptr;
+        cur = prev->xs;
+    }
+    return a;
 }
 
 XBand* Walk(const XBand* a, const XBand* b, int32 dx, int32 dy, Op op) {
@@ -374,14 +417,8 @@ void XRegion::Include(const XRegion& other, int32 dx, int32 dy) {
 
     // Bands of this above the other's first band stay as they are.
     BandSink sink;
-    XBand* a = bands_;
     const XNode* curA = nullptr;
-    while (a && a->y < b->y + dy) {
-        XBand* next = a->next;
-        curA = a->xs;
-        KeepBand(sink, a);
-        a = next;
-    }
+    XBand* a = KeepBandsAbove(sink, bands_, b->y + dy, curA);
     // The rest is merged; bands of this that the walk consumed are given back afterwards.
     XBand* consumed = a;
     XBand* lastConsumed = nullptr;
@@ -448,14 +485,8 @@ bool XRegion::Exclude(const XRegion& other) {
     const int32 top = bands_->y < b->y ? bands_->y : b->y;
 
     BandSink sink;
-    XBand* a = bands_;
     const XNode* curA = nullptr;
-    while (a && a->y < b->y) {
-        XBand* next = a->next;
-        curA = a->xs;
-        KeepBand(sink, a);
-        a = next;
-    }
+    XBand* a = KeepBandsAbove(sink, bands_, b->y, curA);
     XBand* consumed = a;
     XBand* lastConsumed = nullptr;
     const XNode* curB = nullptr;

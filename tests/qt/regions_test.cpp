@@ -294,7 +294,7 @@ TEST(RegionOps, RandomSequencesMatchQRegion) {
     std::uniform_int_distribution<int> coord(-20, 120);
     std::uniform_int_distribution<int> size(1, 50);
     std::uniform_int_distribution<int> pick(0, 5);
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 300; ++round) {
         XRegion r;
         QRegion q;
         for (int step = 0; step < 12; ++step) {
@@ -341,11 +341,15 @@ TEST(RegionOps, RandomSequencesMatchQRegion) {
             }
             ASSERT_TRUE((Pixels(r) ^ q).isEmpty()) << "round " << round << " step " << step << ": " << Describe(r);
             // Invariants: ascending bands and x lists, even list lengths, empty last band,
-            // area inside the bounds.
+            // area inside the bounds,
+            // no two empty bands in a row and none first.
             int32 lastY = INT32_MIN;
+            bool lastEmpty = true;
             for (const XRegion::XBand* band = r.FirstBand(); band; band = band->next) {
                 ASSERT_GT(band->y, lastY);
                 lastY = band->y;
+                ASSERT_FALSE(lastEmpty && band->xs == nullptr);
+                lastEmpty = band->xs == nullptr;
                 int count = 0;
                 int32 lastX = INT32_MIN;
                 for (const XRegion::XNode* n = band->xs; n; n = n->next, ++count) {
