@@ -20,6 +20,7 @@
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XParamSet.h"
+#include "core/XPerfMonitor.h"
 #include "core/XThreads.h"
 #include "platform/Registry.h"
 
@@ -268,6 +269,39 @@ TEST_F(Application, HandlersByWhatCode)
     app.RegisterHandlerForCode(500, nullptr);
     EXPECT_EQ(app.HandlerForCode(500), nullptr);
     app.RemoveHandler(&local);
+}
+
+TEST_F(Application, PerformanceHandlerPulsesOnTheApplicationLooper)
+{
+    struct Counter : XPropertyListener {
+        void PropertiesChanged(XPropertyProvider*, int32 property) override { calls.push_back(property); }
+        std::vector<int32> calls;
+    };
+    XLooper::SetTickSource(&FakeTicks);
+    gFakeTicks = 10000;
+    {
+        TestApp app;
+        XPerfMonitor first, second;
+        first.Register("app_first");
+        EXPECT_EQ(PerformanceHandler().Looper(), &app);
+        EXPECT_EQ(app.CountPulses(), 1);
+        second.Register("app_second");
+        EXPECT_EQ(app.CountPulses(), 1);  // one pulse for all monitors
+
+        Counter counter;
+        second.AddListener(&counter);
+        second.AddSample(25);
+        gFakeTicks = 11999;
+        app.DispatchNow();
+        EXPECT_TRUE(counter.calls.empty());
+        gFakeTicks = 12001;
+        app.DispatchNow();
+        EXPECT_EQ(counter.calls, (std::vector<int32>{-1}));
+        gFakeTicks = 14100;
+        app.DispatchNow();
+        EXPECT_EQ(counter.calls.size(), 1u);  // no new samples, nobody told
+    }
+    XLooper::SetTickSource(nullptr);
 }
 
 // Runs last: the framework log opens once per process.
