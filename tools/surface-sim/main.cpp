@@ -231,7 +231,9 @@ int main(int argc, char** argv)
 
     auto onQuery = [&](int id) {
         const surfacesim::Bytes reply = surfacesim::ModeReply(uint8(currentMode.load()));
-        if (serverPtr) serverPtr->SendTo(id, reply.data(), reply.size());
+        // Like everything the device sends, the reply goes to every connection: a program
+        // may ask on its output's connection and listen on its input's.
+        if (serverPtr) serverPtr->Send(reply.data(), reply.size());
         std::printf("surface-sim: mode query from connection %d, answered mode byte %d\n", id, currentMode.load());
         std::fflush(stdout);
         asked = true;

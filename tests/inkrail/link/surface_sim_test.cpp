@@ -118,17 +118,17 @@ TEST(SurfaceSim, AnswersTheModeQueryAndPlaysTexts)
 
     const Bytes query{0xF0, 0x00, 0x00, 0x00, 0x00, 0xF7};
     ASSERT_EQ(output->Send(query.data(), query.size()), platform::kMidiNoError);
-    ASSERT_TRUE(in.WaitForCount(2));
-    // The reply goes to the connection that asked; the texts to every connection.
-    const auto messages = in.Messages();
-    std::vector<Bytes> frames(messages.begin(), messages.end());
+    ASSERT_TRUE(in.WaitForCount(3));
+    // Everything the device sends goes to every connection: the reply to the output's query
+    // reaches the input too, and so do the texts.
+    const auto frames = in.Messages();
     const Bytes text = surfacesim::WrapUnit(1, surfacesim::PanelText(0, 3, "Hello"))[0];
     const Bytes clear = surfacesim::WrapUnit(2, surfacesim::PanelClear())[0];
+    EXPECT_EQ(frames[0], surfacesim::ModeReply(5));
     EXPECT_NE(std::find(frames.begin(), frames.end(), text), frames.end());
     EXPECT_NE(std::find(frames.begin(), frames.end(), clear), frames.end());
 
-    // The output connection asked, so the input saw no reply; asking on the input answers it.
-    EXPECT_EQ(std::find(frames.begin(), frames.end(), surfacesim::ModeReply(5)), frames.end());
+    // A second program connection asking again gets the reply as well.
     SysExCollector in2;
     auto both = platform::MidiPort::Open("USB Audio Device [6]", platform::MidiPort::Direction::kInput, &in2, &error);
     ASSERT_TRUE(both);
