@@ -9,6 +9,7 @@
 
 #include "core/XCommand.h"
 #include "core/XDirectory.h"
+#include "core/XDocument.h"
 #include "core/XFramework.h"
 #include "core/XItemList.h"
 #include "core/XLog.h"
@@ -32,6 +33,15 @@ XDirectory& ParamSetDirectory()
 {
     static XDirectory* directory = new XDirectory;
     return *directory;
+}
+
+// A change of a saved parameter marks the application's current document modified.
+void MarkCurrentDocumentModified(XParam*)
+{
+    if (XApplication* app = gApplication.load()) {
+        if (XDocument* document = app->CurrentDocument())
+            document->SetModified(true);
+    }
 }
 
 // Splits "ROOT\sub\key" into the root handle and the sub key; false for an unknown root.
@@ -192,6 +202,7 @@ XApplication::XApplication(int argc, char** argv, const char* name)
     AddHandler(fPrefDoc);
     gStarted = false;
     gApplication = this;
+    SetParamModifiedHook(&MarkCurrentDocumentModified);
 }
 
 XApplication::~XApplication()

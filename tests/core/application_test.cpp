@@ -15,6 +15,7 @@
 #include "core/PrefDoc.h"
 #include "core/XApplication.h"
 #include "core/XCommand.h"
+#include "core/XDocument.h"
 #include "core/XLog.h"
 #include "core/XLooper.h"
 #include "core/XMessage.h"
@@ -302,6 +303,22 @@ TEST_F(Application, PerformanceHandlerPulsesOnTheApplicationLooper)
         EXPECT_EQ(counter.calls.size(), 1u);  // no new samples, nobody told
     }
     XLooper::SetTickSource(nullptr);
+}
+
+TEST_F(Application, SavedParameterChangesMarkTheCurrentDocument)
+{
+    struct DocApp : TestApp {
+        XDocument* CurrentDocument() override { return &document; }
+        XDocument document;
+    } app;
+    XNumericParam saved;
+    XParamDesc notSavedRow;
+    notSavedRow.flags = kXParamNotSaved;
+    XNumericParam notSaved(&notSavedRow);
+    notSaved.SetValue(1.0, true);
+    EXPECT_FALSE(app.document.IsModified());
+    saved.SetValue(1.0, true);
+    EXPECT_TRUE(app.document.IsModified());
 }
 
 // Runs last: the framework log opens once per process.
