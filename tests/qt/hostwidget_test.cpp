@@ -14,6 +14,7 @@
 #include "core/XApplication.h"
 #include "core/XLooper.h"
 #include "core/XMessage.h"
+#include "qt/XDrawSession.h"
 #include "qt/XGraphicsPort.h"
 #include "qt/XRegion.h"
 #include "qt/XView.h"
@@ -41,6 +42,21 @@ public:
     }
     int draws = 0;
     bool throws = false;
+};
+
+// Draws through an offscreen port of its own when one is free.
+class OffscreenView : public XView {
+public:
+    explicit OffscreenView(const XRect& frame, const XColor& fill) : XView(frame) { SetBackColor(fill); }
+    void Draw() override {
+        XDrawSession session(this, true);
+        tookOffscreen = session.TakenCount() > 0;
+        XGraphicsPort* port = Port();
+        port->SetForeColor(BackColor());
+        const XRect b = Bounds(true);
+        port->FillRect(&b);
+    }
+    bool tookOffscreen = false;
 };
 
 QRgb Rgb(const XColor& c) { return qRgb(c.red, c.green, c.blue); }
@@ -158,7 +174,10 @@ TEST_F(HostWidget, AHiddenHostKeepsItsPendingRegionUntilShown) {
 }
 
 TEST_F(HostWidget, WithEveryOffscreenPortTakenTheFlushStillPaints) {
+    OffscreenView* own = new OffscreenView(XRect(150, 60, 190, 90), kRed);
+    root->AddChild(own);
     ShowAndPaint();
+    EXPECT_EQ(Shot().pixel(170, 75), Rgb(kRed));
     XPixmapPort* taken[3] = {AcquireOffscreenPort(), AcquireOffscreenPort(), AcquireOffscreenPort()};
     for (XPixmapPort* p : taken) ASSERT_NE(p, nullptr);
     ASSERT_EQ(AcquireOffscreenPort(), nullptr);
@@ -167,12 +186,35 @@ TEST_F(HostWidget, WithEveryOffscreenPortTakenTheFlushStillPaints) {
     root->InvalidateRect(XRect(0, 0, 40, 40));
     host->FlushUpdate();
     EXPECT_EQ(host->PendingRegion(), nullptr);
+    // A view that asks for its own offscreen port draws on the backing pixmap instead.
+    own->SetBackColor(kGreen);
+    own->Invalidate();
+    own->IdleUpdate();
+    EXPECT_FALSE(own->tookOffscreen);
     for (XPixmapPort* p : taken) ReleaseOffscreenPort(p);
     const QImage img = Shot();
     EXPECT_EQ(img.pixel(5, 5), Rgb(kYellow));
     EXPECT_EQ(img.pixel(39, 39), Rgb(kGreen));
     EXPECT_EQ(img.pixel(45, 45), Rgb(kRed));    // outside the region
     EXPECT_EQ(img.pixel(100, 50), Rgb(kBlue));
+    EXPECT_EQ(img.pixel(170, 75), Rgb(kGreen));
+}
+
+TEST_F(HostWidget, AlphaBlendedViewsBlendOverTheirParent) {
+    CountingView* glass = new CountingView(XRect(100, 20, 160, 80), XColor(255, 255, 255));
+    XMessage m;
+    m.AddInt32("alphafactor", 128);
+    m.AddRect("frame", XRect(100, 20, 160, 80));
+    m.AddColor("backcolor", XColor(255, 255, 255));
+    glass->Configure(m);
+    root->AddChild(glass);
+    ShowAndPaint();
+    const QRgb px = Shot().pixel(130, 50);
+    EXPECT_NEAR(qRed(px), 128, 3);
+    EXPECT_NEAR(qGreen(px), 128, 3);
+    EXPECT_EQ(qBlue(px), 255);
+    ASSERT_NE(root->VisibleRegion(), nullptr);
+    EXPECT_TRUE(root->VisibleRegion()->IntersectsRect(XRect(110, 30, 120, 40)));
 }
 
 TEST_F(HostWidget, ARegionOfManyRectanglesIsRepaintedWhole) {
