@@ -1,0 +1,118 @@
+// Benchmarks of the LCD text grid: writing a full 2 x 56 grid as the surface link does
+// (1004009 messages, one per field of 7 characters, through the application looper's port,
+// drawn into the grid's port and flushed into the host's backing pixmap), and the latency
+// from a post on another thread to the flushed pixels.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "core/XApplication.h"
+#include "core/XMessage.h"
+#include "core/XMessenger.h"
+#include "qt/XQView.h"
+#include "qt/XQtAppGlue.h"
+#include "widgets/XLCDText.h"
+
+namespace {
+
+struct Fixture {
+    Fixture() {
+        if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "lcdgrid_bench";
+        static char* argv[] = {name, nullptr};
+        XApplication::SetExitPauses(0, 0);
+        app = new XQtApplication(argc, argv, "lcdgrid_bench");
+        host = new XQView();
+        host->resize(600, 200);
+        host->show();
+        for (int i = 0; i < 3; ++i) {
+            auto* lcd = new XLCDView();
+            lcd->SetFrame(XRect(10, 10 + 60 * i, 570, 50 + 60 * i));
+            lcd->numRows = 2;
+            lcd->numCols = 56;
+            lcd->numFields = 8;
+            lcd->topIndent = 3;
+            lcd->lineSpacing = 3;
+            lcd->brighten = true;
+            lcd->litColor = XColor(255, 255, 255, 255);
+            lcd->SetForeColor(XColor(0, 200, 0, 255));
+            lcd->SetBackColor(XColor(0, 0, 0, 255));
+            host->AddView(lcd);
+            grids[i] = lcd;
+        }
+        host->FlushUpdate();
+    }
+    // One round of the looper without the application's 1 ms sleep.
+    void Round() { app->XLooper::DispatchOnce(false); }
+
+    XQtApplication* app = nullptr;
+    XQView* host = nullptr;
+    XLCDView* grids[3] = {};
+};
+
+Fixture& F() {
+    static Fixture* f = new Fixture();
+    return *f;
+}
+
+XMessage FieldMessage(const char* text, int32 row, int32 col, int32 unit) {
+    XMessage m(kXMsgLCDText);
+    m.AddString("lcd_text", text);
+    m.AddInt32("row", row);
+    m.AddInt32("col", col);
+    m.AddInt32("surfaceIndex", unit);
+    return m;
+}
+
+void BM_WriteFull2x56Grid(benchmark::State& state) {
+    Fixture& f = F();
+    XMessenger target(f.grids[0]);
+    int n = 0;
+    for (auto _ : state) {
+        char text[16];
+        for (int row = 0; row < 2; ++row)
+            for (int field = 0; field < 8; ++field) {
+                std::snprintf(text, sizeof text, "F%d%05d", field, n % 100000);
+                XMessage m = FieldMessage(text, row, field * 7, 0);
+                target.SendMessage(&m);
+            }
+        f.Round();
+        f.host->FlushUpdate();
+        ++n;
+    }
+    state.SetItemsProcessed(state.iterations() * 16);
+}
+BENCHMARK(BM_WriteFull2x56Grid)->Unit(benchmark::kMicrosecond);
+
+void BM_PostToFlushedPixels(benchmark::State& state) {
+    Fixture& f = F();
+    XMessenger target(f.grids[1]);
+    int n = 0;
+    for (auto _ : state) {
+        char text[16];
+        std::snprintf(text, sizeof text, "L%06d", n++ % 1000000);
+        std::atomic<int64_t> posted{0};
+        std::thread poster([&] {
+            XMessage m = FieldMessage(text, 1, 14, 1);
+            posted = std::chrono::steady_clock::now().time_since_epoch().count();
+            target.SendMessage(&m);
+        });
+        while (f.grids[1]->RowText(1).compare(14, 7, text) != 0) f.Round();
+        f.host->FlushUpdate();
+        const int64_t done = std::chrono::steady_clock::now().time_since_epoch().count();
+        poster.join();
+        state.SetIterationTime(static_cast<double>(done - posted.load()) * 1e-9);
+    }
+}
+BENCHMARK(BM_PostToFlushedPixels)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
