@@ -29,10 +29,12 @@ int64 XBufferIO::Seek(int64 offset, int32 origin)
         position = offset;
         break;
     case 1:
-        position = int64(fPosition) + offset;
+        if (__builtin_add_overflow(int64(fPosition), offset, &position))
+            position = -1;
         break;
     case 2:
-        position = offset < size ? size - offset : -1;
+        if (offset >= size || __builtin_sub_overflow(size, offset, &position))
+            position = -1;
         break;
     default:
         position = -1;

@@ -28,10 +28,12 @@ int64 XMemoryStream::Seek(int64 offset, int32 origin)
         position = offset;
         break;
     case 1:
-        position = (fCurrent - fStart) + offset;
+        if (__builtin_add_overflow(int64(fCurrent - fStart), offset, &position))
+            position = -1;
         break;
     case 2:
-        position = size - offset;
+        if (__builtin_sub_overflow(size, offset, &position))
+            position = -1;
         break;
     default:
         position = -1;

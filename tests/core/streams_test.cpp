@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@ TEST(MemoryStream, SeeksInsideTheBlockOnly)
     };
     const Case cases[] = {
         {0, 0, 0}, {9, 0, 9}, {10, 0, -1}, {-1, 0, -1}, {1, 2, 9}, {0, 2, -1},
-        {10, 2, 0}, {11, 2, -1}, {3, 7, -1},
+        {10, 2, 0}, {11, 2, -1}, {3, 7, -1}, {INT64_MIN, 2, -1}, {INT64_MAX, 1, -1}, {INT64_MIN, 1, -1},
     };
     for (const Case& c : cases) {
         XMemoryStream s(memory, sizeof(memory));
@@ -155,6 +156,8 @@ TEST(BufferIO, GrowingAndFixedBuffers)
     EXPECT_EQ(buffer.Size(), 10u);
     EXPECT_EQ(buffer.Data()[8], 0);
     EXPECT_EQ(grow.Seek(-1, 0), -1);
+    EXPECT_EQ(grow.Seek(INT64_MAX, 1), -1);
+    EXPECT_EQ(grow.Seek(INT64_MIN, 2), -1);
     EXPECT_EQ(grow.Error(), kXErrBadSeek);
 
     XBufferIO fixed2(&buffer, false);
