@@ -176,9 +176,10 @@ XMessage MessageOf(int fields) {
   return m;
 }
 
+// Seconds per field (shown with an SI prefix: "4.2n" is 4.2 ns).
 void PerField(benchmark::State& state, int fields) {
-  state.counters["ns_per_field"] = benchmark::Counter(
-      double(fields) / 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["time_per_field"] = benchmark::Counter(
+      double(fields), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_Flatten(benchmark::State& state) {
