@@ -47,7 +47,7 @@ XResult XFile::Open(uint32 flags)
     if (readWrite)
         mode = (truncate || !exists) ? "w+b" : "r+b";
     else if (flags & kXFileWrite)
-        mode = "wb";  // write-only replaces the contents, as the toolkit file did
+        mode = truncate ? "wb" : "r+b";  // truncated only when asked
     else if (flags & kXFileRead)
         mode = truncate ? "w+b" : "rb";
     else

@@ -153,9 +153,16 @@ TEST_F(Files, RewriteReadBackSeekAndSize)
     f.Close();
     EXPECT_EQ(Read("C:\\f.bin"), std::string("\x44\x33\x22\x11XYtext", 10));
 
-    // Read, write, create without truncation keeps the contents.
+    // Read, write, create without truncation keeps the contents; so does write alone.
     ASSERT_EQ(f.Open(0x0B), kXOk);
     EXPECT_EQ(f.Size(), 10);
+    f.Close();
+    ASSERT_EQ(f.Open(0x02), kXOk);
+    EXPECT_EQ(f.Write("ab", 2), 2u);
+    f.Close();
+    EXPECT_EQ(Read("C:\\f.bin"), std::string("ab\x22\x11XYtext", 10));
+    ASSERT_EQ(f.Open(0x82), kXOk);
+    EXPECT_EQ(f.Size(), 0);
     f.Close();
 }
 
