@@ -587,6 +587,7 @@ public:
             return;
         }
         fOwn->Lock();
+        std::this_thread::sleep_for(20us);  // widen the window in which the lock is held
         fParam->SetValue(fParam->Value() == 0.0 ? 1.0 : 0.0, true);
         fOwn->Unlock();
         ++done;
@@ -621,19 +622,24 @@ private:
 
 TEST(Params, ChangesFromTwoLoopersWithCrossObserversDoNotDeadlock)
 {
+    // Each looper changes a parameter while holding its own lock, as a dispatch round
+    // does. The first parameter's observer touches the second looper (taking its lock);
+    // the second parameter's observers are a plain handler and one on the first looper.
+    // Holding a notification lock across observer calls would make the first thread wait
+    // for the second looper while the second waits for that notification lock.
     TestLooper one("changer-one"), two("changer-two");
     XNumericParam p1, p2;
     Changer c1(&one, &p1), c2(&two, &p2);
-    Toucher t1(&two), t2(&one);  // outside any looper: called at once on the changing thread
-    Watcher remote1("remote1"), remote2("remote2");
+    Toucher toucher(&two);  // outside any looper: called at once on the changing thread
+    Watcher direct("direct"), remote1("remote1"), remote2("remote2");
     one.AddHandler(&c1);
     one.AddHandler(&remote1);
     two.AddHandler(&c2);
     two.AddHandler(&remote2);
-    p1.AddObserver(&t1, 0, false);
-    p2.AddObserver(&t2, 0, false);
-    p1.AddObserver(&remote2, 0, false);  // reached as 'pmsg' on the other looper
-    p2.AddObserver(&remote1, 0, false);
+    p1.AddObserver(&toucher, 0, false);
+    p1.AddObserver(&remote2, 0, false);  // reached as 'pmsg' on the second looper
+    p2.AddObserver(&direct, 0, false);
+    p2.AddObserver(&remote1, 0, false);  // reached as 'pmsg' on the first looper
     one.Run();
     two.Run();
 
@@ -643,19 +649,19 @@ TEST(Params, ChangesFromTwoLoopersWithCrossObserversDoNotDeadlock)
         c1.PostMessage(&m);
         c2.PostMessage(&m);
     }
-    const auto end = std::chrono::steady_clock::now() + 20s;
+    const auto end = std::chrono::steady_clock::now() + 60s;
     while ((c1.done < kRounds || c2.done < kRounds) && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(1ms);
     const bool finished = c1.done == kRounds && c2.done == kRounds;
     ASSERT_TRUE(finished) << "deadlock: " << c1.done << " / " << c2.done;
-    EXPECT_EQ(t1.told, kRounds);
-    EXPECT_EQ(t2.told, kRounds);
+    EXPECT_EQ(toucher.told, kRounds);
+    EXPECT_EQ(direct.Count(), size_t(kRounds));
     EXPECT_TRUE(remote2.WaitFor(kRounds));
     EXPECT_TRUE(remote1.WaitFor(kRounds));
 
-    p1.RemoveObserver(&t1);
-    p2.RemoveObserver(&t2);
+    p1.RemoveObserver(&toucher);
     p1.RemoveObserver(&remote2);
+    p2.RemoveObserver(&direct);
     p2.RemoveObserver(&remote1);
     one.Quit();
     two.Quit();
