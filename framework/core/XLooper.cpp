@@ -286,6 +286,14 @@ void XLooper::DispatchMessage(XMessage* message, XHandler* target) {
     MessageReceived(message);
 }
 
+void XLooper::ShrinkReceiveBuffer() {
+  // A block larger than the receive buffer made it grow; it goes back to its usual size.
+  if (fReceiveBuffer.size() > static_cast<size_t>(kXLooperReceiveBufferSize)) {
+    fReceiveBuffer.resize(kXLooperReceiveBufferSize);
+    fReceiveBuffer.shrink_to_fit();
+  }
+}
+
 void XLooper::QueueFlattened(const void* buffer, size_t length) {
   XMessage* m = new XMessage;
   m->Unflatten(buffer, length);
@@ -321,6 +329,7 @@ bool XLooper::Round(bool block) {
   int32 length = 0;
   if (ReadPortBlock(fPortId, nullptr, fReceiveBuffer, &length, timeout) == 0)
     QueueFlattened(fReceiveBuffer.data(), static_cast<size_t>(length));
+  ShrinkReceiveBuffer();
   // 3. Due pulses.
   {
     ScopedLooperLock guard(this);
@@ -343,6 +352,7 @@ bool XLooper::Round(bool block) {
   // 4. Drain the port.
   while (ReadPortBlock(fPortId, nullptr, fReceiveBuffer, &length, 0) == 0)
     QueueFlattened(fReceiveBuffer.data(), static_cast<size_t>(length));
+  ShrinkReceiveBuffer();
   // 5. Deliver.
   for (;;) {
     fQueue->Lock();

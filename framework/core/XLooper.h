@@ -128,6 +128,7 @@ class XLooper : public XHandler {
   void PurgePulses(XHandler* handler);
   bool Round(bool block);
   void InsertPulse(const Pulse& pulse);
+  void ShrinkReceiveBuffer();
   void DeliverEchoes(XMessage* message);
 
   friend class XHandler;
