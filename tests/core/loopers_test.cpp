@@ -570,4 +570,27 @@ TEST(Loopers, ParameterNotesFromOtherThreadsReachARunningLooper) {
   looper.StopThread();
 }
 
+TEST(Loopers, QuitAllLoopersEndsEveryOtherLooperAndEmptiesTheList) {
+  RecordingLooper keep("keep"), a("quit-a"), b("quit-b");
+  a.Run();
+  b.Run();
+  Post(&a, 1);
+  Post(&b, 1);
+  ASSERT_TRUE(a.journal.WaitFor(1));
+  ASSERT_TRUE(b.journal.WaitFor(1));
+  QuitAllLoopers(&keep);
+  EXPECT_EQ(FindLooper("keep"), nullptr);
+  EXPECT_EQ(FindLooper("quit-a"), nullptr);
+  // Their threads have ended: a post is no longer delivered.
+  a.StopThread();
+  b.StopThread();
+  Post(&a, 2);
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(a.journal.Size(), 1u);
+  // The looper that was spared still works when driven.
+  Post(&keep, 3);
+  EXPECT_TRUE(keep.DispatchOnce(false));
+  EXPECT_EQ(keep.journal.Size(), 1u);
+}
+
 }  // namespace
