@@ -52,12 +52,6 @@ bool XCommand::Register(const char* name, const char* shortcut, bool replace)
     const std::string cut = Lower(shortcut);
     fShortcut = cut.c_str();
     fName = key.c_str();
-    if (key.empty()) {
-        // A command needs a name to be found; nothing is entered without one.
-        fName = "";
-        fShortcut = "";
-        return false;
-    }
     byName[key] = this;
     if (!cut.empty())
         ByShortcut()[cut] = this;
@@ -66,7 +60,8 @@ bool XCommand::Register(const char* name, const char* shortcut, bool replace)
 
 void XCommand::Unregister()
 {
-    if (!fName.IsEmpty()) {
+    {
+        // A command registered under the empty name has an entry too.
         Table& byName = ByName();
         auto it = byName.find(fName.CStr());
         if (it != byName.end() && it->second == this)
