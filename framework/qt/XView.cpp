@@ -657,7 +657,10 @@ void XView::UnlinkChild(XView* child) {
 void XView::MarkParentAndInvalidateFrame() {
     if (!parent_) return;
     parent_->MarkRegionsDirty(true);
-    parent_->InvalidateRect(frame_);
+    // The frame is in the parent's local coordinates; InvalidateRect takes content ones.
+    XRect r = frame_;
+    r.OffsetBy(-parent_->scroll_.x, -parent_->scroll_.y);
+    parent_->InvalidateRect(r);
 }
 
 void XView::AttachToWindow(IViewContainer* window, XView* parentView, int32 hiddenDelta) {

@@ -282,6 +282,18 @@ TEST_F(HostWidget, TransparentAndFailingViewsLeaveTheRestPainted) {
     EXPECT_EQ(failing->PaintRegion(), nullptr);
 }
 
+TEST_F(HostWidget, AChildAddedToAScrolledParentRepaintsWhereItShows) {
+    ShowAndPaint();
+    child->ScrollTo(0, -20);  // a view inside the child starts 20 pixels higher
+    host->FlushUpdate();
+    CountingView* inner = new CountingView(XRect(5, 25, 25, 35), kGreen);  // window (15, 35)
+    child->AddChild(inner);
+    ASSERT_NE(host->PendingRegion(), nullptr);
+    EXPECT_EQ(host->PendingRegion()->Bounds(), XRect(15, 35, 35, 45));
+    host->FlushUpdate();
+    EXPECT_EQ(Shot().pixel(20, 40), Rgb(kGreen));
+}
+
 TEST_F(HostWidget, TheFrontMostSiblingCoversTheOthers) {
     CountingView* back = new CountingView(XRect(100, 20, 160, 80), kGreen);
     CountingView* front = new CountingView(XRect(130, 20, 190, 80), kYellow);
