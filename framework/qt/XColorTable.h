@@ -1,0 +1,42 @@
+// XColorTable: the global table of named colours.
+//
+// Skins name their colours instead of repeating numbers: the application fills the table
+// from the colour file "GlobalColors.dat" of its system folder at start, and views, widgets
+// and the layout reader look colours up by name. Names are stored upper-cased, so lookups
+// ignore case; a name set twice keeps the last colour.
+//
+// GUI thread only.
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+
+#include "core/XColor.h"
+#include "core/XTypes.h"
+
+class XColorTable {
+public:
+    XColorTable();
+    virtual ~XColorTable();
+
+    // 0 and out = the colour; for an unknown name out = red (255, 0, 0, 255) and 0x80000001.
+    XResult GetColor(const char* name, XColor& out) const;
+    // Enters or replaces the colour under the upper-cased name.
+    void SetColor(const char* name, const XColor& colour);
+    // Reads a colour file and enters its colours: a sequence of entries of three tokens each,
+    // an identifier (the name), any one token (a separator such as "=") and a colour
+    // (r,g,b; alpha 255). Reading stops quietly at the first entry that does not have that
+    // form. 0x80000001 when the file cannot be read, else 0.
+    XResult LoadFile(const char* path);
+    // The same reading from a text in memory.
+    void LoadText(const char* text, uint32 length);
+
+    int32 CountColors() const { return static_cast<int32>(colors_.size()); }
+    void Clear() { colors_.clear(); }
+
+private:
+    QMap<QByteArray, XColor> colors_;
+};
+
+// The one global colour table.
+XColorTable& GlobalColorTable();
