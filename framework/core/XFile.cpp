@@ -137,7 +137,8 @@ int64 XFile::Size()
     if (!fFile)
         return 0;
     // Pending writes first, then the end of the file, and back.
-    std::fflush(fFile);
+    if (fLastOp == LastOp::Write)
+        std::fflush(fFile);
     const long here = std::ftell(fFile);
     if (here < 0 || std::fseek(fFile, 0, SEEK_END) != 0)
         return 0;
@@ -151,7 +152,8 @@ XResult XFile::SetSize(uint32 n)
 {
     if (!fFile || !(fOpenFlags & kXFileWrite))
         return kXErrFailed;
-    std::fflush(fFile);
+    if (fLastOp == LastOp::Write)
+        std::fflush(fFile);
     std::error_code ec;
     fs::resize_file(platform::ToHostPath(fPath.CStr()), n, ec);
     std::fseek(fFile, 0, SEEK_SET);
@@ -161,6 +163,6 @@ XResult XFile::SetSize(uint32 n)
 
 void XFile::Flush()
 {
-    if (fFile)
+    if (fFile && fLastOp == LastOp::Write)
         std::fflush(fFile);
 }
