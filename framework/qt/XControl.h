@@ -1,0 +1,105 @@
+// XControl: the interactive view.
+//
+// A control is a view bound to a parameter whose value it shows and changes, with an
+// invoker that sends a message when the control is used, an enabled state that a second
+// parameter (the disable parameter) can override, and a position measured in steps. The
+// control keeps its value in its own steps (by default one per pixel of its longer side);
+// the parameter keeps its own units; the two are converted through step counts.
+//
+// Parameter changes made quietly (SetValueQuietly), which may come from any thread, are not
+// applied at once: the control queues itself in the process-wide pending list and the GUI
+// idle work brings it up to date (FlushPendingUpdates), at most once per idle period
+// however often the parameter changed. Ordinary changes reach ParamChanged on the GUI
+// thread at once.
+//
+// GUI thread only, except the quiet-change entry (Notify), which only queues the control.
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+#include "core/XInvoker.h"
+#include "core/XTypes.h"
+#include "qt/XView.h"
+
+class XParam;
+
+// Messages of the controls.
+constexpr int32 kXMsgLabel = 0x6C61626C;       // 'labl': "label"
+constexpr int32 kXMsgSoftFocus = 0x66706368;   // 'fpch': "pParam"
+
+// Like every view without a meta-object of its own, a control answers the class name "XView".
+class XControl : public XView, public XInvoker {
+public:
+    XControl();
+    ~XControl() override;
+
+    // ---- XView overrides ----
+    bool IsEnabled() override;
+    XParam* Param() override { return param_; }
+    void Attached() override;
+    void SetFocus(bool focus) override;
+    bool MouseDown(const XPoint& p, int button) override;
+    bool MouseWheel(const XPoint& p, int delta) override;
+    void Configure(const XMessage& attrs) override;
+
+    // ---- virtual operations added by controls, in slot order ----
+    virtual void SetEnabled(bool enabled);
+    virtual void SetValue(int v);
+    virtual void StepBy(int n);
+    virtual int Value() { return value_; }
+    // The longer side of the frame in pixels.
+    virtual unsigned StepCount();
+    virtual void SetParam(XParam* p);
+    virtual void SetDisableParam(XParam* p);
+    virtual XParam* DisableParam() { return disableParam_; }
+    virtual void AddDisableValue(int v);
+    virtual void ClearDisableValues();
+    // StepCount() * step of the parameter's value / the parameter's step count, truncated;
+    // 0 for null and for a parameter without steps.
+    virtual int StepsFromParam(XParam* p);
+
+    // ---- handler and invoker ----
+    void MessageReceived(XMessage* message) override;
+    void ParamChanged(int32 code, XParam* source, int32 userData) override;
+    // Quiet changes of the bound parameter queue the control; the rest goes the normal way.
+    void Notify(int32 code, XParam* source, int32 userData) override;
+    // Sends a copy of m (or of the invoker's message) with "source" (the control's handler
+    // part), "value" and "pWidget" added; 0x80000001 without any message.
+    XResult Invoke(XMessage* m = nullptr) override;
+
+    // ---- non-virtual ----
+    float ParamDelta() const { return paramDelta_; }
+    void SetParamDelta(float d) { paramDelta_ = d; }
+    bool IsDisabledByParam() const;
+    // The factor widgets multiply pixel movements by.
+    float StepScale();
+    bool EnabledFlag() const { return enabled_; }
+    int ShownValue() const { return shownValue_; }
+    void SetShownValue(int v) { shownValue_ = v; }
+    bool TapRequest() const { return tapRequest_; }
+    void SetTapRequest(bool on) { tapRequest_ = on; }
+    bool SoftFocus() const { return softFocus_; }
+    bool InputDisabled() const { return inputDisabled_; }
+    bool OutputDisabled() const { return outputDisabled_; }
+    bool IsPending() const { return pending_.load(); }
+    const std::vector<int32>* DisableValues() const { return disableValues_; }
+
+    // Brings every queued control up to date from its parameter (the GUI idle work).
+    static void FlushPendingUpdates();
+    static int32 PendingCount();
+
+private:
+    int shownValue_ = 0;
+    int value_ = 0;
+    bool enabled_ = true;
+    bool tapRequest_ = true;
+    bool softFocus_ = false;
+    float paramDelta_ = 1.0f;
+    bool inputDisabled_ = false;
+    bool outputDisabled_ = false;
+    XParam* param_ = nullptr;
+    XParam* disableParam_ = nullptr;
+    std::vector<int32>* disableValues_ = nullptr;
+    std::atomic<bool> pending_{false};
+};
