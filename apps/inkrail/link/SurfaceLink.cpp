@@ -1,0 +1,257 @@
+#include "link/SurfaceLink.h"
+
+#include "core/XLog.h"
+#include "core/XMessage.h"
+
+#include <exception>
+
+namespace {
+
+void PostPortMissing(const char* name)
+{
+    XMessage message(XFourCC("port"));
+    message.AddString("portStr", name);
+    PostToApplication(&message);
+}
+
+}  // namespace
+
+const char* MidiPortName(int n)
+{
+    static XString name;
+    name.Format("USB Audio Device [%d]", n);
+    return name.CStr();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SurfaceUnit::~SurfaceUnit() { delete fDecoder; }
+
+void SurfaceUnit::SetDecoder(LcdSysExDecoder* decoder)
+{
+    delete fDecoder;
+    fDecoder = decoder;
+}
+
+bool SurfaceUnit::Dispatch(const uint8* data, uint32 length)
+{
+    if (!data) return false;
+    if (fDecoder) fDecoder->Handle(data, length);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SurfaceTable* SurfaceTable::Instance()
+{
+    static SurfaceTable* table = new SurfaceTable;
+    return table;
+}
+
+void SurfaceTable::OpenOutputPort()
+{
+    XMIDIDeviceManager* manager = XMIDIDeviceManager::Instance();
+    manager->DetectDevices();
+    const XString name(MidiPortName(6));
+    if (fOutput) fOutput->Close();
+    fOutput = manager->FindOutput(name.CStr());
+    if (fOutput) {
+        fOutput->Open();
+        fSender.SetDevice(fOutput);
+    } else {
+        PostPortMissing(name.CStr());
+    }
+}
+
+void SurfaceTable::CloseOutputPort()
+{
+    if (fOutput) fOutput->Close();
+}
+
+void SurfaceTable::SendModeQuery()
+{
+    static const uint8 kQuery[6] = {0xF0, 0x00, 0x00, 0x00, 0x00, 0xF7};
+    try {
+        fSender.SendSysEx(kQuery, sizeof(kQuery));
+    } catch (const std::exception& e) {
+        // The output failed (the device went away): from now on it counts as not open, and
+        // later queries are dropped as for a port that refused to open.
+        LogPrintf("Exception in SurfaceTable::SendModeQuery: %s", e.what());
+        if (XMIDIOutDevice* out = fSender.Device()) {
+            while (out->IsOpen()) out->Close();
+        }
+    }
+}
+
+bool SurfaceTable::HandleModeReply(const uint8* data, uint32 length)
+{
+    if (!data || length != 9) return false;
+    if (data[0] != 0xF0 || data[1] != 0x4E || data[2] != 0x00 || data[3] != 0x7F || data[8] != 0xF7) return false;
+    const uint8 m = data[4];
+    int32 mode = 0;
+    switch (m) {
+    case 1: mode = 2; break;
+    case 2:
+    case 3:
+    case 4: mode = 1; break;
+    case 5: mode = 3; break;
+    case 6: mode = 4; break;
+    default: mode = 0; break;
+    }
+    SetMode(mode);
+    return true;
+}
+
+void SurfaceTable::SetMode(int32 mode)
+{
+    if (mode == fMode) return;
+    fMode = mode;
+    const int32 count = CountItems();
+    for (int32 i = 0; i < count; ++i) {
+        SurfaceUnit* unit = UnitAt(i);
+        if (!unit) continue;
+        LcdSysExDecoder* decoder = nullptr;
+        int32 columns = 56;
+        switch (mode) {
+        case 1:
+        case 4: decoder = new PanelSysExDecoder(unit->Index(), 5); break;
+        case 2:
+            decoder = new ZoneSysExDecoder(unit->Index(), 5);
+            columns = 40;
+            break;
+        case 3: decoder = new PanelSysExDecoder(count - 1 - unit->Index(), 5); break;
+        default: break;
+        }
+        unit->SetDecoder(decoder);
+        XMessage message(XFourCC("cols"));
+        message.AddInt32("numLCDCols", columns);
+        message.AddInt32("surfaceIndex", unit->Index());
+        PostToApplication(&message);
+    }
+}
+
+void SurfaceTable::DispatchToUnit(int32 unit, const uint8* data, uint32 length)
+{
+    if (unit < 0 || unit > CountItems() - 1) return;
+    if (SurfaceUnit* record = UnitAt(unit)) record->Dispatch(data, length);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+IR_MIDIEngine::IR_MIDIEngine(const char* portName) : XLooper("IR_MIDIEngine", 4), fPortName(portName) {}
+
+IR_MIDIEngine::~IR_MIDIEngine()
+{
+    if (fInput) fInput->Close();
+    fInput = nullptr;
+}
+
+XResult IR_MIDIEngine::OpenInputPort()
+{
+    XMIDIDeviceManager* manager = XMIDIDeviceManager::Instance();
+    manager->DetectDevices();
+    if (fInput) {
+        fInput->Close();
+        fInput = nullptr;
+    }
+    fInput = manager->FindInput(fPortName.CStr());
+    if (fInput) {
+        fInput->Open();
+        try {
+            fInput->Start();
+        } catch (const std::exception& e) {
+            // A device that cannot start counts as not opened.
+            LogPrintf("Exception in IR_MIDIEngine::OpenInputPort: %s", e.what());
+            fInput->Close();
+            fInput = nullptr;
+        }
+    }
+    if (fInput) {
+        fInput->AddClient(this);
+        return kXOk;
+    }
+    PostPortMissing(fPortName.CStr());
+    return kXErrFailed;
+}
+
+void IR_MIDIEngine::MessageReceived(XMessage* message)
+{
+    if (message && message->What() == kXMsgQuitRequest) {
+        Quit();
+        return;
+    }
+    XHandler::MessageReceived(message);
+}
+
+void IR_MIDIEngine::Quit()
+{
+    if (fInput) fInput->Close();
+    fInput = nullptr;
+}
+
+size_t IR_MIDIEngine::PendingBytes(int32 unit) const
+{
+    return unit >= 0 && unit < kSurfaceUnitCount ? fUnitBuffers[unit].size() : 0;
+}
+
+void IR_MIDIEngine::Restart(int32 unit)
+{
+    fUnitBuffers[unit].clear();
+    fDiscarding[unit] = false;
+}
+
+// Appends one rebuilt byte to the unit's message; an F7 completes it. A message that grows
+// past kMaxUnitMessage without its F7 is dropped, with everything up to the next F0 or F7.
+void IR_MIDIEngine::Store(int32 unit, uint8 byte)
+{
+    std::vector<uint8>& buffer = fUnitBuffers[unit];
+    if (fDiscarding[unit]) {
+        if (byte == 0xF7) Restart(unit);
+        return;
+    }
+    if (buffer.size() >= kMaxUnitMessage) {
+        buffer.clear();
+        buffer.shrink_to_fit();
+        fDiscarding[unit] = byte != 0xF7;
+        return;
+    }
+    buffer.push_back(byte);
+    if (byte == 0xF7) {
+        SurfaceTable::Instance()->DispatchToUnit(unit, buffer.data(), uint32(buffer.size()));
+        buffer.clear();
+    }
+}
+
+bool IR_MIDIEngine::HandleSysEx(const uint8* data, uint32 length)
+{
+    if (!data) return false;
+    if (SurfaceTable::Instance()->HandleModeReply(data, length)) return true;
+    // A unit frame: F0 4E u ... F7 with u at most 2. The length is checked before any byte.
+    if (length < 4 || data[0] != 0xF0 || data[length - 1] != 0xF7 || data[1] != 0x4E || data[2] > 2) return false;
+    const int32 unit = data[2];
+    const uint32 end = length - 1;  // the frame's own F7 is never payload
+    for (uint32 i = 3; i < end; ++i) {
+        uint8 b = data[i];
+        if (b == 0x7E) {
+            if (i + 1 >= end) {
+                Store(unit, 0x7E);  // an escape without its second byte
+                continue;
+            }
+            const uint8 n = data[++i];
+            if (n == 0x00) {
+                b = 0x7E;
+            } else if (n == 0x01) {
+                Restart(unit);
+                b = 0xF0;
+            } else if (n == 0x02) {
+                b = 0xF7;
+            } else {
+                b = 0x7E;  // unknown escape: the 7E stays, the next byte is dropped
+            }
+        } else if (b == 0xF0) {
+            Restart(unit);
+        }
+        Store(unit, b);
+    }
+    return true;
+}

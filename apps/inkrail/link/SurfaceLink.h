@@ -1,0 +1,98 @@
+// The link to the ZR-5150 surface: the table of the surface's units with its mode, output
+// device and sender; the unit records with their decoders; and IR_MIDIEngine, the receiver
+// of the surface's MIDI input, which unwraps the unit frames F0 4E u ... F7 and answers the
+// mode reply.
+#pragma once
+
+#include "link/LcdSysExDecoder.h"
+#include "link/XMIDIDevice.h"
+#include "link/XMIDIHandler.h"
+
+#include "core/XLooper.h"
+#include "core/XObjectList.h"
+#include "core/XString.h"
+#include "core/XTypes.h"
+
+#include <vector>
+
+constexpr int32 kSurfaceUnitCount = 3;
+// A unit message that grows past this many bytes without its F7 is discarded.
+constexpr uint32 kMaxUnitMessage = 4096;
+
+// "USB Audio Device [%d]" with n, in one function-static string overwritten by the next call.
+const char* MidiPortName(int n);
+
+class SurfaceUnit {
+public:
+    explicit SurfaceUnit(int32 index) : fIndex(index) {}
+    virtual ~SurfaceUnit();
+    // False for null data; otherwise the decoder (if any) handles the message; true.
+    virtual bool Dispatch(const uint8* data, uint32 length);
+
+    int32 Index() const { return fIndex; }
+    LcdSysExDecoder* Decoder() const { return fDecoder; }
+    // Installs decoder (owned), deleting the previous one.
+    void SetDecoder(LcdSysExDecoder* decoder);
+
+private:
+    int32 fIndex;
+    LcdSysExDecoder* fDecoder = nullptr;
+};
+
+class SurfaceTable : public XObjectList {
+public:
+    static SurfaceTable* Instance();
+
+    // Finds the surface's output among the detected devices and opens it; posts 'port' when
+    // it is not there.
+    void OpenOutputPort();
+    // Sends F0 00 00 00 00 F7 through the sender. An output that fails is closed and treated
+    // as not open from then on.
+    void SendModeQuery();
+    // F0 4E 00 7F m x x x F7 (exactly nine bytes): sets the mode that m selects; true.
+    bool HandleModeReply(const uint8* data, uint32 length);
+    void SetMode(int32 mode);
+    void DispatchToUnit(int32 unit, const uint8* data, uint32 length);
+    // Closes the output (at stop).
+    void CloseOutputPort();
+
+    int32 Mode() const { return fMode; }
+    XMIDISender& Sender() { return fSender; }
+    XMIDIOutDevice* Output() const { return fOutput; }
+    SurfaceUnit* UnitAt(int32 index) const { return static_cast<SurfaceUnit*>(ItemAt(index)); }
+
+private:
+    SurfaceTable() = default;
+
+    int32 fMode = 0;
+    XMIDISender fSender;
+    XMIDIOutDevice* fOutput = nullptr;
+};
+
+class IR_MIDIEngine : public XLooper, public XMIDIHandler {
+public:
+    explicit IR_MIDIEngine(const char* portName);
+    ~IR_MIDIEngine() override;
+
+    // Finds, opens and starts the surface's input and becomes its client: 0; when it is not
+    // there (or fails to start), posts 'port' and answers 0x80000001.
+    XResult OpenInputPort();
+    bool HandleSysEx(const uint8* data, uint32 length) override;
+    void MessageReceived(XMessage* message) override;
+    // Closes the input device and forgets it.
+    void Quit() override;
+
+    XMIDIInDevice* InputDevice() const { return fInput; }
+    const char* PortName() const { return fPortName.CStr(); }
+    // The bytes waiting in a unit's buffer (for tests and diagnostics).
+    size_t PendingBytes(int32 unit) const;
+
+private:
+    void Store(int32 unit, uint8 byte);
+    void Restart(int32 unit);
+
+    XString fPortName;
+    XMIDIInDevice* fInput = nullptr;
+    std::vector<uint8> fUnitBuffers[kSurfaceUnitCount];
+    bool fDiscarding[kSurfaceUnitCount] = {false, false, false};
+};

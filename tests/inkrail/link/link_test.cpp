@@ -1,0 +1,236 @@
+// The surface link: unwrapping unit frames, the mode reply and mode changes, and the whole
+// road from the surface simulator to the LCD texts posted to the application.
+#include "link/LcdSysExDecoder.h"
+#include "link/SurfaceLink.h"
+
+#include "LinkTestApp.h"
+#include "SimProcess.h"
+#include "SurfaceProtocol.h"
+#include "TestRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8>;
+using th::test::Cols;
+using th::test::PostedMessage;
+using th::test::Text;
+using Posted = std::vector<PostedMessage>;
+
+// A decoder that keeps every unit message it is handed.
+class RecordingDecoder : public LcdSysExDecoder {
+public:
+    explicit RecordingDecoder(std::vector<Bytes>* out) : LcdSysExDecoder(0), fOut(out) {}
+    void Handle(const uint8* data, uint32 length) override { fOut->emplace_back(data, data + length); }
+
+private:
+    std::vector<Bytes>* fOut;
+};
+
+// The three unit records, made once as the application makes them.
+void MakeUnits()
+{
+    SurfaceTable* table = SurfaceTable::Instance();
+    while (table->CountItems() < kSurfaceUnitCount) table->AddItem(new SurfaceUnit(table->CountItems()), true);
+}
+
+class SurfaceLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MakeUnits();
+        table_->SetMode(0);
+        app_.Take();
+    }
+    void TearDown() override
+    {
+        table_->SetMode(0);
+        for (int i = 0; i < kSurfaceUnitCount; ++i) table_->UnitAt(i)->SetDecoder(nullptr);
+    }
+
+    // Hands an exact-size copy of frame to the engine.
+    bool Feed(const Bytes& frame)
+    {
+        std::unique_ptr<uint8[]> exact(new uint8[frame.size() + 1]);
+        std::copy(frame.begin(), frame.end(), exact.get());
+        return engine_.HandleSysEx(exact.get(), uint32(frame.size()));
+    }
+
+    th::test::LinkTestApp app_;
+    SurfaceTable* table_ = SurfaceTable::Instance();
+    IR_MIDIEngine engine_{MidiPortName(6)};
+};
+
+TEST_F(SurfaceLinkTest, PortName)
+{
+    EXPECT_STREQ(MidiPortName(6), "USB Audio Device [6]");
+    EXPECT_STREQ(engine_.PortName(), "USB Audio Device [6]");
+    EXPECT_STREQ(MidiPortName(12), "USB Audio Device [12]");
+}
+
+TEST_F(SurfaceLinkTest, UnwrapsUnitFrames)
+{
+    std::vector<Bytes> got[kSurfaceUnitCount];
+    for (int i = 0; i < kSurfaceUnitCount; ++i) table_->UnitAt(i)->SetDecoder(new RecordingDecoder(&got[i]));
+
+    // Escapes: 7E 01 restarts with F0, 7E 02 is F7 and completes the message.
+    EXPECT_TRUE(Feed({0xF0, 0x4E, 0x01, 0x33, 0x7E, 0x01, 0x41, 0x42, 0x7E, 0x02, 0xF7}));
+    ASSERT_EQ(got[1].size(), 1u);
+    EXPECT_EQ(got[1][0], (Bytes{0xF0, 0x41, 0x42, 0xF7}));
+    // 7E 00 is 7E; an unknown escape keeps the 7E and drops the next byte.
+    EXPECT_TRUE(Feed({0xF0, 0x4E, 0x02, 0x7E, 0x01, 0x7E, 0x00, 0x7E, 0x05, 0x10, 0x7E, 0x02, 0xF7}));
+    ASSERT_EQ(got[2].size(), 1u);
+    EXPECT_EQ(got[2][0], (Bytes{0xF0, 0x7E, 0x7E, 0x10, 0xF7}));
+    // A message over several frames; an escape byte that ends the payload stays as 7E.
+    EXPECT_TRUE(Feed({0xF0, 0x4E, 0x00, 0x7E, 0x01, 0x01, 0x02, 0xF7}));
+    EXPECT_EQ(engine_.PendingBytes(0), 3u);
+    EXPECT_TRUE(Feed({0xF0, 0x4E, 0x00, 0x03, 0x7E, 0xF7}));
+    EXPECT_TRUE(Feed({0xF0, 0x4E, 0x00, 0x7E, 0x02, 0xF7}));
+    ASSERT_EQ(got[0].size(), 1u);
+    EXPECT_EQ(got[0][0], (Bytes{0xF0, 0x01, 0x02, 0x03, 0x7E, 0xF7}));
+    EXPECT_EQ(engine_.PendingBytes(0), 0u);
+
+    // Not frames: unit 3, wrong bytes, too short (checked before reading).
+    EXPECT_FALSE(Feed({0xF0, 0x4E, 0x03, 0x7E, 0x01, 0x7E, 0x02, 0xF7}));
+    EXPECT_FALSE(Feed({0xF0, 0x4D, 0x00, 0x7E, 0x01, 0x7E, 0x02, 0xF7}));
+    EXPECT_FALSE(Feed({0xF0, 0x4E, 0x00, 0x7E, 0x01, 0x7E, 0x02}));
+    EXPECT_FALSE(Feed({0xF0, 0x4E, 0xF7}));
+    EXPECT_FALSE(Feed({0xF0}));
+    EXPECT_FALSE(Feed({}));
+    EXPECT_FALSE(engine_.HandleSysEx(nullptr, 9));
+    EXPECT_TRUE(Feed({0xF0, 0x4E, 0x00, 0xF7}));  // empty payload
+    for (int i = 0; i < kSurfaceUnitCount; ++i) EXPECT_EQ(engine_.PendingBytes(i), 0u);
+    EXPECT_EQ(got[0].size() + got[1].size() + got[2].size(), 3u);
+
+    // A ten-byte message shaped like a reply is unit 0 traffic.
+    EXPECT_TRUE(Feed({0xF0, 0x4E, 0x00, 0x7F, 0x05, 0x00, 0x00, 0x00, 0x00, 0xF7}));
+    EXPECT_EQ(engine_.PendingBytes(0), 6u);
+    EXPECT_EQ(table_->Mode(), 0);
+}
+
+TEST_F(SurfaceLinkTest, UnitMessagesWithoutEndAreBounded)
+{
+    std::vector<Bytes> got;
+    table_->UnitAt(1)->SetDecoder(new RecordingDecoder(&got));
+    Bytes frame{0xF0, 0x4E, 0x01, 0x7E, 0x01};
+    frame.resize(250, 0x20);
+    frame.push_back(0xF7);
+    EXPECT_TRUE(Feed(frame));
+    Bytes more{0xF0, 0x4E, 0x01};
+    more.resize(250, 0x21);
+    more.push_back(0xF7);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_TRUE(Feed(more));
+        ASSERT_LE(engine_.PendingBytes(1), kMaxUnitMessage);
+    }
+    // The end of the oversized message is dropped with it; the next message is whole.
+    EXPECT_TRUE(Feed({0xF0, 0x4E, 0x01, 0x22, 0x7E, 0x02, 0xF7}));
+    EXPECT_TRUE(got.empty());
+    EXPECT_TRUE(Feed({0xF0, 0x4E, 0x01, 0x7E, 0x01, 0x41, 0x7E, 0x02, 0xF7}));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], (Bytes{0xF0, 0x41, 0xF7}));
+}
+
+TEST_F(SurfaceLinkTest, ModeReplySelectsDecoders)
+{
+    const Bytes reply5{0xF0, 0x4E, 0x00, 0x7F, 0x05, 0x00, 0x00, 0x00, 0xF7};
+    EXPECT_TRUE(Feed(reply5));
+    EXPECT_EQ(table_->Mode(), 3);
+    EXPECT_EQ(app_.Take(), (Posted{Cols(56, 0), Cols(56, 1), Cols(56, 2)}));
+    for (int i = 0; i < kSurfaceUnitCount; ++i) {
+        auto* decoder = dynamic_cast<PanelSysExDecoder*>(table_->UnitAt(i)->Decoder());
+        ASSERT_NE(decoder, nullptr);
+        EXPECT_EQ(decoder->UnitIndex(), 2 - i);  // reversed in this mode
+        EXPECT_EQ(decoder->TypeOffset(), 5);
+    }
+    LcdSysExDecoder* kept = table_->UnitAt(0)->Decoder();
+    EXPECT_TRUE(Feed(reply5));  // the same mode again changes nothing
+    EXPECT_TRUE(app_.Take().empty());
+    EXPECT_EQ(table_->UnitAt(0)->Decoder(), kept);
+
+    // Texts of unit 0 carry the decoder's (reversed) index.
+    for (const Bytes& f : surfacesim::WrapUnit(0, surfacesim::PanelText(0, 2, "Vol"))) EXPECT_TRUE(Feed(f));
+    EXPECT_EQ(app_.Take(), (Posted{Text("Vol", 0, 2, 2)}));
+
+    EXPECT_TRUE(Feed({0xF0, 0x4E, 0x00, 0x7F, 0x01, 0x11, 0x22, 0x33, 0xF7}));
+    EXPECT_EQ(table_->Mode(), 2);
+    EXPECT_EQ(app_.Take(), (Posted{Cols(40, 0), Cols(40, 1), Cols(40, 2)}));
+    EXPECT_NE(dynamic_cast<ZoneSysExDecoder*>(table_->UnitAt(1)->Decoder()), nullptr);
+    for (const Bytes& f : surfacesim::WrapUnit(1, surfacesim::ZoneText(5, "Pan  Send"))) EXPECT_TRUE(Feed(f));
+    EXPECT_EQ(app_.Take(), (Posted{Text("Pan  ", 0, 5, 1), Text("Send ", 0, 10, 1)}));
+
+    struct Case {
+        uint8 m;
+        int32 mode;
+    };
+    for (const Case c : {Case{2, 1}, Case{3, 1}, Case{6, 4}, Case{7, 0}, Case{0x7F, 0}, Case{4, 1}, Case{0, 0}}) {
+        EXPECT_TRUE(Feed({0xF0, 0x4E, 0x00, 0x7F, c.m, 0x00, 0x00, 0x00, 0xF7}));
+        EXPECT_EQ(table_->Mode(), c.mode) << int(c.m);
+    }
+    EXPECT_EQ(app_.Take().back(), Cols(56, 2));
+    for (int i = 0; i < kSurfaceUnitCount; ++i) EXPECT_EQ(table_->UnitAt(i)->Decoder(), nullptr);
+
+    EXPECT_FALSE(table_->HandleModeReply(nullptr, 9));
+    EXPECT_FALSE(table_->HandleModeReply(reply5.data(), 8));
+    table_->DispatchToUnit(3, reply5.data(), 9);  // out of range: nothing
+    table_->DispatchToUnit(-1, reply5.data(), 9);
+    EXPECT_FALSE(table_->UnitAt(0)->Dispatch(nullptr, 4));
+}
+
+// The one detection of this program: the surface simulator stands in for the surface.
+TEST_F(SurfaceLinkTest, FromTheSurfaceToTheApplication)
+{
+    th::test::ScopedMachineRoot root;
+    th::test::SimProcess sim({"--root", root.Path().string(), "--mode", "5", "--interval", "0", "--text",
+                              "0:0:0:Hello", "--text", "2:1:3:World", "--clear", "1"});
+    ASSERT_TRUE(sim.Running());
+    ASSERT_TRUE(th::test::WaitForFile(root.Path() / "midi" / "USB Audio Device [6]"));
+
+    table_->OpenOutputPort();
+    ASSERT_NE(table_->Output(), nullptr);
+    EXPECT_TRUE(table_->Output()->IsOpen());
+    EXPECT_EQ(table_->Sender().Device(), table_->Output());
+    ASSERT_EQ(engine_.OpenInputPort(), kXOk);
+    ASSERT_NE(engine_.InputDevice(), nullptr);
+    EXPECT_EQ(engine_.InputDevice()->State(), XMIDIInDevice::kStarted);
+    table_->SendModeQuery();
+
+    // Mode 3: three 'cols', then the texts with the reversed unit indices.
+    const Posted want{Cols(56, 0), Cols(56, 1), Cols(56, 2), Text("Hello", 0, 0, 2), Text("World", 1, 3, 0),
+                      th::test::Clear(1)};
+    Posted got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got.size() < want.size() && std::chrono::steady_clock::now() < end) {
+        for (const PostedMessage& m : app_.Take()) got.push_back(m);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(got, want);
+
+    // The surface goes away: a later query is dropped without harm and the output counts as
+    // closed; stopping closes the input.
+    EXPECT_EQ(sim.Stop() & 0x7F, 0);
+    for (int i = 0; i < 50 && table_->Output()->IsOpen(); ++i) {
+        table_->SendModeQuery();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_FALSE(table_->Output()->IsOpen());
+    table_->SendModeQuery();
+    engine_.Quit();
+    EXPECT_EQ(engine_.InputDevice(), nullptr);
+    table_->CloseOutputPort();
+
+    // Another engine for a port that was never there reports it.
+    IR_MIDIEngine missing("USB Audio Device [7]");
+    EXPECT_EQ(missing.OpenInputPort(), kXErrFailed);
+    EXPECT_EQ(missing.InputDevice(), nullptr);
+    EXPECT_EQ(app_.Take(), (Posted{th::test::Port("USB Audio Device [7]")}));
+}
+
+}  // namespace
