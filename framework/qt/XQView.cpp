@@ -560,8 +560,6 @@ void XQView::setVisible(bool visible) {
         regionsChanged_ = true;
         for (XView* v = firstView_; v; v = v->NextSibling()) v->MarkRegionsDirty(true);
         QWidget::setVisible(true);
-        if (widgetPort_) widgetPort_->Resize(width(), height());
-        IViewContainer::InvalidateRect(Bounds(false));
         return;
     }
     const bool wasHidden = isHidden();
@@ -574,6 +572,13 @@ bool XQView::event(QEvent* e) {
     if (e->type() == QEvent::Polish) {
         polished_ = true;
         if (!opened_) Open();
+    } else if (e->type() == QEvent::Show) {
+        // Shown on its own or with its parent widget: everything is repainted.
+        regionsDirty_ = true;
+        regionsChanged_ = true;
+        for (XView* v = firstView_; v; v = v->NextSibling()) v->MarkRegionsDirty(true);
+        if (widgetPort_) widgetPort_->Resize(width(), height());
+        IViewContainer::InvalidateRect(Bounds(false));
     }
     return QWidget::event(e);
 }

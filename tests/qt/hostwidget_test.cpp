@@ -343,6 +343,18 @@ TEST_F(HostWidget, AHostWithoutViewsPaintsItsForegroundColour) {
     EXPECT_EQ(img.pixel(20, 15), Rgb(kGreen));
 }
 
+TEST_F(HostWidget, AHostInsideAnotherWidgetPaintsWhenItsParentIsShown) {
+    QWidget window;
+    window.resize(300, 200);
+    XQView* inner = new XQView(&window);
+    inner->SetFrame(XRect(20, 30, 120, 80));
+    inner->AddView(new CountingView(XRect(0, 0, 100, 50), kGreen));
+    window.show();
+    inner->FlushUpdate();
+    EXPECT_TRUE(inner->isVisible());
+    EXPECT_EQ(inner->grab().toImage().pixel(50, 25), Rgb(kGreen));
+}
+
 TEST_F(HostWidget, ConfigureAndTheHideMessage) {
     XMessage m;
     m.AddRect("frame", XRect(5, 6, 105, 56));
