@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -41,6 +42,7 @@ const char kUsage[] =
     "  --max-frame N       largest unit frame in bytes (default 256)\n"
     "  --loop              play the scenario again and again\n"
     "  --once              quit after the scenario has been played once\n"
+    "  --with-parent       quit when the program that started it ends\n"
     "  --help              this text\n"
     "\n"
     "The scenario starts once a program has asked for the mode. Stop with Ctrl+C.\n";
@@ -168,7 +170,8 @@ int main(int argc, char** argv)
     int protocol = -1;
     int interval = 100;
     int maxFrame = 256;
-    bool loop = false, once = false;
+    bool loop = false, once = false, withParent = false;
+    const pid_t parent = getppid();
     std::vector<Step> steps;
 
     for (int i = 1; i < argc; ++i) {
@@ -210,6 +213,8 @@ int main(int argc, char** argv)
             loop = true;
         } else if (arg == "--once") {
             once = true;
+        } else if (arg == "--with-parent") {
+            withParent = true;
         } else {
             ok = false;
         }
@@ -262,8 +267,10 @@ int main(int argc, char** argv)
 
     auto sleepMs = [&](int ms) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!g_stop && std::chrono::steady_clock::now() < end)
+        while (!g_stop && std::chrono::steady_clock::now() < end) {
+            if (withParent && getppid() != parent) g_stop = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 10)));
+        }
     };
     auto sendUnit = [&](int unit, const surfacesim::Bytes& message) {
         for (const surfacesim::Bytes& frame : surfacesim::WrapUnit(unit, message, size_t(maxFrame)))

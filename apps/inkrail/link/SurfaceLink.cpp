@@ -142,6 +142,10 @@ IR_MIDIEngine::IR_MIDIEngine(const char* portName) : XLooper("IR_MIDIEngine", 4)
 
 IR_MIDIEngine::~IR_MIDIEngine()
 {
+    // The devices outlive the engine: it leaves every input it joined.
+    XMIDIDeviceManager* manager = XMIDIDeviceManager::Instance();
+    for (int32 i = 0; i < manager->CountInputs(); ++i)
+        if (XMIDIInDevice* device = manager->InputAt(i)) device->RemoveClient(this);
     if (fInput) fInput->Close();
     fInput = nullptr;
 }

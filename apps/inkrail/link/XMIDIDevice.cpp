@@ -222,6 +222,12 @@ void XMIDIInDevice::AddClient(XMIDIHandler* handler)
     fClients.AddItem(handler);
 }
 
+void XMIDIInDevice::RemoveClient(XMIDIHandler* handler)
+{
+    XAutolock autolock(fLock);
+    while (fClients.HasItem(handler)) fClients.RemoveItem(handler);
+}
+
 // SysEx bytes go into the oldest buffer queued with the system; a buffer goes back to the
 // device through the callback when its message ends or it is full (a longer message goes on
 // in the next buffer). Without a queued buffer the message is dropped, as the system drops it.

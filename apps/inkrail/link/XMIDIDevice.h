@@ -112,6 +112,8 @@ public:
     void Start();
     void Stop();
     void AddClient(XMIDIHandler* handler);
+    // Takes a client off the list (a client that goes away before the device does).
+    void RemoveClient(XMIDIHandler* handler);
     // Hands one buffer to the MIDI system. Throws XMIDIInMemFailure or XMIDIInException.
     void AddSysExBuffer(uint8* buffer, uint32 length);
 
@@ -205,6 +207,7 @@ public:
     XMIDIOutDevice* FindOutput(const char* name);
 
     int32 CountInputs() const { return fInputs.CountItems(); }
+    XMIDIInDevice* InputAt(int32 index) const { return static_cast<XMIDIInDevice*>(fInputs.ItemAt(index)); }
     int32 CountOutputs() const { return fOutputs.CountItems(); }
     const XStringList& InputNames() const { return fInputNames; }
     const XStringList& OutputNames() const { return fOutputNames; }

@@ -23,6 +23,8 @@ public:
     {
         const std::string exe = (BinaryDir() / "tools" / "surface-sim" / "surface-sim").string();
         std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+        static std::string withParent = "--with-parent";  // no simulator outlives a crashed test
+        argv.push_back(withParent.data());
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         if (posix_spawn(&pid_, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
