@@ -18,6 +18,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <vector>
+
 #include "core/XColor.h"
 #include "core/XHandler.h"
 #include "core/XLinkedList.h"
@@ -26,6 +28,8 @@
 #include "core/XTypes.h"
 #include "qt/IViewContainer.h"
 
+class QKeyEvent;
+class QMouseEvent;
 class XFont;
 class XGraphicsPort;
 class XMessage;
@@ -169,7 +173,38 @@ public:
 
     void setVisible(bool visible) override;
 
+    // ---- input dispatch (XQViewInput.cpp) ----
+    // Ctrl+W is swallowed; else the focus view's KeyDown, then the application's shortcuts.
+    virtual bool HandleKey(int key, int* modifiers);
+    // The first root view, not hidden, whose frame contains p (edges included).
+    XView* TopViewAt(const XPoint& p) const;
+    // The innermost view at p.
+    XView* ViewAt(const XPoint& p) const;
+    // The host's tap search among the root views (p in window coordinates).
+    XView* ClickAt(const XPoint& p);
+    // Swipeable, shown views with a matching parameter and exactly that handler name.
+    void CollectSwipeTargets(XParam* like, const char* name, std::vector<XView*>& out) const;
+    bool ViewPress(const XPoint& p, int button);
+    bool ViewRelease(const XPoint& p, int button);
+    bool ViewMove(const XPoint& p, int buttons);
+    bool TouchPress(const XPoint& p);
+    bool TouchMove(const XPoint& p);
+    bool TouchRelease(const XPoint& p);
+    void Swipe(const XPoint& p);
+    // The framework's one-byte key code of a toolkit key code.
+    static int TranslateKey(int qtKey);
+    // The modifier word of a key event: 3 Shift (or "keyboard\caps" at 1), 0xC Control,
+    // 0x30 Alt, 0x40 auto-repeat.
+    static int KeyModifiers(const QKeyEvent* event);
+
 protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+
     void InitDefaults();
     void ContainerInvalidateRegion(const XRegion& region) override;
     void ContainerInvalidateRect(const XRect& r) override;

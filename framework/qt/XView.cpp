@@ -299,7 +299,7 @@ bool XView::HasFocus() {
 
 bool XView::MouseDown(const XPoint& p, int button) {
     if (button == 1 && parent_) return parent_->MouseDown(ToParentContent(this, p), 1);
-    if (button == 2) return false;  // the context menu belongs to the menus' layer
+    if (button == 2) return ShowContextMenu();
     return button != 0;
 }
 
@@ -320,15 +320,7 @@ bool XView::MouseWheel(const XPoint& p, int delta) {
 
 XView* XView::Click(const XPoint& p) {
     if (IsHidden()) return nullptr;
-    if (XView* child = ChildAt(p)) {
-        const XPoint o = child->FrameOrigin();
-        const XPoint cp(p.x - o.x, p.y - o.y);
-        if (XView* taker = child->Click(cp)) {
-            child->lastMouseDown_ = cp;
-            lastMouseDown_ = p;
-            return taker;
-        }
-    }
+    if (XView* taker = ClickChildren(p)) return taker;
     MouseDown(p, 1);
     return this;
 }

@@ -220,6 +220,18 @@ public:
     // The first child, in child order, not hidden, whose frame contains p (edges count).
     XView* ChildAt(const XPoint& p) const;
 
+    // ---- input (XViewInput.cpp) ----
+    // The tap search: the child at p, else the children around p in rings of 4, 8 and 12
+    // pixels; the view that took the tap, or null.
+    XView* ClickChildren(const XPoint& p);
+    // Offers the tap to the child (p in this view's content coordinates); the child's answer.
+    XView* DeliverClick(XView* child, const XPoint& p);
+    // Pops up the context menu of the view or its nearest ancestor that has one, at the
+    // mouse; false when none has one.
+    bool ShowContextMenu();
+    // The mouse in local coordinates and the buttons held (2 right, 1 left, 0 none).
+    void GetMouse(XPoint& p, int& buttons);
+
     // ---- geometry ----
     XPoint FrameOrigin() const { return XPoint(frame_.left, frame_.top); }
     int32 Width() const { return frame_.Width(); }
