@@ -125,10 +125,11 @@ XParam::XParam() : XHandler(""), fObservers(new Observers())
 
 XParam::~XParam()
 {
-    if (!IsQuitting()) {
+    // While quitting nobody is told; the path is freed all the same, so that the directory
+    // never answers a parameter that is gone.
+    if (!IsQuitting())
         Changed(kXParamGoingAway);
-        Unregister();
-    }
+    Unregister();
     {
         XAutolock lock(ObserverLock());
         delete fObservers;

@@ -678,12 +678,13 @@ TEST(Params, NothingIsToldWhileQuitting)
     Watcher w;
     {
         XNumericParam p;
+        ASSERT_TRUE(p.Register("quitting\\Value"));
         p.AddObserver(&w, 0, false);
         SetQuitting(true);
         EXPECT_TRUE(p.SetValue(1, true));
-        SetQuitting(false);
         EXPECT_EQ(w.Count(), 0u);
-        p.RemoveObserver(&w);
     }
-    EXPECT_EQ(w.Count(), 0u);
+    SetQuitting(false);
+    EXPECT_EQ(w.Count(), 0u);                         // not told the parameter went either
+    EXPECT_EQ(FindParam("quitting\\value"), nullptr);  // but its path is free
 }
