@@ -1,0 +1,245 @@
+// XTextView: labels, value texts, multi-line layout, shadows, auto-show and dragging.
+#include "qt/XTextView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <strings.h>
+
+#include "core/XApplication.h"
+#include "core/XMessage.h"
+#include "core/XParam.h"
+#include "core/XString.h"
+#include "qt/XDrawSession.h"
+#include "qt/XFont.h"
+#include "qt/XGraphicsPort.h"
+
+namespace {
+
+XFont* MediumFont() {
+    static bool looked = false;
+    static XFont* font = nullptr;
+    if (!looked) {
+        looked = true;
+        font = GetNamedFont("medium", 0);
+    }
+    return font;
+}
+
+template <typename Fn>
+void ForEachStyleWord(const XMessage& attrs, Fn fn) {
+    const char* text = nullptr;
+    for (int32 i = 0; attrs.FindString("style", &text, i) == kXOk; ++i) {
+        std::string all = text ? text : "";
+        size_t start = 0;
+        for (;;) {
+            const size_t comma = all.find(',', start);
+            std::string word = all.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            const size_t b = word.find_first_not_of(" \t");
+            const size_t e = word.find_last_not_of(" \t");
+            if (b != std::string::npos) fn(word.substr(b, e - b + 1).c_str());
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    }
+}
+
+}  // namespace
+
+XTextView::XTextView() {
+    SetTransparent(true);
+    SetTapRequest(false);
+    if (XFont* f = MediumFont()) SetFont(f);
+}
+
+XTextView::~XTextView() { displayText_.clear(); }
+
+void XTextView::Configure(const XMessage& attrs) {
+    XControl::Configure(attrs);
+    trackMouse_ = attrs.GetBool("trackmouse");
+    ForEachStyleWord(attrs, [this](const char* word) {
+        if (!strcasecmp(word, "autoshow")) {
+            if (Param()) autoShow_ = true;
+        } else if (!strcasecmp(word, "nonTransparent")) {
+            SetTransparent(false);
+        } else if (!strcasecmp(word, "multiline")) {
+            multiline_ = true;
+        }
+    });
+    bool shadow = false;
+    if (attrs.FindBool("drawShadow", &shadow) == kXOk) drawShadow_ = shadow;
+}
+
+void XTextView::Relabel() {
+    if (multiline_) needsLayout_ = true;
+}
+
+void XTextView::SetFrame(const XRect& frame) {
+    if (frame == Frame()) return;
+    XView::SetFrame(frame);
+}
+
+int XTextView::CursorAt(const XPoint& p) {
+    if (trackMouse_) return 8;
+    XView* parent = Parent();
+    if (!parent) return 0;
+    const XPoint o = FrameOrigin();
+    return parent->CursorAt(XPoint(p.x + o.x, p.y + o.y));
+}
+
+void XTextView::Attached() {
+    if (autoShow_) SetVisible(false);
+}
+
+void XTextView::SetVisible(bool show) {
+    if (show && multiline_ && needsLayout_) {
+        const QByteArray text = Label().toUtf8();
+        SetLabelTranslated(text.constData());
+        XRect f = Frame();
+        f.bottom = f.top + TextHeight(Label().toUtf8().constData());
+        SetFrame(f);
+        needsLayout_ = false;
+    }
+    XView::SetVisible(show);
+}
+
+XView* XTextView::Click(const XPoint&) {
+    if (!TapRequest() || !Param()) return nullptr;
+    if (XApplication* app = GetApplication()) {
+        XMessage m(kXMsgTextViewTap);
+        m.AddPointer("pWidget", TopLevelWidget());
+        m.AddPointer("param", Param());
+        app->PostMessage(&m);
+    }
+    return this;
+}
+
+bool XTextView::MouseDown(const XPoint& p, int button) {
+    if (button == 1 && trackMouse_ && IsEnabled()) {
+        dragPoint_ = p;
+        dragging_ = true;
+        SetFocus(true);
+        return true;
+    }
+    return XControl::MouseDown(p, button);
+}
+
+bool XTextView::MouseMoved(const XPoint& p, int buttons) {
+    if (!IsEnabled()) return XView::MouseMoved(p, buttons);
+    if (!dragging_ || !trackMouse_) return true;
+    const float s = StepScale();
+    const int dx = p.x - dragPoint_.x;
+    const int dy = p.y - dragPoint_.y;
+    XParam* param = Param();
+    if (param) param->StepBy(static_cast<int32>(std::trunc(-dy * s)), true);
+    if (Height() > Width() && dy != 0) {
+        if (param)
+            param->StepBy(static_cast<int32>(std::trunc(-dx * s)), true);
+        else
+            XControl::StepBy(dx);
+    }
+    dragPoint_ = p;
+    return true;
+}
+
+bool XTextView::MouseUp(const XPoint& p, int button) {
+    dragging_ = false;
+    return XView::MouseUp(p, button);
+}
+
+bool XTextView::MouseWheel(const XPoint& p, int delta) {
+    if (trackMouse_ && IsEnabled()) return XControl::MouseWheel(p, delta);
+    return Parent() ? Parent()->MouseWheel(p, delta) : false;
+}
+
+void XTextView::HandlePulse(int32 code) {
+    if (code == kXPulseTextAutoShow && HiddenCount() == 0) SetVisible(false);
+}
+
+QString XTextView::DisplayText() {
+    XParam* param = Param();
+    if (!param) return Label();
+    XString out;
+    if (XApplication* app = GetApplication())
+        app->Translate(out, param, static_cast<float>(param->Value()));
+    else
+        out = param->ShortText();
+    return QString::fromUtf8(out.CStr());
+}
+
+void XTextView::ParamChanged(int32 code, XParam* source, int32 userData) {
+    const bool change = code == kXParamChanged || code == kXParamChangedApproved;
+    if (!change || !source || source != Param()) {
+        XControl::ParamChanged(code, source, userData);
+        return;
+    }
+    if (autoShow_ && code == kXParamChangedApproved) {
+        if (IsHidden()) SetVisible(true);
+        StartPulse(kXPulseTextAutoShow, 2000, true);
+    }
+    if (IsHidden()) return;
+    if (DisplayText() != displayText_) {
+        if (XView* parent = Parent())
+            parent->InvalidateRect(Frame());
+        else
+            Invalidate();
+    }
+}
+
+int XTextView::TextHeight(const char* text) {
+    if (!Font() || !text || !*text) return -1;
+    std::string rest = text;
+    int lines = 1;
+    if (rest.find("\r\n", 1) != std::string::npos) {
+        lines = 0;
+        size_t at;
+        while ((at = rest.find("\r\n")) != std::string::npos) {
+            ++lines;
+            rest = rest.substr(at + 2);
+        }
+        if (!rest.empty()) ++lines;
+    }
+    return lines * (FontHeight() + 5);
+}
+
+XColor XTextView::DisabledColor(const XColor& c) {
+    XColor h = c;
+    h.ScalePercent(50);
+    if (h.red < c.red) return XColor(h.red, h.green, h.blue, c.alpha);
+    const int m = std::max({int(c.red), int(c.green), int(c.blue)});
+    const int a = m + 100 > 255 ? 255 - m : 100;
+    return XColor(uint8(c.red + a), uint8(c.green + a), uint8(c.blue + a), c.alpha);
+}
+
+void XTextView::Draw() {
+    if (!IsShowing()) return;
+    XDrawSession session(this, false);
+    displayText_ = DisplayText();
+    const XRect rect = Bounds(true);
+    ApplyColorsToPort();
+    XGraphicsPort* port = Port();
+    if (!port) return;
+    if (IsDisabledByParam()) port->SetForeColor(DisabledColor(port->ForeColor()));
+    if (!IsTransparent()) port->EraseRect(&rect);
+    int flags = 0;
+    switch (Justification()) {
+        case 0: flags = Qt::AlignLeft; break;
+        case 1: flags = Qt::AlignHCenter; break;
+        case 2: flags = Qt::AlignRight; break;
+        default: flags = 0; break;
+    }
+    flags |= multiline_ ? (Qt::AlignTop | Qt::TextWordWrap) : (Qt::AlignVCenter | Qt::TextSingleLine);
+    if (drawShadow_) {
+        // The shadow is a darker shade of the colour the text is drawn in (the disabled
+        // look included), which is put back for the text.
+        const XColor c = port->ForeColor();
+        XColor shade = c;
+        shade.ScalePercent(40);
+        port->SetForeColor(shade);
+        XRect moved = rect;
+        moved.OffsetBy(1, 1);
+        port->DrawTextInRect(&moved, displayText_, flags, -1);
+        port->SetForeColor(c);
+    }
+    port->DrawTextInRect(&rect, displayText_, flags, -1);
+}
