@@ -4,6 +4,7 @@
 #include "link/XMIDIHandler.h"
 
 #include "core/XLog.h"
+#include "platform/Midi.h"
 #include "platform/MidiServer.h"
 
 #include "SimProcess.h"
@@ -75,6 +76,7 @@ bool InOrder(const std::vector<std::string>& lines, const std::vector<std::strin
 
 TEST(MidiDeviceManager, DetectsFindsAndTalksToTheSurface)
 {
+    if (platform::AlsaMidiAvailable()) GTEST_SKIP() << "this machine has ALSA MIDI ports";
     OpenFrameworkLog();
     th::test::ScopedMachineRoot root;
     th::test::SimProcess sim({"--root", root.Path().string(), "--mode", "5", "--interval", "0", "--text",
