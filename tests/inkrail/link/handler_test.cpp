@@ -2,6 +2,8 @@
 #include "link/XMIDIDevice.h"
 #include "link/XMIDIHandler.h"
 
+#include "core/XParam.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -173,6 +175,21 @@ TEST(MIDIHandler, SysExTimeCodeAndMachineControl)
     h.HandleSysEx(full.data(), uint32(full.size()));
     EXPECT_EQ(h.FrameRate(), 30);
     EXPECT_EQ(h.CurrentTime().PackedSMPTE(), PackSMPTE(1, 2, 3, 4));
+}
+
+TEST(MIDIHandler, TimeCodeIsIgnoredWhileTheTransportRuns)
+{
+    const Bytes full{0xF0, 0x7F, 0x7F, 0x01, 0x01, 0x61, 0x02, 0x03, 0x04, 0xF7};
+    XNumericParam running;
+    ASSERT_TRUE(running.Register("transport\\IsRunning"));
+    running.SetValue(1.0, false);
+    TraceHandler h;
+    EXPECT_TRUE(h.HandleSysEx(full.data(), uint32(full.size())));  // taken, and ignored
+    EXPECT_TRUE(h.calls.empty());
+    EXPECT_EQ(h.CurrentTime().PackedSMPTE(), 0u);
+    running.SetValue(0.0, false);
+    EXPECT_TRUE(h.HandleSysEx(full.data(), uint32(full.size())));
+    EXPECT_EQ(h.calls, std::vector<std::string>{"full 04030201"});
 }
 
 TEST(MIDISender, WithoutDeviceNothingHappens)
