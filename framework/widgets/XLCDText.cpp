@@ -138,7 +138,10 @@ void XLCDView::PutText(const char* text, unsigned row, unsigned col) {
     if (row >= numRows || col >= numCols) return;
     std::string copy = text ? text : "";
     if (uint64(col) + copy.size() > numCols) copy.resize(numCols - col);
+    // One painter run for the whole text: painting nests, so each cell only draws.
+    if (port_) port_->Begin();
     for (size_t i = 0; i < copy.size(); ++i) PutChar(copy[i], col + unsigned(i), row, false, true);
+    if (port_) port_->End();
     int32 left = ColumnLeft(col);
     if (left > 0) --left;
     const int32 right = left + static_cast<int32>(std::ceil(double(copy.size()) * textWidth)) + 1;
@@ -162,7 +165,9 @@ void XLCDView::SetRowText(const char* text, unsigned row) {
 }
 
 void XLCDView::ClearRow(unsigned row) {
+    if (port_) port_->Begin();
     for (unsigned c = 0; c < numCols; ++c) PutChar(' ', c, row, false, true);
+    if (port_) port_->End();
     InvalidateRowRect(row);
 }
 
