@@ -116,6 +116,70 @@ int32 CheckNode(const XDictionary& dict, const XDictNode* n, const XDictNode* pa
     return l + r + 1;
 }
 
+// Unlinks every node of a tree bottom-up, handing each to release once its children are gone.
+template <typename Release>
+void ReleaseTree(XDictNode* n, Release release)
+{
+    while (n) {
+        if (n->left)
+            n = n->left;
+        else if (n->right)
+            n = n->right;
+        else {
+            XDictNode* p = n->parent;
+            if (p) {
+                if (p->left == n)
+                    p->left = nullptr;
+                else
+                    p->right = nullptr;
+            }
+            release(n);
+            n = p;
+        }
+    }
+}
+
+// Hangs a subtree of hungCount nodes below the outermost node of onto on one side (link, with
+// its count), adding the hung nodes to every count on the way down. Returns the first node of
+// that path whose sides then differ by more than the tolerance, or null.
+XDictNode* HangOutermost(XDictNode* onto, XDictNode* hung, int32 hungCount, XDictNode* XDictNode::*link,
+                         int32 XDictNode::*count, int32 tolerance)
+{
+    XDictNode* noted = nullptr;
+    XDictNode* n = onto;
+    for (;;) {
+        n->*count += hungCount;
+        if (!noted && Imbalance(n) > tolerance)
+            noted = n;
+        if (!(n->*link))
+            break;
+        n = n->*link;
+    }
+    n->*link = hung;
+    hung->parent = n;
+    return noted;
+}
+
+// The text variants' search, with the comparison inlined (the same order as CompareTexts).
+XDictNode* FindText(XDictNode* root, const char* key)
+{
+    if (!key)
+        return nullptr;
+    for (XDictNode* n = root; n;) {
+        const int c = std::strcmp(key, static_cast<const char*>(n->key));
+        if (c == 0)
+            return n;
+        n = c < 0 ? n->left : n->right;
+    }
+    return nullptr;
+}
+
+int32 CompareTexts(const void* a, const void* b)
+{
+    const int c = std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
 }  // namespace
 
 XDictionary::XDictionary() : fRoot(nullptr), fTolerance(15)
@@ -127,28 +191,9 @@ XDictionary::~XDictionary()
 {
     // The variants empty themselves while their key handling still exists; this catches a
     // tree left behind by a subclass that did not.
-    if (fRoot) {
-        // Without the variant's operations the keys cannot be released: give the nodes back.
-        XDictNode* n = fRoot;
-        while (n) {
-            if (n->left)
-                n = n->left;
-            else if (n->right)
-                n = n->right;
-            else {
-                XDictNode* p = n->parent;
-                if (p) {
-                    if (p->left == n)
-                        p->left = nullptr;
-                    else
-                        p->right = nullptr;
-                }
-                gNodePool->Free(n, sizeof(XDictNode));
-                n = p;
-            }
-        }
-        fRoot = nullptr;
-    }
+    // Without the variant's operations the keys cannot be released: give the nodes back.
+    ReleaseTree(fRoot, [](XDictNode* n) { gNodePool->Free(n, sizeof(XDictNode)); });
+    fRoot = nullptr;
     DropPools();
 }
 
@@ -343,37 +388,15 @@ bool XDictionary::Remove(const void* key)
         if (p->rightCount < p->leftCount) {
             // The left subtree takes p's place; the right one hangs below its rightmost node.
             replacement = p->left;
-            if (p->right) {
-                const int32 hung = p->rightCount;
-                XDictNode* n = replacement;
-                for (;;) {
-                    n->rightCount += hung;
-                    if (!noted && Imbalance(n) > fTolerance)
-                        noted = n;
-                    if (!n->right)
-                        break;
-                    n = n->right;
-                }
-                n->right = p->right;
-                p->right->parent = n;
-            }
+            if (p->right)
+                noted = HangOutermost(replacement, p->right, p->rightCount, &XDictNode::right,
+                                      &XDictNode::rightCount, fTolerance);
         } else {
             // The right subtree takes p's place; the left one hangs below its leftmost node.
             replacement = p->right;
-            if (p->left) {
-                const int32 hung = p->leftCount;
-                XDictNode* n = replacement;
-                for (;;) {
-                    n->leftCount += hung;
-                    if (!noted && Imbalance(n) > fTolerance)
-                        noted = n;
-                    if (!n->left)
-                        break;
-                    n = n->left;
-                }
-                n->left = p->left;
-                p->left->parent = n;
-            }
+            if (p->left)
+                noted = HangOutermost(replacement, p->left, p->leftCount, &XDictNode::left,
+                                      &XDictNode::leftCount, fTolerance);
         }
     }
 
@@ -391,23 +414,7 @@ void XDictionary::MakeEmpty()
 {
     XDictNode* n = fRoot;
     fRoot = nullptr;
-    while (n) {
-        if (n->left)
-            n = n->left;
-        else if (n->right)
-            n = n->right;
-        else {
-            XDictNode* p = n->parent;
-            if (p) {
-                if (p->left == n)
-                    p->left = nullptr;
-                else
-                    p->right = nullptr;
-            }
-            ReleaseNode(n);
-            n = p;
-        }
-    }
+    ReleaseTree(n, [this](XDictNode* node) { ReleaseNode(node); });
 }
 
 XDictNode* XDictionary::FirstNode() const
@@ -474,16 +481,7 @@ XStringDictionary::~XStringDictionary()
 
 void* XStringDictionary::Find(const char* key) const
 {
-    if (!key)
-        return nullptr;
-    // The search with the comparison inlined; the same order as Compare.
-    for (XDictNode* n = fRoot; n;) {
-        const int c = std::strcmp(key, static_cast<const char*>(n->key));
-        if (c == 0)
-            return n->value;
-        n = c < 0 ? n->left : n->right;
-    }
-    return nullptr;
+    return NodeValue(FindText(fRoot, key));
 }
 
 bool XStringDictionary::Insert(const char* key, void* value)
@@ -526,8 +524,7 @@ bool XStringDictionary::CopyValue(void*& out, void* value)
 
 int32 XStringDictionary::Compare(const void* a, const void* b) const
 {
-    const int c = std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    return CompareTexts(a, b);
 }
 
 // ---- XStringMap
@@ -539,15 +536,7 @@ XStringMap::~XStringMap()
 
 const char* XStringMap::Find(const char* key) const
 {
-    if (!key)
-        return nullptr;
-    for (XDictNode* n = fRoot; n;) {
-        const int c = std::strcmp(key, static_cast<const char*>(n->key));
-        if (c == 0)
-            return static_cast<const char*>(n->value);
-        n = c < 0 ? n->left : n->right;
-    }
-    return nullptr;
+    return NodeText(FindText(fRoot, key));
 }
 
 bool XStringMap::Insert(const char* key, const char* value)
@@ -591,8 +580,7 @@ bool XStringMap::CopyValue(void*& out, void* value)
 
 int32 XStringMap::Compare(const void* a, const void* b) const
 {
-    const int c = std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    return CompareTexts(a, b);
 }
 
 // ---- XIntDictionary

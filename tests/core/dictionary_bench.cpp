@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -42,49 +43,52 @@ std::vector<T> Probes(const std::vector<T>& keys)
     return probes;
 }
 
+// Looks the probes up one per iteration, round and round.
+template <typename T, typename Lookup>
+void LookupLoop(benchmark::State& state, const std::vector<T>& probes, Lookup lookup)
+{
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(lookup(probes[i]));
+        if (++i == probes.size())
+            i = 0;
+    }
+}
+
+// A standard map holding every key.
+template <typename Map>
+std::unique_ptr<Map> FilledMap(const std::vector<typename Map::key_type>& keys)
+{
+    auto m = std::make_unique<Map>();
+    for (const auto& k : keys)
+        (*m)[k] = m.get();
+    return m;
+}
+
+template <typename Map>
+void StdMapLookups(benchmark::State& state, const std::vector<typename Map::key_type>& keys)
+{
+    const auto m = FilledMap<Map>(keys);
+    LookupLoop(state, Probes(keys), [&](const auto& key) { return m->find(key)->second; });
+}
+
 void BM_IntXDictionary(benchmark::State& state)
 {
     const auto keys = IntKeys(state.range(0));
     XIntDictionary d;
     for (int32 k : keys)
         d.Insert(k, &d);
-    const auto probes = Probes(keys);
-    size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(d.Find(probes[i]));
-        if (++i == probes.size())
-            i = 0;
-    }
+    LookupLoop(state, Probes(keys), [&](int32 key) { return d.Find(key); });
 }
 
 void BM_IntStdMap(benchmark::State& state)
 {
-    const auto keys = IntKeys(state.range(0));
-    std::map<int32, void*> m;
-    for (int32 k : keys)
-        m[k] = &m;
-    const auto probes = Probes(keys);
-    size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(m.find(probes[i])->second);
-        if (++i == probes.size())
-            i = 0;
-    }
+    StdMapLookups<std::map<int32, void*>>(state, IntKeys(state.range(0)));
 }
 
 void BM_IntStdUnorderedMap(benchmark::State& state)
 {
-    const auto keys = IntKeys(state.range(0));
-    std::unordered_map<int32, void*> m;
-    for (int32 k : keys)
-        m[k] = &m;
-    const auto probes = Probes(keys);
-    size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(m.find(probes[i])->second);
-        if (++i == probes.size())
-            i = 0;
-    }
+    StdMapLookups<std::unordered_map<int32, void*>>(state, IntKeys(state.range(0)));
 }
 
 void BM_TextXDictionary(benchmark::State& state)
@@ -93,43 +97,17 @@ void BM_TextXDictionary(benchmark::State& state)
     XStringDictionary d;
     for (const std::string& k : keys)
         d.Insert(k.c_str(), &d);
-    const auto probes = Probes(keys);
-    size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(d.Find(probes[i].c_str()));
-        if (++i == probes.size())
-            i = 0;
-    }
+    LookupLoop(state, Probes(keys), [&](const std::string& key) { return d.Find(key.c_str()); });
 }
 
 void BM_TextStdMap(benchmark::State& state)
 {
-    const auto keys = TextKeys(state.range(0));
-    std::map<std::string, void*> m;
-    for (const std::string& k : keys)
-        m[k] = &m;
-    const auto probes = Probes(keys);
-    size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(m.find(probes[i])->second);
-        if (++i == probes.size())
-            i = 0;
-    }
+    StdMapLookups<std::map<std::string, void*>>(state, TextKeys(state.range(0)));
 }
 
 void BM_TextStdUnorderedMap(benchmark::State& state)
 {
-    const auto keys = TextKeys(state.range(0));
-    std::unordered_map<std::string, void*> m;
-    for (const std::string& k : keys)
-        m[k] = &m;
-    const auto probes = Probes(keys);
-    size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(m.find(probes[i])->second);
-        if (++i == probes.size())
-            i = 0;
-    }
+    StdMapLookups<std::unordered_map<std::string, void*>>(state, TextKeys(state.range(0)));
 }
 
 // Lookups from a C string, as the framework's callers make them: the standard maps must
@@ -137,16 +115,9 @@ void BM_TextStdUnorderedMap(benchmark::State& state)
 void BM_TextStdMapFromCString(benchmark::State& state)
 {
     const auto keys = TextKeys(state.range(0));
-    std::map<std::string, void*> m;
-    for (const std::string& k : keys)
-        m[k] = &m;
-    const auto probes = Probes(keys);
-    size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(m.find(std::string(probes[i].c_str()))->second);
-        if (++i == probes.size())
-            i = 0;
-    }
+    const auto m = FilledMap<std::map<std::string, void*>>(keys);
+    LookupLoop(state, Probes(keys),
+               [&](const std::string& key) { return m->find(std::string(key.c_str()))->second; });
 }
 
 // Insert and remove in random order (the rebuilds included).
