@@ -310,20 +310,44 @@ void BindText(sqlite3_stmt* s, int index, std::string_view text)
     sqlite3_bind_text(s, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
 }
 
+// A cached statement with a key id bound to its first parameter; false when it cannot be had.
+Use Bound(Store& store, Stmt which, sqlite3_int64 id)
+{
+    sqlite3_stmt* s = store.Get(which);
+    if (s) sqlite3_bind_int64(s, 1, id);
+    return Use(s);
+}
+
+// Runs a statement that answers no rows; true when it ran to the end.
+bool StepDone(const Use& s)
+{
+    return s && sqlite3_step(*s) == SQLITE_DONE;
+}
+
+bool Run(Store& store, Stmt which)
+{
+    return StepDone(Use(store.Get(which)));
+}
+
+bool Run(Store& store, Stmt which, sqlite3_int64 id)
+{
+    return StepDone(Bound(store, which, id));
+}
+
+// A text column as a string (empty for NULL).
+std::string ColumnText(sqlite3_stmt* s, int column)
+{
+    const unsigned char* text = sqlite3_column_text(s, column);
+    return std::string(text ? reinterpret_cast<const char*>(text) : "", size_t(sqlite3_column_bytes(s, column)));
+}
+
 // A write transaction of several statements; rolled back unless committed.
 class Transaction {
 public:
-    explicit Transaction(Store& store) : store_(store)
-    {
-        Use begin(store_.Get(kBegin));
-        active_ = begin && sqlite3_step(*begin) == SQLITE_DONE;
-    }
+    explicit Transaction(Store& store) : store_(store), active_(Run(store, kBegin)) {}
     ~Transaction()
     {
-        if (active_) {
-            Use rollback(store_.Get(kRollback));
-            if (rollback) sqlite3_step(*rollback);
-        }
+        if (active_) Run(store_, kRollback);
     }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -331,39 +355,31 @@ public:
     bool Active() const { return active_; }
     bool Commit()
     {
-        if (!active_) return false;
-        Use commit(store_.Get(kCommit));
-        if (!commit || sqlite3_step(*commit) != SQLITE_DONE) return false;
+        if (!active_ || !Run(store_, kCommit)) return false;
         active_ = false;
         return true;
     }
 
 private:
     Store& store_;
-    bool active_ = false;
+    bool active_;
 };
 
 // A read transaction over several statements: one snapshot, and one lock instead of one
 // per statement. Ends when it goes out of scope.
 class ReadTransaction {
 public:
-    explicit ReadTransaction(Store& store) : store_(store)
-    {
-        Use begin(store_.Get(kBeginRead));
-        active_ = begin && sqlite3_step(*begin) == SQLITE_DONE;
-    }
+    explicit ReadTransaction(Store& store) : store_(store), active_(Run(store, kBeginRead)) {}
     ~ReadTransaction()
     {
-        if (!active_) return;
-        Use commit(store_.Get(kCommit));
-        if (commit) sqlite3_step(*commit);
+        if (active_) Run(store_, kCommit);
     }
     ReadTransaction(const ReadTransaction&) = delete;
     ReadTransaction& operator=(const ReadTransaction&) = delete;
 
 private:
     Store& store_;
-    bool active_ = false;
+    bool active_;
 };
 
 // Everything below runs with the store's mutex held and the connection open.
@@ -380,18 +396,15 @@ sqlite3_int64 KeyIdOf(Store& store, RegKey key)
 
 bool KeyExists(Store& store, sqlite3_int64 id)
 {
-    Use s(store.Get(kKeyExists));
-    if (!s) return false;
-    sqlite3_bind_int64(*s, 1, id);
-    return sqlite3_step(*s) == SQLITE_ROW;
+    Use s = Bound(store, kKeyExists, id);
+    return s && sqlite3_step(*s) == SQLITE_ROW;
 }
 
 // The id of the child; 0 when there is none, -1 on a failure of the store.
 sqlite3_int64 FindChild(Store& store, sqlite3_int64 parent, std::string_view name)
 {
-    Use s(store.Get(kFindChild));
+    Use s = Bound(store, kFindChild, parent);
     if (!s) return -1;
-    sqlite3_bind_int64(*s, 1, parent);
     BindText(*s, 2, Lower(name));
     const int rc = sqlite3_step(*s);
     if (rc == SQLITE_ROW) return sqlite3_column_int64(*s, 0);
@@ -421,22 +434,13 @@ RegKey NewHandle(Store& store, sqlite3_int64 id)
 // Deletes the key's sub keys (recursively, through the cascade) and its values.
 bool ClearKey(Store& store, sqlite3_int64 id)
 {
-    Use children(store.Get(kDeleteChildren));
-    if (!children) return false;
-    sqlite3_bind_int64(*children, 1, id);
-    if (sqlite3_step(*children) != SQLITE_DONE) return false;
-    Use values(store.Get(kDeleteValues));
-    if (!values) return false;
-    sqlite3_bind_int64(*values, 1, id);
-    return sqlite3_step(*values) == SQLITE_DONE;
+    return Run(store, kDeleteChildren, id) && Run(store, kDeleteValues, id);
 }
 
 int64 Count(Store& store, Stmt which, sqlite3_int64 id)
 {
-    Use s(store.Get(which));
-    if (!s) return -1;
-    sqlite3_bind_int64(*s, 1, id);
-    if (sqlite3_step(*s) != SQLITE_ROW) return -1;
+    Use s = Bound(store, which, id);
+    if (!s || sqlite3_step(*s) != SQLITE_ROW) return -1;
     return sqlite3_column_int64(*s, 0);
 }
 
@@ -455,14 +459,18 @@ void CopyBlob(sqlite3_stmt* s, int column, std::vector<uint8>& data)
     std::lock_guard<std::mutex> regLock(store.mutex);      \
     if (!store.Ensure()) return kXErrFailed
 
+// TH_REG_LOCK, then the id of the key behind a handle (kXErrMissing when it is not valid).
+#define TH_REG_KEY(store, id, key)                         \
+    TH_REG_LOCK(store);                                    \
+    sqlite3_int64 id = KeyIdOf(store, key);                \
+    if (id == 0) return kXErrMissing
+
 }  // namespace
 
 XResult RegCreateKey(RegKey parent, std::string_view subKey, RegKey& out)
 {
     out = 0;
-    TH_REG_LOCK(store);
-    sqlite3_int64 id = KeyIdOf(store, parent);
-    if (id == 0) return kXErrMissing;
+    TH_REG_KEY(store, id, parent);
     // Try without writing first: opening an existing key is the common case.
     sqlite3_int64 found;
     {
@@ -481,9 +489,8 @@ XResult RegCreateKey(RegKey parent, std::string_view subKey, RegKey& out)
         sqlite3_int64 child = FindChild(store, id, part);
         if (child < 0) return kXErrFailed;
         if (child == 0) {
-            Use s(store.Get(kInsertKey));
+            Use s = Bound(store, kInsertKey, id);
             if (!s) return kXErrFailed;
-            sqlite3_bind_int64(*s, 1, id);
             BindText(*s, 2, part);
             BindText(*s, 3, Lower(part));
             if (sqlite3_step(*s) != SQLITE_DONE) return kXErrFailed;
@@ -499,9 +506,7 @@ XResult RegCreateKey(RegKey parent, std::string_view subKey, RegKey& out)
 XResult RegOpenKey(RegKey parent, std::string_view subKey, RegKey& out)
 {
     out = 0;
-    TH_REG_LOCK(store);
-    sqlite3_int64 id = KeyIdOf(store, parent);
-    if (id == 0) return kXErrMissing;
+    TH_REG_KEY(store, id, parent);
     ReadTransaction read(store);
     if (!KeyExists(store, id)) return kXErrFailed;
     id = Walk(store, id, subKey);
@@ -523,12 +528,9 @@ XResult RegSetValue(RegKey key, std::string_view name, uint32 type, const void* 
 {
     if (size > 0 && !data) return kXErrMissing;
     if (size > 0x7FFFFFFF) return kXErrFailed;
-    TH_REG_LOCK(store);
-    const sqlite3_int64 id = KeyIdOf(store, key);
-    if (id == 0) return kXErrMissing;
-    Use s(store.Get(kSetValue));
+    TH_REG_KEY(store, id, key);
+    Use s = Bound(store, kSetValue, id);
     if (!s) return kXErrFailed;
-    sqlite3_bind_int64(*s, 1, id);
     BindText(*s, 2, name);
     BindText(*s, 3, Lower(name));
     sqlite3_bind_int64(*s, 4, type);
@@ -539,12 +541,9 @@ XResult RegSetValue(RegKey key, std::string_view name, uint32 type, const void* 
 
 XResult RegQueryValue(RegKey key, std::string_view name, uint32& type, std::vector<uint8>& data)
 {
-    TH_REG_LOCK(store);
-    const sqlite3_int64 id = KeyIdOf(store, key);
-    if (id == 0) return kXErrMissing;
-    Use s(store.Get(kQueryValue));
+    TH_REG_KEY(store, id, key);
+    Use s = Bound(store, kQueryValue, id);
     if (!s) return kXErrFailed;
-    sqlite3_bind_int64(*s, 1, id);
     BindText(*s, 2, Lower(name));
     if (sqlite3_step(*s) != SQLITE_ROW) return kXErrFailed;
     type = uint32(sqlite3_column_int64(*s, 0));
@@ -554,12 +553,9 @@ XResult RegQueryValue(RegKey key, std::string_view name, uint32& type, std::vect
 
 XResult RegDeleteValue(RegKey key, std::string_view name)
 {
-    TH_REG_LOCK(store);
-    const sqlite3_int64 id = KeyIdOf(store, key);
-    if (id == 0) return kXErrMissing;
-    Use s(store.Get(kDeleteValue));
+    TH_REG_KEY(store, id, key);
+    Use s = Bound(store, kDeleteValue, id);
     if (!s) return kXErrFailed;
-    sqlite3_bind_int64(*s, 1, id);
     BindText(*s, 2, Lower(name));
     if (sqlite3_step(*s) != SQLITE_DONE) return kXErrFailed;
     return sqlite3_changes(sqlite3_db_handle(*s)) > 0 ? kXOk : kXErrFailed;
@@ -568,26 +564,19 @@ XResult RegDeleteValue(RegKey key, std::string_view name)
 XResult RegDeleteKey(RegKey parent, std::string_view subKey)
 {
     if (SplitKeyPath(subKey).empty()) return kXErrFailed;
-    TH_REG_LOCK(store);
-    const sqlite3_int64 parentId = KeyIdOf(store, parent);
-    if (parentId == 0) return kXErrMissing;
+    TH_REG_KEY(store, parentId, parent);
     Transaction tx(store);
     if (!tx.Active()) return kXErrFailed;
     const sqlite3_int64 id = Walk(store, parentId, subKey);
     if (id <= 0) return kXErrFailed;
     if (Count(store, kCountChildren, id) != 0) return kXErrFailed;
-    Use s(store.Get(kDeleteKeyRow));
-    if (!s) return kXErrFailed;
-    sqlite3_bind_int64(*s, 1, id);
-    if (sqlite3_step(*s) != SQLITE_DONE) return kXErrFailed;
+    if (!Run(store, kDeleteKeyRow, id)) return kXErrFailed;
     return tx.Commit() ? kXOk : kXErrFailed;
 }
 
 XResult RegDeleteTree(RegKey parent, std::string_view subKey)
 {
-    TH_REG_LOCK(store);
-    const sqlite3_int64 parentId = KeyIdOf(store, parent);
-    if (parentId == 0) return kXErrMissing;
+    TH_REG_KEY(store, parentId, parent);
     Transaction tx(store);
     if (!tx.Active()) return kXErrFailed;
     if (!KeyExists(store, parentId)) return kXErrFailed;
@@ -596,41 +585,30 @@ XResult RegDeleteTree(RegKey parent, std::string_view subKey)
     } else {
         const sqlite3_int64 id = Walk(store, parentId, subKey);
         if (id <= 0) return kXErrFailed;
-        Use s(store.Get(kDeleteKeyRow));
-        if (!s) return kXErrFailed;
-        sqlite3_bind_int64(*s, 1, id);
-        if (sqlite3_step(*s) != SQLITE_DONE) return kXErrFailed;
+        if (!Run(store, kDeleteKeyRow, id)) return kXErrFailed;
     }
     return tx.Commit() ? kXOk : kXErrFailed;
 }
 
 XResult RegEnumKey(RegKey key, uint32 index, std::string& name)
 {
-    TH_REG_LOCK(store);
-    const sqlite3_int64 id = KeyIdOf(store, key);
-    if (id == 0) return kXErrMissing;
-    Use s(store.Get(kEnumKey));
+    TH_REG_KEY(store, id, key);
+    Use s = Bound(store, kEnumKey, id);
     if (!s) return kXErrFailed;
-    sqlite3_bind_int64(*s, 1, id);
     sqlite3_bind_int64(*s, 2, index);
     if (sqlite3_step(*s) != SQLITE_ROW) return kXErrFailed;
-    const unsigned char* text = sqlite3_column_text(*s, 0);
-    name.assign(text ? reinterpret_cast<const char*>(text) : "", size_t(sqlite3_column_bytes(*s, 0)));
+    name = ColumnText(*s, 0);
     return kXOk;
 }
 
 XResult RegEnumValue(RegKey key, uint32 index, std::string& name, uint32& type, std::vector<uint8>& data)
 {
-    TH_REG_LOCK(store);
-    const sqlite3_int64 id = KeyIdOf(store, key);
-    if (id == 0) return kXErrMissing;
-    Use s(store.Get(kEnumValue));
+    TH_REG_KEY(store, id, key);
+    Use s = Bound(store, kEnumValue, id);
     if (!s) return kXErrFailed;
-    sqlite3_bind_int64(*s, 1, id);
     sqlite3_bind_int64(*s, 2, index);
     if (sqlite3_step(*s) != SQLITE_ROW) return kXErrFailed;
-    const unsigned char* text = sqlite3_column_text(*s, 0);
-    name.assign(text ? reinterpret_cast<const char*>(text) : "", size_t(sqlite3_column_bytes(*s, 0)));
+    name = ColumnText(*s, 0);
     type = uint32(sqlite3_column_int64(*s, 1));
     CopyBlob(*s, 2, data);
     return kXOk;
@@ -638,9 +616,7 @@ XResult RegEnumValue(RegKey key, uint32 index, std::string& name, uint32& type, 
 
 XResult RegQueryInfoKey(RegKey key, uint32& subKeys, uint32& values)
 {
-    TH_REG_LOCK(store);
-    const sqlite3_int64 id = KeyIdOf(store, key);
-    if (id == 0) return kXErrMissing;
+    TH_REG_KEY(store, id, key);
     ReadTransaction read(store);
     if (!KeyExists(store, id)) return kXErrFailed;
     const int64 k = Count(store, kCountChildren, id);
