@@ -80,6 +80,33 @@ void Emit(LogState& s, XLog* log, const char* text)
     }
 }
 
+// Formats a line and hands it to emit with the log lock held.
+template <typename EmitFn>
+void EmitFormatted(const char* format, va_list args, EmitFn emit)
+{
+    char line[kLineBytes];
+    FormatLine(line, format, args);
+    LogState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    emit(s, line);
+}
+
+// Makes log the one in slot (main or current); the first log to open takes the pending lines.
+void SetLog(XLog* LogState::*slot, XLog* log)
+{
+    LogState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    s.*slot = log;
+    FlushPending(s, log);
+}
+
+XLog* GetLog(XLog* LogState::*slot)
+{
+    LogState& s = State();
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    return s.*slot;
+}
+
 void WriteBanner(XLog* log)
 {
     LogState& s = State();
@@ -178,32 +205,22 @@ void CloseLog(XLog* log)
 
 void SetCurrentLog(XLog* log)
 {
-    LogState& s = State();
-    std::lock_guard<std::recursive_mutex> guard(s.lock);
-    s.currentLog = log;
-    FlushPending(s, log);
+    SetLog(&LogState::currentLog, log);
 }
 
 XLog* CurrentLog()
 {
-    LogState& s = State();
-    std::lock_guard<std::recursive_mutex> guard(s.lock);
-    return s.currentLog;
+    return GetLog(&LogState::currentLog);
 }
 
 void SetMainLog(XLog* log)
 {
-    LogState& s = State();
-    std::lock_guard<std::recursive_mutex> guard(s.lock);
-    s.mainLog = log;
-    FlushPending(s, log);
+    SetLog(&LogState::mainLog, log);
 }
 
 XLog* MainLog()
 {
-    LogState& s = State();
-    std::lock_guard<std::recursive_mutex> guard(s.lock);
-    return s.mainLog;
+    return GetLog(&LogState::mainLog);
 }
 
 XLog* OpenFrameworkLog()
@@ -249,47 +266,36 @@ void LogPrintfTo(int target, const char* format, ...)
 {
     if (!format || !*format)
         return;
-    char line[kLineBytes];
     va_list args;
     va_start(args, format);
-    FormatLine(line, format, args);
-    va_end(args);
-    LogState& s = State();
-    std::lock_guard<std::recursive_mutex> guard(s.lock);
-    if (target == kLogSecond) {
-        if (s.secondLog)
+    EmitFormatted(format, args, [target](LogState& s, const char* line) {
+        if (target != kLogSecond)
+            Emit(s, s.mainLog, line);
+        else if (s.secondLog)
             s.secondLog->WriteLine(line);
-        return;
-    }
-    Emit(s, s.mainLog, line);
+    });
+    va_end(args);
 }
 
 void LogPrintfTo(XLog* target, const char* format, ...)
 {
     if (!format || !*format)
         return;
-    char line[kLineBytes];
     va_list args;
     va_start(args, format);
-    FormatLine(line, format, args);
+    EmitFormatted(format, args,
+                  [target](LogState& s, const char* line) { Emit(s, target ? target : s.mainLog, line); });
     va_end(args);
-    LogState& s = State();
-    std::lock_guard<std::recursive_mutex> guard(s.lock);
-    Emit(s, target ? target : s.mainLog, line);
 }
 
 void LogPrintf(const char* format, ...)
 {
     if (!format || !*format)
         return;
-    char line[kLineBytes];
     va_list args;
     va_start(args, format);
-    FormatLine(line, format, args);
+    EmitFormatted(format, args, [](LogState& s, const char* line) { Emit(s, s.currentLog, line); });
     va_end(args);
-    LogState& s = State();
-    std::lock_guard<std::recursive_mutex> guard(s.lock);
-    Emit(s, s.currentLog, line);
 }
 
 void DebugPrintf(const char* format, ...)
