@@ -124,6 +124,15 @@ void XQView::ForgetView(XView* view) {
         swipeFirst_ = true;
         swiped_.MakeEmpty();
     }
+    // A root view destroyed without RemoveView leaves the list of root views here.
+    bool root = false;
+    for (XView* v = firstView_; v && !root; v = v->NextSibling()) root = v == view;
+    if (root && !view->Parent()) {
+        const XRect frame = view->Frame();
+        UnlinkView(view);
+        regionsChanged_ = true;
+        if (isVisible() && HasViews()) IViewContainer::InvalidateRect(frame);
+    }
 }
 
 void XQView::ContainerInvalidateRect(const XRect& r) {

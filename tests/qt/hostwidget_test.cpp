@@ -334,6 +334,18 @@ TEST_F(HostWidget, RemovedViewsAreForgotten) {
     delete root;
 }
 
+TEST_F(HostWidget, ARootViewDeletedDirectlyLeavesTheHost) {
+    CountingView* second = new CountingView(XRect(150, 0, 200, 50), kGreen);
+    host->AddView(second);
+    ShowAndPaint();
+    EXPECT_EQ(host->CountViews(), 2);
+    delete second;
+    EXPECT_EQ(host->CountViews(), 1);
+    EXPECT_EQ(host->FirstView(), root);
+    host->FlushUpdate();
+    EXPECT_EQ(Shot().pixel(175, 25), Rgb(kBlue));
+}
+
 TEST_F(HostWidget, AHostWithoutViewsPaintsItsForegroundColour) {
     XQView bare;
     bare.SetFrame(XRect(0, 0, 40, 30));

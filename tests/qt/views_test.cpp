@@ -9,6 +9,7 @@
 #include "QtTestApp.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XPerfMonitor.h"
 #include "qt/XFont.h"
 #include "qt/XRegion.h"
 
@@ -414,7 +415,11 @@ TEST_F(Views, RegionsCutOpaqueChildrenOut) {
     clear->SetTransparent(true);
     root.AddChild(opaque);
     root.AddChild(clear);
+    const uint64 rebuilds = ViewMonitor(1).Count();
     root.UpdateRegions(true);
+    EXPECT_EQ(ViewMonitor(1).Count(), rebuilds + 3);  // "rebuild_regions" times each rebuild
+    root.UpdateRegions(false);                        // nothing dirty: nothing rebuilt
+    EXPECT_EQ(ViewMonitor(1).Count(), rebuilds + 3);
     ASSERT_NE(root.VisibleRegion(), nullptr);
     EXPECT_FALSE(root.VisibleRegion()->IntersectsRect(XRect(15, 15, 25, 25)));
     EXPECT_TRUE(root.VisibleRegion()->IntersectsRect(XRect(55, 55, 65, 65)));  // shows through
