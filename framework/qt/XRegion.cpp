@@ -209,26 +209,29 @@ void XRegion::SetBandsOrClear(XBand* bands) {
 
 namespace {
 
+// Steps two x lists to the next x at which either changes (b's moved by dx): the lists
+// that change there advance and flip their bit of state (1 for a, 2 for b). Answers that x.
+inline int32 NextX(const XNode*& a, const XNode*& b, int32 dx, int& state) {
+    const int32 x = a && (!b || a->x <= b->x + dx) ? a->x : b->x + dx;
+    if (a && a->x == x) {
+        state ^= 1;
+        a = a->next;
+    }
+    if (b && b->x + dx == x) {
+        state ^= 2;
+        b = b->next;
+    }
+    return x;
+}
+
 // Merges two x lists (b moved by dx) into a new list under the operation's rule.
 XNode* MergeLists(const XNode* a, const XNode* b, int32 dx, int op, XNode* (*newNode)(int32)) {
     XNode* head = nullptr;
     XNode** link = &head;
     int state = 0;
     while (a || b) {
-        int32 x;
-        if (a && (!b || a->x <= b->x + dx))
-            x = a->x;
-        else
-            x = b->x + dx;
         const int before = state;
-        if (a && a->x == x) {
-            state ^= 1;
-            a = a->next;
-        }
-        if (b && b->x + dx == x) {
-            state ^= 2;
-            b = b->next;
-        }
+        const int32 x = NextX(a, b, dx, state);
         if (InSet(before, op) != InSet(state, op)) {
             XNode* n = newNode(x);
             *link = n;
@@ -241,20 +244,8 @@ XNode* MergeLists(const XNode* a, const XNode* b, int32 dx, int op, XNode* (*new
 bool ListsIntersect(const XNode* a, const XNode* b) {
     int state = 0;
     while (a || b) {
-        int32 x;
-        if (a && (!b || a->x <= b->x))
-            x = a->x;
-        else
-            x = b->x;
         const int before = state;
-        if (a && a->x == x) {
-            state ^= 1;
-            a = a->next;
-        }
-        if (b && b->x == x) {
-            state ^= 2;
-            b = b->next;
-        }
+        NextX(a, b, 0, state);
         if (before == 3 || state == 3) return true;
     }
     return false;
@@ -321,8 +312,41 @@ XBand* KeepBandsAbove(BandSink& sink, XBand* bands, int32 y, const XNode*& cur) 
     return a;
 }
 
+int OpCode(Op op) { return op == Op::Union ? 0 : op == Op::Intersect ? 1 : 2; }
+
+// The bands a walk takes from a region: its own, or a plain rectangle's two built in plain.
+const XBand* WalkBands(const XRegion& region, std::optional<RectBands>& plain) {
+    if (const XBand* bands = region.FirstBand()) return bands;
+    plain.emplace(region.Bounds());
+    return &plain->top;
+}
+
+// Steps two band lists to the next y at which either starts a band (b's moved by dy): the
+// lists starting there advance and their x lists become current. Answers that y.
+template <typename Band>
+inline int32 NextY(Band*& a, const XNode*& curA, const XBand*& b, const XNode*& curB, int32 dy) {
+    const int32 y = a && (!b || a->y <= b->y + dy) ? a->y : b->y + dy;
+    if (a && a->y == y) {
+        curA = a->xs;
+        a = a->next;
+    }
+    if (b && b->y + dy == y) {
+        curB = b->xs;
+        b = b->next;
+    }
+    return y;
+}
+
+// Adds a band at y over the merged list xs, unless the sink would drop an empty one.
+void EmitBand(BandSink& sink, int32 y, XNode* xs) {
+    if (!xs && (!sink.head || sink.lastEmpty)) return;
+    XBand* band = NewBand(y, nullptr);
+    band->xs = xs;
+    sink.Accept(band);
+}
+
 XBand* Walk(const XBand* a, const XBand* b, int32 dx, int32 dy, Op op) {
-    const int opCode = op == Op::Union ? 0 : op == Op::Intersect ? 1 : 2;
+    const int opCode = OpCode(op);
     BandSink sink;
     const XNode* curA = nullptr;
     const XNode* curB = nullptr;
@@ -330,26 +354,38 @@ XBand* Walk(const XBand* a, const XBand* b, int32 dx, int32 dy, Op op) {
         // Past the end of one operand the rest is known.
         if (!a && !curA && op != Op::Union) break;
         if (!b && !curB && op == Op::Intersect) break;
-        int32 y;
-        if (a && (!b || a->y <= b->y + dy))
-            y = a->y;
-        else
-            y = b->y + dy;
-        if (a && a->y == y) {
-            curA = a->xs;
-            a = a->next;
-        }
-        if (b && b->y + dy == y) {
-            curB = b->xs;
-            b = b->next;
-        }
-        XNode* xs = MergeLists(curA, curB, dx, opCode, &NewNode);
-        if (!xs && (!sink.head || sink.lastEmpty)) continue;
-        XBand* band = NewBand(y, nullptr);
-        band->xs = xs;
-        sink.Accept(band);
+        const int32 y = NextY(a, curA, b, curB, dy);
+        EmitBand(sink, y, MergeLists(curA, curB, dx, opCode, &NewNode));
     }
     return sink.head;
+}
+
+// The walk of a region's own bands (a on, curA the list covering the rows above a) against
+// the other's b moved by (dx, dy), into a sink that already holds this region's bands above.
+// Once the other has ended, the rest of this region's bands move to the output as they are;
+// the bands the walk consumed are freed.
+void WalkInPlace(BandSink& sink, XBand* a, const XNode* curA, const XBand* b, int32 dx, int32 dy, Op op) {
+    const int opCode = OpCode(op);
+    XBand* consumed = a;
+    XBand* lastConsumed = nullptr;
+    const XNode* curB = nullptr;
+    while (a || b) {
+        if (!a && !curA && op != Op::Union) break;  // nothing of this is left to subtract from
+        if (!b && !curB) {
+            // The other region is behind: the remaining bands of this are the result.
+            if (lastConsumed)
+                lastConsumed->next = nullptr;
+            else
+                consumed = nullptr;
+            RelinkTail(sink, a);
+            break;
+        }
+        XBand* const before = a;
+        const int32 y = NextY(a, curA, b, curB, dy);
+        if (a != before) lastConsumed = before;
+        EmitBand(sink, y, MergeLists(curA, curB, dx, opCode, &NewNode));
+    }
+    FreeBands(consumed);
 }
 
 bool WalkIntersects(const XBand* a, const XBand* b) {
@@ -357,19 +393,7 @@ bool WalkIntersects(const XBand* a, const XBand* b) {
     const XNode* curB = nullptr;
     while (a || b) {
         if ((!a && !curA) || (!b && !curB)) return false;
-        int32 y;
-        if (a && (!b || a->y <= b->y))
-            y = a->y;
-        else
-            y = b->y;
-        if (a && a->y == y) {
-            curA = a->xs;
-            a = a->next;
-        }
-        if (b && b->y == y) {
-            curB = b->xs;
-            b = b->next;
-        }
+        NextY(a, curA, b, curB, 0);
         if (ListsIntersect(curA, curB)) return true;
     }
     return false;
@@ -409,52 +433,13 @@ void XRegion::Include(const XRegion& other, int32 dx, int32 dy) {
 
     MakeBands();
     std::optional<RectBands> plain;
-    const XBand* b = other.bands_;
-    if (!b) {
-        plain.emplace(other.bounds_);
-        b = &plain->top;
-    }
+    const XBand* b = WalkBands(other, plain);
 
-    // Bands of this above the other's first band stay as they are.
+    // Bands of this above the other's first band stay as they are; the rest is merged.
     BandSink sink;
     const XNode* curA = nullptr;
     XBand* a = KeepBandsAbove(sink, bands_, b->y + dy, curA);
-    // The rest is merged; bands of this that the walk consumed are given back afterwards.
-    XBand* consumed = a;
-    XBand* lastConsumed = nullptr;
-    const XNode* curB = nullptr;
-    while (a || b) {
-        if (!b && !curB) {
-            // The other region is behind: the remaining bands of this are the result.
-            if (lastConsumed)
-                lastConsumed->next = nullptr;
-            else
-                consumed = nullptr;
-            RelinkTail(sink, a);
-            a = nullptr;
-            break;
-        }
-        int32 y;
-        if (a && (!b || a->y <= b->y + dy))
-            y = a->y;
-        else
-            y = b->y + dy;
-        if (a && a->y == y) {
-            curA = a->xs;
-            lastConsumed = a;
-            a = a->next;
-        }
-        if (b && b->y + dy == y) {
-            curB = b->xs;
-            b = b->next;
-        }
-        XNode* xs = MergeLists(curA, curB, dx, 0, &NewNode);
-        if (!xs && (!sink.head || sink.lastEmpty)) continue;
-        XBand* band = NewBand(y, nullptr);
-        band->xs = xs;
-        sink.Accept(band);
-    }
-    FreeBands(consumed);
+    WalkInPlace(sink, a, curA, b, dx, dy, Op::Union);
     bands_ = nullptr;
     SetBandsOrClear(sink.head);
     if (bands_) bounds_ = bounds;
@@ -477,51 +462,13 @@ bool XRegion::Exclude(const XRegion& other) {
     }
     MakeBands();
     std::optional<RectBands> plain;
-    const XBand* b = other.bands_;
-    if (!b) {
-        plain.emplace(other.bounds_);
-        b = &plain->top;
-    }
+    const XBand* b = WalkBands(other, plain);
     const int32 top = bands_->y < b->y ? bands_->y : b->y;
 
     BandSink sink;
     const XNode* curA = nullptr;
     XBand* a = KeepBandsAbove(sink, bands_, b->y, curA);
-    XBand* consumed = a;
-    XBand* lastConsumed = nullptr;
-    const XNode* curB = nullptr;
-    while (a || b) {
-        if (!a && !curA) break;  // nothing of this is left to subtract from
-        if (!b && !curB) {
-            if (lastConsumed)
-                lastConsumed->next = nullptr;
-            else
-                consumed = nullptr;
-            RelinkTail(sink, a);
-            a = nullptr;
-            break;
-        }
-        int32 y;
-        if (a && (!b || a->y <= b->y))
-            y = a->y;
-        else
-            y = b->y;
-        if (a && a->y == y) {
-            curA = a->xs;
-            lastConsumed = a;
-            a = a->next;
-        }
-        if (b && b->y == y) {
-            curB = b->xs;
-            b = b->next;
-        }
-        XNode* xs = MergeLists(curA, curB, 0, 2, &NewNode);
-        if (!xs && (!sink.head || sink.lastEmpty)) continue;
-        XBand* band = NewBand(y, nullptr);
-        band->xs = xs;
-        sink.Accept(band);
-    }
-    FreeBands(consumed);
+    WalkInPlace(sink, a, curA, b, 0, 0, Op::Difference);
     bands_ = nullptr;
     SetBandsOrClear(sink.head);
     if (bands_) bounds_.top = top;
@@ -549,17 +496,7 @@ XRegion* XRegion::Intersection(const XRegion& a, const XRegion& b) {
     }
     std::optional<RectBands> plainA;
     std::optional<RectBands> plainB;
-    const XBand* ba = a.bands_;
-    if (!ba) {
-        plainA.emplace(a.bounds_);
-        ba = &plainA->top;
-    }
-    const XBand* bb = b.bands_;
-    if (!bb) {
-        plainB.emplace(b.bounds_);
-        bb = &plainB->top;
-    }
-    out->bands_ = Walk(ba, bb, 0, 0, Op::Intersect);
+    out->bands_ = Walk(WalkBands(a, plainA), WalkBands(b, plainB), 0, 0, Op::Intersect);
     if (out->bands_) out->bounds_ = bounds;
     return out;
 }
@@ -584,17 +521,7 @@ bool XRegion::Intersects(const XRegion& other) const {
     if (!bands_ && !other.bands_) return XRect::Intersection(bounds_, other.bounds_, out);
     std::optional<RectBands> plainA;
     std::optional<RectBands> plainB;
-    const XBand* ba = bands_;
-    if (!ba) {
-        plainA.emplace(bounds_);
-        ba = &plainA->top;
-    }
-    const XBand* bb = other.bands_;
-    if (!bb) {
-        plainB.emplace(other.bounds_);
-        bb = &plainB->top;
-    }
-    return WalkIntersects(ba, bb);
+    return WalkIntersects(WalkBands(*this, plainA), WalkBands(other, plainB));
 }
 
 namespace {
