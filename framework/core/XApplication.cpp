@@ -72,15 +72,32 @@ bool QueryRegistryValue(const char* path, const char* valueName, uint32& type, s
     return r == kXOk;
 }
 
+// A value's bytes as text, up to the first NUL.
+std::string TextUpToNul(const std::vector<uint8>& data)
+{
+    std::string text(data.begin(), data.end());
+    size_t nul = text.find('\0');
+    if (nul != std::string::npos)
+        text.resize(nul);
+    return text;
+}
+
 // The text of a REG_SZ or REG_EXPAND_SZ value, up to its first NUL.
 bool ValueText(uint32 type, const std::vector<uint8>& data, std::string& out)
 {
     if (type != platform::REG_SZ && type != platform::REG_EXPAND_SZ)
         return false;
-    out.assign(data.begin(), data.end());
-    size_t nul = out.find('\0');
-    if (nul != std::string::npos)
-        out.resize(nul);
+    out = TextUpToNul(data);
+    return true;
+}
+
+// A REG_DWORD value (little-endian) as a signed number; false for any other value.
+bool DwordValue(uint32 type, const std::vector<uint8>& data, int32& out)
+{
+    if (type != platform::REG_DWORD || data.size() < 4)
+        return false;
+    out = static_cast<int32>(uint32(data[0]) | (uint32(data[1]) << 8) | (uint32(data[2]) << 16) |
+                             (uint32(data[3]) << 24));
     return true;
 }
 
@@ -124,11 +141,11 @@ int32 ReadRegistryDword(const char* path, const char* valueName, int32 defaultVa
 {
     uint32 type = 0;
     std::vector<uint8> data;
+    int32 number = 0;
     if (!QueryRegistryValue(path, valueName, type, data))
         return defaultValue;
-    if (type == platform::REG_DWORD && data.size() >= 4)
-        return static_cast<int32>(uint32(data[0]) | (uint32(data[1]) << 8) | (uint32(data[2]) << 16) |
-                                  (uint32(data[3]) << 24));
+    if (DwordValue(type, data, number))
+        return number;
     // Preferences are written as text ("%.4f"); read them back as numbers too.
     std::string text;
     if (ValueText(type, data, text) && !text.empty()) {
@@ -144,16 +161,12 @@ double ReadRegistryDouble(const char* path, const char* valueName, double defaul
 {
     uint32 type = 0;
     std::vector<uint8> data;
+    int32 number = 0;
     if (!QueryRegistryValue(path, valueName, type, data))
         return defaultValue;
-    if (type == platform::REG_DWORD && data.size() >= 4)
-        return static_cast<int32>(uint32(data[0]) | (uint32(data[1]) << 8) | (uint32(data[2]) << 16) |
-                                  (uint32(data[3]) << 24));
-    std::string text(data.begin(), data.end());
-    size_t nul = text.find('\0');
-    if (nul != std::string::npos)
-        text.resize(nul);
-    return std::atof(text.c_str());
+    if (DwordValue(type, data, number))
+        return number;
+    return std::atof(TextUpToNul(data).c_str());
 }
 
 platform::RegKey CreateRegistryKey(platform::RegKey root, const char* subKey)

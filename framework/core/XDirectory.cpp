@@ -38,6 +38,24 @@ void SplitFirst(const char* path, std::string& name, const char*& rest)
     }
 }
 
+// A path in the lower case the directory keeps its names in.
+std::string LowerPath(const char* path)
+{
+    std::string lower(path);
+    LowerAscii(lower.data());
+    return lower;
+}
+
+// Stores a new entry under its name; null (the entry deleted) when it cannot be stored.
+template <typename Entry>
+Entry* StoreEntry(XStringDictionary& entries, Entry* entry)
+{
+    if (entries.Insert(entry->Name(), entry))
+        return entry;
+    delete entry;
+    return nullptr;
+}
+
 }  // namespace
 
 XDirectoryEntry::XDirectoryEntry(const char* name) : fName(CopyName(name)) {}
@@ -60,24 +78,14 @@ XResult XDirectoryNode::AddLeaf(void* object, const char* name)
 {
     if (!name || fEntries.Find(name))
         return kXErrFailed;
-    XDirectoryLeaf* leaf = new XDirectoryLeaf(object, name);
-    if (!fEntries.Insert(leaf->Name(), leaf)) {
-        delete leaf;
-        return kXErrFailed;
-    }
-    return kXOk;
+    return StoreEntry(fEntries, new XDirectoryLeaf(object, name)) ? kXOk : kXErrFailed;
 }
 
 XDirectoryNode* XDirectoryNode::AddFolder(const char* name)
 {
     if (!name || fEntries.Find(name))
         return nullptr;
-    XDirectoryNode* folder = new XDirectoryNode(name);
-    if (!fEntries.Insert(folder->Name(), folder)) {
-        delete folder;
-        return nullptr;
-    }
-    return folder;
+    return StoreEntry(fEntries, new XDirectoryNode(name));
 }
 
 XDirectoryEntry* XDirectoryNode::Entry(const char* name) const
@@ -165,11 +173,7 @@ XDirectory::~XDirectory() = default;
 
 XDirectoryEntry* XDirectory::Find(const char* path) const
 {
-    if (!path)
-        return nullptr;
-    std::string lower(path);
-    LowerAscii(lower.data());
-    return fRoot.Lookup(lower.c_str());
+    return path ? fRoot.Lookup(LowerPath(path).c_str()) : nullptr;
 }
 
 XResult XDirectory::Register(void* object, const char* format, ...)
@@ -189,9 +193,5 @@ XResult XDirectory::Register(void* object, const char* format, ...)
 
 void* XDirectory::Remove(const char* path)
 {
-    if (!path)
-        return nullptr;
-    std::string lower(path);
-    LowerAscii(lower.data());
-    return fRoot.RemoveLeaf(lower.c_str());
+    return path ? fRoot.RemoveLeaf(LowerPath(path).c_str()) : nullptr;
 }
