@@ -13,6 +13,7 @@
 #include <string>
 
 #include "QtTestApp.h"
+#include "TestRoot.h"
 #include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XObjectList.h"
@@ -186,6 +187,21 @@ TEST_F(Resources, ImageArraysTakeTheFirstFormFound) {
     EXPECT_EQ(list.CountItems(), 2);
     m.LoadImageArray("", 3, list);
     EXPECT_EQ(list.CountItems(), 0);
+}
+
+TEST_F(Resources, ASystemFolderGivenAsAHostPath) {
+    // The application's system folder is the current folder plus "\System".
+    const fs::path base = th::test::MakeTempDir("cwd");
+    WriteFile(base / "System" / "Skins" / "Skin1" / "Images" / "Lamp.png", Png(Qt::green));
+    WriteFile(base / "System" / "Resources" / "templates.rsc", Record("main.txt", "host path"));
+    SetSystemFolder((base.string() + "\\System").c_str());
+    XResourceManager m;
+    m.AddSkin("Skin1");
+    m.LoadResourcePacks();
+    EXPECT_EQ(Colour(m.ImageByName("lamp.png")), qRgb(0, 255, 0));
+    XTextFile text;
+    m.FindTemplate(text, "MAIN.TXT");
+    EXPECT_STREQ(text.CStr(), "host path");
 }
 
 TEST_F(Resources, ImageFromDescriptions) {
