@@ -7,17 +7,22 @@
 #include <QPixmap>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "QtTestApp.h"
 #include "core/XApplication.h"
+#include "core/XLog.h"
 #include "core/XLooper.h"
 #include "core/XMessage.h"
 #include "qt/XDrawSession.h"
 #include "qt/XGraphicsPort.h"
 #include "qt/XRegion.h"
 #include "qt/XView.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -60,6 +65,11 @@ public:
 };
 
 QRgb Rgb(const XColor& c) { return qRgb(c.red, c.green, c.blue); }
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class HostWidget : public ::testing::Test {
 protected:
@@ -292,6 +302,27 @@ TEST_F(HostWidget, AChildAddedToAScrolledParentRepaintsWhereItShows) {
     EXPECT_EQ(host->PendingRegion()->Bounds(), XRect(15, 35, 35, 45));
     host->FlushUpdate();
     EXPECT_EQ(Shot().pixel(20, 40), Rgb(kGreen));
+}
+
+TEST_F(HostWidget, AFailingPaintIsLoggedOncePerPaint) {
+    XLog* log = OpenFrameworkLog();
+    ASSERT_NE(log, nullptr);
+    const std::string path = platform::ToHostPath("log.txt").string();
+    const size_t start = ReadAll(path).size();
+    CountingView* failing = new CountingView(XRect(160, 10, 190, 40), kYellow);
+    failing->throws = true;
+    root->AddChild(failing);
+    ShowAndPaint();                               // one failing paint
+    failing->InvalidateRect(XRect(0, 0, 5, 5));
+    host->FlushUpdate();                          // and another
+    EXPECT_EQ(Shot().pixel(30, 30), Rgb(kRed));   // the rest is painted
+    CloseFrameworkLog();
+    const std::string text = ReadAll(path).substr(start);
+    size_t count = 0;
+    for (size_t at = text.find("Exception occured in XView::UpdateRegion!"); at != std::string::npos;
+         at = text.find("Exception occured in XView::UpdateRegion!", at + 1))
+        ++count;
+    EXPECT_EQ(count, 2u);
 }
 
 TEST_F(HostWidget, TheFrontMostSiblingCoversTheOthers) {
