@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "core/XBuffer.h"
 #include "core/XThreads.h"
@@ -16,6 +17,8 @@ namespace {
 constexpr uint32 kLinkSize = sizeof(void*);
 // A chunk within 512 KB of 4 GB is refused.
 constexpr uint64 kLargestChunk = 0xFFFFFFFFull - 512ull * 1024ull;
+// Guards the creation of shared pools; constant-initialised, so usable before main.
+std::mutex gSharedMutex;
 }  // namespace
 
 XBlockPool::XBlockPool(uint32 blockSize, uint32 blocksPerChunk, uint32 limit, const char* name)
@@ -45,6 +48,18 @@ XBlockPool::~XBlockPool() {
 
 XBlockPool* XBlockPool::Create(uint32 blockSize, uint32 blocksPerChunk, uint32 limit) {
     return new XBlockPool(blockSize, blocksPerChunk, limit, "");
+}
+
+XBlockPool* XBlockPool::Shared(std::atomic<XBlockPool*>& slot, uint32 blockSize, uint32 blocksPerChunk) {
+    XBlockPool* pool = slot.load(std::memory_order_acquire);
+    if (pool) return pool;
+    std::lock_guard<std::mutex> lock(gSharedMutex);
+    pool = slot.load(std::memory_order_relaxed);
+    if (!pool) {
+        pool = Create(blockSize, blocksPerChunk, 0);
+        slot.store(pool, std::memory_order_release);
+    }
+    return pool;
 }
 
 void* XBlockPool::Alloc(uint32 size) {

@@ -1,6 +1,8 @@
 // The framework's fixed-size block allocator.
 #pragma once
 
+#include <atomic>
+
 #include "core/XLocker.h"
 
 class XChunkList;
@@ -18,6 +20,10 @@ public:
 
     // A new pool on the heap with an empty name.
     static XBlockPool* Create(uint32 blockSize, uint32 blocksPerChunk, uint32 limit);
+    // The shared pool kept in slot, created (as Create, without a limit) by the first caller
+    // to find the slot empty; safe from any thread. Never destroyed: blocks freed during
+    // process exit still find their pool.
+    static XBlockPool* Shared(std::atomic<XBlockPool*>& slot, uint32 blockSize, uint32 blocksPerChunk);
 
     // size != block size: plain heap memory of size bytes. Otherwise a pool block;
     // null when the limit is reached or no chunk can be had.

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "core/XBlockPool.h"
 
@@ -16,24 +15,14 @@ constexpr int32 kLargestRequest = 2000000000;
 constexpr int32 kPoolCount = 7;
 constexpr uint32 kBlocksPerChunk[kPoolCount] = {200, 100, 75, 50, 25, 25, 25};
 std::atomic<XBlockPool*> gPools[kPoolCount];
-std::mutex gPoolsMutex;
 
 std::atomic<int32> gFailRequests{0};
 
 bool IsPooledSize(uint32 bytes) { return bytes >= 32 && bytes <= 224 && bytes % 32 == 0; }
 
 XBlockPool* PoolFor(uint32 bytes) {
-    int32 index = int32(bytes / 32) - 1;
-    XBlockPool* pool = gPools[index].load(std::memory_order_acquire);
-    if (pool) return pool;
-    std::lock_guard<std::mutex> lock(gPoolsMutex);
-    pool = gPools[index].load(std::memory_order_relaxed);
-    if (!pool) {
-        // Never destroyed: buffers released during process exit may still return blocks.
-        pool = XBlockPool::Create(bytes, kBlocksPerChunk[index], 0);
-        gPools[index].store(pool, std::memory_order_release);
-    }
-    return pool;
+    const int32 index = int32(bytes / 32) - 1;
+    return XBlockPool::Shared(gPools[index], bytes, kBlocksPerChunk[index]);
 }
 
 bool TakeInjectedFailure() {

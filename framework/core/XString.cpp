@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string_view>
 #include <strings.h>
 
@@ -22,20 +21,8 @@ char gEmptyText[1] = {0};
 // Four shared pools of 32, 64, 96 and 128-byte storage, made on first use and never
 // destroyed: strings destroyed during process exit still give their storage back.
 std::atomic<XBlockPool*> gPools[4];
-std::mutex gPoolsMutex;
 
-XBlockPool* PoolFor(uint32 size) {
-    int32 index = int32(size / 32) - 1;
-    XBlockPool* pool = gPools[index].load(std::memory_order_acquire);
-    if (pool) return pool;
-    std::lock_guard<std::mutex> lock(gPoolsMutex);
-    pool = gPools[index].load(std::memory_order_relaxed);
-    if (!pool) {
-        pool = XBlockPool::Create(size, 100, 0);
-        gPools[index].store(pool, std::memory_order_release);
-    }
-    return pool;
-}
+XBlockPool* PoolFor(uint32 size) { return XBlockPool::Shared(gPools[size / 32 - 1], size, 100); }
 
 uint32 StorageSizeFor(uint32 n) { return n < 32 ? 32 : (n + 31) & ~31u; }
 
