@@ -23,23 +23,8 @@ int64 XBufferIO::Seek(int64 offset, int32 origin)
         return -1;
     }
     const int64 size = fBuffer->Size();
-    int64 position;
-    switch (origin) {
-    case 0:
-        position = offset;
-        break;
-    case 1:
-        if (__builtin_add_overflow(int64(fPosition), offset, &position))
-            position = -1;
-        break;
-    case 2:
-        if (offset >= size || __builtin_sub_overflow(size, offset, &position))
-            position = -1;
-        break;
-    default:
-        position = -1;
-        break;
-    }
+    // From the end, the offset must stay inside the buffer.
+    const int64 position = origin == 2 && offset >= size ? -1 : SeekTarget(offset, origin, fPosition, size);
     if (position < 0 || position >= 0x7FFFFFFF || (position >= size && !fGrow)) {
         SetError(kXErrBadSeek);
         return -1;
@@ -59,11 +44,7 @@ int64 XBufferIO::Seek(int64 offset, int32 origin)
 uint32 XBufferIO::Read(void* bytes, uint32 n)
 {
     const uint32 size = IsValid() ? fBuffer->Size() : 0;
-    const uint32 left = fPosition < size ? size - fPosition : 0;
-    if (n > left) {
-        SetError(kXErrReadPastEnd);
-        n = left;
-    }
+    n = FitCount(n, fPosition < size ? size - fPosition : 0, kXErrReadPastEnd);
     if (!bytes || n == 0)
         return 0;
     std::memcpy(bytes, fBuffer->Data() + fPosition, n);

@@ -4,6 +4,27 @@
 
 #include "core/XString.h"
 
+int64 XDataStream::SeekTarget(int64 offset, int32 origin, int64 current, int64 size)
+{
+    int64 position = -1;
+    switch (origin) {
+    case 0:
+        position = offset;
+        break;
+    case 1:
+        if (__builtin_add_overflow(current, offset, &position))
+            position = -1;
+        break;
+    case 2:
+        if (__builtin_sub_overflow(size, offset, &position))
+            position = -1;
+        break;
+    default:
+        break;
+    }
+    return position;
+}
+
 uint8 XDataStream::ReadUInt8()
 {
     uint8 value = 0xFF;

@@ -22,23 +22,7 @@ int64 XMemoryStream::Size()
 int64 XMemoryStream::Seek(int64 offset, int32 origin)
 {
     const int64 size = Size();
-    int64 position;
-    switch (origin) {
-    case 0:
-        position = offset;
-        break;
-    case 1:
-        if (__builtin_add_overflow(int64(fCurrent - fStart), offset, &position))
-            position = -1;
-        break;
-    case 2:
-        if (__builtin_sub_overflow(size, offset, &position))
-            position = -1;
-        break;
-    default:
-        position = -1;
-        break;
-    }
+    const int64 position = SeekTarget(offset, origin, fCurrent - fStart, size);
     if (position < 0 || position >= size) {
         SetError(kXErrBadSeek);
         return -1;
@@ -49,11 +33,7 @@ int64 XMemoryStream::Seek(int64 offset, int32 origin)
 
 uint32 XMemoryStream::Read(void* bytes, uint32 n)
 {
-    const uint32 left = static_cast<uint32>(fEnd - fCurrent);
-    if (n > left) {
-        SetError(kXErrReadPastEnd);
-        n = left;
-    }
+    n = FitCount(n, static_cast<uint32>(fEnd - fCurrent), kXErrReadPastEnd);
     if (!bytes || n == 0)
         return 0;
     std::memcpy(bytes, fCurrent, n);
@@ -63,11 +43,7 @@ uint32 XMemoryStream::Read(void* bytes, uint32 n)
 
 uint32 XMemoryStream::Write(const void* bytes, uint32 n)
 {
-    const uint32 left = static_cast<uint32>(fEnd - fCurrent);
-    if (n > left) {
-        SetError(kXErrWritePastEnd);
-        n = left;
-    }
+    n = FitCount(n, static_cast<uint32>(fEnd - fCurrent), kXErrWritePastEnd);
     if (!bytes || n == 0)
         return 0;
     std::memcpy(fCurrent, bytes, n);
