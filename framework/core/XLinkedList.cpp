@@ -11,6 +11,16 @@ XBlockPool& NodePool() {
     return *pool;
 }
 
+// A pooled node holding item; null when the pool has none to give.
+XLinkedList::Node* NewNode(void* item, XLinkedList::Node* next) {
+    auto* node = static_cast<XLinkedList::Node*>(NodePool().Alloc(sizeof(XLinkedList::Node)));
+    if (node) {
+        node->item = item;
+        node->next = next;
+    }
+    return node;
+}
+
 }  // namespace
 
 XLinkedList::XLinkedList() : head_(nullptr), tail_(nullptr), count_(0) {}
@@ -19,10 +29,8 @@ XLinkedList::~XLinkedList() { MakeEmpty(); }
 
 XResult XLinkedList::AddFirst(void* item) {
     if (!item) return kXErrFailed;
-    Node* node = static_cast<Node*>(NodePool().Alloc(sizeof(Node)));
+    Node* node = NewNode(item, head_);
     if (!node) return kXErrFailed;
-    node->item = item;
-    node->next = head_;
     head_ = node;
     if (!tail_) tail_ = node;
     ++count_;
@@ -31,10 +39,8 @@ XResult XLinkedList::AddFirst(void* item) {
 
 XResult XLinkedList::AddItem(void* item) {
     if (!item) return kXErrFailed;
-    Node* node = static_cast<Node*>(NodePool().Alloc(sizeof(Node)));
+    Node* node = NewNode(item, nullptr);
     if (!node) return kXErrFailed;
-    node->item = item;
-    node->next = nullptr;
     if (tail_)
         tail_->next = node;
     else

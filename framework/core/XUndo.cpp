@@ -18,21 +18,29 @@ void XChildList::DeleteAll()
         delete object;
 }
 
+void XChildList::Link(XTypedObject* object, XTypedObject* previous, XTypedObject* next)
+{
+    object->fOwner = this;
+    object->fPrevious = previous;
+    object->fNext = next;
+    if (previous)
+        previous->fNext = object;
+    else
+        fFirst = object;
+    if (next)
+        next->fPrevious = object;
+    else
+        fLast = object;
+    ++fCount;
+}
+
 void XChildList::PushFront(XTypedObject* object)
 {
     if (!object)
         return;
     if (object->fOwner)
         object->fOwner->Remove(object);
-    object->fOwner = this;
-    object->fPrevious = nullptr;
-    object->fNext = fFirst;
-    if (fFirst)
-        fFirst->fPrevious = object;
-    else
-        fLast = object;
-    fFirst = object;
-    ++fCount;
+    Link(object, nullptr, fFirst);
 }
 
 void XChildList::Append(XTypedObject* object)
@@ -41,15 +49,7 @@ void XChildList::Append(XTypedObject* object)
         return;
     if (object->fOwner)
         object->fOwner->Remove(object);
-    object->fOwner = this;
-    object->fNext = nullptr;
-    object->fPrevious = fLast;
-    if (fLast)
-        fLast->fNext = object;
-    else
-        fFirst = object;
-    fLast = object;
-    ++fCount;
+    Link(object, fLast, nullptr);
 }
 
 bool XChildList::Remove(XTypedObject* object)
@@ -299,63 +299,43 @@ bool gEnabled = false;
 // The history, when installed and switched on; call with the history lock held.
 XUndoHistory* ActiveHistory() { return gEnabled ? gHistory : nullptr; }
 
-class XUndoCommand : public XCommand {
+// Undo or redo one step of the active history; the label names the step.
+class XStepCommand : public XCommand {
 public:
+    XStepCommand(const char* word, void (XUndoHistory::*step)(int32), bool (XUndoHistory::*can)(),
+                 XString (XUndoHistory::*name)())
+        : fWord(word), fStep(step), fCan(can), fName(name)
+    {
+    }
     void Execute(XMessage*) override
     {
         XAutolock hold(UndoHistoryLock());
         if (XUndoHistory* h = ActiveHistory())
-            h->Undo(1);
+            (h->*fStep)(1);
     }
     bool CanExecute(XMessage*) override
     {
         XAutolock hold(UndoHistoryLock());
         XUndoHistory* h = ActiveHistory();
-        return h && h->CanUndo();
+        return h && (h->*fCan)();
     }
     const char* Label() override
     {
         XAutolock hold(UndoHistoryLock());
-        fLabel = "Undo";
+        fLabel = fWord;
         if (XUndoHistory* h = ActiveHistory()) {
             fLabel += " ";
-            fLabel += h->UndoName();
+            fLabel += (h->*fName)();
         }
         return fLabel.CStr();
     }
     bool HasDynamicLabel() override { return true; }
 
 private:
-    XString fLabel;
-};
-
-class XRedoCommand : public XCommand {
-public:
-    void Execute(XMessage*) override
-    {
-        XAutolock hold(UndoHistoryLock());
-        if (XUndoHistory* h = ActiveHistory())
-            h->Redo(1);
-    }
-    bool CanExecute(XMessage*) override
-    {
-        XAutolock hold(UndoHistoryLock());
-        XUndoHistory* h = ActiveHistory();
-        return h && h->CanRedo();
-    }
-    const char* Label() override
-    {
-        XAutolock hold(UndoHistoryLock());
-        fLabel = "Redo";
-        if (XUndoHistory* h = ActiveHistory()) {
-            fLabel += " ";
-            fLabel += h->RedoName();
-        }
-        return fLabel.CStr();
-    }
-    bool HasDynamicLabel() override { return true; }
-
-private:
+    const char* fWord;
+    void (XUndoHistory::*fStep)(int32);
+    bool (XUndoHistory::*fCan)();
+    XString (XUndoHistory::*fName)();
     XString fLabel;
 };
 
@@ -377,8 +357,8 @@ public:
 };
 
 // Built before main; their destructors unregister them when the process's globals go.
-XUndoCommand gUndoCommand;
-XRedoCommand gRedoCommand;
+XStepCommand gUndoCommand("Undo", &XUndoHistory::Undo, &XUndoHistory::CanUndo, &XUndoHistory::UndoName);
+XStepCommand gRedoCommand("Redo", &XUndoHistory::Redo, &XUndoHistory::CanRedo, &XUndoHistory::RedoName);
 TopLevelCommand gTopLevelCommand;
 XClearHistoryCommand gClearHistoryCommand;
 

@@ -39,6 +39,9 @@ public:
     XTypedObject* PopBack();
 
 private:
+    // Links object (in no list) in between previous and next of this list.
+    void Link(XTypedObject* object, XTypedObject* previous, XTypedObject* next);
+
     XTypedObject* fFirst = nullptr;
     XTypedObject* fLast = nullptr;
     int32 fCount = 0;
