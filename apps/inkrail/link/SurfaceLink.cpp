@@ -56,8 +56,10 @@ void SurfaceTable::OpenOutputPort()
     if (fOutput) fOutput->Close();
     fOutput = manager->FindOutput(name.CStr());
     if (fOutput) {
-        fOutput->Open();
         fSender.SetDevice(fOutput);
+        // A port that is there but refuses to open is reported as a missing one: the
+        // application tells the user instead of running without its surface.
+        if (fOutput->Open() != kXOk) PostPortMissing(name.CStr());
     } else {
         PostPortMissing(name.CStr());
     }
@@ -159,8 +161,10 @@ XResult IR_MIDIEngine::OpenInputPort()
         fInput = nullptr;
     }
     fInput = manager->FindInput(fPortName.CStr());
-    if (fInput) {
-        fInput->Open();
+    if (fInput && fInput->Open() != kXOk) {
+        // Refused to open: reported as a missing port (below).
+        fInput = nullptr;
+    } else if (fInput) {
         try {
             fInput->Start();
         } catch (const std::exception& e) {

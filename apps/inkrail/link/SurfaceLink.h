@@ -44,7 +44,7 @@ public:
     static SurfaceTable* Instance();
 
     // Finds the surface's output among the detected devices and opens it; posts 'port' when
-    // it is not there.
+    // it is not there or refuses to open (the sender stays bound to a device that was found).
     void OpenOutputPort();
     // Sends F0 00 00 00 00 F7 through the sender. An output that fails is closed and treated
     // as not open from then on.
@@ -75,7 +75,8 @@ public:
     ~IR_MIDIEngine() override;
 
     // Finds, opens and starts the surface's input and becomes its client: 0; when it is not
-    // there (or fails to start), posts 'port' and answers 0x80000001.
+    // there, refuses to open or fails to start, the engine keeps no device, posts 'port' and
+    // answers 0x80000001.
     XResult OpenInputPort();
     bool HandleSysEx(const uint8* data, uint32 length) override;
     void MessageReceived(XMessage* message) override;
