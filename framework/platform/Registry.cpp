@@ -344,10 +344,10 @@ std::string ColumnText(sqlite3_stmt* s, int column)
 // A write transaction of several statements; rolled back unless committed.
 class Transaction {
 public:
-    explicit Transaction(Store& store) : store_(store), active_(Run(store, kBegin)) {}
+    explicit Transaction(Store& store) : Transaction(store, kBegin, kRollback) {}
     ~Transaction()
     {
-        if (active_) Run(store_, kRollback);
+        if (active_) Run(store_, end_);
     }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -360,26 +360,21 @@ public:
         return true;
     }
 
+protected:
+    // Runs begin; end runs when the transaction goes out of scope still active.
+    Transaction(Store& store, Stmt begin, Stmt end) : store_(store), end_(end), active_(Run(store, begin)) {}
+
 private:
     Store& store_;
+    Stmt end_;
     bool active_;
 };
 
 // A read transaction over several statements: one snapshot, and one lock instead of one
 // per statement. Ends when it goes out of scope.
-class ReadTransaction {
+class ReadTransaction : private Transaction {
 public:
-    explicit ReadTransaction(Store& store) : store_(store), active_(Run(store, kBeginRead)) {}
-    ~ReadTransaction()
-    {
-        if (active_) Run(store_, kCommit);
-    }
-    ReadTransaction(const ReadTransaction&) = delete;
-    ReadTransaction& operator=(const ReadTransaction&) = delete;
-
-private:
-    Store& store_;
-    bool active_;
+    explicit ReadTransaction(Store& store) : Transaction(store, kBeginRead, kCommit) {}
 };
 
 // Everything below runs with the store's mutex held and the connection open.
