@@ -74,14 +74,21 @@ enum class Op { Union, Intersect, Difference };
 XBand* gFreeBands = nullptr;
 XNode* gFreeNodes = nullptr;
 
-XBand* NewBand(int32 y, XBand* next) {
-    XBand* band = gFreeBands;
-    if (band) {
-        gFreeBands = band->next;
-    } else {
-        band = static_cast<XBand*>(BandPool().Alloc(sizeof(XBand)));
-        if (!band) throw std::bad_alloc();
+// An item from the free list, or a new one from the pool.
+template <typename T>
+T* TakeFree(T*& freeList, XBlockPool& pool) {
+    T* item = freeList;
+    if (item) {
+        freeList = item->next;
+        return item;
     }
+    item = static_cast<T*>(pool.Alloc(sizeof(T)));
+    if (!item) throw std::bad_alloc();
+    return item;
+}
+
+XBand* NewBand(int32 y, XBand* next) {
+    XBand* band = TakeFree(gFreeBands, BandPool());
     band->next = next;
     band->y = y;
     band->xs = nullptr;
@@ -89,13 +96,7 @@ XBand* NewBand(int32 y, XBand* next) {
 }
 
 XNode* NewNode(int32 x) {
-    XNode* node = gFreeNodes;
-    if (node) {
-        gFreeNodes = node->next;
-    } else {
-        node = static_cast<XNode*>(NodePool().Alloc(sizeof(XNode)));
-        if (!node) throw std::bad_alloc();
-    }
+    XNode* node = TakeFree(gFreeNodes, NodePool());
     node->next = nullptr;
     node->x = x;
     return node;
