@@ -271,6 +271,17 @@ TEST_F(LcdGrid, WrittenFieldsBrightenAndDimAfterTheirTimeout) {
     EXPECT_EQ(CountInk(image, CellRect(*lcd, 10, 1), Ink::Lit), 0);
 }
 
+TEST_F(LcdGrid, ANewFrameGetsANewPortWithTheSameText) {
+    XLCDView* lcd = Attach(MakeGrid(0, 0));
+    lcd->PutText("KEEP", 1, 20);
+    lcd->SetFrame(XRect(0, 0, 580, 60));
+    ASSERT_NE(lcd->OffscreenPort(), nullptr);
+    EXPECT_EQ(lcd->OffscreenPort()->Pixmap()->size(), QSize(580, 60));
+    EXPECT_EQ(lcd->RowText(1).substr(20, 4), "KEEP");
+    EXPECT_GT(CountInk(GridImage(*lcd), CellRect(*lcd, 20, 1), Ink::Fore), 0);
+    EXPECT_EQ(lcd->Characters().size(), 112u);
+}
+
 TEST_F(LcdGrid, TextWidthFollowsTheFontWhenAutomatic) {
     XLCDView* lcd = Attach(MakeGrid(0, 0));
     const float automatic = lcd->textWidth;
