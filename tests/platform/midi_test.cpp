@@ -56,7 +56,7 @@ public:
     bool WaitFor(const std::function<bool(const std::vector<std::string>&)>& done)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        return cv_.wait_for(lock, std::chrono::seconds(10), [&] { return done(events_); });
+        return cv_.wait_for(lock, std::chrono::seconds(30), [&] { return done(events_); });
     }
     bool WaitForEvent(const std::string& event)
     {
@@ -89,7 +89,7 @@ private:
 // Polls a condition for up to ten seconds.
 bool WaitUntil(const std::function<bool()>& done)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -238,7 +238,7 @@ TEST_F(VirtualMidi, BytesTravelBothWaysAndDeviceGoingAwayIsSeen)
     EXPECT_EQ(output->Send(query.data(), query.size()), platform::kMidiNoError);
     {
         std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return received.size() >= query.size(); }));
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return received.size() >= query.size(); }));
         EXPECT_EQ(received, query);
     }
 
@@ -256,7 +256,10 @@ TEST_F(VirtualMidi, BytesTravelBothWaysAndDeviceGoingAwayIsSeen)
     ASSERT_TRUE(in.WaitForEvent("gone"));
     EXPECT_FALSE(input->IsConnected());
     int32 sent = platform::kMidiNoError;
-    for (int i = 0; i < 50 && sent == platform::kMidiNoError; ++i) sent = output->Send(query.data(), query.size());
+    EXPECT_TRUE(WaitUntil([&] {
+        sent = output->Send(query.data(), query.size());
+        return sent != platform::kMidiNoError;
+    }));
     EXPECT_NE(sent, platform::kMidiNoError);
     input->Close();
     output->Close();

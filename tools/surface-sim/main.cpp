@@ -232,13 +232,23 @@ int main(int argc, char** argv)
     std::atomic<bool> asked{false};
     std::mutex connectionsMutex;
     std::map<int, std::unique_ptr<Connection>> connections;
+    // The server's thread may take a query before Create has returned the server: such a
+    // reply waits until the server is known and then goes out first.
+    std::mutex serverMutex;
     platform::MidiDeviceServer* serverPtr = nullptr;
+    int pendingReplies = 0;
 
     auto onQuery = [&](int id) {
         const surfacesim::Bytes reply = surfacesim::ModeReply(uint8(currentMode.load()));
         // Like everything the device sends, the reply goes to every connection: a program
         // may ask on its output's connection and listen on its input's.
-        if (serverPtr) serverPtr->Send(reply.data(), reply.size());
+        {
+            std::lock_guard<std::mutex> lock(serverMutex);
+            if (serverPtr)
+                serverPtr->Send(reply.data(), reply.size());
+            else
+                ++pendingReplies;
+        }
         std::printf("surface-sim: mode query from connection %d, answered mode byte %d\n", id, currentMode.load());
         std::fflush(stdout);
         asked = true;
@@ -261,7 +271,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "surface-sim: cannot serve \"%s\": %s\n", name.c_str(), platform::MidiErrorText(error).c_str());
         return 1;
     }
-    serverPtr = server.get();
+    {
+        std::lock_guard<std::mutex> lock(serverMutex);
+        serverPtr = server.get();
+        for (; pendingReplies > 0; --pendingReplies) {
+            const surfacesim::Bytes reply = surfacesim::ModeReply(uint8(currentMode.load()));
+            server->Send(reply.data(), reply.size());
+        }
+    }
     std::printf("surface-sim: serving %s\n", server->SocketPath().c_str());
     std::fflush(stdout);
 

@@ -54,13 +54,16 @@ private:
     pid_t pid_ = -1;
 };
 
+// Waits for path to appear; the bound is only there to end a test whose simulator never
+// starts, so it is generous (a loaded machine may take seconds to start a process).
 inline bool WaitForFile(const std::filesystem::path& path)
 {
-    for (int i = 0; i < 1000; ++i) {
-        if (std::filesystem::exists(path)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(path)) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    return false;
+    return true;
 }
 
 }  // namespace th::test

@@ -309,7 +309,7 @@ TEST_F(SurfaceLinkTest, FromTheSurfaceToTheApplication)
     const Posted want{Cols(56, 0), Cols(56, 1), Cols(56, 2), Text("Hello", 0, 0, 2), Text("World", 1, 3, 0),
                       th::test::Clear(1)};
     Posted got;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (got.size() < want.size() && std::chrono::steady_clock::now() < end) {
         for (const PostedMessage& m : app_.Take()) got.push_back(m);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -319,7 +319,8 @@ TEST_F(SurfaceLinkTest, FromTheSurfaceToTheApplication)
     // The surface goes away: a later query is dropped without harm and the output counts as
     // closed; stopping closes the input.
     EXPECT_EQ(sim.Stop() & 0x7F, 0);
-    for (int i = 0; i < 50 && table_->Output()->IsOpen(); ++i) {
+    const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (table_->Output()->IsOpen() && std::chrono::steady_clock::now() < gone) {
         table_->SendModeQuery();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -82,7 +82,7 @@ public:
     bool WaitForCount(size_t n)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        return cv_.wait_for(lock, std::chrono::seconds(10), [&] { return messages_.size() >= n; });
+        return cv_.wait_for(lock, std::chrono::seconds(30), [&] { return messages_.size() >= n; });
     }
     std::vector<Bytes> Messages()
     {
