@@ -77,7 +77,9 @@ struct ScopedLooperLock {
 struct XLooper::ThreadState {
   std::mutex lock;
   std::condition_variable ended;
+  std::condition_variable released;
   bool running = false;
+  bool recorded = false;  // Run has recorded the thread id and no longer touches the looper
   uint32 id = 0;
 };
 
@@ -242,6 +244,13 @@ void XLooper::Run() {
   }
   uint32 unknown = 0;
   fThreadId.compare_exchange_strong(unknown, id);
+  // The thread may quit and delete the looper as soon as it is released: nothing of the
+  // looper is touched after this.
+  {
+    std::lock_guard<std::mutex> guard(state->lock);
+    state->recorded = true;
+  }
+  state->released.notify_all();
 }
 
 void XLooper::ThreadInit() {
@@ -253,8 +262,11 @@ uint32 XLooper::ThreadMain(void* argument) {
   XLooper* self = static_cast<XLooper*>(argument);
   std::shared_ptr<ThreadState> state = self->fThread;
   {
-    std::lock_guard<std::mutex> guard(state->lock);
+    // Waits until Run has recorded the id, so that a looper that quits at once is not
+    // deleted under Run's feet.
+    std::unique_lock<std::mutex> held(state->lock);
     state->id = CurrentThreadId();
+    state->released.wait(held, [&state] { return state->recorded; });
   }
   Snooze(1);
   ++self->fDepth;

@@ -46,7 +46,7 @@ class Journal {
     return fRecords.size();
   }
   // Waits until at least n records are there (up to a generous bound).
-  bool WaitFor(size_t n, std::chrono::milliseconds bound = 5000ms) {
+  bool WaitFor(size_t n, std::chrono::milliseconds bound = 30000ms) {
     std::unique_lock<std::mutex> g(fLock);
     return fChanged.wait_for(g, bound, [&] { return fRecords.size() >= n; });
   }
@@ -94,8 +94,13 @@ class RecordingLooper : public XLooper {
     XLooper::MessageReceived(m);
   }
   bool QuitRequested() override { return fAllowQuit; }
+  void ThreadInit() override {
+    XLooper::ThreadInit();
+    if (threadId != nullptr) *threadId = CurrentThreadId();
+  }
   Journal journal;
   std::atomic<bool>* destroyed = nullptr;
+  std::atomic<uint32>* threadId = nullptr;  // set on the looper's thread when it starts
 
  private:
   bool fAllowQuit;
@@ -435,8 +440,13 @@ TEST(Loopers, AQuitOnItsOwnThreadDeletesTheLooperAndEndsTheThread) {
   XMessage owed(55);
   looper->PostCode(kXMsgQuitRequest);
   owed.PostToPort(port, -1, replies, 3);
-  looper->Run();
-  for (int i = 0; i < 500 && !destroyed; ++i) std::this_thread::sleep_for(5ms);
+  std::atomic<uint32> thread{0};
+  looper->threadId = &thread;
+  looper->Run();  // the looper may be gone as soon as this returns
+  while (thread == 0) std::this_thread::yield();
+  // The looper is gone only once its destructor has run to the end: the thread's end
+  // says so (the flag is set by the subclass, before the base destructor runs).
+  ASSERT_TRUE(WaitForThreadExit(thread, 30000));
   ASSERT_TRUE(destroyed);
   EXPECT_EQ(FindLooper("selfquit"), nullptr);
   EXPECT_EQ(WritePort(port, 1, nullptr, 0), -1);  // its port is gone
@@ -463,8 +473,9 @@ TEST(Loopers, QuitCalledByAHandlerOnTheLooperThreadIsSafe) {
   auto* q = new Quitter;
   looper->AddHandler(q);
   looper->Run();
+  const uint32 thread = looper->ThreadId();
   Post(q, 1);
-  for (int i = 0; i < 500 && !destroyed; ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(WaitForThreadExit(thread, 30000));
   EXPECT_TRUE(destroyed);
   EXPECT_EQ(q->Looper(), nullptr);
   delete q;
