@@ -339,16 +339,20 @@ bool IsValidSMPTEText(const char* text, int32 format)
 {
     if (format != kXTimeSMPTE || !text || std::strlen(text) != 11)
         return false;
-    // Two digits per field, joined by ':' (or '.').
+    // Eleven characters of digits and separators (':' or '.'), wherever the separators
+    // stand; the fields are then read between them. A sign is refused: a negative field
+    // would wrap around in its byte.
+    bool digits = false;
     for (int i = 0; i < 11; ++i) {
         const char c = text[i];
-        if (i == 2 || i == 5 || i == 8) {
-            if (c != ':' && c != '.')
-                return false;
-        } else if (!IsDigit(c)) {
+        if (c == ':' || c == '.')
+            continue;
+        if (!IsDigit(c))
             return false;
-        }
+        digits = true;
     }
+    if (!digits)
+        return false;
     long fields[4];
     ReadFields(text, fields);
     return fields[0] <= 23 && fields[1] < 60 && fields[2] < 60 && fields[3] < 30;

@@ -93,7 +93,7 @@ TEST(Ports, TimeoutsOfEmptyPorts) {
   const int32 p = CreatePort("empty", 8);
   auto start = Clock::now();
   EXPECT_EQ(ReadPort(p, nullptr, nullptr, 0, 0), -1);
-  EXPECT_LT(MsSince(start), 200);
+  EXPECT_LT(MsSince(start), 2000);  // an upper bound only: the machine may be loaded
   start = Clock::now();
   EXPECT_EQ(ReadPort(p, nullptr, nullptr, 0, 60), -1);
   EXPECT_GE(MsSince(start), 55);

@@ -101,10 +101,17 @@ TEST(TimeValues, ParsingAndValidity)
     EXPECT_FALSE(IsValidSMPTEText("01:02:03:04", kXTimeSamples));
     EXPECT_FALSE(IsValidSMPTEText("1:2:3:4", kXTimeSMPTE));
     EXPECT_FALSE(IsValidSMPTEText(nullptr, kXTimeSMPTE));
+    // Eleven characters whose fields are in range are valid wherever the separators stand.
+    EXPECT_TRUE(IsValidSMPTEText("12:3:4:0005", kXTimeSMPTE));
+    EXPECT_TRUE(IsValidSMPTEText("001:2:03:04", kXTimeSMPTE));
+    EXPECT_FALSE(IsValidSMPTEText("12:3:4:0035", kXTimeSMPTE));
+    EXPECT_FALSE(IsValidSMPTEText("12:3:4:00x5", kXTimeSMPTE));
 
     XTime t(kXTimeSMPTE);
     EXPECT_TRUE(t.FromString("01.02.03.04", kXTimeSMPTE));
     EXPECT_EQ(t.PackedSMPTE(), PackSMPTE(1, 2, 3, 4));
+    EXPECT_TRUE(t.FromString("12:3:4:0005", kXTimeSMPTE));  // valid as it stands
+    EXPECT_EQ(t.PackedSMPTE(), PackSMPTE(12, 3, 4, 5));
     EXPECT_TRUE(t.FromString("1:2", kXTimeSMPTE));  // normalised first
     EXPECT_EQ(t.PackedSMPTE(), PackSMPTE(0, 0, 1, 2));
     EXPECT_FALSE(t.FromString("ab:cd", kXTimeSMPTE));
