@@ -46,7 +46,8 @@ bool XCommand::Register(const char* name, const char* shortcut, bool replace)
     const std::string key = Lower(name);
     Table& byName = ByName();
     auto taken = byName.find(key);
-    if (taken != byName.end() && taken->second != this && !replace)
+    // A taken name (this command's own included) is kept unless replacing is asked.
+    if (taken != byName.end() && !replace)
         return false;
     Unregister();
     const std::string cut = Lower(shortcut);

@@ -74,6 +74,12 @@ TEST(Commands, TakenNamesAndReplacement)
     EXPECT_EQ(FindCommand("old"), nullptr);
     EXPECT_EQ(FindCommandByShortcut("ctrl+o"), nullptr);
     EXPECT_EQ(FindCommand("new"), &mover);
+    // Its own name is taken too: without replace nothing changes.
+    EXPECT_FALSE(mover.Register("NEW", "Ctrl+N", false));
+    EXPECT_EQ(FindCommandByShortcut("ctrl+n"), nullptr);
+    EXPECT_STREQ(mover.Name(), "new");
+    EXPECT_TRUE(mover.Register("new", "Ctrl+N", true));
+    EXPECT_EQ(FindCommandByShortcut("ctrl+n"), &mover);
 }
 
 TEST(Commands, DestroyingRemovesBothEntries)
