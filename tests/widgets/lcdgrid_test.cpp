@@ -15,6 +15,7 @@
 #include "QtTestApp.h"
 #include "core/XApplication.h"
 #include "core/XMessage.h"
+#include "core/XLooper.h"
 #include "core/XMessenger.h"
 #include "qt/XGraphicsPort.h"
 #include "qt/XQView.h"
@@ -271,6 +272,65 @@ TEST_F(LcdGrid, WrittenFieldsBrightenAndDimAfterTheirTimeout) {
     image = GridImage(*lcd);
     EXPECT_GT(CountInk(image, CellRect(*lcd, 10, 1), Ink::Fore), 0);
     EXPECT_EQ(CountInk(image, CellRect(*lcd, 10, 1), Ink::Lit), 0);
+}
+
+uint32 gFakeTick = 1000;
+uint32 FakeTick() { return gFakeTick; }
+
+// The looper's pulses run on a fake clock for the life of the guard.
+struct FakeClock {
+    FakeClock() {
+        gFakeTick = 1000;
+        XLooper::SetTickSource(&FakeTick);
+    }
+    ~FakeClock() { XLooper::SetTickSource(nullptr); }
+};
+
+void DispatchRounds() {
+    for (int i = 0; i < 4; ++i) App().DispatchOnce(false);
+}
+
+TEST_F(LcdGrid, WritingIntoALitFieldDoesNotExtendItsTimeout) {
+    FakeClock clock;
+    XLCDView* lcd = MakeGrid(0, 0);
+    lcd->brighten = true;
+    lcd->brightTimeout = 500;
+    Attach(lcd);  // the first full redraw lights every field until 1500
+    gFakeTick = 1499;
+    DispatchRounds();
+    EXPECT_TRUE(lcd->IsFieldLit(0));
+    gFakeTick = 1501;
+    DispatchRounds();
+    for (unsigned f = 0; f < 16; ++f) EXPECT_FALSE(lcd->IsFieldLit(f)) << f;
+
+    gFakeTick = 2000;
+    lcd->PutText("A", 1, 10);  // lights field 9 (columns 7-13 of row 1) until 2500
+    EXPECT_TRUE(lcd->IsFieldLit(9));
+    gFakeTick = 2400;
+    lcd->PutText("B", 1, 13);  // same field: the running time-out stays
+    EXPECT_EQ(lcd->FieldOf(13, 1), 9u);
+    EXPECT_GT(CountInk(GridImage(*lcd), CellRect(*lcd, 13, 1), Ink::Lit), 0);
+    gFakeTick = 2499;
+    DispatchRounds();
+    EXPECT_TRUE(lcd->IsFieldLit(9));
+    gFakeTick = 2501;
+    DispatchRounds();
+    EXPECT_FALSE(lcd->IsFieldLit(9));
+    const QImage image = GridImage(*lcd);
+    for (unsigned col : {10u, 13u}) {
+        EXPECT_GT(CountInk(image, CellRect(*lcd, col, 1), Ink::Fore), 0) << col;
+        EXPECT_EQ(CountInk(image, CellRect(*lcd, col, 1), Ink::Lit), 0) << col;
+    }
+    // A field lit again after dimming gets a fresh time-out.
+    gFakeTick = 3000;
+    lcd->PutChar('C', 8, 1, true, true);
+    EXPECT_TRUE(lcd->IsFieldLit(9));
+    gFakeTick = 3499;
+    DispatchRounds();
+    EXPECT_TRUE(lcd->IsFieldLit(9));
+    gFakeTick = 3501;
+    DispatchRounds();
+    EXPECT_FALSE(lcd->IsFieldLit(9));
 }
 
 TEST_F(LcdGrid, ANewFrameGetsANewPortWithTheSameText) {
