@@ -449,14 +449,12 @@ void CopyBlob(sqlite3_stmt* s, int column, std::vector<uint8>& data)
         data.clear();
 }
 
-#define TH_REG_LOCK(store)                                 \
+// Locks the store and opens its connection (kXErrFailed when it cannot be opened), then
+// finds the id of the key behind a handle (kXErrMissing when the handle is not valid).
+#define TH_REG_KEY(store, id, key)                         \
     Store& store = TheStore();                             \
     std::lock_guard<std::mutex> regLock(store.mutex);      \
-    if (!store.Ensure()) return kXErrFailed
-
-// TH_REG_LOCK, then the id of the key behind a handle (kXErrMissing when it is not valid).
-#define TH_REG_KEY(store, id, key)                         \
-    TH_REG_LOCK(store);                                    \
+    if (!store.Ensure()) return kXErrFailed;               \
     sqlite3_int64 id = KeyIdOf(store, key);                \
     if (id == 0) return kXErrMissing
 

@@ -346,17 +346,16 @@ void EmitBand(BandSink& sink, int32 y, XNode* xs) {
     sink.Accept(band);
 }
 
-XBand* Walk(const XBand* a, const XBand* b, int32 dx, int32 dy, Op op) {
-    const int opCode = OpCode(op);
+// The new bands of a & b.
+XBand* IntersectBands(const XBand* a, const XBand* b) {
     BandSink sink;
     const XNode* curA = nullptr;
     const XNode* curB = nullptr;
     while (a || b) {
-        // Past the end of one operand the rest is known.
-        if (!a && !curA && op != Op::Union) break;
-        if (!b && !curB && op == Op::Intersect) break;
-        const int32 y = NextY(a, curA, b, curB, dy);
-        EmitBand(sink, y, MergeLists(curA, curB, dx, opCode, &NewNode));
+        // Past the end of either operand nothing more is inside both.
+        if ((!a && !curA) || (!b && !curB)) break;
+        const int32 y = NextY(a, curA, b, curB, 0);
+        EmitBand(sink, y, MergeLists(curA, curB, 0, OpCode(Op::Intersect), &NewNode));
     }
     return sink.head;
 }
@@ -497,7 +496,7 @@ XRegion* XRegion::Intersection(const XRegion& a, const XRegion& b) {
     }
     std::optional<RectBands> plainA;
     std::optional<RectBands> plainB;
-    out->bands_ = Walk(WalkBands(a, plainA), WalkBands(b, plainB), 0, 0, Op::Intersect);
+    out->bands_ = IntersectBands(WalkBands(a, plainA), WalkBands(b, plainB));
     if (out->bands_) out->bounds_ = bounds;
     return out;
 }
