@@ -38,6 +38,16 @@ void SplitFirst(const char* path, std::string& name, const char*& rest)
     }
 }
 
+// The entry of folder named by the path's first component (name), the rest of the path
+// after it (rest); null for a null path or an absent entry.
+XDirectoryEntry* FirstEntry(const XDirectoryNode& folder, const char* path, std::string& name, const char*& rest)
+{
+    if (!path)
+        return nullptr;
+    SplitFirst(path, name, rest);
+    return folder.Entry(name.c_str());
+}
+
 // A path in the lower case the directory keeps its names in.
 std::string LowerPath(const char* path)
 {
@@ -105,12 +115,9 @@ bool XDirectoryNode::RemoveEntry(const char* name)
 
 XDirectoryEntry* XDirectoryNode::Lookup(const char* path) const
 {
-    if (!path)
-        return nullptr;
     std::string name;
     const char* rest = nullptr;
-    SplitFirst(path, name, rest);
-    XDirectoryEntry* entry = Entry(name.c_str());
+    XDirectoryEntry* entry = FirstEntry(*this, path, name, rest);
     if (!entry)
         return nullptr;
     if (!entry->IsLeaf() && *rest)
@@ -140,12 +147,9 @@ XResult XDirectoryNode::Insert(void* object, const char* path)
 
 void* XDirectoryNode::RemoveLeaf(const char* path)
 {
-    if (!path)
-        return nullptr;
     std::string name;
     const char* rest = nullptr;
-    SplitFirst(path, name, rest);
-    XDirectoryEntry* entry = Entry(name.c_str());
+    XDirectoryEntry* entry = FirstEntry(*this, path, name, rest);
     if (!entry)
         return nullptr;
     if (!*rest) {
