@@ -4,6 +4,7 @@
 // scenario.
 #include "link/SurfaceLink.h"
 
+#include "core/XMessage.h"
 #include "platform/Midi.h"
 #include "platform/MidiServer.h"
 
@@ -104,8 +105,14 @@ TEST(SurfacePortRefused, ReportedAsTheMissingPort)
     ASSERT_NE(engine.InputDevice(), nullptr);
     EXPECT_EQ(engine.InputDevice()->State(), XMIDIInDevice::kStarted);
     EXPECT_TRUE(app.Take().empty());
-    engine.Quit();
+    // The quit request closes the input at once, without asking.
+    XMIDIInDevice* input = engine.InputDevice();
+    XMessage quit(kXMsgQuitRequest);
+    engine.MessageReceived(&quit);
+    EXPECT_EQ(engine.InputDevice(), nullptr);
+    EXPECT_EQ(input->State(), XMIDIInDevice::kClosed);
     table->CloseOutputPort();
+    EXPECT_FALSE(table->Output()->IsOpen());
     surface->Close();
 }
 
