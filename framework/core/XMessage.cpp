@@ -222,6 +222,8 @@ int32 XMessage::AddData(const char* name, int32 type, const void* data, int32 si
   if (name == nullptr || data == nullptr || size < 0) return -1;
   const size_t n = std::strlen(name);
   if (n > 255) return -1;
+  // An item size of 0 marks variable-size items, so an empty item is stored as one.
+  if (size == 0) fixed = false;
   if (Field* f = FindField(name, type)) {
     if (f->ItemSize() != 0 && f->ItemSize() != static_cast<uint32>(size)) return -1;
     return AppendItem(f, data, size) != nullptr ? 0 : -1;

@@ -201,7 +201,7 @@ void XParamSet::SerialiseAll(XMessage* message, int32 flags)
     }
     out.Seek(0, 0);
     out.WriteInt32(count);
-    message->AddData("serialMem", kXTypeRaw, buffer.Data(), int32(buffer.Size()), false);
+    message->AddData("serialMem", kXTypeRaw, buffer.Data(), int32(buffer.Size()));  // raw: fixed size
 }
 
 void XParamSet::SerialiseSome(XMessage* message, int32 flags, const int32* ids)
@@ -225,7 +225,7 @@ void XParamSet::SerialiseSome(XMessage* message, int32 flags, const int32* ids)
             continue;
         WriteEntry(out, p, ids[i], flags);
     }
-    message->AddData("serialMem", kXTypeRaw, buffer.Data(), int32(buffer.Size()), false);
+    message->AddData("serialMem", kXTypeRaw, buffer.Data(), int32(buffer.Size()));  // raw: fixed size
 }
 
 void XParamSet::Restore(XMessage* message, int32 flags)

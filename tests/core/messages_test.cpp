@@ -274,6 +274,30 @@ TEST(Messages, ItemsShorterThanTheirTypeAreNeverReadPast) {
   EXPECT_EQ(m.FindString("text", &t), kXErrFailed);
 }
 
+TEST(Messages, RawBytesAreOneFixedItemAndEmptyItemsStayReadable) {
+  XMessage m;
+  const uint8 bytes[5] = {1, 2, 3, 4, 5};
+  ASSERT_EQ(m.AddData("raw", kXTypeRaw, bytes, 5), 0);
+  EXPECT_EQ(m.FlattenedSize(), 28u + 25u + 3u + 5u);  // no length word
+  EXPECT_EQ(m.AddData("raw", kXTypeRaw, bytes, 4), -1);  // another size is refused
+  // An empty item cannot be a fixed-size one (size 0 marks variable items): it is kept
+  // with its length word and reads back empty, before and after a round trip.
+  ASSERT_EQ(m.AddData("none", kXTypeRaw, bytes, 0), 0);
+  ASSERT_EQ(m.AddData("none", kXTypeRaw, bytes, 2), 0);
+  XMessage back;
+  const auto flat = Flat(m);
+  ASSERT_EQ(back.Unflatten(flat.data(), flat.size()), 0);
+  for (const XMessage* msg : {&m, &back}) {
+    const void* data = nullptr;
+    int32 size = -1;
+    ASSERT_EQ(msg->FindData("none", kXTypeRaw, &data, &size, 0), kXOk);
+    EXPECT_EQ(size, 0);
+    ASSERT_EQ(msg->FindData("none", kXTypeRaw, &data, &size, 1), kXOk);
+    EXPECT_EQ(size, 2);
+    EXPECT_EQ(msg->FindData("none", kXTypeRaw, &data, &size, 2), kXErrFailed);
+  }
+}
+
 TEST(Messages, ReplaceOverwritesAnItemOrAddsOne) {
   XMessage m;
   EXPECT_EQ(m.ReplaceRect("r", XRect(1, 1, 2, 2), 0), 0);  // adds

@@ -165,6 +165,9 @@ TEST(ParamSets, SerialiseAndRestore)
     int32 count;
     std::memcpy(&count, data, 4);
     EXPECT_EQ(count, 4);  // Gain, Pan, Label, When: Scratch is not saved
+    // Raw bytes are one fixed-size item: "version" (25 + 7 + 4) and "serialMem" (25 + 9 +
+    // the bytes, no length word) after the header.
+    EXPECT_EQ(message.FlattenedSize(), uint32(28 + 36 + 25 + 9 + size));
 
     // Round trip within the same set after changing the values.
     Watcher w;
