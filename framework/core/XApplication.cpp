@@ -19,6 +19,7 @@
 #include "core/XParamSet.h"
 #include "core/PrefDoc.h"
 #include "core/XThreads.h"
+#include "platform/Paths.h"
 #include "platform/Time.h"
 
 namespace {
@@ -417,8 +418,12 @@ void XApplication::Run()
     AppFolder(folder);
     std::error_code error;
     std::filesystem::path current = std::filesystem::current_path(error);
-    if (!error && current.native().size() <= 255)
-        folder = current.string().c_str();
+    if (!error) {
+        // The framework keeps Windows paths: a current folder on a drive reads as "C:\...".
+        const std::string windows = platform::ToWindowsPath(current);
+        if (!windows.empty() && windows.size() <= 255)
+            folder = windows.c_str();
+    }
     XString system(folder);
     system += "\\System";
     SetSystemFolder(system.CStr());
