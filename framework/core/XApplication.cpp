@@ -216,6 +216,9 @@ XApplication::XApplication(int argc, char** argv, const char* name)
     AddHandler(fPrefDoc);
     gStarted = false;
     gApplication = this;
+    // The log banner names the application while one exists; InitFramework gives the
+    // program's own version text once the object is complete.
+    SetLogApplicationInfo(fAppName.CStr(), XApplication::VersionText());
     SetParamModifiedHook(&MarkCurrentDocumentModified);
 }
 
@@ -226,8 +229,10 @@ XApplication::~XApplication()
         Snooze(pause);
     Lock();
     QuitAllLoopers(this);
-    if (gApplication.load() == this)
+    if (gApplication.load() == this) {
         gApplication = nullptr;
+        SetLogApplicationInfo(nullptr, nullptr);
+    }
     gStarted = false;
     Unlock();
     for (const XString& path : fParamSetPaths)

@@ -45,4 +45,26 @@ TEST(ApplicationFolder, CurrentFolderOnDriveCGivesWindowsSystemFolder)
     fs::current_path(before);
 }
 
+// The banner's second line names the application only while an application object exists.
+TEST(ApplicationFolder, LogBannerNamesTheApplicationWhileItExists)
+{
+    auto secondLine = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::string line;
+        std::getline(in, line);
+        std::getline(in, line);
+        return line;
+    };
+    const fs::path dir = fs::current_path();
+    XApplication::SetExitPauses(0, 0);
+    {
+        FolderApp app;
+        CloseLog(OpenLog(false, (dir / "during.txt").c_str(), true));
+    }
+    SetQuitting(false);
+    CloseLog(OpenLog(false, (dir / "after.txt").c_str(), true));
+    EXPECT_EQ(secondLine(dir / "during.txt"), "FolderApp - Version: 0.0.000\r");
+    EXPECT_EQ(secondLine(dir / "after.txt"), "Application\r");
+}
+
 }  // namespace
