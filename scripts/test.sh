@@ -42,8 +42,7 @@ cmake --build build-asan -j"$jobs"
 echo "=== fuzzers (${fuzz_seconds}s each)"
 fuzz_failed=0
 pids=()
-for f in build-fuzz/tests/*/*_fuzz; do
-  [ -x "$f" ] || continue
+while IFS= read -r f; do
   name=$(basename "$f")
   corpus=build-fuzz/corpus/$name
   mkdir -p "$corpus"
@@ -52,7 +51,7 @@ for f in build-fuzz/tests/*/*_fuzz; do
   ( cd build-fuzz && "$top/$f" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 "$top/$corpus" ${seeds:+"$top/$seeds"} >"$top/build-fuzz/$name.log" 2>&1 ) &
   pids+=("$!:$name")
-done
+done < <(find build-fuzz/tests -type f -name '*_fuzz' -perm -u+x | sort)
 for entry in "${pids[@]}"; do
   pid=${entry%%:*}; name=${entry#*:}
   if wait "$pid"; then
