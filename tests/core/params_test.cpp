@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "ParamTestSupport.h"
 #include "core/XLooper.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
@@ -22,21 +23,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-XParamDesc Row(const char* name, int32 unit, double min, double max, double def = 0.0, int32 steps = 1,
-               int32 flags = 0, const XParamCallbacks* callbacks = nullptr)
-{
-    XParamDesc row;
-    row.id = -1;
-    std::snprintf(row.name, sizeof row.name, "%s", name);
-    row.unit = unit;
-    row.min = min;
-    row.max = max;
-    row.defaultValue = def;
-    row.steps = steps;
-    row.flags = flags;
-    row.callbacks = callbacks;
-    return row;
-}
+using th::test::ParamRow;
 
 struct Note {
     int32 code;
@@ -114,13 +101,13 @@ TEST(Params, DescriptorDefaultsAndDerivedSteps)
     EXPECT_EQ(text.ValueKind(), kXValueText);
     EXPECT_STREQ(text.Text(), "");
 
-    XParamDesc onOff = Row("Switch", kXUnitOnOff, 0, 1, 0, 7);
+    XParamDesc onOff = ParamRow("Switch", kXUnitOnOff, 0, 1, 0, 7);
     XNumericParam sw(&onOff);
     EXPECT_EQ(sw.StepCount(), 1u);
     EXPECT_TRUE(sw.IsTwoState());
     EXPECT_STREQ(sw.Name(), "Switch");
 
-    XParamDesc integer = Row("Count", kXUnitInteger, 0, 10, 3);
+    XParamDesc integer = ParamRow("Count", kXUnitInteger, 0, 10, 3);
     XNumericParam count(&integer);
     EXPECT_EQ(count.StepCount(), 11u);
     EXPECT_EQ(count.StepValue(12), 10.0);
@@ -133,7 +120,7 @@ TEST(Params, DescriptorDefaultsAndDerivedSteps)
     // SetDescriptor again returns to the new default without telling anyone.
     Watcher w;
     count.AddObserver(&w, 0, false);
-    XParamDesc other = Row("Other", kXUnitInteger, 0, 5, 2);
+    XParamDesc other = ParamRow("Other", kXUnitInteger, 0, 5, 2);
     count.SetDescriptor(&other);
     EXPECT_EQ(count.Value(), 2.0);
     EXPECT_EQ(w.Count(), 0u);
@@ -142,7 +129,7 @@ TEST(Params, DescriptorDefaultsAndDerivedSteps)
 
 TEST(Params, OnOffStepsWrap)
 {
-    XParamDesc row = Row("Switch", kXUnitOnOff, 0, 1);
+    XParamDesc row = ParamRow("Switch", kXUnitOnOff, 0, 1);
     XNumericParam p(&row);
     EXPECT_TRUE(p.StepBy(1, true));
     EXPECT_EQ(p.Value(), 1.0);
@@ -155,7 +142,7 @@ TEST(Params, OnOffStepsWrap)
     EXPECT_FALSE(p.StepBy(0, true));
 
     // A parameter that does not wrap clamps.
-    XParamDesc intRow = Row("Count", kXUnitInteger, 0, 4);
+    XParamDesc intRow = ParamRow("Count", kXUnitInteger, 0, 4);
     XNumericParam n(&intRow);
     EXPECT_FALSE(n.StepBy(-1, true));
     EXPECT_EQ(n.Value(), 0.0);
@@ -167,7 +154,7 @@ TEST(Params, OnOffStepsWrap)
 
 TEST(Params, Tapers)
 {
-    XParamDesc cubicRow = Row("Level", kXUnitDbCubic, -96, 0, -96, 100);
+    XParamDesc cubicRow = ParamRow("Level", kXUnitDbCubic, -96, 0, -96, 100);
     XNumericParam cubic(&cubicRow);
     EXPECT_STREQ(cubic.ValueText(-96), "-oo dB");
     EXPECT_STREQ(cubic.ValueText(-6), "-6.00 dB");
@@ -177,7 +164,7 @@ TEST(Params, Tapers)
     EXPECT_EQ(cubic.StepOf(-96), 0u);
     EXPECT_EQ(cubic.StepOf(0), 99u);  // (steps - 1) x 1.0
 
-    XParamDesc faderRow = Row("Fader", kXUnitDbFader, -96, 10, 0, 101);
+    XParamDesc faderRow = ParamRow("Fader", kXUnitDbFader, -96, 10, 0, 101);
     XNumericParam fader(&faderRow);
     const struct {
         uint32 pos;
@@ -215,21 +202,21 @@ TEST(Params, UnitTexts)
         {0, 1e300, nullptr},
     };
     for (const Case& c : cases) {
-        XParamDesc row = Row("u", c.unit, -1e9, 1e9);
+        XParamDesc row = ParamRow("u", c.unit, -1e9, 1e9);
         XNumericParam p(&row);
         if (c.text)
             EXPECT_STREQ(p.ValueText(c.value), c.text) << c.unit << " " << c.value;
         else
             EXPECT_GT(std::strlen(p.ValueText(c.value)), 0u);
     }
-    XParamDesc big = Row("u", kXUnitInteger, -1e300, 1e300);
+    XParamDesc big = ParamRow("u", kXUnitInteger, -1e300, 1e300);
     XNumericParam p(&big);
     EXPECT_STREQ(p.ValueText(1e300), "2147483647");  // saturates, no overflow
 }
 
 TEST(Params, SettersRangesAndNotification)
 {
-    XParamDesc row = Row("Gain", 0, 0, 10, 5, 11);
+    XParamDesc row = ParamRow("Gain", 0, 0, 10, 5, 11);
     XNumericParam p(&row);
     Watcher w;
     p.AddObserver(&w, 7, false);
@@ -296,7 +283,7 @@ TEST(Params, ApprovalActionsAndTextParsing)
     XParamCallbacks callbacks;
     callbacks.approve = Approve;
     callbacks.action = Action;
-    XParamDesc row = Row("Gain", 0, 0, 10, 0, 11, 0, &callbacks);
+    XParamDesc row = ParamRow("Gain", 0, 0, 10, 0, 11, 0, &callbacks);
     XNumericParam p(&row);
     Watcher w;
     p.AddObserver(&w, 0, false);
@@ -327,13 +314,13 @@ TEST(Params, ApprovalActionsAndTextParsing)
     p.RemoveObserver(&w);
 
     // Step texts are tried only for 1..19 steps; numbers first.
-    XParamDesc many = Row("Many", 0, 0, 19, 0, 20);
+    XParamDesc many = ParamRow("Many", 0, 0, 19, 0, 20);
     XNumericParam m(&many);
     EXPECT_FALSE(m.SetFromText("abc", true));
     EXPECT_TRUE(m.SetFromText("12", true));
     EXPECT_TRUE(m.SetFromText("1.5", true));
     EXPECT_EQ(m.Value(), 1.5);
-    XParamDesc sw = Row("Switch", kXUnitOnOff, 0, 1);
+    XParamDesc sw = ParamRow("Switch", kXUnitOnOff, 0, 1);
     XNumericParam s(&sw);
     EXPECT_TRUE(s.SetValue(1, true));
     EXPECT_FALSE(s.SetFromText("off", true));  // exact case
@@ -351,7 +338,7 @@ TEST(Params, TextParameter)
 {
     XParamCallbacks callbacks;
     callbacks.text = LowHigh;
-    XParamDesc row = Row("Mode", kXUnitText, 0, 1, 0, 2, 0, &callbacks);
+    XParamDesc row = ParamRow("Mode", kXUnitText, 0, 1, 0, 2, 0, &callbacks);
     XStringParam p(&row);
     EXPECT_TRUE(p.SetString("high", true));
     EXPECT_EQ(p.Value(), 1.0);
@@ -382,7 +369,7 @@ TEST(Params, TextParameter)
     XParamCallbacks both;
     both.text = LowHigh;
     both.approve = Approve;
-    XParamDesc row2 = Row("Mode2", kXUnitText, 0, 1, 0, 2, 0, &both);
+    XParamDesc row2 = ParamRow("Mode2", kXUnitText, 0, 1, 0, 2, 0, &both);
     XStringParam q(&row2);
     Watcher w;
     q.AddObserver(&w, 0, false);
@@ -396,7 +383,7 @@ TEST(Params, TextParameter)
 
 TEST(Params, Comparison)
 {
-    XParamDesc row = Row("a", 0, 0, 10, 1, 11);
+    XParamDesc row = ParamRow("a", 0, 0, 10, 1, 11);
     XNumericParam a(&row), b(&row);
     EXPECT_TRUE(ParamsMatch(&a, &a));
     EXPECT_FALSE(ParamsMatch(&a, nullptr));
@@ -418,10 +405,10 @@ TEST(Params, Comparison)
 
 TEST(Params, ListParameterFollowsItsIndex)
 {
-    XParamDesc idxRow = Row("Index", kXUnitInteger, -1, 5);
+    XParamDesc idxRow = ParamRow("Index", kXUnitInteger, -1, 5);
     XNumericParam index(&idxRow);
-    XParamDesc r1 = Row("one", 0, 0, 10, 1, 11);
-    XParamDesc r2 = Row("two", 0, 0, 10, 2, 11);
+    XParamDesc r1 = ParamRow("one", 0, 0, 10, 1, 11);
+    XParamDesc r2 = ParamRow("two", 0, 0, 10, 2, 11);
     XNumericParam one(&r1), two(&r2);
     XListParam list;
     EXPECT_EQ(list.Unit(), kXUnitList);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ParamTestSupport.h"
 #include "TestRoot.h"
 #include "core/XApplication.h"
 #include "core/XBuffer.h"
@@ -21,15 +22,8 @@ namespace {
 XParamDesc Row(int32 id, const char* name, int32 unit, double min, double max, double def, int32 steps,
                int32 flags)
 {
-    XParamDesc row;
+    XParamDesc row = th::test::ParamRow(name, unit, min, max, def, steps, flags);
     row.id = id;
-    std::snprintf(row.name, sizeof row.name, "%s", name);
-    row.unit = unit;
-    row.min = min;
-    row.max = max;
-    row.defaultValue = def;
-    row.steps = steps;
-    row.flags = flags;
     return row;
 }
 

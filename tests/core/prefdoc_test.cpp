@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "ParamTestSupport.h"
 #include "TestRoot.h"
 #include "core/PrefDoc.h"
 #include "core/XApplication.h"
@@ -16,15 +17,7 @@ namespace {
 
 XParamDesc Row(const char* name, int32 unit, double min, double max, double def, int32 steps, int32 flags)
 {
-    XParamDesc row;
-    std::snprintf(row.name, sizeof row.name, "%s", name);
-    row.unit = unit;
-    row.min = min;
-    row.max = max;
-    row.defaultValue = def;
-    row.steps = steps;
-    row.flags = flags;
-    return row;
+    return th::test::ParamRow(name, unit, min, max, def, steps, flags);
 }
 
 const XParamDesc kGuiRows[] = {

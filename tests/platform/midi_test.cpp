@@ -4,6 +4,7 @@
 #include "platform/MidiServer.h"
 
 #include "TestRoot.h"
+#include "WaitSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -86,16 +87,7 @@ private:
     Bytes sysex_;
 };
 
-// Polls a condition for up to ten seconds.
-bool WaitUntil(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using th::test::WaitUntil;
 
 // ---------------------------------------------------------------------------------------------
 

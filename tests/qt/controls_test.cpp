@@ -6,7 +6,8 @@
 
 #include <thread>
 
-#include "QtTestApp.h"
+#include "ParamTestSupport.h"
+#include "QtViewTestSupport.h"
 #include "core/XApplication.h"
 #include "core/XInputState.h"
 #include "core/XMessage.h"
@@ -15,26 +16,10 @@
 
 namespace {
 
-XQtApplication& App() {
-    th::test::QtApp();
-    static XQtApplication* app = [] {
-        XApplication::SetExitPauses(0, 0);
-        static int argc = 1;
-        static char name[] = "controls";
-        static char* argv[] = {name, nullptr};
-        return new XQtApplication(argc, argv, "controls");
-    }();
-    return *app;
-}
+XQtApplication& App() { return th::test::FrameworkApp("controls"); }
 
 XParamDesc IntDesc(const char* name, double min, double max, double def = 0) {
-    XParamDesc d;
-    std::snprintf(d.name, sizeof d.name, "%s", name);
-    d.unit = kXUnitInteger;
-    d.min = min;
-    d.max = max;
-    d.defaultValue = def;
-    return d;
+    return th::test::ParamRow(name, kXUnitInteger, min, max, def);
 }
 
 // Counts the value updates that reach the control.

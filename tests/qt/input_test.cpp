@@ -13,7 +13,7 @@
 
 #include <vector>
 
-#include "QtTestApp.h"
+#include "QtViewTestSupport.h"
 #include "core/XApplication.h"
 #include "core/XCommand.h"
 #include "core/XMessage.h"
@@ -26,17 +26,7 @@
 
 namespace {
 
-XQtApplication& App() {
-    th::test::QtApp();
-    static XQtApplication* app = [] {
-        XApplication::SetExitPauses(0, 0);
-        static int argc = 1;
-        static char name[] = "input";
-        static char* argv[] = {name, nullptr};
-        return new XQtApplication(argc, argv, "input");
-    }();
-    return *app;
-}
+XQtApplication& App() { return th::test::FrameworkApp("input"); }
 
 struct Event {
     char kind;  // 'd' down, 'm' moved, 'u' up, 'k' key, 'g' drag, 'c' cancel
@@ -93,16 +83,10 @@ protected:
     void SetUp() override {
         App();
         XView::ResetTemplateDefaults();
-        host = new XQView();
-        host->resize(300, 200);
-        host->show();
+        host = th::test::ShowHost(300, 200);
     }
     void TearDown() override {
-        while (XView* v = host->FirstView()) {
-            host->RemoveView(v);
-            delete v;
-        }
-        delete host;
+        th::test::DeleteHost(host);
         XCursors::Reset();
     }
     XQView* host = nullptr;

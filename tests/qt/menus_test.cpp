@@ -9,7 +9,8 @@
 
 #include <string>
 
-#include "QtTestApp.h"
+#include "ParamTestSupport.h"
+#include "QtViewTestSupport.h"
 #include "core/XApplication.h"
 #include "core/XCommand.h"
 #include "core/XMessage.h"
@@ -18,29 +19,14 @@
 
 namespace {
 
-XQtApplication& App() {
-    th::test::QtApp();
-    static XQtApplication* app = [] {
-        XApplication::SetExitPauses(0, 0);
-        static int argc = 1;
-        static char name[] = "menus";
-        static char* argv[] = {name, nullptr};
-        return new XQtApplication(argc, argv, "menus");
-    }();
-    return *app;
-}
+XQtApplication& App() { return th::test::FrameworkApp("menus"); }
 
 void Dispatch() {
     for (int i = 0; i < 3; ++i) App().DispatchOnce(false);
 }
 
 XParamDesc IntDesc(const char* name, double min, double max) {
-    XParamDesc d;
-    std::snprintf(d.name, sizeof d.name, "%s", name);
-    d.unit = kXUnitInteger;
-    d.min = min;
-    d.max = max;
-    return d;
+    return th::test::ParamRow(name, kXUnitInteger, min, max);
 }
 
 class CountingCommand : public XCommand {

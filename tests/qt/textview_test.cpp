@@ -7,7 +7,8 @@
 #include <QImage>
 #include <QMouseEvent>
 
-#include "QtTestApp.h"
+#include "ParamTestSupport.h"
+#include "QtViewTestSupport.h"
 #include "core/XApplication.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
@@ -18,25 +19,10 @@
 
 namespace {
 
-XQtApplication& App() {
-    th::test::QtApp();
-    static XQtApplication* app = [] {
-        XApplication::SetExitPauses(0, 0);
-        static int argc = 1;
-        static char name[] = "textview";
-        static char* argv[] = {name, nullptr};
-        return new XQtApplication(argc, argv, "textview");
-    }();
-    return *app;
-}
+XQtApplication& App() { return th::test::FrameworkApp("textview"); }
 
 XParamDesc Desc(const char* name, int32 unit, double min, double max) {
-    XParamDesc d;
-    std::snprintf(d.name, sizeof d.name, "%s", name);
-    d.unit = unit;
-    d.min = min;
-    d.max = max;
-    return d;
+    return th::test::ParamRow(name, unit, min, max);
 }
 
 class TextViews : public ::testing::Test {

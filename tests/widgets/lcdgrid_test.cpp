@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "QtTestApp.h"
+#include "QtViewTestSupport.h"
 #include "core/XApplication.h"
 #include "core/XMessage.h"
 #include "core/XLooper.h"
@@ -27,17 +27,7 @@ const XColor kBack(0, 0, 0, 255);
 const XColor kFore(0, 255, 0, 255);
 const XColor kLit(255, 0, 0, 255);
 
-XQtApplication& App() {
-    th::test::QtApp();
-    static XQtApplication* app = [] {
-        XApplication::SetExitPauses(0, 0);
-        static int argc = 1;
-        static char name[] = "lcdgrid";
-        static char* argv[] = {name, nullptr};
-        return new XQtApplication(argc, argv, "lcdgrid");
-    }();
-    return *app;
-}
+XQtApplication& App() { return th::test::FrameworkApp("lcdgrid"); }
 
 // Runs dispatch rounds of the application looper until done answers true. The limit is
 // only an upper bound for a hung test: a loaded machine may need far more than the pulses'
@@ -101,16 +91,10 @@ protected:
     void SetUp() override {
         App();
         XView::ResetTemplateDefaults();
-        host = new XQView();
-        host->resize(600, 200);
-        host->show();
+        host = th::test::ShowHost(600, 200);
     }
     void TearDown() override {
-        while (XView* v = host->FirstView()) {
-            host->RemoveView(v);
-            delete v;
-        }
-        delete host;
+        th::test::DeleteHost(host);
     }
     XLCDView* Attach(XLCDView* lcd) {
         host->AddView(lcd);

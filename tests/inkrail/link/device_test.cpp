@@ -5,6 +5,7 @@
 #include "platform/MidiServer.h"
 
 #include "TestRoot.h"
+#include "WaitSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +24,7 @@ namespace {
 
 using Bytes = std::vector<uint8>;
 
-bool WaitUntil(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using th::test::WaitUntil;
 
 // A client that records what the device hands it.
 class RecordingHandler : public XMIDIHandler {

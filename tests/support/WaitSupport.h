@@ -1,0 +1,22 @@
+// Test support: waiting on a condition another thread makes true.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace th::test {
+
+// Polls done until it answers true. The limit is only an upper bound for a hung test: a
+// loaded machine may need far longer than the work itself.
+inline bool WaitUntil(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+}  // namespace th::test
