@@ -4,7 +4,9 @@
 #include "platform/MidiBackends.h"
 
 #include <strings.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace platform {
@@ -27,6 +29,23 @@ std::string MidiErrorText(int32 error)
 }
 
 std::filesystem::path MidiDeviceFolder() { return MachineRoot() / "midi"; }
+
+void midi_detail::WakeThread(int wakeFd)
+{
+    const uint64_t one = 1;
+    if (wakeFd >= 0) {
+        [[maybe_unused]] ssize_t w = ::write(wakeFd, &one, sizeof(one));
+    }
+}
+
+void midi_detail::EndThread(std::thread& thread)
+{
+    if (!thread.joinable()) return;
+    if (thread.get_id() == std::this_thread::get_id())
+        thread.detach();
+    else
+        thread.join();
+}
 
 namespace {
 

@@ -200,16 +200,8 @@ public:
         closed_ = true;
         link_->stopping = true;
         link_->connected = false;
-        const uint64_t one = 1;
-        if (link_->wakeFd >= 0) {
-            [[maybe_unused]] ssize_t w = ::write(link_->wakeFd, &one, sizeof(one));
-        }
-        if (thread_.joinable()) {
-            if (thread_.get_id() == std::this_thread::get_id())
-                thread_.detach();
-            else
-                thread_.join();
-        }
+        WakeThread(link_->wakeFd);
+        EndThread(thread_);
     }
 
     bool IsConnected() const override { return !closed_ && link_->connected; }

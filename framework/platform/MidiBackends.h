@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <thread>
+
 namespace platform::midi_detail {
 
 // Virtual devices (Unix-domain sockets in MidiDeviceFolder()).
@@ -46,5 +48,11 @@ private:
 
 // A connected, close-on-exec stream socket to path, or -errno.
 int ConnectUnix(const std::filesystem::path& path, bool nonBlocking);
+
+// Wakes a thread polling the eventfd wakeFd (nothing when wakeFd is -1).
+void WakeThread(int wakeFd);
+// Waits for a port's or server's thread to end; closed from that thread's own callback it is
+// detached instead and ends when the callback returns.
+void EndThread(std::thread& thread);
 
 }  // namespace platform::midi_detail

@@ -199,14 +199,8 @@ public:
         closed_ = true;
         link_->stopping = true;
         link_->connected = false;
-        const uint64_t one = 1;
-        [[maybe_unused]] ssize_t w = ::write(link_->wakeFd, &one, sizeof(one));
-        if (thread_.joinable()) {
-            if (thread_.get_id() == std::this_thread::get_id())
-                thread_.detach();  // closed from its own callback: it ends when that returns
-            else
-                thread_.join();
-        }
+        WakeThread(link_->wakeFd);
+        EndThread(thread_);
     }
 
     bool IsConnected() const override { return !closed_ && link_->connected; }
@@ -290,12 +284,7 @@ public:
             closed_ = true;
         }
         Wake();
-        if (thread_.joinable()) {
-            if (thread_.get_id() == std::this_thread::get_id())
-                thread_.detach();
-            else
-                thread_.join();
-        }
+        midi_detail::EndThread(thread_);
         std::lock_guard<std::mutex> lock(mutex_);
         for (auto& [id, client] : clients_) ::close(client.fd);
         clients_.clear();
@@ -324,13 +313,7 @@ private:
         bool drop = false;
     };
 
-    void Wake()
-    {
-        const uint64_t one = 1;
-        if (wakeFd_ >= 0) {
-            [[maybe_unused]] ssize_t w = ::write(wakeFd_, &one, sizeof(one));
-        }
-    }
+    void Wake() { midi_detail::WakeThread(wakeFd_); }
 
     // Called with mutex_ held: write what goes at once, keep the rest for the thread.
     void Queue(Client& client, const uint8* data, size_t length)
