@@ -102,6 +102,24 @@ bool DwordValue(uint32 type, const std::vector<uint8>& data, int32& out)
     return true;
 }
 
+// A value as the number readers see it: missing, a DWORD with its number, or another kind
+// with its type and bytes.
+struct NumberValue {
+    bool found = false;
+    bool isDword = false;
+    int32 number = 0;
+    uint32 type = 0;
+    std::vector<uint8> data;
+};
+
+NumberValue ReadNumberValue(const char* path, const char* valueName)
+{
+    NumberValue value;
+    value.found = QueryRegistryValue(path, valueName, value.type, value.data);
+    value.isDword = value.found && DwordValue(value.type, value.data, value.number);
+    return value;
+}
+
 }  // namespace
 
 // --- registry access by full path ---
@@ -140,34 +158,30 @@ XString ReadRegistryString(const char* path, const char* valueName, const char* 
 
 int32 ReadRegistryDword(const char* path, const char* valueName, int32 defaultValue)
 {
-    uint32 type = 0;
-    std::vector<uint8> data;
-    int32 number = 0;
-    if (!QueryRegistryValue(path, valueName, type, data))
+    const NumberValue value = ReadNumberValue(path, valueName);
+    if (!value.found)
         return defaultValue;
-    if (DwordValue(type, data, number))
-        return number;
+    if (value.isDword)
+        return value.number;
     // Preferences are written as text ("%.4f"); read them back as numbers too.
     std::string text;
-    if (ValueText(type, data, text) && !text.empty()) {
+    if (ValueText(value.type, value.data, text) && !text.empty()) {
         char* end = nullptr;
-        double value = std::strtod(text.c_str(), &end);
-        if (end != text.c_str() && value >= -2147483648.0 && value <= 2147483647.0)
-            return static_cast<int32>(value);
+        double number = std::strtod(text.c_str(), &end);
+        if (end != text.c_str() && number >= -2147483648.0 && number <= 2147483647.0)
+            return static_cast<int32>(number);
     }
     return defaultValue;
 }
 
 double ReadRegistryDouble(const char* path, const char* valueName, double defaultValue)
 {
-    uint32 type = 0;
-    std::vector<uint8> data;
-    int32 number = 0;
-    if (!QueryRegistryValue(path, valueName, type, data))
+    const NumberValue value = ReadNumberValue(path, valueName);
+    if (!value.found)
         return defaultValue;
-    if (DwordValue(type, data, number))
-        return number;
-    return std::atof(TextUpToNul(data).c_str());
+    if (value.isDword)
+        return value.number;
+    return std::atof(TextUpToNul(value.data).c_str());
 }
 
 platform::RegKey CreateRegistryKey(platform::RegKey root, const char* subKey)

@@ -113,6 +113,23 @@ Block* Unlink(Port* p) {
   return b;
 }
 
+bool PortExists(Registry& r, int32 id) {
+  std::lock_guard<std::mutex> guard(r.lock);
+  return Lookup(r, id) != nullptr;
+}
+
+// Queues a filled block on the port; a port deleted since the block was made frees it.
+int32 Post(Registry& r, int32 id, Block* b) {
+  std::lock_guard<std::mutex> guard(r.lock);
+  Port* p = Lookup(r, id);
+  if (p == nullptr) {
+    std::free(b);
+    return -1;
+  }
+  Append(p, b);
+  return 0;
+}
+
 }  // namespace
 
 int32 CreatePort(const char* name, int32 capacity) {
@@ -147,44 +164,24 @@ int32 DeletePort(int32 id) {
 int32 WritePort(int32 id, int32 code, const void* data, int32 length, int32 /*timeout*/) {
   if (data == nullptr || length < 0) length = 0;
   Registry& r = TheRegistry();
-  {
-    std::lock_guard<std::mutex> guard(r.lock);
-    if (Lookup(r, id) == nullptr) return -1;
-  }
+  if (!PortExists(r, id)) return -1;
   Block* b = NewBlock(code, length);
   if (b == nullptr) return -1;
   if (length > 0) std::memcpy(b->Data(), data, static_cast<size_t>(length));
-  std::lock_guard<std::mutex> guard(r.lock);
-  Port* p = Lookup(r, id);
-  if (p == nullptr) {
-    std::free(b);
-    return -1;
-  }
-  Append(p, b);
-  return 0;
+  return Post(r, id, b);
 }
 
 int32 WritePortWith(int32 id, int32 code, int32 length, bool (*fill)(void*, void*), void* context) {
   if (length < 0) return -1;
   Registry& r = TheRegistry();
-  {
-    std::lock_guard<std::mutex> guard(r.lock);
-    if (Lookup(r, id) == nullptr) return -1;
-  }
+  if (!PortExists(r, id)) return -1;
   Block* b = NewBlock(code, length);
   if (b == nullptr) return -1;
   if (fill != nullptr && !fill(b->Data(), context)) {
     std::free(b);
     return -1;
   }
-  std::lock_guard<std::mutex> guard(r.lock);
-  Port* p = Lookup(r, id);
-  if (p == nullptr) {
-    std::free(b);
-    return -1;
-  }
-  Append(p, b);
-  return 0;
+  return Post(r, id, b);
 }
 
 int32 ReadPort(int32 id, int32* code, void* buffer, int32 bufferSize, uint32 timeout) {

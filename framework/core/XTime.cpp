@@ -80,6 +80,20 @@ void ReadFields(const char* text, long fields[4])
     }
 }
 
+// A field past its top either restarts at 0 and carries one into the next field, or stops
+// at its top.
+void LimitField(long& field, long top, long& next, bool carry)
+{
+    if (field <= top)
+        return;
+    if (carry) {
+        ++next;
+        field = 0;
+    } else {
+        field = top;
+    }
+}
+
 }  // namespace
 
 float XSampleRate()
@@ -407,30 +421,9 @@ XResult NormalizeSMPTEText(XString& text, bool carry)
     long fields[4];
     ReadFields(result.c_str(), fields);
     long hours = fields[0], minutes = fields[1], seconds = fields[2], frames = fields[3];
-    if (frames > 29) {
-        if (carry) {
-            ++seconds;
-            frames = 0;
-        } else {
-            frames = 29;
-        }
-    }
-    if (seconds > 59) {
-        if (carry) {
-            ++minutes;
-            seconds = 0;
-        } else {
-            seconds = 59;
-        }
-    }
-    if (minutes > 59) {
-        if (carry) {
-            ++hours;
-            minutes = 0;
-        } else {
-            minutes = 59;
-        }
-    }
+    LimitField(frames, 29, seconds, carry);
+    LimitField(seconds, 59, minutes, carry);
+    LimitField(minutes, 59, hours, carry);
     if (hours > 23)
         hours = 23;
 
