@@ -257,6 +257,23 @@ void XParam::ShortenText(const char* text, XString& out)
     out.ReplaceChar('|', ':');
 }
 
+const char* XParam::ShortenedValueText(XParamShortTextFn fn, void* user1, void* user2, double value, XString& out)
+{
+    const char* text = fn ? fn(this, value, user1, user2) : ValueText(value);
+    ShortenText(text, out);
+    return out.CStr();
+}
+
+bool XParam::AddToValueApproved(float amount)
+{
+    float v = float(Value()) + amount;
+    if (double(v) > Max())
+        v = float(Max());
+    if (double(v) < Min())
+        v = float(Min());
+    return SetValueApproved(double(v), true);
+}
+
 uint32 XParam::StepDivisor()
 {
     const uint32 steps = StepCount();

@@ -204,6 +204,12 @@ protected:
     void MarkModified();
     // Shared short-text rule: keep what follows the last ':', then '|' becomes ':'.
     static void ShortenText(const char* text, XString& out);
+    // The short text of value: the short-text callback's text (else the value text) through
+    // the shared short-text rule, kept in out.
+    const char* ShortenedValueText(XParamShortTextFn fn, void* user1, void* user2, double value, XString& out);
+    // Adds amount to the value (in single precision), held within Min and Max, and sets it
+    // approved and announced.
+    bool AddToValueApproved(float amount);
 
 private:
     void Unregister();

@@ -135,14 +135,8 @@ bool XListParam::PerformAction(const XParamAction& action)
         return SetStep(action.amount > 0.0f ? uint32(action.amount) : 0);
     case XParamAction::kSetNormal:
         return SetValueApproved(Min() + (Max() - Min()) * double(action.amount), true);
-    case XParamAction::kAddValue: {
-        float v = float(Value()) + action.amount;
-        if (double(v) > Max())
-            v = float(Max());
-        if (double(v) < Min())
-            v = float(Min());
-        return SetValueApproved(double(v), true);
-    }
+    case XParamAction::kAddValue:
+        return AddToValueApproved(action.amount);
     case XParamAction::kMoveSteps: {
         double amount = std::trunc(double(action.amount));
         if (amount == 0.0 || !(amount == amount))

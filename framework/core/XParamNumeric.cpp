@@ -108,9 +108,7 @@ void XNumericParam::SetShortTextCallback(XParamShortTextFn fn, void* user1, void
 const char* XNumericParam::ShortValueText(double value)
 {
     static XString result;
-    const char* text = fShortText ? fShortText(this, value, fShortUser1, fShortUser2) : ValueText(value);
-    ShortenText(text, result);
-    return result.CStr();
+    return ShortenedValueText(fShortText, fShortUser1, fShortUser2, value, result);
 }
 
 void XNumericParam::SetMax(double max)
@@ -352,14 +350,8 @@ bool XNumericParam::PerformAction(const XParamAction& given)
         return SetStep(TruncStep(double(action.amount)));
     case XParamAction::kSetNormal:
         return SetValueApproved(Min() + (Max() - Min()) * double(action.amount), true);
-    case XParamAction::kAddValue: {
-        float v = float(Value()) + action.amount;
-        if (double(v) > Max())
-            v = float(Max());
-        if (double(v) < Min())
-            v = float(Min());
-        return SetValueApproved(double(v), true);
-    }
+    case XParamAction::kAddValue:
+        return AddToValueApproved(action.amount);
     case XParamAction::kMoveSteps: {
         const int n = TruncInt(double(action.amount));
         if (n == 0)

@@ -84,9 +84,7 @@ void XStringParam::SetShortTextCallback(XParamShortTextFn fn, void* user1, void*
 const char* XStringParam::ShortValueText(double value)
 {
     static XString result;
-    const char* text = fShortText ? fShortText(this, value, fShortUser1, fShortUser2) : ValueText(value);
-    ShortenText(text, result);
-    return result.CStr();
+    return ShortenedValueText(fShortText, fShortUser1, fShortUser2, value, result);
 }
 
 void XStringParam::SetMax(double max)
