@@ -118,6 +118,15 @@ bool PortExists(Registry& r, int32 id) {
   return Lookup(r, id) != nullptr;
 }
 
+// Waits up to timeout for the port's first block and takes it off the queue; null when the
+// port is missing, deleted meanwhile or stays empty.
+Block* TakeBlock(int32 id, uint32 timeout) {
+  Registry& r = TheRegistry();
+  std::unique_lock<std::mutex> held(r.lock);
+  if (WaitForBlock(held, id, timeout) == nullptr) return nullptr;
+  return Unlink(Lookup(r, id));
+}
+
 // Queues a filled block on the port; a port deleted since the block was made frees it.
 int32 Post(Registry& r, int32 id, Block* b) {
   std::lock_guard<std::mutex> guard(r.lock);
@@ -185,13 +194,8 @@ int32 WritePortWith(int32 id, int32 code, int32 length, bool (*fill)(void*, void
 }
 
 int32 ReadPort(int32 id, int32* code, void* buffer, int32 bufferSize, uint32 timeout) {
-  Registry& r = TheRegistry();
-  Block* b;
-  {
-    std::unique_lock<std::mutex> held(r.lock);
-    if (WaitForBlock(held, id, timeout) == nullptr) return -1;
-    b = Unlink(Lookup(r, id));
-  }
+  Block* b = TakeBlock(id, timeout);
+  if (b == nullptr) return -1;
   if (code != nullptr) *code = b->code;
   if (buffer != nullptr && bufferSize > 0) {
     const int32 n = bufferSize < b->length ? bufferSize : b->length;
@@ -202,13 +206,8 @@ int32 ReadPort(int32 id, int32* code, void* buffer, int32 bufferSize, uint32 tim
 }
 
 int32 ReadPortBlock(int32 id, int32* code, std::vector<uint8>& buffer, int32* length, uint32 timeout) {
-  Registry& r = TheRegistry();
-  Block* b;
-  {
-    std::unique_lock<std::mutex> held(r.lock);
-    if (WaitForBlock(held, id, timeout) == nullptr) return -1;
-    b = Unlink(Lookup(r, id));
-  }
+  Block* b = TakeBlock(id, timeout);
+  if (b == nullptr) return -1;
   if (code != nullptr) *code = b->code;
   if (length != nullptr) *length = b->length;
   if (buffer.size() < static_cast<size_t>(b->length)) {
