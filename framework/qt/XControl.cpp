@@ -34,23 +34,6 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-// Calls fn for each comma-separated word of every "style" entry.
-template <typename Fn>
-void ForEachStyleWord(const XMessage& attrs, Fn fn) {
-    const char* text = nullptr;
-    for (int32 i = 0; attrs.FindString("style", &text, i) == kXOk; ++i) {
-        std::string all = text ? text : "";
-        size_t start = 0;
-        while (start <= all.size()) {
-            const size_t comma = all.find(',', start);
-            const std::string word = Trim(all.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-            if (!word.empty()) fn(word.c_str());
-            if (comma == std::string::npos) break;
-            start = comma + 1;
-        }
-    }
-}
-
 bool IsIntegerText(const std::string& s, int32& out) {
     if (s.empty()) return false;
     char* end = nullptr;
@@ -97,6 +80,21 @@ XParam* ParamAttribute(const XMessage& attrs, const char* name) {
 }
 
 }  // namespace
+
+void XControl::ForEachStyleWord(const XMessage& attrs, const std::function<void(const char*)>& fn) {
+    const char* text = nullptr;
+    for (int32 i = 0; attrs.FindString("style", &text, i) == kXOk; ++i) {
+        std::string all = text ? text : "";
+        size_t start = 0;
+        while (start <= all.size()) {
+            const size_t comma = all.find(',', start);
+            const std::string word = Trim(all.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            if (!word.empty()) fn(word.c_str());
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    }
+}
 
 XControl::XControl() : XView(), XInvoker(nullptr) {
     if (XApplication* app = GetApplication()) SetTarget(nullptr, app);

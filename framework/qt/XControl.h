@@ -16,6 +16,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 #include "core/XInvoker.h"
@@ -88,6 +89,11 @@ public:
     // Brings every queued control up to date from its parameter (the GUI idle work).
     static void FlushPendingUpdates();
     static int32 PendingCount();
+
+protected:
+    // Calls fn for each comma-separated word (blanks trimmed, empty words skipped) of every
+    // "style" entry of attrs.
+    static void ForEachStyleWord(const XMessage& attrs, const std::function<void(const char*)>& fn);
 
 private:
     int shownValue_ = 0;

@@ -26,24 +26,6 @@ XFont* MediumFont() {
     return font;
 }
 
-template <typename Fn>
-void ForEachStyleWord(const XMessage& attrs, Fn fn) {
-    const char* text = nullptr;
-    for (int32 i = 0; attrs.FindString("style", &text, i) == kXOk; ++i) {
-        std::string all = text ? text : "";
-        size_t start = 0;
-        for (;;) {
-            const size_t comma = all.find(',', start);
-            std::string word = all.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-            const size_t b = word.find_first_not_of(" \t");
-            const size_t e = word.find_last_not_of(" \t");
-            if (b != std::string::npos) fn(word.substr(b, e - b + 1).c_str());
-            if (comma == std::string::npos) break;
-            start = comma + 1;
-        }
-    }
-}
-
 }  // namespace
 
 XTextView::XTextView() {
