@@ -86,34 +86,16 @@ std::vector<MidiDeviceInfo> ListAlsaPorts(bool inputs)
 
 namespace {
 
-struct AlsaLink : MidiReceiver {
+struct AlsaLink : PortLink {
     snd_seq_t* seq = nullptr;
     int port = -1;
-    int wakeFd = -1;
     int peerClient = -1;
     int peerPort = -1;
-    std::atomic<bool> stopping{false};
-    std::atomic<bool> connected{true};
-    MidiReceiver* receiver = nullptr;
     MidiStreamParser parser{this};
 
     ~AlsaLink() override
     {
         if (seq) snd_seq_close(seq);
-        if (wakeFd >= 0) ::close(wakeFd);
-    }
-
-    void MidiShortMessage(uint32 packed, uint32 timestamp) override
-    {
-        if (!stopping && receiver) receiver->MidiShortMessage(packed, timestamp);
-    }
-    void MidiSysExData(const uint8* data, size_t length, bool last, uint32 timestamp) override
-    {
-        if (!stopping && receiver) receiver->MidiSysExData(data, length, last, timestamp);
-    }
-    void MidiDeviceGone() override
-    {
-        if (!stopping && receiver) receiver->MidiDeviceGone();
     }
 
     static void Run(std::shared_ptr<AlsaLink> link)
@@ -198,9 +180,7 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         if (closed_) return;
         closed_ = true;
-        link_->stopping = true;
-        link_->connected = false;
-        WakeThread(link_->wakeFd);
+        link_->Stop();
         EndThread(thread_);
     }
 

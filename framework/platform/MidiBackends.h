@@ -5,7 +5,9 @@
 
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <thread>
 
 namespace platform::midi_detail {
@@ -54,5 +56,41 @@ void WakeThread(int wakeFd);
 // Waits for a port's or server's thread to end; closed from that thread's own callback it is
 // detached instead and ends when the callback returns.
 void EndThread(std::thread& thread);
+
+// The part of a port's link that both backends share: the thread's wake-up eventfd (closed
+// with the link), the stop and connection flags, and the client's receiver, which gets
+// messages until the link stops.
+struct PortLink : MidiReceiver {
+    int wakeFd = -1;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> connected{true};
+    MidiReceiver* receiver = nullptr;
+
+    ~PortLink() override
+    {
+        if (wakeFd >= 0) ::close(wakeFd);
+    }
+
+    void MidiShortMessage(uint32 packed, uint32 timestamp) override
+    {
+        if (!stopping && receiver) receiver->MidiShortMessage(packed, timestamp);
+    }
+    void MidiSysExData(const uint8* data, size_t length, bool last, uint32 timestamp) override
+    {
+        if (!stopping && receiver) receiver->MidiSysExData(data, length, last, timestamp);
+    }
+    void MidiDeviceGone() override
+    {
+        if (!stopping && receiver) receiver->MidiDeviceGone();
+    }
+
+    // Stops delivery, marks the link unconnected and wakes the reader thread.
+    void Stop()
+    {
+        stopping = true;
+        connected = false;
+        WakeThread(wakeFd);
+    }
+};
 
 }  // namespace platform::midi_detail

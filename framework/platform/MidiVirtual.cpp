@@ -108,31 +108,13 @@ namespace {
 
 // What the reader thread and the port share; the thread keeps it alive until it ends, so a
 // port closed (or destroyed) from its own callback is safe.
-struct Link : MidiReceiver {
+struct Link : PortLink {
     int fd = -1;
-    int wakeFd = -1;
-    std::atomic<bool> stopping{false};
-    std::atomic<bool> connected{true};
-    MidiReceiver* receiver = nullptr;
     MidiStreamParser parser{this};
 
     ~Link() override
     {
         if (fd >= 0) ::close(fd);
-        if (wakeFd >= 0) ::close(wakeFd);
-    }
-
-    void MidiShortMessage(uint32 packed, uint32 timestamp) override
-    {
-        if (!stopping && receiver) receiver->MidiShortMessage(packed, timestamp);
-    }
-    void MidiSysExData(const uint8* data, size_t length, bool last, uint32 timestamp) override
-    {
-        if (!stopping && receiver) receiver->MidiSysExData(data, length, last, timestamp);
-    }
-    void MidiDeviceGone() override
-    {
-        if (!stopping && receiver) receiver->MidiDeviceGone();
     }
 
     static void Run(std::shared_ptr<Link> link)
@@ -197,9 +179,7 @@ public:
         std::lock_guard<std::mutex> lock(sendMutex_);
         if (closed_) return;
         closed_ = true;
-        link_->stopping = true;
-        link_->connected = false;
-        WakeThread(link_->wakeFd);
+        link_->Stop();
         EndThread(thread_);
     }
 
