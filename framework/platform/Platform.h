@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/MachineRoot.h"
+#include "platform/Midi.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"

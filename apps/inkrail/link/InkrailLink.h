@@ -1,0 +1,7 @@
+// Inkrail's MIDI link: devices, handler and sender, LCD SysEx decoders, surface link.
+#pragma once
+
+#include "link/LcdSysExDecoder.h"
+#include "link/SurfaceLink.h"
+#include "link/XMIDIDevice.h"
+#include "link/XMIDIHandler.h"

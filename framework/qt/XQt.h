@@ -1,0 +1,22 @@
+// The framework's views and skins on Qt 6: every public class of framework/qt.
+#pragma once
+
+#include "qt/IViewContainer.h"
+#include "qt/XColorPicker.h"
+#include "qt/XColorTable.h"
+#include "qt/XCommandQt.h"
+#include "qt/XControl.h"
+#include "qt/XCursors.h"
+#include "qt/XDrawSession.h"
+#include "qt/XDrawSupport.h"
+#include "qt/XFont.h"
+#include "qt/XGraphicsPort.h"
+#include "qt/XMenuItem.h"
+#include "qt/XQMenu.h"
+#include "qt/XQView.h"
+#include "qt/XQtAppGlue.h"
+#include "qt/XRegion.h"
+#include "qt/XResourceManager.h"
+#include "qt/XTextView.h"
+#include "qt/XView.h"
+#include "qt/XViewInput.h"

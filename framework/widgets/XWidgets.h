@@ -1,0 +1,4 @@
+// The widget set: every public class of framework/widgets.
+#pragma once
+
+#include "widgets/XLCDText.h"
