@@ -139,15 +139,12 @@ struct AlsaLink : PortLink {
     }
 };
 
-class AlsaPort : public MidiPort {
+class AlsaPort : public LinkedPort<AlsaLink> {
 public:
     AlsaPort(const std::string& name, Direction direction, std::shared_ptr<AlsaLink> link)
-        : MidiPort(name, direction), link_(std::move(link))
+        : LinkedPort(name, direction, std::move(link), direction == Direction::kInput)
     {
-        if (direction == Direction::kInput) thread_ = std::thread(&AlsaLink::Run, link_);
     }
-
-    ~AlsaPort() override { Close(); }
 
     int32 Send(const uint8* data, size_t length) override
     {
@@ -174,23 +171,6 @@ public:
         snd_midi_event_free(encoder);
         return result;
     }
-
-    void Close() override
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (closed_) return;
-        closed_ = true;
-        link_->Stop();
-        EndThread(thread_);
-    }
-
-    bool IsConnected() const override { return !closed_ && link_->connected; }
-
-private:
-    std::shared_ptr<AlsaLink> link_;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::atomic<bool> closed_{false};
 };
 
 }  // namespace

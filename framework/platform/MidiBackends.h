@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 
 namespace platform::midi_detail {
@@ -91,6 +94,37 @@ struct PortLink : MidiReceiver {
         connected = false;
         WakeThread(wakeFd);
     }
+};
+
+// A port over a link, for both backends: the link's reader thread (when it has one), the lock
+// that orders sends against closing, and closing itself.
+template <class LinkT>
+class LinkedPort : public MidiPort {
+public:
+    LinkedPort(const std::string& name, Direction direction, std::shared_ptr<LinkT> link, bool withReader)
+        : MidiPort(name, direction), link_(std::move(link))
+    {
+        if (withReader) thread_ = std::thread(&LinkT::Run, link_);
+    }
+
+    ~LinkedPort() override { Close(); }
+
+    void Close() override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (closed_) return;
+        closed_ = true;
+        link_->Stop();
+        EndThread(thread_);
+    }
+
+    bool IsConnected() const override { return !closed_ && link_->connected; }
+
+protected:
+    std::shared_ptr<LinkT> link_;
+    std::thread thread_;
+    std::mutex mutex_;  // held by sends and by Close
+    std::atomic<bool> closed_{false};
 };
 
 }  // namespace platform::midi_detail

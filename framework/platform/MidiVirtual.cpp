@@ -142,19 +142,16 @@ struct Link : PortLink {
     }
 };
 
-class VirtualPort : public MidiPort {
+class VirtualPort : public LinkedPort<Link> {
 public:
     VirtualPort(const std::string& name, Direction direction, std::shared_ptr<Link> link)
-        : MidiPort(name, direction), link_(std::move(link))
+        : LinkedPort(name, direction, std::move(link), true)
     {
-        thread_ = std::thread(&Link::Run, link_);
     }
-
-    ~VirtualPort() override { Close(); }
 
     int32 Send(const uint8* data, size_t length) override
     {
-        std::lock_guard<std::mutex> lock(sendMutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         if (closed_) return kMidiErrNotOpen;
         if (!link_->connected) return kMidiErrGone;
         size_t done = 0;
@@ -173,23 +170,6 @@ public:
         }
         return kMidiNoError;
     }
-
-    void Close() override
-    {
-        std::lock_guard<std::mutex> lock(sendMutex_);
-        if (closed_) return;
-        closed_ = true;
-        link_->Stop();
-        EndThread(thread_);
-    }
-
-    bool IsConnected() const override { return !closed_ && link_->connected; }
-
-private:
-    std::shared_ptr<Link> link_;
-    std::thread thread_;
-    std::mutex sendMutex_;
-    std::atomic<bool> closed_{false};
 };
 
 }  // namespace
