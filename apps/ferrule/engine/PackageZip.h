@@ -1,0 +1,39 @@
+// Zip and unzip of package archives over minizip: entries are deflated at level 9 and named
+// with "\" separators; unzipping streams each entry through a 64 KB buffer. An archive
+// whose entry names would leave the target folder is refused before anything is written.
+#pragma once
+
+#include <string>
+
+#include "core/XString.h"
+#include "core/XTypes.h"
+
+// The longest entry name the unzip accepts, in bytes; longer names are refused, never cut.
+constexpr unsigned kZipMaxEntryName = 255;
+
+// Checks one entry name of an archive for unzipping: "/" becomes "\", leading separators
+// are dropped (the entry lands inside the target folder, as zip tools do), and the name is
+// refused when it is empty, longer than kZipMaxEntryName, holds a ':' (a drive or stream
+// name), a NUL or a ".." component. True with the relative name in out (it ends with "\"
+// for a folder entry; an empty out names the target folder itself).
+bool ZipEntryRelativePath(const char* name, size_t length, std::string& out);
+
+// Extracts every entry under the target folder, or, when targetFolder is null or empty,
+// under the folder that holds the zip file. 1 on success, 0 on failure (files extracted
+// before the failure stay). Entry names are checked first: one hostile name refuses the
+// whole archive and nothing is written.
+int UnzipArchive(const char* zipPath, const char* targetFolder);
+// Logs "Unzipping update" and unzips: 0, or 0x80000001 when the zip is not an existing
+// file or the unzip fails.
+XResult UnzipUpdate(const char* zipPath, const char* targetFolder);
+
+// Deletes an existing file at zipPath, writes a new archive there holding the folder tree
+// and closes it. ZipFolder's answer, or 0 when the archive cannot be created.
+XResult ZipToFile(const char* folder, const char* zipPath, const char* prefixLengthText);
+// Adds the folder's files, then its sub-folders' trees, to an open archive (a minizip
+// zipFile). Entry names: the prefix, "\" and the file name; the prefix is the folder path
+// without as many leading characters as prefixLengthText has, or, with an empty
+// prefixLengthText, the folder path from its first backslash on. 0, or 0x80000001 without
+// an archive or when the folder does not exist. Files that cannot be added are logged and
+// passed over.
+XResult ZipFolder(const char* folder, const char* zipPath, void* archive, const char* prefixLengthText);
