@@ -1,5 +1,6 @@
 #include "core/XPort.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <shared_mutex>
 #include <unordered_map>
 
 namespace {
@@ -29,8 +31,9 @@ Block* NewBlock(int32 code, int32 length) {
   return b;
 }
 
-// A port record. Waiting readers hold their own reference, so a port deleted while they
-// wait stays a valid object until they have woken and seen that it is gone.
+// A port record. Its lock guards the FIFO, the count and the deleted mark. Writers and
+// waiting readers hold their own reference, so a port deleted meanwhile stays a valid
+// object until they have seen that it is gone.
 struct Port {
   char name[32];
   int32 id = 0;
@@ -40,6 +43,7 @@ struct Port {
   Block* last = nullptr;
   int32 waiters = 0;
   bool deleted = false;
+  std::mutex lock;
   std::condition_variable signal;
 
   void FreeBlocks() {
@@ -52,13 +56,25 @@ struct Port {
     first = last = nullptr;
     count = 0;
   }
+  // Under the port's lock: marks the port gone, frees its blocks and wakes its readers.
+  void MarkDeleted() {
+    deleted = true;
+    FreeBlocks();
+    signal.notify_all();
+  }
   ~Port() { FreeBlocks(); }
 };
 
 struct Registry {
-  std::mutex lock;  // guards the table and every port's FIFO
+  // Guards the table and the id counter only; lookups share it, so ports in use never
+  // wait on each other. Never held together with a port's own lock.
+  std::shared_mutex lock;
   std::unordered_map<int32, std::shared_ptr<Port>> ports;
   int32 nextId = 1;
+  // The one lock of every port operation that ports shared before each had its own;
+  // taken only while sharedLocking is on.
+  std::mutex sharedLock;
+  std::atomic<bool> sharedLocking{false};
 };
 
 Registry& TheRegistry() {
@@ -68,41 +84,17 @@ Registry& TheRegistry() {
   return *registry;
 }
 
-Port* Lookup(Registry& r, int32 id) {
+// The port of an id, or null.
+std::shared_ptr<Port> Find(Registry& r, int32 id) {
+  std::shared_lock<std::shared_mutex> guard(r.lock);
   auto it = r.ports.find(id);
-  return it == r.ports.end() ? nullptr : it->second.get();
+  return it == r.ports.end() ? nullptr : it->second;
 }
 
-void Append(Port* p, Block* b) {
-  if (p->last != nullptr)
-    p->last->next = b;
-  else
-    p->first = b;
-  p->last = b;
-  ++p->count;
-  if (p->waiters > 0) p->signal.notify_one();
-}
-
-// Under the registry lock: waits until a block waits in the port, the port goes or the
-// timeout ends. Answers the first block (still linked) or null.
-Block* WaitForBlock(std::unique_lock<std::mutex>& held, int32 id, uint32 timeout) {
-  Registry& r = TheRegistry();
-  auto it = r.ports.find(id);
-  if (it == r.ports.end()) return nullptr;
-  Port* p = it->second.get();
-  if (p->first != nullptr) return p->first;
-  if (timeout == 0) return nullptr;
-  std::shared_ptr<Port> keep = it->second;
-  ++p->waiters;
-  auto ready = [p] { return p->deleted || p->first != nullptr; };
-  if (timeout == kPortWaitForever) {
-    p->signal.wait(held, ready);
-  } else {
-    p->signal.wait_for(held, std::chrono::milliseconds(timeout), ready);
-  }
-  --p->waiters;
-  if (p->deleted) return nullptr;
-  return p->first;
+// Holds the shared lock of every port while sharedLocking is on; nothing otherwise.
+std::unique_lock<std::mutex> SharedLockIfOn(Registry& r) {
+  if (!r.sharedLocking.load(std::memory_order_relaxed)) return {};
+  return std::unique_lock<std::mutex>(r.sharedLock);
 }
 
 Block* Unlink(Port* p) {
@@ -113,29 +105,63 @@ Block* Unlink(Port* p) {
   return b;
 }
 
-bool PortExists(Registry& r, int32 id) {
-  std::lock_guard<std::mutex> guard(r.lock);
-  return Lookup(r, id) != nullptr;
-}
-
 // Waits up to timeout for the port's first block and takes it off the queue; null when the
-// port is missing, deleted meanwhile or stays empty.
+// port is missing, deleted meanwhile or stays empty. A reader looks at the FIFO before it
+// waits, so blocks beyond the capacity are read in order all the same.
 Block* TakeBlock(int32 id, uint32 timeout) {
   Registry& r = TheRegistry();
-  std::unique_lock<std::mutex> held(r.lock);
-  if (WaitForBlock(held, id, timeout) == nullptr) return nullptr;
-  return Unlink(Lookup(r, id));
+  std::unique_lock<std::mutex> shared = SharedLockIfOn(r);
+  const std::shared_ptr<Port> port = Find(r, id);
+  if (!port) return nullptr;
+  Port* p = port.get();
+  std::unique_lock<std::mutex> held(p->lock);
+  if (p->deleted) return nullptr;
+  if (p->first == nullptr) {
+    if (timeout == 0) return nullptr;
+    if (shared.owns_lock()) shared.unlock();
+    ++p->waiters;
+    auto ready = [p] { return p->deleted || p->first != nullptr; };
+    if (timeout == kPortWaitForever) {
+      p->signal.wait(held, ready);
+    } else {
+      p->signal.wait_for(held, std::chrono::milliseconds(timeout), ready);
+    }
+    --p->waiters;
+    if (p->deleted || p->first == nullptr) return nullptr;
+  }
+  return Unlink(p);
 }
 
-// Queues a filled block on the port; a port deleted since the block was made frees it.
-int32 Post(Registry& r, int32 id, Block* b) {
-  std::lock_guard<std::mutex> guard(r.lock);
-  Port* p = Lookup(r, id);
-  if (p == nullptr) {
+// Makes a block of length bytes for the port, fills it with fill(data, context) and queues
+// it; -1 when the port is missing or goes meanwhile, memory runs out or fill refuses.
+int32 Post(int32 id, int32 code, int32 length, bool (*fill)(void*, void*), void* context) {
+  Registry& r = TheRegistry();
+  std::shared_ptr<Port> port;
+  {
+    std::unique_lock<std::mutex> shared = SharedLockIfOn(r);
+    port = Find(r, id);
+  }
+  if (!port) return -1;
+  Block* b = NewBlock(code, length);
+  if (b == nullptr) return -1;
+  if (fill != nullptr && !fill(b->Data(), context)) {
     std::free(b);
     return -1;
   }
-  Append(p, b);
+  std::unique_lock<std::mutex> shared = SharedLockIfOn(r);
+  Port* p = port.get();
+  std::lock_guard<std::mutex> held(p->lock);
+  if (p->deleted) {
+    std::free(b);
+    return -1;
+  }
+  if (p->last != nullptr)
+    p->last->next = b;
+  else
+    p->first = b;
+  p->last = b;
+  ++p->count;
+  if (p->waiters > 0) p->signal.notify_one();
   return 0;
 }
 
@@ -148,7 +174,8 @@ int32 CreatePort(const char* name, int32 capacity) {
   if (name != nullptr) std::strncpy(port->name, name, sizeof(port->name) - 1);
   port->capacity = capacity;
   Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> guard(r.lock);
+  std::unique_lock<std::mutex> shared = SharedLockIfOn(r);
+  std::lock_guard<std::shared_mutex> guard(r.lock);
   port->id = r.nextId++;
   r.ports.emplace(port->id, port);
   return port->id;
@@ -156,41 +183,37 @@ int32 CreatePort(const char* name, int32 capacity) {
 
 int32 DeletePort(int32 id) {
   Registry& r = TheRegistry();
+  std::unique_lock<std::mutex> shared = SharedLockIfOn(r);
   std::shared_ptr<Port> gone;
   {
-    std::lock_guard<std::mutex> guard(r.lock);
+    std::lock_guard<std::shared_mutex> guard(r.lock);
     auto it = r.ports.find(id);
     if (it == r.ports.end()) return -1;
     gone = std::move(it->second);
     r.ports.erase(it);
-    gone->deleted = true;
-    gone->FreeBlocks();
-    gone->signal.notify_all();
   }
+  std::lock_guard<std::mutex> held(gone->lock);
+  gone->MarkDeleted();
   return 0;
 }
 
 int32 WritePort(int32 id, int32 code, const void* data, int32 length, int32 /*timeout*/) {
   if (data == nullptr || length < 0) length = 0;
-  Registry& r = TheRegistry();
-  if (!PortExists(r, id)) return -1;
-  Block* b = NewBlock(code, length);
-  if (b == nullptr) return -1;
-  if (length > 0) std::memcpy(b->Data(), data, static_cast<size_t>(length));
-  return Post(r, id, b);
+  struct Source {
+    const void* data;
+    size_t length;
+  } source{data, static_cast<size_t>(length)};
+  auto copy = [](void* to, void* context) {
+    const Source* from = static_cast<const Source*>(context);
+    if (from->length > 0) std::memcpy(to, from->data, from->length);
+    return true;
+  };
+  return Post(id, code, length, copy, &source);
 }
 
 int32 WritePortWith(int32 id, int32 code, int32 length, bool (*fill)(void*, void*), void* context) {
   if (length < 0) return -1;
-  Registry& r = TheRegistry();
-  if (!PortExists(r, id)) return -1;
-  Block* b = NewBlock(code, length);
-  if (b == nullptr) return -1;
-  if (fill != nullptr && !fill(b->Data(), context)) {
-    std::free(b);
-    return -1;
-  }
-  return Post(r, id, b);
+  return Post(id, code, length, fill, context);
 }
 
 int32 ReadPort(int32 id, int32* code, void* buffer, int32 bufferSize, uint32 timeout) {
@@ -225,32 +248,33 @@ int32 ReadPortBlock(int32 id, int32* code, std::vector<uint8>& buffer, int32* le
 
 void DeleteAllPorts() {
   Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> guard(r.lock);
-  for (auto& [id, port] : r.ports) {
-    port->deleted = true;
-    port->FreeBlocks();
-    port->signal.notify_all();
+  std::unique_lock<std::mutex> shared = SharedLockIfOn(r);
+  std::unordered_map<int32, std::shared_ptr<Port>> gone;
+  {
+    std::lock_guard<std::shared_mutex> guard(r.lock);
+    gone.swap(r.ports);
   }
-  r.ports.clear();
+  for (auto& [id, port] : gone) {
+    std::lock_guard<std::mutex> held(port->lock);
+    port->MarkDeleted();
+  }
 }
 
 std::string PortName(int32 id) {
-  Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> guard(r.lock);
-  Port* p = Lookup(r, id);
-  return p == nullptr ? std::string() : std::string(p->name);
+  const std::shared_ptr<Port> p = Find(TheRegistry(), id);
+  return p ? std::string(p->name) : std::string();
 }
 
 int32 PortCount(int32 id) {
-  Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> guard(r.lock);
-  Port* p = Lookup(r, id);
-  return p == nullptr ? -1 : p->count;
+  const std::shared_ptr<Port> p = Find(TheRegistry(), id);
+  if (!p) return -1;
+  std::lock_guard<std::mutex> held(p->lock);
+  return p->count;
 }
 
 int32 PortCapacity(int32 id) {
-  Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> guard(r.lock);
-  Port* p = Lookup(r, id);
-  return p == nullptr ? -1 : p->capacity;
+  const std::shared_ptr<Port> p = Find(TheRegistry(), id);
+  return p ? p->capacity : -1;
 }
+
+void SetPortsShareOneLock(bool on) { TheRegistry().sharedLocking.store(on); }

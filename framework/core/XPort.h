@@ -2,8 +2,8 @@
 //
 // Ports are the only way messages cross threads: a flattened message is written to a
 // port under its what code, and the owning looper reads the blocks back in order. Ids
-// start at 1, grow by one per port and are never reused. All ports share one lock,
-// which is never held while a reader waits.
+// start at 1, grow by one per port and are never reused. Each port has its own lock,
+// never held while a reader waits; the table of ports is only read on the way to it.
 #pragma once
 
 #include <string>
@@ -45,3 +45,7 @@ int32 PortCapacity(int32 id);
 // caller a buffer of its own. fill answers false to abandon the write (answer -1).
 int32 WritePortWith(int32 id, int32 code, int32 length, bool (*fill)(void* data, void* context),
                     void* context);
+
+// With on, every port operation also takes one lock shared by all ports, as ports did
+// before each had its own; for benchmarks that compare the two. Off by default.
+void SetPortsShareOneLock(bool on);

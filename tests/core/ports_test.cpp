@@ -165,6 +165,83 @@ TEST(Ports, SeveralReadersEachTakeOneBlock) {
   DeletePort(p);
 }
 
+// Several ports busy at once, each with its own writer and reader, while other ports are
+// created and deleted beside them: every reader gets its writer's blocks whole and in
+// order, with each port keeping its own lock and with all ports sharing one.
+TEST(Ports, BusyPortsKeepTheirOrderWhileOthersComeAndGo) {
+  for (bool shareOneLock : {false, true}) {
+    SCOPED_TRACE(shareOneLock ? "one lock for all ports" : "a lock per port");
+    SetPortsShareOneLock(shareOneLock);
+    constexpr int kPorts = 3;
+    constexpr int32 kCount = 3000;
+    std::vector<int32> ports;
+    for (int i = 0; i < kPorts; ++i) ports.push_back(CreatePort("busy", 16));
+    std::atomic<bool> stop{false};
+    std::thread churn([&] {
+      while (!stop) {
+        const int32 p = CreatePort("brief", 4);
+        WritePort(p, 1, "x", 1);
+        DeletePort(p);
+      }
+    });
+    std::vector<std::thread> threads;
+    std::vector<int32> received(kPorts, 0);
+    std::vector<bool> inOrder(kPorts, true);
+    for (int k = 0; k < kPorts; ++k) {
+      threads.emplace_back([&, k] {
+        for (int32 i = 0; i < kCount; ++i) {
+          const int32 data[2] = {k, i};
+          WritePort(ports[k], i, data, sizeof data);
+        }
+      });
+      threads.emplace_back([&, k] {
+        while (received[k] < kCount) {
+          int32 code = -1, data[2] = {-1, -1};
+          if (ReadPort(ports[k], &code, data, sizeof data, 5000) != 0) break;
+          if (code != received[k] || data[0] != k || data[1] != received[k]) inOrder[k] = false;
+          ++received[k];
+        }
+      });
+    }
+    for (auto& t : threads) t.join();
+    stop = true;
+    churn.join();
+    for (int k = 0; k < kPorts; ++k) {
+      EXPECT_EQ(received[k], kCount) << "port " << k;
+      EXPECT_TRUE(inOrder[k]) << "port " << k;
+      EXPECT_EQ(DeletePort(ports[k]), 0);
+    }
+  }
+  SetPortsShareOneLock(false);
+}
+
+// A port deleted while a writer keeps writing and a reader waits: the reader wakes with
+// -1, the writer's writes answer 0 until the deletion and -1 from then on.
+TEST(Ports, WritesRacingADeletionLandOrAnswerMinusOne) {
+  const int32 p = CreatePort("racing", 8);
+  const int32 reading = CreatePort("reader", 8);
+  std::atomic<int32> written{0};
+  std::atomic<int32> landedAfterDeletion{0};
+  std::thread writer([&] {
+    for (int32 i = 0; WritePort(p, i, &i, sizeof i) == 0; ++i) ++written;
+    // Writing on for a while shows that no write lands on a deleted port.
+    for (int32 j = 0; j < 1000; ++j)
+      if (WritePort(p, j, &j, sizeof j) == 0) ++landedAfterDeletion;
+  });
+  std::atomic<int32> readResult{1};
+  std::thread reader([&] { readResult = ReadPort(reading, nullptr, nullptr, 0, kPortWaitForever); });
+  const auto start = Clock::now();
+  while (written < 1000 && MsSince(start) < 20000) std::this_thread::yield();
+  EXPECT_EQ(DeletePort(p), 0);
+  EXPECT_EQ(DeletePort(reading), 0);
+  writer.join();
+  reader.join();
+  EXPECT_EQ(landedAfterDeletion.load(), 0);
+  EXPECT_GE(written.load(), 1000);
+  EXPECT_EQ(readResult.load(), -1);
+  EXPECT_EQ(PortCount(p), -1);
+}
+
 TEST(Ports, DeleteAllPortsEmptiesTheRegistry) {
   const int32 a = CreatePort("a", 4);
   const int32 b = CreatePort("b", 4);

@@ -1,0 +1,188 @@
+// Benchmarks of message ports across threads: producer threads posting to a running
+// looper, and raw blocks from producer threads to a reader, each with every port keeping
+// its own lock (shared 0) and with all port operations also taking one lock shared by all
+// ports, as they did before (shared 1). The argument "producers" is the number of
+// producer threads.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/XHandler.h"
+#include "core/XLooper.h"
+#include "core/XMessage.h"
+#include "core/XPort.h"
+
+namespace {
+
+constexpr int kBatch = 2000;
+
+// Counts deliveries and wakes a waiter once a target count is reached.
+class Counter {
+ public:
+  void Hit() {
+    const int64_t n = ++fCount;
+    if (n == fTarget.load(std::memory_order_relaxed)) {
+      std::lock_guard<std::mutex> g(fLock);
+      fDone.notify_all();
+    }
+  }
+  void Expect(int64_t target) { fTarget = target; }
+  void Wait() {
+    std::unique_lock<std::mutex> g(fLock);
+    fDone.wait(g, [this] { return fCount.load() >= fTarget.load(); });
+  }
+  int64_t Count() const { return fCount.load(); }
+
+ private:
+  std::atomic<int64_t> fCount{0};
+  std::atomic<int64_t> fTarget{-1};
+  std::mutex fLock;
+  std::condition_variable fDone;
+};
+
+class CountingHandler : public XHandler {
+ public:
+  void MessageReceived(XMessage* m) override {
+    sum += m->GetInt32("value");
+    counter.Hit();
+  }
+  Counter counter;
+  int64_t sum = 0;
+};
+
+// Producer threads that each run one job per round.
+class Producers {
+ public:
+  Producers(int count, std::function<void(int)> job) : fJob(std::move(job)) {
+    for (int i = 0; i < count; ++i) fThreads.emplace_back([this, i] { Loop(i); });
+  }
+  ~Producers() {
+    {
+      std::lock_guard<std::mutex> g(fLock);
+      fStop = true;
+    }
+    fGo.notify_all();
+    for (auto& t : fThreads) t.join();
+  }
+  // Starts one round of every producer.
+  void Start() {
+    std::lock_guard<std::mutex> g(fLock);
+    ++fRound;
+    fBusy = int(fThreads.size());
+    fGo.notify_all();
+  }
+  // Waits until every producer has finished its round.
+  void Finish() {
+    std::unique_lock<std::mutex> g(fLock);
+    fDone.wait(g, [this] { return fBusy == 0; });
+  }
+
+ private:
+  void Loop(int index) {
+    int64_t seen = 0;
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> g(fLock);
+        fGo.wait(g, [&] { return fStop || fRound != seen; });
+        if (fStop) return;
+        seen = fRound;
+      }
+      fJob(index);
+      std::lock_guard<std::mutex> g(fLock);
+      if (--fBusy == 0) fDone.notify_all();
+    }
+  }
+
+  std::function<void(int)> fJob;
+  std::vector<std::thread> fThreads;
+  std::mutex fLock;
+  std::condition_variable fGo, fDone;
+  int64_t fRound = 0;
+  int fBusy = 0;
+  bool fStop = false;
+};
+
+void SetUp(benchmark::State& state) {
+  SetPortsShareOneLock(state.range(0) != 0);
+  state.SetLabel(state.range(0) != 0 ? "one lock for all ports" : "a lock per port");
+}
+
+// Producer threads post kBatch messages each to a handler of a running looper; one
+// iteration ends when the looper has delivered them all.
+void BM_ProducersToLooper(benchmark::State& state) {
+  SetUp(state);
+  const int producers = int(state.range(1));
+  XLooper looper("bench-ports");
+  CountingHandler handler;
+  looper.AddHandler(&handler);
+  looper.Run();
+  {
+    Producers threads(producers, [&](int) {
+      for (int i = 0; i < kBatch; ++i) {
+        XMessage m(1000);
+        m.AddInt32("value", i);
+        handler.PostMessage(&m);
+      }
+    });
+    int64_t sent = 0;
+    for (auto _ : state) {
+      sent += int64_t(kBatch) * producers;
+      handler.counter.Expect(sent);
+      threads.Start();
+      handler.counter.Wait();
+      threads.Finish();
+    }
+  }
+  looper.StopThread();
+  SetPortsShareOneLock(false);
+  state.SetItemsProcessed(int64_t(state.iterations()) * kBatch * producers);
+}
+BENCHMARK(BM_ProducersToLooper)
+    ->ArgNames({"shared", "producers"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 2})
+    ->Args({0, 2})
+    ->UseRealTime();
+
+// Producer threads write 64-byte blocks to a port that this thread reads, waiting when
+// it is empty, as a looper's round does.
+void BM_ProducersToReader(benchmark::State& state) {
+  SetUp(state);
+  const int producers = int(state.range(1));
+  const int32 port = CreatePort("bench", 255);
+  {
+    Producers threads(producers, [&](int) {
+      uint8 data[64] = {};
+      for (int i = 0; i < kBatch; ++i) WritePort(port, 1, data, sizeof data);
+    });
+    std::vector<uint8> buffer(256);
+    for (auto _ : state) {
+      threads.Start();
+      int32 length = 0;
+      for (int i = 0; i < kBatch * producers; ++i)
+        if (ReadPortBlock(port, nullptr, buffer, &length, kPortWaitForever) != 0) state.SkipWithError("read failed");
+      threads.Finish();
+    }
+  }
+  DeletePort(port);
+  SetPortsShareOneLock(false);
+  state.SetItemsProcessed(int64_t(state.iterations()) * kBatch * producers);
+}
+BENCHMARK(BM_ProducersToReader)
+    ->ArgNames({"shared", "producers"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 2})
+    ->Args({0, 2})
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
