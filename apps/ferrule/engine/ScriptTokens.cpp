@@ -1,0 +1,57 @@
+#include "engine/ScriptTokens.h"
+
+#include "engine/ScriptTables.h"
+
+ScriptTokens::ScriptTokens(const XKeyword* typeKeywords) : fTypeKeywords(typeKeywords)
+{
+    Start();
+}
+
+XResult ScriptTokens::LoadFile(const char* path)
+{
+    const XResult r = fText.LoadFromFile(path);
+    if (r != kXOk)
+        fText = "";
+    Start();
+    return r;
+}
+
+void ScriptTokens::SetText(const char* text, uint32 length)
+{
+    fText = "";
+    if (text && length)
+        fText.AppendN(text, length);
+    Start();
+}
+
+void ScriptTokens::Start()
+{
+    fPushed.clear();
+    fReader.reset();
+    fStream = std::make_unique<XMemoryStream>(static_cast<const void*>(fText.CStr()), fText.Length());
+    fReader = std::make_unique<XTokenReader>(fStream.get(), false);
+    fReader->SetTypeKeywords(fTypeKeywords);
+    fReader->SetPropertyTable(kScriptVariableTable);
+}
+
+XToken ScriptTokens::Next()
+{
+    if (!fPushed.empty()) {
+        XToken t = fPushed.back();
+        fPushed.pop_back();
+        return t;
+    }
+    return fReader->GetToken();
+}
+
+XString ScriptTokens::StringValue()
+{
+    const XToken t = Next();
+    return t.kind == kXTokString ? t.text : XString();
+}
+
+bool ScriptTokens::ExpectProperty(int32 code)
+{
+    const XToken t = Next();
+    return t.kind == kXTokProperty && t.keywordId == code;
+}
