@@ -522,12 +522,14 @@ XResult XApplication::RegisterParamSet(XParamSet* set, const char* format, ...)
     va_end(args);
     XString lower(path);
     lower.ToLower();
-    if (ParamSetDirectory().Register(set, "%s", lower.CStr()) != kXOk)
-        return kXErrFailed;
+    // The set is the application's whatever the directory says: its preferences are
+    // watched and saved; only a path that was taken is not the set's to remove later.
+    const bool registered = ParamSetDirectory().Register(set, "%s", lower.CStr()) == kXOk;
+    if (registered)
+        fParamSetPaths.push_back(lower);
     fParamSets.push_back(set);
-    fParamSetPaths.push_back(lower);
     fPrefDoc->AddParams(set);
-    return kXOk;
+    return registered ? kXOk : kXErrFailed;
 }
 
 XResult XApplication::SavePreferenceSets()

@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "core/XUndo.h"
+
 namespace {
 
 using Table = std::map<std::string, XCommand*>;
@@ -30,7 +32,6 @@ std::string Lower(const char* text)
     return s;
 }
 
-void (*gBuiltinsHook)() = nullptr;
 
 }  // namespace
 
@@ -133,15 +134,14 @@ XString ShortcutToText(uint8 key, uint8 modifiers)
     return text;
 }
 
-void SetBuiltinCommandsHook(void (*hook)())
-{
-    gBuiltinsHook = hook;
-}
-
 void RegisterQuitCommand()
 {
     if (!FindCommand("quit"))
         TheQuitCommand().Register("quit", "Ctrl+Q", false);
-    if (gBuiltinsHook)
-        gBuiltinsHook();
+    RegisterUndoCommands();
+}
+
+void XCommand::TranslatedLabel(XString& out, XString (*translate)(const char* text))
+{
+    out = translate ? translate(Label()) : XString(Label());
 }

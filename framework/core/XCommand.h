@@ -28,6 +28,9 @@ public:
     virtual void Execute(XMessage* message) = 0;
     // The text shown in menus.
     virtual const char* Label() = 0;
+    // The label as menus show it, its texts translated with translate (the toolkit's
+    // translation in the context "MainMenu"): the whole label by default.
+    virtual void TranslatedLabel(XString& out, XString (*translate)(const char* text));
     // When true, menus ask for the label again each time they open.
     virtual bool HasDynamicLabel() { return false; }
     // Whether the command may run now; menus show it disabled when false.
@@ -72,7 +75,5 @@ public:
 QuitCommand& TheQuitCommand();
 
 // Registers the built-in quit command as "quit" with "Ctrl+Q" unless a command named "quit"
-// exists, then the undo commands (through the hook below).
+// exists, then the undo commands.
 void RegisterQuitCommand();
-// Called by RegisterQuitCommand after the quit command; the undo classes install it.
-void SetBuiltinCommandsHook(void (*hook)());

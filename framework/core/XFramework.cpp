@@ -29,7 +29,6 @@ NamedObjects& Named()
 
 void StartFramework()
 {
-    SetBuiltinCommandsHook(&RegisterUndoCommands);
     RegisterQuitCommand();
     OpenFrameworkLog();
 }

@@ -164,13 +164,13 @@ XLooper::~XLooper() {
   // when the queue goes.
   int32 length = 0;
   while (fQueue != nullptr && ReadPortBlock(fPortId, nullptr, fReceiveBuffer, &length, 0) == 0)
-    QueueFlattened(fReceiveBuffer.data(), static_cast<size_t>(length));
+    if (length > 0) QueueFlattened(fReceiveBuffer.data(), static_cast<size_t>(length));
   DeletePort(fPortId);
   fPortId = -1;
   {
     ScopedLooperLock guard(this);
     fPulses.clear();
-    fFiring.clear();
+    for (std::vector<Pulse>* fired : fFiring) fired->clear();
     // Handlers still in the table must not keep pointing at a looper that is gone.
     for (auto& [token, handler] : fHandlers) handler->fLooper = nullptr;
     fHandlers.clear();
@@ -339,31 +339,38 @@ bool XLooper::Round(bool block) {
   }
   // 2. One block from the port, read whole whatever its size.
   int32 length = 0;
-  if (ReadPortBlock(fPortId, nullptr, fReceiveBuffer, &length, timeout) == 0)
+  // An empty block is a wake-up (a pulse added from another thread), never a message.
+  if (ReadPortBlock(fPortId, nullptr, fReceiveBuffer, &length, timeout) == 0 && length > 0)
     QueueFlattened(fReceiveBuffer.data(), static_cast<size_t>(length));
   ShrinkReceiveBuffer();
-  // 3. Due pulses.
+  // 3. Due pulses. The repeating ones fired here wait in this round's own list: a pulse
+  // handler may run a nested round, which must not touch them.
   {
     ScopedLooperLock guard(this);
     const uint32 now = Now();
-    fFiring.clear();
+    std::vector<Pulse> fired;
+    struct Aside {
+      std::vector<std::vector<Pulse>*>& lists;
+      std::vector<Pulse>* list;
+      ~Aside() { std::erase(lists, list); }
+    } aside{fFiring, &fired};
+    fFiring.push_back(&fired);
     while (!fPulses.empty() && TickDiff(fPulses.front().due, now) <= 0) {
       Pulse p = fPulses.front();
       fPulses.erase(fPulses.begin());
       if (p.handler == nullptr || !p.handler->IsValid()) continue;
       if (!p.oneShot) {
         p.due = now + p.period;
-        fFiring.push_back(p);
+        fired.push_back(p);
       }
       p.handler->HandlePulse(p.code);
       if (fDeletePending) return false;
     }
-    for (const Pulse& p : fFiring) InsertPulse(p);
-    fFiring.clear();
+    for (const Pulse& p : fired) InsertPulse(p);
   }
   // 4. Drain the port.
   while (ReadPortBlock(fPortId, nullptr, fReceiveBuffer, &length, 0) == 0)
-    QueueFlattened(fReceiveBuffer.data(), static_cast<size_t>(length));
+    if (length > 0) QueueFlattened(fReceiveBuffer.data(), static_cast<size_t>(length));
   ShrinkReceiveBuffer();
   // 5. Deliver.
   for (;;) {
@@ -494,6 +501,12 @@ void XLooper::AddPulse(XHandler* handler, int32 code, uint32 periodMs, bool oneS
     }
   }
   InsertPulse(Pulse{Now() + periodMs, handler, code, periodMs, oneShot});
+  // A looper thread may be waiting for a later pulse, or for a message with none due: a
+  // pulse that is now the first one wakes it with an empty block, so that it waits anew.
+  const uint32 thread = ThreadId();
+  if (thread != 0 && !IsCurrentThread(thread) && fPulses.front().handler == handler &&
+      fPulses.front().code == code)
+    WritePort(fPortId, kXLooperWakeCode, nullptr, 0);
 }
 
 bool XLooper::RemovePulse(XHandler* handler, int32 code) {
@@ -518,7 +531,8 @@ void XLooper::PurgePulses(XHandler* handler) {
   // A handler that goes away also loses the repeating pulses that are firing right now,
   // so that none is put back naming it.
   std::erase_if(fPulses, [handler](const Pulse& p) { return p.handler == handler; });
-  std::erase_if(fFiring, [handler](const Pulse& p) { return p.handler == handler; });
+  for (std::vector<Pulse>* fired : fFiring)
+    std::erase_if(*fired, [handler](const Pulse& p) { return p.handler == handler; });
 }
 
 int32 XLooper::CountPulses() {

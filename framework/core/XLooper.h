@@ -39,6 +39,9 @@ constexpr int32 kXLooperReceiveBufferSize = 8192;
 constexpr int32 kXLooperPortCapacity = 255;
 // How long a looper thread without pulses waits for a message.
 constexpr uint32 kXLooperIdleWait = 500000;
+// Code of the empty block that wakes a waiting looper thread ('wake'); empty blocks are
+// never queued as messages.
+constexpr int32 kXLooperWakeCode = 0x77616B65;
 
 class XLooper : public XHandler {
  public:
@@ -142,7 +145,9 @@ class XLooper : public XHandler {
   std::vector<uint8> fReceiveBuffer;
   std::map<int32, XHandler*> fHandlers;
   std::map<int32, std::vector<XHandler*>> fObservers;
-  std::vector<Pulse> fFiring;  // repeating pulses fired in this round, waiting to go back
+  // Per dispatch round in progress (rounds nest), the repeating pulses it has fired and
+  // keeps aside until its pulse loop ends.
+  std::vector<std::vector<Pulse>*> fFiring;
   std::atomic<uint32> fThreadId{0};
   int32 fPriority = 3;
   int32 fPortId = -1;

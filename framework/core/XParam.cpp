@@ -123,12 +123,20 @@ XParam::XParam() : XHandler(""), fObservers(new Observers())
 {
 }
 
+void XParam::AnnounceGoingAway()
+{
+    if (fGoneAnnounced)
+        return;
+    fGoneAnnounced = true;
+    if (!IsQuitting())
+        Changed(kXParamGoingAway);
+}
+
 XParam::~XParam()
 {
     // While quitting nobody is told; the path is freed all the same, so that the directory
     // never answers a parameter that is gone.
-    if (!IsQuitting())
-        Changed(kXParamGoingAway);
+    AnnounceGoingAway();
     Unregister();
     {
         XAutolock lock(ObserverLock());

@@ -196,6 +196,10 @@ public:
     const char* GroupPath() const;
 
 protected:
+    // Tells the observers 1000006 (unless quitting), once. Each concrete class calls it
+    // first thing in its destructor, so that observers told may still read the whole
+    // parameter (value, unit, name); the base destructor only covers a class that does not.
+    void AnnounceGoingAway();
     // The divisor of the step arithmetic: steps - 1 when steps > 1, else steps (never 0).
     uint32 StepDivisor();
     // Tells every observer through its own (overridable) XHandler::Notify.
@@ -216,6 +220,7 @@ private:
 
     XString fPath;
     bool fPending = false;
+    bool fGoneAnnounced = false;
     struct Observers;
     Observers* fObservers;
 };
@@ -227,6 +232,7 @@ class XNumericParam : public XParam {
 public:
     XNumericParam();
     explicit XNumericParam(const XParamDesc* row);
+    ~XNumericParam() override;
 
     void SetDescriptor(const XParamDesc* row) override;
     int32 Unit() override { return fDesc.unit; }
@@ -289,6 +295,7 @@ class XStringParam : public XParam {
 public:
     XStringParam();
     explicit XStringParam(const XParamDesc* row);
+    ~XStringParam() override;
 
     // The text setter (also SetFromText): false for a text equal to the current one
     // ignoring case, or one outside the text callback's texts.

@@ -11,6 +11,7 @@ XListParam::XListParam(const XParamDesc*)
 
 XListParam::~XListParam()
 {
+    AnnounceGoingAway();
     if (fIndex)
         fIndex->RemoveObserver(this);
     for (XParam* item : fItems)

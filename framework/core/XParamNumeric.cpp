@@ -59,6 +59,11 @@ XNumericParam::XNumericParam(const XParamDesc* row)
     SetDescriptor(row ? row : &DefaultNumericRow());
 }
 
+XNumericParam::~XNumericParam()
+{
+    AnnounceGoingAway();
+}
+
 void XNumericParam::SetDescriptor(const XParamDesc* row)
 {
     if (!row)

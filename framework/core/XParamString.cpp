@@ -36,6 +36,11 @@ XStringParam::XStringParam(const XParamDesc* row)
     SetDescriptor(row ? row : &DefaultTextRow());
 }
 
+XStringParam::~XStringParam()
+{
+    AnnounceGoingAway();
+}
+
 void XStringParam::SetDescriptor(const XParamDesc* row)
 {
     if (!row)

@@ -6,6 +6,11 @@ XTimeParam::XTimeParam(const XParamDesc* row) : XNumericParam(row), fTime(kXTime
     fTime.SetSamples(row ? row->defaultValue : 0.0);
 }
 
+XTimeParam::~XTimeParam()
+{
+    AnnounceGoingAway();
+}
+
 bool XTimeParam::SetTime(const XTime& time, bool notify)
 {
     if (time == fTime)

@@ -8,6 +8,7 @@ class XTimeParam : public XNumericParam {
 public:
     // Built from a row of value kind "time"; starts in samples with the row's default.
     explicit XTimeParam(const XParamDesc* row);
+    ~XTimeParam() override;
 
     const XTime& Time() const { return fTime; }
     // False when the time equals the current one (in samples); otherwise assigns it

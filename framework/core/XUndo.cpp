@@ -187,7 +187,8 @@ void XUndoHistory::Send(XMessage* message)
         if (!listener || !listener->IsValid())
             continue;
         XLooper* looper = listener->Looper();
-        if (looper && looper->ThreadId() != 0 && !IsCurrentThread(looper->ThreadId()))
+        // A looper whose thread is not known yet is another thread too.
+        if (looper && (looper->ThreadId() == 0 || !IsCurrentThread(looper->ThreadId())))
             looper->PostMessageFor(message, listener, nullptr);
         else
             listener->MessageReceived(message);
@@ -328,6 +329,17 @@ public:
             fLabel += (h->*fName)();
         }
         return fLabel.CStr();
+    }
+    // The word and the operation's name are translated apart.
+    void TranslatedLabel(XString& out, XString (*translate)(const char* text)) override
+    {
+        XAutolock hold(UndoHistoryLock());
+        out = translate ? translate(fWord) : XString(fWord);
+        if (XUndoHistory* h = ActiveHistory()) {
+            const XString name = (h->*fName)();
+            out += " ";
+            out += translate ? translate(name.CStr()) : name;
+        }
     }
     bool HasDynamicLabel() override { return true; }
 

@@ -4,13 +4,17 @@
 #include <QCoreApplication>
 #include <QWidget>
 
+#include "qt/XQtAppGlue.h"
+
 void TranslatedLabel(XCommand* command, QString& out)
 {
     if (!command) {
         out.clear();
         return;
     }
-    out = QCoreApplication::translate("MainMenu", command->Label());
+    XString text;
+    command->TranslatedLabel(text, &TranslateMainMenu);
+    out = QString::fromUtf8(text.CStr());
 }
 
 XToggleWidgetCommand::XToggleWidgetCommand(QWidget* widget, const char* label)

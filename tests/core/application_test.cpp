@@ -175,11 +175,17 @@ TEST_F(Application, RegisterParamSetReportsATakenPath)
     XParamSet gui("gui");
     gui.RegisterAll(kGuiRows, "gui");
     XParamSet other("other");
+    other.RegisterAll(kGuiRows, "other");
     EXPECT_EQ(app.RegisterParamSet(nullptr, "gui"), kXErrFailed);
     EXPECT_EQ(app.RegisterParamSet(&gui, "%s", "GUI"), kXOk);
-    EXPECT_EQ(app.RegisterParamSet(&other, "gui"), kXErrFailed);  // the path is taken
-    EXPECT_EQ(app.CountParamSets(), 1);
-    EXPECT_EQ(app.Prefs()->CountObserved(), 2);
+    // A set whose path is taken is reported, yet its preferences are watched and saved.
+    EXPECT_EQ(app.RegisterParamSet(&other, "gui"), kXErrFailed);
+    EXPECT_EQ(app.CountParamSets(), 2);
+    EXPECT_EQ(app.Prefs()->CountObserved(), 4);
+    FindParam("other\\LockWindow")->SetValue(1.0, true);
+    EXPECT_TRUE(app.PrefsChanged());
+    EXPECT_EQ(app.SaveSystemPrefs(), kXOk);
+    EXPECT_DOUBLE_EQ(app.GetPrefDouble("other\\LockWindow", 0.0), 1.0);
 
     // A changed preference parameter marks the preferences; saving writes them.
     EXPECT_FALSE(app.PrefsChanged());

@@ -124,12 +124,14 @@ TEST(Commands, ShortcutToText)
 
 TEST(Commands, BuiltinQuit)
 {
-    static int hookCalls = 0;
-    SetBuiltinCommandsHook([] { ++hookCalls; });
+    // Called on its own (twice), it registers "quit" once and the undo commands with it.
     RegisterQuitCommand();
     RegisterQuitCommand();
-    SetBuiltinCommandsHook(nullptr);
-    EXPECT_EQ(hookCalls, 2);
+    for (const char* name : {"undo", "redo", "clearhistory", "topundo"})
+        EXPECT_NE(FindCommand(name), nullptr) << name;
+    EXPECT_EQ(FindCommandByShortcut("Ctrl+Z"), FindCommand("undo"));
+    EXPECT_EQ(FindCommandByShortcut("ctrl+shift+z"), FindCommand("redo"));
+    EXPECT_EQ(FindCommandByShortcut(""), nullptr);  // clearhistory and topundo have none
     XCommand* quit = FindCommand("quit");
     ASSERT_EQ(quit, &TheQuitCommand());
     EXPECT_EQ(FindCommandByShortcut(ShortcutToText('q', kXModControl).CStr()), quit);

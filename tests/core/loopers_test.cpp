@@ -16,6 +16,7 @@
 #include "core/XMessage.h"
 #include "core/XPort.h"
 #include "core/XThreads.h"
+#include "WaitSupport.h"
 
 namespace {
 
@@ -605,3 +606,69 @@ TEST(Loopers, QuitAllLoopersEndsEveryOtherLooperAndEmptiesTheList) {
 }
 
 }  // namespace
+
+// --- pulses and nested rounds ---
+
+// A handler whose pulse of one code runs a nested dispatch round, as a modal loop or
+// DispatchNow inside a pulse does.
+class NestingPulser : public Recorder {
+ public:
+  NestingPulser(XLooper* looper, int32 nestingCode) : fLooper(looper), fNestingCode(nestingCode) {}
+  void HandlePulse(int32 code) override {
+    Recorder::HandlePulse(code);
+    if (code == fNestingCode && fDepth == 0) {
+      ++fDepth;
+      fLooper->DispatchOnce(false);
+      --fDepth;
+    }
+  }
+
+ private:
+  XLooper* fLooper;
+  int32 fNestingCode;
+  int fDepth = 0;
+};
+
+TEST(Loopers, RepeatingPulsesSurviveARoundRunInsideAPulse) {
+  // Both pulses fall due in the same round; the first one's handler runs a nested round,
+  // which must not drop the pulses the outer round keeps aside.
+  struct Case {
+    const char* what;
+    int32 nestingCode;
+  } cases[] = {{"the first pulse nests", 1}, {"the second pulse nests", 2}};
+  for (const Case& c : cases) {
+    FakeClock clock(5000);
+    RecordingLooper looper("nested");
+    NestingPulser h(&looper, c.nestingCode);
+    looper.AddHandler(&h);
+    looper.AddPulse(&h, 1, 100);
+    looper.AddPulse(&h, 2, 100);
+    for (int step = 0; step < 50; ++step) {  // one second in 20 ms steps
+      clock.Advance(20);
+      looper.DispatchOnce(false);
+    }
+    int n1 = 0, n2 = 0;
+    for (const auto& r : h.pulses.Snapshot()) (r.what == 1 ? n1 : n2)++;
+    EXPECT_EQ(n1, 10) << c.what;
+    EXPECT_EQ(n2, 10) << c.what;
+    EXPECT_EQ(looper.CountPulses(), 2) << c.what;
+  }
+}
+
+TEST(Loopers, APulseAddedFromAnotherThreadWakesAnIdleLooper) {
+  RecordingLooper looper("pulsewake");
+  Recorder h;
+  looper.AddHandler(&h);
+  std::atomic<uint32> thread{0};
+  looper.threadId = &thread;
+  looper.Run();
+  // The looper waits without pulses (its idle wait is far beyond the test's bound); a
+  // pulse added now must fire without any message arriving.
+  ASSERT_TRUE(th::test::WaitUntil([&] { return thread.load() != 0; }));
+  std::this_thread::sleep_for(20ms);  // let it reach its wait
+  looper.AddPulse(&h, 9, 10, true);
+  EXPECT_TRUE(h.pulses.WaitFor(1, 20000ms));
+  EXPECT_TRUE(looper.journal.Snapshot().empty()) << "the wake-up is not delivered as a message";
+  looper.Quit();
+  looper.StopThread();
+}

@@ -16,6 +16,7 @@
 #include "core/XLooper.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XTimeParam.h"
 #include "core/XThreads.h"
 #include "platform/Threads.h"
 
@@ -674,4 +675,55 @@ TEST(Params, NothingIsToldWhileQuitting)
     SetQuitting(false);
     EXPECT_EQ(w.Count(), 0u);                         // not told the parameter went either
     EXPECT_EQ(FindParam("quitting\\value"), nullptr);  // but its path is free
+}
+
+// An observer told 1000006 may still read the parameter: its value, unit and name are
+// those of the whole parameter, whatever its class.
+TEST(Params, ObserversToldOfDestructionReadTheWholeParameter)
+{
+    struct Reader : public XHandler {
+        void ParamChanged(int32 code, XParam* source, int32) override
+        {
+            if (code != kXParamGoingAway)
+                return;
+            ++told;
+            value = source->Value();
+            unit = source->Unit();
+            name = source->Name();
+            text = source->Text();
+        }
+        int told = 0;
+        double value = -1;
+        int32 unit = -1;
+        std::string name;
+        std::string text;
+    };
+    XParamDesc row = ParamRow("Level", kXUnitPercent, 0, 1, 0.25, 101);
+    XParamDesc textRow = ParamRow("Title", kXUnitText, 0, 1);
+    XParamDesc timeRow = ParamRow("Position", kXUnitTime, 0, 1000000);
+    struct Case {
+        const char* what;
+        XParam* param;
+        double value;
+        int32 unit;
+        const char* name;
+    } cases[] = {
+        {"numeric", new XNumericParam(&row), 0.25, kXUnitPercent, "Level"},
+        {"text", new XStringParam(&textRow), 0.0, kXUnitText, "Title"},
+        {"time", new XTimeParam(&timeRow), 0.0, kXUnitTime, "Position"},
+        {"list", new XListParam(nullptr), 0.0, kXUnitList, ""},
+    };
+    for (const Case& c : cases) {
+        Reader reader;
+        if (c.param->ValueKind() == kXValueText)
+            static_cast<XStringParam*>(c.param)->SetString("hello", false);
+        const std::string text = c.param->Text();
+        c.param->AddObserver(&reader, 0, false);
+        delete c.param;
+        EXPECT_EQ(reader.told, 1) << c.what;
+        EXPECT_EQ(reader.value, c.value) << c.what;
+        EXPECT_EQ(reader.unit, c.unit) << c.what;
+        EXPECT_EQ(reader.name, c.name) << c.what;
+        EXPECT_EQ(reader.text, text) << c.what;
+    }
 }

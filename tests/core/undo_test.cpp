@@ -7,6 +7,7 @@
 
 #include "core/XCommand.h"
 #include "core/XHandler.h"
+#include "core/XLooper.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XUndo.h"
@@ -308,4 +309,52 @@ TEST(UndoTimeStamp, TwelveHourClock)
     EXPECT_STREQ(FormatTimeStamp(1, 1, 2000, 11, 59, 59).CStr(), "1/1/2000 11:59.59 AM");
     NamedOperation op("stamped");
     EXPECT_GT(std::string(op.TimeStamp()).size(), 10u);
+}
+
+TEST_F(Undo, ListenersOfALooperWithoutAThreadYetArePosted)
+{
+    // A looper whose thread is not known yet (id 0) is not the calling thread: its
+    // listeners receive the notices through its port, in its own round.
+    XLooper looper("undo listeners");
+    ASSERT_EQ(looper.ThreadId(), 0u);
+    Listener listener;
+    looper.AddHandler(&listener);
+    XUndoHistory history(10);
+    history.AddListener(&listener);
+    history.Record(new NamedOperation("Move"));
+    EXPECT_TRUE(listener.received.empty());
+    looper.DispatchOnce(false);
+    EXPECT_EQ(listener.received, (std::vector<std::string>{"100:Move"}));
+    looper.RemoveHandler(&listener);
+}
+
+namespace {
+XString Bracketed(const char* text)
+{
+    XString out("[");
+    out += text;
+    out += "]";
+    return out;
+}
+}  // namespace
+
+TEST_F(Undo, TranslatedLabelsTranslateTheWordAndTheNameApart)
+{
+    XCommand* undo = FindCommand("undo");
+    XCommand* redo = FindCommand("redo");
+    XCommand* clear = FindCommand("clearhistory");
+    XString label;
+    undo->TranslatedLabel(label, &Bracketed);
+    EXPECT_STREQ(label.CStr(), "[Undo]");  // no history: the word alone
+    clear->TranslatedLabel(label, &Bracketed);
+    EXPECT_STREQ(label.CStr(), "[Clear History]");
+
+    XUndoHistory history(10);
+    HistoryScope scope(&history);
+    history.Record(new NamedOperation("Move"));
+    undo->TranslatedLabel(label, &Bracketed);
+    EXPECT_STREQ(label.CStr(), "[Undo] [Move]");
+    redo->TranslatedLabel(label, &Bracketed);
+    EXPECT_STREQ(label.CStr(), "[Redo] [-]");
+    EXPECT_STREQ(undo->Label(), "Undo Move");  // the plain label is unchanged
 }
