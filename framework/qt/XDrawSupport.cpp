@@ -61,6 +61,19 @@ void XView::FillRect(const XRect& r) {
     if (XGraphicsPort* port = Port()) port->FillRect(&r);
 }
 
+void XView::FillRectColor(const XRect& r, const XColor& colour) {
+    if (XGraphicsPort* port = Port()) port->FillRectColor(&r, colour);
+}
+
+void XView::CopyPortRect(XGraphicsPort* sourcePort, const XRect& source, const XRect& destination, int rasterOp) {
+    if (XGraphicsPort* port = Port()) port->DrawPort(sourcePort, &source, &destination, rasterOp);
+}
+
+XColor XView::PortForeColor() const {
+    XGraphicsPort* port = Port();
+    return port ? port->ForeColor() : XColor(0, 0, 0, 255);
+}
+
 void XView::FillRectAlpha(const XRect& r, uint8 alpha) {
     XGraphicsPort* port = Port();
     if (!port) return;

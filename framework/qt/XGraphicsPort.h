@@ -71,6 +71,11 @@ public:
     // The circle's one-pixel outline in the fore colour (the last argument is not used).
     virtual void FrameCircle(int cx, int cy, int radius, int unused = 0) = 0;
     virtual void FillCircle(int cx, int cy, int radius, int unused = 0) = 0;
+    // The circle inscribed in r: side the smaller of |width| and |height|, radius half the
+    // side (rounded down), centre (left + radius, top + radius); FrameCircle or FillCircle
+    // with antialias as their last argument.
+    void FrameCircleInRect(const XRect& r, bool antialias);
+    void FillCircleInRect(const XRect& r, bool antialias);
     // Copies source of the picture to destination, scaled when the sizes differ.
     virtual void DrawImage(QPixmap* picture, const XRect* source, const XRect* destination,
                            int rasterOp = kRasterCopy) = 0;

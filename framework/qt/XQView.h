@@ -30,6 +30,7 @@
 
 class QKeyEvent;
 class QMouseEvent;
+class QWheelEvent;
 class XFont;
 class XGraphicsPort;
 class XMessage;
@@ -187,6 +188,9 @@ public:
     bool ViewPress(const XPoint& p, int button);
     bool ViewRelease(const XPoint& p, int button);
     bool ViewMove(const XPoint& p, int buttons);
+    // The wheel: the view under p gets MouseWheel (p in its content coordinates); a view
+    // that does not use it passes it up to its parent. False when no view is under p.
+    bool ViewWheel(const XPoint& p, int delta);
     bool TouchPress(const XPoint& p);
     bool TouchMove(const XPoint& p);
     bool TouchRelease(const XPoint& p);
@@ -202,6 +206,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
 

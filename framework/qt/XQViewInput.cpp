@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <cstdlib>
 #include <cstring>
@@ -259,6 +260,14 @@ bool XQView::ViewMove(const XPoint& p, int buttons) {
     return true;
 }
 
+bool XQView::ViewWheel(const XPoint& p, int delta) {
+    if (delta == 0) return false;
+    XView* v = ViewAt(p);
+    if (!v) return false;
+    v->MouseWheel(InView(v, p, true), delta);
+    return true;
+}
+
 // ---- touch (the middle button) ----------------------------------------------------------------
 
 bool XQView::TouchPress(const XPoint& p) {
@@ -413,6 +422,18 @@ void XQView::mouseMoveEvent(QMouseEvent* e) {
         handled = HasViews() ? ViewMove(p, buttons) : BackgroundMouseMoved(p, buttons);
     e->setAccepted(handled);
     FlushUpdate();
+}
+
+// One notch is 120 (the toolkit's eighths of a degree); a sideways wheel counts when there
+// is no upright turn.
+void XQView::wheelEvent(QWheelEvent* e) {
+    EnsureInputSource();
+    const QPoint turn = e->angleDelta();
+    const int delta = turn.y() != 0 ? turn.y() : turn.x();
+    const QPoint at = e->position().toPoint();
+    const bool handled = HasViews() && ViewWheel(XPoint(at.x(), at.y()), delta);
+    e->setAccepted(handled);
+    if (handled) FlushUpdate();
 }
 
 void XQView::mouseDoubleClickEvent(QMouseEvent* e) {

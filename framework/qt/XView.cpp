@@ -29,6 +29,7 @@ int32 gDefaultJustify = 0;
 XColor gDefaultFore;
 XColor gDefaultBack;
 XColor gDefaultText;
+XView::ScrollBarLinks gScrollBarLinks;
 
 XFont* GenevaFont() { return XFontRegistry::GetFont("geneva", 10, false, false, false); }
 
@@ -93,6 +94,8 @@ void XView::SetDefaultColors(const XColor& fore, const XColor& back, const XColo
     gDefaultBack = back;
     gDefaultText = text;
 }
+
+void XView::SetScrollBarLinks(const ScrollBarLinks& links) { gScrollBarLinks = links; }
 
 void XView::ResetTemplateDefaults() {
     gDefaultFont = nullptr;
@@ -160,9 +163,14 @@ void XView::Dispose() {
         showParam_->RemoveObserver(this);
         showParam_ = nullptr;
     }
-    // The scroll bars forget this view through their own teardown; the links go here.
+    XScrollBar* h = hScrollBar_;
+    XScrollBar* v = vScrollBar_;
     hScrollBar_ = nullptr;
     vScrollBar_ = nullptr;
+    if (gScrollBarLinks.removeTarget) {
+        if (h) gScrollBarLinks.removeTarget(h, this);
+        if (v && v != h) gScrollBarLinks.removeTarget(v, this);
+    }
     while (firstChild_) {
         XView* child = firstChild_;
         delete child;  // its destruction removes it from this view
@@ -938,7 +946,10 @@ void XView::ScrollBy(const XPoint& delta) {
         MarkRegionsDirty(true);
         Invalidate();
     }
-    // Linked scroll bars take their value from the offset (the scroll-bar controls).
+    if (gScrollBarLinks.showValue) {
+        if (delta.x != 0 && hScrollBar_) gScrollBarLinks.showValue(hScrollBar_, -scroll_.x);
+        if (delta.y != 0 && vScrollBar_) gScrollBarLinks.showValue(vScrollBar_, -scroll_.y);
+    }
 }
 
 void XView::ScrollTo(int x, int y) { ScrollTo(XPoint(x, y)); }

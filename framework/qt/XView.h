@@ -275,6 +275,7 @@ public:
     XColor TextColor() const { return textColor_; }
     void SetTextColor(const XColor& c) { textColor_ = c; }
     XColor ColorKey() const { return colorKey_; }
+    void SetColorKey(const XColor& c) { colorKey_ = c; }
     uint8 Justification() const { return justify_; }
     void SetJustification(uint8 j) { justify_ = j; }
     uint8 PortJustification() const { return portJustify_; }
@@ -298,6 +299,14 @@ public:
         hScrollBar_ = horizontal;
         vScrollBar_ = vertical;
     }
+    // The scroll bars' side of the links, which the widget set installs with its first
+    // scroll bar: a bar forgets a target (Dispose), and a bar shows the value of a target
+    // scrolled by other means (ScrollBy).
+    struct ScrollBarLinks {
+        void (*removeTarget)(XScrollBar* bar, XView* target) = nullptr;
+        void (*showValue)(XScrollBar* bar, int value) = nullptr;
+    };
+    static void SetScrollBarLinks(const ScrollBarLinks& links);
 
     // ---- show rule ----
     XParam* ShowParam() const { return showParam_; }
@@ -354,6 +363,13 @@ public:
     // view's and FontChanged runs.
     void SetFont(XFont* font);
     void FillRect(const XRect& r);
+    // r in the given colour; the port's fore colour is kept.
+    void FillRectColor(const XRect& r, const XColor& colour);
+    // Copies source of another port onto destination in the view's port.
+    void CopyPortRect(XGraphicsPort* sourcePort, const XRect& source, const XRect& destination,
+                      int rasterOp = 0xCC0020);
+    // The current port's fore colour (black without a port).
+    XColor PortForeColor() const;
     // r in the port's fore colour at the given opacity.
     void FillRectAlpha(const XRect& r, uint8 alpha);
     void DrawImage(QPixmap* picture, const XRect& destination, int rasterOp = 0xCC0020);
@@ -404,6 +420,12 @@ signals:
 protected:
     // Resets every field to its default.
     void InitDefaults();
+    // Window views: a window is the container of its own tree.
+    void SetWindowContainer(IViewContainer* window) { window_ = window; }
+    void SetAlphaBlend(bool on, uint8 factor) {
+        alphaBlend_ = on;
+        alphaFactor_ = factor;
+    }
 
     // The host links its root views through their sibling links.
     friend class XQView;
