@@ -38,14 +38,8 @@ XResult XTextFile::LoadFromFile(const char* path) {
 }
 
 XResult XTextFile::SaveToFile(const char* path) {
-    XFile file(path);
-    XResult r = file.Open(kXFileRewrite);
-    if (r != kXOk) return r;
-    if (Length() > 0) {
-        uint32 written = file.Write(CStr(), Length());
-        // A short write loses the end of the text: that is a failure too.
-        if (written != Length()) return kXErrFailed;
-    }
-    file.Close();
-    return kXOk;
+    if (path == nullptr || *path == '\0') return kXErrFailed;
+    // The text goes to a temporary file that then replaces the old one: a full disk or a
+    // crash half-way leaves the old text whole.
+    return platform::ReplaceFileContents(platform::ToHostPath(path), CStr(), Length()) ? kXOk : kXErrFailed;
 }

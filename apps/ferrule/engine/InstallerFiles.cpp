@@ -199,6 +199,27 @@ XString JoinPath(const XString& folder, const char* name)
     return out;
 }
 
+XString ParentFolder(const char* path)
+{
+    XString p(path ? path : "");
+    p.ReplaceChar('/', '\\');
+    uint32 pos = 0;
+    if (!p.Find("\\", pos, false))
+        return XString();
+    XString out;
+    p.ParentPath(out);
+    return out;
+}
+
+XString LastComponent(const char* path)
+{
+    XString p(path ? path : "");
+    p.ReplaceChar('/', '\\');
+    XString out;
+    p.LastPathComponent(out);
+    return out;
+}
+
 bool IsAbsoluteScriptPath(const char* path)
 {
     return path && std::strstr(path, ":\\") != nullptr;

@@ -43,6 +43,11 @@ XResult CopyFileWithProgress(const char* source, const char* target, bool noRepl
 // Joins a folder and a name: the folder, a backslash unless it already ends with one (or is
 // empty), and the name.
 XString JoinPath(const XString& folder, const char* name);
+// The path without its last component ("C:\a\b.txt" gives "C:\a"); "" when the path has no
+// backslash.
+XString ParentFolder(const char* path);
+// The last component of a path ("/" counts as "\").
+XString LastComponent(const char* path);
 // True when the path contains ":\" (an absolute Windows path).
 bool IsAbsoluteScriptPath(const char* path);
 

@@ -123,15 +123,6 @@ bool ParseTokens(ScriptTokens& tokens, const char* fileName, PackageRecordList& 
     return true;
 }
 
-XString LastComponent(const char* path)
-{
-    XString p(path ? path : "");
-    p.ReplaceChar('/', '\\');
-    XString out;
-    p.LastPathComponent(out);
-    return out;
-}
-
 // Skips to the first package key; false when there is none.
 bool FindFirstPackageKey(ScriptTokens& tokens)
 {
@@ -149,7 +140,7 @@ bool ParsePackageFile(const char* path, PackageRecordList& list, bool single)
     ScriptTokens tokens(nullptr);
     if (tokens.LoadFile(path) != kXOk)
         return false;
-    const XString fileName = LastComponent(path);
+    const XString fileName = ferrule::LastComponent(path);
     return ParseTokens(tokens, fileName.CStr(), list, single);
 }
 

@@ -136,8 +136,7 @@ int UnzipArchive(const char* zipPath, const char* targetFolder)
     if (targetFolder && *targetFolder) {
         base = targetFolder;
     } else {
-        XString zipText(zipPath);
-        zipText.ParentPath(base);
+        base = ferrule::ParentFolder(zipPath);
     }
     const fs::path hostBase = ferrule::HostPath(base.CStr());
 

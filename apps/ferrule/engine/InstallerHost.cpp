@@ -1,0 +1,43 @@
+#include "engine/InstallerHost.h"
+
+#include <string>
+#include <vector>
+
+#include "core/XLog.h"
+#include "core/XThreads.h"
+#include "engine/InstallerFiles.h"
+#include "platform/Process.h"
+
+XResult DeleteTemporaryFolder(const InstallerState& state)
+{
+    if (!ferrule::FolderExists(state.tempFolder.CStr()))
+        return kXErrMissing;
+    if (!state.tempFolderOwned)
+        return kXErrFailed;
+    return ferrule::DeleteDirectoryRecursive(state.tempFolder.CStr());
+}
+
+InstallerHost::~InstallerHost() = default;
+
+void InstallerHost::SetProgress(const char*, int32) {}
+
+void InstallerHost::DispatchRound() {}
+
+void InstallerHost::Sleep(uint32 ms)
+{
+    Snooze(ms);
+}
+
+bool InstallerHost::IsXPEmbedded()
+{
+    return ::IsXPEmbedded();
+}
+
+XResult InstallerHost::LaunchApp(const char* path)
+{
+    if (!ferrule::FileExists(path))
+        return kXErrFailed;
+    const XString folder = ferrule::ParentFolder(path);
+    platform::LaunchProgram(path, {path}, folder.CStr(), nullptr);
+    return kXOk;
+}

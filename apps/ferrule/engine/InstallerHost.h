@@ -1,0 +1,73 @@
+// What the install-script interpreter needs of the installer application: its folders,
+// flags and script variables (InstallerState, kept for the whole program run), and the
+// operations that reach the window, the user or the system (InstallerHost). The installer
+// application implements InstallerHost; tests and fuzzers give stand-ins.
+#pragma once
+
+#include <array>
+
+#include "core/XString.h"
+#include "core/XTypes.h"
+#include "engine/ScriptTables.h"
+
+// The installer's default temporary folder.
+constexpr const char* kDefaultTempFolder = "c:\\THITemp";
+
+struct InstallerState {
+    XString packageFolder;  // where the package's files come from
+    XString rootFolder;     // the folder the installer runs from
+    XString tempFolder = kDefaultTempFolder;
+    XString installRoot;
+    XString productFolder;
+    XString windowsFolder;
+    XString systemFolder;
+    XString programFilesFolder;
+    XString desktopFolder;
+    XString startMenuFolder;
+    XString platformFolder = "C:\\Tarnholt";
+    XString packageVersion;  // SET_PACKAGE_VER
+    XString platformFilter;  // SET_PLATFORM; kept from script to script
+
+    // False once a script's SET TEMP_DIR named a folder that already existed: such a
+    // folder is not the installer's to delete (DeleteTemporaryFolder).
+    bool tempFolderOwned = true;
+
+    bool installingItself = false;
+    bool installerRowRun = false;
+    bool swapPending = false;
+    bool quitRequested = false;
+    bool restartRequested = false;
+    bool shutdownRequested = false;
+    bool runningFromInstalledLocation = false;
+
+    // The script variables 0 to 10, refilled at the start of every script.
+    std::array<XString, kScriptVariableCount> variables;
+};
+
+// Deletes the temporary folder with its contents when it exists and is the installer's own
+// (see tempFolderOwned): 0 when deleted, 0x80000001 when it was left in place or the
+// delete failed, 0x80000002 when there is no such folder.
+XResult DeleteTemporaryFolder(const InstallerState& state);
+
+class InstallerHost {
+public:
+    virtual ~InstallerHost();
+
+    // Sets the progress text (null leaves it) and, for a percent of 0 or more, the bar,
+    // then repaints the window at once.
+    virtual void SetProgress(const char* text, int32 percent);
+    // One non-blocking dispatch round of the application's queue.
+    virtual void DispatchRound();
+    // Pauses the installer (SLEEP).
+    virtual void Sleep(uint32 ms);
+    virtual bool IsXPEmbedded();
+
+    // The instructions dialog with OK and Cancel: 2 when the user cancels, else 1.
+    virtual int32 ShowInstructions(const XString& text) = 0;
+    // Installs a driver for a hardware id from an INF file: 0, or a failure.
+    virtual XResult InstallDriver(const char* hardwareId, const char* infPath) = 0;
+    // Starts a program without waiting (the end-of-script launch): 0x80000001 when the path
+    // is not an existing file, else 0. The default starts it through the platform layer,
+    // without a shell, in its own folder.
+    virtual XResult LaunchApp(const char* path);
+};

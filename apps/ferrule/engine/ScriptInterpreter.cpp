@@ -1,0 +1,802 @@
+#include "engine/ScriptInterpreter.h"
+
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "core/XFileUtils.h"
+#include "core/XLog.h"
+#include "core/XTextFile.h"
+#include "engine/InstallerFiles.h"
+#include "engine/PackageZip.h"
+#include "engine/ScriptTables.h"
+#include "engine/ScriptTokens.h"
+
+using ferrule::FileExists;
+using ferrule::FolderExists;
+using ferrule::IsAbsoluteScriptPath;
+using ferrule::JoinPath;
+
+namespace {
+
+bool EqualNoCase(const char* a, const char* b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        char ca = a[i], cb = b[i];
+        if (ca >= 'a' && ca <= 'z')
+            ca = char(ca - 'a' + 'A');
+        if (cb >= 'a' && cb <= 'z')
+            cb = char(cb - 'a' + 'A');
+        if (ca != cb || cb == 0)
+            return false;
+    }
+    return b[n] == 0;
+}
+
+bool IsSeparator(const XToken& t, bool commaToo)
+{
+    return t.kind == ';' || (commaToo && t.kind == ',');
+}
+
+// "X:" alone, or "X:\..." (a drive letter and a colon at the start).
+bool BeginsWithDrive(const XString& s)
+{
+    const char* p = s.CStr();
+    const bool letter = (p[0] >= 'a' && p[0] <= 'z') || (p[0] >= 'A' && p[0] <= 'Z');
+    return letter && p[1] == ':' && (p[2] == 0 || p[2] == '\\');
+}
+
+// Log lines of the copy queue: "source\ndestination" split in two.
+void SplitEntry(const XString& entry, XString& source, XString& dest)
+{
+    uint32 pos = 0;
+    if (entry.Find("\n", pos, false)) {
+        entry.Mid(0, pos, source);
+        entry.Mid(pos + 1, entry.Length() - pos - 1, dest);
+    } else {
+        source = entry;
+        dest = "";
+    }
+}
+
+}  // namespace
+
+ScriptInterpreter::ScriptInterpreter(InstallerState& state, InstallerHost& host) : fState(state), fHost(host) {}
+
+// Commands by code. Null is a command this engine does not carry out: the registry,
+// shortcut, process, backup, rename, delete-file, swap, external-installer and display
+// commands belong to the installer application and join this table with it.
+ScriptInterpreter::Handler ScriptInterpreter::HandlerFor(int32 code)
+{
+    switch (code) {
+    case kCmdSet: return &ScriptInterpreter::SetScriptVariable;
+    case kCmdSetSourceDir: return &ScriptInterpreter::DoSetSourceDir;
+    case kCmdSetDestDir: return &ScriptInterpreter::DoSetDestDir;
+    case kCmdCopyFile: return &ScriptInterpreter::DoCopyFile;
+    case kCmdCopyDir: return &ScriptInterpreter::DoCopyDir;
+    case kCmdCopyAll: return &ScriptInterpreter::DoCopyAll;
+    case kCmdDoCopy: return &ScriptInterpreter::DoDoCopy;
+    case kCmdUnzipFile: return &ScriptInterpreter::DoUnzipFile;
+    case kCmdZipToFile: return &ScriptInterpreter::DoZipToFile;
+    case kCmdCreateFolder: return &ScriptInterpreter::DoCreateFolder;
+    case kCmdDeleteFolder: return &ScriptInterpreter::DoDeleteFolder;
+    case kCmdSetPlatform: return &ScriptInterpreter::DoSetPlatform;
+    case kCmdClearPlatform: return &ScriptInterpreter::DoClearPlatform;
+    case kCmdLaunchApp: return &ScriptInterpreter::DoLaunchApp;
+    case kCmdSleep: return &ScriptInterpreter::DoSleep;
+    case kCmdSetupFullScreen: return &ScriptInterpreter::DoSetupFullScreen;
+    case kCmdSetPackageVer: return &ScriptInterpreter::DoSetPackageVer;
+    case kCmdSetScriptType: return &ScriptInterpreter::DoSetScriptType;
+    case kCmdQuitInstaller: return &ScriptInterpreter::DoQuitInstaller;
+    case kCmdRestartEmbedded: return &ScriptInterpreter::DoRestartEmbedded;
+    case kCmdShutdownEmbedded: return &ScriptInterpreter::DoShutdownEmbedded;
+    case kCmdShowInstructions: return &ScriptInterpreter::DoShowInstructions;
+    case kCmdInstallDriver: return &ScriptInterpreter::DoInstallDriver;
+    default: return nullptr;
+    }
+}
+
+// ---- the run
+
+XResult ScriptInterpreter::RunInstallScript(const char* path)
+{
+    ScriptTokens tokens(kScriptCommandTable);
+    if (tokens.LoadFile(path) != kXOk) {
+        LogPrintf("RunInstallScript: Could not load script %s", path ? path : "");
+        return kXErrFailed;
+    }
+    if (tokens.IsEmpty())
+        return kXOk;
+
+    fState.variables = {"",
+                        "",
+                        "",
+                        "",
+                        fState.tempFolder,
+                        fState.windowsFolder,
+                        fState.systemFolder,
+                        fState.programFilesFolder,
+                        fState.desktopFolder,
+                        fState.startMenuFolder,
+                        fState.platformFolder};
+
+    // A script started from inside a dispatch round of another gets a run of its own.
+    const bool nested = fDepth > 0;
+    Run outer;
+    if (nested)
+        outer = std::move(fRun);
+    fRun = Run();
+    ++fDepth;
+    const XResult r = RunTokens(tokens);
+    --fDepth;
+    if (nested)
+        fRun = std::move(outer);
+    return r;
+}
+
+XResult ScriptInterpreter::RunTokens(ScriptTokens& tokens)
+{
+    for (XToken t = tokens.Next(); t.kind != kXTokEnd; t = tokens.Next()) {
+        fHost.DispatchRound();
+        if (t.kind != kXTokTypeKeyword)
+            continue;  // anything that starts no statement is skipped
+        const Handler handler = HandlerFor(t.keywordId);
+        if (!handler) {
+            const char* name = ScriptCommandName(t.keywordId);
+            LogPrintf("%s: Error - command not available", name ? name : t.text.CStr());
+            return kXErrFailed;
+        }
+        const XResult r = (this->*handler)(tokens);
+        if (r != kXOk)
+            return r;
+    }
+    return EndOfScript();
+}
+
+XResult ScriptInterpreter::EndOfScript()
+{
+    // Copies queued after the last DO_COPY are carried out too.
+    if (!fRun.copiesDone || fRun.copiedUpTo < fRun.copyQueue.size()) {
+        const XResult r = InstallFiles(fRun.copyQueue, fRun.copiedUpTo);
+        if (r != kXOk) {
+            LogPrintf("InstallFiles(): Error while copying files");
+            return r;
+        }
+        fRun.copiedUpTo = fRun.copyQueue.size();
+    }
+    if (fRun.launchPending) {
+        XString text;
+        text.Format("Launching Application... %s", fRun.launchPath.CStr());
+        fHost.SetProgress(text.CStr(), -1);
+        if (fHost.LaunchApp(fRun.launchPath.CStr()) == kXOk)
+            LogPrintf("LAUNCH_APP: App %s has launched", fRun.launchPath.CStr());
+        else
+            LogPrintf("LAUNCH_APP: Error - app %s could not be launched", fRun.launchPath.CStr());
+    }
+    return kXOk;
+}
+
+void ScriptInterpreter::ExpandScriptVariables(XString& text) const
+{
+    uint32 scan = 0;
+    for (;;) {
+        uint32 open = scan;
+        if (!text.FindNext("%", open, false))
+            return;
+        uint32 close = open + 1;
+        if (!text.FindNext("%", close, false))
+            return;
+        const char* name = text.CStr() + open + 1;
+        const size_t length = close - open - 1;
+        int32 found = -1;
+        for (int32 code = 0; length > 0 && code < kScriptVariableCount; ++code) {
+            if (EqualNoCase(name, ScriptVariableName(code), length)) {
+                found = code;
+                break;
+            }
+        }
+        if (found < 0) {
+            scan = close + 1;  // unknown: left as written
+            continue;
+        }
+        const XString& value = fState.variables[size_t(found)];
+        text.Remove(open, close - open + 1);
+        text.Insert(open, value);
+        scan = open + value.Length();
+    }
+}
+
+bool ScriptInterpreter::ReadEqualsValue(ScriptTokens& tokens, XString& value)
+{
+    if (!tokens.Expect('='))
+        return false;
+    value = tokens.StringValue();
+    return true;
+}
+
+void ScriptInterpreter::CopyProgressCallback(float percent, void* interpreter)
+{
+    auto* self = static_cast<ScriptInterpreter*>(interpreter);
+    self->fHost.SetProgress(nullptr, int32(percent));
+    self->fHost.DispatchRound();
+}
+
+XResult ScriptInterpreter::InstallFiles(const std::vector<XString>& queue, size_t from)
+{
+    const size_t n = from < queue.size() ? queue.size() - from : 0;
+    fHost.SetProgress("Copying files...", 0);
+    for (size_t i = 0; i < n; ++i) {
+        XString source, dest;
+        SplitEntry(queue[from + i], source, dest);
+        const XString parent = ferrule::ParentFolder(dest.CStr());
+        if ((!parent.IsEmpty() && ferrule::EnsureDirectory(parent.CStr()) != kXOk) || !FileExists(source.CStr()))
+            return kXErrFailed;
+        LogPrintf("Installing File: %s", source.CStr());
+        if (XCopyOrMoveFile(source.CStr(), dest.CStr(), true, false) != kXOk) {
+            LogPrintf("InstallFiles(): Could not copy %s to %s", source.CStr(), dest.CStr());
+            return kXErrFailed;
+        }
+        XString text;
+        text.Format("Copying files... %s", ferrule::LastComponent(dest.CStr()).CStr());
+        fHost.SetProgress(text.CStr(), int32((i + 1) * 100 / n));
+    }
+    fHost.SetProgress("Copying complete.", 100);
+    return kXOk;
+}
+
+// ---- SET
+
+XResult ScriptInterpreter::SetScriptVariable(ScriptTokens& tokens)
+{
+    auto fail = [](XResult r) {
+        LogPrintf("SET: Error setting variable");
+        return r;
+    };
+    const XToken var = tokens.Next();
+    if (var.kind != kXTokProperty || !tokens.Expect('='))
+        return fail(kXErrFailed);
+    XString value = tokens.StringValue();
+    ExpandScriptVariables(value);
+
+    const int32 code = var.keywordId;
+    bool existedBefore = false;
+    if (code != kVarProductDir) {
+        if (value.IsEmpty())
+            return fail(kXErrFailed);
+        existedBefore = FolderExists(value.CStr());
+        const XResult r = ferrule::EnsureDirectory(value.CStr());
+        if (r != kXOk)
+            return fail(r);
+    }
+
+    switch (code) {
+    case kVarInstallRoot:
+        fState.installRoot = value;
+        fState.variables[kVarInstallRoot] = value;
+        LogPrintf("Set Install Root: %s", value.CStr());
+        return kXOk;
+    case kVarProductDir: {
+        XString path;
+        if (IsAbsoluteScriptPath(value.CStr())) {
+            path = value;
+        } else {
+            if (fState.installRoot.IsEmpty())
+                return fail(kXErrFailed);
+            path = JoinPath(fState.installRoot, value.CStr());
+        }
+        if (FolderExists(path.CStr())) {
+            path += ".new";
+            fState.swapPending = true;
+            if (FolderExists(path.CStr()))
+                ferrule::DeleteDirectoryRecursive(path.CStr());
+        }
+        fState.productFolder = path;
+        fState.variables[kVarProductDir] = path;
+        const XResult r = ferrule::EnsureDirectory(path.CStr());
+        if (r != kXOk)
+            return fail(r);
+        LogPrintf("Set Product Directory: %s", path.CStr());
+        return kXOk;
+    }
+    case kVarTempDir:
+        fState.tempFolder = value;
+        fState.variables[kVarTempDir] = value;
+        // A folder that was there before the script named it is not the installer's.
+        fState.tempFolderOwned = !existedBefore;
+        return kXOk;
+    case kVarTarnholtDir:
+        fState.platformFolder = value;
+        fState.variables[kVarTarnholtDir] = value;
+        LogPrintf("Set Tarnholt Dir: %s", value.CStr());
+        return kXOk;
+    default:
+        return fail(kXErrFailed);
+    }
+}
+
+// ---- folders and copies
+
+XResult ScriptInterpreter::DoSetSourceDir(ScriptTokens& tokens)
+{
+    XString value;
+    if (!ReadEqualsValue(tokens, value))
+        return kXOk;
+    if (value.IsEmpty()) {
+        fRun.sourceFolder = fState.packageFolder;
+    } else {
+        ExpandScriptVariables(value);
+        if (IsAbsoluteScriptPath(value.CStr())) {
+            fRun.sourceFolder = value;
+        } else if (!fRun.sourceFolder.IsEmpty()) {
+            fRun.sourceFolder = value.IsEmpty() ? fState.rootFolder : JoinPath(fRun.sourceFolder, value.CStr());
+        } else {
+            if (fState.tempFolder.IsEmpty())
+                fState.tempFolder = kDefaultTempFolder;
+            fRun.sourceFolder = JoinPath(fState.tempFolder, value.CStr());
+        }
+    }
+    LogPrintf("Set Source Dir: %s", fRun.sourceFolder.CStr());
+    return kXOk;
+}
+
+XResult ScriptInterpreter::DoSetDestDir(ScriptTokens& tokens)
+{
+    XString value;
+    if (!ReadEqualsValue(tokens, value))
+        return kXOk;
+    ExpandScriptVariables(value);
+    if (IsAbsoluteScriptPath(value.CStr())) {
+        fRun.destFolder = value;
+    } else if (!fRun.destFolder.IsEmpty()) {
+        fRun.destFolder = value.IsEmpty() ? fState.rootFolder : JoinPath(fRun.destFolder, value.CStr());
+    } else {
+        // No destination yet: the product folder when SET PRODUCT_DIR named one, else the
+        // install root.
+        if (fState.installRoot.IsEmpty()) {
+            LogPrintf("SET_DEST_DIR: Error - my install root not set");
+            return kXErrFailed;
+        }
+        fRun.destFolder = fState.productFolder.IsEmpty() ? fState.installRoot : fState.productFolder;
+    }
+    if (ferrule::EnsureDirectory(fRun.destFolder.CStr()) != kXOk) {
+        LogPrintf("SET_DEST_DIR: Could not create folder %s", fRun.destFolder.CStr());
+        return kXErrFailed;
+    }
+    LogPrintf("Set Dest Dir: %s", fRun.destFolder.CStr());
+    return kXOk;
+}
+
+XResult ScriptInterpreter::QueueFileCopy(const char* name)
+{
+    if (!FolderExists(fRun.sourceFolder.CStr()))
+        return kXErrFailed;
+    const XString source = JoinPath(fRun.sourceFolder, name);
+    if (!FileExists(source.CStr()))
+        return kXErrFailed;
+    XString entry(source);
+    entry += '\n';
+    entry += JoinPath(fRun.destFolder, name);
+    fRun.copyQueue.push_back(entry);
+    return kXOk;
+}
+
+void ScriptInterpreter::QueueFolderCopy(const XString& source, const XString& dest)
+{
+    XString files;
+    ferrule::ListFilesAsText(source.CStr(), files);
+    uint32 cursor = 0;
+    while (cursor < files.Length()) {
+        const XString name = files.ReadLine(cursor);
+        if (name.IsEmpty())
+            continue;
+        XString entry = JoinPath(source, name.CStr());
+        entry += '\n';
+        entry += JoinPath(dest, name.CStr());
+        fRun.copyQueue.push_back(entry);
+    }
+    XString folders;
+    ferrule::ListFoldersAsText(source.CStr(), folders);
+    cursor = 0;
+    while (cursor < folders.Length()) {
+        const XString name = folders.ReadLine(cursor);
+        if (name.IsEmpty() || name == ".svn")
+            continue;
+        QueueFolderCopy(JoinPath(source, name.CStr()), JoinPath(dest, name.CStr()));
+    }
+}
+
+XResult ScriptInterpreter::DoCopyFile(ScriptTokens& tokens)
+{
+    if (fRun.sourceFolder.IsEmpty()) {
+        LogPrintf("COPY_FILE: Error - source path not set");
+        return kXErrFailed;
+    }
+    if (fRun.destFolder.IsEmpty()) {
+        LogPrintf("COPY_FILE: Error - dest path not set");
+        return kXErrFailed;
+    }
+    XString name;
+    if (!ReadEqualsValue(tokens, name) || name.IsEmpty())
+        return kXOk;
+    LogPrintf("COPY_FILE: Copy file %s", name.CStr());
+    if (QueueFileCopy(name.CStr()) == kXOk)
+        LogPrintf("COPY_FILE: File %s copied", name.CStr());
+    else
+        LogPrintf("COPY_FILE: Copy file %s from %s to %s failed", name.CStr(), fRun.sourceFolder.CStr(),
+                  fRun.destFolder.CStr());
+    return kXOk;
+}
+
+XResult ScriptInterpreter::DoCopyDir(ScriptTokens& tokens)
+{
+    if (fRun.sourceFolder.IsEmpty() || fRun.destFolder.IsEmpty())
+        return kXErrFailed;
+    XString name;
+    if (!ReadEqualsValue(tokens, name))
+        return kXOk;
+    ExpandScriptVariables(name);
+    if (name.IsEmpty())
+        return kXOk;
+    const XString source = JoinPath(fRun.sourceFolder, name.CStr());
+    const XString dest = JoinPath(fRun.destFolder, name.CStr());
+    if (FolderExists(source.CStr())) {
+        QueueFolderCopy(source, dest);
+        LogPrintf("Copy Directory: %s to %s", source.CStr(), dest.CStr());
+    }
+    return kXOk;
+}
+
+XResult ScriptInterpreter::DoCopyAll(ScriptTokens&)
+{
+    if (fRun.sourceFolder.IsEmpty()) {
+        LogPrintf("COPY_ALL: Error - source path is empty");
+        return kXErrFailed;
+    }
+    if (fRun.destFolder.IsEmpty()) {
+        LogPrintf("COPY_ALL: Error - dest path is empty");
+        return kXErrFailed;
+    }
+    if (!FolderExists(fRun.sourceFolder.CStr())) {
+        LogPrintf("COPY_ALL: Error - Source dir does not exist");
+        return kXErrFailed;
+    }
+    if (!FolderExists(fRun.destFolder.CStr()) && ferrule::CreateDirectory(fRun.destFolder.CStr()) != kXOk) {
+        LogPrintf("COPY_ALL: Error - Dest dir could not be created");
+        return kXErrFailed;
+    }
+    LogPrintf("COPY_ALL: %s to %s", fRun.sourceFolder.CStr(), fRun.destFolder.CStr());
+    QueueFolderCopy(fRun.sourceFolder, fRun.destFolder);
+    LogPrintf("COPY_ALL: Copied %s to %s", fRun.sourceFolder.CStr(), fRun.destFolder.CStr());
+    return kXOk;
+}
+
+XResult ScriptInterpreter::DoDoCopy(ScriptTokens&)
+{
+    LogPrintf("DO_COPY: Perform all copy operations");
+    const XResult r = InstallFiles(fRun.copyQueue, 0);
+    if (r != kXOk) {
+        LogPrintf("DO_COPY: Error copying files");
+        return r;
+    }
+    LogPrintf("DO_COPY: Files copied");
+    fRun.copiesDone = true;
+    fRun.copiedUpTo = fRun.copyQueue.size();
+    return kXOk;
+}
+
+XResult ScriptInterpreter::DoUnzipFile(ScriptTokens& tokens)
+{
+    XString value;
+    if (!ReadEqualsValue(tokens, value))
+        return kXOk;
+    ExpandScriptVariables(value);
+    if (value.IsEmpty()) {
+        LogPrintf("UNZIP_FILE: Error - empty string");
+        return kXErrFailed;
+    }
+    LogPrintf("UNZIP_FILE: Unzip file at %s", value.CStr());
+    XString zip;
+    if (IsAbsoluteScriptPath(value.CStr())) {
+        zip = value;
+    } else {
+        if (fState.packageFolder.IsEmpty()) {
+            LogPrintf("UNZIP_FILE: Error - empty zip path");
+            return kXErrFailed;
+        }
+        zip = JoinPath(fState.packageFolder, value.CStr());
+        if (!FileExists(zip.CStr())) {
+            LogPrintf("UNZIP_FILE: Zip %s does not exist", zip.CStr());
+            return kXErrFailed;
+        }
+    }
+    fHost.SetProgress("Copying Package...", 0);
+    if (fState.tempFolder.IsEmpty())
+        fState.tempFolder = kDefaultTempFolder;
+    XString tempWithSlash(fState.tempFolder);
+    tempWithSlash.AddTrailingBackslash();
+    if (ferrule::EnsureDirectory(tempWithSlash.CStr()) != kXOk) {
+        LogPrintf("UNZIP_FILE: Could not create temp directory");
+        return kXErrFailed;
+    }
+    if (!FileExists(zip.CStr())) {
+        LogPrintf("UNZIP_FILE: Zip %s does not exist", zip.CStr());
+        return kXErrFailed;
+    }
+    const XString zipName = ferrule::LastComponent(zip.CStr());
+    const XString copy = JoinPath(fState.tempFolder, zipName.CStr());
+    LogPrintf("Copying zip from %s to %s", zip.CStr(), copy.CStr());
+    const XResult copied = ferrule::CopyFileWithProgress(zip.CStr(), copy.CStr(), false, CopyProgressCallback, this);
+    if (copied != kXOk) {
+        XString text;
+        text.Format("Error while copying file %s. Please try again.", zipName.CStr());
+        fHost.SetProgress(text.CStr(), -1);
+        LogPrintf("Error %d copying file: %s to %s", int(copied), zip.CStr(), copy.CStr());
+        return kXErrFailed;
+    }
+    fHost.SetProgress("Copying Complete.", 100);
+    fHost.SetProgress("Decompressing files...", -1);
+    LogPrintf("UNZIP_FILE: Unzipping file %s", copy.CStr());
+    if (UnzipUpdate(copy.CStr(), fState.tempFolder.CStr()) != kXOk) {
+        LogPrintf("UNZIP_FILE: Error unzipping file %s", copy.CStr());
+        return kXErrFailed;
+    }
+    LogPrintf("UNZIP_FILE: Unzip complete");
+    fHost.SetProgress("Decompressing complete.", -1);
+    return kXOk;
+}
+
+XResult ScriptInterpreter::DoZipToFile(ScriptTokens& tokens)
+{
+    XString folder;
+    if (!ReadEqualsValue(tokens, folder))
+        return kXOk;
+    ExpandScriptVariables(folder);
+    if (!IsSeparator(tokens.Next(), true))
+        return kXOk;
+    XString zipName = tokens.StringValue();
+    ExpandScriptVariables(zipName);
+    XString prefixLength;
+    const XToken tail = tokens.Next();
+    if (tail.kind == ';')
+        prefixLength = tokens.StringValue();
+    else
+        tokens.PushBack(tail);
+    if (folder.IsEmpty() || zipName.IsEmpty())
+        return kXErrFailed;
+
+    LogPrintf("ZIP_TO_FILE: Zip folder %s to file %s", folder.CStr(), zipName.CStr());
+    const XString zipPath = JoinPath(fRun.destFolder, zipName.CStr());
+    if (FolderExists(folder.CStr())) {
+        fHost.SetProgress("Creating Zip File...", -1);
+        LogPrintf("ZIP_TO_FILE: Creating Zip File");
+        ZipToFile(folder.CStr(), zipPath.CStr(), prefixLength.CStr());
+        fHost.SetProgress("Zip File Created.", -1);
+        LogPrintf("ZIP_TO_FILE: Zip File Created");
+    }
+    return kXOk;
+}
+
+XResult ScriptInterpreter::DoCreateFolder(ScriptTokens& tokens)
+{
+    XString value;
+    if (!ReadEqualsValue(tokens, value))
+        return kXOk;
+    ExpandScriptVariables(value);
+    if (ferrule::EnsureDirectory(value.CStr()) != kXOk)
+        return kXErrFailed;
+    LogPrintf("Create Dir: %s", value.CStr());
+    return kXOk;
+}
+
+XResult ScriptInterpreter::DoDeleteFolder(ScriptTokens& tokens)
+{
+    XString value;
+    if (!ReadEqualsValue(tokens, value))
+        return kXOk;
+    ExpandScriptVariables(value);
+    if (value.IsEmpty()) {
+        LogPrintf("DELETE_FOLDER: Error - empty string");
+        return kXErrFailed;
+    }
+    LogPrintf("DELETE_FOLDER: Folder %s to be deleted", value.CStr());
+    XString path;
+    if (IsAbsoluteScriptPath(value.CStr()))
+        path = value;
+    else if (!fRun.destFolder.IsEmpty())
+        path = JoinPath(fRun.destFolder, value.CStr());
+    else
+        return kXOk;
+    if (FolderExists(path.CStr()))
+        ferrule::DeleteDirectoryRecursive(path.CStr());
+    LogPrintf("DELETE_FOLDER: Folder %s deleted", path.CStr());
+    return kXOk;
+}
+
+XResult ScriptInterpreter::DoSetPlatform(ScriptTokens& tokens)
+{
+    XString value;
+    if (ReadEqualsValue(tokens, value))
+        fState.platformFilter = value;
+    return kXOk;
+}
+
+XResult ScriptInterpreter::DoClearPlatform(ScriptTokens&)
+{
+    fState.platformFilter = "";
+    return kXOk;
+}
+
+// ---- applications, pauses, flags
+
+XResult ScriptInterpreter::DoLaunchApp(ScriptTokens& tokens)
+{
+    XString value;
+    if (!ReadEqualsValue(tokens, value))
+        return kXOk;
+    fRun.launchPath = value;
+    if (value.IsEmpty()) {
+        LogPrintf("LAUNCH_APP: Error - app path is not specified");
+        return kXOk;
+    }
+    bool onlyOnEmbedded = false;
+    const XToken t = tokens.Next();
+    if (t.kind == ';') {
+        const XToken flag = tokens.Next();
+        if (flag.kind == kXTokBool)
+            onlyOnEmbedded = flag.boolValue != 0;
+    } else {
+        tokens.PushBack(t);
+    }
+    ExpandScriptVariables(fRun.launchPath);
+    LogPrintf("LAUNCH_APP: App to launch - %s", fRun.launchPath.CStr());
+    if (!onlyOnEmbedded || fHost.IsXPEmbedded())
+        fRun.launchPending = true;
+    return kXOk;
+}
+
+XResult ScriptInterpreter::DoSleep(ScriptTokens& tokens)
+{
+    if (!tokens.Expect('='))
+        return kXOk;
+    const XToken t = tokens.Next();
+    // A negative number would be a wait of some fifty days: it does nothing.
+    if (t.kind == kXTokInt && t.intValue >= 0)
+        fHost.Sleep(uint32(t.intValue));
+    return kXOk;
+}
+
+XResult ScriptInterpreter::DoSetupFullScreen(ScriptTokens& tokens)
+{
+    if (tokens.Expect('='))
+        tokens.Next();
+    return kXOk;
+}
+
+XResult ScriptInterpreter::DoSetPackageVer(ScriptTokens& tokens)
+{
+    XString value;
+    if (!ReadEqualsValue(tokens, value))
+        return kXOk;
+    if (value.IsEmpty()) {
+        LogPrintf("SET_PACKAGE_VER: Error - version is empty");
+        return kXErrFailed;
+    }
+    LogPrintf("SET_PACKAGE_VER: Set package version to %s", value.CStr());
+    fState.packageVersion = value;
+    return kXOk;
+}
+
+XResult ScriptInterpreter::DoSetScriptType(ScriptTokens& tokens)
+{
+    XString value;
+    if (!ReadEqualsValue(tokens, value))
+        return kXOk;
+    if (value.IsEmpty()) {
+        LogPrintf("SET_SCRIPT_TYPE: Error - empty string");
+        return kXErrFailed;
+    }
+    return kXOk;
+}
+
+XResult ScriptInterpreter::DoQuitInstaller(ScriptTokens&)
+{
+    fState.quitRequested = true;
+    return kXOk;
+}
+
+XResult ScriptInterpreter::DoRestartEmbedded(ScriptTokens&)
+{
+    fState.restartRequested = true;
+    return kXOk;
+}
+
+XResult ScriptInterpreter::DoShutdownEmbedded(ScriptTokens&)
+{
+    fState.shutdownRequested = true;
+    return kXOk;
+}
+
+// ---- instructions and drivers
+
+int ScriptInterpreter::FindScriptFile(const XString& value, bool trySource, XString& found)
+{
+    if (BeginsWithDrive(value)) {
+        found = value;
+        return FileExists(found.CStr()) ? 0 : 2;
+    }
+    if (trySource) {
+        found = JoinPath(fRun.sourceFolder, value.CStr());
+        if (FileExists(found.CStr()))
+            return 0;
+    }
+    found = JoinPath(fState.packageFolder, value.CStr());
+    if (!fState.packageFolder.IsEmpty() && FileExists(found.CStr()))
+        return 0;
+    if (!FileExists(value.CStr()))
+        return 2;
+    found = JoinPath(fState.tempFolder, ferrule::LastComponent(value.CStr()).CStr());
+    if (XCopyOrMoveFile(value.CStr(), found.CStr(), true, false) != kXOk)
+        return 1;
+    return 0;
+}
+
+XResult ScriptInterpreter::DoShowInstructions(ScriptTokens& tokens)
+{
+    XString value;
+    if (!ReadEqualsValue(tokens, value))
+        return kXOk;
+    if (value.IsEmpty())
+        return kXErrFailed;
+    LogPrintf("SHOW_INSTRUCTIONS: %s", value.CStr());
+    ExpandScriptVariables(value);
+    XString path;
+    const int found = FindScriptFile(value, true, path);
+    if (found == 1) {
+        LogPrintf("SHOW_INSTRUCTIONS failed: Could not copy instruction file");
+        return kXOk;
+    }
+    if (found == 2) {
+        LogPrintf("SHOW_INSTRUCTIONS failed: File %s not found", value.CStr());
+        return kXErrFailed;
+    }
+    XTextFile text;
+    if (text.LoadFromFile(path.CStr()) != kXOk || text.IsEmpty()) {
+        LogPrintf("SHOW_INSTRUCTIONS failed: File %s couldn't be loaded", path.CStr());
+        return kXErrFailed;
+    }
+    if (fHost.ShowInstructions(text) == 2) {
+        fHost.SetProgress("Installation cancelled.", 100);
+        return kXErrMissing;
+    }
+    LogPrintf("SHOW_INSTRUCTIONS shown");
+    return kXOk;
+}
+
+XResult ScriptInterpreter::DoInstallDriver(ScriptTokens& tokens)
+{
+    XString hardwareId;
+    if (!ReadEqualsValue(tokens, hardwareId))
+        return kXOk;
+    ExpandScriptVariables(hardwareId);
+    if (hardwareId.IsEmpty())
+        return kXErrFailed;
+    LogPrintf("Install Driver: %s", hardwareId.CStr());
+    XString text;
+    text.Format("Installing Driver... %s", hardwareId.CStr());
+    fHost.SetProgress(text.CStr(), -1);
+    if (tokens.Next().kind != ';')
+        return kXOk;
+    XString inf = tokens.StringValue();
+    ExpandScriptVariables(inf);
+    if (inf.IsEmpty())
+        return kXErrFailed;
+    XString infPath(fRun.sourceFolder);
+    infPath += '\\';
+    infPath += inf;
+    if (fHost.InstallDriver(hardwareId.CStr(), infPath.CStr()) != kXOk) {
+        text.Format("An error occured while trying to install the driver: %s", hardwareId.CStr());
+        fHost.SetProgress(text.CStr(), 100);
+        return kXErrDriver;
+    }
+    return kXOk;
+}

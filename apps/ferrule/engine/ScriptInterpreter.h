@@ -1,0 +1,94 @@
+// The install-script interpreter: reads a script statement by statement and acts on each at
+// once, except file copies, which it queues and carries out on DO_COPY and at the end of
+// the script. Results: 0 the script ran to its end; 0x80000001 a statement failed (or the
+// script could not be loaded); 0x80000002 the user cancelled SHOW_INSTRUCTIONS;
+// 0x80000003 INSTALL_DRIVER failed.
+//
+// A statement is a command keyword, for most commands "=" and quoted values separated by
+// ";". Tokens that start no statement are skipped; a statement whose "=" or separator is
+// missing is skipped. Values may hold %NAME% references to the script variables 0 to 10.
+#pragma once
+
+#include <vector>
+
+#include "core/XString.h"
+#include "core/XTypes.h"
+#include "engine/InstallerHost.h"
+
+class ScriptTokens;
+
+class ScriptInterpreter {
+public:
+    ScriptInterpreter(InstallerState& state, InstallerHost& host);
+
+    // Runs the script file. A missing or unreadable file fails (0x80000001, logged); an
+    // empty file is no work and answers 0.
+    XResult RunInstallScript(const char* path);
+
+    // Replaces every %NAME% whose NAME is a script variable (any case) by its value. The
+    // scan goes forward: an inserted value is not scanned again.
+    void ExpandScriptVariables(XString& text) const;
+
+    // The state of the last (or running) script, for the installer and the tests.
+    struct Run {
+        XString sourceFolder;
+        XString destFolder;
+        XString regKeyBase;
+        std::vector<XString> copyQueue;  // "source\ndestination"
+        size_t copiedUpTo = 0;           // entries carried out by the last DO_COPY
+        bool copiesDone = false;
+        XString launchPath;
+        bool launchPending = false;
+    };
+    const Run& LastRun() const { return fRun; }
+
+    // The command handlers: 0 goes on with the script, any other code ends it.
+    typedef XResult (ScriptInterpreter::*Handler)(ScriptTokens& tokens);
+    // The handler of a command code; null for a command this engine does not carry out.
+    static Handler HandlerFor(int32 code);
+
+    // Carries out queue entries from the index on: 0, or 0x80000001 when a target folder
+    // cannot be made, a source is missing or a copy fails.
+    XResult InstallFiles(const std::vector<XString>& queue, size_t from);
+    // Progress of file copies: the bar, then one dispatch round.
+    static void CopyProgressCallback(float percent, void* interpreter);
+
+private:
+    XResult RunTokens(ScriptTokens& tokens);
+    XResult EndOfScript();
+    // Reads "=" and a value; false (statement skipped) when the "=" is missing.
+    bool ReadEqualsValue(ScriptTokens& tokens, XString& value);
+    // A file of SHOW_INSTRUCTIONS by the search rule; 0 found, 1 copy failed, 2 not found.
+    int FindScriptFile(const XString& value, bool trySource, XString& found);
+    XResult QueueFileCopy(const char* name);
+    void QueueFolderCopy(const XString& source, const XString& dest);
+
+    XResult SetScriptVariable(ScriptTokens& tokens);
+    XResult DoSetSourceDir(ScriptTokens& tokens);
+    XResult DoSetDestDir(ScriptTokens& tokens);
+    XResult DoCopyFile(ScriptTokens& tokens);
+    XResult DoCopyDir(ScriptTokens& tokens);
+    XResult DoCopyAll(ScriptTokens& tokens);
+    XResult DoDoCopy(ScriptTokens& tokens);
+    XResult DoUnzipFile(ScriptTokens& tokens);
+    XResult DoZipToFile(ScriptTokens& tokens);
+    XResult DoCreateFolder(ScriptTokens& tokens);
+    XResult DoDeleteFolder(ScriptTokens& tokens);
+    XResult DoSetPlatform(ScriptTokens& tokens);
+    XResult DoClearPlatform(ScriptTokens& tokens);
+    XResult DoLaunchApp(ScriptTokens& tokens);
+    XResult DoSleep(ScriptTokens& tokens);
+    XResult DoSetupFullScreen(ScriptTokens& tokens);
+    XResult DoSetPackageVer(ScriptTokens& tokens);
+    XResult DoSetScriptType(ScriptTokens& tokens);
+    XResult DoQuitInstaller(ScriptTokens& tokens);
+    XResult DoRestartEmbedded(ScriptTokens& tokens);
+    XResult DoShutdownEmbedded(ScriptTokens& tokens);
+    XResult DoShowInstructions(ScriptTokens& tokens);
+    XResult DoInstallDriver(ScriptTokens& tokens);
+
+    InstallerState& fState;
+    InstallerHost& fHost;
+    Run fRun;
+    int fDepth = 0;
+};
