@@ -97,7 +97,12 @@ XResult XDocument::Open(const char* path)
 void XDocument::ReadHeaderMessage()
 {
     int32 length = 0;
-    if (!ReadLE32(fFile, length) || length < 0 || length > Remaining(fFile)) {
+    if (!ReadLE32(fFile, length) || length > Remaining(fFile)) {
+        // The file ends before the header does.
+        fHeaderBad = fTruncated = true;
+        return;
+    }
+    if (length < 0) {
         fHeaderBad = true;
         return;
     }
@@ -105,15 +110,12 @@ void XDocument::ReadHeaderMessage()
         return;
     std::vector<uint8> bytes(static_cast<size_t>(length));
     if (!ReadBytes(fFile, bytes.data(), static_cast<uint32>(length))) {
-        fHeaderBad = true;
+        fHeaderBad = fTruncated = true;
         return;
     }
-    XMessage header;
-    if (header.Unflatten(bytes.data(), bytes.size()) != 0) {
-        fHeaderBad = true;
-        return;
-    }
-    fHeader = header;
+    // Bytes that do not read back as a message leave the header with what was read of
+    // them; the chunks after it are still there to walk.
+    fHeader.Unflatten(bytes.data(), bytes.size());
 }
 
 XResult XDocument::ReadMagicAndHeader()
@@ -127,23 +129,27 @@ XResult XDocument::ReadMagicAndHeader()
         opened = true;
     }
     fHeaderBad = false;
+    fTruncated = false;
+    // Nothing of an earlier document stays.
+    fHeader = XMessage();
+    fVersion = 0;
 
     int32 magic = 0;
     if (!ReadLE32(fFile, magic)) {
         fVersion = 0;
-        fHeaderBad = true;
+        fHeaderBad = fTruncated = true;
     } else {
         if (static_cast<uint32>(magic) == kXDocumentMagic) {
             if (!ReadLE32(fFile, fVersion)) {
                 fVersion = 0;
-                fHeaderBad = true;
+                fHeaderBad = fTruncated = true;
             }
         } else {
             // No magic: int16, int16, int32 from the start, all skipped.
             fVersion = 0;
             uint8 skipped[8];
             if (fFile.Seek(0, 0) != 0 || !ReadBytes(fFile, skipped, sizeof skipped))
-                fHeaderBad = true;
+                fHeaderBad = fTruncated = true;
         }
         if (!fHeaderBad && fVersion <= 0)
             ReadHeaderMessage();
@@ -186,25 +192,42 @@ XResult XDocument::Load()
     ClearPath();
 
     // A malformed header leaves no known place for the first chunk: the walk ends there.
+    // A file that ends inside its header or inside a chunk is truncated: whatever was
+    // loaded before, the load fails.
+    bool truncated = fTruncated;
     bool walking = !fHeaderBad;
     while (walking) {
+        const int64 left = Remaining(fFile);
+        if (left == 0)
+            break;  // the end of the file, between two chunks
         int32 id = 0, kind = 0, size = 0;
-        bool read = fVersion > 1
-                        ? ReadLE32(fFile, id) && ReadLE32(fFile, kind) && ReadLE32(fFile, size)
-                        : ReadLE16(fFile, id) && ReadLE16(fFile, kind) && ReadLE32(fFile, size);
-        if (!read || id < 0 || id > 999 || size <= 0 || size > Remaining(fFile))
+        bool read = left >= (fVersion > 1 ? 12 : 8) &&
+                    (fVersion > 1 ? ReadLE32(fFile, id) && ReadLE32(fFile, kind) && ReadLE32(fFile, size)
+                                  : ReadLE16(fFile, id) && ReadLE16(fFile, kind) && ReadLE32(fFile, size));
+        if (!read) {
+            truncated = true;
             break;
+        }
+        if (id < 0 || id > 999 || size <= 0)
+            break;
+        if (size > Remaining(fFile)) {
+            truncated = true;
+            break;
+        }
 
         std::vector<uint8> data(static_cast<size_t>(size));
-        if (!ReadBytes(fFile, data.data(), static_cast<uint32>(size)))
+        if (!ReadBytes(fFile, data.data(), static_cast<uint32>(size))) {
+            truncated = true;
             break;
+        }
 
         XResult loaded = kXOk;
         try {
             if (kind == kXChunkKindMessage) {
+                // Bytes that do not read back leave the message with what was read of them;
+                // the walk goes on with the next chunk.
                 XMessage message;
-                if (message.Unflatten(data.data(), data.size()) != 0)
-                    break;  // a message chunk whose bytes do not read back ends the walk
+                message.Unflatten(data.data(), data.size());
                 loaded = LoadMessageChunk(&message, id);
             } else {
                 XMemoryStream stream(data.data(), static_cast<uint32>(data.size()));
@@ -224,6 +247,10 @@ XResult XDocument::Load()
     if (!fKeepUntitled)
         SetPath(path.CStr());
     fKeepUntitled = false;
+    if (truncated) {
+        LogPrintf("The document %s is truncated", path.CStr());
+        return kXErrBadFile;
+    }
     return kXOk;
 }
 

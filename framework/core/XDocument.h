@@ -6,7 +6,8 @@
 //   chunk 14 of kind 1 is the document header. A file without the magic starts with
 //   int16, int16, int32 (skipped) and is read as version 0.
 // All integers are little-endian. Every length read from the file is checked against the
-// file before anything is read or allocated: a malformed or truncated file ends the walk.
+// file before anything is read or allocated: a malformed header or chunk header ends the
+// walk; a file cut short is an error.
 #pragma once
 
 #include "core/XFile.h"
@@ -41,7 +42,8 @@ public:
     // SetPath, then Load.
     virtual XResult Open(const char* path);
     // Reads the magic, the header and every chunk, handing each chunk to its loader. 0x80000001
-    // for an empty path; the open error; a loader's non-zero result; else 0.
+    // for an empty path; the open error; a loader's non-zero result; 0x8000000B (logged with
+    // the path) for a file that ends inside its header or a chunk; else 0.
     virtual XResult Load();
     // ReadMagicAndHeader, then copies the header message into out.
     virtual XResult ReadHeader(XMessage* out);
@@ -82,4 +84,5 @@ private:
     XFile fFile;
     bool fModified = false;
     bool fHeaderBad = false;
+    bool fTruncated = false;  // the file ends inside its magic, version or header
 };

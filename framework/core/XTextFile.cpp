@@ -3,6 +3,8 @@
 #include <string>
 
 #include "core/XFile.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
 
 XTextFile::XTextFile() = default;
 

@@ -18,7 +18,8 @@ public:
     // error is answered (kXErrNoFile missing, kXErrFailed other); an empty file: 0 and the
     // text is kept; 0 once bytes were read, else "" and kXErrFailed.
     virtual XResult LoadFromFile(const char* path);
-    // Rewrites the file with the text (no terminator, no conversion); the open error, or
-    // kXErrFailed when nothing could be written; 0 on success.
+    // Rewrites the file with the text (no terminator, no conversion), whole or not at all:
+    // the new text replaces the old file only once it is all on the disk. kXErrFailed when
+    // the file cannot be written (the old one is then left as it was); 0 on success.
     virtual XResult SaveToFile(const char* path);
 };

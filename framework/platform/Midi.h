@@ -7,7 +7,7 @@
 //    that name. A closed connection is a device that went away.
 #pragma once
 
-#include "core/XTypes.h"
+#include "platform/Types.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -2,7 +2,7 @@
 // to every program that connects. Used by the surface simulator and by tests.
 #pragma once
 
-#include "core/XTypes.h"
+#include "platform/Types.h"
 
 #include <cstddef>
 #include <filesystem>

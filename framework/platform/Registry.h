@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/XTypes.h"
+#include "platform/Types.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 // Clocks: the performance counter, the cycle counter and the tick count.
 #pragma once
 
-#include "core/XTypes.h"
+#include "platform/Types.h"
 
 namespace platform {
 

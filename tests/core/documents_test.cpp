@@ -13,6 +13,7 @@
 #include "core/XDocument.h"
 #include "core/XFile.h"
 #include "core/XFileUtils.h"
+#include "core/XLog.h"
 #include "core/XMessage.h"
 #include "TestRoot.h"
 
@@ -158,7 +159,6 @@ TEST(Documents, ChunksBreakingTheRulesEndTheWalkWithoutError)
         {"id 1000", 1000, 4},
         {"size 0", 5, 0},
         {"negative size", 5, -4},
-        {"size beyond the end", 5, 5000},
         {"negative id", -1, 4},
     };
     for (const Case& c : cases) {
@@ -264,9 +264,9 @@ TEST(Documents, MalformedAndTruncatedFilesNeverCrash)
     }
     for (auto& [what, bytes] : files) {
         RecordingDocument doc(WriteFile(bytes).c_str());
-        EXPECT_EQ(doc.Load(), kXOk) << what;
+        doc.Load();  // truncated files answer an error, the others 0 (tests below)
         for (const ChunkCall& call : doc.calls)
-            EXPECT_TRUE(call.id == 14 && call.text == "2.5.1") << what;  // only whole chunks
+            EXPECT_TRUE(call.id == 14 && (call.text == "2.5.1" || call.text.empty())) << what;
         XDocument fresh(doc.Path());
         XMessage out;
         EXPECT_EQ(fresh.ReadHeader(&out), kXOk) << what;
@@ -332,4 +332,136 @@ TEST(Documents, NewDocumentNameFindsTheFirstFreeNumber)
 
     RecordingDocument untitled;
     EXPECT_STREQ(untitled.NewDocumentName("").CStr(), "");
+}
+
+namespace {
+
+// Collects the lines logged while it lives (in a log file of its own).
+class LogCapture {
+public:
+    LogCapture() : path_(th::test::MakeTempDir("doclog") / "log.txt")
+    {
+        previous_ = CurrentLog();
+        log_ = OpenLog(false, path_.string().c_str(), true);
+        SetCurrentLog(log_);
+    }
+    ~LogCapture()
+    {
+        SetCurrentLog(previous_);
+        CloseLog(log_);
+    }
+    std::string Text()
+    {
+        std::ifstream in(path_, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+private:
+    std::filesystem::path path_;
+    XLog* log_;
+    XLog* previous_;
+};
+
+}  // namespace
+
+TEST(Documents, TruncatedFilesAnswerAnErrorAndLogTheirName)
+{
+    Bytes whole = Version2Document();
+    Bytes header = Flat(HeaderMessage("3.0"));
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        size_t chunksBefore;  // chunks handed to the loaders before the cut
+    };
+    std::vector<Case> cases;
+    {
+        Bytes b = whole;
+        b.resize(b.size() - 3);  // the raw chunk's data cut short
+        cases.push_back({"data cut short", b, 1});
+    }
+    {
+        Bytes b = whole;
+        Put32(b, 5);  // half a chunk header after the last chunk
+        Put16(b, 0);
+        cases.push_back({"chunk header cut short", b, 2});
+    }
+    {
+        Bytes b = whole;
+        Chunk(b, 2, 5, 0, Bytes{1, 2, 3, 4}, 5000);
+        cases.push_back({"size beyond the end", b, 2});
+    }
+    {
+        Bytes b;
+        Put32(b, kXDocumentMagic);
+        Put32(b, 0);
+        Put32(b, static_cast<uint32>(header.size()));
+        b.insert(b.end(), header.begin(), header.begin() + static_cast<long>(header.size() / 2));
+        cases.push_back({"header cut short", b, 0});
+    }
+    {
+        Bytes b;
+        Put32(b, kXDocumentMagic);
+        cases.push_back({"version missing", b, 0});
+    }
+    cases.push_back({"empty file", Bytes{}, 0});
+    for (const Case& c : cases) {
+        LogCapture log;
+        std::string path = WriteFile(c.bytes, "cut.x");
+        RecordingDocument doc(path.c_str());
+        EXPECT_EQ(doc.Load(), kXErrBadFile) << c.what;
+        EXPECT_EQ(doc.calls.size(), c.chunksBefore) << c.what;
+        EXPECT_NE(log.Text().find(path + " is truncated"), std::string::npos) << c.what << log.Text();
+    }
+    // A file that ends right after a whole chunk is complete.
+    RecordingDocument complete(WriteFile(whole).c_str());
+    EXPECT_EQ(complete.Load(), kXOk);
+}
+
+TEST(Documents, UnreadableMessagesKeepTheirHeaderAndTheWalkGoesOn)
+{
+    Bytes header = Flat(HeaderMessage("3.0"));
+    Bytes bad = header;
+    bad[28 + 8] = 0xFF;  // a field entry size that does not add up
+    // Version 0: a header whose bytes do not read back, then two chunks.
+    Bytes b;
+    Put32(b, kXDocumentMagic);
+    Put32(b, 0);
+    Put32(b, static_cast<uint32>(bad.size()));
+    b.insert(b.end(), bad.begin(), bad.end());
+    Chunk(b, 0, 3, 1, bad);  // an unreadable message chunk
+    Chunk(b, 0, 4, 0, Bytes{1, 2});
+    RecordingDocument doc(WriteFile(b).c_str());
+    ASSERT_EQ(doc.Load(), kXOk);
+    ASSERT_EQ(doc.calls.size(), 2u);
+    EXPECT_TRUE(doc.calls[0].message);
+    EXPECT_EQ(doc.calls[0].id, 3);
+    EXPECT_FALSE(doc.calls[1].message);
+    EXPECT_EQ(doc.calls[1].id, 4);
+    EXPECT_EQ(doc.Header().What(), 7);  // the header words that were read
+    EXPECT_EQ(doc.Header().CountFields(), 0);
+}
+
+TEST(Documents, AReusedDocumentKeepsNothingOfTheEarlierHeader)
+{
+    Bytes withHeader;
+    Put32(withHeader, kXDocumentMagic);
+    Put32(withHeader, 0);
+    Bytes header = Flat(HeaderMessage("4.2"));
+    Put32(withHeader, static_cast<uint32>(header.size()));
+    withHeader.insert(withHeader.end(), header.begin(), header.end());
+    Bytes without;
+    Put32(without, kXDocumentMagic);
+    Put32(without, 2);
+    Chunk(without, 2, 3, 0, Bytes{1});
+
+    RecordingDocument doc;
+    ASSERT_EQ(doc.Open(WriteFile(withHeader, "a.x").c_str()), kXOk);
+    EXPECT_STREQ(doc.Header().GetString("appVersion"), "4.2");
+    EXPECT_EQ(doc.Version(), 0);
+    ASSERT_EQ(doc.Open(WriteFile(without, "b.x").c_str()), kXOk);
+    EXPECT_EQ(doc.Version(), 2);
+    EXPECT_EQ(doc.Header().CountFields(), 0);
+    XMessage out;
+    ASSERT_EQ(doc.ReadHeader(&out), kXOk);
+    EXPECT_EQ(out.CountFields(), 0);
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +17,7 @@
 #include "core/XFileUtils.h"
 #include "core/XFolderScan.h"
 #include "core/XString.h"
+#include "core/XTextFile.h"
 #include "platform/Paths.h"
 
 namespace fs = std::filesystem;
@@ -456,4 +460,87 @@ TEST_F(Files, FolderListingSortsFiltersAndSkipsHidden)
     EXPECT_TRUE(gone.Exists());
     fs::remove(Host("C:\\list\\f.png"));
     EXPECT_FALSE(gone.Exists());
+}
+
+namespace {
+
+// Names in a host folder, sorted.
+std::vector<std::string> Names(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Lowers the largest file this process may write while it lives: writes past it fail
+// (EFBIG) as they would on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Files, TextFilesAreReplacedWholeOrNotAtAll)
+{
+    const fs::path folder = Host("C:\\Prefs");
+    fs::create_directories(folder);
+    const std::string path = "C:\\Prefs\\prefs.txt";
+    const std::string old(300 * 1024, 'o');
+    Write(path, old);
+    fs::permissions(Host(path), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    // A write that fails half-way (the disk fills up) leaves the old text whole and no
+    // temporary file behind.
+    {
+        XTextFile text(std::string(446 * 1024, 'n').c_str());
+        FileSizeLimit limit(100 * 1024);
+        EXPECT_EQ(text.SaveToFile(path.c_str()), kXErrFailed);
+    }
+    EXPECT_TRUE(Read(path) == old) << "the old text was not kept whole";
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"prefs.txt"}));
+
+    // A successful save replaces the text and keeps the file's permissions.
+    XTextFile text("new text");
+    ASSERT_EQ(text.SaveToFile(path.c_str()), kXOk);
+    EXPECT_EQ(Read(path), "new text");
+    EXPECT_EQ(fs::status(Host(path)).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"prefs.txt"}));
+
+    // An empty text leaves an empty file, not the old content.
+    XTextFile empty;
+    ASSERT_EQ(empty.SaveToFile(path.c_str()), kXOk);
+    EXPECT_EQ(fs::file_size(Host(path)), 0u);
+
+    // Through a link, the file the link names is replaced and the link stays.
+    fs::create_symlink(Host(path), folder / "link.txt");
+    XTextFile linked("through the link");
+    ASSERT_EQ(linked.SaveToFile("C:\\Prefs\\link.txt"), kXOk);
+    EXPECT_TRUE(fs::is_symlink(folder / "link.txt"));
+    EXPECT_EQ(Read(path), "through the link");
+
+    // A folder that does not exist, or a folder in the file's place, is an error.
+    EXPECT_EQ(text.SaveToFile("C:\\Missing\\prefs.txt"), kXErrFailed);
+    EXPECT_FALSE(fs::exists(Host("C:\\Missing")));
+    EXPECT_EQ(text.SaveToFile("C:\\Prefs"), kXErrFailed);
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"link.txt", "prefs.txt"}));
 }
