@@ -13,6 +13,7 @@
 
 #include "core/XColor.h"
 #include "core/XFile.h"
+#include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
 #include "platform/Threads.h"
@@ -297,6 +298,12 @@ void LogPrintf(const char* format, ...)
     EmitFormatted(format, args, [](LogState& s, const char* line) { Emit(s, s.currentLog, line); });
     va_end(args);
 }
+
+namespace {
+// The platform layer's lines (a damaged registry store, say) join the framework's log.
+void PlatformLine(const char* line) { LogPrintf("%s", line); }
+[[maybe_unused]] const bool gPlatformLinesLogged = (platform::SetLogSink(&PlatformLine), true);
+}  // namespace
 
 void DebugPrintf(const char* format, ...)
 {

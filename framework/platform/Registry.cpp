@@ -29,6 +29,7 @@
 
 #include <pthread.h>
 
+#include "platform/Log.h"
 #include "platform/MachineRoot.h"
 
 namespace platform {
@@ -73,6 +74,35 @@ const char* const kSchema =
     " (4, NULL, 'HKEY_USERS', 'hkey_users'),"
     " (5, NULL, 'HKEY_CURRENT_CONFIG', 'hkey_current_config');"
     "PRAGMA user_version = 1;";
+// The user_version of a store whose schema is complete; opening such a store writes nothing.
+constexpr int kSchemaVersion = 1;
+
+// Set by RegForceReadOnlyOpen: the store is opened as if it could not be written.
+bool g_forceReadOnly = false;
+
+// The codes of a damaged store file.
+bool IsDamage(int rc)
+{
+    rc &= 0xFF;
+    return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+}
+
+// A file path as an SQLite URI path ("%", "?" and "#" escaped).
+std::string UriPath(const std::filesystem::path& file)
+{
+    std::string out = "file:";
+    for (char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char hex[] = "0123456789ABCDEF";
+            out += '%';
+            out += hex[(unsigned char)c >> 4];
+            out += hex[(unsigned char)c & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 
 std::string Lower(std::string_view s)
 {
@@ -146,10 +176,20 @@ struct OpenKey {
 };
 
 std::mutex& TheStoreMutex();
+class Store;
+Store& TheStore();
 
 class Store {
 public:
     std::mutex& mutex = TheStoreMutex();
+    // The open store failed its check or answered a damage code: reads that find nothing
+    // and every write answer kXErrCorrupt (never "missing").
+    bool corrupt = false;
+    // The store could be opened for reading only: writes fail.
+    bool readOnly = false;
+    // The process is exiting: the connection is closed after each call, so that the store
+    // file alone holds every committed value.
+    bool exiting = false;
 
     Store()
     {
@@ -160,6 +200,21 @@ public:
                            g_forked = true;
                            TheStoreMutex().unlock();
                        });
+        std::atexit(&Store::CloseAtExit);
+    }
+
+    // Notes damage found by a statement (once per connection in the log).
+    void MarkDamaged(int rc)
+    {
+        if (corrupt) return;
+        corrupt = true;
+        LogLine("Registry: the store %s is damaged (%s)", file_.c_str(), sqlite3_errstr(rc));
+    }
+
+    // Closes the connection once no transaction is open, when the process is exiting.
+    void CloseIfExiting()
+    {
+        if (exiting && db_ && sqlite3_get_autocommit(db_)) Close();
     }
 
     // Makes sure the connection for the current machine root is open. Caller holds mutex.
@@ -210,8 +265,13 @@ public:
     sqlite3_stmt* Get(Stmt which)
     {
         sqlite3_stmt*& s = stmts_[which];
-        if (!s && sqlite3_prepare_v3(db_, kStmtSql[which], -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
-            s = nullptr;
+        if (!s) {
+            const int rc = sqlite3_prepare_v3(db_, kStmtSql[which], -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+            if (rc != SQLITE_OK) {
+                s = nullptr;
+                if (IsDamage(rc)) MarkDamaged(rc);
+            }
+        }
         return s;
     }
 
@@ -220,22 +280,41 @@ public:
     RegKey nextHandle = 0x100;
 
 private:
+    // Opens the store for reading and writing, or for reading only when it cannot be
+    // written (a read-only or immutable file or folder). The schema is written only when
+    // the store is not at the current version, so reading never writes and never waits
+    // for another process's writer. A damaged store opens all the same, marked corrupt.
     bool Open(const std::filesystem::path& file)
     {
-        sqlite3* db = nullptr;
-        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-        if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-            if (db) sqlite3_close(db);
+        file_ = file;
+        corrupt = false;
+        readOnly = false;
+        sqlite3* db = OpenConnection(file, !g_forceReadOnly);
+        if (!db) {
+            file_.clear();
             return false;
         }
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        sqlite3_extended_result_codes(db, 1);
         // WAL: readers and one writer at once across processes. synchronous=NORMAL keeps the
         // store consistent at any crash; a power cut may lose the last writes, never more.
-        bool ok = Exec(db, "PRAGMA journal_mode = WAL") && Exec(db, "PRAGMA synchronous = NORMAL") &&
-                  Exec(db, "PRAGMA foreign_keys = ON");
-        if (ok) {
-            ok = Exec(db, "BEGIN IMMEDIATE");
+        Exec(db, "PRAGMA synchronous = NORMAL");
+        Exec(db, "PRAGMA foreign_keys = ON");
+        int rc = SQLITE_OK;
+        int version = UserVersion(db, rc);
+        if (!IsDamage(rc) && rc != SQLITE_OK && !readOnly) {
+            // Readable only without writing (no -wal or -shm can be made beside the file).
+            sqlite3_close(db);
+            db = OpenConnection(file, false);
+            if (!db) {
+                file_.clear();
+                return false;
+            }
+            Exec(db, "PRAGMA foreign_keys = ON");
+            version = UserVersion(db, rc);
+        }
+        if (IsDamage(rc)) {
+            MarkDamaged(rc);
+        } else if (version != kSchemaVersion && !readOnly) {
+            bool ok = Exec(db, "PRAGMA journal_mode = WAL") && Exec(db, "BEGIN IMMEDIATE");
             if (ok) {
                 if (Exec(db, kSchema))
                     ok = Exec(db, "COMMIT");
@@ -244,13 +323,32 @@ private:
                     ok = false;
                 }
             }
+            if (!ok) {
+                const int err = sqlite3_extended_errcode(db);
+                if (IsDamage(err)) {
+                    MarkDamaged(err);
+                } else if (version == 0) {
+                    // A new store that cannot be made.
+                    sqlite3_close(db);
+                    file_.clear();
+                    return false;
+                }
+            }
         }
-        if (!ok) {
-            sqlite3_close(db);
-            return false;
+        if (!corrupt) {
+            // A damaged page may lie where no read of today goes: the whole file is checked.
+            sqlite3_stmt* check = nullptr;
+            rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+            if (rc == SQLITE_OK) {
+                rc = sqlite3_step(check);
+                const unsigned char* answer = rc == SQLITE_ROW ? sqlite3_column_text(check, 0) : nullptr;
+                if (rc == SQLITE_ROW && (!answer || std::strcmp(reinterpret_cast<const char*>(answer), "ok") != 0))
+                    rc = SQLITE_CORRUPT;
+            }
+            sqlite3_finalize(check);
+            if (IsDamage(rc)) MarkDamaged(rc);
         }
         db_ = db;
-        file_ = file;
         // Handles stay valid while the store is the same file (as when a child process
         // reopens it after fork()); a store of another root makes them stale.
         if (file != generationFile_) {
@@ -258,6 +356,75 @@ private:
             generationFile_ = file;
         }
         return true;
+    }
+
+    // A connection to the file: for reading and writing when writable and possible, else
+    // for reading only (sets readOnly); null when the file cannot be opened at all.
+    sqlite3* OpenConnection(const std::filesystem::path& file, bool writable)
+    {
+        sqlite3* db = nullptr;
+        if (writable) {
+            const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+            if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) == SQLITE_OK && !sqlite3_db_readonly(db, "main")) {
+                Configure(db);
+                return db;
+            }
+            sqlite3_close(db);
+            db = nullptr;
+        }
+        readOnly = true;
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec)) return nullptr;
+        const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
+        if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) == SQLITE_OK) {
+            Configure(db);
+            int rc = SQLITE_OK;
+            UserVersion(db, rc);
+            if (rc == SQLITE_OK || IsDamage(rc)) return db;
+        }
+        sqlite3_close(db);
+        db = nullptr;
+        // Nothing can be made beside the file (a read-only folder): it is read as it
+        // stands, without the write-ahead log. Nobody can be writing where no log can be.
+        const int uriFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+        if (sqlite3_open_v2((UriPath(file) + "?immutable=1").c_str(), &db, uriFlags, nullptr) == SQLITE_OK) {
+            Configure(db);
+            return db;
+        }
+        sqlite3_close(db);
+        return nullptr;
+    }
+
+    static void Configure(sqlite3* db)
+    {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        sqlite3_extended_result_codes(db, 1);
+    }
+
+    // The store's user_version; rc receives the result of reading it.
+    static int UserVersion(sqlite3* db, int& rc)
+    {
+        sqlite3_stmt* s = nullptr;
+        int version = 0;
+        rc = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(s);
+            if (rc == SQLITE_ROW) {
+                version = sqlite3_column_int(s, 0);
+                rc = SQLITE_OK;
+            }
+        }
+        sqlite3_finalize(s);
+        return version;
+    }
+
+    static void CloseAtExit()
+    {
+        Store& store = TheStore();
+        std::lock_guard<std::mutex> lock(store.mutex);
+        store.exiting = true;
+        if (g_forked) return;  // the parent's connection is not this process's to close
+        store.CloseIfExiting();
     }
 
     static bool Exec(sqlite3* db, const char* sql)
@@ -284,6 +451,26 @@ Store& TheStore()
     static Store* store = new Store;  // never destroyed: usable from other static destructors
     return *store;
 }
+
+// sqlite3_step, noting a damaged store.
+int Step(sqlite3_stmt* s)
+{
+    const int rc = sqlite3_step(s);
+    if (IsDamage(rc)) TheStore().MarkDamaged(rc);
+    return rc;
+}
+
+// The answer of a failed call: a damaged store is not a missing value.
+XResult Failure(const Store& store)
+{
+    return store.corrupt ? kXErrCorrupt : kXErrFailed;
+}
+
+// Closes the connection after a call made while the process exits.
+struct CloseIfExiting {
+    Store& store;
+    ~CloseIfExiting() { store.CloseIfExiting(); }
+};
 
 // Resets a cached statement when it goes out of scope, so it holds no read lock.
 class Use {
@@ -321,7 +508,7 @@ Use Bound(Store& store, Stmt which, sqlite3_int64 id)
 // Runs a statement that answers no rows; true when it ran to the end.
 bool StepDone(const Use& s)
 {
-    return s && sqlite3_step(*s) == SQLITE_DONE;
+    return s && Step(*s) == SQLITE_DONE;
 }
 
 bool Run(Store& store, Stmt which)
@@ -392,7 +579,7 @@ sqlite3_int64 KeyIdOf(Store& store, RegKey key)
 bool KeyExists(Store& store, sqlite3_int64 id)
 {
     Use s = Bound(store, kKeyExists, id);
-    return s && sqlite3_step(*s) == SQLITE_ROW;
+    return s && Step(*s) == SQLITE_ROW;
 }
 
 // The id of the child; 0 when there is none, -1 on a failure of the store.
@@ -401,7 +588,7 @@ sqlite3_int64 FindChild(Store& store, sqlite3_int64 parent, std::string_view nam
     Use s = Bound(store, kFindChild, parent);
     if (!s) return -1;
     BindText(*s, 2, Lower(name));
-    const int rc = sqlite3_step(*s);
+    const int rc = Step(*s);
     if (rc == SQLITE_ROW) return sqlite3_column_int64(*s, 0);
     return rc == SQLITE_DONE ? 0 : -1;
 }
@@ -435,7 +622,7 @@ bool ClearKey(Store& store, sqlite3_int64 id)
 int64 Count(Store& store, Stmt which, sqlite3_int64 id)
 {
     Use s = Bound(store, which, id);
-    if (!s || sqlite3_step(*s) != SQLITE_ROW) return -1;
+    if (!s || Step(*s) != SQLITE_ROW) return -1;
     return sqlite3_column_int64(*s, 0);
 }
 
@@ -454,6 +641,7 @@ void CopyBlob(sqlite3_stmt* s, int column, std::vector<uint8>& data)
 #define TH_REG_KEY(store, id, key)                         \
     Store& store = TheStore();                             \
     std::lock_guard<std::mutex> regLock(store.mutex);      \
+    CloseIfExiting closeIfExiting{store};                  \
     if (!store.Ensure()) return kXErrFailed;               \
     sqlite3_int64 id = KeyIdOf(store, key);                \
     if (id == 0) return kXErrMissing
@@ -470,28 +658,29 @@ XResult RegCreateKey(RegKey parent, std::string_view subKey, RegKey& out)
         ReadTransaction read(store);
         found = Walk(store, id, subKey);
     }
-    if (found < 0) return kXErrFailed;
+    if (found < 0) return Failure(store);
     if (found > 0) {
         out = NewHandle(store, found);
         return kXOk;
     }
+    if (store.corrupt) return kXErrCorrupt;  // nothing is written over damage
     Transaction tx(store);
-    if (!tx.Active()) return kXErrFailed;
-    if (!KeyExists(store, id)) return kXErrFailed;  // the parent was deleted meanwhile
+    if (!tx.Active()) return Failure(store);
+    if (!KeyExists(store, id)) return Failure(store);  // the parent was deleted meanwhile
     for (std::string_view part : SplitKeyPath(subKey)) {
         sqlite3_int64 child = FindChild(store, id, part);
-        if (child < 0) return kXErrFailed;
+        if (child < 0) return Failure(store);
         if (child == 0) {
             Use s = Bound(store, kInsertKey, id);
-            if (!s) return kXErrFailed;
+            if (!s) return Failure(store);
             BindText(*s, 2, part);
             BindText(*s, 3, Lower(part));
-            if (sqlite3_step(*s) != SQLITE_DONE) return kXErrFailed;
+            if (Step(*s) != SQLITE_DONE) return Failure(store);
             child = sqlite3_last_insert_rowid(sqlite3_db_handle(*s));
         }
         id = child;
     }
-    if (!tx.Commit()) return kXErrFailed;
+    if (!tx.Commit()) return Failure(store);
     out = NewHandle(store, id);
     return kXOk;
 }
@@ -501,9 +690,9 @@ XResult RegOpenKey(RegKey parent, std::string_view subKey, RegKey& out)
     out = 0;
     TH_REG_KEY(store, id, parent);
     ReadTransaction read(store);
-    if (!KeyExists(store, id)) return kXErrFailed;
+    if (!KeyExists(store, id)) return Failure(store);
     id = Walk(store, id, subKey);
-    if (id <= 0) return kXErrFailed;
+    if (id <= 0) return Failure(store);
     out = NewHandle(store, id);
     return kXOk;
 }
@@ -522,23 +711,24 @@ XResult RegSetValue(RegKey key, std::string_view name, uint32 type, const void* 
     if (size > 0 && !data) return kXErrMissing;
     if (size > 0x7FFFFFFF) return kXErrFailed;
     TH_REG_KEY(store, id, key);
+    if (store.corrupt) return kXErrCorrupt;  // nothing is written over damage
     Use s = Bound(store, kSetValue, id);
-    if (!s) return kXErrFailed;
+    if (!s) return Failure(store);
     BindText(*s, 2, name);
     BindText(*s, 3, Lower(name));
     sqlite3_bind_int64(*s, 4, type);
     sqlite3_bind_blob(*s, 5, size ? data : "", int(size), SQLITE_TRANSIENT);
     // Fails with a foreign key error when the key has been deleted.
-    return sqlite3_step(*s) == SQLITE_DONE ? kXOk : kXErrFailed;
+    return Step(*s) == SQLITE_DONE ? kXOk : Failure(store);
 }
 
 XResult RegQueryValue(RegKey key, std::string_view name, uint32& type, std::vector<uint8>& data)
 {
     TH_REG_KEY(store, id, key);
     Use s = Bound(store, kQueryValue, id);
-    if (!s) return kXErrFailed;
+    if (!s) return Failure(store);
     BindText(*s, 2, Lower(name));
-    if (sqlite3_step(*s) != SQLITE_ROW) return kXErrFailed;
+    if (Step(*s) != SQLITE_ROW) return Failure(store);
     type = uint32(sqlite3_column_int64(*s, 0));
     CopyBlob(*s, 1, data);
     return kXOk;
@@ -547,49 +737,52 @@ XResult RegQueryValue(RegKey key, std::string_view name, uint32& type, std::vect
 XResult RegDeleteValue(RegKey key, std::string_view name)
 {
     TH_REG_KEY(store, id, key);
+    if (store.corrupt) return kXErrCorrupt;  // nothing is written over damage
     Use s = Bound(store, kDeleteValue, id);
-    if (!s) return kXErrFailed;
+    if (!s) return Failure(store);
     BindText(*s, 2, Lower(name));
-    if (sqlite3_step(*s) != SQLITE_DONE) return kXErrFailed;
-    return sqlite3_changes(sqlite3_db_handle(*s)) > 0 ? kXOk : kXErrFailed;
+    if (Step(*s) != SQLITE_DONE) return Failure(store);
+    return sqlite3_changes(sqlite3_db_handle(*s)) > 0 ? kXOk : Failure(store);
 }
 
 XResult RegDeleteKey(RegKey parent, std::string_view subKey)
 {
     if (SplitKeyPath(subKey).empty()) return kXErrFailed;
     TH_REG_KEY(store, parentId, parent);
+    if (store.corrupt) return kXErrCorrupt;  // nothing is written over damage
     Transaction tx(store);
-    if (!tx.Active()) return kXErrFailed;
+    if (!tx.Active()) return Failure(store);
     const sqlite3_int64 id = Walk(store, parentId, subKey);
-    if (id <= 0) return kXErrFailed;
-    if (Count(store, kCountChildren, id) != 0) return kXErrFailed;
-    if (!Run(store, kDeleteKeyRow, id)) return kXErrFailed;
-    return tx.Commit() ? kXOk : kXErrFailed;
+    if (id <= 0) return Failure(store);
+    if (Count(store, kCountChildren, id) != 0) return Failure(store);
+    if (!Run(store, kDeleteKeyRow, id)) return Failure(store);
+    return tx.Commit() ? kXOk : Failure(store);
 }
 
 XResult RegDeleteTree(RegKey parent, std::string_view subKey)
 {
     TH_REG_KEY(store, parentId, parent);
+    if (store.corrupt) return kXErrCorrupt;  // nothing is written over damage
     Transaction tx(store);
-    if (!tx.Active()) return kXErrFailed;
-    if (!KeyExists(store, parentId)) return kXErrFailed;
+    if (!tx.Active()) return Failure(store);
+    if (!KeyExists(store, parentId)) return Failure(store);
     if (SplitKeyPath(subKey).empty()) {
-        if (!ClearKey(store, parentId)) return kXErrFailed;
+        if (!ClearKey(store, parentId)) return Failure(store);
     } else {
         const sqlite3_int64 id = Walk(store, parentId, subKey);
-        if (id <= 0) return kXErrFailed;
-        if (!Run(store, kDeleteKeyRow, id)) return kXErrFailed;
+        if (id <= 0) return Failure(store);
+        if (!Run(store, kDeleteKeyRow, id)) return Failure(store);
     }
-    return tx.Commit() ? kXOk : kXErrFailed;
+    return tx.Commit() ? kXOk : Failure(store);
 }
 
 XResult RegEnumKey(RegKey key, uint32 index, std::string& name)
 {
     TH_REG_KEY(store, id, key);
     Use s = Bound(store, kEnumKey, id);
-    if (!s) return kXErrFailed;
+    if (!s) return Failure(store);
     sqlite3_bind_int64(*s, 2, index);
-    if (sqlite3_step(*s) != SQLITE_ROW) return kXErrFailed;
+    if (Step(*s) != SQLITE_ROW) return Failure(store);
     name = ColumnText(*s, 0);
     return kXOk;
 }
@@ -598,9 +791,9 @@ XResult RegEnumValue(RegKey key, uint32 index, std::string& name, uint32& type, 
 {
     TH_REG_KEY(store, id, key);
     Use s = Bound(store, kEnumValue, id);
-    if (!s) return kXErrFailed;
+    if (!s) return Failure(store);
     sqlite3_bind_int64(*s, 2, index);
-    if (sqlite3_step(*s) != SQLITE_ROW) return kXErrFailed;
+    if (Step(*s) != SQLITE_ROW) return Failure(store);
     name = ColumnText(*s, 0);
     type = uint32(sqlite3_column_int64(*s, 1));
     CopyBlob(*s, 2, data);
@@ -611,10 +804,10 @@ XResult RegQueryInfoKey(RegKey key, uint32& subKeys, uint32& values)
 {
     TH_REG_KEY(store, id, key);
     ReadTransaction read(store);
-    if (!KeyExists(store, id)) return kXErrFailed;
+    if (!KeyExists(store, id)) return Failure(store);
     const int64 k = Count(store, kCountChildren, id);
     const int64 v = Count(store, kCountValues, id);
-    if (k < 0 || v < 0) return kXErrFailed;
+    if (k < 0 || v < 0) return Failure(store);
     subKeys = uint32(k);
     values = uint32(v);
     return kXOk;
@@ -683,6 +876,14 @@ XResult RegQueryMultiString(RegKey key, std::string_view name, std::vector<std::
         pos += len + 1;
     }
     return kXOk;
+}
+
+void RegForceReadOnlyOpen(bool readOnly)
+{
+    Store& store = TheStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    g_forceReadOnly = readOnly;
+    store.Close();
 }
 
 void RegShutdown()

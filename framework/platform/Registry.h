@@ -39,7 +39,18 @@ enum : uint32 {
 };
 
 // Invalid or stale handles answer kXErrMissing; missing keys and values, and failures of
-// the store, answer kXErrFailed.
+// the store, answer kXErrFailed. A damaged store (one that fails its check when opened, or
+// whose file reads as damaged) answers kXErrCorrupt for every write and for reads that do
+// not find their value, and is named once in the log.
+//
+// A store that cannot be written (a read-only or immutable file or folder, a full disk)
+// still answers reads; its writes fail. Opening a store at the current schema writes
+// nothing. The connection is closed when the process exits, so that the store file alone
+// holds every committed value.
+
+// For tests: from the next connection on, the store is opened as if it could not be
+// written (as for a read-only file).
+void RegForceReadOnlyOpen(bool readOnly);
 
 // Opens the sub key, creating it and any missing keys on its path. An empty sub key opens
 // the parent itself (a new handle).

@@ -1,0 +1,280 @@
+// The registry store under bad conditions: a store that cannot be written still answers
+// reads, a read never waits for another process's writer, a damaged store says so (never
+// "missing") and takes no writes, and the store file alone holds every value once the
+// process has exited.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "TestRoot.h"
+#include "platform/Log.h"
+#include "platform/Registry.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+constexpr const char* kTestKey = "SOFTWARE\\Tarnholt\\Test";
+
+// Sets or clears the immutable attribute (even root cannot change such a file, or add to
+// such a folder); false when the file system or the process's rights do not allow it.
+bool SetImmutable(const fs::path& path, bool on)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(fd);
+    return ok;
+}
+
+// Makes a file or folder immutable for its lifetime.
+class Immutable {
+public:
+    explicit Immutable(fs::path path) : path_(std::move(path)), on_(SetImmutable(path_, true)) {}
+    ~Immutable()
+    {
+        if (on_) SetImmutable(path_, false);
+    }
+    bool On() const { return on_; }
+
+private:
+    fs::path path_;
+    bool on_;
+};
+
+// Collects the platform layer's log lines while it lives.
+class LogLines {
+public:
+    LogLines() { SetLogSink(&Add); }
+    ~LogLines() { SetLogSink(nullptr); }
+    static std::string All()
+    {
+        std::lock_guard<std::mutex> hold(Lock());
+        std::string all;
+        for (const std::string& l : Lines()) all += l + "\n";
+        return all;
+    }
+
+private:
+    static std::mutex& Lock()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<std::string>& Lines()
+    {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    static void Add(const char* line)
+    {
+        std::lock_guard<std::mutex> hold(Lock());
+        Lines().push_back(line);
+    }
+};
+
+// A store with the value "kept" = "yes" under the test key, closed (its log folded into
+// the file).
+void MakeStore()
+{
+    RegKey k = 0;
+    ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, kTestKey, k), kXOk);
+    ASSERT_EQ(RegSetString(k, "kept", "yes"), kXOk);
+    RegCloseKey(k);
+    RegShutdown();
+}
+
+std::string QueryKept()
+{
+    RegKey k = 0;
+    if (RegOpenKey(HKEY_LOCAL_MACHINE, kTestKey, k) != kXOk) return "<no key>";
+    std::string value;
+    const XResult r = RegQueryString(k, "kept", value);
+    RegCloseKey(k);
+    return r == kXOk ? value : "<failed>";
+}
+
+// The first column of the first row of a query on a store file, read directly.
+std::string SqlFirst(const fs::path& file, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(s, 0);
+            out = t ? reinterpret_cast<const char*>(t) : "";
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+}  // namespace
+
+TEST(RegistryStore, ReadsGoOnWhenTheStoreCannotBeWritten)
+{
+    enum class Way { ForcedReadOnly, ImmutableFile, ImmutableFolder };
+    struct Case {
+        const char* what;
+        Way way;
+    } cases[] = {
+        // The test hook opens the store as a read-only file opens for an ordinary user.
+        {"read-only open", Way::ForcedReadOnly},
+        // Real: nobody, root included, may write the file or add the log files beside it.
+        {"immutable file", Way::ImmutableFile},
+        {"immutable folder", Way::ImmutableFolder},
+    };
+    for (const Case& c : cases) {
+        th::test::ScopedMachineRoot root;
+        MakeStore();
+        const fs::path file = root.Path() / "registry.sqlite3";
+        ASSERT_FALSE(fs::exists(file.string() + "-wal")) << c.what;
+        std::unique_ptr<Immutable> immutable;
+        if (c.way == Way::ForcedReadOnly) {
+            RegForceReadOnlyOpen(true);
+        } else {
+            immutable = std::make_unique<Immutable>(c.way == Way::ImmutableFile ? file : root.Path());
+            if (!immutable->On()) {
+                std::printf("immutable attribute not available here: %s not tried\n", c.what);
+                continue;
+            }
+        }
+        // Reads, many times over (not only the first).
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(QueryKept(), "yes") << c.what;
+        RegKey k = 0;
+        ASSERT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, kTestKey, k), kXOk) << c.what;
+        std::string value;
+        EXPECT_EQ(RegQueryString(k, "missing", value), kXErrFailed) << c.what;
+        uint32 subKeys = 9, values = 9;
+        EXPECT_EQ(RegQueryInfoKey(k, subKeys, values), kXOk) << c.what;
+        EXPECT_EQ(values, 1u) << c.what;
+        // Writes answer an error and change nothing.
+        EXPECT_NE(RegSetString(k, "kept", "no"), kXOk) << c.what;
+        EXPECT_NE(RegDeleteValue(k, "kept"), kXOk) << c.what;
+        RegKey created = 0;
+        EXPECT_NE(RegCreateKey(k, "New", created), kXOk) << c.what;
+        EXPECT_EQ(QueryKept(), "yes") << c.what;
+        RegCloseKey(k);
+        RegForceReadOnlyOpen(false);
+        immutable.reset();
+        RegShutdown();
+        EXPECT_EQ(QueryKept(), "yes") << c.what;
+        // Writable again, it takes writes again.
+        RegKey again = 0;
+        ASSERT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, kTestKey, again), kXOk) << c.what;
+        EXPECT_EQ(RegSetString(again, "after", "1"), kXOk) << c.what;
+        RegCloseKey(again);
+        RegShutdown();
+    }
+}
+
+TEST(RegistryStore, AReadDoesNotWaitForAnotherProcessesWriter)
+{
+    th::test::ScopedMachineRoot root;
+    MakeStore();
+    // Another connection holds the write lock (as another process writing would).
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open((root.Path() / "registry.sqlite3").c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE; UPDATE vals SET data = data", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(QueryKept(), "yes");  // the first read of a new connection
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    RegShutdown();
+}
+
+TEST(RegistryStore, DamageIsReportedAndNeverReadAsMissing)
+{
+    enum class Damage { NotADatabase, DamagedPage };
+    struct Case {
+        const char* what;
+        Damage damage;
+    } cases[] = {{"not a database", Damage::NotADatabase}, {"a damaged page", Damage::DamagedPage}};
+    for (const Case& c : cases) {
+        th::test::ScopedMachineRoot root;
+        const fs::path file = root.Path() / "registry.sqlite3";
+        {
+            RegKey bulk = 0;
+            ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Bulk", bulk), kXOk);
+            for (int i = 0; i < 400; ++i)
+                ASSERT_EQ(RegSetString(bulk, "value " + std::to_string(i), std::string(40, 'v')), kXOk);
+            RegCloseKey(bulk);
+        }
+        MakeStore();
+        {
+            std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+            if (c.damage == Damage::NotADatabase) {
+                const std::string junk(8192, 'x');
+                f.write(junk.data(), std::streamsize(junk.size()));
+            } else {
+                // The header of the last page (a b-tree page far from the keys read below).
+                const auto size = fs::file_size(file);
+                ASSERT_GE(size, 4u * 4096u) << c.what;
+                f.seekp(std::streamoff(size - 4096));
+                const std::string junk(12, '\xFF');
+                f.write(junk.data(), std::streamsize(junk.size()));
+            }
+        }
+        LogLines log;
+        RegKey k = 0;
+        const XResult open = RegOpenKey(HKEY_LOCAL_MACHINE, kTestKey, k);
+        EXPECT_TRUE(open == kXOk || open == kXErrCorrupt) << c.what;
+        std::string value;
+        EXPECT_EQ(RegQueryString(open == kXOk ? k : HKEY_LOCAL_MACHINE, "missing", value), kXErrCorrupt) << c.what;
+        EXPECT_EQ(RegSetDword(open == kXOk ? k : HKEY_LOCAL_MACHINE, "written", 1), kXErrCorrupt) << c.what;
+        RegKey created = 0;
+        EXPECT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Defaults", created), kXErrCorrupt) << c.what;
+        EXPECT_NE(LogLines::All().find(file.string()), std::string::npos) << c.what << ": " << LogLines::All();
+        if (open == kXOk) RegCloseKey(k);
+        RegShutdown();
+        if (c.damage == Damage::DamagedPage) {
+            EXPECT_EQ(SqlFirst(file, "SELECT count(*) FROM vals WHERE lname = 'written'"), "0") << c.what;
+        }
+    }
+}
+
+TEST(RegistryStore, TheStoreFileAloneHoldsEveryValueOnceTheProcessHasExited)
+{
+    const fs::path folder = th::test::MakeTempDir("exit-root");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("TARNHOLT_ROOT", folder.c_str(), 1);
+        RegKey k = 0;
+        if (RegCreateKey(HKEY_LOCAL_MACHINE, kTestKey, k) != kXOk) _exit(2);
+        if (RegSetString(k, "last", "written") != kXOk) _exit(3);
+        std::exit(0);  // an ordinary exit: the connection is closed on the way out
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    const fs::path file = folder / "registry.sqlite3";
+    const fs::path wal = file.string() + "-wal";
+    EXPECT_TRUE(!fs::exists(wal) || fs::file_size(wal) == 0);
+    // The file alone, copied where no log lies beside it.
+    const fs::path copy = th::test::MakeTempDir("exit-copy") / "registry.sqlite3";
+    fs::copy_file(file, copy);
+    EXPECT_EQ(SqlFirst(copy, "SELECT CAST(data AS TEXT) FROM vals WHERE lname = 'last'"), "written");
+}
