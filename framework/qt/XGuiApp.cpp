@@ -1,0 +1,277 @@
+// XGuiApp: windows, window positions, commands, custom fonts and the GUI idle work.
+#include "qt/XGuiApp.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/XCommand.h"
+#include "core/XFileUtils.h"
+#include "core/XFolderScan.h"
+#include "core/XLog.h"
+#include "core/XMessage.h"
+#include "platform/Paths.h"
+#include "qt/XControl.h"
+#include "qt/XFont.h"
+#include "qt/XQPopupWindow.h"
+#include "qt/XQView.h"
+#include "qt/XResourceManager.h"
+#include "qt/XWindow.h"
+
+namespace {
+
+XGuiApp* gGuiApp = nullptr;
+
+// The font registry's preference reader: the application's integer preferences.
+int32 ReadPrefInt(const char* name, int32 defaultValue) {
+    XApplication* app = GetApplication();
+    return app ? app->GetPrefInt(name, defaultValue) : defaultValue;
+}
+
+bool TakesPart(XQPopupWindow* window) {
+    return window && window->Switches().saveWindowPos && window->Name() && *window->Name();
+}
+
+}  // namespace
+
+XGuiApp* GetGuiApp() { return gGuiApp; }
+
+XGuiApp::XGuiApp(int& argc, char** argv, const char* name) : XQtApplication(argc, argv, name) {
+    XFontRegistry::SetPrefIntReader(&ReadPrefInt);
+    gGuiApp = this;
+}
+
+XGuiApp::~XGuiApp() {
+    gGuiApp = nullptr;
+    XFontRegistry::SetPrefIntReader(nullptr);
+    for (XCommand* command : commands_) delete command;
+    commands_.clear();
+    windows_.clear();
+}
+
+// ---- start-up and exit ----------------------------------------------------------------------
+
+void XGuiApp::InitFramework() {
+    XApplication::InitFramework();
+    // The GUI module: the window module's class names and idle monitor.
+    InitWindowModule();
+}
+
+bool XGuiApp::InitInstance() {
+    XApplication::InitInstance();
+    XResourceManager::Global().LoadResourcePacks();
+    ResourcesLoaded();
+    LoadColors();
+    InstallCustomFonts();
+    return true;
+}
+
+void XGuiApp::ExitInstance() {
+    XResourceManager::Global().FlushCaches();
+    XApplication::ExitInstance();
+}
+
+XResult XGuiApp::SaveSystemPrefs() {
+    if (PrefsChanged()) SaveAllWindowPositions();
+    // The saved parameters are written whatever moved: quitting must not lose them.
+    return XApplication::SaveSystemPrefs();
+}
+
+void XGuiApp::ResourcesLoaded() {}
+
+bool XGuiApp::DisplayArea(XRect& out) {
+    out.Set(0, 0, 600, 800);
+    return false;
+}
+
+QWidget* XGuiApp::MainWidget() { return nullptr; }
+
+// ---- the main looper ------------------------------------------------------------------------
+
+void XGuiApp::MessageReceived(XMessage* message) {
+    if (message) {
+        switch (message->What()) {
+            case kXMsgToggleFullScreen:
+                ToggleFullScreen();
+                return;
+            case kXMsgCloseWindow: {
+                void* pointer = nullptr;
+                if (message->FindPointer("_window", &pointer) != kXOk || !pointer) return;
+                // Only a window that is still one of ours: a second request for the same
+                // window finds it gone and does nothing.
+                XWindowBase* window = static_cast<XWindowBase*>(pointer);
+                if (!HasWindow(window)) return;
+                window->SetVisible(false);
+                delete window;
+                return;
+            }
+            case kXMsgRunCommand: {
+                void* widget = nullptr;
+                if (message->FindPointer("pWidget", &widget) != kXOk) message->AddPointer("pWidget", MainWidget());
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    XQtApplication::MessageReceived(message);
+}
+
+bool XGuiApp::Idle() {
+    XApplication::Idle();
+    XWindowBase::IdleAll();
+    const uint32 now = XLooper::Now();
+    if (!controlFlushed_ || now - lastControlFlush_ > kXControlFlushIntervalMs) {
+        controlFlushed_ = true;
+        lastControlFlush_ = now;
+        XControl::FlushPendingUpdates();
+    }
+    XQView::IdleUpdateAll();
+    return true;
+}
+
+// ---- windows --------------------------------------------------------------------------------
+
+void XGuiApp::AddWindow(XWindowBase* window) {
+    if (!window) return;
+    Lock();
+    if (std::find(windows_.begin(), windows_.end(), window) == windows_.end()) windows_.push_back(window);
+    if (!window->Looper()) AddHandler(window);
+    Unlock();
+}
+
+void XGuiApp::RemoveWindow(XWindowBase* window) {
+    if (!window) return;
+    Lock();
+    windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+    if (window->Looper() == this) RemoveHandler(window);
+    Unlock();
+}
+
+XWindowBase* XGuiApp::WindowAt(int32 index) const {
+    if (index < 0 || index >= CountWindows()) return nullptr;
+    return windows_[static_cast<size_t>(index)];
+}
+
+bool XGuiApp::HasWindow(const XWindowBase* window) const {
+    return window && std::find(windows_.begin(), windows_.end(), window) != windows_.end();
+}
+
+XWindowBase* XGuiApp::NewWindow(const XRect& frame, const char*) {
+    XWindow* window = new XWindow();
+    window->SetFrame(frame);
+    // A window is built when it is opened; this one opens at once.
+    window->Build();
+    window->SetVisible(true);
+    return window;
+}
+
+// ---- commands -------------------------------------------------------------------------------
+
+void XGuiApp::AddCommand(XCommand* command, const char* name, const char* shortcut) {
+    if (!command) return;
+    if (name && *name) command->Register(name, shortcut, false);
+    commands_.push_back(command);
+}
+
+// ---- window positions -----------------------------------------------------------------------
+
+XString XGuiApp::WindowGroup(const char* name) {
+    XString group("/windows/");
+    for (const char* s = name ? name : ""; *s; ++s) {
+        group += *s == '\\' ? '/' : *s;
+    }
+    return group;
+}
+
+void XGuiApp::SaveWindowPosition(XQPopupWindow* window) {
+    if (!TakesPart(window)) return;
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tarnholt"), QString::fromUtf8(Name()));
+    settings.beginGroup(QString::fromUtf8(WindowGroup(window->Name()).CStr()));
+    const XRect f = window->Frame();
+    settings.setValue(QStringLiteral("left"), f.left);
+    settings.setValue(QStringLiteral("top"), f.top);
+    if (window->Switches().sizable) {
+        settings.setValue(QStringLiteral("right"), f.right);
+        settings.setValue(QStringLiteral("bottom"), f.bottom);
+    }
+    settings.setValue(QStringLiteral("visible"), window->isVisible());
+    settings.endGroup();
+    settings.sync();
+}
+
+void XGuiApp::RestoreWindowPosition(XQPopupWindow* window) {
+    if (!TakesPart(window)) return;
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tarnholt"), QString::fromUtf8(Name()));
+    settings.beginGroup(QString::fromUtf8(WindowGroup(window->Name()).CStr()));
+    const XRect f = window->Frame();
+    const int32 left = settings.value(QStringLiteral("left"), f.left).toInt();
+    const int32 top = settings.value(QStringLiteral("top"), f.top).toInt();
+    int32 right = left + f.Width();
+    int32 bottom = top + f.Height();
+    if (window->Switches().sizable) {
+        right = settings.value(QStringLiteral("right"), right).toInt();
+        bottom = settings.value(QStringLiteral("bottom"), bottom).toInt();
+    }
+    settings.endGroup();
+    if (right < left || bottom < top) return;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        if (g.right() + 1 >= left && right >= g.left() && g.bottom() + 1 >= top && bottom >= g.top()) {
+            window->SetFrame(XRect(left, top, right, bottom));
+            return;
+        }
+    }
+}
+
+void XGuiApp::SaveAllWindowPositions() {
+    for (unsigned i = 0; i < CountTopLevelWindows(); ++i) SaveWindowPosition(TopLevelWindowAt(static_cast<int>(i)));
+}
+
+// ---- custom fonts ---------------------------------------------------------------------------
+
+int32 XGuiApp::InstallCustomFonts() {
+    XString source(GetSystemFolder());
+    source += "\\Custom Fonts";
+    XString target(GetWindowsFolder());
+    target += "\\Fonts";
+    XString registryPath("HKEY_LOCAL_MACHINE\\");
+    registryPath += kXFontsRegistryKey;
+
+    XFolderScan scan;
+    if (scan.List(source.CStr(), false, "*") != kXOk) return 0;
+    int32 installed = 0;
+    for (int32 i = 0; i < scan.CountEntries(); ++i) {
+        XFolderEntry* entry = scan.EntryAt(i);
+        if (!entry || entry->fFolder) continue;
+        XString extension(entry->Extension());
+        extension.ToLower();
+        if (std::strcmp(extension.CStr(), "ttf") != 0) continue;
+        // The last component, whichever separator the listing uses (a system folder off
+        // the drives is a host path).
+        const char* path = entry->fPath.CStr();
+        const char* base = path;
+        for (const char* s = path; *s; ++s)
+            if (*s == '\\' || *s == '/') base = s + 1;
+        const XString fileName(base);
+        XString destination(target);
+        destination += "\\";
+        destination += fileName;
+        if (XFileExists(destination, false)) continue;
+        if (XCopyOrMoveFile(entry->fPath.CStr(), destination.CStr(), true, true) != kXOk) continue;
+        // The value is named by the file name without its extension.
+        XString valueName;
+        fileName.Mid(0, fileName.Length() - extension.Length() - 1, valueName);
+        WriteRegistryString(registryPath.CStr(), valueName.CStr(), fileName.CStr());
+        const std::string host = platform::ToHostPath(destination.CStr()).string();
+        if (QFontDatabase::addApplicationFont(QString::fromStdString(host)) < 0)
+            LogPrintf("XGuiApp: font %s could not be loaded", fileName.CStr());
+        ++installed;
+    }
+    return installed;
+}
