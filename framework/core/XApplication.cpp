@@ -120,6 +120,35 @@ NumberValue ReadNumberValue(const char* path, const char* valueName)
     return value;
 }
 
+// A value read as a string preference: its text, or the default when it is missing, empty
+// or not text.
+XString StringPref(bool found, uint32 type, const std::vector<uint8>& data, const char* defaultText)
+{
+    std::string text;
+    if (found && ValueText(type, data, text) && !text.empty())
+        return XString(text.c_str());
+    return XString(defaultText ? defaultText : "");
+}
+
+// A value read as a number preference: a DWORD's number, else the text read with atof;
+// the default when it is missing.
+double DoublePref(const NumberValue& value, double defaultValue)
+{
+    if (!value.found)
+        return defaultValue;
+    if (value.isDword)
+        return value.number;
+    return std::atof(TextUpToNul(value.data).c_str());
+}
+
+// A number as preferences store it: "%.4f".
+std::string DoublePrefText(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    return text;
+}
+
 }  // namespace
 
 // --- registry access by full path ---
@@ -150,10 +179,8 @@ XString ReadRegistryString(const char* path, const char* valueName, const char* 
 {
     uint32 type = 0;
     std::vector<uint8> data;
-    std::string text;
-    if (QueryRegistryValue(path, valueName, type, data) && ValueText(type, data, text) && !text.empty())
-        return XString(text.c_str());
-    return XString(defaultText ? defaultText : "");
+    const bool found = QueryRegistryValue(path, valueName, type, data);
+    return StringPref(found, type, data, defaultText);
 }
 
 int32 ReadRegistryDword(const char* path, const char* valueName, int32 defaultValue)
@@ -176,12 +203,7 @@ int32 ReadRegistryDword(const char* path, const char* valueName, int32 defaultVa
 
 double ReadRegistryDouble(const char* path, const char* valueName, double defaultValue)
 {
-    const NumberValue value = ReadNumberValue(path, valueName);
-    if (!value.found)
-        return defaultValue;
-    if (value.isDword)
-        return value.number;
-    return std::atof(TextUpToNul(value.data).c_str());
+    return DoublePref(ReadNumberValue(path, valueName), defaultValue);
 }
 
 platform::RegKey CreateRegistryKey(platform::RegKey root, const char* subKey)
@@ -207,6 +229,76 @@ XResult WriteRegistryString(const char* path, const char* valueName, const char*
     XResult r = platform::RegSetString(key, valueName ? valueName : "", text ? text : "");
     platform::RegCloseKey(key);
     return r;
+}
+
+// --- many preferences in one transaction ---
+
+XPrefsTransaction::XPrefsTransaction(XApplication* app, bool write)
+    : fPath(app ? app->PrefsPath() : XString()), fWrite(write)
+{
+}
+
+XPrefsTransaction::~XPrefsTransaction()
+{
+    if (fKey)
+        platform::RegCloseKey(fKey);
+    // fTransaction rolls back what was not committed.
+}
+
+bool XPrefsTransaction::Open()
+{
+    if (fOpened)
+        return fKey != 0;
+    fOpened = true;
+    platform::RegKey root = 0;
+    std::string subKey;
+    if (!SplitRegistryPath(fPath.CStr(), root, subKey) || fTransaction.Begin(fWrite) != kXOk)
+        return false;
+    if (platform::RegOpenKey(root, subKey, fKey) != kXOk)
+        fKey = fWrite ? CreateRegistryKey(root, subKey.c_str()) : 0;
+    return fKey != 0;
+}
+
+XString XPrefsTransaction::GetPrefString(const char* name, const char* defaultText)
+{
+    uint32 type = 0;
+    std::vector<uint8> data;
+    const bool found = Open() && platform::RegQueryValue(fKey, name ? name : "", type, data) == kXOk;
+    return StringPref(found, type, data, defaultText);
+}
+
+double XPrefsTransaction::GetPrefDouble(const char* name, double defaultValue)
+{
+    NumberValue value;
+    value.found = Open() && platform::RegQueryValue(fKey, name ? name : "", value.type, value.data) == kXOk;
+    value.isDword = value.found && DwordValue(value.type, value.data, value.number);
+    return DoublePref(value, defaultValue);
+}
+
+XResult XPrefsTransaction::SetPrefString(const char* name, const char* text)
+{
+    XResult r = kXErrFailed;
+    if (fWrite && fFailure == kXOk && Open())
+        r = platform::RegSetString(fKey, name ? name : "", text ? text : "");
+    if (r != kXOk && fFailure == kXOk)
+        fFailure = r;
+    return r;
+}
+
+XResult XPrefsTransaction::SetPrefDouble(const char* name, double value)
+{
+    return SetPrefString(name, DoublePrefText(value).c_str());
+}
+
+XResult XPrefsTransaction::Commit()
+{
+    if (fFailure != kXOk) {
+        fTransaction.Rollback();
+        return fFailure;
+    }
+    if (!fTransaction.Active())
+        return fOpened ? kXErrFailed : kXOk;
+    return fTransaction.Commit();
 }
 
 // --- the application ---
@@ -564,7 +656,5 @@ XResult XApplication::SetPrefString(const char* name, const char* text)
 
 XResult XApplication::SetPrefDouble(const char* name, double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    return SetPrefString(name, text);
+    return SetPrefString(name, DoublePrefText(value).c_str());
 }

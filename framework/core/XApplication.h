@@ -163,3 +163,37 @@ double ReadRegistryDouble(const char* path, const char* valueName, double defaul
 XResult WriteRegistryString(const char* path, const char* valueName, const char* text);
 // Creates or opens the key; 0 on failure. The caller closes it.
 platform::RegKey CreateRegistryKey(platform::RegKey root, const char* subKey);
+
+// Many preferences of an application read or written at once: one registry transaction
+// with the preference key kept open, both begun at the first read or write. Reads answer
+// what GetPrefString and GetPrefDouble answer; writes store what SetPrefString and
+// SetPrefDouble store and land together at Commit, or not at all (what is not committed
+// is rolled back). Nothing is created when nothing is written.
+class XPrefsTransaction {
+public:
+    // write false: for reads only.
+    XPrefsTransaction(XApplication* app, bool write);
+    ~XPrefsTransaction();
+    XPrefsTransaction(const XPrefsTransaction&) = delete;
+    XPrefsTransaction& operator=(const XPrefsTransaction&) = delete;
+
+    XString GetPrefString(const char* name, const char* defaultText);
+    double GetPrefDouble(const char* name, double defaultValue);
+    // 0, or the failure; after a failure Commit fails and nothing is written.
+    XResult SetPrefString(const char* name, const char* text);
+    XResult SetPrefDouble(const char* name, double value);
+    // Ends it: 0 when every write has landed (or none was made).
+    XResult Commit();
+
+private:
+    // Begins the transaction and opens the key at the first call; false when that failed
+    // (for reads: when the key does not exist).
+    bool Open();
+
+    XString fPath;
+    bool fWrite;
+    bool fOpened = false;
+    XResult fFailure = kXOk;
+    platform::RegTransaction fTransaction;
+    platform::RegKey fKey = 0;
+};

@@ -130,35 +130,59 @@ void XParamSet::LoadFromRegistry()
     XApplication* app = GetApplication();
     if (!app)
         return;
-    for (const Entry& e : fEntries) {
-        XParam* p = e.param;
-        // A parameter without a path has no value name of its own in the key.
-        if (!p || !*p->Path())
-            continue;
-        if (p->ValueKind() == kXValueNumber) {
-            p->SetValue(app->GetPrefDouble(p->Path(), p->DefaultValue()), true);
-        } else if (p->ValueKind() == kXValueText) {
-            const XString fallback(p->ValueText(p->DefaultValue()));
-            const XString text = app->GetPrefString(p->Path(), fallback.CStr());
-            static_cast<XStringParam*>(p)->SetString(text.CStr(), true);
+    // Every value is read in one transaction with the key open; the values are applied
+    // after it, so that the observers they reach run outside it.
+    struct Loaded {
+        XParam* param;
+        double value;
+        XString text;
+    };
+    std::vector<Loaded> loaded;
+    {
+        XPrefsTransaction prefs(app, false);
+        for (const Entry& e : fEntries) {
+            XParam* p = e.param;
+            // A parameter without a path has no value name of its own in the key.
+            if (!p || !*p->Path())
+                continue;
+            if (p->ValueKind() == kXValueNumber) {
+                loaded.push_back({p, prefs.GetPrefDouble(p->Path(), p->DefaultValue()), XString()});
+            } else if (p->ValueKind() == kXValueText) {
+                const XString fallback(p->ValueText(p->DefaultValue()));
+                loaded.push_back({p, 0.0, prefs.GetPrefString(p->Path(), fallback.CStr())});
+            }
         }
+        prefs.Commit();
+    }
+    for (const Loaded& l : loaded) {
+        if (l.param->ValueKind() == kXValueNumber)
+            l.param->SetValue(l.value, true);
+        else
+            static_cast<XStringParam*>(l.param)->SetString(l.text.CStr(), true);
     }
 }
 
-void XParamSet::SaveToRegistry()
+XResult XParamSet::SaveToRegistry()
 {
     XApplication* app = GetApplication();
     if (!app)
-        return;
+        return kXErrFailed;
+    // One transaction with the key open: every value lands, or none and the stored ones
+    // stay as they were.
+    XPrefsTransaction prefs(app, true);
     for (const Entry& e : fEntries) {
         XParam* p = e.param;
         if (!p || !*p->Path() || (p->Flags() & kXParamNotSaved))
             continue;
+        XResult r = kXOk;
         if (p->ValueKind() == kXValueText)
-            app->SetPrefString(p->Path(), p->Text());
+            r = prefs.SetPrefString(p->Path(), p->Text());
         else if (p->ValueKind() == kXValueNumber)
-            app->SetPrefDouble(p->Path(), p->Value());
+            r = prefs.SetPrefDouble(p->Path(), p->Value());
+        if (r != kXOk)
+            return r;
     }
+    return prefs.Commit();
 }
 
 // ---- serialisation

@@ -60,10 +60,12 @@ public:
     XParam* FindParamByName(const char* text) const;
 
     // Loads every number and text parameter from the application's preference key (the
-    // value name is the parameter's path; a missing value gives the default).
+    // value name is the parameter's path; a missing value gives the default), reading them
+    // all in one transaction.
     void LoadFromRegistry();
-    // Saves every number and text parameter without the not-saved flag.
-    void SaveToRegistry();
+    // Saves every number and text parameter without the not-saved flag, all in one
+    // transaction: on a failure nothing is written and the failure is answered.
+    XResult SaveToRegistry();
 
 private:
     struct Entry {

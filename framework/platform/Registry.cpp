@@ -24,7 +24,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include <pthread.h>
@@ -144,6 +146,9 @@ enum Stmt {
     kBeginRead,
     kCommit,
     kRollback,
+    kSavepoint,
+    kRelease,
+    kRollbackTo,
     kStmtCount
 };
 
@@ -165,6 +170,9 @@ const char* const kStmtSql[kStmtCount] = {
     "BEGIN",
     "COMMIT",
     "ROLLBACK",
+    "SAVEPOINT reg",
+    "RELEASE reg",
+    "ROLLBACK TO reg",
 };
 
 // Set in a child process by fork().
@@ -217,13 +225,25 @@ public:
         if (exiting && db_ && sqlite3_get_autocommit(db_)) Close();
     }
 
-    // Makes sure the connection for the current machine root is open. Caller holds mutex.
+    // Waits until no other thread's RegTransaction is open, then makes sure the connection
+    // is open; false when it cannot be, or when this thread's transaction has been ended
+    // by a failure (its next writes would land one by one). Caller holds mutex.
     bool Ensure()
+    {
+        txEnded.wait(mutex, [this] { return txDepth == 0 || txOwner == std::this_thread::get_id() || g_forked; });
+        if (!EnsureOpen()) return false;
+        return txDepth == 0 || !sqlite3_get_autocommit(db_);
+    }
+
+    // Makes sure the connection for the current machine root is open. Caller holds mutex.
+    bool EnsureOpen()
     {
         if (g_forked) {
             // A connection must not be used across fork(); the child drops (never closes)
-            // the parent's and opens its own.
+            // the parent's and opens its own. A transaction of the parent's other threads
+            // does not exist here.
             g_forked = false;
+            if (txOwner != std::this_thread::get_id()) txDepth = 0;
             db_ = nullptr;
             for (auto& s : stmts_) s = nullptr;
             file_.clear();
@@ -278,6 +298,12 @@ public:
     uint64 generation = 0;
     std::unordered_map<RegKey, OpenKey> handles;
     RegKey nextHandle = 0x100;
+
+    // The open RegTransaction: its thread and nesting depth (0: none). Other threads'
+    // calls wait on txEnded until it ends.
+    std::thread::id txOwner;
+    int txDepth = 0;
+    std::condition_variable_any txEnded;
 
 private:
     // Opens the store for reading and writing, or for reading only when it cannot be
@@ -528,13 +554,16 @@ std::string ColumnText(sqlite3_stmt* s, int column)
     return std::string(text ? reinterpret_cast<const char*>(text) : "", size_t(sqlite3_column_bytes(s, column)));
 }
 
-// A write transaction of several statements; rolled back unless committed.
+// A write transaction of several statements; rolled back unless committed. Inside a
+// RegTransaction it is a savepoint of that one.
 class Transaction {
 public:
     explicit Transaction(Store& store) : Transaction(store, kBegin, kRollback) {}
     ~Transaction()
     {
-        if (active_) Run(store_, end_);
+        if (!active_) return;
+        Run(store_, end_);
+        if (end_ == kRollbackTo) Run(store_, kRelease);
     }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -542,14 +571,18 @@ public:
     bool Active() const { return active_; }
     bool Commit()
     {
-        if (!active_ || !Run(store_, kCommit)) return false;
+        if (!active_ || !Run(store_, end_ == kRollbackTo ? kRelease : kCommit)) return false;
         active_ = false;
         return true;
     }
 
 protected:
     // Runs begin; end runs when the transaction goes out of scope still active.
-    Transaction(Store& store, Stmt begin, Stmt end) : store_(store), end_(end), active_(Run(store, begin)) {}
+    Transaction(Store& store, Stmt begin, Stmt end)
+        : store_(store), end_(store.txDepth > 0 ? kRollbackTo : end),
+          active_(Run(store, store.txDepth > 0 ? kSavepoint : begin))
+    {
+    }
 
 private:
     Store& store_;
@@ -876,6 +909,67 @@ XResult RegQueryMultiString(RegKey key, std::string_view name, std::vector<std::
         pos += len + 1;
     }
     return kXOk;
+}
+
+RegTransaction::~RegTransaction()
+{
+    Rollback();
+}
+
+XResult RegTransaction::Begin(bool write)
+{
+    if (active_) return kXErrFailed;
+    Store& store = TheStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    if (!store.Ensure()) return kXErrFailed;
+    if (!Run(store, store.txDepth > 0 ? kSavepoint : write ? kBegin : kBeginRead)) return kXErrFailed;
+    if (store.txDepth++ == 0) store.txOwner = std::this_thread::get_id();
+    active_ = true;
+    return kXOk;
+}
+
+namespace {
+
+// Ends this thread's innermost RegTransaction; false when commit was asked and failed, in
+// which case its writes are rolled back.
+bool EndTransaction(bool commit)
+{
+    Store& store = TheStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    if (store.txDepth == 0 || store.txOwner != std::this_thread::get_id()) return false;  // ended by fork()
+    // False when the connection is gone or the transaction was ended by a failure.
+    bool ok = store.Ensure();
+    if (store.txDepth > 1) {
+        if (commit && ok) ok = Run(store, kRelease);
+        if (!commit || !ok) {
+            Run(store, kRollbackTo);
+            Run(store, kRelease);
+        }
+    } else {
+        if (commit && ok) ok = Run(store, kCommit);
+        // A commit that fails (the store busy) leaves the transaction open: end it here.
+        if (!commit || !ok) Run(store, kRollback);
+        store.txOwner = std::thread::id();
+    }
+    --store.txDepth;
+    store.txEnded.notify_all();
+    return commit && ok;
+}
+
+}  // namespace
+
+XResult RegTransaction::Commit()
+{
+    if (!active_) return kXErrFailed;
+    active_ = false;
+    return EndTransaction(true) ? kXOk : kXErrFailed;
+}
+
+void RegTransaction::Rollback()
+{
+    if (!active_) return;
+    active_ = false;
+    EndTransaction(false);
 }
 
 void RegForceReadOnlyOpen(bool readOnly)

@@ -1,6 +1,7 @@
 // The registry: a Windows-shaped store of keys and typed values kept in an SQLite
 // database, "<machine root>/registry.sqlite3". Several processes may use it at once; every
-// write is one transaction, so a crash leaves either the old or the new value.
+// write is one transaction (or part of a RegTransaction), so a crash leaves either the old
+// or the new values.
 //
 // Key and value names are case-insensitive and case-preserving. They are data, never file
 // names. Sub key paths separate components with "\" ("SOFTWARE\Tarnholt\Packages"). Data
@@ -85,6 +86,31 @@ XResult RegQueryString(RegKey key, std::string_view name, std::string& value);
 // REG_DWORD only; kXErrFailed for others.
 XResult RegQueryDword(RegKey key, std::string_view name, uint32& value);
 XResult RegQueryMultiString(RegKey key, std::string_view name, std::vector<std::string>& values);
+
+// One transaction over many registry calls of the calling thread: its writes land together
+// at Commit or not at all, its reads see one snapshot, and the per-call transactions are
+// spared. Other threads' registry calls wait until it ends. Transactions nest: an inner
+// one commits into the outer one or rolls back only its own writes. A call that fails
+// inside it may have ended it; Commit then fails and nothing is written.
+class RegTransaction {
+public:
+    RegTransaction() = default;
+    // Rolls back when begun and not committed.
+    ~RegTransaction();
+    RegTransaction(const RegTransaction&) = delete;
+    RegTransaction& operator=(const RegTransaction&) = delete;
+
+    // Begins it: write reserves the store for writing at once (other processes' writers
+    // wait); a read transaction (write false) lets them go on and should not write.
+    // kXErrFailed when the store cannot be had or it is already begun.
+    XResult Begin(bool write = true);
+    XResult Commit();
+    void Rollback();
+    bool Active() const { return active_; }
+
+private:
+    bool active_ = false;
+};
 
 // Closes the process's connection to the store (the next call reopens it).
 void RegShutdown();

@@ -2,7 +2,10 @@
 // serialisation into messages and back.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -318,6 +321,65 @@ TEST(ParamSets, SavedToAndLoadedFromTheRegistry)
         fresh.ParamAt(0)->SetValue(8, false);
         fresh.LoadFromRegistry();
         EXPECT_EQ(fresh.ParamAt(0)->Value(), 4.0);  // the default
+    }
+    SetQuitting(false);
+}
+
+// A save whose third write fails (the store refuses it) writes nothing: every stored value
+// stays as the last good save left it. A set with nothing to save creates no key.
+TEST(ParamSets, ASaveLandsWholeOrNotAtAll)
+{
+    th::test::ScopedMachineRoot root;
+    XApplication::SetExitPauses(0, 0);
+    const XParamDesc rows[] = {
+        Row(-1, "First", 0, 0, 10, 0, 11, 0),
+        Row(-1, "Second", kXUnitText, 0, 1, 0, 1, 0),
+        Row(-1, "Third", 0, 0, 10, 0, 11, 0),
+        Row(-1, "Fourth", 0, 0, 10, 0, 11, 0),
+        XParamDesc(),
+    };
+    {
+        XApplication app(0, nullptr, "SaveTest");
+        XParamSet unsaved("unsaved");
+        const XParamDesc unsavedRows[] = {Row(-1, "Scratch", 0, 0, 10, 0, 11, kXParamNotSaved), XParamDesc()};
+        unsaved.RegisterAll(unsavedRows, "unsaved");
+        EXPECT_EQ(unsaved.SaveToRegistry(), kXOk);
+        EXPECT_EQ(PrefValue("SaveTest", "unsaved\\Scratch"), "<no key>");
+
+        XParamSet set("set");
+        set.RegisterAll(rows, "set");
+        auto setAll = [&](double number, const char* text) {
+            set.FindParamByName("First")->SetValue(number, false);
+            static_cast<XStringParam*>(set.FindParamByName("Second"))->SetString(text, false);
+            set.FindParamByName("Third")->SetValue(number, false);
+            set.FindParamByName("Fourth")->SetValue(number, false);
+        };
+        setAll(1, "one");
+        ASSERT_EQ(set.SaveToRegistry(), kXOk);
+
+        const std::filesystem::path file = root.Path() / "registry.sqlite3";
+        std::string sql;
+        for (const char* op : {"INSERT", "UPDATE"})
+            sql += std::string("CREATE TRIGGER refuse_") + op + " BEFORE " + op +
+                   " ON vals WHEN NEW.lname = 'set\\third' BEGIN SELECT RAISE(ABORT, 'refused'); END;";
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 5000);
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+
+        setAll(2, "two");
+        EXPECT_NE(set.SaveToRegistry(), kXOk);
+        EXPECT_EQ(PrefValue("SaveTest", "set\\First"), "1.0000");
+        EXPECT_EQ(PrefValue("SaveTest", "set\\Second"), "one");
+        EXPECT_EQ(PrefValue("SaveTest", "set\\Third"), "1.0000");
+        EXPECT_EQ(PrefValue("SaveTest", "set\\Fourth"), "1.0000");
+
+        ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER refuse_INSERT; DROP TRIGGER refuse_UPDATE;", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        EXPECT_EQ(set.SaveToRegistry(), kXOk);
+        EXPECT_EQ(PrefValue("SaveTest", "set\\Second"), "two");
+        EXPECT_EQ(PrefValue("SaveTest", "set\\Fourth"), "2.0000");
     }
     SetQuitting(false);
 }

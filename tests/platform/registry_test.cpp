@@ -473,3 +473,196 @@ TEST_F(RegistryTest, ForkWhileAnotherThreadWritesLeavesTheChildAWorkingStore)
     writer.join();
     EXPECT_TRUE(allOk);
 }
+
+namespace {
+
+// Runs statements on the store file through a connection of its own, as another program
+// would; true when they ran.
+bool SqlRun(const fs::path& file, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_busy_timeout(db, 5000);
+        ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    sqlite3_close(db);
+    return ok;
+}
+
+// A trigger that makes every write of the value named lname fail with the given action:
+// ABORT fails the one statement, ROLLBACK ends the whole transaction as a full disk does.
+std::string RefuseValue(const std::string& lname, const std::string& action)
+{
+    std::string sql;
+    for (const char* op : {"INSERT", "UPDATE"})
+        sql += std::string("CREATE TRIGGER refuse_") + op + " BEFORE " + op + " ON vals WHEN NEW.lname = '" + lname +
+               "' BEGIN SELECT RAISE(" + action + ", 'refused'); END;";
+    return sql;
+}
+
+std::string ValueText(RegKey k, const std::string& name)
+{
+    std::string v = "<none>";
+    RegQueryString(k, name, v);
+    return v;
+}
+
+}  // namespace
+
+TEST_F(RegistryTest, ATransactionsWritesLandTogetherAtCommitOrNotAtAll)
+{
+    const fs::path file = root.Path() / "registry.sqlite3";
+    const std::string countNew = "SELECT count(*) FROM vals WHERE lname IN ('a', 'b')";
+    ASSERT_EQ(RegSetString(key, "a", "old"), kXOk);
+    {
+        RegTransaction tx;
+        ASSERT_EQ(tx.Begin(), kXOk);
+        EXPECT_EQ(tx.Begin(), kXErrFailed);  // already begun
+        ASSERT_EQ(RegSetString(key, "a", "new"), kXOk);
+        ASSERT_EQ(RegSetString(key, "b", "new"), kXOk);
+        RegKey sub = 0;
+        ASSERT_EQ(RegCreateKey(key, "Sub\\Deeper", sub), kXOk);
+        RegCloseKey(sub);
+        EXPECT_EQ(ValueText(key, "a"), "new");  // the transaction sees its own writes
+        // Another program sees none of them yet.
+        EXPECT_EQ(SqlFirst(file, "SELECT CAST(data AS TEXT) FROM vals WHERE lname = 'a'"), "old");
+        EXPECT_EQ(SqlFirst(file, "SELECT count(*) FROM keys WHERE lname = 'sub'"), "0");
+        EXPECT_EQ(tx.Commit(), kXOk);
+        EXPECT_FALSE(tx.Active());
+    }
+    EXPECT_EQ(SqlFirst(file, countNew), "2");
+    EXPECT_EQ(SqlFirst(file, "SELECT count(*) FROM keys WHERE lname IN ('sub', 'deeper')"), "2");
+
+    // Rolled back, explicitly or by the destructor: the old values stay whole.
+    for (bool explicitly : {true, false}) {
+        RegTransaction tx;
+        ASSERT_EQ(tx.Begin(), kXOk);
+        ASSERT_EQ(RegSetString(key, "a", "lost"), kXOk);
+        ASSERT_EQ(RegDeleteValue(key, "b"), kXOk);
+        ASSERT_EQ(RegDeleteTree(key, "Sub"), kXOk);
+        if (explicitly) tx.Rollback();
+    }
+    EXPECT_EQ(ValueText(key, "a"), "new");
+    EXPECT_EQ(ValueText(key, "b"), "new");
+    RegKey sub = 0;
+    EXPECT_EQ(RegOpenKey(key, "Sub\\Deeper", sub), kXOk);
+    RegCloseKey(sub);
+}
+
+TEST_F(RegistryTest, NestedTransactionsCommitIntoTheOuterOneOrDropOnlyTheirOwnWrites)
+{
+    {
+        RegTransaction outer;
+        ASSERT_EQ(outer.Begin(), kXOk);
+        ASSERT_EQ(RegSetDword(key, "outer", 1), kXOk);
+        {
+            RegTransaction kept;
+            ASSERT_EQ(kept.Begin(), kXOk);
+            ASSERT_EQ(RegSetDword(key, "kept", 2), kXOk);
+            EXPECT_EQ(kept.Commit(), kXOk);
+        }
+        {
+            RegTransaction dropped;
+            ASSERT_EQ(dropped.Begin(), kXOk);
+            ASSERT_EQ(RegSetDword(key, "dropped", 3), kXOk);
+        }
+        EXPECT_EQ(outer.Commit(), kXOk);
+    }
+    uint32 v = 0;
+    EXPECT_EQ(RegQueryDword(key, "outer", v), kXOk);
+    EXPECT_EQ(RegQueryDword(key, "kept", v), kXOk);
+    EXPECT_EQ(v, 2u);
+    EXPECT_EQ(RegQueryDword(key, "dropped", v), kXErrFailed);
+    {
+        // An outer rollback takes a committed inner one with it.
+        RegTransaction outer;
+        ASSERT_EQ(outer.Begin(false), kXOk);
+        RegTransaction inner;
+        ASSERT_EQ(inner.Begin(), kXOk);
+        ASSERT_EQ(RegSetDword(key, "inner", 4), kXOk);
+        EXPECT_EQ(inner.Commit(), kXOk);
+    }
+    EXPECT_EQ(RegQueryDword(key, "inner", v), kXErrFailed);
+}
+
+TEST_F(RegistryTest, AFailureThatEndsATransactionLetsNoLaterWriteLand)
+{
+    const fs::path file = root.Path() / "registry.sqlite3";
+    ASSERT_EQ(RegSetString(key, "before", "old"), kXOk);
+    ASSERT_TRUE(SqlRun(file, RefuseValue("refused", "ROLLBACK")));
+    {
+        RegTransaction tx;
+        ASSERT_EQ(tx.Begin(), kXOk);
+        ASSERT_EQ(RegSetString(key, "before", "new"), kXOk);
+        EXPECT_EQ(RegSetString(key, "refused", "x"), kXErrFailed);
+        // The store ended the transaction: later calls fail rather than land one by one.
+        EXPECT_EQ(RegSetString(key, "after", "x"), kXErrFailed);
+        RegKey k = 0;
+        EXPECT_EQ(RegCreateKey(key, "Later", k), kXErrFailed);
+        EXPECT_EQ(tx.Commit(), kXErrFailed);
+    }
+    EXPECT_EQ(ValueText(key, "before"), "old");
+    EXPECT_EQ(ValueText(key, "after"), "<none>");
+    // Afterwards the store works as before.
+    EXPECT_EQ(RegSetString(key, "after", "x"), kXOk);
+    EXPECT_EQ(ValueText(key, "after"), "x");
+}
+
+TEST_F(RegistryTest, OtherThreadsWaitForAnOpenTransaction)
+{
+    RegTransaction tx;
+    ASSERT_EQ(tx.Begin(), kXOk);
+    ASSERT_EQ(RegSetDword(key, "order", 1), kXOk);
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        RegSetDword(key, "order", 2);
+        done = true;
+    });
+    // The other thread's write cannot run inside this transaction, whose rollback would
+    // take it along: it waits.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(done.load());
+    uint32 v = 0;
+    EXPECT_EQ(RegQueryDword(key, "order", v), kXOk);
+    EXPECT_EQ(v, 1u);
+    tx.Rollback();
+    other.join();
+    EXPECT_EQ(RegQueryDword(key, "order", v), kXOk);
+    EXPECT_EQ(v, 2u);
+}
+
+TEST_F(RegistryTest, ForkWhileAnotherThreadHoldsATransactionLeavesTheChildAWorkingStore)
+{
+    ASSERT_EQ(RegSetDword(key, "before", 5), kXOk);
+    std::atomic<bool> begun{false}, release{false};
+    std::thread holder([&] {
+        // A read transaction: it keeps no other process from writing.
+        RegTransaction tx;
+        uint32 v = 0;
+        if (tx.Begin(false) == kXOk) RegQueryDword(key, "before", v);
+        begun = true;
+        while (!release) std::this_thread::yield();
+        tx.Commit();
+    });
+    while (!begun) std::this_thread::yield();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        uint32 v = 0;
+        const bool ok = RegSetDword(key, "child", 7) == kXOk && RegQueryDword(key, "child", v) == kXOk && v == 7;
+        _exit(ok ? 0 : 1);
+    }
+    // Bounded: a child waiting for the parent's transaction would hang here.
+    int status = -1;
+    for (int waited = 0; waited < 20000 && waitpid(child, &status, WNOHANG) == 0; ++waited) usleep(1000);
+    if (status == -1) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    release = true;
+    holder.join();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    uint32 v = 0;
+    EXPECT_EQ(RegQueryDword(key, "child", v), kXOk);
+}

@@ -1,0 +1,139 @@
+// Saving and loading a parameter set of 500 preferences: one registry transaction per
+// set with the key kept open (XParamSet::SaveToRegistry, LoadFromRegistry) beside one
+// transaction and one key opening per value through the application's helpers, as sets
+// were saved and loaded before. Runs in a temporary machine root of its own.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/XApplication.h"
+#include "core/XParamSet.h"
+#include "platform/Registry.h"
+
+namespace {
+
+constexpr int kParams = 500;
+
+// The application and a set of kParams preferences: every tenth a text, the rest numbers.
+struct Fixture {
+    Fixture() : app(0, nullptr, "PrefsBench"), set("bench")
+    {
+        for (int i = 0; i < kParams; ++i) {
+            XParamDesc row;
+            row.id = -1;
+            std::snprintf(row.name, sizeof row.name, "Param%03d", i);
+            row.unit = i % 10 == 0 ? kXUnitText : 0;
+            row.min = 0;
+            row.max = 1000;
+            row.steps = 1001;
+            row.flags = kXParamPreference;
+            rows.push_back(row);
+        }
+        rows.push_back(XParamDesc());
+        set.RegisterAll(rows.data(), "bench");
+        for (int i = 0; i < set.CountParams(); ++i) {
+            XParam* p = set.ParamAt(i);
+            if (p->ValueKind() == kXValueText)
+                static_cast<XStringParam*>(p)->SetString(("text " + std::to_string(i)).c_str(), false);
+            else
+                p->SetValue(i % 1000, false);
+        }
+        set.SaveToRegistry();
+    }
+
+    std::vector<XParamDesc> rows;
+    XApplication app;
+    XParamSet set;
+};
+
+Fixture& TheFixture()
+{
+    static Fixture* fixture = new Fixture;
+    return *fixture;
+}
+
+void PerParam(benchmark::State& state)
+{
+    state.SetItemsProcessed(int64_t(state.iterations()) * kParams);
+}
+
+// Before: every value written with its own transaction, the key opened and closed for it.
+void BM_SaveOneByOne(benchmark::State& state)
+{
+    Fixture& f = TheFixture();
+    for (auto _ : state) {
+        for (int i = 0; i < f.set.CountParams(); ++i) {
+            XParam* p = f.set.ParamAt(i);
+            if (p->ValueKind() == kXValueText)
+                f.app.SetPrefString(p->Path(), p->Text());
+            else
+                f.app.SetPrefDouble(p->Path(), p->Value());
+        }
+    }
+    PerParam(state);
+}
+BENCHMARK(BM_SaveOneByOne)->Unit(benchmark::kMillisecond);
+
+void BM_SaveInOneTransaction(benchmark::State& state)
+{
+    Fixture& f = TheFixture();
+    for (auto _ : state)
+        if (f.set.SaveToRegistry() != kXOk) state.SkipWithError("save failed");
+    PerParam(state);
+}
+BENCHMARK(BM_SaveInOneTransaction)->Unit(benchmark::kMillisecond);
+
+// Before: every value read with the key opened and closed for it.
+void BM_LoadOneByOne(benchmark::State& state)
+{
+    Fixture& f = TheFixture();
+    for (auto _ : state) {
+        for (int i = 0; i < f.set.CountParams(); ++i) {
+            XParam* p = f.set.ParamAt(i);
+            if (p->ValueKind() == kXValueText) {
+                const XString fallback(p->ValueText(p->DefaultValue()));
+                const XString text = f.app.GetPrefString(p->Path(), fallback.CStr());
+                static_cast<XStringParam*>(p)->SetString(text.CStr(), true);
+            } else {
+                p->SetValue(f.app.GetPrefDouble(p->Path(), p->DefaultValue()), true);
+            }
+        }
+    }
+    PerParam(state);
+}
+BENCHMARK(BM_LoadOneByOne)->Unit(benchmark::kMillisecond);
+
+void BM_LoadInOneTransaction(benchmark::State& state)
+{
+    Fixture& f = TheFixture();
+    for (auto _ : state) f.set.LoadFromRegistry();
+    PerParam(state);
+}
+BENCHMARK(BM_LoadInOneTransaction)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    namespace fs = std::filesystem;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/th-bench-XXXXXX";
+    if (!mkdtemp(dir.data())) return 2;
+    setenv("TARNHOLT_ROOT", dir.c_str(), 1);
+    XApplication::SetExitPauses(0, 0);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    platform::RegShutdown();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return 0;
+}
