@@ -2,3 +2,12 @@
 #pragma once
 
 #include "widgets/XLCDText.h"
+#include "widgets/IScrollTarget.h"
+#include "widgets/XCircleView.h"
+#include "widgets/XFillView.h"
+#include "widgets/XFrameView.h"
+#include "widgets/XImageScrollBar.h"
+#include "widgets/XLineView.h"
+#include "widgets/XPictView.h"
+#include "widgets/XScrollBar.h"
+#include "widgets/XScrollPane.h"

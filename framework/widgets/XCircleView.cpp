@@ -1,0 +1,68 @@
+// XCircleView: filled circles and concentric outlines.
+#include "widgets/XCircleView.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "core/XBlockPool.h"
+#include "core/XMessage.h"
+#include "qt/XDrawSession.h"
+#include "qt/XGraphicsPort.h"
+
+namespace {
+XBlockPool& CirclePool() {
+    static XBlockPool* pool = new XBlockPool(sizeof(XCircleView), 16, 0, "XCircleView");
+    return *pool;
+}
+}  // namespace
+
+void* XCircleView::operator new(size_t size) {
+    void* p = CirclePool().Alloc(static_cast<uint32>(size));
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+void XCircleView::operator delete(void* p, size_t size) { CirclePool().Free(p, static_cast<uint32>(size)); }
+
+int32 XCircleView::PooledCount() { return CirclePool().LiveBlocks(); }
+
+XCircleView::XCircleView() = default;
+XCircleView::~XCircleView() = default;
+
+void XCircleView::Configure(const XMessage& attrs) {
+    XView::Configure(attrs);
+    const char* effect = nullptr;
+    if (attrs.FindString("effect", &effect) == kXOk && effect && std::strcmp(effect, "antialias") == 0) antialias_ = true;
+    int32 width = 0;
+    if (attrs.FindInt32("linewidth", &width) == kXOk && width > 0) lineWidth_ = width;
+
+    // A square frame: the longer side shrinks to the shorter one.
+    XRect f = Frame();
+    const int32 w = f.right - f.left;
+    const int32 h = f.bottom - f.top;
+    if (w > h)
+        f.right = f.left + std::abs(h);
+    else
+        f.bottom = f.top + std::abs(w);
+    SetFrame(f);
+}
+
+void XCircleView::Draw() {
+    if (!IsShowing()) return;
+    XDrawSession session(this, false);
+    XGraphicsPort* port = Port();
+    if (!port) return;
+    port->SetForeColor(ForeColor());
+    XRect r = Bounds(true);
+    if (lineWidth_ <= 0) {
+        port->FillCircleInRect(r, antialias_);
+        return;
+    }
+    // One outline per pixel of width, each one pixel inside the last; once the square is
+    // used up there is nothing left to draw.
+    for (int32 i = 0; i < lineWidth_ && r.right - r.left > 0 && r.bottom - r.top > 0; ++i) {
+        port->FrameCircleInRect(r, antialias_);
+        r.Set(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+    }
+}

@@ -1,0 +1,37 @@
+// XCircleView: a circle inscribed in a square frame, filled or as concentric outlines.
+//
+// Template keys (layout keyword "circle"): "effect" exactly "antialias" turns antialiasing
+// on; "linewidth" above 0 is the number of one-pixel outlines (the default 1); 0 (set in
+// code) fills the circle. Configure makes the frame square by shrinking its longer side.
+// Circle views come from a block pool of their own.
+//
+// GUI thread only.
+#pragma once
+
+#include <cstddef>
+
+#include "core/XTypes.h"
+#include "qt/XView.h"
+
+class XCircleView : public XView {
+public:
+    XCircleView();
+    ~XCircleView() override;
+
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
+
+    void Configure(const XMessage& attrs) override;
+    void Draw() override;
+
+    bool Antialias() const { return antialias_; }
+    void SetAntialias(bool on) { antialias_ = on; }
+    int32 LineWidth() const { return lineWidth_; }
+    void SetLineWidth(int32 width) { lineWidth_ = width; }
+
+    static int32 PooledCount();
+
+private:
+    bool antialias_ = false;
+    int32 lineWidth_ = 1;
+};

@@ -1,0 +1,561 @@
+// XImageScrollBar: geometry, gestures, the wheel and both looks.
+#include "widgets/XImageScrollBar.h"
+
+#include <QPixmap>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <strings.h>
+
+#include "core/XInputState.h"
+#include "core/XMessage.h"
+#include "qt/XDrawSession.h"
+#include "qt/XGraphicsPort.h"
+#include "qt/XResourceManager.h"
+#include "widgets/IScrollTarget.h"
+
+// ---- IScrollTarget's shared defaults -----------------------------------------------------------
+
+bool IScrollTarget::HasOverview(bool) { return false; }
+void IScrollTarget::DrawOverview(XImageScrollBar*, const XRect&, bool) {}
+bool IScrollTarget::CanResizeRange(bool) { return false; }
+void IScrollTarget::BeginScrollTracking(bool) {}
+void IScrollTarget::EndScrollTracking(bool) {}
+
+void IScrollTarget::SetVisibleRange(double start, double, bool horizontal) {
+    if (start < 0.0) start = 0.0;
+    ScrollToPosition(start, horizontal);
+}
+
+namespace {
+
+const char* const kPictureNames[2][8] = {
+    // vertical
+    {"Widgets\\scrollBars\\vertScroll\\vertScrollBtmArrow.png", "Widgets\\scrollBars\\vertScroll\\vertScrollBtmArrowLit.png",
+     "Widgets\\scrollBars\\vertScroll\\vertScrollTopArrow.png", "Widgets\\scrollBars\\vertScroll\\vertScrollTopArrowLit.png",
+     "Widgets\\scrollBars\\vertScroll\\vertScrollMidTile.png", "Widgets\\scrollBars\\vertScroll\\verScrollNubTop.png",
+     "Widgets\\scrollBars\\vertScroll\\verScrollNubBtm.png", "Widgets\\scrollBars\\vertScroll\\verScrollNubMidTiler.png"},
+    // horizontal
+    {"Widgets\\scrollBars\\horizScroll\\horizScrollRightArrow.png",
+     "Widgets\\scrollBars\\horizScroll\\horizScrollRightArrowLit.png",
+     "Widgets\\scrollBars\\horizScroll\\horizScrollLeftArrow.png",
+     "Widgets\\scrollBars\\horizScroll\\horizScrollLeftArrowLit.png",
+     "Widgets\\scrollBars\\horizScroll\\horizScrollMidTile.png", "Widgets\\scrollBars\\horizScroll\\horizScrollNubLeft.png",
+     "Widgets\\scrollBars\\horizScroll\\horizScrollNubRight.png",
+     "Widgets\\scrollBars\\horizScroll\\horizScrollNubMidTile.png"},
+};
+
+// Pixel counts worked out in floating point are held to this before they become integers.
+constexpr double kPixelLimit = 1.0e8;
+
+int32 ToPixels(double v) {
+    if (!(v == v)) return 0;  // NaN
+    return static_cast<int32>(std::clamp(v, -kPixelLimit, kPixelLimit));
+}
+
+// The back colour darkened by 50 on each channel (by the smallest channel when that is
+// below 50), and brightened by up to the given amount (never past 255 on any channel).
+XColor Darker(const XColor& c) {
+    const int d = std::min<int>(50, std::min({c.red, c.green, c.blue}));
+    return XColor(uint8(c.red - d), uint8(c.green - d), uint8(c.blue - d), c.alpha);
+}
+
+XColor Brighter(const XColor& c, int amount) {
+    const int b = std::min<int>(amount, 255 - std::max({c.red, c.green, c.blue}));
+    return XColor(uint8(c.red + b), uint8(c.green + b), uint8(c.blue + b), c.alpha);
+}
+
+XRect Cut(const XRect& r, const XRect& to) {
+    return XRect(std::max(r.left, to.left), std::max(r.top, to.top), std::min(r.right, to.right),
+                 std::min(r.bottom, to.bottom));
+}
+
+}  // namespace
+
+XImageScrollBar::XImageScrollBar() = default;
+
+XImageScrollBar::~XImageScrollBar() { targets_.MakeEmpty(); }
+
+// ---- configuration and targets -----------------------------------------------------------------
+
+void XImageScrollBar::Configure(const XMessage& attrs) {
+    XControl::Configure(attrs);
+    bool flag = false;
+    if (attrs.FindBool("horizontal", &flag) == kXOk) horizontal_ = flag;
+    if (attrs.FindBool("buttons", &flag) == kXOk && flag) buttons_ = true;
+    ForEachStyleWord(attrs, [this](const char* word) {
+        if (!strcasecmp(word, "useImages")) wantImages_ = true;
+    });
+    SetOrientation(horizontal_ ? 1 : 0);
+}
+
+void XImageScrollBar::SetOrientation(int orientation) {
+    cachedTotal_ = 0.0;
+    dragPart_ = kScrollPartNone;
+    dragging_ = mouseDown_ = endPressed_ = startPressed_ = false;
+    horizontal_ = orientation == 1;
+    useImages_ = false;
+    for (QPixmap*& p : pictures_) p = nullptr;
+    if (!wantImages_) return;
+    buttons_ = true;
+    bool all = true;
+    XResourceManager& resources = XResourceManager::Global();
+    for (int i = 0; i < kPictureCount; ++i) {
+        pictures_[i] = resources.ImageByName(kPictureNames[horizontal_ ? 1 : 0][i]);
+        if (!pictures_[i] || pictures_[i]->isNull()) all = false;
+    }
+    if (!all) {
+        for (QPixmap*& p : pictures_) p = nullptr;
+        return;
+    }
+    useImages_ = true;
+    XRect f = Frame();
+    if (horizontal_)
+        f.bottom = f.top + pictures_[kEnd]->height();
+    else
+        f.right = f.left + pictures_[kEnd]->width();
+    SetFrame(f);
+}
+
+void XImageScrollBar::AddTarget(IScrollTarget* target) {
+    if (!target || targets_.HasItem(target)) return;
+    targets_.AddItem(target);
+}
+
+void XImageScrollBar::RemoveTarget(IScrollTarget* target) { targets_.RemoveItem(target); }
+
+IScrollTarget* XImageScrollBar::TargetAt(int32 index) const {
+    return index < 0 ? nullptr : static_cast<IScrollTarget*>(targets_.ItemAt(static_cast<uint32>(index)));
+}
+
+IScrollTarget* XImageScrollBar::FirstTarget() const { return TargetAt(0); }
+
+void XImageScrollBar::NotifyTargets() {
+    for (XLinkedList::Node* n = targets_.Head(); n; n = n->next)
+        static_cast<IScrollTarget*>(n->item)->ScrollToPosition(0.0, horizontal_);
+}
+
+void XImageScrollBar::FirstRange(double& start, double& end, double& total) {
+    start = 0.0;
+    end = 0.0;
+    total = 1.0;
+    if (IScrollTarget* t = FirstTarget()) {
+        start = t->ScrollStart(horizontal_);
+        end = t->ScrollEnd(horizontal_);
+        total = t->ScrollTotal(horizontal_);
+    }
+}
+
+// ---- geometry ----------------------------------------------------------------------------------
+
+XRect XImageScrollBar::StartArrowRect() {
+    if (!buttons_) return XRect(0, 0, 0, 0);
+    const XRect b = Bounds(false);
+    XRect r = b;
+    if (useImages_) {
+        if (horizontal_)
+            r.right = b.left + pictures_[kEnd]->width();
+        else
+            r.bottom = b.top + pictures_[kEnd]->height();
+    } else if (horizontal_) {
+        r.right = b.left + std::abs(b.bottom - b.top);
+    } else {
+        r.bottom = b.top + std::abs(b.right - b.left);
+    }
+    return Cut(r, b);
+}
+
+XRect XImageScrollBar::EndArrowRect() {
+    if (!buttons_) return XRect(0, 0, 0, 0);
+    const XRect b = Bounds(false);
+    XRect r = b;
+    if (useImages_) {
+        if (horizontal_)
+            r.left = b.right - pictures_[kEnd]->width();
+        else
+            r.top = b.bottom - pictures_[kEnd]->height();
+    } else if (horizontal_) {
+        r.left = b.right - std::abs(b.bottom - b.top);
+    } else {
+        r.top = b.bottom - std::abs(b.right - b.left);
+    }
+    return Cut(r, b);
+}
+
+XRect XImageScrollBar::TrackRect() {
+    const XRect b = Bounds(false);
+    if (!buttons_) return b;
+    const XRect s = StartArrowRect();
+    const XRect e = EndArrowRect();
+    XRect r = b;
+    if (horizontal_) {
+        r.left = s.right;
+        r.right = e.left;
+    } else {
+        r.top = s.bottom;
+        r.bottom = e.top;
+    }
+    r = Cut(r, b);
+    // Arrows that overlap in a short bar leave an empty track.
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
+    return r;
+}
+
+XRect XImageScrollBar::NubRect() {
+    const XRect t = TrackRect();
+    double start, end, total;
+    FirstRange(start, end, total);
+    double visible = end - start;
+    if (visible == 0.0) visible = 1.0;
+    if (total <= 0.0) total = visible;
+    const double scale = total != 0.0 ? 1.0 / total : 1.0;
+    const int32 length = horizontal_ ? std::abs(t.right - t.left) : std::abs(t.bottom - t.top);
+    int32 size = ToPixels(length * visible * scale);
+    const int32 offset = start == 0.0 ? 0 : ToPixels(length * start * scale);
+    size = std::max(size, 24);
+
+    const int32 trackStart = horizontal_ ? t.left : t.top;
+    const int32 trackEnd = horizontal_ ? t.right : t.bottom;
+    int32 nubStart = trackStart + offset;
+    int32 nubEnd = nubStart + size;
+    if (nubEnd > trackEnd) {
+        nubEnd = trackEnd;
+        nubStart = offset < 0 ? trackStart : trackEnd - size;
+    }
+    if (nubStart < trackStart) {
+        nubStart = trackStart;
+        nubEnd = trackStart + size;
+    }
+    nubStart = std::clamp(nubStart, trackStart, trackEnd);
+    nubEnd = std::clamp(nubEnd, trackStart, trackEnd);
+    return horizontal_ ? XRect(nubStart, t.top, nubEnd, t.bottom) : XRect(t.left, nubStart, t.right, nubEnd);
+}
+
+double XImageScrollBar::UnitsPerPixel() {
+    const XRect t = TrackRect();
+    const int32 length = horizontal_ ? std::abs(t.right - t.left) : std::abs(t.bottom - t.top);
+    if (length == 0) return 1.0;
+    IScrollTarget* first = FirstTarget();
+    return (first ? first->ScrollTotal(horizontal_) : 1.0) / length;
+}
+
+int32 XImageScrollBar::StartArrowLength() {
+    const XRect s = StartArrowRect();
+    return horizontal_ ? s.right - s.left : s.bottom - s.top;
+}
+
+int32 XImageScrollBar::HitTest(const XPoint& p) {
+    if (dragPart_ == kScrollPartNone && (endPressed_ || startPressed_)) return kScrollPartNone;
+    const XRect nub = NubRect();
+    bool resizable = false;
+    for (XLinkedList::Node* n = targets_.Head(); n && !resizable; n = n->next)
+        resizable = static_cast<IScrollTarget*>(n->item)->CanResizeRange(horizontal_);
+    if (resizable) {
+        const int32 a = Along(p);
+        const int32 c = Across(p);
+        const int32 acrossLow = horizontal_ ? nub.top : nub.left;
+        const int32 acrossHigh = horizontal_ ? nub.bottom : nub.right;
+        const int32 startEdge = horizontal_ ? nub.left : nub.top;
+        const int32 endEdge = horizontal_ ? nub.right : nub.bottom;
+        if (c >= acrossLow && c <= acrossHigh) {
+            if (a >= startEdge - 5 && a <= startEdge + 5) return kScrollPartNubStart;
+            if (a >= endEdge - 5 && a <= endEdge + 5) return kScrollPartNubEnd;
+        }
+    }
+    return nub.Contains(p.x, p.y) ? kScrollPartNub : kScrollPartNone;
+}
+
+// ---- attachment and pulses ---------------------------------------------------------------------
+
+void XImageScrollBar::Attached() {
+    XControl::Attached();
+    StartPulse(kImageScrollCheckPulse, 1000, false);
+}
+
+void XImageScrollBar::HandlePulse(int32 code) {
+    if (code == kImageScrollCheckPulse) {
+        IScrollTarget* first = FirstTarget();
+        const double total = first ? first->ScrollTotal(horizontal_) : 1.0;
+        if (total != cachedTotal_) {
+            cachedTotal_ = total;
+            Invalidate();
+        }
+        return;
+    }
+    if (code == kImageScrollRepeatPulse) {
+        if (!endPressed_ && !startPressed_) return;
+        const bool towardsStart = !endPressed_;
+        for (XLinkedList::Node* n = targets_.Head(); n; n = n->next)
+            static_cast<IScrollTarget*>(n->item)->StepScroll(towardsStart, horizontal_);
+        Invalidate();
+        return;
+    }
+    XControl::HandlePulse(code);
+}
+
+// ---- the mouse ---------------------------------------------------------------------------------
+
+bool XImageScrollBar::MouseDown(const XPoint& p, int button) {
+    if (!IsEnabled()) return XControl::MouseDown(p, button);
+    for (XLinkedList::Node* n = targets_.Head(); n; n = n->next)
+        static_cast<IScrollTarget*>(n->item)->BeginScrollTracking(horizontal_);
+    const int32 part = HitTest(p);
+    press_ = p;
+    dragging_ = false;
+    mouseDown_ = true;
+    endPressed_ = startPressed_ = false;
+    if (part != kScrollPartNone) {
+        const int32 back = StartArrowLength();
+        if (horizontal_)
+            press_.x -= back;
+        else
+            press_.y -= back;
+        dragPart_ = part;
+        dragging_ = true;
+    } else {
+        const XRect endArrow = EndArrowRect();
+        const XRect startArrow = StartArrowRect();
+        if (buttons_ && endArrow.Contains(p.x, p.y)) {
+            for (XLinkedList::Node* n = targets_.Head(); n; n = n->next)
+                static_cast<IScrollTarget*>(n->item)->StepScroll(false, horizontal_);
+            StartPulse(kImageScrollRepeatPulse, 50, false);
+            endPressed_ = true;
+        } else if (buttons_ && startArrow.Contains(p.x, p.y)) {
+            for (XLinkedList::Node* n = targets_.Head(); n; n = n->next)
+                static_cast<IScrollTarget*>(n->item)->StepScroll(true, horizontal_);
+            StartPulse(kImageScrollRepeatPulse, 100, false);
+            startPressed_ = true;
+        } else {
+            const XRect nub = NubRect();
+            const int32 nubLength = horizontal_ ? nub.right - nub.left : nub.bottom - nub.top;
+            const int32 c = std::max(Along(p) - StartArrowLength() - nubLength / 2, 0);
+            const double position = c * UnitsPerPixel();
+            for (XLinkedList::Node* n = targets_.Head(); n; n = n->next)
+                static_cast<IScrollTarget*>(n->item)->ScrollToPosition(position, horizontal_);
+        }
+        Invalidate();
+    }
+    if (XView* parent = Parent()) parent->SetFocus(true);
+    return true;
+}
+
+bool XImageScrollBar::MouseMoved(const XPoint& point, int buttons) {
+    if (!IsEnabled()) return XView::MouseMoved(point, buttons);
+    XPoint p = point;
+    const int32 back = StartArrowLength();
+    if (horizontal_)
+        p.x -= back;
+    else
+        p.y -= back;
+    if (dragPart_ == kScrollPartNone) return true;
+
+    IScrollTarget* first = FirstTarget();
+    double start, end, total;
+    FirstRange(start, end, total);
+    const double upp = UnitsPerPixel();
+
+    if (dragPart_ == kScrollPartNub) {
+        const XRect nub = NubRect();
+        const int32 bandLow = horizontal_ ? nub.top : nub.left;
+        const int32 bandHigh = horizontal_ ? nub.bottom : nub.right;
+        int32 along = Along(p) - Along(press_);
+        int32 across = Across(p) - Across(press_);
+        if (std::abs(across) > std::abs(along))
+            along = 0;
+        else if (std::abs(along) > std::abs(across))
+            across = 0;
+        press_ = p;
+        double du = upp * along;
+        if (start + du < 0.0) du = -start;
+        if (end + du > total) du = total - end;
+        double newStart = start + du;
+        double newEnd = end + du;
+        const int32 c = Across(p);
+        const bool outside = c < bandLow || c > bandHigh;
+        if (outside && !IsShiftDown() && !IsControlDown() && across != 0) {
+            const double dz = upp * across;
+            newStart -= dz;
+            newEnd += dz;
+        }
+        if (first && newStart <= newEnd) {
+            for (XLinkedList::Node* n = targets_.Head(); n; n = n->next)
+                static_cast<IScrollTarget*>(n->item)->SetVisibleRange(newStart, newEnd, horizontal_);
+            Invalidate();
+        }
+    } else if (dragPart_ == kScrollPartNubStart) {
+        const double newStart = upp * Along(p);
+        if (first && newStart <= end) {
+            for (XLinkedList::Node* n = targets_.Head(); n; n = n->next)
+                static_cast<IScrollTarget*>(n->item)->SetVisibleRange(newStart, end, horizontal_);
+            Invalidate();
+        }
+    } else if (dragPart_ == kScrollPartNubEnd) {
+        const double newEnd = upp * Along(p);
+        if (first && newEnd >= start) {
+            for (XLinkedList::Node* n = targets_.Head(); n; n = n->next)
+                static_cast<IScrollTarget*>(n->item)->SetVisibleRange(start, newEnd, horizontal_);
+            Invalidate();
+        }
+    }
+    return true;
+}
+
+bool XImageScrollBar::MouseUp(const XPoint&, int) {
+    dragPart_ = kScrollPartNone;
+    mouseDown_ = false;
+    dragging_ = false;
+    if (endPressed_)
+        InvalidateRect(EndArrowRect());
+    else if (startPressed_)
+        InvalidateRect(StartArrowRect());
+    endPressed_ = startPressed_ = false;
+    StopPulse(kImageScrollRepeatPulse);
+    for (XLinkedList::Node* n = targets_.Head(); n; n = n->next)
+        static_cast<IScrollTarget*>(n->item)->EndScrollTracking(horizontal_);
+    Invalidate();
+    return true;
+}
+
+bool XImageScrollBar::MouseWheel(const XPoint& p, int delta) {
+    if (!IsEnabled()) return XControl::MouseWheel(p, delta);
+    const bool towardsStart = horizontal_ ? delta < 0 : delta > 0;
+    for (XLinkedList::Node* n = targets_.Head(); n; n = n->next)
+        static_cast<IScrollTarget*>(n->item)->BeginScrollTracking(horizontal_);
+    for (XLinkedList::Node* n = targets_.Head(); n; n = n->next)
+        static_cast<IScrollTarget*>(n->item)->StepScroll(towardsStart, horizontal_);
+    for (XLinkedList::Node* n = targets_.Head(); n; n = n->next)
+        static_cast<IScrollTarget*>(n->item)->EndScrollTracking(horizontal_);
+    Invalidate();
+    return true;
+}
+
+int XImageScrollBar::CursorAt(const XPoint& p) {
+    switch (HitTest(p)) {
+        case kScrollPartNubStart:
+        case kScrollPartNubEnd:
+            return horizontal_ ? 7 : 8;
+        case kScrollPartNub:
+            return 5;
+        default:
+            return 0;
+    }
+}
+
+// ---- drawing -----------------------------------------------------------------------------------
+
+void XImageScrollBar::Draw() {
+    if (!IsShowing()) return;
+    XDrawSession session(this, false);
+    if (!Port()) return;
+    XRect nub = NubRect();
+    const XRect track = TrackRect();
+    if (horizontal_ && nub.right > track.right) nub.OffsetBy(track.right - nub.right, 0);
+    if (!horizontal_ && nub.bottom > track.bottom) nub.OffsetBy(0, track.bottom - nub.bottom);
+    if (useImages_)
+        DrawWithPictures(nub);
+    else
+        DrawPlain(nub);
+}
+
+void XImageScrollBar::DrawWithPictures(const XRect& nubRect) {
+    XOffscreenGuard offscreen(this);
+    offscreen.TakeOffscreen();
+    const XRect endArrow = EndArrowRect();
+    const XRect startArrow = StartArrowRect();
+    DrawImage(pictures_[endPressed_ && mouseDown_ ? kEndLit : kEnd], endArrow);
+    DrawImage(pictures_[startPressed_ && mouseDown_ ? kStartLit : kStart], startArrow);
+
+    QPixmap* tile = pictures_[kTrack];
+    const XRect tileRect(0, 0, tile->width(), tile->height());
+    DrawImageRect(tile, tileRect, TrackRect());
+
+    // The nub is as thick as its caps, centred on the arrows' thickness when thinner.
+    XRect nub = nubRect;
+    QPixmap* startCap = pictures_[kNubStart];
+    QPixmap* endCap = pictures_[kNubEnd];
+    QPixmap* middle = pictures_[kNubMiddle];
+    if (horizontal_) {
+        const int32 thickness = startCap->height();
+        const int32 arrow = pictures_[kEnd]->height();
+        nub.bottom = nub.top + thickness;
+        if (thickness < arrow) nub.OffsetBy(0, (arrow - thickness) / 2);
+        const XRect first(nub.left, nub.top, nub.left + startCap->width(), nub.bottom);
+        const XRect last(nub.right - endCap->width(), nub.top, nub.right, nub.bottom);
+        DrawImage(startCap, first);
+        DrawImage(endCap, last);
+        if (last.left > first.right)
+            DrawImageRect(middle, XRect(0, 0, middle->width(), middle->height()),
+                          XRect(first.right, nub.top, last.left, nub.bottom));
+    } else {
+        const int32 thickness = startCap->width();
+        const int32 arrow = pictures_[kEnd]->width();
+        nub.right = nub.left + thickness;
+        if (thickness < arrow) nub.OffsetBy((arrow - thickness) / 2, 0);
+        const XRect first(nub.left, nub.top, nub.right, nub.top + startCap->height());
+        const XRect last(nub.left, nub.bottom - endCap->height(), nub.right, nub.bottom);
+        DrawImage(startCap, first);
+        DrawImage(endCap, last);
+        if (last.top > first.bottom)
+            DrawImageRect(middle, XRect(0, 0, middle->width(), middle->height()),
+                          XRect(nub.left, first.bottom, nub.right, last.top));
+    }
+    // The guard copies the composed bar onto the view's port and gives the port back.
+}
+
+void XImageScrollBar::DrawPlainArrow(const XRect& r, bool pressed, int direction) {
+    XGraphicsPort* port = Port();
+    ApplyColorsToPort();
+    port->EraseRect(&r);
+    if (!pressed) {
+        port->SetForeColor(Darker(BackColor()));
+        port->FrameRect(&r);
+        DrawLineXY(r.right - 1, r.top, r.right - 1, r.bottom - 1);
+        DrawLineXY(r.left, r.bottom - 1, r.right - 1, r.bottom - 1);
+        port->SetForeColor(Brighter(BackColor(), 100));
+        DrawLineXY(r.left + 1, r.top + 1, r.right - 2, r.top + 1);
+        DrawLineXY(r.left + 1, r.top + 1, r.left + 1, r.bottom - 2);
+    }
+    port->SetForeColor(ForeColor());
+    const int32 size = std::min(r.right - r.left, r.bottom - r.top) / 3;
+    DrawArrow((r.left + r.right) / 2, (r.top + r.bottom) / 2, size, direction);
+}
+
+void XImageScrollBar::DrawPlain(const XRect& nub) {
+    XGraphicsPort* port = Port();
+    if (buttons_) {
+        // Port arrow directions: 0 up, 1 down, 2 right, 3 left.
+        DrawPlainArrow(StartArrowRect(), startPressed_, horizontal_ ? 3 : 0);
+        DrawPlainArrow(EndArrowRect(), endPressed_, horizontal_ ? 2 : 1);
+    }
+    ApplyColorsToPort();
+    XPixmapPort* off = AcquireOffscreenPort();
+    const XRect track = TrackRect();
+    const XColor back = BackColor();
+    // Each target draws its track and nub; with none the bar shows one whole-track nub.
+    const int32 rounds = std::max<int32>(targets_.CountItems(), 1);
+    for (int32 i = 0; i < rounds; ++i) {
+        IScrollTarget* t = TargetAt(i);
+        port->FillRectColor(&track, Darker(back));
+        const bool overview = t && t->HasOverview(horizontal_);
+        if (overview) t->DrawOverview(this, track, horizontal_);
+        if (!off) {
+            // No offscreen port free: the nub is drawn in place.
+            port->FillRectColor(&nub, back);
+            port->SetForeColor(XColor(0, 0, 0, 255));
+            port->FrameRect(&nub);
+            continue;
+        }
+        off->FillRectColor(&nub, back);
+        off->SetForeColor(Brighter(back, 50));
+        off->DrawLine(nub.left + 1, nub.top + 1, nub.right - 2, nub.top + 1);
+        off->DrawLine(nub.left + 1, nub.top + 1, nub.left + 1, nub.bottom - 2);
+        off->SetForeColor(XColor(0, 0, 0, 255));
+        off->FrameRect(&nub);
+        off->SetAlpha(overview ? 128 : 255);
+        port->DrawPort(off, &nub, &nub, kRasterCopy);
+        off->SetAlpha(255);
+    }
+    if (off) ReleaseOffscreenPort(off);
+}
