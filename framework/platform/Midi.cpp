@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace platform {
 
@@ -22,6 +23,7 @@ std::string MidiErrorText(int32 error)
     case kMidiErrBusy: return "The MIDI device is already in use.";
     case kMidiErrNoBackend: return "The MIDI system is not available on this machine.";
     case kMidiErrTimeout: return "The MIDI device did not take the data in time.";
+    case kMidiErrNoData: return "There are no SysEx bytes to send.";
     default: break;
     }
     if (error < 0) return std::string("MIDI system error: ") + std::strerror(-error);
@@ -47,6 +49,27 @@ void midi_detail::EndThread(std::thread& thread)
         thread.join();
 }
 
+bool midi_detail::AlsaPortMatches(const MidiDeviceInfo& device, const std::string& name)
+{
+    if (strcasecmp(device.name.c_str(), name.c_str()) == 0) return true;
+    // "client:port", both decimal numbers.
+    const size_t colon = name.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == name.size()) return false;
+    auto number = [](std::string_view digits, int& out) {
+        if (digits.size() > 9) return false;
+        out = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return false;
+            out = out * 10 + (c - '0');
+        }
+        return true;
+    };
+    int client = 0, port = 0;
+    const std::string_view text(name);
+    return number(text.substr(0, colon), client) && number(text.substr(colon + 1), port) &&
+           client == device.alsaClient && port == device.alsaPort;
+}
+
 namespace {
 
 std::vector<MidiDeviceInfo> ListDevices(bool inputs)
@@ -65,7 +88,7 @@ std::unique_ptr<MidiPort> MidiPort::Open(const std::string& name, Direction dire
                                          MidiReceiver* receiver, int32* error)
 {
     for (const MidiDeviceInfo& device : midi_detail::ListAlsaPorts(direction == Direction::kInput)) {
-        if (strcasecmp(device.name.c_str(), name.c_str()) == 0) return Open(device, direction, receiver, error);
+        if (midi_detail::AlsaPortMatches(device, name)) return Open(device, direction, receiver, error);
     }
     // Virtual devices are tried by connecting, in listing order; no probe connections first.
     int32 result = kMidiErrNoDevice;

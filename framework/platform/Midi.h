@@ -28,6 +28,7 @@ enum : int32 {
     kMidiErrBusy = 5,         // a device of that name is already being served
     kMidiErrNoBackend = 6,    // the backend is not available on this machine
     kMidiErrTimeout = 7,      // the device did not take the bytes in time
+    kMidiErrNoData = 8,       // nothing to send (no bytes, or none given)
 };
 
 // The text for a MIDI layer error code (never empty).

@@ -26,6 +26,9 @@ std::unique_ptr<MidiPort> OpenVirtual(const MidiDeviceInfo& device, MidiPort::Di
 std::vector<MidiDeviceInfo> ListAlsaPorts(bool inputs);
 std::unique_ptr<MidiPort> OpenAlsa(const MidiDeviceInfo& device, MidiPort::Direction direction,
                                    MidiReceiver* receiver, int32* error);
+// Whether name names the ALSA port: its port name (case ignored) or its "client:port"
+// address as ALSA lists it ("20:0").
+bool AlsaPortMatches(const MidiDeviceInfo& device, const std::string& name);
 
 // Whether name can be a virtual device's file name.
 bool ValidDeviceName(const std::string& name);

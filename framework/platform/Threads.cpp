@@ -23,7 +23,18 @@ thread_local int32 t_level = 3;
 constexpr int kNiceOfLevel[7] = {19, 10, 5, 0, -5, -10, -15};
 }  // namespace
 
-uint32 CurrentThreadId() { return uint32(syscall(SYS_gettid)); }
+namespace {
+// The calling thread's id, asked of the system once per thread. A child made by fork()
+// is a new thread: its copy is cleared there.
+thread_local uint32 t_id = 0;
+[[maybe_unused]] const int gForgetIdInChild = pthread_atfork(nullptr, nullptr, [] { t_id = 0; });
+}  // namespace
+
+uint32 CurrentThreadId()
+{
+    if (t_id == 0) t_id = uint32(syscall(SYS_gettid));
+    return t_id;
+}
 
 uint32 CurrentProcessId() { return uint32(getpid()); }
 

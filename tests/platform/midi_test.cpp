@@ -315,6 +315,28 @@ TEST(VirtualMidiLongRoot, WorksBeyondTheSocketPathLimit)
     setenv("TARNHOLT_ROOT", previous.c_str(), 1);
 }
 
+TEST(AlsaMidi, PortsAreNamedByTheirNameOrClientAndPort)
+{
+    platform::MidiDeviceInfo device;
+    device.name = "USB Audio Device MIDI 1";
+    device.backend = platform::MidiBackend::kAlsa;
+    device.alsaClient = 20;
+    device.alsaPort = 1;
+    struct Case {
+        const char* name;
+        bool matches;
+    } cases[] = {
+        {"USB Audio Device MIDI 1", true}, {"usb audio device midi 1", true}, {"20:1", true},
+        {"20:0", false},  {"21:1", false}, {"20:", false},  {":1", false},  {"20:1x", false},
+        {"20:1:0", false}, {"-20:1", false}, {" 20:1", false}, {"", false}, {"USB Audio Device", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::midi_detail::AlsaPortMatches(device, c.name), c.matches) << c.name;
+    // A port named like an address is found by that name too.
+    device.name = "20:7";
+    EXPECT_TRUE(platform::midi_detail::AlsaPortMatches(device, "20:7"));
+}
+
 TEST(AlsaMidi, FailsCleanlyWithoutSequencer)
 {
     if (::access("/dev/snd/seq", F_OK) == 0) GTEST_SKIP() << "this machine has an ALSA sequencer";

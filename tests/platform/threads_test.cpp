@@ -6,9 +6,15 @@
 #include <fstream>
 #include <thread>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstddef>
 
 #include "platform/System.h"
 #include "platform/Threads.h"
@@ -54,6 +60,36 @@ TEST(Threads, IdsAreTheKernelsAndDifferPerThread)
     release = true;
     t.join();
     EXPECT_TRUE(ListProcessThreads(0x7FFFFFF0).empty());
+}
+
+TEST(Threads, TheIdIsAskedOfTheSystemOncePerThread)
+{
+    // In a child process: after the first call, the system refuses gettid (a seccomp
+    // filter answers EPERM); the id must still come back, from the thread's own copy.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const uint32 id = platform::CurrentThreadId();
+        if (id != uint32(getpid())) _exit(1);  // the child's own id, not its parent's
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_gettid, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            _exit(77);
+        if (syscall(SYS_gettid) != -1) _exit(2);  // the filter holds
+        for (int i = 0; i < 1000; ++i)
+            if (platform::CurrentThreadId() != id) _exit(3);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "seccomp filters are not allowed here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(Threads, LevelsAreRecordedClampedAndNeverFatal)

@@ -446,7 +446,7 @@ XResult XMIDIOutDevice::SendShortMsg(uint8 status, uint8 data1, uint8 data2)
 void XMIDIOutDevice::SendSysEx(const uint8* data, uint32 length)
 {
     if (!IsOpen()) return;
-    if (!data || length == 0) throw XMIDIOutException(platform::kMidiErrNotOpen);
+    if (!data || length == 0) throw XMIDIOutException(platform::kMidiErrNoData);
     auto* record = new (std::nothrow) XMIDIBufferRecord;
     uint8* copy = new (std::nothrow) uint8[length];
     if (!record || !copy) {

@@ -232,6 +232,29 @@ TEST_F(MidiDeviceLayer, OutputSendsAndFreesRecords)
     EXPECT_FALSE(out.IsOpen());
 }
 
+TEST_F(MidiDeviceLayer, SysExWithoutBytesSaysSo)
+{
+    XMIDIOutDevice out(0, "USB Audio Device [6]");
+    ASSERT_EQ(out.Open(), kXOk);
+    const uint8 byte = 0xF0;
+    struct Case {
+        const char* what;
+        const uint8* data;
+        uint32 length;
+    } cases[] = {{"no data", nullptr, 4}, {"length 0", &byte, 0}};
+    for (const Case& c : cases) {
+        try {
+            out.SendSysEx(c.data, c.length);
+            ADD_FAILURE() << c.what << ": nothing thrown";
+        } catch (const XMIDIOutException& e) {
+            EXPECT_EQ(e.Error(), platform::kMidiErrNoData) << c.what;
+            EXPECT_STREQ(e.what(), "There are no SysEx bytes to send.") << c.what;
+        }
+    }
+    EXPECT_TRUE(out.IsOpen());
+    EXPECT_EQ(out.Close(), kXOk);
+}
+
 TEST_F(MidiDeviceLayer, DeviceGoingAwayIsReportedAsCatchableExceptions)
 {
     XMIDIOutDevice out(0, "USB Audio Device [6]");
