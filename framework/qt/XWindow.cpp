@@ -21,6 +21,9 @@
 
 namespace {
 
+// A view's command to its window, which windows drop.
+constexpr int32 kXMsgViewCommand = 10000027;
+
 uint32 gLastWindowIdle = 0;
 bool gWindowIdleRan = false;
 
@@ -29,6 +32,11 @@ bool gWindowIdleRan = false;
 XPerfMonitor& WindowIdleMonitor() {
     static XPerfMonitor monitor;
     return monitor;
+}
+
+std::vector<XWindowBase*>& ShownModalWindows() {
+    static std::vector<XWindowBase*> stack;
+    return stack;
 }
 
 std::map<std::string, XWindowCreator>& WindowClasses() {
@@ -71,6 +79,8 @@ void XWindowBase::InitDefaults() {
 
 XWindowBase::~XWindowBase() {
     if (XGuiApp* app = GetGuiApp()) app->RemoveWindow(this);
+    auto& modal = ShownModalWindows();
+    modal.erase(std::remove(modal.begin(), modal.end(), this), modal.end());
     // Removes this window from every other window's list of focused children.
     if (XWindowBase* root = parentWindow_ ? RootWindow() : nullptr) {
         auto& list = root->focusedChildren_;
@@ -292,6 +302,27 @@ void XWindowBase::IdleUpdate() {
 }
 
 XGraphicsPort* XWindowBase::CreatePort() { return nullptr; }
+
+void XWindowBase::MessageReceived(XMessage* message) {
+    if (message) {
+        void* view = nullptr;
+        const bool fromView = message->FindPointer("_view", &view) == kXOk;
+        const int32 what = message->What();
+        if (!fromView) {
+            if (what == kXMsgHideHost || what == kXMsgHideWindow) {
+                Close();
+                return;
+            }
+            if (what == kXMsgShowWindow) {
+                SetVisible(true);
+                return;
+            }
+        } else if (what == kXMsgViewCommand) {
+            return;
+        }
+    }
+    XHandler::MessageReceived(message);
+}
 
 // ---- container: focus, tab order, swipe -----------------------------------------------------
 

@@ -97,6 +97,9 @@ public:
     void IdleUpdate() override;
     XGraphicsPort* CreatePort() override;
     void InvalidateRect(const XRect& r) override { XView::InvalidateRect(r); }
+    // Without "_view": 10000006 and 10000044 close, 10000043 shows; 10000027 with "_view" is
+    // dropped; the rest to the handler's default.
+    void MessageReceived(XMessage* message) override;
     void InvalidateRegion(const XRegion& region) override { XView::InvalidateRegion(region); }
 
     // ---- IViewContainer ----
@@ -227,6 +230,9 @@ private:
     XQView* host_;
     XPixmapPort* offscreen_;
 };
+
+// The stack of shown modal windows, the most recent last.
+std::vector<XWindowBase*>& ShownModalWindows();
 
 // The window of the GUI application whose handler name equals name exactly; null for an
 // empty name or when none has it.

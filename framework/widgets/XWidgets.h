@@ -2,6 +2,7 @@
 #pragma once
 
 #include "widgets/XLCDText.h"
+#include "widgets/XPopupWindow.h"
 #include "widgets/IScrollTarget.h"
 #include "widgets/XCircleView.h"
 #include "widgets/XFillView.h"
