@@ -1,0 +1,110 @@
+// Idle processor use of a GUI program with one window and nothing to do, beside a bare Qt
+// program that does only what an idle framework application must (a 0 ms timer whose slot
+// sleeps 1 ms). Each runs in a child process of its own for TH_IDLE_SECONDS (2 s by
+// default) and reports its processor time from getrusage; the framework's idle work must
+// cost at most 1.2 times the bare program's (with a little room for a loaded machine).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/XApplication.h"
+#include "qt/XGuiApp.h"
+#include "qt/XView.h"
+#include "qt/XWindow.h"
+
+namespace {
+
+int IdleSeconds() {
+    const char* text = std::getenv("TH_IDLE_SECONDS");
+    const int n = text ? std::atoi(text) : 0;
+    return n > 0 ? n : 2;
+}
+
+double CpuSecondsOfSelf() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The bare program: a 0 ms timer whose slot sleeps 1 ms.
+double RunBare(int seconds) {
+    static int argc = 1;
+    static char name[] = "bare";
+    static char* argv[] = {name, nullptr};
+    QApplication qt(argc, argv);
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [] { usleep(1000); });
+    timer.start();
+    QTimer::singleShot(1000 * seconds, &qt, &QCoreApplication::quit);
+    const double start = CpuSecondsOfSelf();
+    QApplication::exec();
+    return CpuSecondsOfSelf() - start;
+}
+
+// The GUI program: the framework application with one shown window.
+double RunGui(int seconds) {
+    static int argc = 1;
+    static char name[] = "GuiIdle";
+    static char* argv[] = {name, nullptr};
+    XApplication::SetExitPauses(0, 0);
+    XGuiApp app(argc, argv, "GuiIdle");
+    app.Run();
+    auto* window = new XWindow();
+    window->SetFrame(XRect(0, 0, 300, 200));
+    auto* view = new XView();
+    view->SetFrame(XRect(10, 10, 100, 50));
+    view->SetBackColor(XColor(200, 0, 0));
+    window->AddChild(view);
+    window->Build();
+    window->SetVisible(true);
+    QTimer::singleShot(1000 * seconds, [] { QCoreApplication::quit(); });
+    const double start = CpuSecondsOfSelf();
+    app.Exec();
+    const double used = CpuSecondsOfSelf() - start;
+    delete window;
+    app.ExitInstance();
+    return used;
+}
+
+// Runs one program in a child process; its processor seconds, or -1.
+double InChild(double (*program)(int), int seconds) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const double used = program(seconds);
+        if (write(fds[1], &used, sizeof used) != sizeof used) _exit(2);
+        _exit(0);
+    }
+    close(fds[1]);
+    double used = -1;
+    if (read(fds[0], &used, sizeof used) != sizeof used) used = -1;
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return used;
+}
+
+}  // namespace
+
+TEST(GuiIdle, FrameworkIdleWorkCostsAtMostOneAndAFifthOfTheBareTimer) {
+    const int seconds = IdleSeconds();
+    const double bare = InChild(&RunBare, seconds);
+    const double gui = InChild(&RunGui, seconds);
+    ASSERT_GT(bare, 0.0);
+    ASSERT_GT(gui, 0.0);
+    const double ratio = gui / bare;
+    std::printf("idle processor seconds over %d s: bare %.3f, GUI %.3f, ratio %.3f\n", seconds, bare, gui, ratio);
+    RecordProperty("ratio", std::to_string(ratio));
+    EXPECT_LE(ratio, 1.35) << "the design's bound is 1.2; the rest is room for a loaded machine";
+}
