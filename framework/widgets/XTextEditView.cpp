@@ -1,0 +1,736 @@
+// XTextEditView and XEditBox: the single-line text field.
+#include "widgets/XTextEditView.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+#include "core/XApplication.h"
+#include "core/XInputState.h"
+#include "core/XMessage.h"
+#include "core/XParam.h"
+#include "core/XString.h"
+#include "qt/XFont.h"
+#include "qt/XGraphicsPort.h"
+#include "qt/XViewInput.h"
+
+namespace {
+
+XEditBox* gFocusedBox = nullptr;
+bool gCaretVisible = false;
+
+// The frame of the edit box: far wider than any text, so that it only ever scrolls.
+constexpr int32 kBoxWidth = 16000000;
+
+bool IsSeparator(QChar c) { return c == QLatin1Char(':') || c == QLatin1Char('.'); }
+
+// Digits with an optional leading "-"; the value when it fits in 32 bits.
+bool FieldValue(const QString& field, qint64& out) {
+    if (field.isEmpty()) return false;
+    int i = field[0] == QLatin1Char('-') ? 1 : 0;
+    if (i == field.size() || field.size() - i > 10) return false;
+    for (int k = i; k < field.size(); ++k)
+        if (field[k] < QLatin1Char('0') || field[k] > QLatin1Char('9')) return false;
+    bool ok = false;
+    out = field.toLongLong(&ok);
+    return ok && out >= INT32_MIN && out <= INT32_MAX;
+}
+
+}  // namespace
+
+// ==== XEditBox =================================================================================
+
+XEditBox::XEditBox(XTextEditView* owner) : XView(), owner_(owner) {
+    SetName("edit_box");
+}
+
+XEditBox::~XEditBox() { EndEditing(); }
+
+XEditBox* XEditBox::FocusedBox() { return gFocusedBox; }
+bool XEditBox::CaretVisible() { return gCaretVisible; }
+
+bool XEditBox::OwnerDisabled() const { return owner_ && owner_->IsDisabledByParam(); }
+
+void XEditBox::Dispose() {
+    EndEditing();
+    XView::Dispose();
+}
+
+void XEditBox::EndEditing() {
+    if (gFocusedBox == this) LoseFocus();
+    StopPulse(kXPulseCaret);
+    StopPulse(kXPulseFieldStep);
+}
+
+void XEditBox::DeliverToOwner(int32 what) {
+    if (!owner_) return;
+    XMessage m(what);
+    owner_->MessageReceived(&m);
+}
+
+// ---- geometry ---------------------------------------------------------------------------------
+
+QString XEditBox::DisplayText() const {
+    return password_ ? QString(text_.size(), QLatin1Char('*')) : text_;
+}
+
+int32 XEditBox::CharX(int32 i) const {
+    XFont* font = Font();
+    if (!font || i <= 0) return 0;
+    const QString shown = DisplayText();
+    return font->TextWidth(shown.left(std::min<int32>(i, static_cast<int32>(shown.size()))));
+}
+
+int32 XEditBox::PositionAt(int32 x) const {
+    const int32 n = Length();
+    for (int32 i = 0; i < n; ++i)
+        if (CharX(i + 1) >= x) return i;
+    return n;
+}
+
+XRect XEditBox::CaretRect() const {
+    const XRect b = Bounds(true);
+    const int32 x = CharX(caret_.x);
+    return XRect(x, b.top, x + 1, b.bottom);
+}
+
+XRect XEditBox::SelectionRect() const {
+    const XRect b = Bounds(true);
+    return XRect(CharX(SelectionStart().x), b.top, CharX(SelectionStop().x) + 2, b.bottom);
+}
+
+void XEditBox::ScrollToCaret() {
+    const int32 w = Parent() ? Parent()->Width() : Width();
+    const int32 left = CharX(caret_.x) + ScrollOffset().x;  // the caret in local coordinates
+    if (left < 0)
+        ScrollBy(-left + 12, 0);
+    else if (left >= w)
+        ScrollBy(-(left + 12 - w), 0);
+}
+
+void XEditBox::InvalidateCaret() {
+    XRect r = CaretRect();
+    r.right += 1;
+    InvalidateRect(r);
+}
+
+int XEditBox::CursorAt(const XPoint& p) {
+    if (readonly_ || OwnerDisabled()) return 0;
+    if (!timeMode_ || !HasSelection()) return 1;
+    int32 start = 0;
+    int32 end = 0;
+    FieldAroundCaret(start, end);
+    if (SelectionStart().x != start || SelectionStop().x != end) return 1;
+    const XRect r = SelectionRect();
+    if (!r.Contains(p.x, p.y)) return 1;
+    return p.y <= Height() / 2 ? kXCursorStepUp : kXCursorStepDown;
+}
+
+// ---- view operations --------------------------------------------------------------------------
+
+void XEditBox::Attached() {
+    const bool first = !WasAttached();
+    XView::Attached();
+    if (first && hackTabFocus_)
+        if (IViewContainer* w = Window()) w->AddTabView(this);
+}
+
+void XEditBox::FrameChanged(const XPoint& delta) {
+    XView::FrameChanged(delta);
+    ScrollToCaret();
+}
+
+void XEditBox::Draw() {
+    if (!IsShowing()) return;
+    XDrawSession session(this, false);
+    XGraphicsPort* port = Port();
+    if (!port) return;
+    ApplyColorsToPort();
+    const XRect b = Bounds(true);
+    port->EraseRect(&b);
+
+    XColor ink = ForeColor();
+    if (OwnerDisabled()) {
+        if (ink == XColor(0, 0, 0, 255))
+            ink = XColor(80, 80, 80, 255);
+        else
+            ink.ScalePercent(50);
+    }
+    port->SetForeColor(ink);
+    const int32 fontHeight = Font() ? Font()->Height() : 10;
+    const int32 h = b.Height();
+    const int32 y = fontHeight >= h ? b.top + 1 : b.top + (h / 2 - fontHeight / 2);
+    if (!text_.isEmpty()) DrawText(XPoint(0, y), DisplayText());
+
+    if (gFocusedBox == this && gCaretVisible && !HasSelection()) {
+        port->SetForeColor(ForeColor());
+        const XRect caret = CaretRect();
+        port->FillRect(&caret);
+    }
+    if (HasSelection()) {
+        port->SetForeColor(hiliteBack_);
+        FillRectAlpha(SelectionRect(), 128);
+    }
+}
+
+// ---- editing ----------------------------------------------------------------------------------
+
+void XEditBox::AddUndo(int32 kind, XEditPos start, XEditPos end, const QString& text) {
+    if (kXUndoBudget == 0) return;
+    XEditRecord r;
+    r.kind = kind;
+    r.start = start;
+    r.end = end;
+    r.text = text;
+    undoCost_ += static_cast<int32>(text.size()) + kXUndoRecordCost;
+    undo_.push_front(r);
+    if (undo_.size() > 5 && undoCost_ > kXUndoBudget) {
+        undoCost_ -= static_cast<int32>(undo_.back().text.size()) + kXUndoRecordCost;
+        undo_.pop_back();
+    }
+}
+
+void XEditBox::CollapseAt(XEditPos p) {
+    caret_ = p;
+    anchor_ = p;
+    end_ = p;
+}
+
+void XEditBox::Insert(const QString& text, bool recordUndo) {
+    const XEditPos before = caret_;
+    const int32 at = std::clamp<int32>(caret_.x, 0, Length());
+    text_.insert(at, text);
+    caret_ = XEditPos(at + static_cast<int32>(text.size()));
+    if (recordUndo) AddUndo(XEditRecord::kInsertion, before, caret_, text);
+    ScrollToCaret();
+    Invalidate();
+}
+
+void XEditBox::DeleteRange(XEditPos a, XEditPos b, bool recordUndo) {
+    if (b < a) std::swap(a, b);
+    const int32 start = std::clamp<int32>(a.x, 0, Length());
+    const int32 stop = std::clamp<int32>(b.x, start, Length());
+    if (recordUndo) AddUndo(XEditRecord::kDeletion, XEditPos(start), XEditPos(stop), text_.mid(start, stop - start));
+    CollapseAt(XEditPos(start));
+    pendingCommit_ = true;
+    text_.remove(start, stop - start);
+    ScrollToCaret();
+    Invalidate();
+}
+
+void XEditBox::DeleteForward() {
+    if (HasSelection())
+        DeleteRange(anchor_, end_, true);
+    else if (caret_.x < Length())
+        DeleteRange(caret_, XEditPos(caret_.x + 1), true);
+    pendingCommit_ = true;
+}
+
+void XEditBox::DeleteBackward() {
+    if (HasSelection())
+        DeleteRange(anchor_, end_, true);
+    else if (caret_.x > 0)
+        DeleteRange(XEditPos(caret_.x - 1), caret_, true);
+    pendingCommit_ = true;
+}
+
+void XEditBox::Clear() {
+    text_.clear();
+    CollapseAt(XEditPos(0));
+    ScrollTo(0, 0);
+    Invalidate();
+}
+
+void XEditBox::SetSelection(XEditPos a, XEditPos b, bool redraw) {
+    a = XEditPos(std::clamp<int32>(a.x, 0, Length()));
+    b = XEditPos(std::clamp<int32>(b.x, 0, Length()));
+    if (a == anchor_ && b == end_) {
+        caret_ = a;
+        ScrollToCaret();
+        return;
+    }
+    if (redraw) InvalidateCaret();
+    caret_ = a;
+    anchor_ = a;
+    end_ = b;
+    if (redraw) {
+        ScrollToCaret();
+        Invalidate();
+    }
+    DeliverToOwner(kXMsgEditSelection);
+}
+
+void XEditBox::SelectAll() { SetSelection(XEditPos(0), XEditPos(Length()), true); }
+
+void XEditBox::MoveCaret(int n) {
+    InvalidateCaret();
+    const XPoint before = ScrollOffset();
+    caret_.x = std::clamp<int32>(caret_.x + n, 0, Length());
+    ScrollToCaret();
+    if (ScrollOffset() == before) InvalidateCaret();
+}
+
+void XEditBox::Undo() {
+    if (undo_.empty()) return;
+    const XEditRecord r = undo_.front();
+    undo_.pop_front();
+    undoCost_ -= static_cast<int32>(r.text.size()) + kXUndoRecordCost;
+    if (r.kind == XEditRecord::kInsertion) {
+        DeleteRange(r.start, r.end, false);
+    } else {
+        CollapseAt(r.start);
+        Insert(r.text, false);
+    }
+}
+
+void XEditBox::FieldAroundCaret(int32& start, int32& end) const {
+    const int32 n = Length();
+    const int32 c = std::clamp<int32>(caret_.x, 0, n);
+    start = 0;
+    for (int32 i = c - 1; i >= 0; --i)
+        if (IsSeparator(text_[i])) {
+            start = i + 1;
+            break;
+        }
+    end = n;
+    for (int32 i = c; i < n; ++i)
+        if (IsSeparator(text_[i])) {
+            end = i;
+            break;
+        }
+}
+
+void XEditBox::StepField(bool up, int amount) {
+    int32 start = 0;
+    int32 end = 0;
+    FieldAroundCaret(start, end);
+    if (text_.isEmpty() || OwnerDisabled()) return;
+    if (SelectionStart().x != start || SelectionStop().x != end) return;
+    stepping_ = true;
+    const QString field = text_.mid(start, end - start);
+    qint64 v = 0;
+    if (FieldValue(field, v)) {
+        v = up ? v + amount : v - amount;
+        v = std::clamp<qint64>(v, 0, INT32_MAX);
+        QString next = QString::number(v);
+        if (field.size() > 1 && v < 10) next.prepend(QLatin1Char('0'));
+        text_ = text_.left(start) + next + text_.mid(end);
+        // The selection covers the new field (a field that grew from 99 to 100 or shrank).
+        if (next.size() != field.size()) SetSelection(XEditPos(start), XEditPos(start + static_cast<int32>(next.size())), true);
+    }
+    if (owner_) owner_->EditFinished();
+    Invalidate();
+}
+
+// ---- focus ------------------------------------------------------------------------------------
+
+void XEditBox::SetFocus(bool focus) { XView::SetFocus(focus); }
+
+void XEditBox::FocusChanged(bool focused) {
+    if (focused) {
+        StartPulse(kXPulseCaret, kXCaretPeriodMs, false);
+        gFocusedBox = this;
+        gCaretVisible = true;
+        SelectAll();
+        InvalidateCaret();
+        return;
+    }
+    if (gFocusedBox == this) LoseFocus();
+}
+
+void XEditBox::LoseFocus() {
+    StopPulse(kXPulseCaret);
+    if (gFocusedBox == this) gFocusedBox = nullptr;
+    CollapseAt(XEditPos(0));
+    ScrollTo(0, 0);
+    if (pendingCommit_) {
+        pendingCommit_ = false;
+        DeliverToOwner(kXMsgEditCommit);
+    }
+    if (owner_) owner_->EditFinished();
+    Invalidate();
+}
+
+// ---- pulses -----------------------------------------------------------------------------------
+
+void XEditBox::HandlePulse(int32 code) {
+    if (code == kXPulseCaret) {
+        if (gFocusedBox == this && !HasSelection()) {
+            gCaretVisible = !gCaretVisible;
+            InvalidateCaret();
+        }
+        return;
+    }
+    if (code == kXPulseFieldStep) {
+        if (stepping_) StepField(stepUp_, 1);
+        return;
+    }
+    XView::HandlePulse(code);
+}
+
+// ---- mouse ------------------------------------------------------------------------------------
+
+bool XEditBox::MouseDown(const XPoint& p, int button) {
+    if (button != 1 || readonly_ || OwnerDisabled()) return XView::MouseDown(p, button);
+    mouseDown_ = true;
+    stepping_ = false;
+    SetFocus(true);
+
+    const int cursor = CursorAt(p);
+    if (cursor == kXCursorStepUp || cursor == kXCursorStepDown) {
+        stepUp_ = cursor == kXCursorStepUp;
+        StepField(stepUp_, 1);
+        StartPulse(kXPulseFieldStep, kXFieldStepPeriodMs, false);
+        return true;
+    }
+    if (pendingCommit_) {
+        pendingCommit_ = false;
+        DeliverToOwner(kXMsgEditCommit);
+    }
+    const XEditPos oldCaret = caret_;
+    caret_ = XEditPos(PositionAt(p.x));
+    // A drag selects from the pressed position; a Shift press extends from the old caret.
+    dragAnchor_ = IsShiftDown() ? oldCaret : caret_;
+
+    if (IsShiftDown()) {
+        // The selection as a range, whichever of its points the keys moved last.
+        XEditPos a = SelectionStart();
+        XEditPos b = SelectionStop();
+        if (caret_ < a)
+            a = caret_;
+        else if (b < caret_)
+            b = caret_;
+        else if (caret_.x > (b.x - a.x) / 2)
+            b = caret_;
+        else
+            a = caret_;
+        SetSelection(a, b, true);
+    } else if (IsDoubleClickPending()) {
+        if (timeMode_) {
+            int32 start = 0;
+            int32 end = 0;
+            FieldAroundCaret(start, end);
+            SetSelection(XEditPos(start), XEditPos(end), true);
+            pendingCommit_ = true;
+            Invalidate();
+        } else {
+            SelectAll();
+        }
+    } else {
+        InvalidateCaret();
+        SetSelection(caret_, caret_, true);
+        Invalidate();
+    }
+    return true;
+}
+
+bool XEditBox::MouseMoved(const XPoint& p, int buttons) {
+    if (mouseDown_ && !stepping_ && !readonly_ && !OwnerDisabled()) {
+        const XEditPos at(PositionAt(p.x));
+        if (at < dragAnchor_)
+            SetSelection(at, dragAnchor_, true);
+        else
+            SetSelection(dragAnchor_, at, true);
+        return true;
+    }
+    return XView::MouseMoved(p, buttons);
+}
+
+bool XEditBox::MouseUp(const XPoint&, int) {
+    mouseDown_ = false;
+    if (stepping_) {
+        StopPulse(kXPulseFieldStep);
+        stepping_ = false;
+    }
+    return true;
+}
+
+// ---- keys -------------------------------------------------------------------------------------
+
+bool XEditBox::KeyDown(int key, int* modifiers) {
+    if (OwnerDisabled() || readonly_) return false;
+    const int mods = modifiers ? *modifiers : 0;
+    const bool shift = (mods & 0x03) != 0;
+    const bool control = (mods & 0x0C) != 0;
+
+    if (timeMode_ && pendingCommit_ && (key == 1 || key == 4 || key == 28 || key == 29)) {
+        const int zone = CursorAt(XPoint(CharX(caret_.x), Bounds(true).top));
+        if (zone == kXCursorStepUp || zone == kXCursorStepDown) {
+            pendingCommit_ = false;
+            DeliverToOwner(kXMsgEditCommit);
+            return true;
+        }
+    }
+
+    switch (key) {
+        case 1:  // Home
+        case 4:  // End
+        {
+            const XEditPos target(key == 1 ? 0 : Length());
+            if (shift) {
+                if (!HasSelection()) CollapseAt(caret_);
+                const XEditPos earlier = SelectionStart();
+                SetSelection(earlier, target, true);
+            } else {
+                if (HasSelection()) {
+                    InvalidateCaret();
+                    CollapseAt(anchor_);
+                    Invalidate();
+                }
+                MoveCaret(target.x - caret_.x);
+            }
+            return true;
+        }
+        case 28:  // Left
+        case 29:  // Right
+        {
+            const int step = key == 28 ? -1 : 1;
+            if (shift) {
+                if (!HasSelection()) CollapseAt(caret_);
+                SetSelection(XEditPos(anchor_.x + step), end_, true);
+            } else {
+                if (HasSelection()) {
+                    CollapseAt(key == 28 ? SelectionStart() : SelectionStop());
+                    Invalidate();
+                }
+                MoveCaret(step);
+            }
+            return true;
+        }
+        case 30:
+        case 31:
+            if (owner_) owner_->StepField(key == 30, 1);
+            return true;
+        case 11:
+        case 12:
+            if (owner_) owner_->StepField(key == 11, 10);
+            return true;
+        case 8:  // Backspace
+            if (control)
+                Undo();
+            else if (caret_ != XEditPos(0) || HasSelection())
+                DeleteBackward();
+            return true;
+        case 127:
+            DeleteForward();
+            return true;
+        case 10:  // Return or Enter
+            SetFocus(false);
+            return false;
+        case 27:  // Escape
+            pendingCommit_ = false;
+            SetFocus(false);
+            return true;
+        case 9:  // Tab
+            if (owner_) owner_->TabFocus(!shift);
+            return true;
+        default:
+            break;
+    }
+
+    if (mods & 0x3C) return false;
+    char c = static_cast<char>(key);
+    if (key < 0x20 || key > 0x7E) return false;
+    if (owner_ && !owner_->AcceptChar(c)) return false;
+    const bool digit = c >= '0' && c <= '9';
+    if (numeric_ && !digit && c != '.' && c != '-') return false;
+    if (HasSelection()) DeleteRange(anchor_, end_, true);
+    if (shift) {
+        if (digit)
+            c = ShiftedDigitChar(c);
+        else if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    Insert(QString(QLatin1Char(c)), true);
+    pendingCommit_ = true;
+    CollapseAt(caret_);
+    return true;
+}
+
+// ==== XTextEditView ============================================================================
+
+XTextEditView::XTextEditView() : XControl() {
+    SetFrame(XRect(0, 0, 100, 100));
+    SetBackColor(XColor(255, 255, 255, 255));
+    SetForeColor(XColor(0, 0, 0, 255));
+    clip_ = new XView();
+    clip_->SetName("clipping child");
+    clip_->SetFrame(XRect(1, 1, 99, 99));
+    clip_->SetResizeMask(kResizeAll);
+    box_ = new XEditBox(this);
+    box_->SetFrame(XRect(0, 0, kBoxWidth, clip_->Height()));
+    box_->SetResizeMask(kResizeAll);
+    clip_->AddChild(box_);
+    AddChild(clip_);
+}
+
+XTextEditView::~XTextEditView() {
+    // Editing ends while the editor is still whole; the box then no longer reports to it.
+    if (box_) {
+        box_->EndEditing();
+        box_->ForgetOwner();
+    }
+}
+
+bool XTextEditView::AcceptChar(char) { return true; }
+
+void XTextEditView::StepField(bool up, int amount) {
+    if (box_) box_->StepField(up, amount);
+}
+
+void XTextEditView::EditFinished() {
+    XMessage m(kXMsgEditFinished);
+    m.AddPointer("texteditview", this);
+    Invoke(&m);
+}
+
+void XTextEditView::SetText(QString text, bool recordUndo) {
+    if (!box_ || text == box_->Text()) return;
+    box_->Clear();
+    if (!text.isEmpty()) box_->Insert(text, recordUndo);
+}
+
+QString XTextEditView::Text() const { return box_ ? box_->Text() : QString(); }
+
+void XTextEditView::GetText(XString& out) const { out = Text().toLatin1().constData(); }
+
+void XTextEditView::ClearText() {
+    if (box_) box_->Clear();
+}
+
+void XTextEditView::SelectAll() {
+    if (box_) box_->SelectAll();
+}
+
+// ---- view operations --------------------------------------------------------------------------
+
+void XTextEditView::Configure(const XMessage& attrs) {
+    XControl::Configure(attrs);
+    box_->SetBackColor(BackColor());
+    box_->SetForeColor(ForeColor());
+    box_->SetJustification(Justification());
+
+    XColor fore = BackColor();
+    XColor back = ForeColor();
+    attrs.FindColor("hiliteforecolor", &fore);
+    attrs.FindColor("hilitebackcolor", &back);
+    box_->SetHighlightColors(fore, back);
+
+    const char* text = nullptr;
+    if (attrs.FindString("text", &text) == kXOk) SetText(QString::fromUtf8(text ? text : ""), true);
+    box_->SetFont(Font());
+
+    ForEachStyleWord(attrs, [this](const char* word) {
+        if (!strcasecmp(word, "noframe"))
+            frame_ = false;
+        else if (!strcasecmp(word, "simpleframe"))
+            simpleFrame_ = true;
+        else if (!strcasecmp(word, "numeric"))
+            box_->SetNumeric(true);
+        else if (!strcasecmp(word, "readonly"))
+            box_->SetReadOnly(true);
+        else if (!strcasecmp(word, "inspinner"))
+            box_->SetInSpinner(true);
+        else if (!strcasecmp(word, "password"))
+            box_->SetPassword(true);
+        else if (!strcasecmp(word, "hackTabFocus"))
+            box_->SetHackTabFocus(true);
+    });
+
+    if (XParam* p = Param()) SetText(QString::fromUtf8(p->Text()), true);
+
+    bool focus = false;
+    if (attrs.FindBool("defaultFocus", &focus) == kXOk) {
+        SetDefaultFocus(focus);
+        box_->SetDefaultFocus(focus);
+    }
+}
+
+void XTextEditView::Attached() { XControl::Attached(); }
+
+void XTextEditView::FrameChanged(const XPoint& delta) {
+    XControl::FrameChanged(delta);
+    if (box_) box_->SetFrame(XRect(0, 0, kBoxWidth, Height()));
+}
+
+void XTextEditView::Draw() {
+    if (!IsShowing()) return;
+    XDrawSession session(this, false);
+    XGraphicsPort* port = Port();
+    if (!port) return;
+    ApplyColorsToPort();
+    // No GUI styles are defined, so the frame is always drawn here.
+    const XRect b = Bounds(true);
+    port->EraseRect(&b);
+    if (frame_) DrawFrame3D(b, simpleFrame_ ? kFrameFlat : (kFramePressed | kFrameThin));
+}
+
+bool XTextEditView::KeyDown(int key, int* modifiers) { return box_ ? box_->KeyDown(key, modifiers) : false; }
+
+void XTextEditView::SetFocus(bool focus) {
+    if (box_) box_->SetFocus(focus);
+}
+
+void XTextEditView::FocusChanged(bool focused) {
+    if (box_) box_->FocusChanged(focused);
+}
+
+XView* XTextEditView::Click(const XPoint& p) {
+    if (TapRequest() && IsEnabled() && box_) {
+        if (XApplication* app = GetApplication()) {
+            XMessage m(kXMsgEntryRequest);
+            m.AddPointer("pWidget", TopLevelWidget());
+            m.AddPointer("textview", this);
+            m.AddBool("isNumeric", box_->IsNumeric());
+            m.AddBool("isInSpinner", box_->IsInSpinner());
+            m.AddBool("isTimeEdit", box_->IsTimeMode());
+            if (XParam* param = Param()) {
+                m.AddPointer("param", param);
+                if ((box_->IsInSpinner() || box_->IsTimeMode()) && !strncasecmp(param->Path(), "time\\", 5))
+                    m.AddBool("isDateSpinner", true);
+            }
+            app->PostMessage(&m);
+        }
+    }
+    return XControl::Click(p);
+}
+
+// ---- handler ----------------------------------------------------------------------------------
+
+void XTextEditView::MessageReceived(XMessage* m) {
+    if (!m || !box_) return;
+    switch (m->What()) {
+        case kXMsgStepUp:
+            if (XParam* p = Param()) p->StepBy(1, true);
+            return;
+        case kXMsgStepDown:
+            if (XParam* p = Param()) p->StepBy(-1, true);
+            return;
+        case kXMsgEditCommit:
+            if (XParam* p = Param(); p && !IsDisabledByParam())
+                p->SetFromTextApproved(box_->Text().toLatin1().constData(), true);
+            return;
+        case kXMsgEditSelection:
+            return;
+        case kXMsgSetEditText:
+            SetText(QString::fromUtf8(m->GetString("text")), true);
+            if (m->GetBool("selectAll")) SelectAll();
+            Invalidate();
+            return;
+        default:
+            XControl::MessageReceived(m);
+    }
+}
+
+void XTextEditView::ParamChanged(int32 code, XParam* p, int32 userData) {
+    if ((code == kXParamChanged || code == kXParamChangedApproved) && p && p == Param()) {
+        XString text;
+        if (XApplication* app = GetApplication())
+            app->Translate(text, p, static_cast<float>(p->Value()));
+        else
+            text = p->ShortText();
+        SetText(QString::fromUtf8(text.CStr()), true);
+        return;
+    }
+    XControl::ParamChanged(code, p, userData);
+}
