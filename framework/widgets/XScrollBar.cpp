@@ -139,6 +139,8 @@ void XScrollBar::SetValue(int v) {
     }
 }
 
+void XScrollBar::StepTo(int64 v) { SetValue(static_cast<int>(std::clamp<int64>(v, INT32_MIN, INT32_MAX))); }
+
 void XScrollBar::SetValueFromTarget(int v, XView* source) {
     if (v == Value()) return;
     XControl::SetValue(v);
@@ -280,9 +282,10 @@ int XScrollBar::ValueAt(const XPoint& p) {
     const int64 usable = static_cast<int64>(n) - ThumbLength(n);
     const int64 range = static_cast<int64>(max_) - min_;
     if (usable <= 0 || range <= 0) return min_;
-    const int64 pos = static_cast<int64>(horizontal_ ? p.x - grabOffset_.x : p.y - grabOffset_.y) - trackStart;
+    const int64 along = horizontal_ ? static_cast<int64>(p.x) - grabOffset_.x : static_cast<int64>(p.y) - grabOffset_.y;
+    const int64 pos = std::clamp<int64>(along - trackStart, 0, usable);
     // The inverse of the thumb's placement, rounded to the nearest value.
-    const int64 v = min_ + (pos * range + (pos >= 0 ? usable / 2 : -usable / 2)) / usable;
+    const int64 v = min_ + (pos * range + usable / 2) / usable;
     return static_cast<int>(std::clamp<int64>(v, min_, max_));
 }
 
@@ -297,19 +300,19 @@ bool XScrollBar::MouseDown(const XPoint& p, int) {
         changed_ = false;
     } else {
         if (EndArrowRect().Contains(p.x, p.y)) {
-            SetValue(Value() + smallStep_);
+            StepTo(static_cast<int64>(Value()) + smallStep_);
             steppingUp_ = true;
         } else if (StartArrowRect().Contains(p.x, p.y)) {
-            if (Value() > 1) SetValue(Value() - smallStep_);
+            if (Value() > 1) StepTo(static_cast<int64>(Value()) - smallStep_);
             steppingDown_ = true;
         } else {
             acceleration_ = 10;
             const bool after = horizontal_ ? p.x > thumb.right : p.y > thumb.bottom;
             if (after) {
-                SetValue(Value() + 10 * smallStep_);
+                StepTo(static_cast<int64>(Value()) + 10 * static_cast<int64>(smallStep_));
                 steppingUp_ = true;
             } else {
-                SetValue(Value() - 10 * smallStep_);
+                StepTo(static_cast<int64>(Value()) - 10 * static_cast<int64>(smallStep_));
                 steppingDown_ = true;
             }
         }
@@ -323,10 +326,11 @@ bool XScrollBar::MouseDown(const XPoint& p, int) {
 
 void XScrollBar::HandlePulse(int32 code) {
     if (code != kScrollBarRepeatPulse) return;
+    const int64 step = static_cast<int64>(acceleration_) * smallStep_;
     if (steppingUp_)
-        SetValue(Value() + acceleration_ * smallStep_);
+        StepTo(Value() + step);
     else if (steppingDown_ && Value() != 0)
-        SetValue(Value() - acceleration_ * smallStep_);
+        StepTo(Value() - step);
     else
         return;
     repeatRamp_ = std::min(repeatRamp_ + 20, 180);

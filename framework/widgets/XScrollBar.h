@@ -96,6 +96,8 @@ public:
 
 private:
     void DrawArrow(bool end);
+    // SetValue with a step's result held to the range of a value.
+    void StepTo(int64 v);
     void Unlink(XView* v);
     // The thumb's length for a track of n pixels.
     int32 ThumbLength(int32 n) const;
