@@ -19,8 +19,10 @@ XResult ScriptTokens::LoadFile(const char* path)
 void ScriptTokens::SetText(const char* text, uint32 length)
 {
     fText = "";
-    if (text && length)
-        fText.AppendN(text, length);
+    // Byte by byte, so that NUL bytes stay in the text as they would from a file.
+    fText.Reserve(length + 1);
+    for (uint32 i = 0; text && i < length; ++i)
+        fText += text[i];
     Start();
 }
 
