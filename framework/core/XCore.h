@@ -45,6 +45,7 @@
 #include "core/XString.h"
 #include "core/XStringList.h"
 #include "core/XTextFile.h"
+#include "core/XTemplateParser.h"
 #include "core/XThreads.h"
 #include "core/XTime.h"
 #include "core/XTimeParam.h"

@@ -14,6 +14,7 @@
 #include "core/XMessenger.h"
 #include "core/XParam.h"
 #include "core/XString.h"
+#include "core/XTemplateParser.h"
 
 namespace {
 
@@ -41,34 +42,6 @@ bool IsIntegerText(const std::string& s, int32& out) {
     if (!end || *end != '\0') return false;
     out = static_cast<int32>(v);
     return true;
-}
-
-// "name=value, name=value": integers, numbers with a point and texts.
-void ParseArgs(const char* text, XMessage& into) {
-    std::string all = text ? text : "";
-    size_t start = 0;
-    while (start < all.size()) {
-        const size_t comma = all.find(',', start);
-        const std::string item = all.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        const size_t eq = item.find('=');
-        if (eq != std::string::npos) {
-            const std::string name = Trim(item.substr(0, eq));
-            const std::string value = Trim(item.substr(eq + 1));
-            int32 i = 0;
-            char* end = nullptr;
-            const double d = std::strtod(value.c_str(), &end);
-            if (name.empty()) {
-            } else if (IsIntegerText(value, i)) {
-                into.AddInt32(name.c_str(), i);
-            } else if (!value.empty() && end && *end == '\0') {
-                into.AddFloat(name.c_str(), static_cast<float>(d));
-            } else {
-                into.AddString(name.c_str(), value.c_str());
-            }
-        }
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
 }
 
 XParam* ParamAttribute(const XMessage& attrs, const char* name) {
@@ -255,7 +228,7 @@ void XControl::Configure(const XMessage& attrs) {
     if (attrs.FindInt32("message", &what) == kXOk) {
         auto* m = new XMessage(what);
         const char* args = attrs.GetString("messageArgs");
-        if (args && *args) ParseArgs(args, *m);
+        if (args && *args) ParseMessageText(args, m);
         SetMessage(m);
         XLooper* looper = nullptr;
         XHandler* handler = nullptr;

@@ -18,6 +18,7 @@
 #include "core/XTypedList.h"
 #include "qt/XGraphicsPort.h"
 #include "qt/XRegion.h"
+#include "qt/XTemplateReader.h"
 #include "qt/XView.h"
 
 namespace {
@@ -29,7 +30,6 @@ XTypedList<XQView>& LiveHosts() {
 
 uint32 gLastIdleTick = 0;
 bool gIdleTicked = false;
-XQView::TemplateApplier gTemplateApplier = nullptr;
 XQView::MenuPopup gMenuPopup = nullptr;
 
 XColor FromQColor(const QColor& c, uint8 alpha = 255) {
@@ -265,7 +265,8 @@ void XQView::Configure(const XMessage& attrs) {
 }
 
 void XQView::ApplyTemplate(const char* name) {
-    if (gTemplateApplier) gTemplateApplier(this, name);
+    XTemplateReader reader(name);
+    reader.ApplyTemplateToHost(this);
 }
 
 void XQView::SetVisible(bool show) {
@@ -654,7 +655,5 @@ void XQView::IdleUpdateAll() {
 int32 XQView::LiveHostCount() { return LiveHosts().CountItems(); }
 
 void XQView::ResetIdleTick() { gIdleTicked = false; }
-
-void XQView::SetTemplateApplier(TemplateApplier applier) { gTemplateApplier = applier; }
 
 void XQView::SetMenuPopup(MenuPopup popup) { gMenuPopup = popup; }

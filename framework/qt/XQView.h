@@ -74,8 +74,7 @@ public:
     // First showing: joins the application looper, makes the widget port, sizes it.
     virtual void Open();
     virtual void Configure(const XMessage& attrs);
-    // Builds the host's views from a layout template (through the template reader that
-    // SetTemplateApplier installs; nothing without one).
+    // Builds the host's views from a layout template (XTemplateReader).
     virtual void ApplyTemplate(const char* name);
     virtual void SetVisible(bool show);
     // The widget geometry with exclusive right and bottom.
@@ -165,9 +164,6 @@ public:
     // Forgets the time of the last idle tick, so that the next tick flushes.
     static void ResetIdleTick();
 
-    // The template reader's entry for ApplyTemplate.
-    typedef void (*TemplateApplier)(XQView* host, const char* name);
-    static void SetTemplateApplier(TemplateApplier applier);
     // The menu layer's popup for ShowContextMenu: answers whether a menu opened.
     typedef bool (*MenuPopup)(XQMenu* menu, QWidget* parent, const XPoint& p, IViewContainer* container);
     static void SetMenuPopup(MenuPopup popup);

@@ -429,6 +429,8 @@ protected:
 
     // The host links its root views through their sibling links.
     friend class XQView;
+    // The template reader gives a new view its container before configuring it.
+    friend class XTemplateReader;
 
 private:
     void ReadShowRule(const XMessage& attrs);

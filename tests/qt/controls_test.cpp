@@ -149,7 +149,7 @@ TEST_F(Controls, StyleWordsMessagesAndParameterPaths) {
     attrs.AddString("style", "NoTouch, softfocus");
     attrs.AddString("style", "inputdisabled,disabled");
     attrs.AddInt32("message", 4711);
-    attrs.AddString("messageArgs", "channel=3, name=left, ratio=0.5");
+    attrs.AddString("messageArgs", "channel=3,name=left,mask=ff");
     attrs.AddFloat("paramDelta", 0.25f);
     c.Configure(attrs);
     EXPECT_EQ(c.Param(), &gain);
@@ -162,7 +162,7 @@ TEST_F(Controls, StyleWordsMessagesAndParameterPaths) {
     EXPECT_EQ(c.Message()->What(), 4711);
     EXPECT_EQ(c.Message()->GetInt32("channel"), 3);
     EXPECT_STREQ(c.Message()->GetString("name"), "left");
-    EXPECT_FLOAT_EQ(c.Message()->GetFloat("ratio"), 0.5f);
+    EXPECT_EQ(c.Message()->GetInt32("mask"), 255);
 
     // A command replaces the message.
     XMessage cmd(0);
