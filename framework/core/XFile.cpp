@@ -3,31 +3,63 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/XEdition.h"
 #include "platform/Paths.h"
 
 namespace fs = std::filesystem;
 
-XFile::XFile() : fOpenFlags(1), fFile(nullptr), fLastOp(LastOp::None) {}
+namespace {
 
-XFile::XFile(const char* path) : fPath(path), fOpenFlags(1), fFile(nullptr), fLastOp(LastOp::None) {}
+XFileStreams* EditionStreams()
+{
+    auto make = CoreEdition().makeFileStreams;
+    return make ? make() : nullptr;
+}
+
+}  // namespace
+
+XFile::XFile() : fOpenFlags(1), fFile(nullptr), fLastOp(LastOp::None), fStreams(EditionStreams()) {}
+
+XFile::XFile(const char* path)
+    : fPath(path), fOpenFlags(1), fFile(nullptr), fLastOp(LastOp::None), fStreams(EditionStreams())
+{
+}
 
 XFile::~XFile()
 {
-    if (fFile)
+    if (IsOpen())
         Close();
+    delete fStreams;
+}
+
+bool XFile::IsOpen() const
+{
+    return fStreams ? fStreams->IsOpen() : fFile != nullptr;
 }
 
 void XFile::SetPath(const char* path)
 {
-    if (fFile)
+    if (IsOpen())
         Close();
     fPath.Assign(path);
 }
 
 XResult XFile::Open(uint32 flags)
 {
+    return Open(flags, false);
+}
+
+XResult XFile::Open(uint32 flags, bool autoFlush)
+{
+    if (fStreams) {
+        if (fStreams->IsOpen())
+            return kXErrFailed;
+        fOpenFlags = flags;
+        return fStreams->Open(fPath.CStr(), flags, autoFlush);
+    }
     if (fFile)
         return kXErrFailed;
+    fAutoFlush = autoFlush;
     fOpenFlags = flags;
     const fs::path host = platform::ToHostPath(fPath.CStr());
     std::error_code ec;
@@ -62,6 +94,8 @@ XResult XFile::Open(uint32 flags)
 
 XResult XFile::Close()
 {
+    if (fStreams)
+        return fStreams->Close();
     if (!fFile)
         return kXErrFailed;
     std::fclose(fFile);
@@ -80,6 +114,8 @@ void XFile::PrepareFor(LastOp op)
 
 uint32 XFile::Read(void* bytes, uint32 n)
 {
+    if (fStreams)
+        return bytes ? fStreams->Read(bytes, n) : 0;
     if (!fFile || !bytes || !(fOpenFlags & kXFileRead))
         return 0;
     PrepareFor(LastOp::Read);
@@ -93,6 +129,8 @@ uint32 XFile::Read(void* bytes, uint32 n)
 
 uint32 XFile::Write(const void* bytes, uint32 n)
 {
+    if (fStreams)
+        return bytes ? fStreams->Write(bytes, n) : 0;
     if (!fFile || !bytes || !(fOpenFlags & kXFileWrite))
         return 0;
     PrepareFor(LastOp::Write);
@@ -101,11 +139,15 @@ uint32 XFile::Write(const void* bytes, uint32 n)
         std::clearerr(fFile);
         return 0;
     }
+    if (fAutoFlush)
+        std::fflush(fFile);
     return static_cast<uint32>(put);
 }
 
 int64 XFile::Seek(int64 offset, int32 origin)
 {
+    if (fStreams)
+        return fStreams->Seek(offset, origin);
     if (!fFile)
         return kXErrBadSeek;
     const int64 off = static_cast<int32>(offset);
@@ -126,6 +168,8 @@ int64 XFile::Seek(int64 offset, int32 origin)
 
 uint32 XFile::Position()
 {
+    if (fStreams)
+        return fStreams->Position();
     if (!fFile)
         return 0;
     const long p = std::ftell(fFile);
@@ -134,6 +178,8 @@ uint32 XFile::Position()
 
 int64 XFile::Size()
 {
+    if (fStreams)
+        return fStreams->Size();
     if (!fFile)
         return 0;
     // Pending writes first, then the end of the file, and back.
@@ -150,6 +196,8 @@ int64 XFile::Size()
 
 XResult XFile::SetSize(uint32 n)
 {
+    if (fStreams)
+        return kXErrFailed;  // the edition's streams cannot change a file's size
     if (!fFile || !(fOpenFlags & kXFileWrite))
         return kXErrFailed;
     if (fLastOp == LastOp::Write)
@@ -161,8 +209,31 @@ XResult XFile::SetSize(uint32 n)
     return ec ? kXErrFailed : kXOk;
 }
 
-void XFile::Flush()
+XResult XFile::Flush()
 {
-    if (fFile && fLastOp == LastOp::Write)
+    if (fStreams)
+        return fStreams->Flush();
+    if (!fFile)
+        return kXErrFailed;
+    if (fLastOp == LastOp::Write)
         std::fflush(fFile);
+    return kXOk;
+}
+
+uint32 XFile::ReadAt(uint32 position, void* bytes, uint32 n)
+{
+    if (fStreams)
+        return bytes ? fStreams->ReadAt(position, bytes, n) : 0;
+    if (!fFile || !(fOpenFlags & kXFileRead) || Seek(position, 0) != kXOk)
+        return 0;
+    return Read(bytes, n);
+}
+
+uint32 XFile::WriteAt(uint32 position, const void* bytes, uint32 n)
+{
+    if (fStreams)
+        return bytes ? fStreams->WriteAt(position, bytes, n) : 0;
+    if (!fFile || !(fOpenFlags & kXFileWrite) || Seek(position, 0) != kXOk)
+        return 0;
+    return Write(bytes, n);
 }

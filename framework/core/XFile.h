@@ -18,6 +18,24 @@ enum : uint32 {
     kXFileRewrite = 0x8B,     // read, write, create, truncate: the usual form for rewriting
 };
 
+// The streams beneath an XFile in an edition that brings its own (see XCoreEdition): the
+// file object hands every operation to them.
+class XFileStreams {
+public:
+    virtual ~XFileStreams() = default;
+    virtual XResult Open(const char* path, uint32 flags, bool autoFlush) = 0;
+    virtual bool IsOpen() const = 0;
+    virtual XResult Close() = 0;
+    virtual uint32 Read(void* bytes, uint32 n) = 0;
+    virtual uint32 Write(const void* bytes, uint32 n) = 0;
+    virtual int64 Seek(int64 offset, int32 origin) = 0;
+    virtual uint32 Position() = 0;
+    virtual int64 Size() = 0;
+    virtual XResult Flush() = 0;
+    virtual uint32 ReadAt(uint32 position, void* bytes, uint32 n) = 0;
+    virtual uint32 WriteAt(uint32 position, const void* bytes, uint32 n) = 0;
+};
+
 class XFile : public XDataStream {
 public:
     XFile();
@@ -33,7 +51,9 @@ public:
     // 0; 0x80000005 when the file is missing and flags lack 8; 0x80000001 when already
     // open or the open failed (a folder cannot be opened).
     XResult Open(uint32 flags);
-    bool IsOpen() const { return fFile != nullptr; }
+    // The same; with autoFlush every write is pushed to the system at once.
+    XResult Open(uint32 flags, bool autoFlush);
+    bool IsOpen() const;
     uint32 OpenFlags() const { return fOpenFlags; }
 
     // 0x80000001 when not open; else closes, 0.
@@ -53,8 +73,11 @@ public:
     // becomes n (extended with zero bytes or cut), the position moves to the start and 0 is
     // answered; 0x80000001 when the size cannot be set.
     XResult SetSize(uint32 n);
-    // Pushes written bytes to the system.
-    void Flush();
+    // Pushes written bytes to the system; 0x80000001 when not open.
+    XResult Flush();
+    // Seek to position (from the start), then Read / Write; 0 when not open for that.
+    uint32 ReadAt(uint32 position, void* bytes, uint32 n);
+    uint32 WriteAt(uint32 position, const void* bytes, uint32 n);
     // Always true.
     bool IsValid() override { return true; }
 
@@ -66,4 +89,6 @@ private:
     uint32 fOpenFlags;
     std::FILE* fFile;
     LastOp fLastOp;
+    bool fAutoFlush = false;
+    XFileStreams* fStreams = nullptr;  // the edition's streams, when it has its own
 };

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/XEdition.h"
 #include "platform/Paths.h"
 
 namespace fs = std::filesystem;
@@ -256,7 +257,7 @@ XResult XDeleteFile(const char* path)
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(host, ec);
     if (!fs::exists(status))
-        return kXErrFailed;
+        return CoreEdition().missingFileIsDeleted ? kXOk : kXErrFailed;
     if (fs::is_directory(status))
         return kXErrFailed;  // a folder is not a file: nothing deleted, and that is a failure
     if (!fs::is_symlink(status))

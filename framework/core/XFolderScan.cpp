@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/XEdition.h"
 #include "core/XFileUtils.h"
 #include "platform/Paths.h"
 
@@ -72,6 +73,11 @@ XFolderScan::XFolderScan(const char* path, bool keepFolders, const char* filter)
     List(path, keepFolders, filter);
 }
 
+XFolderScan::XFolderScan(const char* path, bool keepFolders, const char* filter, bool withDates) : fPath(path)
+{
+    List(path, keepFolders, filter, withDates);
+}
+
 XFolderScan::~XFolderScan()
 {
     DiscardEntries();
@@ -98,8 +104,42 @@ XResult XFolderScan::Refresh(bool keepFolders, const char* filter)
     return List(fPath.CStr(), keepFolders, filter);
 }
 
+XResult XFolderScan::ScanPath(const char* path, bool keepFolders, const char* filter, bool withDates)
+{
+    fPath.Assign(path);
+    DiscardEntries();
+    return List(path, keepFolders, filter, withDates);
+}
+
+XResult XFolderScan::Refresh(bool keepFolders, const char* filter, bool withDates)
+{
+    DiscardEntries();
+    return List(fPath.CStr(), keepFolders, filter, withDates);
+}
+
+bool XFolderScan::GoUp()
+{
+    XString parent(fPath);
+    parent.RemoveLastComponent();
+    if (parent == fPath)
+        return false;
+    ScanPath(parent.CStr(), true, "*", false);
+    return true;
+}
+
+XResult XFolderScan::List(const char* path, bool keepFolders, const char* filter, bool withDates)
+{
+    if (auto list = CoreEdition().listFolder) {
+        auto add = [](void* out, XFolderEntry* entry) { static_cast<XItemList*>(out)->AddItem(entry); };
+        return list(path, keepFolders, filter, withDates, add, &fEntries);
+    }
+    return List(path, keepFolders, filter);
+}
+
 XResult XFolderScan::List(const char* path, bool keepFolders, const char* filter)
 {
+    if (CoreEdition().listFolder)
+        return List(path, keepFolders, filter, false);
     const std::string text = path ? path : "";
     const bool root = text == "Root";
     std::vector<Item> items;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/XEdition.h"
 #include "core/XHandleTable.h"
 #include "core/XHandler.h"
 #include "core/XLooper.h"
@@ -513,6 +514,12 @@ int32 XMessage::Unflatten(const void* buffer, size_t length) {
     if (left < kOffName) return fail();
     const uint8* e = in + off;
     const uint32 size = Rd32(e + kOffUsed);
+    if (size == 0 && CoreEdition().unflattenStopsAtEmptyEntry) {
+      // The installer's reader ends at an empty entry and keeps what it read before it.
+      fFields = head;
+      fFlatSize = off;
+      return static_cast<int32>(kXErrFailed);
+    }
     if (size < kOffName || size > left) return fail();
     const uint32 n = e[kOffNameLen];
     if (kOffName + n > size) return fail();

@@ -1,6 +1,7 @@
 // Numeric parameters: ranges, steps, tapers, unit texts, setters, gestures and actions.
 #include "core/XParam.h"
 
+#include "core/XEdition.h"
 #include "platform/Time.h"
 
 #include <cmath>
@@ -239,6 +240,18 @@ const char* XNumericParam::ValueText(double value)
     if (fCallbacks.text) {
         const char* text = fCallbacks.text(this, value, fCallbacks.textUser);
         return text ? text : "";
+    }
+    if (fDesc.unit == kXUnitPan && CoreEdition().panTextByStep) {
+        // The installer's edition counts the pan from the step index: 50 is the centre.
+        static char text[32];
+        const int32 step = int32(StepOf(value));
+        if (step < 50)
+            std::snprintf(text, sizeof text, "L %d", 50 - step);
+        else if (step > 50)
+            std::snprintf(text, sizeof text, "R %d", step - 50);
+        else
+            std::snprintf(text, sizeof text, "C");
+        return text;
     }
     return UnitText(fDesc.unit, value);
 }

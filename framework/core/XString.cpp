@@ -12,6 +12,7 @@
 #include <strings.h>
 
 #include "core/XBlockPool.h"
+#include "core/XEdition.h"
 #include "core/XStringList.h"
 
 namespace {
@@ -661,6 +662,12 @@ void XString::AddTrailingBackslash() {
 }
 
 char XString::DriveLetter() const {
+    // The installer's edition also takes a bare drive ("C:").
+    if (length_ == 2 && CoreEdition().bareDriveLetter) {
+        char c = text_[0];
+        bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        return (letter && text_[1] == ':') ? c : 0;
+    }
     if (length_ < 3) return 0;
     char c = text_[0];
     bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');

@@ -9,6 +9,7 @@
 #include "core/XRect.h"
 #include "core/XTypes.h"
 
+class XQString;
 class XStringList;
 
 // Storage sizes are multiples of 32 bytes, at least 32; storage of 32, 64, 96 or 128
@@ -133,6 +134,26 @@ public:
     // The letter of "X:\\...", else NUL.
     char DriveLetter() const;
     void SplitPath(XStringList& out, bool withRoot) const;
+    // Trailing backslashes go, then the text is cut before its last backslash; a text of
+    // two characters or fewer stays, one without a backslash becomes empty.
+    void RemoveLastComponent();
+
+    // Substrings as new strings: the first / last n characters, n characters from pos
+    // ("" when pos lies past the end).
+    XQString Left(uint32 n) const;
+    XQString Right(uint32 n) const;
+    XQString Mid(uint32 pos, uint32 n) const;
+    // out = at most n characters from pos; "" when pos is not inside the text.
+    void Substring(XString& out, uint32 pos, uint32 n) const;
+    // Removes n characters at pos (cut at pos when fewer follow); nothing past the end.
+    void Erase(uint32 pos, uint32 n);
+    XString& InsertAt(uint32 pos, const XString& other);
+    // At most n characters of other; kXErrFailed for n = 0.
+    XResult AppendN(const XString& other, uint32 n);
+    // The text with its lowest-numbered placeholder "%1".."%9" (its first occurrence)
+    // replaced by text / by the number in decimal; unchanged without placeholders.
+    XQString Arg(const char* text) const;
+    XQString ArgInt(int32 number) const;
 
 protected:
     // The text becomes the n bytes at p (which may lie inside this string).
@@ -160,6 +181,21 @@ private:
 };
 
 XString operator+(const XString& a, const XString& b);
+
+// The string type that the installer's views, dialogs and painters take by value.
+class XQString : public XString {
+public:
+    XQString() = default;
+    XQString(const char* text) : XString(text) {}
+    XQString(const XString& other) : XString(other) {}
+    XQString(const XQString& other) = default;
+    XQString& operator=(const XQString& other) = default;
+    ~XQString() override = default;
+};
+
+// The placeholder "%1".."%9" of lowest number in text, the first of them: true with its
+// number and the position of its "%".
+bool FindLowestPlaceholder(const char* text, int32& number, uint32& position);
 
 // True for 0-9.
 bool IsDigitChar(char c);

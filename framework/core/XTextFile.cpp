@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/XEdition.h"
 #include "core/XFile.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -24,7 +25,8 @@ XResult XTextFile::LoadFromFile(const char* path) {
         return r;
     }
     int64 size = file.Size();
-    if (size == 0) return kXOk;
+    // An empty file keeps the text; the installer's edition calls it a bad file.
+    if (size == 0) return CoreEdition().emptyTextFileIsBad ? kXErrBadFile : kXOk;
     if (size < 0 || size > 0x7FFFFF00) {
         Assign("");
         return kXErrFailed;

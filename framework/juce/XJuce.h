@@ -1,4 +1,9 @@
 // The framework on JUCE 7: the installer's additions to the core and its host layer.
 #pragma once
 
+#include "core/XEdition.h"
+#include "core/XFile.h"
+#include "core/XFolderScan.h"
+#include "core/XTextFile.h"
+#include "juce/XFileOps.h"
 #include "juce/XRegistryValues.h"

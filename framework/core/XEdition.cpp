@@ -1,0 +1,7 @@
+#include "core/XEdition.h"
+
+XCoreEdition& CoreEdition()
+{
+    static XCoreEdition edition;
+    return edition;
+}

@@ -1,0 +1,33 @@
+// The core is one library for both programs. Where the installer's edition of a core
+// operation differs, the operation asks this table; the installer's toolkit layer fills it
+// once at start (the other program leaves it as it is).
+#pragma once
+
+#include "core/XTypes.h"
+
+class XFileStreams;
+class XFolderEntry;
+
+struct XCoreEdition {
+    // XParam::ValueText of the pan unit counts from the step index (L 50 .. C .. R 50)
+    // instead of the normalised value.
+    bool panTextByStep = false;
+    // XTextFile::LoadFromFile answers 0x8000000B for an empty file (the text is kept).
+    bool emptyTextFileIsBad = false;
+    // XMessage::Unflatten stops at an entry of size 0 with 0x80000001, keeping the
+    // entries read before it.
+    bool unflattenStopsAtEmptyEntry = false;
+    // XString::DriveLetter also takes a bare "X:".
+    bool bareDriveLetter = false;
+    // XDeleteFile answers 0 for a missing file.
+    bool missingFileIsDeleted = false;
+    // Makes the streams of each new XFile; null: the core's own.
+    XFileStreams* (*makeFileStreams)() = nullptr;
+    // Lists one folder for XFolderScan (path, folders too, filter, with dates), appending
+    // new entries to out through add; null: the core's own listing.
+    XResult (*listFolder)(const char* path, bool keepFolders, const char* filter, bool withDates,
+                          void (*add)(void* out, XFolderEntry* entry), void* out) = nullptr;
+};
+
+// The process's table; change it only before the program's other threads start.
+XCoreEdition& CoreEdition();

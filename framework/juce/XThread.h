@@ -1,0 +1,47 @@
+// XThread: work that runs on a thread of its own. A subclass supplies Init and Run, which
+// run one after the other on the new thread; the object is entered in the framework's
+// thread table under its name, marks when its work has returned, and deletes itself
+// afterwards when made with autoDelete. Destroying a running object from another thread
+// asks it to stop and waits until its work is over.
+#pragma once
+
+#include <atomic>
+#include <thread>
+
+#include "core/XSemaphore.h"
+#include "core/XThreads.h"
+#include "core/XTypes.h"
+
+class XThread : public XCountedObject {
+public:
+    XThread(bool autoDelete, const char* name);
+    // Sets the stop request; waits for a running thread unless called on it.
+    ~XThread() override;
+    XThread(const XThread&) = delete;
+    XThread& operator=(const XThread&) = delete;
+
+    // Starts the thread at a framework priority level (0 to 6). The calling thread is
+    // registered as "Main" when no thread is yet. False when the thread cannot be made
+    // (the record's id stays 0) or it was started before.
+    bool Start(int32 level);
+
+    bool IsFinished() const { return fFinished.load(); }
+    bool StopRequested() const { return fStopRequested.load(); }
+    bool AutoDelete() const { return fAutoDelete; }
+    // The record in the thread table (name, level, thread id); it outlives the object.
+    const XThreadRecord* Record() const { return fRecord; }
+
+protected:
+    virtual void Init() = 0;
+    virtual void Run() = 0;
+
+private:
+    void Main();
+
+    std::thread fThread;
+    const bool fAutoDelete;
+    std::atomic<bool> fFinished{false};
+    std::atomic<bool> fStopRequested{false};
+    std::atomic<bool> fStarted{false};
+    XThreadRecord* fRecord = nullptr;
+};
