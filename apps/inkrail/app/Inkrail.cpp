@@ -1,0 +1,359 @@
+// Inkrail: start-up, commands, the LCD message routing, the mode-query pulse and quitting.
+#include "Inkrail.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QObject>
+#include <QPixmap>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "InkrailStyle.h"
+#include "InkrailWindow.h"
+#include "core/XLog.h"
+#include "core/XMessage.h"
+#include "core/XParam.h"
+#include "core/XThreads.h"
+#include "link/SurfaceLink.h"
+#include "qt/XColorTable.h"
+#include "qt/XCommandQt.h"
+#if __has_include("qt/XDialogs.h")  // LEAD-TODO
+#include "qt/XDialogs.h"
+#else
+#include <QMessageBox>
+#endif
+#include "qt/XQPopupWindow.h"
+#include "qt/XResourceManager.h"
+#include "widgets/XLCDText.h"
+
+namespace {
+
+Inkrail* gInkrail = nullptr;
+bool gMidiStopped = false;
+IR_MIDIEngine* gEngine = nullptr;
+
+constexpr int32 kMsgQuit = 10000005;
+constexpr int32 kMsgQuitAll = 10000035;
+constexpr int32 kMsgPort = 0x706F7274;  // 'port'
+
+const XParamDesc* GuiRows() {
+    static XParamDesc rows[3];
+    static bool made = false;
+    if (!made) {
+        made = true;
+        auto row = [](XParamDesc& r, int32 id, const char* name, double def) {
+            r.id = id;
+            std::snprintf(r.name, sizeof(r.name), "%s", name);
+            r.unit = 2;
+            r.min = 0;
+            r.max = 1;
+            r.defaultValue = def;
+            r.steps = 1;
+            r.flags = 0x20;
+        };
+        row(rows[0], 0, "LockWindow", 0);
+        row(rows[1], 1, "IsTransparent", 1);
+    }
+    return rows;
+}
+
+// The device name of the surface: "USB Audio Device [6]" unless the environment names another
+// (INKRAIL_MIDI_PORT), so a second surface or a test can be chosen without a rebuild.
+XString SurfacePortName() {
+    const char* chosen = std::getenv("INKRAIL_MIDI_PORT");
+    if (chosen && *chosen) return XString(chosen);
+    return XString(MidiPortName(kInkrailPortNumber));
+}
+
+// A rectangle from every screen's geometry, starting from the first screen.
+QRect UnionOfScreens() {
+    QRect all;
+    for (QScreen* screen : QGuiApplication::screens()) all = all.isNull() ? screen->geometry() : all.united(screen->geometry());
+    return all;
+}
+
+}  // namespace
+
+Inkrail* GetInkrail() { return gInkrail; }
+
+XStringParam* InkrailVersionParam() {
+    static XStringParam* param = new XStringParam();
+    return param;
+}
+
+// ---- SnapWindowCommand ------------------------------------------------------------------------
+
+SnapWindowCommand::SnapWindowCommand(const char* label, int32 edge, InkrailWindow* window)
+    : label_(label), edge_(edge), window_(window) {}
+
+void SnapWindowCommand::Execute(XMessage*) {
+    if (!window_) return;
+    XRect frame = window_->Frame();
+    const int32 w = frame.Width();
+    const int32 h = frame.Height();
+    // The union of the screens starts from the first screen, so a layout whose screens do not
+    // touch the origin still snaps to its real edges.
+    const QRect all = UnionOfScreens();
+    switch (edge_) {
+        case 0:
+            frame.top = all.top();
+            frame.bottom = frame.top + h;
+            break;
+        case 1: {
+            QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+            frame.bottom = screen ? screen->geometry().bottom() : frame.bottom;
+            frame.top = frame.bottom - h;
+            break;
+        }
+        case 2:
+            frame.right = all.left() + all.width();
+            frame.left = frame.right - w;
+            break;
+        case 3:
+            frame.left = all.left();
+            frame.right = frame.left + w;
+            break;
+        default:
+            return;
+    }
+    window_->SetFrame(frame);
+    if (XGuiApp* app = GetGuiApp()) app->SaveWindowPosition(window_);
+}
+
+// ---- Inkrail ----------------------------------------------------------------------------------
+
+Inkrail::Inkrail(int& argc, char** argv) : XGuiApp(argc, argv, "Inkrail"), guiParams_("gui") {
+    gInkrail = this;
+}
+
+Inkrail::~Inkrail() {
+    StopMIDISystem();
+    delete splash_;
+    splash_ = nullptr;
+    if (gInkrail == this) gInkrail = nullptr;
+}
+
+const char* Inkrail::VersionText() {
+    static XString text;
+    text.Format("v%d.%02d", 1, 1);
+    return text.CStr();
+}
+
+void Inkrail::AppFolder(XString& out) {
+    std::error_code error;
+    const std::string current = std::filesystem::current_path(error).string();
+    out = error ? "" : current.substr(0, 255).c_str();
+}
+
+QWidget* Inkrail::MainWidget() { return mainWindow_; }
+
+bool Inkrail::InitInstance() {
+    slotHost_ = std::make_unique<QObject>();
+    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, slotHost_.get(), [this] { QuitSlot(); });
+
+    XGuiApp::InitInstance();
+    XResourceManager::Global().AddSkin("Skin1");
+
+    if (QPixmap* about = XResourceManager::Global().ImageByName("about.png")) {
+        splash_ = new XQSplashScreen(*about);
+        splash_->messageColor = QColor(230, 230, 250);
+        splash_->messageRect = QRect(QPoint(10, 155), QPoint(379, 174));
+        splash_->ShowMessage(QStringLiteral("Version: ") + QString::fromUtf8(VersionText()));
+        splash_->show();
+        QApplication::processEvents();
+        Snooze(500);
+    }
+
+    guiParams_.RegisterAll(GuiRows(), "gui");
+    RegisterParamSet(&guiParams_, "gui");
+
+    XStringParam* version = InkrailVersionParam();
+    version->SetString(VersionText(), false);
+    if (!FindParam("global\\VersionStr")) version->Register("global\\VersionStr");
+
+    BuildMainWindows();
+    RegisterCommands();
+    if (mainWindow_) mainWindow_->BuildMainMenu();
+    LogPrintf("BuildMainWindows Complete.");
+
+    guiParams_.LoadFromRegistry();
+
+    for (int32 i = 0; i < kSurfaceUnitCount; ++i) {
+        auto* clear = new XMessage(kXMsgLCDClear);
+        clear->AddInt32("surfaceIndex", i);
+        PostMessage(clear);
+    }
+
+    InitMIDISystem();
+    LogPrintf("InitMIDISystem Complete.");
+
+    QApplication::setStyle(new InkrailStyle());
+
+    if (splash_) {
+        QApplication::processEvents();
+        Snooze(1500);
+        splash_->hide();
+    }
+    return true;
+}
+
+void Inkrail::ExitInstance() { XGuiApp::ExitInstance(); }
+
+XResult Inkrail::SaveSystemPrefs() {
+    guiParams_.SaveToRegistry();
+    SetPrefsChanged(true);
+    return XGuiApp::SaveSystemPrefs();
+}
+
+bool Inkrail::Idle() {
+    XGuiApp::Idle();
+    return true;
+}
+
+XResult Inkrail::LoadGlobalColors() {
+    XString path;
+    path.Format("%s\\GlobalColors.dat", GetSystemFolder());
+    XColorTable& table = GlobalColorTable();
+    if (table.LoadFile(path.CStr()) == kXOk) return kXOk;
+    table.SetColor("genButtonTextColor", XColor(205, 205, 205, 255));
+    table.SetColor("genButtonTextLitColor", XColor(0, 0, 0, 255));
+    table.SetColor("genPopupTextColor", XColor(172, 156, 87, 255));
+    table.SetColor("genPopupTextLitColor", XColor(192, 176, 107, 255));
+    return kXErrFailed;
+}
+
+void Inkrail::BuildMainWindows() {
+    if (mainWindow_) return;
+    mainWindow_ = new InkrailWindow();
+    mainWindow_->SetName("ZR-5150 Lumiscreen");
+    mainWindow_->Open();
+    mainWindow_->Show();
+    mainWindow_->show();
+}
+
+void Inkrail::RegisterCommands() {
+    AddCommand(new QuitCommand(), "QuitCmd", nullptr);
+    if (!mainWindow_) return;
+    AddCommand(new SnapWindowCommand("Snap To Top", 0, mainWindow_), "SnapToTopCmd", nullptr);
+    AddCommand(new SnapWindowCommand("Snap To Bottom", 1, mainWindow_), "SnapToBottomCmd", nullptr);
+    AddCommand(new SnapWindowCommand("Snap To Left", 3, mainWindow_), "SnapToLeftCmd", nullptr);
+    AddCommand(new SnapWindowCommand("Snap To Right", 2, mainWindow_), "SnapToRightCmd", nullptr);
+}
+
+void Inkrail::InitMIDISystem() {
+    SurfaceTable* table = SurfaceTable::Instance();
+    table->OpenOutputPort();
+    if (!gEngine) {
+        const XString port = SurfacePortName();
+        gEngine = new IR_MIDIEngine(port.CStr());
+        gEngine->OpenInputPort();
+    }
+    for (int32 i = 0; i < kSurfaceUnitCount; ++i) {
+        if (!table->UnitAt(i)) table->AddItem(new SurfaceUnit(i), true);
+    }
+    table->SendModeQuery();
+    AddPulse(this, kInkrailModePulse, kInkrailModePeriodMs);
+}
+
+void Inkrail::StopMIDISystem() {
+    if (gMidiStopped) return;
+    gMidiStopped = true;
+    if (gEngine) gEngine->Quit();
+    Snooze(100);
+    SurfaceTable::Instance()->CloseOutputPort();
+}
+
+void Inkrail::HandlePulse(int32 code) {
+    if (code == kInkrailModePulse) {
+        SurfaceTable::Instance()->SendModeQuery();
+        return;
+    }
+    XGuiApp::HandlePulse(code);
+}
+
+void Inkrail::ForwardToGrid(XMessage* message) {
+    const int32 index = message->GetInt32("surfaceIndex");
+    XLCDView* grid = mainWindow_ ? mainWindow_->LcdView(index) : nullptr;
+    if (!grid) return;
+    // Posting copies the message into the grid's looper (or hands it over at once).
+    grid->PostMessage(message);
+    if (message->What() != kXMsgLCDCols) return;
+    const int32 columns = message->GetInt32("numLCDCols");
+    if (columns <= 0) return;
+    const XRect bounds = grid->Bounds(false);
+    const int32 width = std::abs(bounds.right - bounds.left);
+    XMessage textWidth(kXMsgLCDTextWidth);
+    textWidth.AddInt32("textWidth", static_cast<int32>(std::floor(double(width) / columns)));
+    grid->PostMessage(&textWidth);
+}
+
+void Inkrail::MessageReceived(XMessage* message) {
+    if (!message) return;
+    switch (message->What()) {
+        case kXMsgLCDChar:
+        case kXMsgLCDRowText:
+        case kXMsgLCDText:
+        case kXMsgLCDClear:
+        case kXMsgLCDCols:
+            ForwardToGrid(message);
+            return;
+        case kMsgQuit:
+        case kMsgQuitAll:
+            HideAllWindows();
+            if (QuitRequested()) Quit();
+            return;
+        case kMsgPort:
+            if (portBoxShown_) return;
+            portBoxShown_ = true;
+            ShowPortError(message->GetString("portStr"));
+            if (QuitRequested()) Quit();
+            return;
+        default:
+            XGuiApp::MessageReceived(message);
+    }
+}
+
+XString Inkrail::PortErrorText(const char* port) {
+    const char* name = (port && *port) ? port : "[MIDI Port]";
+    XString text(
+        "Unable to connect to the ZR-5150...\r\n\r\nEnsure the ZR-5150 is connected and running, and no "
+        "other applications are using: \"");
+    text += name;
+    text += ".\"";
+    return text;
+}
+
+void Inkrail::ShowPortError(const char* port) {
+    const XString text = PortErrorText(port);
+#if __has_include("qt/XDialogs.h")  // LEAD-TODO
+    XQMessageDialog box(text.CStr(), "Can't Connect...", mainWindow_, nullptr, "OK");
+    box.Exec(mainWindow_);
+#else
+    QMessageBox::warning(mainWindow_, "Can't Connect...", QString::fromUtf8(text.CStr()));
+#endif
+}
+
+void Inkrail::HideAllWindows() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) widget->hide();
+}
+
+void Inkrail::Quit() {
+    if (quitting_) return;
+    quitting_ = true;
+    LogPrintf("Top of Inkrail::Quit");
+    SaveAllWindowPositions();
+    // The shutdown pauses on this thread: nothing may stay on screen looking hung meanwhile.
+    HideAllWindows();
+    StopMIDISystem();
+    try {
+        XGuiApp::Quit();
+        LogPrintf("XGuiApp::Quit Success");
+    } catch (...) {
+        LogPrintf("Exception in XGuiApp::Quit !!!");
+    }
+    QApplication::quit();
+}

@@ -1,0 +1,49 @@
+// Inkrail: shows the LCD texts of the ZR-5150 control surface.
+#include <QApplication>
+#include <QTimer>
+
+#include <atomic>
+#include <csignal>
+
+#include "app/Inkrail.h"
+#include "core/XMessage.h"
+#include "core/XThreads.h"
+
+namespace {
+
+std::atomic<bool> gStopAsked{false};
+
+void OnStopSignal(int) { gStopAsked = true; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int code = 0;
+    {
+        Inkrail app(argc, argv);
+        // Menus, combo boxes and tool tips appear at once.
+        QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false);
+        QApplication::setEffectEnabled(Qt::UI_FadeMenu, false);
+        QApplication::setEffectEnabled(Qt::UI_AnimateCombo, false);
+        QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
+        QApplication::setEffectEnabled(Qt::UI_FadeTooltip, false);
+
+        // Ctrl+C and SIGTERM quit the way the Quit command does: positions and preferences
+        // are saved and the log is closed.
+        std::signal(SIGINT, OnStopSignal);
+        std::signal(SIGTERM, OnStopSignal);
+        QTimer stopWatch;
+        QObject::connect(&stopWatch, &QTimer::timeout, [&app] {
+            if (gStopAsked.exchange(false)) app.PostCode(10000005);
+        });
+        stopWatch.start(100);
+
+        app.Run();
+        code = app.Exec();
+        stopWatch.stop();
+        // Stops and joins the framework's threads; none is ever killed.
+        app.ExitInstance();
+        Snooze(50);
+    }
+    return code;
+}
