@@ -482,7 +482,7 @@ void XApplication::MessageReceived(XMessage* message)
             command->Execute(message);
         return;
     }
-    XHandler::MessageReceived(message);
+    XLooper::MessageReceived(message);
 }
 
 bool XApplication::AcceptMessage(XMessage* message)
@@ -652,6 +652,17 @@ double XApplication::GetPrefDouble(const char* name, double defaultValue)
 XResult XApplication::SetPrefString(const char* name, const char* text)
 {
     return WriteRegistryString(PrefsPath().CStr(), name, text);
+}
+
+void XApplication::WritePrefDword(const char* name, int32 value)
+{
+    char subKey[512];
+    std::snprintf(subKey, sizeof subKey, kXPrefsKeyFormat, fAppName.CStr());
+    const platform::RegKey key = CreateRegistryKey(platform::HKEY_LOCAL_MACHINE, subKey);
+    if (!key)
+        return;
+    platform::RegSetDword(key, name ? name : "", uint32(value));
+    platform::RegCloseKey(key);
 }
 
 XResult XApplication::SetPrefDouble(const char* name, double value)

@@ -119,6 +119,8 @@ public:
     XResult SetPrefString(const char* name, const char* text);
     // "%.4f" as REG_SZ.
     XResult SetPrefDouble(const char* name, double value);
+    // Written as REG_DWORD; the key is created when needed.
+    void WritePrefDword(const char* name, int32 value);
     // "HKEY_LOCAL_MACHINE\SOFTWARE\Tarnholt\<name>\Prefs".
     XString PrefsPath() const;
 

@@ -21,6 +21,8 @@ struct XCoreEdition {
     bool bareDriveLetter = false;
     // XDeleteFile answers 0 for a missing file.
     bool missingFileIsDeleted = false;
+    // XTime::ToString in samples writes "%.0f", and 0 for a bars-and-beats time.
+    bool wholeSampleTimeText = false;
     // Makes the streams of each new XFile; null: the core's own.
     XFileStreams* (*makeFileStreams)() = nullptr;
     // Lists one folder for XFolderScan (path, folders too, filter, with dates), appending

@@ -3,20 +3,29 @@
 #include "core/XHandler.h"
 #include "core/XLooper.h"
 #include "core/XMessage.h"
+#include "core/XPort.h"
 
 XInvoker::XInvoker(XHandler* target) : fTarget(target, nullptr) {}
 
 XInvoker::~XInvoker() {
-  delete fMessage;
+  if (fOwnsMessage) delete fMessage;
   fMessage = nullptr;
 }
 
-XResult XInvoker::SetMessage(XMessage* message) {
+XResult XInvoker::SetMessage(XMessage* message, bool owned) {
   if (message != fMessage) {
-    delete fMessage;
+    if (fOwnsMessage) delete fMessage;
     fMessage = message;
   }
+  fOwnsMessage = owned;
   return kXOk;
+}
+
+bool XInvoker::IsTargetValid() {
+  if (!fTarget.IsValid() || PortCapacity(fTarget.PortId()) < 0) return false;
+  if (!fTarget.HasHandler()) return true;
+  XLooper* looper = FindLooperByPort(fTarget.PortId());
+  return looper != nullptr && looper->FindHandler(fTarget.HandlerToken()) != nullptr;
 }
 
 XResult XInvoker::SetTarget(const XMessenger& target) {

@@ -13,11 +13,12 @@ class XInvoker {
   explicit XInvoker(XHandler* target = nullptr);
   XInvoker(const XInvoker&) = delete;
   XInvoker& operator=(const XInvoker&) = delete;
-  // Deletes its message.
+  // Deletes its message when it owns it.
   virtual ~XInvoker();
 
-  // Takes ownership of message (deleting the current one); 0.
-  virtual XResult SetMessage(XMessage* message);
+  // Makes message the invoker's own (deleting the current one when owned); with owned
+  // the invoker deletes it in its turn, else the caller keeps it. 0.
+  virtual XResult SetMessage(XMessage* message, bool owned = true);
   // Copies the messenger and resolves it by name; 0x80000001 when no port is known.
   virtual XResult SetTarget(const XMessenger& target);
   virtual XResult SetTarget(XHandler* handler, XLooper* looper);
@@ -33,9 +34,13 @@ class XInvoker {
     return fTarget;
   }
   XHandler* ReplyHandler() const { return fReplyHandler; }
+  // The target can still be reached: its looper's port exists and, when it names a
+  // handler, that handler is still in the looper.
+  bool IsTargetValid();
 
  private:
   XMessage* fMessage = nullptr;
+  bool fOwnsMessage = true;
   XMessenger fTarget;
   XHandler* fReplyHandler = nullptr;
 };

@@ -98,6 +98,15 @@ XLooper* FindLooper(const char* name) {
   return nullptr;
 }
 
+XLooper* FindLooperByPort(int32 portId) {
+  if (portId < 0) return nullptr;
+  LooperList& list = Loopers();
+  std::lock_guard<std::mutex> guard(list.lock);
+  for (XLooper* l = list.head; l != nullptr; l = l->fNextLooper)
+    if (l->fPortId == portId) return l;
+  return nullptr;
+}
+
 void UnlinkLooper(XLooper* looper) {
   if (looper == nullptr) return;
   LooperList& list = Loopers();
@@ -144,10 +153,11 @@ XHandler* FindHandlerByPath(const char* path, XLooper** looperOut) {
 
 // --- looper ---
 
-XLooper::XLooper(const char* name, int32 priorityLevel) : XHandler(name), fPriority(priorityLevel) {
+XLooper::XLooper(const char* name, int32 priorityLevel, int32 portCapacity)
+    : XHandler(name), fPriority(priorityLevel) {
   fQueue = new XMessageQueue;
   fReceiveBuffer.resize(kXLooperReceiveBufferSize);
-  fPortId = CreatePort("LooperPort", kXLooperPortCapacity);
+  fPortId = CreatePort("LooperPort", portCapacity);
   AddHandler(this);
   LooperList& list = Loopers();
   std::lock_guard<std::mutex> guard(list.lock);
@@ -494,12 +504,7 @@ void XLooper::InsertPulse(const Pulse& pulse) {
 void XLooper::AddPulse(XHandler* handler, int32 code, uint32 periodMs, bool oneShot) {
   if (handler == nullptr || handler->Looper() != this) return;
   ScopedLooperLock guard(this);
-  for (auto it = fPulses.begin(); it != fPulses.end(); ++it) {
-    if (it->handler == handler && it->code == code) {
-      fPulses.erase(it);
-      break;
-    }
-  }
+  RemovePulse(handler, code);
   InsertPulse(Pulse{Now() + periodMs, handler, code, periodMs, oneShot});
   // A looper thread may be waiting for a later pulse, or for a message with none due: a
   // pulse that is now the first one wakes it with an empty block, so that it waits anew.
@@ -519,6 +524,40 @@ bool XLooper::RemovePulse(XHandler* handler, int32 code) {
     }
   }
   return false;
+}
+
+bool XLooper::PostRemovePulse(XHandler* handler, int32 code) {
+  if (handler == nullptr || handler->Looper() != this) return false;
+  XMessage message(kXMsgRemovePulse);
+  message.AddPointer("pTarget", handler);
+  message.AddInt32("timerID", code);
+  message.AddInt32("targetToken", handler->Token());
+  PostMessage(&message);
+  return true;
+}
+
+void XLooper::MessageReceived(XMessage* message) {
+  if (message == nullptr || message->what != kXMsgRemovePulse) {
+    XHandler::MessageReceived(message);
+    return;
+  }
+  void* pointer = nullptr;
+  if (message->FindPointer("pTarget", &pointer) != kXOk) return;
+  // The pointer may name a handler that is gone: it is only compared, never followed.
+  // The token names the handler for certain; without one the handler table is searched
+  // for the pointer.
+  XHandler* handler = nullptr;
+  int32 token = -1;
+  if (message->FindInt32("targetToken", &token) == kXOk) {
+    handler = FindHandler(token);
+    if (handler != pointer) return;
+  } else {
+    ScopedLooperLock guard(this);
+    for (auto& [t, h] : fHandlers)
+      if (h == pointer) handler = h;
+  }
+  if (handler == nullptr) return;
+  RemovePulse(handler, message->GetInt32("timerID"));
 }
 
 void XLooper::RemovePulses(XHandler* handler) {

@@ -39,13 +39,17 @@ constexpr int32 kXLooperReceiveBufferSize = 8192;
 constexpr int32 kXLooperPortCapacity = 255;
 // How long a looper thread without pulses waits for a message.
 constexpr uint32 kXLooperIdleWait = 500000;
+// The message that removes a pulse on the looper's own thread.
+constexpr int32 kXMsgRemovePulse = 0x72656D54;  // 'remT'
+
 // Code of the empty block that wakes a waiting looper thread ('wake'); empty blocks are
 // never queued as messages.
 constexpr int32 kXLooperWakeCode = 0x77616B65;
 
 class XLooper : public XHandler {
  public:
-  XLooper(const char* name = nullptr, int32 priorityLevel = 3);
+  // The port "LooperPort" holds up to portCapacity messages.
+  XLooper(const char* name = nullptr, int32 priorityLevel = 3, int32 portCapacity = kXLooperPortCapacity);
   // Leaves the looper list and deletes its port and pulses. A thread of the looper that
   // still runs is asked to end and waited for first (unless the destructor runs on that
   // thread); then the queue with its messages (owed replies are sent) and the tables go.
@@ -54,6 +58,9 @@ class XLooper : public XHandler {
   // --- handler operations ---
   // Posts to the looper's own port, unless AcceptMessage refuses it (answer 0).
   XResult PostMessage(XMessage* message) override;
+  // 'remT' removes a pulse (see PostRemovePulse); everything else goes to the handler's
+  // own handling.
+  void MessageReceived(XMessage* message) override;
 
   // --- looper operations ---
   // Filter before a message is posted to this looper; true by default.
@@ -86,9 +93,17 @@ class XLooper : public XHandler {
   // Posts message to handler's token with replyHandler's address (or none).
   XResult PostMessageFor(XMessage* message, XHandler* handler, XHandler* replyHandler);
 
-  // Replaces handler's pulse of the same code with one due now + period.
+  // Replaces handler's pulse of the same code (through RemovePulse) with one due now +
+  // period.
   void AddPulse(XHandler* handler, int32 code, uint32 periodMs, bool oneShot = false);
-  bool RemovePulse(XHandler* handler, int32 code);
+  // Removes handler's pulse of that code; false for a handler of another looper or when
+  // it has none.
+  virtual bool RemovePulse(XHandler* handler, int32 code);
+  // Asks for RemovePulse on the looper's own thread: posts 'remT' {"pTarget", "timerID",
+  // "targetToken"} to the looper itself. False (nothing posted) for a handler of another
+  // looper. The removal finds the handler again by its token, so a handler that is gone
+  // by then is never touched.
+  bool PostRemovePulse(XHandler* handler, int32 code);
   void RemovePulses(XHandler* handler);
 
   // Observers receive an echo copy (bool "isEcho" = true) of every delivered message of
@@ -137,6 +152,7 @@ class XLooper : public XHandler {
   friend class XHandler;
   friend void UnlinkLooper(XLooper*);
   friend XLooper* FindLooper(const char*);
+  friend XLooper* FindLooperByPort(int32);
   friend void QuitAllLoopers(XLooper*);
 
   XLocker fLock;
@@ -160,6 +176,8 @@ class XLooper : public XHandler {
 
 // The first looper from the head of the list whose name equals name exactly.
 XLooper* FindLooper(const char* name);
+// The looper whose port has that id, or null.
+XLooper* FindLooperByPort(int32 portId);
 // Takes the looper out of the process-wide list.
 void UnlinkLooper(XLooper* looper);
 // Quit on every looper but except, then empties the list.

@@ -100,6 +100,9 @@ class XMessage {
     return (fFlags & (kXMsgDelivered | kXMsgReplyWanted)) == (kXMsgDelivered | kXMsgReplyWanted) &&
            !(fFlags & kXMsgReplySent);
   }
+  // The installer's names of the two above.
+  bool IsReplyPending() const { return OwesReply(); }
+  uint32 FlatSize() const { return FlattenedSize(); }
 
   // --- adding: 0, or -1 (name or data missing, out of memory, size mismatch) ---
   int32 AddData(const char* name, int32 type, const void* data, int32 size, bool fixed = true,

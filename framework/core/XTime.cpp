@@ -1,6 +1,7 @@
 // Time values: samples, SMPTE time code and bars/beats/ticks.
 #include "core/XTime.h"
 
+#include "core/XEdition.h"
 #include "core/XParam.h"
 #include "core/XString.h"
 
@@ -326,7 +327,11 @@ const char* XTime::ToString(int32 format) const
     static char result[96];
     switch (format) {
     case kXTimeSamples:
-        std::snprintf(result, sizeof result, "%f", ToSamples());
+        // The installer's edition writes whole samples, and a bars-and-beats time as 0.
+        if (CoreEdition().wholeSampleTimeText)
+            std::snprintf(result, sizeof result, "%.0f", format_ == kXTimeBBT ? 0.0 : ToSamples());
+        else
+            std::snprintf(result, sizeof result, "%f", ToSamples());
         break;
     case kXTimeSMPTE: {
         XTime smpte(kXTimeSMPTE);

@@ -169,6 +169,14 @@ XTokenReader::XTokenReader(XDataStream* stream, bool whitespaceSignificant)
 {
 }
 
+XTokenReader::XTokenReader(XDataStream* stream, const XKeyword* typeKeywords, const XKeyword* properties,
+                           bool whitespaceSignificant)
+    : XTokenReader(stream, whitespaceSignificant)
+{
+    SetTypeKeywords(typeKeywords);
+    SetPropertyTable(properties);
+}
+
 XTokenReader::~XTokenReader() = default;
 
 bool XTokenReader::AtEnd() const
@@ -375,6 +383,21 @@ XToken XTokenReader::GetToken()
         fCurrent = NextToken();
     }
     return fCurrent;
+}
+
+XToken XTokenReader::UngetToken()
+{
+    fPushedBack = fCurrent;
+    fCurrent = fPrevious;
+    return fCurrent;
+}
+
+const XString& XTokenReader::GetStringToken()
+{
+    static thread_local XString text;
+    const XToken token = GetToken();
+    text = token.kind == kXTokString ? token.text : XString();
+    return text;
 }
 
 bool XTokenReader::Expect(int32 kind)

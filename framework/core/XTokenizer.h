@@ -69,6 +69,9 @@ public:
 class XTokenReader {
 public:
     XTokenReader(XDataStream* stream, bool whitespaceSignificant);
+    // With both keyword tables given (a null type table: the default table).
+    XTokenReader(XDataStream* stream, const XKeyword* typeKeywords, const XKeyword* properties,
+                 bool whitespaceSignificant);
     ~XTokenReader();
     XTokenReader(const XTokenReader&) = delete;
     XTokenReader& operator=(const XTokenReader&) = delete;
@@ -84,6 +87,12 @@ public:
     bool Expect(int32 kind);
     // The token that the next GetToken delivers before reading on.
     void PushBack(const XToken& token) { fPushedBack = token; }
+    // Pushes the token just read back (the next GetToken answers it again) and makes the
+    // token before it current; answers that token.
+    XToken UngetToken();
+    // GetToken (the token is consumed whatever it is): its text when it is a quoted
+    // string, else "". The text is one per thread and the next call overwrites it.
+    const XString& GetStringToken();
 
     // Keyword tables (not owned; they must outlive the reader). Null installs none (for
     // the type keywords: the default table).

@@ -503,6 +503,7 @@ void InstallJuceEdition()
     edition.unflattenStopsAtEmptyEntry = true;
     edition.bareDriveLetter = true;
     edition.missingFileIsDeleted = true;
+    edition.wholeSampleTimeText = true;
     edition.makeFileStreams = &MakeJuceFileStreams;
     edition.listFolder = &ListFolder;
 }

@@ -5,5 +5,7 @@
 #include "core/XFile.h"
 #include "core/XFolderScan.h"
 #include "core/XTextFile.h"
+#include "juce/XBroadcaster.h"
 #include "juce/XFileOps.h"
 #include "juce/XRegistryValues.h"
+#include "juce/XThread.h"
