@@ -3,11 +3,13 @@
 // strings, tokens, time texts, invokers.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "ParamTestSupport.h"
+#include "WaitSupport.h"
 #include "core/XHandler.h"
 #include "core/XInvoker.h"
 #include "core/XLooper.h"
@@ -15,6 +17,7 @@
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XPort.h"
+#include "core/XThreads.h"
 #include "core/XTime.h"
 #include "core/XTokenizer.h"
 #include "juce/XJuce.h"
@@ -107,6 +110,37 @@ TEST_F(Editions, ARemovalForAHandlerThatIsGoneTouchesNothing)
     looper.PostMessage(&live);
     looper.DispatchOnce(false);
     EXPECT_EQ(looper.CountPulses(), 0);
+}
+
+// Records the thread that removes its pulses.
+class RecordingLooper : public XLooper {
+public:
+    RecordingLooper() : XLooper("remT-thread") {}
+    ~RecordingLooper() override { StopThread(); }
+    bool RemovePulse(XHandler* handler, int32 code) override
+    {
+        removedOn = CurrentThreadId();
+        return XLooper::RemovePulse(handler, code);
+    }
+    std::atomic<uint32> removedOn{0};
+};
+
+TEST_F(Editions, ARunningLooperRemovesThePulseOnItsOwnThread)
+{
+    RecordingLooper looper;
+    Pulsed handler;
+    looper.AddHandler(&handler);
+    looper.AddPulse(&handler, 9, 1000000);
+    looper.removedOn = 0;  // AddPulse went through RemovePulse on this thread
+    looper.Run();
+    ASSERT_TRUE(th::test::WaitUntil([&] { return looper.ThreadId() != 0; }));
+    EXPECT_TRUE(looper.PostRemovePulse(&handler, 9));
+    ASSERT_TRUE(th::test::WaitUntil([&] { return looper.removedOn.load() != 0; }));
+    EXPECT_EQ(looper.removedOn.load(), looper.ThreadId());
+    EXPECT_NE(looper.removedOn.load(), CurrentThreadId());
+    EXPECT_TRUE(th::test::WaitUntil([&] { return looper.CountPulses() == 0; }));
+    looper.StopThread();
+    looper.RemoveHandler(&handler);
 }
 
 TEST_F(Editions, LooperPortCapacityIsTheConstructorsChoice)
