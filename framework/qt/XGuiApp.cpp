@@ -21,6 +21,7 @@
 #include "qt/XQPopupWindow.h"
 #include "qt/XQView.h"
 #include "qt/XResourceManager.h"
+#include "qt/XViewGlobalObjects.h"
 #include "qt/XWindow.h"
 
 namespace {
@@ -42,6 +43,8 @@ bool TakesPart(XQPopupWindow* window) {
 XGuiApp* GetGuiApp() { return gGuiApp; }
 
 XGuiApp::XGuiApp(int& argc, char** argv, const char* name) : XQtApplication(argc, argv, name) {
+    // Made before main already; the call keeps them linked into every GUI program.
+    BuildViewGlobalObjects();
     XFontRegistry::SetPrefIntReader(&ReadPrefInt);
     gGuiApp = this;
 }

@@ -13,6 +13,7 @@
 #include "qt/XFont.h"
 #include "qt/XGraphicsPort.h"
 #include "qt/XGuiApp.h"
+#include "qt/XGuiStyle.h"
 #include "qt/XMenuItem.h"
 #include "qt/XQMenu.h"
 #include "qt/XQPopupWindow.h"

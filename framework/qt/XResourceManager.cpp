@@ -231,3 +231,5 @@ void XResourceManager::FlushCaches() {
     DeleteValues<XString>(*templates_);
     DeleteValues<QPixmap>(*images_);
 }
+
+void FlushResourceCaches() { XResourceManager::Global().FlushCaches(); }

@@ -83,3 +83,6 @@ private:
     XString systemFolder_;
     XStringList skins_;
 };
+
+// FlushCaches of the process's resource manager.
+void FlushResourceCaches();

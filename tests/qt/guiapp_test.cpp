@@ -18,6 +18,7 @@
 #include "core/XMessage.h"
 #include "platform/Paths.h"
 #include "qt/XFont.h"
+#include "qt/XGuiStyle.h"
 #include "qt/XQPopupWindow.h"
 #include "qt/XWindow.h"
 
@@ -211,4 +212,18 @@ TEST(GuiApp, FontRegistryReadsTheApplicationsPreferences) {
     XFont* font = XFontRegistry::GetFont("simsun", 12, false, false, false);
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->QtFont().family().toLower(), QStringLiteral("arial")) << "Chinese fonts disabled";
+}
+
+TEST(GuiStyles, RegistryKeysByUpperCasedNameAndIgnoresEmptyNames) {
+    int style = 0;
+    int other = 0;
+    EXPECT_EQ(FindGuiStyle("Dark"), nullptr);
+    RegisterGuiStyle(&style, "Dark");
+    EXPECT_EQ(FindGuiStyle("DARK"), &style);
+    EXPECT_EQ(FindGuiStyle("dark"), &style);
+    RegisterGuiStyle(&other, "dArK");
+    EXPECT_EQ(FindGuiStyle("Dark"), &other) << "registered again, replaced";
+    RegisterGuiStyle(&style, "");
+    EXPECT_EQ(FindGuiStyle(""), nullptr);
+    EXPECT_EQ(FindGuiStyle(nullptr), nullptr);
 }
