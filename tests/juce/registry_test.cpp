@@ -200,3 +200,19 @@ TEST(RegistryPath, NumbersAndFlagsRoundTrip)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RegistryPreferences, PreferenceNumbersGoUnderTheApplicationsKey)
+{
+    XApplication::SetExitPauses(0, 0);
+    {
+        XApplication app(0, nullptr, "Ferrule");
+        app.WritePrefDword("installUpdateRelaunch", 1);
+        app.WritePrefDword("installUpdateRelaunch", 0x7FFFFFFF);
+    }
+    EXPECT_EQ(ReadRegistryDword("HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnholt\\Ferrule\\Prefs", "installUpdateRelaunch", 0),
+              0x7FFFFFFF);
+}
+
+}  // namespace
