@@ -1,7 +1,9 @@
 #include "qt/XGraphicsPort.h"
 
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QPolygon>
+#include <QRawFont>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -198,6 +200,21 @@ void XGraphicsPort::DrawTextInRect(const XRect* r, const QString& text, int flag
         p->setPen(QPen(c, 0));
         p->setBrush(c);
         p->drawText(moved.ToQRect(), flags, shown);
+        Drew();
+    }
+    End();
+}
+
+void XGraphicsPort::DrawGlyphs(const QRawFont& font, const QList<quint32>& glyphs, const QList<QPointF>& positions) {
+    if (glyphs.isEmpty() || glyphs.size() != positions.size()) return;
+    Begin();
+    if (QPainter* p = ActivePainter()) {
+        QGlyphRun run;
+        run.setRawFont(font);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        p->setPen(QPen(ToQColor(fore_), 0));
+        p->drawGlyphRun(QPointF(originX_, originY_), run);
         Drew();
     }
     End();

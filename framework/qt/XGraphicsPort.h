@@ -26,6 +26,7 @@
 #include "core/XRect.h"
 #include "core/XTypes.h"
 
+class QRawFont;
 class XFont;
 class XRegion;
 
@@ -148,6 +149,9 @@ public:
     // The text in the port's font inside r with the toolkit's text flags (-1: the default
     // flags); count characters when 0 <= count < length, else all.
     void DrawTextInRect(const XRect* r, const QString& text, int flags = -1, int count = -1);
+    // Glyphs of a raw font at baseline positions (moved by the origin) in the fore colour,
+    // all through one painter call: for text laid out once and drawn many times.
+    void DrawGlyphs(const QRawFont& font, const QList<quint32>& glyphs, const QList<QPointF>& positions);
 
 protected:
     // The active painter while painting, else null.

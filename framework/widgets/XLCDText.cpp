@@ -2,11 +2,19 @@
 #include "widgets/XLCDText.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QRawFont>
 #include <QString>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "core/XMessage.h"
 #include "qt/XDrawSession.h"
@@ -18,7 +26,183 @@ char Printable(char ch) {
     const unsigned char c = static_cast<unsigned char>(ch);
     return (c >= 0x20 && c <= 0x7E) ? ch : ' ';
 }
+
+bool gCharByChar = false;
+
+constexpr int kFirstGlyph = 0x21;
+constexpr int kGlyphCount = 0x7E - kFirstGlyph + 1;
+
+// The printable glyphs of one font as the grid draws them: their indexes, so that many can
+// be drawn through one call, and how far right their ink reaches.
+struct GlyphTable {
+    QFont font;
+    QRawFont raw;
+    int ascent = 0;
+    quint32 index[kGlyphCount] = {};
+    // Drawn from its index with exactly the pixels of drawing its one-character text.
+    bool same[kGlyphCount] = {};
+    // The column after the glyph's last inked one, relative to the point it is drawn at.
+    int32 inkEnd[kGlyphCount] = {};
+};
+
+// Draws each printable character of the font alone, once as text and once from its glyph
+// index, and compares the two; the text's pixels give the glyph's ink.
+std::unique_ptr<GlyphTable> MakeGlyphTable(const QFont& font) {
+    auto t = std::make_unique<GlyphTable>();
+    t->font = font;
+    t->raw = QRawFont::fromFont(font);
+    const QFontMetrics metrics(font);
+    t->ascent = metrics.ascent();
+    const int pad = std::max(8, metrics.height());
+    QPixmap asText(metrics.maxWidth() * 3 + 2 * pad, metrics.height() * 3 + 2 * pad);
+    QPixmap asGlyph(asText.size());
+    for (int i = 0; i < kGlyphCount; ++i) {
+        const QString text(QChar(kFirstGlyph + i));
+        asText.fill(Qt::white);
+        {
+            QPainter p(&asText);
+            p.setFont(font);
+            p.setPen(QPen(Qt::black, 0));
+            p.drawText(QPoint(pad, pad + t->ascent), text);
+        }
+        const QImage textImage = asText.toImage();
+        int32 end = INT32_MIN;
+        for (int y = 0; y < textImage.height(); ++y)
+            for (int x = 0; x < textImage.width(); ++x)
+                if (textImage.pixel(x, y) != 0xFFFFFFFFu) end = std::max(end, x + 1 - pad);
+        // Ink cut off by the scratch image counts as reaching any cell.
+        t->inkEnd[i] = end >= textImage.width() - pad ? INT32_MAX : end;
+
+        const QList<quint32> indexes = t->raw.isValid() ? t->raw.glyphIndexesForString(text) : QList<quint32>();
+        if (indexes.size() != 1 || indexes[0] == 0) continue;
+        t->index[i] = indexes[0];
+        asGlyph.fill(Qt::white);
+        {
+            QPainter p(&asGlyph);
+            p.setPen(QPen(Qt::black, 0));
+            QGlyphRun run;
+            run.setRawFont(t->raw);
+            run.setGlyphIndexes(indexes);
+            run.setPositions({QPointF(pad, pad + t->ascent)});
+            p.drawGlyphRun(QPointF(0, 0), run);
+        }
+        t->same[i] = asGlyph.toImage() == textImage;
+    }
+    return t;
+}
+
+// The table of a font, made at its first use. Grids use a few fonts; GUI thread only.
+const GlyphTable* GlyphsOf(XFont* font) {
+    if (!font) return nullptr;
+    static auto* tables = new std::vector<std::unique_ptr<GlyphTable>>;  // never destroyed
+    const QFont& qfont = font->QtFont();
+    for (const auto& t : *tables)
+        if (t->font == qfont) return t.get();
+    if (tables->size() >= 8) tables->erase(tables->begin());
+    tables->push_back(MakeGlyphTable(qfont));
+    return tables->back().get();
+}
+
+// Cells erased and drawn in the store's order but not yet on the port: consecutive cells of
+// one row in one colour. Drawing them with one erase and then all glyphs gives the pixels of
+// drawing them one after the other as long as no glyph inks a later cell's erased columns,
+// which is checked for each cell added. GUI thread only.
+class Run {
+public:
+    // Nesting of the writers that gather cells; the outermost flushes at its end.
+    struct Scope {
+        Scope() { ++TheRun().depth_; }
+        ~Scope() {
+            if (--TheRun().depth_ == 0) TheRun().Flush();
+        }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+    };
+
+    static Run& TheRun() {
+        static Run run;
+        return run;
+    }
+
+    // Erases cell and draws ch at (cell.left + 1, cell.top) in the port's fore colour: added
+    // to the run while cells are gathered, else at once.
+    void Draw(XGraphicsPort* port, XFont* font, const XRect& cell, char ch, unsigned col, unsigned row) {
+        const GlyphTable* glyphs = gCharByChar ? nullptr : GlyphsOf(font);
+        const int i = ch - kFirstGlyph;
+        const bool glyphOk = glyphs && (ch == ' ' || glyphs->same[i]);
+        if (depth_ > 0 && glyphOk && cell.right > cell.left) {
+            if (!Continues(port, glyphs, cell, col, row)) Flush();
+            Add(port, glyphs, cell, ch, col, row);
+            return;
+        }
+        Flush();
+        port->EraseRect(&cell);
+        if (ch == ' ') return;
+        if (glyphOk)
+            port->DrawGlyphs(glyphs->raw, {glyphs->index[i]}, {QPointF(cell.left + 1, cell.top + glyphs->ascent)});
+        else
+            port->DrawText(font, cell.left + 1, cell.top, QString(QChar(static_cast<unsigned char>(ch))));
+    }
+
+    void Flush() {
+        if (!port_) return;
+        const XColor fore = port_->ForeColor();
+        port_->Begin();
+        port_->SetForeColor(colour_);
+        port_->EraseRect(&erase_);
+        port_->DrawGlyphs(glyphs_->raw, indexes_, positions_);
+        port_->End();
+        port_->SetForeColor(fore);
+        port_ = nullptr;
+        indexes_.clear();
+        positions_.clear();
+    }
+
+private:
+    bool Continues(XGraphicsPort* port, const GlyphTable* glyphs, const XRect& cell, unsigned col,
+                   unsigned row) const {
+        return port == port_ && glyphs == glyphs_ && port->ForeColor() == colour_ && row == row_ &&
+               col == col_ + 1 && cell.top == erase_.top && cell.bottom == erase_.bottom &&
+               cell.left >= lastLeft_ && cell.left <= erase_.right && inkEnd_ <= cell.left;
+    }
+
+    void Add(XGraphicsPort* port, const GlyphTable* glyphs, const XRect& cell, char ch, unsigned col, unsigned row) {
+        if (!port_) {
+            port_ = port;
+            glyphs_ = glyphs;
+            colour_ = port->ForeColor();
+            row_ = row;
+            erase_ = cell;
+            inkEnd_ = INT32_MIN;
+        } else {
+            erase_.right = std::max(erase_.right, cell.right);
+        }
+        col_ = col;
+        lastLeft_ = cell.left;
+        if (ch == ' ') return;
+        const int i = ch - kFirstGlyph;
+        indexes_.append(glyphs->index[i]);
+        positions_.append(QPointF(cell.left + 1, cell.top + glyphs->ascent));
+        const int32 end = glyphs->inkEnd[i];
+        if (end != INT32_MIN)
+            inkEnd_ = std::max(inkEnd_, end == INT32_MAX ? INT32_MAX : cell.left + 1 + end);
+    }
+
+    int depth_ = 0;
+    XGraphicsPort* port_ = nullptr;  // null: nothing gathered
+    const GlyphTable* glyphs_ = nullptr;
+    XColor colour_;
+    unsigned row_ = 0;
+    unsigned col_ = 0;  // the last cell's column
+    int32 lastLeft_ = 0;  // the last cell's first erased column
+    XRect erase_;
+    int32 inkEnd_ = INT32_MIN;  // the column after the gathered glyphs' ink
+    QList<quint32> indexes_;
+    QList<QPointF> positions_;
+};
 }  // namespace
+
+void SetLCDDrawsCharByChar(bool on) { gCharByChar = on; }
 
 XLCDView::XLCDView() = default;
 
@@ -127,9 +311,8 @@ void XLCDView::PutChar(char ch, unsigned col, unsigned row, bool invalidate, boo
     }
     if (left > 0) --left;
     const XRect cell(left, top, right, bottom);
-    port_->EraseRect(&cell);
     port_->SetFont(Font());
-    if (ch != ' ') port_->DrawText(Font(), left + 1, top, QString(QChar(static_cast<unsigned char>(ch))));
+    Run::TheRun().Draw(port_, Font(), cell, ch, col, row);
     port_->End();
     if (invalidate) InvalidateRect(XRect(left, top, right + 1, bottom));
 }
@@ -140,7 +323,10 @@ void XLCDView::PutText(const char* text, unsigned row, unsigned col) {
     if (uint64(col) + copy.size() > numCols) copy.resize(numCols - col);
     // One painter run for the whole text: painting nests, so each cell only draws.
     if (port_) port_->Begin();
-    for (size_t i = 0; i < copy.size(); ++i) PutChar(copy[i], col + unsigned(i), row, false, true);
+    {
+        Run::Scope gather;
+        for (size_t i = 0; i < copy.size(); ++i) PutChar(copy[i], col + unsigned(i), row, false, true);
+    }
     if (port_) port_->End();
     int32 left = ColumnLeft(col);
     if (left > 0) --left;
@@ -166,7 +352,10 @@ void XLCDView::SetRowText(const char* text, unsigned row) {
 
 void XLCDView::ClearRow(unsigned row) {
     if (port_) port_->Begin();
-    for (unsigned c = 0; c < numCols; ++c) PutChar(' ', c, row, false, true);
+    {
+        Run::Scope gather;
+        for (unsigned c = 0; c < numCols; ++c) PutChar(' ', c, row, false, true);
+    }
     if (port_) port_->End();
     InvalidateRowRect(row);
 }
@@ -215,6 +404,7 @@ void XLCDView::BrightenField(unsigned col, unsigned row) {
     if (numFields > 0 && per > 0) {
         const unsigned fieldRow = f / numFields;
         const unsigned first = (f % numFields) * per;
+        Run::Scope gather;
         for (unsigned c = first; c < first + per; ++c) PutChar(CharAt(c, fieldRow), c, fieldRow, true, true);
     }
     StopPulse(kLCDLitPulse + static_cast<int32>(f));
@@ -227,6 +417,7 @@ void XLCDView::DimField(unsigned f) {
     if (!brighten || numFields == 0 || per == 0) return;
     const unsigned fieldRow = f / numFields;
     const unsigned first = (f % numFields) * per;
+    Run::Scope gather;
     for (unsigned c = first; c < first + per; ++c) PutChar(CharAt(c, fieldRow), c, fieldRow, true, false);
 }
 

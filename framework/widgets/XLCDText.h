@@ -14,6 +14,11 @@
 // clears every row, 'cols' sets the column count ("numLCDCols"), 'texW' the cell width
 // ("textWidth").
 //
+// Cells written together (a text, a cleared row, a field lit or dimmed) reach the port as
+// runs: one erase and one glyph call for consecutive cells of one colour, split only where
+// a glyph's ink reaches into the next cell, whose erase would cut it. The pixels are those
+// of drawing the cells one after the other.
+//
 // Limits: the column count is held to 1..kLCDMaxCols for messages and to at most
 // kLCDMaxCols otherwise, the row count to kLCDMaxRows; the store grows whenever the grid
 // needs more cells than it holds, so a wider column count never drops text. Negative
@@ -44,6 +49,11 @@ constexpr int32 kLCDLitPulse = 0x006C6974;  // 'lit'
 
 constexpr uint32 kLCDMaxCols = 256;
 constexpr uint32 kLCDMaxRows = 64;
+
+// With on, every grid draws one character at a time through the toolkit's text drawing,
+// as grids did before they drew runs; for tests and benchmarks that compare the two. Off
+// by default.
+void SetLCDDrawsCharByChar(bool on);
 
 class XLCDView : public XView {
 public:

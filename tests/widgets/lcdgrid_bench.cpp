@@ -1,7 +1,11 @@
 // Benchmarks of the LCD text grid: writing a full 2 x 56 grid as the surface link does
 // (1004009 messages, one per field of 7 characters, through the application looper's port,
 // drawn into the grid's port and flushed into the host's backing pixmap), and the latency
-// from a post on another thread to the flushed pixels.
+// from a post on another thread to the flushed pixels. The drawing alone, the same 16 fields
+// written straight into a grid, is measured drawn in runs (charByChar 0) beside one
+// character at a time through the toolkit's text drawing (charByChar 1), with the view's
+// own font and with a monospaced font wider than the cells, as the surface window's narrow
+// layout has it (font 1).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -15,6 +19,7 @@
 #include "core/XApplication.h"
 #include "core/XMessage.h"
 #include "core/XMessenger.h"
+#include "qt/XFont.h"
 #include "qt/XQView.h"
 #include "qt/XQtAppGlue.h"
 #include "widgets/XLCDText.h"
@@ -90,6 +95,43 @@ void BM_WriteFull2x56Grid(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 16);
 }
 BENCHMARK(BM_WriteFull2x56Grid)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawFull2x56Grid(benchmark::State& state) {
+    Fixture& f = F();
+    XLCDView* lcd = f.grids[2];
+    static XFont* const ownFont = lcd->Font();
+    if (state.range(1) == 0) {
+        lcd->SetFont(ownFont);
+        lcd->autoTextWidth = true;
+        state.SetLabel("own font");
+    } else {
+        lcd->SetFont(XFontRegistry::GetFont("DejaVu Sans Mono", 10, false, false, false));
+        lcd->autoTextWidth = false;
+        lcd->textWidth = 6.0f;
+        state.SetLabel("mono 10 px in 6 px cells");
+    }
+    lcd->RedrawAllRows();
+    SetLCDDrawsCharByChar(state.range(0) != 0);
+    int n = 0;
+    for (auto _ : state) {
+        char text[16];
+        for (int row = 0; row < 2; ++row)
+            for (int field = 0; field < 8; ++field) {
+                std::snprintf(text, sizeof text, "F%d%05d", field, n % 100000);
+                lcd->PutText(text, unsigned(row), unsigned(field * 7));
+            }
+        ++n;
+    }
+    SetLCDDrawsCharByChar(false);
+    state.SetItemsProcessed(state.iterations() * 112);
+}
+BENCHMARK(BM_DrawFull2x56Grid)
+    ->ArgNames({"charByChar", "font"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_PostToFlushedPixels(benchmark::State& state) {
     Fixture& f = F();

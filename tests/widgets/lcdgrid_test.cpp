@@ -17,6 +17,7 @@
 #include "core/XMessage.h"
 #include "core/XLooper.h"
 #include "core/XMessenger.h"
+#include "qt/XFont.h"
 #include "qt/XGraphicsPort.h"
 #include "qt/XQView.h"
 #include "qt/XQtAppGlue.h"
@@ -398,3 +399,99 @@ TEST_F(LcdGrid, ThreeGridsFedFromAnotherThreadThroughTheLooper) {
 }
 
 }  // namespace
+
+// Grids drawing written runs at once and grids drawing one character at a time through the
+// toolkit's text drawing, set up alike and given the same writes, show the same pixels after
+// every step: fonts whose glyphs fit their cells, glyphs wider than their cells (cut by the
+// next cell's erase), fractional cell widths, indents, brightening and dimming.
+TEST_F(LcdGrid, RunsDrawTheSamePixelsAsCharacterByCharacter) {
+    struct Case {
+        const char* name;
+        const char* face;  // null: the view's own font
+        int size;
+        float textWidth;  // 0: automatic
+        int32 leftIndent;
+        bool brighten;
+    };
+    const Case cases[] = {
+        {"own font, automatic width", nullptr, 0, 0.0f, 0, true},
+        {"mono, automatic width, indent", "DejaVu Sans Mono", 13, 0.0f, 2, true},
+        {"mono, cells narrower than glyphs", "DejaVu Sans Mono", 13, 6.0f, 0, true},
+        {"sans, fractional width", "DejaVu Sans", 11, 9.5f, 1, false},
+        {"mono, wide cells", "DejaVu Sans Mono", 10, 9.0f, 3, true},
+    };
+    const std::string printable = [] {
+        std::string s;
+        for (int c = 0x20; c <= 0x7E; ++c) s += char(c);
+        return s;
+    }();
+    struct Step {
+        const char* name;
+        std::function<void(XLCDView*)> run;
+    };
+    const Step steps[] = {
+        {"text across fields", [](XLCDView* v) { v->PutText("Track 1 Volume -12.5dB", 0, 3); }},
+        {"every printable character", [&](XLCDView* v) {
+             v->PutText(printable.c_str(), 0, 0);
+             v->PutText(printable.c_str() + 56, 1, 0);
+         }},
+        {"short row text", [](XLCDView* v) { v->SetRowText("Wg_|MW", 1); }},
+        {"single characters", [](XLCDView* v) {
+             XMessage ch(kXMsgLCDChar);
+             ch.AddData("lcd_char", kXTypeInt8, "W", 1);
+             ch.AddInt32("col", 20);
+             ch.AddInt32("row", 0);
+             v->MessageReceived(&ch);
+             v->PutChar('_', 21, 0, true, false);
+         }},
+        {"fields dim", [](XLCDView* v) {
+             for (unsigned f = 0; f < 16; ++f) v->HandlePulse(kLCDLitPulse + int32(f));
+         }},
+        {"cleared row", [](XLCDView* v) { v->ClearRow(0); }},
+        {"text into a lit field", [](XLCDView* v) { v->PutText("@#%&", 1, 30); }},
+        {"column change", [](XLCDView* v) {
+             XMessage cols(kXMsgLCDCols);
+             cols.AddInt32("numLCDCols", 40);
+             v->MessageReceived(&cols);
+             v->PutText("forty columns ___ WWW", 1, 15);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XLCDView* grids[2] = {MakeGrid(0, 0), MakeGrid(0, 50)};
+        for (XLCDView* lcd : grids) {
+            lcd->brighten = c.brighten;
+            lcd->leftIndent = c.leftIndent;
+            if (c.face) lcd->SetFont(XFontRegistry::GetFont(c.face, c.size, false, false, false));
+            if (c.textWidth > 0) {
+                lcd->textWidth = c.textWidth;
+                lcd->autoTextWidth = false;
+            }
+        }
+        // grids[0] draws character by character, grids[1] in runs.
+        SetLCDDrawsCharByChar(true);
+        Attach(grids[0]);
+        SetLCDDrawsCharByChar(false);
+        Attach(grids[1]);
+        EXPECT_TRUE(GridImage(*grids[0]) == GridImage(*grids[1])) << "first drawing";
+        for (const Step& step : steps) {
+            SetLCDDrawsCharByChar(true);
+            step.run(grids[0]);
+            SetLCDDrawsCharByChar(false);
+            step.run(grids[1]);
+            const QImage a = GridImage(*grids[0]);
+            const QImage b = GridImage(*grids[1]);
+            ASSERT_EQ(a.size(), b.size());
+            int differing = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x)
+                    if (a.pixel(x, y) != b.pixel(x, y)) ++differing;
+            EXPECT_EQ(differing, 0) << step.name;
+            EXPECT_GT(CountInk(b, XRect(0, 0, b.width(), b.height()), Ink::Any), 0) << step.name;
+        }
+        for (XLCDView* lcd : grids) {
+            host->RemoveView(lcd);
+            delete lcd;
+        }
+    }
+}
