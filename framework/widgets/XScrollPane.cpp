@@ -210,7 +210,8 @@ void XScrollPane::Configure(const XMessage& attrs) {
     inner.ReplaceColor("forecolor", BackColor());
     const XRect b = Bounds(false);
     inner.ReplaceRect("frame", XRect(b.left + 1, b.top + 1, b.right - 1, b.bottom - 1));
-    if (!content_) MakeContent(XRect(b.left + 1, b.top + 1, b.right - 1, b.bottom - 1));
+    // A new content gets its frame from the message, which lays the bars out.
+    if (!content_) MakeContent(XRect(0, 0, 0, 0));
     KeepTemplateColors keep;
     content_->Configure(inner);
 }
