@@ -14,6 +14,7 @@
 #include "qt/XColorPicker.h"
 #include "qt/XTextView.h"
 #include "qt/XView.h"
+#include "qt/XWindow.h"
 
 namespace {
 
@@ -34,7 +35,6 @@ std::vector<XControlRegistrar>& Registrars() {
 
 bool gBuiltinsRegistered = false;
 bool gGuiModuleStarted = false;
-void (*gWindowModuleInit)() = nullptr;
 XTextOutput* gTextOutput = nullptr;
 
 void LowerKeyword(const char* keyword, XString& out) {
@@ -92,6 +92,7 @@ void XControlRegistry::RegisterBuiltins() {
     Register("colorpicker", &XMakeView<XColorPicker>);
     Register("text", &XMakeView<XTextView>);
     Register("basic", &XMakeView<XView>);
+    Register("window", &XMakeView<XWindow>);
     gBuiltinsRegistered = true;
     // A registrar may add further registrars; they run in turn.
     for (size_t i = 0; i < Registrars().size(); ++i) Registrars()[i]();
@@ -129,15 +130,13 @@ QWidget* CreateWidgetByClassName(const char* className, QWidget* parent) {
 
 // ---- GUI module -------------------------------------------------------------------------------
 
-void SetWindowModuleInit(void (*init)()) { gWindowModuleInit = init; }
-
 void InitGuiModule() {
     if (gGuiModuleStarted) return;
     gGuiModuleStarted = true;
     XControlRegistry::RegisterBuiltins();
     RegisterTemplateAttributes();
     RegisterViewMonitors();
-    if (gWindowModuleInit) gWindowModuleInit();
+    InitWindowModule();
 }
 
 void SetTextOutput(XTextOutput* output) { gTextOutput = output; }

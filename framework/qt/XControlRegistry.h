@@ -65,11 +65,8 @@ QWidget* CreateWidgetByClassName(const char* className, QWidget* parent);
 
 // The GUI module's start-up, run once by the GUI application's framework start: the
 // control registry, the template attributes and constants, the view monitors, the window
-// module (when one is installed) and the text-entry dialog's start-up, in that order.
-// Later calls do nothing.
+// module and the text-entry dialog's start-up, in that order. Later calls do nothing.
 void InitGuiModule();
-// The window module's start-up that InitGuiModule runs in its place.
-void SetWindowModuleInit(void (*init)());
 
 // The GUI application's text output: a queue of lines that the idle work hands, in order,
 // to the output's append operation. None exists unless a program installs one.

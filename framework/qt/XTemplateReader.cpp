@@ -17,6 +17,7 @@
 #include "qt/XQView.h"
 #include "qt/XResourceManager.h"
 #include "qt/XView.h"
+#include "qt/XWindow.h"
 
 namespace {
 
@@ -224,8 +225,18 @@ bool XTemplateReader::BuildView(const char* keyword, const XMessage& attrs, int3
     return true;
 }
 
-bool XTemplateReader::BuildWindow(XView* window) {
-    container_ = window->Window();
+bool XTemplateReader::BuildWindow(XView* view) {
+    auto* window = dynamic_cast<XWindowBase*>(view);
+    if (!window) {
+        container_ = view->Window();
+        return true;
+    }
+    window->Build();
+    auto* topLevel = dynamic_cast<XWindow*>(window);
+    if (topLevel && topLevel->HostView())
+        container_ = topLevel->HostView();
+    else
+        container_ = window;
     return true;
 }
 

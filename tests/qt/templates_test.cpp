@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "QtViewTestSupport.h"
@@ -18,6 +19,7 @@
 #include "qt/XControlRegistry.h"
 #include "qt/XResourceManager.h"
 #include "qt/XTextView.h"
+#include "qt/XWindow.h"
 
 namespace {
 
@@ -33,6 +35,14 @@ public:
     int configures = 0;
 };
 
+// A window that remembers the last one built.
+class TestWindow : public XWindow {
+public:
+    TestWindow() { last = this; }
+    static TestWindow* last;
+};
+TestWindow* TestWindow::last = nullptr;
+
 void AddTemplate(const char* name, const std::string& text) {
     XResourceManager::Global().AddPackedTemplate(name, text.data(), int(text.size()));
 }
@@ -43,6 +53,7 @@ protected:
         th::test::FrameworkApp("templates");
         InitGuiModule();
         XControlRegistry::Register("recording", &XMakeView<RecordingView>);
+        XControlRegistry::Register("testwindow", &XMakeView<TestWindow>);
     }
     void SetUp() override {
         XView::ResetTemplateDefaults();
@@ -189,6 +200,28 @@ TEST_F(Templates, RecursiveTemplatesStopWithALogLine) {
     for (XView* v = host->FirstView(); v; v = v->NextSibling()) ++count;
     EXPECT_EQ(count, 1);
     EXPECT_NE(Find("Again"), nullptr);
+}
+
+TEST_F(Templates, AWindowBlockBuildsItsWindowAndTakesTheViewsAfterIt) {
+    std::unique_ptr<XView> plain(CreateViewByKeyword("Window"));
+    EXPECT_NE(dynamic_cast<XWindow*>(plain.get()), nullptr);
+
+    AddTemplate("Win.txt", "view:basic\n\n"
+                           "view:testwindow\nname:Editor\nframe:10,10,310,210\n\n"
+                           "view:text\nname:Caption\nframe:0,0,100,20\nlabel:Hi\n");
+    TestWindow::last = nullptr;
+    host->ApplyTemplate("Win.txt");
+    TestWindow* window = TestWindow::last;
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->TopLevel(), nullptr);
+    ASSERT_NE(window->HostView(), nullptr);
+    EXPECT_STREQ(window->Name(), "Editor");
+    EXPECT_EQ(window->TopLevel()->geometry(), QRect(10, 10, 300, 200));
+    XView* caption = window->FindView("Caption", true);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->Window(), static_cast<IViewContainer*>(window->HostView()));
+    EXPECT_EQ(Find("Caption"), nullptr);
+    delete window;
 }
 
 TEST_F(Templates, MissingTemplatesAndMenusBuildNothing) {
