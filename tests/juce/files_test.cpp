@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/XLog.h"
 #include "juce/XJuce.h"
 #include "platform/Paths.h"
 
@@ -149,6 +150,24 @@ TEST_F(JuceFiles, TextFilesLoadAndSaveThroughTheEdition)
     EXPECT_EQ(nothing.SaveToFile(Win("saved.txt").c_str()), kXOk);
     EXPECT_TRUE(fs::exists(Host("saved.txt")));
     EXPECT_EQ(Get("saved.txt"), "");
+}
+
+TEST_F(JuceFiles, TheLogAppendsThroughTheEditionsStreams)
+{
+    XLog* log = OpenLog(false, Win("log.txt").c_str(), true);
+    ASSERT_NE(log, nullptr);
+    LogPrintfTo(log, "first line");
+    CloseLog(log);
+    log = OpenLog(false, Win("log.txt").c_str(), false);
+    ASSERT_NE(log, nullptr);
+    LogPrintfTo(log, "second line");
+    CloseLog(log);
+    const std::string text = Get("log.txt");
+    const size_t first = text.find("first line\r\n");
+    const size_t second = text.find("second line\r\n");
+    ASSERT_NE(first, std::string::npos) << text;
+    ASSERT_NE(second, std::string::npos) << text;
+    EXPECT_LT(first, second);
 }
 
 TEST_F(JuceFiles, ExistenceAndDriveTests)
