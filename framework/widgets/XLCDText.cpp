@@ -38,6 +38,7 @@ struct GlyphTable {
     QFont font;
     QRawFont raw;
     int ascent = 0;
+    int16 height = 0;  // as XFont::Height answers it
     quint32 index[kGlyphCount] = {};
     // Drawn from its index with exactly the pixels of drawing its one-character text.
     bool same[kGlyphCount] = {};
@@ -53,6 +54,7 @@ std::unique_ptr<GlyphTable> MakeGlyphTable(const QFont& font) {
     t->raw = QRawFont::fromFont(font);
     const QFontMetrics metrics(font);
     t->ascent = metrics.ascent();
+    t->height = int16(metrics.height());
     const int pad = std::max(8, metrics.height());
     QPixmap asText(metrics.maxWidth() * 3 + 2 * pad, metrics.height() * 3 + 2 * pad);
     QPixmap asGlyph(asText.size());
@@ -216,8 +218,10 @@ XLCDView::~XLCDView() {
 // ---- geometry ---------------------------------------------------------------------------------
 
 int32 XLCDView::CellHeight() const {
-    if (port_ && port_->Font()) return port_->Font()->Height();
-    return 10;
+    if (!port_ || !port_->Font()) return 10;
+    // The glyph table keeps the height, sparing a font lookup for each cell.
+    if (const GlyphTable* glyphs = gCharByChar ? nullptr : GlyphsOf(port_->Font())) return glyphs->height;
+    return port_->Font()->Height();
 }
 
 int32 XLCDView::ColumnLeft(unsigned col) const {
