@@ -102,6 +102,15 @@ inline int CountColor(const QImage& image, const XRect& r, const QColor& c) {
     return n;
 }
 
+// Pixels inside r that answer the test (antialiased text is never one exact colour).
+inline int CountWhere(const QImage& image, const XRect& r, const std::function<bool(const QColor&)>& test) {
+    int n = 0;
+    for (int y = std::max(0, r.top); y < std::min(image.height(), r.bottom); ++y)
+        for (int x = std::max(0, r.left); x < std::min(image.width(), r.right); ++x)
+            if (test(image.pixelColor(x, y))) ++n;
+    return n;
+}
+
 // Pixels inside r whose colour differs from c.
 inline int CountOther(const QImage& image, const XRect& r, const QColor& c) {
     int n = 0;
