@@ -36,6 +36,7 @@ std::vector<XControlRegistrar>& Registrars() {
 bool gBuiltinsRegistered = false;
 bool gGuiModuleStarted = false;
 XTextOutput* gTextOutput = nullptr;
+void (*gWindowModuleInit)() = &InitWindowModule;
 
 void LowerKeyword(const char* keyword, XString& out) {
     out = keyword ? keyword : "";
@@ -130,13 +131,15 @@ QWidget* CreateWidgetByClassName(const char* className, QWidget* parent) {
 
 // ---- GUI module -------------------------------------------------------------------------------
 
+void SetWindowModuleInit(void (*init)()) { gWindowModuleInit = init ? init : &InitWindowModule; }
+
 void InitGuiModule() {
     if (gGuiModuleStarted) return;
     gGuiModuleStarted = true;
     XControlRegistry::RegisterBuiltins();
     RegisterTemplateAttributes();
     RegisterViewMonitors();
-    InitWindowModule();
+    gWindowModuleInit();
 }
 
 void SetTextOutput(XTextOutput* output) { gTextOutput = output; }

@@ -67,6 +67,9 @@ QWidget* CreateWidgetByClassName(const char* className, QWidget* parent);
 // control registry, the template attributes and constants, the view monitors, the window
 // module and the text-entry dialog's start-up, in that order. Later calls do nothing.
 void InitGuiModule();
+// The window module's start-up that InitGuiModule runs: InitWindowModule unless another
+// is set.
+void SetWindowModuleInit(void (*init)());
 
 // The GUI application's text output: a queue of lines that the idle work hands, in order,
 // to the output's append operation. None exists unless a program installs one.
