@@ -15,8 +15,10 @@
 #include "core/XFolderScan.h"
 #include "core/XLog.h"
 #include "core/XMessage.h"
+#include "core/XTemplateParser.h"
 #include "platform/Paths.h"
 #include "qt/XControl.h"
+#include "qt/XControlRegistry.h"
 #include "qt/XFont.h"
 #include "qt/XQPopupWindow.h"
 #include "qt/XQView.h"
@@ -61,14 +63,17 @@ XGuiApp::~XGuiApp() {
 
 void XGuiApp::InitFramework() {
     XApplication::InitFramework();
-    // The GUI module: the window module's class names and idle monitor.
-    InitWindowModule();
+    // The control registry, the template attributes, the view monitors and the window
+    // module, in that order.
+    InitGuiModule();
 }
 
 bool XGuiApp::InitInstance() {
     XApplication::InitInstance();
     XResourceManager::Global().LoadResourcePacks();
     ResourcesLoaded();
+    // Templates can bind a control to the full-screen toggle.
+    DefineTemplateConstant("X_TOGGLE_FULLSCREEN", kXMsgToggleFullScreen);
     LoadColors();
     InstallCustomFonts();
     return true;
@@ -133,6 +138,7 @@ bool XGuiApp::Idle() {
         controlFlushed_ = true;
         lastControlFlush_ = now;
         XControl::FlushPendingUpdates();
+        FlushQueuedTextLines();
     }
     XQView::IdleUpdateAll();
     return true;

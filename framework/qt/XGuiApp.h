@@ -32,7 +32,8 @@ public:
 
     // ---- overrides of the application ----
     bool HasGui() override { return true; }
-    // XApplication::InitFramework, then the GUI module.
+    // XApplication::InitFramework, then the GUI module (InitGuiModule) with the window
+    // module in its turn.
     void InitFramework() override;
     // The base, the resource packs, ResourcesLoaded, "X_TOGGLE_FULLSCREEN", the colours and
     // the custom fonts; true.
@@ -54,8 +55,8 @@ public:
     // 10000025 toggles full screen; 10000045 hides and deletes the window view in "_window"
     // (only when it is one of this application's windows); 20000025 gets "pWidget".
     void MessageReceived(XMessage* message) override;
-    // The preference check, the windows' idle updates, the pending control updates (more
-    // than 100 ms apart) and the hosts' idle flush; true.
+    // The preference check, the windows' idle updates, the pending control updates and the
+    // queued text lines (more than 100 ms apart) and the hosts' idle flush; true.
     bool Idle() override;
 
     // ---- window list (window views, in order of creation, not owned) ----

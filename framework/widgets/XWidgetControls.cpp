@@ -3,10 +3,12 @@
 
 #include "qt/XControlRegistry.h"
 #include "widgets/XLCDText.h"
+#include "widgets/XPopupWindow.h"
 #include "widgets/XQFill.h"
 
 void RegisterWidgetControls() {
     XControlRegistry::Register("lcdview", &XMakeView<XLCDView>);
+    XControlRegistry::Register("popupwindow", &XMakeView<XPopupWindow>);
     RegisterWidgetClass("XQFill", &CreateXQFill);
 }
 

@@ -17,6 +17,8 @@
 #include "core/XLog.h"
 #include "core/XMessage.h"
 #include "platform/Paths.h"
+#include "core/XTemplateParser.h"
+#include "qt/XControlRegistry.h"
 #include "qt/XFont.h"
 #include "qt/XGuiStyle.h"
 #include "qt/XQPopupWindow.h"
@@ -226,4 +228,13 @@ TEST(GuiStyles, RegistryKeysByUpperCasedNameAndIgnoresEmptyNames) {
     RegisterGuiStyle(&style, "");
     EXPECT_EQ(FindGuiStyle(""), nullptr);
     EXPECT_EQ(FindGuiStyle(nullptr), nullptr);
+}
+
+TEST(GuiApp, StartsTheGuiModuleWithTheWindowModuleAndTheFullScreenConstant) {
+    GuiApp();
+    EXPECT_NE(XControlRegistry::Find("window"), nullptr);
+    EXPECT_EQ(WindowClasses().count("XWindow"), 1u);
+    int32 value = 0;
+    ASSERT_TRUE(FindTemplateConstant("X_TOGGLE_FULLSCREEN", &value));
+    EXPECT_EQ(value, 10000025);
 }

@@ -10,7 +10,9 @@
 #include "qt/XGraphicsPort.h"
 #include "qt/XQView.h"
 #include "qt/XWindow.h"
+#include "qt/XControlRegistry.h"
 #include "widgets/XPopupWindow.h"
+#include "widgets/XWidgetControls.h"
 
 using th::test::GuiApp;
 
@@ -168,4 +170,13 @@ TEST(PopupWindowView, CloseMessagesHideAndDeleteUnlessHideOnClose) {
     XMessage close2(kXMsgHideWindow);
     gone->MessageReceived(&close2);
     EXPECT_FALSE(app.HasWindow(gone));
+}
+
+TEST(PopupWindowView, IsTheViewOfTheKeywordPopupwindow) {
+    GuiApp();
+    RegisterWidgetControls();
+    XView* view = CreateViewByKeyword("PopupWindow");
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(dynamic_cast<XPopupWindow*>(view), nullptr);
+    delete view;
 }
