@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "GuiAppTestSupport.h"
+#include "ParamTestSupport.h"
+#include "core/XParam.h"
 #include "core/XItemList.h"
 #include "core/XLooper.h"
 #include "core/XMessage.h"
@@ -411,4 +413,70 @@ TEST(WindowView, DisplayModeAndFullScreenToggleChangeNothing) {
     EXPECT_EQ(w2, w);
     EXPECT_EQ(h2, h);
     EXPECT_EQ(WindowClasses().count("XWindow"), 1u);
+}
+
+namespace {
+// Takes one key and counts what it was offered.
+class KeyView : public XView {
+public:
+    explicit KeyView(int taken) : taken_(taken) {}
+    bool KeyDown(int key, int*) override {
+        offered.push_back(key);
+        return key == taken_;
+    }
+    std::vector<int> offered;
+
+private:
+    int taken_;
+};
+}  // namespace
+
+TEST(WindowView, NestedWindowsJoinTheRootsFocusListAndKeysGoToTheFocusView) {
+    GuiApp();
+    XWindowBase outer;
+    auto* inner = new XWindowBase();
+    outer.AddChild(inner);
+    inner->SetParentWindow(&outer);
+    auto* innerKeys = new KeyView('a');
+    inner->AddChild(innerKeys);
+    inner->SetFocusView(innerKeys);
+    auto* outerKeys = new KeyView('b');
+    outer.AddChild(outerKeys);
+    outer.SetFocusView(outerKeys);
+
+    inner->SetFocus(true);
+    ASSERT_EQ(outer.FocusedChildWindows().size(), 1u);
+    EXPECT_EQ(outer.FocusedChildWindows().front(), inner);
+
+    int mods = 0;
+    EXPECT_TRUE(outer.KeyDown('b', &mods));
+    EXPECT_FALSE(outer.KeyDown('z', &mods));
+    EXPECT_TRUE(inner->KeyDown('a', &mods));
+    EXPECT_EQ(innerKeys->offered, (std::vector<int>{'a'}));
+
+    inner->SetFocus(false);
+    EXPECT_TRUE(outer.FocusedChildWindows().empty());
+    // A nested window forwards what it invalidates to its parent window.
+    static_cast<IViewContainer*>(inner)->InvalidateRect(XRect(0, 0, 5, 5));
+    EXPECT_EQ(inner->PendingRegion(), nullptr);
+    EXPECT_NE(outer.PendingRegion(), nullptr);
+}
+
+TEST(WindowView, ShowParameterThatDisagreesKeepsTheWindowAsItIs) {
+    GuiApp();
+    XParamDesc row = th::test::ParamRow("winShown", 2, 0, 1, 0);
+    XNumericParam shown(&row);
+    CountingWindow w;
+    XMessage m;
+    m.AddPointer("showparam", &shown);
+    m.AddString("showvalue", "1");
+    w.Configure(m);
+    w.SetVisible(true);
+    EXPECT_FALSE(w.IsShown()) << "the parameter says hidden";
+    shown.SetValue(1.0, false);
+    w.SetVisible(true);
+    EXPECT_TRUE(w.IsShown());
+    EXPECT_TRUE(w.IsActive());
+    w.SetVisible(true);  // already shown: activates only
+    EXPECT_TRUE(w.IsShown());
 }
