@@ -2,6 +2,11 @@
 #pragma once
 
 #include "widgets/XLCDText.h"
+#include "widgets/XTextEditView.h"
+#include "widgets/XButton.h"
+#include "widgets/XTouchKey.h"
+#include "widgets/XSpinner.h"
+#include "widgets/XTimeEdit.h"
 #include "widgets/XPopupWindow.h"
 #include "widgets/IScrollTarget.h"
 #include "widgets/XCircleView.h"
