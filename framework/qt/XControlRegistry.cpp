@@ -12,6 +12,7 @@
 #include "core/XString.h"
 #include "core/XTemplateParser.h"
 #include "qt/XColorPicker.h"
+#include "qt/XQDialog.h"
 #include "qt/XTextView.h"
 #include "qt/XView.h"
 #include "qt/XWindow.h"
@@ -140,6 +141,7 @@ void InitGuiModule() {
     RegisterTemplateAttributes();
     RegisterViewMonitors();
     gWindowModuleInit();
+    TextEntryDialog_Init();
 }
 
 void SetTextOutput(XTextOutput* output) { gTextOutput = output; }

@@ -15,6 +15,7 @@
 #include "qt/XGuiApp.h"
 #include "qt/XGuiStyle.h"
 #include "qt/XMenuItem.h"
+#include "qt/XQDialog.h"
 #include "qt/XQMenu.h"
 #include "qt/XQPopupWindow.h"
 #include "qt/XQView.h"

@@ -27,4 +27,7 @@ void RegisterWidgetControls() {
     RegisterWidgetClass("XQFill", &CreateXQFill);
 }
 
-void InstallWidgetControls() { XControlRegistry::AddRegistrar(&RegisterWidgetControls); }
+void InstallWidgetControls() {
+    XControlRegistry::AddRegistrar(&RegisterWidgetControls);
+    InstallDialogTextField();
+}

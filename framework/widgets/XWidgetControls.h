@@ -7,5 +7,8 @@
 
 // Enters every keyword of the widget set and the widget class "XQFill".
 void RegisterWidgetControls();
-// Adds RegisterWidgetControls to the control registry's registrars.
+// Adds RegisterWidgetControls to the control registry's registrars and makes the text
+// editor the text-entry dialog's field.
 void InstallWidgetControls();
+// The text-entry dialog reads, sets and selects its field through the text editor.
+void InstallDialogTextField();

@@ -1,0 +1,348 @@
+// Skinned dialogs and the text-entry start-up.
+#include "qt/XQDialog.h"
+
+#include <QBitmap>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPixmap>
+#include <QResizeEvent>
+#include <QScreen>
+
+#include <cstdio>
+
+#include "core/XApplication.h"
+#include "core/XLog.h"
+#include "core/XLooper.h"
+#include "core/XMessage.h"
+#include "core/XParam.h"
+#include "core/XRect.h"
+#include "core/XTemplateParser.h"
+#include "core/XThreads.h"
+#include "qt/XControl.h"
+#include "qt/XGuiApp.h"
+#include "qt/XQView.h"
+#include "qt/XResourceManager.h"
+#include "qt/XView.h"
+
+namespace {
+
+XTextFieldOps gFieldOps;
+XCapsLockOps gCapsLock;
+
+XRect FromQRect(const QRect& r) { return XRect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height()); }
+QRect ToQRect(const XRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+const char* TemplateOr(const char* name, const char* fallback) { return name && *name ? name : fallback; }
+
+}  // namespace
+
+void SetTextFieldOps(const XTextFieldOps& ops) { gFieldOps = ops; }
+void SetCapsLockOps(const XCapsLockOps& ops) { gCapsLock = ops; }
+
+// ---- XQDialog ---------------------------------------------------------------------------------
+
+XQDialog::XQDialog(QWidget* owner, bool modal) : QDialog(owner), XHandler("dlg"), owner_(owner) {
+    // A frameless top-level window that stays on top.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+}
+
+XQDialog::~XQDialog() {
+    if (XLooper* looper = Looper()) {
+        if (!IsQuitting()) looper->RemoveHandler(this);
+    }
+}
+
+XView* XQDialog::FindView(const char* name) { return content_ ? content_->FindView(name, true) : nullptr; }
+
+void XQDialog::SetCaption(QString text) {
+    if (content_) content_->SetLabelTranslated(text.toUtf8().constData(), 0);
+}
+
+void XQDialog::BuildContent() {
+    if (!joined_) {
+        if (XApplication* app = GetApplication()) app->AddHandler(this);
+        joined_ = true;
+    }
+    if (!templateName_.IsEmpty()) ApplyTemplate(templateName_.CStr());
+    CreateContent();
+}
+
+void XQDialog::ApplyTemplate(const char* name) {
+    XQView* content = CreateContent();
+    content->ApplyTemplate(name);
+    XRect f = content->Frame();
+    f.OffsetBy(-f.left, -f.top);
+    content->SetFrame(f);
+    resize(f.Width(), f.Height());
+}
+
+XQView* XQDialog::CreateContent() {
+    if (content_) return content_;
+    content_ = new XQView(this);
+    content_->SetFrame(XRect(0, 0, width(), height()));
+    content_->Open();
+    content_->SetShownFlag(true);
+    content_->setVisible(true);
+    return content_;
+}
+
+void XQDialog::SetShapePicture(const char* pictureName, float opacity) {
+    QPixmap* picture = XResourceManager::Global().ImageByName(pictureName);
+    if (!picture) return;
+    if (picture->mask().isNull()) picture->setMask(picture->createHeuristicMask(true));
+    QPalette pal = palette();
+    pal.setBrush(QPalette::Window, QBrush(*picture));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    if (!picture->mask().isNull()) setMask(picture->mask());
+    setWindowOpacity(opacity < 0.0f || opacity > 1.0f ? 0.8 : double(opacity));
+}
+
+void XQDialog::Finished(int) {}
+
+void XQDialog::Init() {
+    resultCode_ = 0;
+    setResult(0);
+}
+
+void XQDialog::MessageReceived(XMessage* message) {
+    if (message && message->What() == kXMsgHideHost) {
+        hide();
+        return;
+    }
+    XHandler::MessageReceived(message);
+}
+
+void XQDialog::AimView(const char* name, int32 what) {
+    auto* control = dynamic_cast<XControl*>(FindView(name));
+    if (!control) return;
+    if (what != 0) control->SetMessage(new XMessage(what));
+    control->SetTarget(this, GetApplication());
+}
+
+QRect XQDialog::CentredOn(QWidget* owner) const {
+    QWidget* top = owner->window();
+    XRect r = FromQRect(geometry());
+    XRect::CenterIn(r, FromQRect(top->geometry()));
+    QScreen* screen = top->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->geometry();
+        if (!area.contains(ToQRect(r))) {
+            r = FromQRect(geometry());
+            XRect::CenterIn(r, FromQRect(area));
+        }
+    }
+    return ToQRect(r);
+}
+
+void XQDialog::Polish() {
+    BuildContent();
+    QWidget* owner = owner_;
+    if (!owner) {
+        if (XGuiApp* app = GetGuiApp()) owner = app->MainWidget();
+    }
+    if (owner) {
+        setGeometry(CentredOn(owner));
+        if (content_) content_->SetFrame(XRect(0, 0, width(), height()));
+    }
+    AimView("closeBox", 0);
+}
+
+bool XQDialog::event(QEvent* e) {
+    const bool handled = QDialog::event(e);
+    if (e->type() == QEvent::Polish && !polished_) {
+        polished_ = true;
+        Polish();
+    }
+    return handled;
+}
+
+void XQDialog::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    Init();
+}
+
+void XQDialog::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    if (content_) content_->SetFrame(XRect(0, 0, width(), height()));
+}
+
+void XQDialog::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) {
+        QDialog::mousePressEvent(e);
+        return;
+    }
+    dragPosition_ = e->globalPosition().toPoint();
+    e->accept();
+    grabMouse();
+}
+
+void XQDialog::mouseMoveEvent(QMouseEvent* e) {
+    const QPoint now = e->globalPosition().toPoint();
+    move(pos() + (now - dragPosition_));
+    dragPosition_ = now;
+    e->accept();
+}
+
+void XQDialog::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    releaseMouse();
+}
+
+int XQDialog::Exec(QWidget* owner) {
+    owner_ = owner;
+    if (owner) move(CentredOn(owner).topLeft());
+    exec();
+    Finished(resultCode_);
+    return resultCode_;
+}
+
+// ---- message dialogs --------------------------------------------------------------------------
+
+XQMessageDialog::XQMessageDialog(const QString& caption, const QString& text, QWidget* owner, const char* templateName,
+                                 int, const QString& okLabel)
+    : XQDialog(owner, true), caption_(caption), text_(text), okLabel_(okLabel) {
+    SetTemplateName(TemplateOr(templateName, "Dialogs\\OKDialog.txt"));
+}
+
+void XQMessageDialog::BuildContent() {
+    XQDialog::BuildContent();
+    const QByteArray caption = caption_.toUtf8();
+    if (XView* title = FindView("Title")) title->SetLabel(caption_);
+    if (XView* frame = FindView("WindowFrame")) frame->SetLabel(caption_);
+    if (XQView* content = Content()) content->SetLabelTranslated(caption.constData(), 0);
+    if (XView* text = FindView("DialogText")) text->SetLabelTranslated(text_.toUtf8().constData());
+    if (XView* ok = FindView("OKButton")) ok->SetLabel(okLabel_);
+    AimView("OKButton", kXMsgDialogOK);
+}
+
+void XQMessageDialog::MessageReceived(XMessage* message) {
+    if (message && message->What() == kXMsgDialogOK) {
+        SetResultCode(1);
+        accept();
+        return;
+    }
+    XQDialog::MessageReceived(message);
+}
+
+XQOkCancelDialog::XQOkCancelDialog(const QString& caption, const QString& text, QWidget* owner,
+                                   const char* templateName, int unused, const QString& okLabel,
+                                   const QString& cancelLabel)
+    : XQMessageDialog(caption, text, owner, TemplateOr(templateName, "Dialogs\\okcanceldialog.txt"), unused, okLabel),
+      cancelLabel_(cancelLabel) {}
+
+void XQOkCancelDialog::BuildContent() {
+    XQMessageDialog::BuildContent();
+    if (XView* cancel = FindView("CancelButton")) cancel->SetLabel(cancelLabel_);
+    AimView("CancelButton", kXMsgDialogCancel);
+}
+
+void XQOkCancelDialog::MessageReceived(XMessage* message) {
+    if (message && message->What() == kXMsgDialogCancel) {
+        SetResultCode(2);
+        accept();
+        return;
+    }
+    XQMessageDialog::MessageReceived(message);
+}
+
+// ---- text entry -------------------------------------------------------------------------------
+
+XQTextEntryDialog::XQTextEntryDialog(const QString& caption, const QString& text, const QString& initialText,
+                                     XTextValidator* validator, QWidget* owner, const char* templateName, int unused,
+                                     const QString& okLabel, const QString& cancelLabel, bool allowEmpty)
+    : XQOkCancelDialog(caption, text, owner, TemplateOr(templateName, "Dialogs\\GetTextDialog.txt"), unused, okLabel,
+                       cancelLabel),
+      initial_(initialText),
+      validator_(validator),
+      allowEmpty_(allowEmpty) {}
+
+void XQTextEntryDialog::BuildContent() {
+    XQOkCancelDialog::BuildContent();
+    field_ = FindView("TextField");
+}
+
+void XQTextEntryDialog::Init() {
+    XQDialog::Init();
+    if (!field_) return;
+    if (!initial_.isEmpty()) {
+        if (gFieldOps.setText) gFieldOps.setText(field_, initial_);
+        if (gFieldOps.selectAll) gFieldOps.selectAll(field_);
+    }
+    if (auto* control = dynamic_cast<XControl*>(field_)) control->SetFocus(true);
+}
+
+void XQTextEntryDialog::Accept(XMessage* message) {
+    if (!field_) return;
+    entered_.clear();
+    if (gFieldOps.getText) gFieldOps.getText(field_, entered_);
+    if (!entered_.isEmpty() || allowEmpty_) {
+        if (validator_ && !validator_->Validate(entered_.toUtf8().constData(), this)) return;
+        SetResultCode(1);
+        accept();
+        return;
+    }
+    XQMessageDialog error("Error", "The entry is blank.", nullptr, nullptr, 0, "OK");
+    error.Exec(static_cast<QWidget*>(message ? message->GetPointer("pWidget") : nullptr));
+}
+
+void XQTextEntryDialog::MessageReceived(XMessage* message) {
+    if (message && message->What() == kXMsgDialogOK) {
+        Accept(message);
+        return;
+    }
+    XQOkCancelDialog::MessageReceived(message);
+}
+
+XQFileErrorDialog::XQFileErrorDialog(const QString& text)
+    : XQMessageDialog(QCoreApplication::translate("FileDialogs", "Error"), text, nullptr, nullptr, 0, "OK") {}
+
+// ---- keyboard state ---------------------------------------------------------------------------
+
+bool SetCapsLockFromParam(XParam*, double*, void*, int32 phase) {
+    if (phase != 1) return false;
+    if (gCapsLock.toggle) gCapsLock.toggle();
+    return true;
+}
+
+void TextEntryDialog_Init() {
+    LogPrintf("TextEntryDialog_Init");
+    static XParamCallbacks capsCallbacks;
+    capsCallbacks.approve = &SetCapsLockFromParam;
+    static XParamDesc caps;
+    caps.id = -1;
+    std::snprintf(caps.name, sizeof caps.name, "%s", "CapsLock");
+    caps.unit = kXUnitOnOff;
+    caps.min = 0.0;
+    caps.max = 1.0;
+    caps.defaultValue = 0.0;
+    caps.steps = 2;
+    caps.flags = 0;
+    static XParamDesc shift = caps;
+    std::snprintf(shift.name, sizeof shift.name, "%s", "Shift");
+    static XNumericParam* capsParam = nullptr;
+    if (!capsParam) {
+        capsParam = new XNumericParam(&caps);
+        if (!capsParam->Register("%s", "keyboard\\caps")) {
+            delete capsParam;
+            capsParam = nullptr;
+        } else {
+            capsParam->SetValue(gCapsLock.isOn && gCapsLock.isOn() ? 1.0 : 0.0, true);
+            capsParam->SetApproveCallback(&SetCapsLockFromParam, nullptr);
+        }
+        auto* shiftParam = new XNumericParam(&shift);
+        if (!shiftParam->Register("%s", "keyboard\\shift")) delete shiftParam;
+    }
+    DefineTemplateConstant("X_TEXTENTRY_CLEAR", XFourCC("txtc"));
+    DefineTemplateConstant("X_NUM_ENTRY_UP", XFourCC("numu"));
+    DefineTemplateConstant("X_NUM_ENTRY_DOWN", XFourCC("numd"));
+}
