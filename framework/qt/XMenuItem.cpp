@@ -9,6 +9,7 @@
 #include "core/XMessage.h"
 #include "core/XMessenger.h"
 #include "core/XParam.h"
+#include "qt/XCommandQt.h"
 #include "qt/XQMenu.h"
 
 XMenuItem::~XMenuItem() = default;
@@ -86,7 +87,7 @@ void XCommandMenuItem::Label(QString& out) {
         return;
     }
     if (cache_.isEmpty() || c->HasDynamicLabel())
-        cache_ = QCoreApplication::translate("MainMenu", c->Label() ? c->Label() : "");
+        TranslatedLabel(c, cache_);  // the command translates its texts (word and name apart)
     out = cache_;
 }
 

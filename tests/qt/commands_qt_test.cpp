@@ -4,7 +4,30 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "core/XUndo.h"
 #include "qt/XCommandQt.h"
+#include "qt/XMenuItem.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
+
+namespace {
+
+// An undoable operation with a name.
+class TranslatedOperation : public XOperation {
+public:
+    explicit TranslatedOperation(const char* name)
+    {
+        SetOperationName(name);
+        SetUndoable(true);
+    }
+    XTypedObject* Clone() override { return new TranslatedOperation(OperationName()); }
+    XMessage* Message(int32) override { return nullptr; }
+    void Undo() override {}
+    void Redo() override {}
+};
+
+}  // namespace
 
 TEST(CommandsQt, ToggleWidgetShowsAndHides)
 {
@@ -29,4 +52,47 @@ TEST(CommandsQt, ToggleWidgetShowsAndHides)
     EXPECT_FALSE(toggle.IsChecked());
     toggle.Execute(nullptr);
     EXPECT_EQ(toggle.Widget(), nullptr);
+}
+
+namespace {
+
+// Translates a few menu words into German.
+class GermanMenus : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* text, const char*, int) const override
+    {
+        if (QString(context) != "MainMenu")
+            return QString();
+        if (QString(text) == "Undo")
+            return QString::fromUtf8("Rückgängig");
+        if (QString(text) == "Move")
+            return QString::fromUtf8("Verschieben");
+        return QString();
+    }
+};
+
+}  // namespace
+
+TEST(CommandsQt, UndoMenuLabelsTranslateTheWordAndTheOperationApart)
+{
+    th::test::QtApp();
+    RegisterUndoCommands();
+    GermanMenus german;
+    QCoreApplication::installTranslator(&german);
+    XUndoHistory history(10);
+    SetUndoHistory(&history);
+    SetUndoEnabled(true);
+    history.Record(new TranslatedOperation("Move"));
+    XCommandMenuItem item("undo");
+    QString label;
+    item.Label(label);
+    EXPECT_EQ(label, QString::fromUtf8("Rückgängig Verschieben"));
+    TranslatedLabel(FindCommand("undo"), label);
+    EXPECT_EQ(label, QString::fromUtf8("Rückgängig Verschieben"));
+    SetUndoEnabled(false);
+    SetUndoHistory(nullptr);
+    item.Label(label);
+    EXPECT_EQ(label, QString::fromUtf8("Rückgängig"));
+    QCoreApplication::removeTranslator(&german);
 }
