@@ -18,6 +18,7 @@
 #include "core/XFileUtils.h"
 #include "core/XFolderScan.h"
 #include "core/XFramework.h"
+#include "core/XGlobalObjects.h"
 #include "core/XHandleTable.h"
 #include "core/XHandler.h"
 #include "core/XInputState.h"

@@ -25,5 +25,6 @@
 #include "qt/XTemplateReader.h"
 #include "qt/XTextView.h"
 #include "qt/XView.h"
+#include "qt/XViewGlobalObjects.h"
 #include "qt/XViewInput.h"
 #include "qt/XWindow.h"
