@@ -5,6 +5,7 @@
 #include "widgets/XLCDText.h"
 #include "widgets/XPopupWindow.h"
 #include "widgets/XQFill.h"
+#include "widgets/XSlider.h"
 #include "widgets/XButton.h"
 #include "widgets/XSpinner.h"
 #include "widgets/XTextEditView.h"
@@ -24,6 +25,7 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("mastertimeedit", &XMakeView<XMasterTimeEdit>);
     XControlRegistry::Register("touchkey", &XMakeView<XTouchKey>);
     XControlRegistry::Register("toggleSwitch", &XMakeView<XToggleSwitch>);
+    XControlRegistry::Register("slider", &XMakeView<XSlider>);
     RegisterWidgetClass("XQFill", &CreateXQFill);
 }
 

@@ -17,3 +17,4 @@
 #include "widgets/XPictView.h"
 #include "widgets/XScrollBar.h"
 #include "widgets/XScrollPane.h"
+#include "widgets/XSlider.h"
