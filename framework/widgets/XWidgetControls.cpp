@@ -6,6 +6,13 @@
 #include "widgets/XPopupWindow.h"
 #include "widgets/XQFill.h"
 #include "widgets/XSlider.h"
+#include "widgets/XCircleView.h"
+#include "widgets/XFillView.h"
+#include "widgets/XFrameView.h"
+#include "widgets/XLineView.h"
+#include "widgets/XPictView.h"
+#include "widgets/XScrollBar.h"
+#include "widgets/XScrollPane.h"
 #include "widgets/XButton.h"
 #include "widgets/XSpinner.h"
 #include "widgets/XTextEditView.h"
@@ -15,6 +22,13 @@
 void RegisterWidgetControls() {
     XControlRegistry::Register("lcdview", &XMakeView<XLCDView>);
     XControlRegistry::Register("popupwindow", &XMakeView<XPopupWindow>);
+    XControlRegistry::Register("scrollbar", &XMakeView<XScrollBar>);
+    XControlRegistry::Register("frame", &XMakeView<XFrameView>);
+    XControlRegistry::Register("fill", &XMakeView<XFillView>);
+    XControlRegistry::Register("line", &XMakeView<XLineView>);
+    XControlRegistry::Register("pict", &XMakeView<XPictView>);
+    XControlRegistry::Register("circle", &XMakeView<XCircleView>);
+    XControlRegistry::Register("scrollpane", &XMakeView<XScrollPane>);
     XControlRegistry::Register("checkbox", &XMakeView<XCheckBox>);
     XControlRegistry::Register("button", &XMakeView<XButton>);
     XControlRegistry::Register("switch", &XMakeView<XImageButton>);
