@@ -8,6 +8,7 @@
 #include "app/Inkrail.h"
 #include "core/XMessage.h"
 #include "core/XThreads.h"
+#include "widgets/XWidgetControls.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ void OnStopSignal(int) { gStopAsked = true; }
 
 int main(int argc, char** argv) {
     int code = 0;
+    // The widget set's layout keywords join the control registry when the GUI module starts.
+    InstallWidgetControls();
     {
         Inkrail app(argc, argv);
         // Menus, combo boxes and tool tips appear at once.
