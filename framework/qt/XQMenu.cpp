@@ -20,10 +20,6 @@ namespace {
 
 constexpr double kMaxValueEntries = 1025;
 
-bool HostPopup(XQMenu* menu, QWidget* parent, const XPoint& p, IViewContainer*) {
-    return XQMenu::PopupForHost(menu, parent, p);
-}
-
 // Whether a rectangle of that size at the point lies wholly inside screen 0 or 1.
 bool FitsOnScreen(const QPoint& at, const QSize& size) {
     const QList<QScreen*> screens = QGuiApplication::screens();
@@ -39,7 +35,6 @@ XQMenu::XQMenu(QWidget* parent, const char* name, bool dynamic) : QMenu(parent),
     setObjectName(QString::fromUtf8(name ? name : ""));
     connect(this, &QMenu::aboutToShow, this, &XQMenu::AboutToOpen);
     setWindowOpacity(0.9);
-    XQView::SetMenuPopup(&HostPopup);
 }
 
 XQMenu::~XQMenu() {

@@ -17,6 +17,7 @@
 #include "core/XString.h"
 #include "core/XTypedList.h"
 #include "qt/XGraphicsPort.h"
+#include "qt/XQMenu.h"
 #include "qt/XRegion.h"
 #include "qt/XTemplateReader.h"
 #include "qt/XView.h"
@@ -30,7 +31,6 @@ XTypedList<XQView>& LiveHosts() {
 
 uint32 gLastIdleTick = 0;
 bool gIdleTicked = false;
-XQView::MenuPopup gMenuPopup = nullptr;
 
 XColor FromQColor(const QColor& c, uint8 alpha = 255) {
     return XColor(static_cast<uint8>(c.red()), static_cast<uint8>(c.green()), static_cast<uint8>(c.blue()), alpha);
@@ -340,8 +340,8 @@ bool XQView::BackgroundTouchRelease(const XPoint&) { return false; }
 bool XQView::BackgroundTouchMove(const XPoint&) { return false; }
 
 bool XQView::ShowContextMenu(const XPoint& p) {
-    if (!contextMenu_ || !gMenuPopup) return false;
-    gMenuPopup(contextMenu_, this, p, this);
+    if (!contextMenu_) return false;
+    XQMenu::PopupForHost(contextMenu_, this, p);
     return true;
 }
 
@@ -655,5 +655,3 @@ void XQView::IdleUpdateAll() {
 int32 XQView::LiveHostCount() { return LiveHosts().CountItems(); }
 
 void XQView::ResetIdleTick() { gIdleTicked = false; }
-
-void XQView::SetMenuPopup(MenuPopup popup) { gMenuPopup = popup; }

@@ -99,7 +99,7 @@ public:
     virtual bool BackgroundTouchPress(const XPoint& p);
     virtual bool BackgroundTouchRelease(const XPoint& p);
     virtual bool BackgroundTouchMove(const XPoint& p);
-    // Pops up the host's context menu (through the menu layer); false without one.
+    // Pops up the host's context menu (XQMenu::PopupForHost); false without one.
     virtual bool ShowContextMenu(const XPoint& p);
     virtual void SetContextMenu(XQMenu* menu) { contextMenu_ = menu; }
     // Takes a port from the offscreen pool unless one is held; answers it (null when the
@@ -164,9 +164,6 @@ public:
     // Forgets the time of the last idle tick, so that the next tick flushes.
     static void ResetIdleTick();
 
-    // The menu layer's popup for ShowContextMenu: answers whether a menu opened.
-    typedef bool (*MenuPopup)(XQMenu* menu, QWidget* parent, const XPoint& p, IViewContainer* container);
-    static void SetMenuPopup(MenuPopup popup);
 
     void setVisible(bool visible) override;
 
