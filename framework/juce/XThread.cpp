@@ -15,6 +15,11 @@ XThread::XThread(bool autoDelete, const char* name) : fAutoDelete(autoDelete)
 
 XThread::~XThread()
 {
+    StopAndWait();
+}
+
+void XThread::StopAndWait()
+{
     fStopRequested = true;
     if (fThread.joinable()) {
         if (fThread.get_id() == std::this_thread::get_id())

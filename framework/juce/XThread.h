@@ -15,7 +15,7 @@
 class XThread : public XCountedObject {
 public:
     XThread(bool autoDelete, const char* name);
-    // Sets the stop request; waits for a running thread unless called on it.
+    // StopAndWait.
     ~XThread() override;
     XThread(const XThread&) = delete;
     XThread& operator=(const XThread&) = delete;
@@ -24,6 +24,12 @@ public:
     // registered as "Main" when no thread is yet. False when the thread cannot be made
     // (the record's id stays 0) or it was started before.
     bool Start(int32 level);
+
+    // Sets the stop request and waits until the work has returned (nothing to wait for
+    // on the thread itself or when it was never started). A subclass whose Run uses its
+    // own members calls this first in its destructor, so that the work never runs on a
+    // half-destroyed object; the base destructor calls it in any case.
+    void StopAndWait();
 
     bool IsFinished() const { return fFinished.load(); }
     bool StopRequested() const { return fStopRequested.load(); }

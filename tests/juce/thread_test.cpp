@@ -106,6 +106,7 @@ struct Probe {
 class UntilStopped : public XThread {
 public:
     explicit UntilStopped(Probe& probe) : XThread(false, "UntilStopped"), fProbe(probe) {}
+    ~UntilStopped() override { StopAndWait(); }
 
 protected:
     void Init() override {}
