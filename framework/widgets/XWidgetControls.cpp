@@ -5,6 +5,7 @@
 #include "widgets/XLCDText.h"
 #include "widgets/XPopupWindow.h"
 #include "widgets/XQFill.h"
+#include "widgets/XFaderBar.h"
 #include "widgets/XSlider.h"
 #include "widgets/XCircleView.h"
 #include "widgets/XFillView.h"
@@ -40,6 +41,8 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("touchkey", &XMakeView<XTouchKey>);
     XControlRegistry::Register("toggleSwitch", &XMakeView<XToggleSwitch>);
     XControlRegistry::Register("slider", &XMakeView<XSlider>);
+    XControlRegistry::Register("faderbar", &XMakeView<XFaderBar>);
+    XControlRegistry::Register("meterstick", &XMakeView<XMeterStick>);
     RegisterWidgetClass("XQFill", &CreateXQFill);
 }
 

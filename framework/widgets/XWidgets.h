@@ -18,3 +18,4 @@
 #include "widgets/XScrollBar.h"
 #include "widgets/XScrollPane.h"
 #include "widgets/XSlider.h"
+#include "widgets/XFaderBar.h"
