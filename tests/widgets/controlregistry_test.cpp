@@ -53,6 +53,36 @@ TEST_F(ControlRegistry, KeywordsBuildTheirClassesInAnyLetterCase) {
     }
 }
 
+// Every keyword of the framework's table that has a class builds a view of its own class
+// (a plain view only for "basic"); those without a class yet build plain views.
+TEST_F(ControlRegistry, EveryRegisteredKeywordBuildsItsView) {
+    const char* table[] = {
+        "checkbox", "button", "switch", "colorpicker", "text", "closebox", "list", "popupmenu", "popupwindow",
+        "pot", "scrollbar", "sizer", "slider", "faderbar", "meterstick", "frame", "fill", "line", "pict",
+        "circle", "edittext", "basic", "spinner", "windowframe", "titlebar", "lcdview", "timeedit",
+        "mastertimeedit", "touchkey", "scrollpane", "matrix", "window", "toggleSwitch", "file browser",
+        "file manager", "filemanager", "PanelContainer", "panel", "xypanner", "surroundpanner",
+    };
+    const char* mustExist[] = {"colorpicker", "text", "basic", "window", "lcdview", "popupwindow",
+                               "button", "edittext", "touchkey", "spinner", "timeedit"};
+    for (const char* keyword : mustExist) EXPECT_NE(XControlRegistry::Find(keyword), nullptr) << keyword;
+    int registered = 0;
+    for (const char* keyword : table) {
+        std::unique_ptr<XView> v(CreateViewByKeyword(keyword));
+        ASSERT_NE(v, nullptr) << keyword;
+        if (!XControlRegistry::Find(keyword)) {
+            EXPECT_EQ(typeid(*v), typeid(XView)) << keyword;
+            continue;
+        }
+        ++registered;
+        if (strcmp(keyword, "basic") == 0)
+            EXPECT_EQ(typeid(*v), typeid(XView));
+        else
+            EXPECT_NE(typeid(*v), typeid(XView)) << keyword;
+    }
+    EXPECT_GE(registered, int(sizeof mustExist / sizeof mustExist[0]));
+}
+
 TEST_F(ControlRegistry, BasicAndUnknownKeywordsGivePlainViews) {
     for (const char* keyword : {"basic", "Basic", "no such control", "", "butto"}) {
         std::unique_ptr<XView> v(CreateViewByKeyword(keyword));
