@@ -2,6 +2,8 @@
 #pragma once
 
 #include "widgets/XLCDText.h"
+#include "widgets/XQFill.h"
+#include "widgets/XWidgetControls.h"
 #include "widgets/XTextEditView.h"
 #include "widgets/XButton.h"
 #include "widgets/XTouchKey.h"
