@@ -5,6 +5,7 @@
 #include "widgets/XLCDText.h"
 #include "widgets/XPopupWindow.h"
 #include "widgets/XQFill.h"
+#include "widgets/XPot.h"
 #include "widgets/XFaderBar.h"
 #include "widgets/XSlider.h"
 #include "widgets/XCircleView.h"
@@ -43,6 +44,7 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("slider", &XMakeView<XSlider>);
     XControlRegistry::Register("faderbar", &XMakeView<XFaderBar>);
     XControlRegistry::Register("meterstick", &XMakeView<XMeterStick>);
+    XControlRegistry::Register("pot", &XMakeView<XPot>);
     RegisterWidgetClass("XQFill", &CreateXQFill);
 }
 

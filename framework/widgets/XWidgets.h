@@ -21,3 +21,4 @@
 #include "widgets/XScrollPane.h"
 #include "widgets/XSlider.h"
 #include "widgets/XFaderBar.h"
+#include "widgets/XPot.h"

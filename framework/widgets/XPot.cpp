@@ -1,0 +1,295 @@
+// XPot: configuration, angles, turning by mouse and keys, the simulated button and drawing.
+#include "widgets/XPot.h"
+
+#include <QPixmap>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <strings.h>
+
+#include "core/XApplication.h"
+#include "core/XColor.h"
+#include "core/XInputState.h"
+#include "core/XMessage.h"
+#include "core/XParam.h"
+#include "platform/Time.h"
+#include "qt/IViewContainer.h"
+#include "qt/XCursors.h"
+#include "qt/XDrawSession.h"
+#include "qt/XGraphicsPort.h"
+#include "qt/XResourceManager.h"
+#include "widgets/XSlider.h"
+
+namespace {
+
+// The last mouse point of the drag in progress; one drag runs at a time.
+XPoint gLastMouse;
+
+// More frames than this are not looked for.
+constexpr int32 kMaxFrames = 1024;
+
+XColor Blend(const XColor& a, const XColor& b, float t) {
+    XColor out;
+    BlendColor(out, a, b, t);
+    return out;
+}
+
+}  // namespace
+
+XPot::XPot() = default;
+
+XPot::~XPot() { pictures_.MakeEmpty(); }
+
+void XPot::Configure(const XMessage& attrs) {
+    XControl::Configure(attrs);
+    XResourceManager& resources = XResourceManager::Global();
+    const char* name = nullptr;
+    if (attrs.FindString("imagename", &name) == kXOk && name && *name) {
+        QPixmap* p = resources.ImageByName(name);
+        if (p && !p->isNull()) pictures_.AddItem(p);
+    } else {
+        const char* base = nullptr;
+        int32 count = 0;
+        if (attrs.FindString("imageArrayBase", &base) == kXOk && base && *base &&
+            attrs.FindInt32("imageCount", &count) == kXOk && count > 0)
+            resources.LoadImageArray(base, static_cast<unsigned>(std::min(count, kMaxFrames)), pictures_);
+    }
+
+    XRect f = Frame();
+    if (pictures_.CountItems() > 0) {
+        auto* first = static_cast<QPixmap*>(pictures_.ItemAt(0));
+        SetFrame(XRect(f.left, f.top, f.left + first->width(), f.top + first->height()));
+    } else {
+        const int32 w = std::abs(f.right - f.left);
+        const int32 h = std::abs(f.bottom - f.top);
+        if (w != h) {
+            const int32 side = std::min(w, h);
+            SetFrame(XRect(f.left, f.top, f.left + side, f.top + side));
+        }
+    }
+
+    const XRect b = Bounds(false);
+    XPoint c;
+    if (attrs.FindPoint("center", &c) == kXOk)
+        center_ = c;
+    else
+        center_ = XPoint(b.left + std::abs(b.right - b.left) / 2, b.top + std::abs(b.bottom - b.top) / 2);
+    int32 r = 0;
+    // A negative radius gives the default length.
+    if (attrs.FindInt32("radius", &r) == kXOk && r >= 0)
+        radius_ = static_cast<int16>(std::min(r, 32767));
+    else
+        radius_ = static_cast<int16>(std::clamp(center_.y - b.top - 5, 0, 32767));
+
+    bool flag = false;
+    if (attrs.FindBool("valuetext", &flag) == kXOk) valueText_ = flag;
+    ForEachStyleWord(attrs, [this, &attrs, &resources](const char* word) {
+        if (!strcasecmp(word, "noline")) drawLine_ = false;
+        if (!strcasecmp(word, "simButton")) {
+            simButton_ = true;
+            const char* pressed = nullptr;
+            if (attrs.FindString("simButtonImage", &pressed) == kXOk) {
+                QPixmap* p = resources.ImageByName(pressed);
+                pressedPicture_ = p && !p->isNull() ? p : nullptr;
+            }
+        }
+    });
+    const char* type = nullptr;
+    if (attrs.FindString("type", &type) == kXOk && type) {
+        if (!strcasecmp(type, "pan"))
+            type_ = 1;
+        else if (!strcasecmp(type, "fan"))
+            type_ = 2;
+        else
+            type_ = 0;
+    }
+}
+
+// ---- angles ------------------------------------------------------------------------------------
+
+unsigned XPot::StepCount() { return static_cast<unsigned>(2 * std::abs(Frame().Height())); }
+
+int XPot::StepsFromParam(XParam* p) {
+    if (!p) return 0;
+    const uint32 n = p->StepCount();
+    // A parameter of a single step has nowhere to turn: it shows its lowest angle.
+    if (n < 2) return 22;
+    const double s = static_cast<double>(p->CurrentStep());
+    return static_cast<int>(s / (n - 1) * 316.0 + 22.0);
+}
+
+XPoint XPot::PointerEnd(int angle) const {
+    const double a = angle * 0.01745329252111111;
+    return XPoint(center_.x - static_cast<int32>(std::sin(a) * radius_), center_.y + static_cast<int32>(std::cos(a) * radius_));
+}
+
+int32 XPot::FrameIndex() {
+    const int32 c = pictures_.CountItems();
+    if (c == 0) return -1;
+    XParam* p = Param();
+    if (!p) return 0;
+    const uint32 n = p->StepCount();
+    const uint32 s = p->CurrentStep();
+    if (n < 2 || s == 0) return 0;
+    const int32 k = static_cast<int32>(static_cast<double>(s) / (n - 1) * (c - 1) + 0.5);
+    return std::clamp(k, 0, c - 1);
+}
+
+// ---- keys and taps -----------------------------------------------------------------------------
+
+bool XPot::KeyDown(int key, int*) {
+    XParam* p = Param();
+    if (!IsEnabled() || simButton_ || !p) return false;
+    const float s = StepScale();
+    int32 n;
+    switch (key) {
+        case kXKeyUp: n = static_cast<int32>(std::trunc(s)); break;
+        case kXKeyDown: n = static_cast<int32>(std::trunc(-s)); break;
+        case kXKeyPageUp: n = static_cast<int32>(std::trunc(10 * s)); break;
+        case kXKeyPageDown: n = static_cast<int32>(std::trunc(-10 * s)); break;
+        default: return false;
+    }
+    p->StepBy(n, true);
+    return true;
+}
+
+XView* XPot::Click(const XPoint& p) {
+    if (!simButton_ && IsTouchable() && IsEnabled() && Param()) {
+        XMessage m(kXMsgPotTapped);
+        m.AddPointer("param", Param());
+        m.AddPointer("pWidget", TopLevelWidget());
+        if (XApplication* app = GetApplication()) app->PostMessage(&m);
+        return this;
+    }
+    return XView::Click(p);
+}
+
+// ---- the mouse ---------------------------------------------------------------------------------
+
+bool XPot::MouseDown(const XPoint& p, int button) {
+    if (simButton_) {
+        if (button == 1 && IsEnabled() && Message()) {
+            if (dragging_) return true;
+            dragging_ = Bounds(false).Contains(p.x, p.y);
+            if (dragging_) {
+                XMessage copy(*Message());
+                copy.AddPointer("source", static_cast<XHandler*>(this));
+                copy.AddInt32("value", Value());
+                copy.AddPointer("pWidget", TopLevelWidget());
+                copy.AddBool("isDown", true);
+                XInvoker::Invoke(&copy);
+                Invalidate();
+            }
+            return true;
+        }
+        return XControl::MouseDown(p, button);
+    }
+    XControl::MouseDown(p, button);
+    if (button == 2 || !IsEnabled() || IsControlDown()) return true;
+    if (IsShiftDown()) {
+        if (IViewContainer* w = Window()) {
+            w->SetSwipeSource(this);
+            swipeEngaged_ = true;
+        }
+    }
+    XCursors::HidePointer();
+    dragging_ = true;
+    gLastMouse = p;
+    XControl::SetFocus(true);
+    return true;
+}
+
+bool XPot::MouseMoved(const XPoint& p, int buttons) {
+    if (!IsEnabled() || simButton_) return XView::MouseMoved(p, buttons);
+    if (!dragging_ || buttons != 1) return true;
+    IViewContainer* w = Window();
+    if (IsShiftDown() && w) {
+        if (w->SwipeSource() != this) {
+            w->SetSwipeSource(this);
+            swipeEngaged_ = true;
+        }
+        return true;
+    }
+    if (swipeEngaged_ && w && w->SwipeSource() == this) {
+        w->SetSwipeSource(nullptr);
+        swipeEngaged_ = false;
+    }
+    const int32 dy = p.y - gLastMouse.y;
+    if (dy != 0) {
+        if (XParam* param = Param()) {
+            XParamAction action;
+            action.kind = XParamAction::kMoveSteps;
+            action.amount = static_cast<float>(-dy) * ParamDelta() * (IsAltDown() ? 0.5f : 2.0f);
+            action.time = platform::TickCount();
+            param->PerformAction(action);
+        } else {
+            XControl::StepBy(-dy);
+        }
+    }
+    gLastMouse = p;
+    return true;
+}
+
+bool XPot::MouseUp(const XPoint& p, int button) {
+    if (simButton_) {
+        if (dragging_) {
+            dragging_ = false;
+            XCursors::ShowPointer();
+            IViewContainer* w = Window();
+            if (Bounds(false).Contains(p.x, p.y) || (w && w->IsTouching())) XControl::Invoke();
+            InvalidateRect(Bounds(true));
+        }
+        return true;
+    }
+    if (dragging_) {
+        dragging_ = false;
+        XCursors::ShowPointer();
+    }
+    if (IViewContainer* w = Window())
+        if (w->SwipeSource() == this) w->SetSwipeSource(nullptr);
+    swipeEngaged_ = false;
+    return XView::MouseUp(p, button);
+}
+
+// ---- drawing -----------------------------------------------------------------------------------
+
+void XPot::Draw() {
+    if (!IsShowing()) return;
+    XDrawSession session(this, false);
+    XGraphicsPort* port = Port();
+    if (!port) return;
+    if (ShownValue() == -1) SetShownValue(Value());
+    XRect r = Bounds(true);
+    if (simButton_ && dragging_ && !pressedPicture_) r = XRect(r.left + 4, r.top + 4, r.right + 4, r.bottom + 4);
+
+    if (pictures_.CountItems() > 0) {
+        auto* frame = static_cast<QPixmap*>(pictures_.ItemAt(FrameIndex()));
+        DrawImage(frame, XRect(r.left, r.top, r.left + frame->width(), r.top + frame->height()));
+        if (simButton_ && dragging_ && pressedPicture_) {
+            const XRect b = Bounds(true);
+            DrawImage(pressedPicture_,
+                      XRect(b.left, b.top, b.left + pressedPicture_->width(), b.top + pressedPicture_->height()));
+        }
+    } else {
+        ApplyColorsToPort();
+        if (!IsTransparent()) FillRectColor(r, BackColor());
+        const XColor black(0, 0, 0, 255);
+        const XColor c = ForeColor();
+        const XColor colours[4] = {black, Blend(black, c, 0.5f), Blend(black, c, 0.8f), c};
+        for (int i = 0; i < 4; ++i) {
+            port->SetForeColor(colours[i]);
+            port->FillCircleInRect(XRect(r.left + i, r.top + i, r.right - i, r.bottom - i), true);
+        }
+        if (drawLine_) {
+            port->SetForeColor(ForeColor());
+            if (valueText_) {
+                const QString text = Param() ? QString::fromUtf8(Param()->Text()) : QStringLiteral("no Param");
+                DrawTextInRect(text, XRect(Bounds(true).left + 7, center_.y - 5, Bounds(true).right - 13, center_.y + 7), 1);
+            } else {
+                DrawLine(center_, PointerEnd(Value()));
+            }
+        }
+    }
+    SetShownValue(Value());
+}
