@@ -5,6 +5,7 @@
 #include "widgets/XLCDText.h"
 #include "widgets/XPopupWindow.h"
 #include "widgets/XQFill.h"
+#include "widgets/XMatrix.h"
 #include "widgets/XPot.h"
 #include "widgets/XFaderBar.h"
 #include "widgets/XSlider.h"
@@ -45,6 +46,7 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("faderbar", &XMakeView<XFaderBar>);
     XControlRegistry::Register("meterstick", &XMakeView<XMeterStick>);
     XControlRegistry::Register("pot", &XMakeView<XPot>);
+    XControlRegistry::Register("matrix", &XMakeView<XMatrix>);
     RegisterWidgetClass("XQFill", &CreateXQFill);
 }
 

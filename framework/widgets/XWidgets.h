@@ -22,3 +22,4 @@
 #include "widgets/XSlider.h"
 #include "widgets/XFaderBar.h"
 #include "widgets/XPot.h"
+#include "widgets/XMatrix.h"
