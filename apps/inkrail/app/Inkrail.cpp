@@ -21,11 +21,7 @@
 #include "link/SurfaceLink.h"
 #include "qt/XColorTable.h"
 #include "qt/XCommandQt.h"
-#if __has_include("qt/XDialogs.h")  // LEAD-TODO
-#include "qt/XDialogs.h"
-#else
-#include <QMessageBox>
-#endif
+#include "qt/XQDialog.h"
 #include "qt/XQPopupWindow.h"
 #include "qt/XResourceManager.h"
 #include "widgets/XLCDText.h"
@@ -168,8 +164,7 @@ bool Inkrail::InitInstance() {
         Snooze(500);
     }
 
-    guiParams_.RegisterAll(GuiRows(), "gui");
-    RegisterParamSet(&guiParams_, "gui");
+    CreateGuiParams();
 
     XStringParam* version = InkrailVersionParam();
     version->SetString(VersionText(), false);
@@ -199,6 +194,12 @@ bool Inkrail::InitInstance() {
         splash_->hide();
     }
     return true;
+}
+
+void Inkrail::CreateGuiParams() {
+    if (guiParams_.CountParams() > 0) return;
+    guiParams_.RegisterAll(GuiRows(), "gui");
+    RegisterParamSet(&guiParams_, "gui");
 }
 
 void Inkrail::ExitInstance() { XGuiApp::ExitInstance(); }
@@ -329,12 +330,9 @@ XString Inkrail::PortErrorText(const char* port) {
 
 void Inkrail::ShowPortError(const char* port) {
     const XString text = PortErrorText(port);
-#if __has_include("qt/XDialogs.h")  // LEAD-TODO
-    XQMessageDialog box(text.CStr(), "Can't Connect...", mainWindow_, nullptr, "OK");
+    XQMessageDialog box(QStringLiteral("Can't Connect..."), QString::fromUtf8(text.CStr()), mainWindow_, nullptr, 0,
+                        QStringLiteral("OK"));
     box.Exec(mainWindow_);
-#else
-    QMessageBox::warning(mainWindow_, "Can't Connect...", QString::fromUtf8(text.CStr()));
-#endif
 }
 
 void Inkrail::HideAllWindows() {

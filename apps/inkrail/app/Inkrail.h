@@ -62,6 +62,8 @@ public:
     bool Idle() override;
 
     // ---- own operations ----
+    // The "gui" parameters "gui\LockWindow" and "gui\IsTransparent", registered once.
+    void CreateGuiParams();
     void BuildMainWindows();
     void RegisterCommands();
     void InitMIDISystem();

@@ -1,0 +1,320 @@
+// Inkrail end to end: the program runs in a fresh machine root under the test run's display,
+// the surface simulator plays texts to it, and the screen is read back where the window's
+// LCD strips are.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SimProcess.h"
+#include "TestRoot.h"
+#include "platform/Registry.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The window's geometry on the 1280-pixel test screen with no window manager: a 40-pixel
+// strip at the bottom, three strips of 426 pixels, 7-pixel cells, grids of 392 pixels
+// centred in each strip.
+constexpr int kStripWidth = 426;
+constexpr int kCell = 7;
+constexpr int kMargin = 17;
+constexpr int kWindowHeight = 40;
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return done();
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class Display {
+public:
+    Display() : display_(XOpenDisplay(nullptr)) {}
+    ~Display() {
+        if (display_) XCloseDisplay(display_);
+    }
+    bool Ok() const { return display_ != nullptr; }
+    int Width() const { return DisplayWidth(display_, DefaultScreen(display_)); }
+    int Height() const { return DisplayHeight(display_, DefaultScreen(display_)); }
+
+    // Counts the pixels of a screen rectangle that pass the test.
+    int Count(int x, int y, int w, int h, const std::function<bool(int r, int g, int b)>& test) {
+        XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, unsigned(w), unsigned(h), AllPlanes,
+                                  ZPixmap);
+        if (!image) return -1;
+        int count = 0;
+        for (int j = 0; j < h; ++j) {
+            for (int i = 0; i < w; ++i) {
+                const unsigned long p = XGetPixel(image, i, j);
+                if (test(int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF))) ++count;
+            }
+        }
+        XDestroyImage(image);
+        return count;
+    }
+
+    // The top-level windows whose name is the text.
+    std::vector<Window> WindowsNamed(const std::string& name) {
+        std::vector<Window> found;
+        Collect(DefaultRootWindow(display_), name, found, 0);
+        return found;
+    }
+
+    void Close(Window window) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, window, False, NoEventMask, &event);
+        XFlush(display_);
+    }
+
+    // The window's _NET_WM_WINDOW_OPACITY (0xFFFFFFFF when not set).
+    unsigned long Opacity(Window window) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        const Atom atom = XInternAtom(display_, "_NET_WM_WINDOW_OPACITY", False);
+        unsigned long value = 0xFFFFFFFFul;
+        if (XGetWindowProperty(display_, window, atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                               &data) == Success &&
+            data && items == 1)
+            value = *reinterpret_cast<unsigned long*>(data) & 0xFFFFFFFFul;
+        if (data) XFree(data);
+        return value;
+    }
+
+    // The window's place on the screen.
+    bool Origin(Window window, int& x, int& y) {
+        Window child = 0;
+        return XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    }
+
+private:
+    void Collect(Window window, const std::string& name, std::vector<Window>& found, int depth) {
+        char* text = nullptr;
+        if (XFetchName(display_, window, &text) && text) {
+            if (name == text) {
+                XWindowAttributes attributes{};
+                if (XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable)
+                    found.push_back(window);
+            }
+            XFree(text);
+        }
+        if (depth > 3) return;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, window, &root, &parent, &children, &count)) return;
+        for (unsigned i = 0; i < count; ++i) Collect(children[i], name, found, depth + 1);
+        if (children) XFree(children);
+    }
+
+    ::Display* display_;
+};
+
+// The program, started in the test's working folder with the default System folder beside it.
+class Program {
+public:
+    Program() {
+        const fs::path system = th::test::BinaryDir() / "apps" / "inkrail" / "System";
+        fs::remove_all("System");
+        fs::copy(system, "System", fs::copy_options::recursive);
+        fs::remove("log.txt");
+        const std::string exe = (th::test::BinaryDir() / "apps" / "inkrail" / "Inkrail").string();
+        char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+        if (posix_spawn(&pid_, exe.c_str(), nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+    }
+    ~Program() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    bool Running() const { return pid_ > 0; }
+    std::string Log() const { return ReadFile("log.txt"); }
+    bool Started() {
+        return WaitUntil([&] { return Log().find("InitMIDISystem Complete.") != std::string::npos; }, 60s);
+    }
+    // Ctrl+C: the ordered quit.
+    void Interrupt() { kill(pid_, SIGINT); }
+    // Waits for the program's end; its exit status, or -1 when it did not end in time.
+    int WaitForExit(std::chrono::milliseconds limit) {
+        int status = 0;
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            const pid_t done = waitpid(pid_, &status, WNOHANG);
+            if (done == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+bool Lit(int r, int g, int b) { return g > 200 && r > 100 && b > 120; }
+bool AnyText(int, int g, int) { return g > 100; }
+
+class InkrailProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!display_.Ok()) GTEST_SKIP() << "no X display";
+        // The program shows real windows on the display (the test runner asks Qt programs
+        // for the offscreen platform).
+        unsetenv("QT_QPA_PLATFORM");
+        ASSERT_EQ(display_.Width(), 1280) << "the geometry below is for a 1280-pixel screen";
+        top_ = display_.Height() - kWindowHeight;
+        fs::remove(fs::path(std::getenv("XDG_CONFIG_HOME")) / "Tarnholt" / "Inkrail.ini");
+    }
+
+    // Pixels of a unit's grid between two columns, in row 0 (upper half) or row 1.
+    int CountInCells(int unit, int row, int firstCol, int endCol, int cellWidth,
+                     const std::function<bool(int, int, int)>& test) {
+        const int left = unit * (kStripWidth + 1) + kMargin + firstCol * cellWidth;
+        const int width = (endCol - firstCol) * cellWidth;
+        const int half = (kWindowHeight - 6) / 2;
+        return display_.Count(left, top_ + 3 + row * half, width, half, test);
+    }
+
+    Display display_;
+    int top_ = 0;
+};
+
+TEST_F(InkrailProgram, TextsOfEachUnitLightUpInTheirStripAndColumns) {
+    th::test::SimProcess sim({"--mode", "2", "--text", "0:0:0:ABCDEFGH", "--text", "1:1:20:IJKLMNOP", "--text",
+                              "2:0:48:QRSTUVWX", "--loop", "--interval", "100"});
+    Program program;
+    ASSERT_TRUE(program.Started()) << program.Log();
+
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return CountInCells(0, 0, 0, 8, kCell, Lit) > 10 && CountInCells(1, 1, 20, 28, kCell, Lit) > 10 &&
+                   CountInCells(2, 0, 48, 56, kCell, Lit) > 10;
+        },
+        30s));
+    // Nothing was written elsewhere.
+    EXPECT_EQ(CountInCells(0, 1, 0, 56, kCell, AnyText), 0);
+    EXPECT_EQ(CountInCells(1, 0, 0, 56, kCell, AnyText), 0);
+    EXPECT_EQ(CountInCells(2, 0, 0, 46, kCell, AnyText), 0);
+    EXPECT_EQ(CountInCells(0, 0, 10, 56, kCell, AnyText), 0);
+
+    program.Interrupt();
+    EXPECT_EQ(program.WaitForExit(30s), 0);
+    const std::string log = program.Log();
+    for (const char* line : {"Inkrail - Version: v1.01", "BuildMainWindows Complete.", "Opening MIDI In Device",
+                             "InitMIDISystem Complete.", "Top of Inkrail::Quit", "XGuiApp::Quit Success",
+                             "Closing Log on"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+TEST_F(InkrailProgram, AClearEmptiesTheStrip) {
+    const fs::path scenario = th::test::MakeTempDir("scenario") / "clear.txt";
+    std::ofstream(scenario) << "protocol panel\ntext 0 0 0 HELLO WORLD\ntext 1 0 0 KEEP ME\nwait 3000\nclear 0\n"
+                               "wait 600000\n";
+    th::test::SimProcess sim({"--mode", "2", "--scenario", scenario.string(), "--interval", "10"});
+    Program program;
+    ASSERT_TRUE(program.Started()) << program.Log();
+    ASSERT_TRUE(WaitUntil([&] { return CountInCells(0, 0, 0, 11, kCell, AnyText) > 10; }, 30s));
+    EXPECT_TRUE(WaitUntil([&] { return CountInCells(0, 0, 0, 56, kCell, AnyText) == 0; }, 30s));
+    EXPECT_GT(CountInCells(1, 0, 0, 7, kCell, AnyText), 10) << "only the cleared unit is emptied";
+}
+
+TEST_F(InkrailProgram, ZoneModeLaysTextOnFortyColumns) {
+    th::test::SimProcess sim({"--mode", "1", "--text", "0:0:0:0123456789012345678901234567890123456789", "--loop",
+                              "--interval", "100"});
+    Program program;
+    ASSERT_TRUE(program.Started()) << program.Log();
+    // 40 columns on a 392-pixel grid: cells of 9 pixels, so the zone row ends at 360; on 56
+    // columns of 7 pixels it would have ended at 280.
+    EXPECT_TRUE(WaitUntil([&] { return CountInCells(0, 0, 34, 39, 9, AnyText) > 3; }, 30s));
+    EXPECT_EQ(CountInCells(0, 0, 40, 43, 9, AnyText), 0);
+}
+
+TEST_F(InkrailProgram, WithoutTheSurfaceItSaysSoOnceAndQuitsWhenTold) {
+    Program program;
+    std::vector<Window> boxes;
+    ASSERT_TRUE(WaitUntil([&] { return !(boxes = display_.WindowsNamed("Can't Connect...")).empty(); }, 60s))
+        << program.Log();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(display_.WindowsNamed("Can't Connect...").size(), 1u) << "one box for both missing ports";
+    display_.Close(boxes.front());
+    EXPECT_EQ(program.WaitForExit(30s), 0);
+    EXPECT_NE(program.Log().find("Top of Inkrail::Quit"), std::string::npos) << program.Log();
+}
+
+TEST_F(InkrailProgram, TransparencyAndPositionPersistAcrossRuns) {
+    th::test::SimProcess sim({"--mode", "2"});
+    {
+        Program program;
+        ASSERT_TRUE(program.Started()) << program.Log();
+        std::vector<Window> windows;
+        ASSERT_TRUE(WaitUntil([&] { return !(windows = display_.WindowsNamed("ZR-5150 Lumiscreen")).empty(); }, 30s));
+        // First start: "gui\IsTransparent" is 1, so the window opens at 80 % opacity.
+        EXPECT_NEAR(double(display_.Opacity(windows.front())) / 0xFFFFFFFFu, 0.8, 0.01);
+        program.Interrupt();
+        ASSERT_EQ(program.WaitForExit(30s), 0);
+    }
+    const fs::path ini = fs::path(std::getenv("XDG_CONFIG_HOME")) / "Tarnholt" / "Inkrail.ini";
+    const std::string saved = ReadFile(ini);
+    EXPECT_NE(saved.find("Lumiscreen\\top=" + std::to_string(top_)), std::string::npos) << saved;
+
+    // What the user changes between runs comes back: opaque, and a window moved up.
+    platform::RegKey prefs = 0;
+    ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Inkrail\\Prefs", prefs), 0u);
+    ASSERT_EQ(platform::RegSetString(prefs, "gui\\IsTransparent", "0.0000"), 0u);
+    platform::RegCloseKey(prefs);
+    {
+        std::ofstream out(ini);
+        out << "[windows]\nZR-5150%20Lumiscreen\\left=0\nZR-5150%20Lumiscreen\\top=500\n"
+               "ZR-5150%20Lumiscreen\\visible=true\n";
+    }
+    Program program;
+    ASSERT_TRUE(program.Started()) << program.Log();
+    std::vector<Window> windows;
+    ASSERT_TRUE(WaitUntil([&] { return !(windows = display_.WindowsNamed("ZR-5150 Lumiscreen")).empty(); }, 30s));
+    int x = -1, y = -1;
+    EXPECT_TRUE(WaitUntil([&] { return display_.Origin(windows.front(), x, y) && y == 500; }, 10s)) << y;
+    EXPECT_EQ(display_.Opacity(windows.front()), 0xFFFFFFFFul);
+    program.Interrupt();
+    EXPECT_EQ(program.WaitForExit(30s), 0);
+}
+
+}  // namespace
