@@ -330,8 +330,9 @@ XString Inkrail::PortErrorText(const char* port) {
 
 void Inkrail::ShowPortError(const char* port) {
     const XString text = PortErrorText(port);
-    XQMessageDialog box(QStringLiteral("Can't Connect..."), QString::fromUtf8(text.CStr()), mainWindow_, nullptr, 0,
-                        QStringLiteral("OK"));
+    const QString caption = QStringLiteral("Can't Connect...");
+    XQMessageDialog box(caption, QString::fromUtf8(text.CStr()), mainWindow_, nullptr, 0, QStringLiteral("OK"));
+    box.setWindowTitle(caption);
     box.Exec(mainWindow_);
 }
 
