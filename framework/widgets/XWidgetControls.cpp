@@ -5,6 +5,7 @@
 #include "widgets/XLCDText.h"
 #include "widgets/XPopupWindow.h"
 #include "widgets/XQFill.h"
+#include "widgets/XSizer.h"
 #include "widgets/XMatrix.h"
 #include "widgets/XPot.h"
 #include "widgets/XFaderBar.h"
@@ -47,6 +48,7 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("meterstick", &XMakeView<XMeterStick>);
     XControlRegistry::Register("pot", &XMakeView<XPot>);
     XControlRegistry::Register("matrix", &XMakeView<XMatrix>);
+    XControlRegistry::Register("sizer", &XMakeView<XSizer>);
     RegisterWidgetClass("XQFill", &CreateXQFill);
 }
 

@@ -23,3 +23,4 @@
 #include "widgets/XFaderBar.h"
 #include "widgets/XPot.h"
 #include "widgets/XMatrix.h"
+#include "widgets/XSizer.h"

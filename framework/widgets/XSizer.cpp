@@ -1,0 +1,239 @@
+// XSizer: attaching neighbours, limiting and applying moves, dragging and drawing.
+#include "widgets/XSizer.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "core/XMessage.h"
+#include "qt/IViewContainer.h"
+#include "qt/XDrawSession.h"
+#include "qt/XGraphicsPort.h"
+#include "qt/XQView.h"
+
+XSizer::XSizer() = default;
+
+XSizer::~XSizer() {
+    topLeft_.MakeEmpty();
+    bottomRight_.MakeEmpty();
+}
+
+void XSizer::Configure(const XMessage& attrs) {
+    XView::Configure(attrs);
+    const char* name = nullptr;
+    for (int32 i = 0; attrs.FindString("addtopleft", &name, i) == kXOk; ++i)
+        if (name && *name) topLeftNames_.emplace_back(name);
+    for (int32 i = 0; attrs.FindString("addbottomright", &name, i) == kXOk; ++i)
+        if (name && *name) bottomRightNames_.emplace_back(name);
+    bool flag = true;
+    if (attrs.FindBool("draw", &flag) == kXOk) draw_ = flag;
+}
+
+int XSizer::CursorAt(const XPoint&) { return cursor_; }
+
+XView* XSizer::FindNeighbour(const std::string& name) {
+    const QString label = QString::fromUtf8(name.c_str());
+    auto search = [&](XView* root) -> XView* {
+        if (root != this && root->Label() == label) return root;
+        return root->FindView(name.c_str(), true);
+    };
+    XView* root = RootView();
+    IViewContainer* w = Window();
+    XQView* host = w ? w->Host() : nullptr;
+    // Views placed straight on a host are siblings of one another's trees.
+    if (host && !root->IsWindow()) {
+        for (XView* r = host->FirstView(); r; r = r->NextSibling())
+            if (XView* v = search(r)) return v;
+        return nullptr;
+    }
+    return search(root);
+}
+
+void XSizer::Attached() {
+    const bool first = !WasAttached();
+    XView::Attached();
+    if (!first) return;
+    XRect f = Frame();
+    horizontal_ = f.Height() < f.Width();
+    const int thickness = draw_ ? 5 : 0;
+    if (horizontal_)
+        f.bottom = f.top + thickness;
+    else
+        f.right = f.left + thickness;
+    moving_ = true;
+    SetFrame(f);
+    moving_ = false;
+    cursor_ = horizontal_ ? 8 : 7;
+    for (const std::string& n : topLeftNames_)
+        if (XView* v = FindNeighbour(n)) AttachTopLeft(v);
+    topLeftNames_.clear();
+    for (const std::string& n : bottomRightNames_)
+        if (XView* v = FindNeighbour(n)) AttachBottomRight(v);
+    bottomRightNames_.clear();
+}
+
+void XSizer::AttachTopLeft(XView* view) {
+    if (!view || view == this) return;
+    XRect f = view->Frame();
+    const XRect s = Frame();
+    if (horizontal_) {
+        view->SetResizeMask(view->ResizeMask() & ~kResizeBottom);
+        f.right = std::min(f.right, s.right);
+        f.left = std::max(f.left, s.left);
+        f.bottom = s.top;
+    } else {
+        view->SetResizeMask(view->ResizeMask() & ~kResizeRight);
+        f.bottom = std::min(f.bottom, s.bottom);
+        f.top = std::max(f.top, s.top);
+        f.right = s.left;
+    }
+    view->SetFrame(f);
+    topLeft_.AddItem(view, true);
+    view->Invalidate();
+}
+
+void XSizer::AttachBottomRight(XView* view) {
+    if (!view || view == this) return;
+    XRect f = view->Frame();
+    const XRect s = Frame();
+    if (horizontal_) {
+        view->SetResizeMask(view->ResizeMask() & ~kResizeTop);
+        if (f.left < s.left) {
+            const int w = f.Width();
+            f.left = s.left;
+            f.right = s.left + w;
+        }
+        f.right = std::min(f.right, s.right);
+        if (f.top < s.bottom) {
+            const int h = f.Height();
+            f.top = s.bottom;
+            f.bottom = s.bottom + h;
+        }
+    } else {
+        view->SetResizeMask(view->ResizeMask() & ~kResizeLeft);
+        if (f.top < s.top) {
+            const int h = f.Height();
+            f.top = s.top;
+            f.bottom = s.top + h;
+        }
+        f.bottom = std::min(f.bottom, s.bottom);
+        if (f.left < s.right) {
+            const int w = f.Width();
+            f.left = s.right;
+            f.right = s.right + w;
+        }
+    }
+    view->SetFrame(f);
+    bottomRight_.AddItem(view, true);
+    view->Invalidate();
+}
+
+int XSizer::LimitMove(int d) {
+    int allowance = INT_MAX;
+    if (d < 0) {
+        for (int32 i = 0; i < topLeft_.CountItems(); ++i) {
+            const XRect f = static_cast<XView*>(topLeft_.ItemAt(i))->Frame();
+            const int nearEdge = horizontal_ ? f.top : f.left;
+            const int farEdge = horizontal_ ? f.bottom : f.right;
+            const int size = farEdge + d - nearEdge;
+            if (size < minSize_) allowance = std::min(allowance, std::max(0, farEdge - nearEdge - minSize_));
+        }
+    } else {
+        for (int32 i = 0; i < bottomRight_.CountItems(); ++i) {
+            const XRect f = static_cast<XView*>(bottomRight_.ItemAt(i))->Frame();
+            const int nearEdge = horizontal_ ? f.top : f.left;
+            const int farEdge = horizontal_ ? f.bottom : f.right;
+            const int size = farEdge - (nearEdge + d);
+            if (size < minSize_) allowance = std::min(allowance, std::max(0, farEdge - nearEdge - minSize_));
+        }
+    }
+    if (allowance == INT_MAX) return d;
+    return d < 0 ? -allowance : allowance;
+}
+
+void XSizer::MoveNeighbours(int d) {
+    for (int32 i = 0; i < topLeft_.CountItems(); ++i) {
+        auto* v = static_cast<XView*>(topLeft_.ItemAt(i));
+        XRect f = v->Frame();
+        (horizontal_ ? f.bottom : f.right) += d;
+        v->SetFrame(f);
+        v->Invalidate();
+    }
+    for (int32 i = 0; i < bottomRight_.CountItems(); ++i) {
+        auto* v = static_cast<XView*>(bottomRight_.ItemAt(i));
+        XRect f = v->Frame();
+        (horizontal_ ? f.top : f.left) += d;
+        v->SetFrame(f);
+        v->Invalidate();
+    }
+}
+
+void XSizer::FrameMoved(const XPoint& delta) {
+    XView::FrameMoved(delta);
+    if (moving_) return;
+    // Moved by someone else: the neighbours follow the bar.
+    const int d = horizontal_ ? delta.y : delta.x;
+    if (d != 0) MoveNeighbours(d);
+}
+
+void XSizer::Draw() {
+    if (!draw_ || !IsShowing()) return;
+    XDrawSession session(this, false);
+    if (!Port()) return;
+    const XRect b = Bounds(true);
+    FillRectColor(b, BackColor());
+    FillRectColor(XRect(b.left + 1, b.top + 1, b.right - 1, b.bottom - 1), ForeColor());
+}
+
+bool XSizer::MouseDown(const XPoint& p, int button) {
+    if (button != 1) return true;
+    SetFocus(true);
+    last_ = p;
+    LocalToWindowPoint(last_);
+    blocked_ = false;
+    dragging_ = true;
+    return true;
+}
+
+bool XSizer::MouseMoved(const XPoint& p, int buttons) {
+    if (!dragging_) return XView::MouseMoved(p, buttons);
+    XPoint w = p;
+    LocalToWindowPoint(w);
+    if (blocked_) {
+        const int local = horizontal_ ? p.y : p.x;
+        if ((blockedTowardsStart_ && local > 0) || (!blockedTowardsStart_ && local < 0)) blocked_ = false;
+    }
+    const int along = horizontal_ ? w.y : w.x;
+    const int lastAlong = horizontal_ ? last_.y : last_.x;
+    if (along == lastAlong) return true;
+    const int d = along - lastAlong;
+    last_ = w;
+    if (blocked_) return true;
+    const int a = LimitMove(d);
+    if (a != d) {
+        blocked_ = true;
+        blockedTowardsStart_ = d < 0;
+    }
+    if (a == 0) return true;
+    Invalidate();
+    moving_ = true;
+    MoveNeighbours(a);
+    XRect f = Frame();
+    if (horizontal_) {
+        f.top += a;
+        f.bottom += a;
+    } else {
+        f.left += a;
+        f.right += a;
+    }
+    SetFrame(f);
+    moving_ = false;
+    Invalidate();
+    return true;
+}
+
+bool XSizer::MouseUp(const XPoint& p, int button) {
+    if (!dragging_) return XView::MouseUp(p, button);
+    dragging_ = false;
+    blocked_ = false;
+    return true;
+}
