@@ -4,7 +4,9 @@
 #include "qt/XControlRegistry.h"
 #include "widgets/XLCDText.h"
 #include "widgets/XPopupWindow.h"
+#include "widgets/XPopupMenu.h"
 #include "widgets/XQFill.h"
+#include "widgets/XPanner.h"
 #include "widgets/XSizer.h"
 #include "widgets/XMatrix.h"
 #include "widgets/XPot.h"
@@ -49,6 +51,9 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("pot", &XMakeView<XPot>);
     XControlRegistry::Register("matrix", &XMakeView<XMatrix>);
     XControlRegistry::Register("sizer", &XMakeView<XSizer>);
+    XControlRegistry::Register("popupmenu", &XMakeView<XPopupMenu>);
+    XControlRegistry::Register("xypanner", &XMakeView<XPanner>);
+    XControlRegistry::Register("surroundpanner", &XMakeView<XSurroundPanner>);
     RegisterWidgetClass("XQFill", &CreateXQFill);
 }
 
