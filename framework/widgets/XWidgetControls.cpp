@@ -6,6 +6,7 @@
 #include "widgets/XPopupWindow.h"
 #include "widgets/XPopupMenu.h"
 #include "widgets/XQFill.h"
+#include "widgets/XPanner.h"
 #include "widgets/XSizer.h"
 #include "widgets/XMatrix.h"
 #include "widgets/XPot.h"
@@ -51,6 +52,8 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("matrix", &XMakeView<XMatrix>);
     XControlRegistry::Register("sizer", &XMakeView<XSizer>);
     XControlRegistry::Register("popupmenu", &XMakeView<XPopupMenu>);
+    XControlRegistry::Register("xypanner", &XMakeView<XPanner>);
+    XControlRegistry::Register("surroundpanner", &XMakeView<XSurroundPanner>);
     RegisterWidgetClass("XQFill", &CreateXQFill);
 }
 

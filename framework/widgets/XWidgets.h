@@ -24,3 +24,4 @@
 #include "widgets/XPot.h"
 #include "widgets/XMatrix.h"
 #include "widgets/XSizer.h"
+#include "widgets/XPanner.h"

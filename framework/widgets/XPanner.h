@@ -1,0 +1,103 @@
+// XPanner ("xypanner") and XSurroundPanner ("surroundpanner"): balls on a plane.
+//
+// Each ball is bound to a pair of parameters ("xparam", "yparam" entry i) for its x and y
+// position (y grows upward) and is drawn as its picture ("ballimage") or a filled circle
+// ("color1", size "ballheight") with its name ("ballName", in "color2") over a background
+// picture ("imagename") or a centre cross, with a crosshair through the selected ball
+// (styles "nocrosshairs", "nolabels"). Dragging a ball writes its two parameters; with a
+// single ball a press anywhere moves it there; Control resets to the defaults.
+//
+// The surround panner adds speaker and subwoofer icons laid out by a mode parameter
+// ("modeparam"), each lit while its bus-assign parameter ("busassignparam" 0..7) is above 0.
+//
+// Parameters are observed, not owned. GUI thread only.
+#pragma once
+
+#include <QString>
+
+#include "core/XColor.h"
+#include "core/XObjectList.h"
+#include "core/XPoint.h"
+#include "core/XRect.h"
+#include "qt/XView.h"
+
+class QPixmap;
+
+struct XPannerBall {
+    XParam* x = nullptr;
+    XParam* y = nullptr;
+    QPixmap* picture = nullptr;
+    int size = 6;
+    XColor labelColor{0, 0, 0, 255};
+    XRect drawnRect{0, 0, 0, 0};
+    XColor drawnFill{0, 0, 0, 255};
+    QString drawnName;
+    XRect rect{0, 0, 0, 0};
+    XColor fill{0, 0, 0, 255};
+    QString name;
+};
+
+class XPanner : public XView {
+public:
+    XPanner();
+    ~XPanner() override;
+
+    void Configure(const XMessage& attrs) override;
+    bool IsEnabled() override { return true; }
+    XParam* Param() override;
+    void Attached() override;
+    void Draw() override;
+    bool MouseDown(const XPoint& p, int button) override;
+    bool MouseMoved(const XPoint& p, int buttons) override;
+    bool MouseUp(const XPoint& p, int button) override;
+    virtual void DrawBackground();
+    void ParamChanged(int32 code, XParam* source, int32 userData) override;
+
+    void UpdateBallRect(int index);
+    void InvalidateBall(int index, bool drawn);
+
+    int32 CountBalls() const { return balls_.CountItems(); }
+    XPannerBall* BallAt(int index) const;
+    int HitBall() const { return hitBall_; }
+    int SelectedBall() const { return selected_; }
+    bool Crosshairs() const { return crosshairs_; }
+    bool Labels() const { return labels_; }
+
+protected:
+    // Both parameters of a ball set from a point (clamped into the bounds).
+    void SetFromPoint(XPannerBall* ball, const XPoint& p, bool setX, bool setY);
+    XPoint Clamped(const XPoint& p) const;
+
+    QPixmap* background_ = nullptr;
+    XObjectList balls_;
+    XPoint last_;
+    int hitBall_ = -1;
+    int selected_ = -1;
+    bool crosshairs_ = true;
+    bool labels_ = true;
+    bool swipeEngaged_ = false;
+};
+
+class XSurroundPanner : public XPanner {
+public:
+    XSurroundPanner();
+    ~XSurroundPanner() override;
+
+    void Configure(const XMessage& attrs) override;
+    void DrawBackground() override;
+    void ParamChanged(int32 code, XParam* source, int32 userData) override;
+
+    void SetModeParam(XParam* p);
+    void SetBusParam(XParam* p, int index);
+    // 0 to 7 (no 5) from the mode parameter.
+    int Layout();
+    bool IsBusLit(int bus, int layout);
+
+    XParam* ModeParam() const { return mode_; }
+    XParam* BusParam(int i) const { return i >= 0 && i < 8 ? bus_[i] : nullptr; }
+
+private:
+    XParam* mode_ = nullptr;
+    XParam* bus_[8] = {};
+    QPixmap* icons_[4] = {};
+};
