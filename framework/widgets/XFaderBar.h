@@ -37,6 +37,7 @@ public:
     double FractionAt(const XPoint& p) override;
     // The bar for a position, by the style.
     virtual XRect BarRectFor(int position);
+    XRect FilledRect(int position) { return BarRectFor(position); }
 
     // The bounds, inset by the effect size with the sunken effect.
     XRect BarRect() const;

@@ -119,6 +119,14 @@ int XPot::StepsFromParam(XParam* p) {
     return static_cast<int>(s / (n - 1) * 316.0 + 22.0);
 }
 
+int XPot::AngleForValue(double value) {
+    XParam* p = Param();
+    if (!p) return 0;
+    const uint32 n = p->StepCount();
+    if (n < 2) return 22;
+    return static_cast<int>(static_cast<double>(p->StepOf(value)) / (n - 1) * 316.0 + 22.0);
+}
+
 XPoint XPot::PointerEnd(int angle) const {
     const double a = angle * 0.01745329252111111;
     return XPoint(center_.x - static_cast<int32>(std::sin(a) * radius_), center_.y + static_cast<int32>(std::cos(a) * radius_));

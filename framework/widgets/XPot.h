@@ -36,6 +36,8 @@ public:
     XView* Click(const XPoint& p) override;
     unsigned StepCount() override;
     int StepsFromParam(XParam* p) override;
+    // The angle the bound parameter shows at a value (its step's angle); 0 without one.
+    int AngleForValue(double value);
 
     int Radius() const { return radius_; }
     bool SimulatedButton() const { return simButton_; }

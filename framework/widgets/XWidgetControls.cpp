@@ -6,6 +6,7 @@
 #include "widgets/XPopupWindow.h"
 #include "widgets/XPopupMenu.h"
 #include "widgets/XQFill.h"
+#include "widgets/XWindowFrame.h"
 #include "widgets/XPanner.h"
 #include "widgets/XSizer.h"
 #include "widgets/XMatrix.h"
@@ -54,6 +55,8 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("popupmenu", &XMakeView<XPopupMenu>);
     XControlRegistry::Register("xypanner", &XMakeView<XPanner>);
     XControlRegistry::Register("surroundpanner", &XMakeView<XSurroundPanner>);
+    XControlRegistry::Register("windowframe", &XMakeView<XWindowFrame>);
+    XControlRegistry::Register("titlebar", &XMakeView<XTitleBar>);
     RegisterWidgetClass("XQFill", &CreateXQFill);
 }
 

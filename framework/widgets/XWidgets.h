@@ -25,3 +25,4 @@
 #include "widgets/XMatrix.h"
 #include "widgets/XSizer.h"
 #include "widgets/XPanner.h"
+#include "widgets/XWindowFrame.h"

@@ -67,6 +67,8 @@ TEST_F(Knobs, AnglesFollowTheParameterSteps) {
         pan.SetValue(c.value, true);
         EXPECT_EQ(k->Value(), c.angle) << c.value;
     }
+    EXPECT_EQ(k->AngleForValue(5), 180);
+    EXPECT_EQ(k->AngleForValue(10), 338);
     // 180 points up, 90 left, 0 down.
     EXPECT_EQ(k->PointerEnd(180), XPoint(20, 5));
     EXPECT_EQ(k->PointerEnd(90), XPoint(5, 20));

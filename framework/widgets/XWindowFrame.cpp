@@ -1,0 +1,137 @@
+// XWindowFrame and XTitleBar: skin pieces, the plain frame and the shadowed title.
+#include "widgets/XWindowFrame.h"
+
+#include <QPixmap>
+
+#include <algorithm>
+
+#include "core/XMessage.h"
+#include "qt/XDrawSession.h"
+#include "qt/XFont.h"
+#include "qt/XGraphicsPort.h"
+#include "qt/XResourceManager.h"
+
+namespace {
+
+const char* const kFrameFiles[XWindowFrame::kPieceCount] = {
+    "Widgets\\windowBg\\windowBgTopLeft.png",  "Widgets\\windowBg\\windowBgTopRight.png",
+    "Widgets\\windowBg\\windowBgTopTile.png",  "Widgets\\windowBg\\windowBgBtmLeft.png",
+    "Widgets\\windowBg\\windowBgBtmRight.png", "Widgets\\windowBg\\windowBgBtmTile.png",
+    "Widgets\\windowBg\\windowBgLeftTile.png", "Widgets\\windowBg\\windowBgRightTile.png",
+};
+
+const char* const kTitleFiles[3] = {
+    "Widgets\\windowBg\\titleBarLeft.png",
+    "Widgets\\windowBg\\titleBarRight.png",
+    "Widgets\\windowBg\\titleBarMid.png",
+};
+
+XRect Whole(QPixmap* p) { return XRect(0, 0, p->width(), p->height()); }
+
+}  // namespace
+
+XWindowFrame::XWindowFrame() = default;
+XWindowFrame::~XWindowFrame() = default;
+
+void XWindowFrame::Configure(const XMessage& attrs) {
+    XView::Configure(attrs);
+    int32 v = 0;
+    if (attrs.FindInt32("textvoffset", &v) == kXOk) textOffset_ = std::clamp<int32>(v, -10000, 10000);
+}
+
+void XWindowFrame::SetPiece(const char* name, int index) {
+    if (!name || index < 0 || index >= kPieceCount) return;
+    QPixmap* p = XResourceManager::Global().ImageByName(name);
+    if (p && !p->isNull()) pieces_[index] = p;
+}
+
+void XWindowFrame::Attached() {
+    if (!WasAttached()) {
+        QPixmap* topLeft = XResourceManager::Global().ImageByName(kFrameFiles[kTopLeft]);
+        if (topLeft && !topLeft->isNull())
+            for (int i = 0; i < kPieceCount; ++i)
+                if (!pieces_[i]) SetPiece(kFrameFiles[i], i);
+    }
+    XView::Attached();
+}
+
+void XWindowFrame::DrawTitle(const XRect& r) {
+    if (!IsShowing()) return;
+    XDrawSession session(this, false);
+    XGraphicsPort* port = Port();
+    if (!port) return;
+    const QString text = Label();
+    const int o = textOffset_;
+    XColor shadow = ForeColor();
+    shadow.ScalePercent(40);
+    port->SetForeColor(shadow);
+    DrawTextInRect(text, XRect(r.left + 1, r.top + o, r.right + 1, r.bottom + o), 1);
+    port->SetForeColor(ForeColor());
+    DrawTextInRect(text, XRect(r.left, r.top + o - 1, r.right, r.bottom + o - 1), 1);
+}
+
+void XWindowFrame::Draw() {
+    if (!IsShowing()) return;
+    XDrawSession session(this, false);
+    XGraphicsPort* port = Port();
+    if (!port) return;
+    ApplyColorsToPort();
+    const XRect b = Bounds(true);
+    const int L = b.left, T = b.top, R = b.right, B = b.bottom;
+    XRect title;
+    if (pieces_[kTopLeft]) {
+        FillRectColor(b, BackColor());
+        for (QPixmap* p : pieces_)
+            if (!p) return;
+        QPixmap* const* q = pieces_;
+        const int tlw = q[kTopLeft]->width(), tlh = q[kTopLeft]->height();
+        const XRect tr(R - q[kTopRight]->width(), T, R, T + q[kTopRight]->height());
+        const XRect bl(L, B - q[kBottomLeft]->height(), L + q[kBottomLeft]->width(), B);
+        const XRect br(R - q[kBottomRight]->width(), B - q[kBottomRight]->height(), R, B);
+        DrawImage(q[kTopLeft], XRect(L, T, L + tlw, T + tlh));
+        DrawImage(q[kTopRight], tr);
+        DrawImageRect(q[kTopTile], Whole(q[kTopTile]), XRect(L + tlw, T, tr.left, T + tlh));
+        DrawImage(q[kBottomLeft], bl);
+        DrawImage(q[kBottomRight], br);
+        DrawImageRect(q[kBottomTile], Whole(q[kBottomTile]), XRect(bl.right, bl.top, br.left, bl.bottom));
+        DrawImageRect(q[kLeftTile], Whole(q[kLeftTile]), XRect(L, T + tlh, L + q[kLeftTile]->width(), bl.top));
+        DrawImageRect(q[kRightTile], Whole(q[kRightTile]), XRect(R - q[kRightTile]->width(), tr.bottom, R, br.top));
+        title = XRect(L + tlw, T, tr.left, T + tlh);
+    } else {
+        XColor light = BackColor();
+        light.ScalePercent(150);
+        FillRectColor(b, light);
+        title = XRect(L, T, R, T + FontHeight() + 5);
+        FillRectColor(XRect(L + 3, title.bottom, R - 3, B - 3), BackColor());
+    }
+    DrawTitle(title);
+}
+
+void XTitleBar::Attached() {
+    for (int i = 0; i < 3; ++i)
+        if (!pieces_[i]) SetPiece(kTitleFiles[i], i);
+    if (pieces_[0]) {
+        const XRect f = Frame();
+        SetFrame(XRect(f.left, f.top, f.right, f.top + pieces_[0]->height()));
+    }
+    XView::Attached();
+}
+
+void XTitleBar::Draw() {
+    if (!IsShowing()) return;
+    XDrawSession session(this, false);
+    if (!Port()) return;
+    ApplyColorsToPort();
+    const XRect b = Bounds(true);
+    FillRectColor(b, BackColor());
+    QPixmap* left = pieces_[0];
+    QPixmap* right = pieces_[1];
+    QPixmap* middle = pieces_[2];
+    if (!left || !right || !middle) return;
+    DrawImage(left, XRect(b.left, b.top, b.left + left->width(), b.top + left->height()));
+    const XRect r(b.right - right->width(), b.top, b.right, b.top + right->height());
+    DrawImage(right, r);
+    const XRect mid(b.left + left->width(), b.top, r.left, b.top + left->height());
+    DrawImageRect(middle, Whole(middle), mid);
+    DrawTitle(mid);
+}
