@@ -6,6 +6,7 @@
 #include "widgets/XPopupWindow.h"
 #include "widgets/XPopupMenu.h"
 #include "widgets/XQFill.h"
+#include "widgets/XPanel.h"
 #include "widgets/XWindowFrame.h"
 #include "widgets/XPanner.h"
 #include "widgets/XSizer.h"
@@ -57,6 +58,8 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("surroundpanner", &XMakeView<XSurroundPanner>);
     XControlRegistry::Register("windowframe", &XMakeView<XWindowFrame>);
     XControlRegistry::Register("titlebar", &XMakeView<XTitleBar>);
+    XControlRegistry::Register("panel", &XMakeView<XPanel>);
+    XControlRegistry::Register("PanelContainer", &XMakeView<XPanelContainer>);
     RegisterWidgetClass("XQFill", &CreateXQFill);
 }
 

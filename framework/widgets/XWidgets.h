@@ -26,3 +26,4 @@
 #include "widgets/XSizer.h"
 #include "widgets/XPanner.h"
 #include "widgets/XWindowFrame.h"
+#include "widgets/XPanel.h"

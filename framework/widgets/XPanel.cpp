@@ -1,0 +1,348 @@
+// XPanel and XPanelContainer: adoption, layout, scrolling, dragging and dropping.
+#include "widgets/XPanel.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/XMessage.h"
+#include "core/XParam.h"
+#include "qt/XDrawSession.h"
+#include "qt/XGraphicsPort.h"
+#include "widgets/XFillView.h"
+#include "widgets/XImageScrollBar.h"
+
+namespace {
+
+XParamDesc& StateRow() {
+    static XParamDesc row = [] {
+        XParamDesc r;
+        std::snprintf(r.name, sizeof r.name, "%s", "state");
+        r.min = 0.0;
+        r.max = 1.0;
+        r.steps = 2;
+        return r;
+    }();
+    return row;
+}
+
+}  // namespace
+
+// ---- XPanel ------------------------------------------------------------------------------------
+
+XPanel::XPanel() : state_(std::make_unique<XNumericParam>(&StateRow())) {}
+
+XPanel::~XPanel() {
+    if (state_) state_->RemoveObserver(this);
+}
+
+void XPanel::Attached() {
+    const bool first = !WasAttached();
+    XView::Attached();
+    if (first) state_->AddObserver(this, 0, true);
+}
+
+void XPanel::Draw() {
+    XView::Draw();
+    if (!IsShowing()) return;
+    XDrawSession session(this, false);
+    if (Port()) FillRectColor(Bounds(true), ForeColor());
+}
+
+bool XPanel::MouseDown(const XPoint& p, int button) {
+    if (button != 1) return XView::MouseDown(p, button);
+    for (const HotZone& z : zones_) {
+        if (z.box.Contains(p.x, p.y)) {
+            if (z.action == 0) {
+                open_ = !open_;
+                Invalidate();
+            }
+            return true;
+        }
+    }
+    dragging_ = true;
+    if (container_) container_->BeginDrag(this, p.x);
+    return true;
+}
+
+bool XPanel::MouseMoved(const XPoint& p, int buttons) {
+    if (!dragging_ || !container_) return XView::MouseMoved(p, buttons);
+    XPoint q = p;
+    LocalToParentPoint(q);
+    container_->DragFeedback(q);
+    return true;
+}
+
+bool XPanel::MouseUp(const XPoint& p, int button) {
+    if (button != 1) return XView::MouseUp(p, button);
+    if (container_ && dragging_) container_->EndDrag(this);
+    dragging_ = false;
+    return true;
+}
+
+void XPanel::ParamChanged(int32 code, XParam* source, int32) {
+    if (source == state_.get() && (code == kXParamChanged || code == kXParamChangedApproved) && container_)
+        container_->PanelChanged(this);
+}
+
+// ---- XPanelContainer ---------------------------------------------------------------------------
+
+XPanelContainer::XPanelContainer() = default;
+
+XPanelContainer::~XPanelContainer() { panels_.MakeEmpty(); }
+
+void XPanelContainer::Configure(const XMessage& attrs) {
+    XView::Configure(attrs);
+    const char* style = nullptr;
+    for (int32 i = 0; attrs.FindString("style", &style, i) == kXOk; ++i)
+        for (const QString& w : QString::fromUtf8(style ? style : "").split(','))
+            if (!w.trimmed().compare("horizontal", Qt::CaseInsensitive)) horizontal_ = true;
+    bool flag = false;
+    if (attrs.FindBool("useScalerImages", &flag) == kXOk) scalerImages_ = flag;
+    if (attrs.FindBool("hideMaxScrollbar", &flag) == kXOk) hideMaxBar_ = flag;
+}
+
+int XPanelContainer::Extent(bool horizontal) const {
+    const XRect b = Bounds(false);
+    return horizontal ? std::abs(b.right - b.left) : std::abs(b.bottom - b.top);
+}
+
+void XPanelContainer::Attached() {
+    const bool first = !WasAttached();
+    XView::Attached();
+    if (!first) return;
+    const XRect b = Bounds(false);
+    XMessage m(0);
+    m.AddRect("frame", horizontal_ ? XRect(b.left, b.bottom - 20, b.right, b.bottom) : XRect(b.right - 20, b.top, b.right, b.bottom));
+    m.AddString("label", horizontal_ ? "panelHScroll" : "panelVScroll");
+    m.AddBool("horizontal", horizontal_);
+    if (scalerImages_) {
+        m.AddString("style", "useImages");
+    } else {
+        m.AddBool("buttons", true);
+        m.AddColor("forecolor", XColor(220, 220, 220, 255));
+        m.AddColor("backcolor", XColor(90, 90, 90, 255));
+    }
+    bar_ = new XImageScrollBar();
+    bar_->Configure(m);
+    const XRect strip = bar_->Frame();
+    content_ = new XFillView();
+    content_->SetFrame(horizontal_ ? XRect(b.left, b.top, b.right, strip.top) : XRect(b.left, b.top, strip.left, b.bottom));
+    content_->SetForeColor(BackColor());
+    content_->SetResizeMask(15);
+    bar_->SetResizeMask(15);
+    AddChild(bar_);
+    AddChild(content_);
+    bar_->AddTarget(this);
+    for (int32 i = 0; i < panels_.CountItems(); ++i)
+        if (!PanelAt(i)->Parent()) content_->AddChild(PanelAt(i));
+    RecalcTotalSize();
+}
+
+XPanel* XPanelContainer::PanelAt(int index) const {
+    if (index < 0 || index >= panels_.CountItems()) return nullptr;
+    return static_cast<XPanel*>(panels_.ItemAt(index));
+}
+
+void XPanelContainer::RecalcTotalSize() {
+    long long total = 0;
+    for (int32 i = 0; i < panels_.CountItems(); ++i) {
+        const XRect f = PanelAt(i)->Frame();
+        total += horizontal_ ? std::abs(f.right - f.left) : std::abs(f.bottom - f.top);
+    }
+    total_ = static_cast<int>(std::min<long long>(total, 1 << 30));
+    ApplyBarVisibility();
+}
+
+void XPanelContainer::ApplyBarVisibility() {
+    if (!hideMaxBar_ || !bar_ || IsHidden()) return;
+    const bool show = total_ >= Extent(horizontal_);
+    if (show == bar_->IsHidden()) bar_->SetVisible(show);
+}
+
+void XPanelContainer::Relayout() {
+    for (int32 i = 1; i < panels_.CountItems(); ++i) {
+        const XRect prev = PanelAt(i - 1)->Frame();
+        XRect f = PanelAt(i)->Frame();
+        if (horizontal_) {
+            const int w = f.Width();
+            f.left = prev.right;
+            f.right = f.left + w;
+        } else {
+            const int h = f.Height();
+            f.top = prev.bottom;
+            f.bottom = f.top + h;
+        }
+        PanelAt(i)->SetFrame(f);
+    }
+}
+
+void XPanelContainer::AddPanel(XPanel* panel, bool relayout) {
+    if (!panel) return;
+    panel->SetPanelContainer(this);
+    if (!panel->Parent() && content_) content_->AddChild(panel);
+    if (XPanel* last = PanelAt(panels_.CountItems() - 1)) {
+        const XRect l = last->Frame();
+        if (horizontal_)
+            panel->MoveBy(XPoint(l.right, 0));
+        else
+            panel->MoveBy(XPoint(0, l.bottom + 1));
+    }
+    panels_.AddItem(panel);
+    if (relayout) RecalcTotalSize();
+    if (!IsHidden()) {
+        Invalidate();
+        if (bar_) bar_->Invalidate();
+    }
+}
+
+void XPanelContainer::PanelChanged(XPanel* panel) {
+    if (!panel || !panels_.HasItem(panel)) return;
+    panel->Changed();
+    RecalcTotalSize();
+    Relayout();
+    Invalidate();
+    if (bar_) {
+        if (total_ < Extent(horizontal_)) bar_->NotifyTargets();
+        bar_->Invalidate();
+    }
+}
+
+void XPanelContainer::MovePanel(XPanel* panel, XPanel* after) {
+    if (!panel || panel == after || !panels_.HasItem(panel)) return;
+    panels_.RemoveItem(panel);
+    const int32 at = after && panels_.HasItem(after) ? panels_.IndexOf(after) + 1 : 0;
+    panels_.AddItemAt(at, panel);
+    int x = 0;
+    for (int32 i = 0; i < panels_.CountItems(); ++i) {
+        XRect f = PanelAt(i)->Frame();
+        const int w = f.Width();
+        f.left = x;
+        f.right = x + w;
+        PanelAt(i)->SetFrame(f);
+        x = f.right;
+    }
+}
+
+void XPanelContainer::BeginDrag(XPanel* panel, int grabX) {
+    dragged_ = panel;
+    grabX_ = grabX;
+    dragFrame_ = panel ? panel->Frame() : XRect(0, 0, 0, 0);
+    marker_ = XRect(-1, -1, -1, -1);
+}
+
+void XPanelContainer::DragFeedback(const XPoint& p) {
+    if (!dragged_) return;
+    XPanel* under = nullptr;
+    for (int32 i = 0; i < panels_.CountItems() && !under; ++i) {
+        const XRect f = PanelAt(i)->Frame();
+        if (p.x >= f.left && p.x < f.right) under = PanelAt(i);
+    }
+    const bool pastEnd = !under && p.x > 0;
+    if (!under) under = p.x > 0 ? PanelAt(panels_.CountItems() - 1) : PanelAt(0);
+    if (!under || under == dragged_) {
+        if (marker_.left != -1 && content_) content_->InvalidateRect(marker_);
+        marker_ = XRect(-1, -1, -1, -1);
+        return;
+    }
+    const XRect f = under->Frame();
+    const bool leftHalf = !pastEnd && (p.x <= 0 || p.x < f.left + f.Width() / 2);
+    const int x = leftHalf ? f.left : f.right;
+    const XRect m(x, f.top, x + 2, f.top + 20);
+    if (m == marker_) return;
+    if (content_) {
+        if (marker_.left != -1) content_->InvalidateRect(marker_);
+        content_->InvalidateRect(m);
+    }
+    marker_ = m;
+}
+
+XPanel* XPanelContainer::DropTarget() {
+    if (marker_.left == -1) return dragged_;
+    XPanel* target = nullptr;
+    for (int32 i = 0; i < panels_.CountItems(); ++i) {
+        XPanel* p = PanelAt(i);
+        const XRect f = p->Frame();
+        if (f.left > marker_.left) break;
+        if (p != dragged_ && f.left + f.Width() / 2 < marker_.left) target = p;
+    }
+    return target;
+}
+
+void XPanelContainer::EndDrag(XPanel* panel) {
+    if (!panel || panel != dragged_) return;
+    XPanel* target = DropTarget();
+    if (target != dragged_) MovePanel(panel, target);
+    dragged_ = nullptr;
+    marker_ = XRect(-1, -1, -1, -1);
+    Invalidate();
+}
+
+void XPanelContainer::Draw() {
+    if (!IsShowing()) return;
+    XDrawSession session(this, false);
+    if (Port()) FillRectColor(Bounds(true), ForeColor());
+}
+
+void XPanelContainer::FrameChanged(const XPoint& delta) {
+    XView::FrameChanged(delta);
+    RecalcTotalSize();
+    if (bar_ && total_ < Extent(horizontal_)) bar_->NotifyTargets();
+}
+
+void XPanelContainer::SetVisible(bool show) {
+    XView::SetVisible(show);
+    ApplyBarVisibility();
+}
+
+bool XPanelContainer::MouseMoved(const XPoint& p, int buttons) {
+    if (dragged_) {
+        DragFeedback(p);
+        return true;
+    }
+    return XView::MouseMoved(p, buttons);
+}
+
+// ---- scrolling ---------------------------------------------------------------------------------
+
+double XPanelContainer::ScrollStart(bool) {
+    if (!content_) return 0.0;
+    const XPoint s = content_->ScrollOffset();
+    return -(horizontal_ ? s.x : s.y);
+}
+
+double XPanelContainer::ScrollEnd(bool h) { return ScrollStart(h) + Extent(horizontal_); }
+
+double XPanelContainer::ScrollTotal(bool) { return total_; }
+
+void XPanelContainer::ScrollToPosition(double position, bool horizontal) {
+    if (!content_) return;
+    if (!(position >= 0.0)) position = 0.0;
+    const int extent = Extent(horizontal);
+    int to = 0;
+    if (total_ >= extent) to = static_cast<int>(std::min(position, static_cast<double>(total_ - extent)));
+    if (horizontal)
+        content_->ScrollTo(-to, content_->ScrollOffset().y);
+    else
+        content_->ScrollTo(content_->ScrollOffset().x, -to);
+}
+
+void XPanelContainer::SetVisibleRange(double start, double, bool horizontal) { ScrollToPosition(start, horizontal); }
+
+void XPanelContainer::StepScroll(bool towardsStart, bool horizontal) {
+    if (!content_) return;
+    const int extent = Extent(horizontal);
+    if (total_ < extent) return;
+    const XPoint s = content_->ScrollOffset();
+    const int at = -(horizontal ? s.x : s.y);
+    const int to = std::clamp(at + (towardsStart ? -15 : 15), 0, total_ - extent);
+    const int d = to - at;
+    if (d == 0) return;
+    if (horizontal)
+        content_->ScrollBy(-d, 0);
+    else
+        content_->ScrollBy(0, -d);
+}

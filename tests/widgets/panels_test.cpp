@@ -1,0 +1,184 @@
+// Panels and panel containers: adoption and end-to-end layout, the total length and the
+// scroll bar's visibility, scrolling limits and steps, the toggle box, dragging a panel to
+// the front or the end, the state parameter relaying out the strip, and template values.
+#include "widgets/XPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "ControlTestSupport.h"
+#include "WidgetTestSupport.h"
+#include "core/XParam.h"
+#include "qt/XControlRegistry.h"
+#include "qt/XResourceManager.h"
+#include "widgets/XFillView.h"
+#include "widgets/XImageScrollBar.h"
+#include "widgets/XWidgetControls.h"
+
+namespace {
+
+class Panels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        th::test::WidgetApp();
+        XView::ResetTemplateDefaults();
+        XResourceManager::Global().FlushCaches();
+        host = th::test::ShowHost(400, 300);
+    }
+    void TearDown() override { th::test::DeleteHost(host); }
+    XPanelContainer* Make(int width, const char* style = "horizontal", bool hideMax = false) {
+        auto* c = new XPanelContainer();
+        XMessage m(0);
+        m.AddRect("frame", XRect(0, 0, width, 120));
+        m.AddString("style", style);
+        m.AddBool("useScalerImages", false);
+        m.AddBool("hideMaxScrollbar", hideMax);
+        c->Configure(m);
+        host->AddView(c);
+        return c;
+    }
+    XPanel* Panel(XPanelContainer* c, int width) {
+        auto* p = new XPanel();
+        p->SetFrame(XRect(0, 0, width, 100));
+        c->AddPanel(p, true);
+        return p;
+    }
+    XQView* host = nullptr;
+};
+
+TEST_F(Panels, PanelsLieEndToEndAndTheBarFollowsTheTotal) {
+    XPanelContainer* c = Make(200, "horizontal", true);
+    ASSERT_NE(c->ScrollBar(), nullptr);
+    EXPECT_EQ(c->ScrollBar()->Frame(), XRect(0, 100, 200, 120));
+    EXPECT_EQ(c->Content()->Frame(), XRect(0, 0, 200, 100));
+    XPanel* a = Panel(c, 100);
+    XPanel* b = Panel(c, 50);
+    EXPECT_TRUE(c->ScrollBar()->IsHidden());  // 150 fits in 200
+    XPanel* d = Panel(c, 80);
+    EXPECT_EQ(c->TotalLength(), 230);
+    EXPECT_FALSE(c->ScrollBar()->IsHidden());
+    EXPECT_EQ(a->Frame(), XRect(0, 0, 100, 100));
+    EXPECT_EQ(b->Frame(), XRect(100, 0, 150, 100));
+    EXPECT_EQ(d->Frame(), XRect(150, 0, 230, 100));
+    EXPECT_EQ(a->Parent(), c->Content());
+    EXPECT_EQ(c->PanelAt(2), d);
+    EXPECT_EQ(c->PanelAt(3), nullptr);
+
+    XPanelContainer* wide = Make(300, "horizontal", true);
+    Panel(wide, 100);
+    Panel(wide, 50);
+    Panel(wide, 80);
+    EXPECT_TRUE(wide->ScrollBar()->IsHidden());
+}
+
+TEST_F(Panels, ScrollingIsHeldToTheStrip) {
+    XPanelContainer* c = Make(200);
+    Panel(c, 100);
+    Panel(c, 50);
+    Panel(c, 80);
+    c->ScrollToPosition(100, true);
+    EXPECT_EQ(c->ScrollStart(true), 30.0);
+    EXPECT_EQ(c->ScrollEnd(true), 230.0);
+    c->ScrollToPosition(-5, true);
+    EXPECT_EQ(c->ScrollStart(true), 0.0);
+    c->StepScroll(false, true);
+    EXPECT_EQ(c->ScrollStart(true), 15.0);
+    c->StepScroll(false, true);
+    c->StepScroll(false, true);
+    EXPECT_EQ(c->ScrollStart(true), 30.0);  // never past the end
+    c->StepScroll(true, true);
+    EXPECT_EQ(c->ScrollStart(true), 15.0);
+    c->SetVisibleRange(-20, 400, true);
+    EXPECT_EQ(c->ScrollStart(true), 0.0);
+    // A strip shorter than the container does not scroll.
+    XPanelContainer* s = Make(300);
+    Panel(s, 50);
+    s->ScrollToPosition(40, true);
+    s->StepScroll(false, true);
+    EXPECT_EQ(s->ScrollStart(true), 0.0);
+}
+
+TEST_F(Panels, ToggleBoxFlipsOpenWithoutDragging) {
+    XPanelContainer* c = Make(300);
+    XPanel* p = Panel(c, 100);
+    EXPECT_TRUE(p->IsOpen());
+    QTest::mousePress(host, Qt::LeftButton, Qt::NoModifier, QPoint(15, 10));
+    EXPECT_FALSE(p->IsOpen());
+    EXPECT_FALSE(p->IsDragging());
+    EXPECT_EQ(c->DraggedPanel(), nullptr);
+    QTest::mouseRelease(host, Qt::LeftButton, Qt::NoModifier, QPoint(15, 10));
+}
+
+TEST_F(Panels, DraggingMovesAPanelToTheEndOrTheFront) {
+    XPanelContainer* c = Make(300);
+    XPanel* a = Panel(c, 100);
+    XPanel* b = Panel(c, 50);
+    XPanel* d = Panel(c, 80);
+    // a dropped on the right half of the last panel: to the end.
+    QTest::mousePress(host, Qt::LeftButton, Qt::NoModifier, QPoint(50, 60));
+    EXPECT_EQ(c->DraggedPanel(), a);
+    QTest::mouseMove(host, QPoint(220, 60));
+    EXPECT_EQ(c->DropMarker(), XRect(230, 0, 232, 20));
+    QTest::mouseRelease(host, Qt::LeftButton, Qt::NoModifier, QPoint(220, 60));
+    EXPECT_EQ(c->PanelAt(0), b);
+    EXPECT_EQ(c->PanelAt(1), d);
+    EXPECT_EQ(c->PanelAt(2), a);
+    EXPECT_EQ(b->Frame(), XRect(0, 0, 50, 100));
+    EXPECT_EQ(a->Frame(), XRect(130, 0, 230, 100));
+    // a dropped on the left half of the first panel: to the front.
+    QTest::mousePress(host, Qt::LeftButton, Qt::NoModifier, QPoint(180, 60));
+    QTest::mouseMove(host, QPoint(10, 60));
+    EXPECT_EQ(c->DropMarker(), XRect(0, 0, 2, 20));
+    QTest::mouseRelease(host, Qt::LeftButton, Qt::NoModifier, QPoint(10, 60));
+    EXPECT_EQ(c->PanelAt(0), a);
+    EXPECT_EQ(a->Frame(), XRect(0, 0, 100, 100));
+    // Dropped on itself: nothing moves.
+    QTest::mousePress(host, Qt::LeftButton, Qt::NoModifier, QPoint(50, 60));
+    QTest::mouseMove(host, QPoint(60, 60));
+    QTest::mouseRelease(host, Qt::LeftButton, Qt::NoModifier, QPoint(60, 60));
+    EXPECT_EQ(c->PanelAt(0), a);
+}
+
+TEST_F(Panels, StateChangesLayTheStripOutAgain) {
+    XPanelContainer* c = Make(300);
+    XPanel* a = Panel(c, 100);
+    XPanel* b = Panel(c, 50);
+    a->SetFrame(XRect(0, 0, 60, 100));  // the panel shrank
+    a->StateParam()->SetValue(1, true);
+    EXPECT_EQ(c->TotalLength(), 110);
+    EXPECT_EQ(b->Frame(), XRect(60, 0, 110, 100));
+    // A panel that was never adopted drags nothing.
+    auto* loose = new XPanel();
+    loose->SetFrame(XRect(0, 0, 40, 40));
+    host->AddView(loose);
+    loose->MouseDown(XPoint(30, 30), 1);
+    loose->MouseMoved(XPoint(35, 30), 1);
+    loose->MouseUp(XPoint(35, 30), 1);
+    EXPECT_EQ(c->DraggedPanel(), nullptr);
+}
+
+TEST_F(Panels, VerticalContainerAndTemplateWords) {
+    XPanelContainer* v = Make(200, "bogus, ,");
+    EXPECT_FALSE(v->IsHorizontal());
+    EXPECT_EQ(v->ScrollBar()->Frame(), XRect(180, 0, 200, 120));
+    auto* p = new XPanel();
+    p->SetFrame(XRect(0, 0, 180, 40));
+    v->AddPanel(p, true);
+    auto* q = new XPanel();
+    q->SetFrame(XRect(0, 0, 180, 30));
+    v->AddPanel(q, true);
+    EXPECT_EQ(q->Frame(), XRect(0, 41, 180, 71));
+    EXPECT_EQ(v->TotalLength(), 70);
+}
+
+TEST_F(Panels, RegisteredUnderTheirKeywords) {
+    RegisterWidgetControls();
+    ASSERT_NE(XControlRegistry::Find("panel"), nullptr);
+    ASSERT_NE(XControlRegistry::Find("PanelContainer"), nullptr);
+    XView* v = XControlRegistry::Find("panelcontainer")();
+    EXPECT_NE(dynamic_cast<XPanelContainer*>(v), nullptr);
+    delete v;
+}
+
+}  // namespace
