@@ -5,6 +5,7 @@
 #include "widgets/XLCDText.h"
 #include "widgets/XPopupWindow.h"
 #include "widgets/XPopupMenu.h"
+#include "widgets/XListView.h"
 #include "widgets/XQFill.h"
 #include "widgets/XPanel.h"
 #include "widgets/XWindowFrame.h"
@@ -54,6 +55,7 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("matrix", &XMakeView<XMatrix>);
     XControlRegistry::Register("sizer", &XMakeView<XSizer>);
     XControlRegistry::Register("popupmenu", &XMakeView<XPopupMenu>);
+    XControlRegistry::Register("list", &XMakeView<XListView>);
     XControlRegistry::Register("xypanner", &XMakeView<XPanner>);
     XControlRegistry::Register("surroundpanner", &XMakeView<XSurroundPanner>);
     XControlRegistry::Register("windowframe", &XMakeView<XWindowFrame>);

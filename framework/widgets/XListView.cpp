@@ -1,0 +1,930 @@
+// XListView, its rows container, column views and header.
+#include "widgets/XListView.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/XApplication.h"
+#include "core/XInputState.h"
+#include "core/XMessage.h"
+#include "core/XParam.h"
+#include "core/XSorter.h"
+#include "core/XString.h"
+#include "qt/XDrawSession.h"
+#include "qt/XGraphicsPort.h"
+#include "qt/XViewInput.h"
+#include "widgets/XImageScrollBar.h"
+
+namespace {
+
+constexpr int kResizeCursor = 7;
+constexpr int kMinColumnWidth = 3;
+
+// The container being sorted by the framework quicksort (its callbacks take no context).
+XListScrollContainer* gSorting = nullptr;
+bool gSortNegated = false;
+
+int16 CompareRows(int32 i, int32 j) {
+    XListRow* a = gSorting->RowAt(i - 1);
+    XListRow* b = gSorting->RowAt(j - 1);
+    int c = a && b ? a->Compare(b, gSorting->SortColumn()) : 0;
+    if (gSortNegated) c = -c;
+    return static_cast<int16>(c < 0 ? -1 : (c > 0 ? 1 : 0));
+}
+
+void SwapRowsAt(int32 i, int32 j) { gSorting->SwapRows(i - 1, j - 1); }
+
+// Whole-word compare of a "style" value, case ignored.
+bool IsWord(const char* value, const char* word) { return value && XString(value).Compare(word, false) == 0; }
+
+}  // namespace
+
+// ---- XListColumnView ----
+
+XListColumnView::XListColumnView(XListScrollContainer* owner, const char* title, int columnIndex)
+    : owner_(owner), columnIndex_(columnIndex) {
+    SetLabelTranslated(title ? title : "");
+}
+
+void XListColumnView::Draw() {
+    if (!IsShowing() || !owner_) return;
+    XDrawSession session(this, false);
+    XGraphicsPort* port = Port();
+    if (!port) return;
+    const XRect v = VisibleBounds(true);
+    const int p = owner_->RowPitch();
+    if (p <= 0) {
+        FillRectColor(v, BackColor());
+        return;
+    }
+    const int first = std::max(0, v.top / p);
+    const int last = first + (v.bottom - v.top + p - 1) / p;
+    XListView* list = owner_->List();
+    const bool focus = list && list->HasFocus();
+    for (int r = first; r <= last; ++r) {
+        const XRect band(v.left, r * p, v.right, (r + 1) * p);
+        ApplyColorsToPort();
+        port->SetBackColor((r & 1) ? owner_->AlternateColor() : BackColor());
+        if (XListRow* row = owner_->RowAt(r))
+            row->Draw(band, this, columnIndex_, row->selected, focus, owner_->Dividers());
+        else
+            FillRectColor(band, BackColor());
+    }
+}
+
+bool XListColumnView::MouseDown(const XPoint& p, int button) {
+    if (button == 1 && IsDoubleClickPending() && owner_ && owner_->List()) {
+        XPoint c = p;
+        LocalToParentPoint(c);
+        if (owner_->List()->RowIndexAt(c) >= 0) {
+            int position = 0;
+            for (int i = 0; i < owner_->CountColumns(); ++i)
+                if (owner_->ColumnViewAt(i) == this) position = i;
+            if (owner_->List()->DoubleClickAt(c, owner_->ColumnIndexAt(position))) return true;
+        }
+    }
+    return XView::MouseDown(p, button);
+}
+
+// ---- XListScrollContainer ----
+
+XListScrollContainer::XListScrollContainer(XListView* list, int32 selectionFlags)
+    : list_(list), selectionFlags_(selectionFlags) {
+    SetLabelTranslated("scrolling container");
+}
+
+XListScrollContainer::~XListScrollContainer() {
+    for (int32 i = 0; i < rows_.CountItems(); ++i) delete static_cast<XListRow*>(rows_.ItemAt(i));
+    rows_.MakeEmpty();
+}
+
+void XListScrollContainer::Draw() {
+    if (!IsShowing()) return;
+    XDrawSession session(this, false);
+    FillRectColor(Bounds(true), BackColor());
+}
+
+XListRow* XListScrollContainer::RowAt(int index) const {
+    if (index < 0 || index >= rows_.CountItems()) return nullptr;
+    return static_cast<XListRow*>(rows_.ItemAt(index));
+}
+
+int XListScrollContainer::IndexOfRow(XListRow* row) const {
+    if (!row) return -1;
+    for (int32 i = 0; i < rows_.CountItems(); ++i)
+        if (rows_.ItemAt(i) == row) return i;
+    return -1;
+}
+
+XRect XListScrollContainer::RowBand(int r) const {
+    const int p = RowPitch();
+    return XRect(0, r * p, std::max(totalWidth_, Width()), (r + 1) * p);
+}
+
+void XListScrollContainer::InvalidateRow(int r) {
+    const int p = RowPitch();
+    for (int32 i = 0; i < columns_.CountItems(); ++i) {
+        auto* c = static_cast<XListColumnView*>(columns_.ItemAt(i));
+        c->InvalidateRect(XRect(0, r * p, c->Width(), (r + 1) * p));
+    }
+}
+
+int XListScrollContainer::AddRow(XListRow* row, bool redraw) {
+    if (!row) return -1;
+    rows_.AddItem(row);
+    RaiseRowHeight(row->Height(this));
+    const int index = rows_.CountItems() - 1;
+    if (redraw) {
+        const XRect band = RowBand(index);
+        const XRect b = Bounds(true);
+        if (band.top < b.bottom && band.bottom > b.top) InvalidateRow(index);
+    }
+    return index;
+}
+
+void XListScrollContainer::RemoveAllRows() {
+    for (int32 i = 0; i < rows_.CountItems(); ++i) delete static_cast<XListRow*>(rows_.ItemAt(i));
+    rows_.MakeEmpty();
+    anchor_ = cursor_ = firstSelected_ = lastSelected_ = clickedColumn_ = -1;
+    moved_ = true;
+    for (int32 i = 0; i < columns_.CountItems(); ++i) static_cast<XView*>(columns_.ItemAt(i))->Invalidate();
+    if (list_) {
+        list_->EmitRowSelected(nullptr, false);
+        list_->SelectionChanged(-1, -1);
+    }
+}
+
+XListRow* XListScrollContainer::RemoveRowAt(int index, bool redraw) {
+    XListRow* row = RowAt(index);
+    if (!row) return nullptr;
+    rows_.RemoveItem(row);
+    if (redraw) Invalidate();
+    return row;
+}
+
+void XListScrollContainer::SwapRows(int i, int j) {
+    XListRow* a = RowAt(i);
+    XListRow* b = RowAt(j);
+    if (!a || !b || i == j) return;
+    rows_.ReplaceItem(i, b);
+    rows_.ReplaceItem(j, a);
+}
+
+void XListScrollContainer::SetRowSelected(int row, bool select, bool redraw) {
+    XListRow* r = RowAt(row);
+    if (!r || r->IsSeparator() || r->selected == select) return;
+    if (list_) list_->EmitRowSelected(r, select);
+    r->selected = select;
+    if (list_) list_->SelectionChanged(select ? row : -1, lastSelected_);
+    if (redraw) InvalidateRow(row);
+}
+
+void XListScrollContainer::SelectRange(int a, int b, bool exclusive) {
+    // Positions compare as unsigned numbers, so -1 reaches past the last row.
+    uint32 ua = static_cast<uint32>(a);
+    uint32 ub = static_cast<uint32>(b);
+    if (ub < ua) std::swap(ua, ub);
+    const uint32 n = static_cast<uint32>(CountRows());
+    if (exclusive) {
+        for (uint32 i = 0; i < n; ++i) SetRowSelected(static_cast<int>(i), i >= ua && i <= ub, true);
+        return;
+    }
+    if (n == 0) return;
+    ua = std::min(ua, n - 1);
+    ub = std::min(ub, n - 1);
+    for (uint32 i = ua; i <= ub; ++i) SetRowSelected(static_cast<int>(i), true, true);
+}
+
+void XListScrollContainer::SelectAll(bool select) {
+    for (int i = 0; i < CountRows(); ++i) SetRowSelected(i, select, true);
+}
+
+bool XListScrollContainer::MouseDown(const XPoint& p, int) {
+    SetFocus(true);
+    pressed_ = true;
+    clickedColumn_ = -1;
+    const int pitch = RowPitch();
+    anchor_ = cursor_ = pitch > 0 ? p.y / pitch : -1;
+    if (IsDoubleClickPending()) return true;
+    const int row = anchor_;
+    const bool inside = row >= 0 && row < CountRows();
+    if (inside) {
+        for (int pos = 0; pos < static_cast<int>(order_.size()); ++pos) {
+            XListColumnView* c = ColumnViewAt(pos);
+            const XRect f = c->Frame();
+            if (p.x >= f.left && p.x < f.right) {
+                if (RowAt(row)->HitCell(c, XRect(f.left, row * pitch, f.right, (row + 1) * pitch), c->ColumnIndex(), p))
+                    clickedColumn_ = pos;
+                break;
+            }
+        }
+    }
+    if (clickedColumn_ >= 0 && inside) {
+        if (IsShiftDown()) {
+            const int first = firstSelected_;
+            DeselectAll();
+            if (list_) list_->SelectRange(first, row, true);
+        } else if (IsControlDown() || toggle_) {
+            SetRowSelected(row, !RowAt(row)->selected, true);
+        } else {
+            DeselectAll();
+            SetRowSelected(row, true, true);
+        }
+    } else {
+        DeselectAll();
+        firstSelected_ = lastSelected_ = -1;
+    }
+    return true;
+}
+
+bool XListScrollContainer::MouseMoved(const XPoint&, int) {
+    moved_ = true;
+    return true;
+}
+
+bool XListScrollContainer::MouseUp(const XPoint&, int) {
+    pressed_ = false;
+    anchor_ = -1;
+    clickedColumn_ = -1;
+    return true;
+}
+
+bool XListScrollContainer::KeyDown(int key, int* modifiers) {
+    const int n = CountRows();
+    if (n == 0) return false;
+    const int pitch = std::max(1, RowPitch());
+    const bool up = key == 30 || key == 11;
+    const bool down = key == 31 || key == 12;
+    if (key == 127) {
+        if (list_) {
+            list_->RemoveSelectedRow();
+            list_->Refresh();
+        }
+        return true;
+    }
+    if (!up && !down) return false;
+    const int page = std::max(1, Height() / pitch);
+    const int step = (key == 11 || key == 12) ? page : 1;
+    bool anySelected = false;
+    for (int i = 0; i < n && !anySelected; ++i) anySelected = RowAt(i)->selected;
+    if (!anySelected) {
+        anchor_ = cursor_ = 0;
+    } else if (cursor_ < 0) {
+        if (anchor_ >= 0)
+            cursor_ = anchor_;
+        else
+            anchor_ = cursor_ = up ? lastSelected_ : firstSelected_;
+        if (cursor_ < 0) anchor_ = cursor_ = 0;
+    } else if (up) {
+        if (cursor_ > 0) cursor_ = std::max(0, cursor_ - step);
+    } else {
+        cursor_ += step;
+    }
+    if (anchor_ < 0) anchor_ = cursor_;
+    anchor_ = std::min(anchor_, n - 1);
+    cursor_ = std::min(cursor_, n - 1);
+    const bool shift = modifiers && (*modifiers & 3);
+    if (!shift) anchor_ = cursor_;
+    if (list_) list_->SelectRange(anchor_, cursor_, true);
+    const int start = static_cast<int>(ScrollStart(false));
+    if (up && cursor_ * pitch < start) ScrollToRow(cursor_, false);
+    if (down && (cursor_ + 1) * pitch > start + VisibleRowsHeight()) ScrollToRow(cursor_, false);
+    if (list_) list_->Invalidate();
+    return true;
+}
+
+void XListScrollContainer::FocusChanged(bool focused) {
+    XView::FocusChanged(focused);
+    if (list_) list_->EmitActivated(focused);
+}
+
+int XListScrollContainer::InsertColumn(const char* title, int width, int alignment, int index, int columnIndex) {
+    auto* c = new XListColumnView(this, title, columnIndex);
+    c->SetFrame(XRect(0, 0, width - 1, 16000000));
+    AddChild(c);
+    c->SetJustification(static_cast<uint8>(alignment));
+    c->SetBackColor(BackColor());
+    c->SetForeColor(ForeColor());
+    int position = index;
+    if (index < 0 || index >= columns_.CountItems()) {
+        position = columns_.CountItems();
+        columns_.AddItem(c);
+    } else {
+        columns_.AddItemAt(index, c);
+    }
+    order_.push_back(position);
+    LayoutColumns();
+    return position;
+}
+
+void XListScrollContainer::MoveColumn(int from, int to) {
+    if (from < 0 || from >= static_cast<int>(order_.size())) return;
+    const int32 index = order_[static_cast<size_t>(from)];
+    order_.erase(order_.begin() + from);
+    to = std::clamp(to, 0, static_cast<int>(order_.size()));
+    order_.insert(order_.begin() + to, index);
+    LayoutColumns();
+}
+
+void XListScrollContainer::LayoutColumns() {
+    int x = 0;
+    for (size_t p = 0; p < order_.size(); ++p) {
+        XListColumnView* c = ColumnViewAt(static_cast<int>(p));
+        if (!c) continue;
+        c->MoveTo(x, ScrollOffset().y);
+        x += c->Width();
+    }
+    totalWidth_ = x;
+}
+
+XListColumnView* XListScrollContainer::ColumnViewAt(int position) const {
+    if (position < 0 || position >= static_cast<int>(order_.size())) return nullptr;
+    return static_cast<XListColumnView*>(columns_.ItemAt(order_[static_cast<size_t>(position)]));
+}
+
+int XListScrollContainer::ColumnIndexAt(int position) const {
+    XListColumnView* c = ColumnViewAt(position);
+    return c ? c->ColumnIndex() : 0;
+}
+
+XListColumnView* XListScrollContainer::ColumnViewByIndex(int index) const {
+    for (int32 i = 0; i < columns_.CountItems(); ++i) {
+        auto* c = static_cast<XListColumnView*>(columns_.ItemAt(i));
+        if (c->ColumnIndex() == index) return c;
+    }
+    return nullptr;
+}
+
+void XListScrollContainer::SortByColumn(int column, bool toggle) {
+    if (!sortable_ || column < 0) return;
+    XListColumnView* c = ColumnViewAt(column);
+    if (c && c->ColumnIndex() == sortColumn_ && toggle)
+        descending_ = !descending_;
+    else
+        descending_ = false;
+    if (!c) return;
+    sortColumn_ = c->ColumnIndex();
+    SortRows();
+}
+
+void XListScrollContainer::SortRows() {
+    if (!sortable_ || !ColumnViewByIndex(sortColumn_) || CountRows() == 0) return;
+    if (sorter_) {
+        sorter_->SortAll(CountRows());
+    } else {
+        XListScrollContainer* saved = gSorting;
+        const bool savedNeg = gSortNegated;
+        gSorting = this;
+        gSortNegated = descending_ != IsShiftDown();
+        QuickSort(CountRows(), &CompareRows, &SwapRowsAt);
+        gSorting = saved;
+        gSortNegated = savedNeg;
+    }
+    Invalidate();
+    for (int32 i = 0; i < columns_.CountItems(); ++i) static_cast<XView*>(columns_.ItemAt(i))->Invalidate();
+}
+
+int XListScrollContainer::VisibleRowsHeight() const { return Height(); }
+
+void XListScrollContainer::ScrollToRow(int row, bool centred) {
+    const int p = RowPitch();
+    if (p <= 0) return;
+    const int n = CountRows();
+    const int y = row * p;
+    const int h = Height() + 1;
+    const int total = p * n;
+    if (total <= h) {
+        ScrollToPosition(0, false);
+        return;
+    }
+    if (centred) {
+        int t = y + p / 2 - h / 2;
+        if (t < 0) t = 0;
+        if (t >= (p - 1) * n) t = (p - 1) * n;
+        t = std::min(t, total - h);
+        ScrollToPosition(t, false);
+        return;
+    }
+    const int s = static_cast<int>(ScrollStart(false));
+    if (y < s)
+        ScrollToPosition(y, false);
+    else if (y + p > s + h)
+        ScrollToPosition(y - h + p, false);
+}
+
+double XListScrollContainer::ScrollStart(bool horizontal) { return horizontal ? 0 : -ScrollOffset().y; }
+
+double XListScrollContainer::ScrollEnd(bool horizontal) {
+    return horizontal ? 0 : ScrollStart(false) + VisibleRowsHeight();
+}
+
+double XListScrollContainer::ScrollTotal(bool horizontal) {
+    return horizontal ? 0 : static_cast<double>(RowPitch()) * CountRows();
+}
+
+void XListScrollContainer::SetVisibleRange(double start, double, bool horizontal) {
+    if (horizontal) return;
+    ScrollToPosition(std::max(0.0, start), false);
+}
+
+void XListScrollContainer::ScrollToPosition(double position, bool horizontal) {
+    if (horizontal) return;
+    int pos = static_cast<int>(position);
+    const int total = static_cast<int>(ScrollTotal(false));
+    if (pos + VisibleRowsHeight() > total) pos = total - VisibleRowsHeight();
+    pos = std::max(0, pos);
+    ScrollTo(ScrollOffset().x, -pos);
+    LayoutColumns();
+    Invalidate();
+}
+
+void XListScrollContainer::StepScroll(bool towardsStart, bool horizontal) {
+    if (horizontal) return;
+    const int p = RowPitch();
+    const int s = static_cast<int>(ScrollStart(false));
+    if (towardsStart)
+        ScrollToPosition(std::max(0, s - p), false);
+    else
+        ScrollToPosition(std::min(s + p, static_cast<int>(ScrollTotal(false)) - VisibleRowsHeight()), false);
+    if (list_ && list_->VerticalBar()) list_->VerticalBar()->Invalidate();
+}
+
+// ---- XListHeaderView ----
+
+XListHeaderView::XListHeaderView(XListView* list, int32 selectionFlags) : list_(list) {
+    SetLabelTranslated("header_view");
+    SetResizeMask(5);
+    container_ = new XListScrollContainer(list, selectionFlags);
+    AddChild(container_);
+}
+
+void XListHeaderView::FrameChanged(const XPoint& delta) {
+    XView::FrameChanged(delta);
+    container_->SetFrame(XRect(0, stripHeight_, Width(), Height()));
+    Invalidate();
+}
+
+int XListHeaderView::PositionAt(int x) const {
+    const int n = static_cast<int>(container_->DisplayOrder().size());
+    for (int p = 0; p < n; ++p) {
+        const XRect f = container_->ColumnViewAt(p)->Frame();
+        if (x >= f.left && x < f.right) return p;
+    }
+    return -1;
+}
+
+void XListHeaderView::DrawTitleCell(const XRect& cell, const QString& title, int alignment, int state, bool arrow) {
+    XGraphicsPort* port = Port();
+    if (!port) return;
+    const XColor b = BackColor();
+    const int largest = std::max({b.red, b.green, b.blue});
+    const int smallest = std::min({b.red, b.green, b.blue});
+    XColor light = b;
+    light.AdjustBrightness(std::min(60, 255 - largest));
+    XColor dark = b;
+    dark.AdjustBrightness(-std::min(30, smallest));
+    XColor fill = b;
+    if (state == 1) std::swap(light, dark);
+    if (state == 2) {
+        fill.AdjustBrightness(-std::min(20, smallest));
+        dark = fill;
+    }
+    port->FillRectColor(&cell, fill);
+    port->SetForeColor(light);
+    port->DrawLine(cell.right - 1, cell.top, cell.left - 1, cell.top);
+    port->DrawLine(cell.right - 2, cell.bottom - 4, cell.right - 2, cell.top + 3);
+    port->SetForeColor(dark);
+    port->DrawLine(cell.right, cell.bottom - 1, cell.left - 1, cell.bottom - 1);
+    port->DrawLine(cell.right - 1, cell.bottom - 4, cell.right - 1, cell.top + 3);
+    if (state == 2 || title.isEmpty()) return;
+    const int fh = Font() ? FontHeight() : 10;
+    const int dx = alignment == 0 ? 7 : 2;
+    const int dy = (cell.bottom - cell.top - fh) / 2 + 2;
+    XRect t(cell.left + dx, cell.top + dy, cell.right - dx, cell.bottom - dy);
+    port->SetForeColor(ForeColor());
+    const uint8 kept = Justification();
+    SetJustification(static_cast<uint8>(alignment));
+    ApplyColorsToPort();
+    port->SetForeColor(ForeColor());
+    DrawTextInRect(title, t);
+    SetJustification(kept);
+    if (arrow && list_ && container_->IsSortable()) {
+        const int e = fh / 2 - 1;
+        const int cx = t.right - 10 - e;
+        const int cy = t.top + e;
+        XRect textBox = t;
+        TextBounds(title, textBox);
+        if (cx + e < cell.right && cx > textBox.right + 10)
+            port->DrawArrow(cx, cy, e, container_->IsDescending() ? 1 : 0);
+    }
+}
+
+void XListHeaderView::Draw() {
+    if (!IsShowing() || stripHeight_ <= 0) return;
+    XDrawSession session(this, false);
+    if (!Port()) return;
+    ApplyColorsToPort();
+    const int sx = ScrollOffset().x;
+    FillRectColor(XRect(sx, 0, sx + Width(), stripHeight_), BackColor());
+    int right = 0;
+    const int n = static_cast<int>(container_->DisplayOrder().size());
+    for (int p = 0; p < n; ++p) {
+        XListColumnView* c = container_->ColumnViewAt(p);
+        const XRect f = c->Frame();
+        const XRect cell(f.left, 0, f.right, stripHeight_);
+        const int state = (pressed_ && p == pressedColumn_) ? 1 : 0;
+        DrawTitleCell(cell, c->Label(), c->Justification(), state, c->ColumnIndex() == container_->SortColumn());
+        right = f.right;
+    }
+    if (right < sx + Width()) DrawTitleCell(XRect(right, 0, sx + Width(), stripHeight_), QString(), 0, 2, false);
+}
+
+int XListHeaderView::CursorAt(const XPoint& p) {
+    const int n = static_cast<int>(container_->DisplayOrder().size());
+    for (int i = 0; i < n; ++i) {
+        const int edge = container_->ColumnViewAt(i)->Frame().right;
+        if (p.x >= edge - 4 && p.x <= edge + 4) return kResizeCursor;
+    }
+    return XView::CursorAt(p);
+}
+
+bool XListHeaderView::KeyDown(int key, int* modifiers) { return list_ ? list_->KeyDown(key, modifiers) : false; }
+
+bool XListHeaderView::HasFocus() { return XView::HasFocus() || container_->HasFocus(); }
+
+bool XListHeaderView::MouseDown(const XPoint& p, int button) {
+    const int n = static_cast<int>(container_->DisplayOrder().size());
+    if (n == 0 || p.y < 0 || p.y >= stripHeight_) return XView::MouseDown(p, button);
+    last_ = p;
+    pressed_ = true;
+    dragged_ = false;
+    limited_ = atMaximum_ = false;
+    grab_ = -1;
+    SetFocus(true);
+    if (CursorAt(p) == kResizeCursor) {
+        int pos = PositionAt(p.x);
+        if (pos < 0) {
+            pos = n - 1;
+        } else {
+            const XRect f = container_->ColumnViewAt(pos)->Frame();
+            if (p.x - f.left < f.right - p.x) pos = std::max(0, pos - 1);
+        }
+        resizing_ = pos;
+    } else {
+        pressedColumn_ = PositionAt(p.x);
+    }
+    Invalidate();
+    return true;
+}
+
+bool XListHeaderView::MouseMoved(const XPoint& p, int buttons) {
+    if (!pressed_) return XView::MouseMoved(p, buttons);
+    if (resizing_ >= 0) {
+        XListColumnView* c = container_->ColumnViewAt(resizing_);
+        if (!c) return true;
+        XRect f = c->Frame();
+        if (limited_) {
+            if (atMaximum_ ? p.x < Width() : p.x > f.right) {
+                limited_ = atMaximum_ = false;
+            } else {
+                return true;
+            }
+        }
+        f.right += p.x - last_.x;
+        if (f.right - f.left < kMinColumnWidth) {
+            f.right = f.left + kMinColumnWidth;
+            limited_ = true;
+        }
+        if (f.right > Width() - 3 + ScrollOffset().x && f.right > f.left + kMinColumnWidth) {
+            f.right = std::max(f.left + kMinColumnWidth, Width() - 3 + ScrollOffset().x);
+            limited_ = atMaximum_ = true;
+        }
+        c->SetFrame(f);
+        container_->LayoutColumns();
+        if (list_) {
+            list_->Layout();
+            list_->Invalidate();
+        }
+        Invalidate();
+        last_ = p;
+        return true;
+    }
+    if (pressedColumn_ >= 0) {
+        XListColumnView* c = container_->ColumnViewAt(pressedColumn_);
+        if (!c) return true;
+        if (!dragged_) grab_ = std::max(0, p.x - c->Frame().left);
+        dragged_ = true;
+        const int w = c->Width();
+        int left = std::clamp(p.x - grab_, 0, std::max(0, Width() - w));
+        if (ghost_.right > ghost_.left) InvalidateRect(ghost_);
+        ghost_ = XRect(left, 0, left + w, stripHeight_);
+        InvalidateRect(ghost_);
+        last_ = p;
+    }
+    return true;
+}
+
+bool XListHeaderView::MouseUp(const XPoint& p, int button) {
+    if (pressedColumn_ >= 0) {
+        const int n = static_cast<int>(container_->DisplayOrder().size());
+        if (dragged_) {
+            int to = PositionAt(p.x);
+            if (to < 0) to = p.x < 0 ? 0 : n - 1;
+            container_->MoveColumn(pressedColumn_, to);
+            if (list_) list_->Invalidate();
+        } else {
+            container_->SortByColumn(pressedColumn_, true);
+        }
+    }
+    pressedColumn_ = grab_ = resizing_ = -1;
+    pressed_ = limited_ = atMaximum_ = dragged_ = false;
+    if (ghost_.right > ghost_.left) InvalidateRect(ghost_);
+    ghost_ = XRect();
+    Invalidate();
+    return XView::MouseUp(p, button);
+}
+
+double XListHeaderView::ScrollStart(bool horizontal) { return horizontal ? -ScrollOffset().x : 0; }
+
+double XListHeaderView::ScrollEnd(bool horizontal) {
+    return horizontal ? ScrollStart(true) + (list_ ? list_->Width() : Width()) : 0;
+}
+
+double XListHeaderView::ScrollTotal(bool horizontal) {
+    return horizontal ? std::max(container_->TotalColumnWidth(), Width()) : 0;
+}
+
+void XListHeaderView::ScrollToPosition(double position, bool horizontal) {
+    if (!horizontal) return;
+    const int pos = std::clamp(static_cast<int>(position), 0, static_cast<int>(ScrollTotal(true)));
+    ScrollTo(-pos, ScrollOffset().y);
+    Invalidate();
+}
+
+void XListHeaderView::StepScroll(bool towardsStart, bool horizontal) {
+    if (!horizontal) return;
+    const int s = static_cast<int>(ScrollStart(true));
+    if (towardsStart)
+        ScrollToPosition(std::max(0, s - 10), true);
+    else
+        ScrollToPosition(std::min(s + 10, std::max(0, static_cast<int>(ScrollTotal(true)) - Width())), true);
+}
+
+// ---- XListView ----
+
+XListView::XListView() {
+    if (XApplication* app = GetApplication()) SetTarget(nullptr, app);
+    header_ = new XListHeaderView(this, 5);
+    container_ = header_->RowsContainer();
+    AddChild(header_);
+}
+
+XListView::~XListView() {
+    if (param_) param_->RemoveObserver(this);
+}
+
+void XListView::Configure(const XMessage& attrs) {
+    XView::Configure(attrs);
+    const char* s = nullptr;
+    for (int32 i = 0; attrs.FindString("style", &s, i) == kXOk; ++i) {
+        if (IsWord(s, "noheader")) noHeader_ = true;
+        if (IsWord(s, "attachbottomright")) SetResizeMask(15);
+        if (IsWord(s, "drawdividers")) container_->SetDividers(true);
+        if (IsWord(s, "nosort")) container_->SetSortable(false);
+        if (IsWord(s, "drawframe")) drawFrame_ = true;
+        if (IsWord(s, "toggleselections")) container_->SetToggleSelections(true);
+        if (IsWord(s, "noscrollbarimages")) useScrollImages_ = false;
+        if (IsWord(s, "forceHorizScrollBar")) forceHorizontal_ = true;
+    }
+    for (int32 i = 0; attrs.FindString("insertcolumn", &s, i) == kXOk; ++i) {
+        const XString value(s ? s : "");
+        uint32 cursor = 0;
+        const XString title = value.Tokenize(cursor, ',');
+        const XString width = cursor <= value.Length() ? value.Tokenize(cursor, ',') : XString();
+        XString align = cursor <= value.Length() ? value.Tokenize(cursor, ',') : XString();
+        XString key;
+        if (cursor < value.Length()) key.Assign(value.CStr() + cursor);
+        if (key.IsEmpty()) key = title;
+        int alignment = 0;
+        if (align.Compare("center", false) == 0) alignment = 1;
+        if (align.Compare("right", false) == 0) alignment = 2;
+        const long w = std::strtol(width.CStr(), nullptr, 10);
+        int index = ColumnIndexForKey(key.CStr());
+        if (index < 0) index = container_->CountColumns();
+        container_->InsertColumn(title.CStr(), static_cast<int>(std::clamp(w, 0L, 100000L)), alignment, -1, index);
+        Layout();
+        Invalidate();
+    }
+    for (int32 i = 0; attrs.FindString("addrow", &s, i) == kXOk; ++i) {
+        const XString value(s ? s : "");
+        auto* row = new XListStringRow(-1);
+        uint32 cursor = 0;
+        while (cursor < value.Length()) {
+            const XString cell = value.Tokenize(cursor, ',');
+            if (cell.IsEmpty()) break;
+            row->AddCell(cell.CStr());
+        }
+        container_->AddRow(row, false);
+    }
+    int32 h = 0;
+    if (attrs.FindInt32("rowHeight", &h) == kXOk && h > 0 && h < 100000) container_->SetRowHeight(h);
+    XColor c;
+    header_->SetBackColor(attrs.FindColor("color1", &c) == kXOk ? c : XColor(222, 223, 216, 255));
+    header_->SetForeColor(attrs.FindColor("color2", &c) == kXOk ? c : XColor(0, 0, 0, 255));
+    container_->SetAlternateColor(attrs.FindColor("color3", &c) == kXOk ? c : BackColor());
+    header_->SetFont(Font());
+    container_->SetBackColor(BackColor());
+    container_->SetForeColor(ForeColor());
+    container_->SetFont(Font());
+    for (int i = 0; i < container_->CountColumns(); ++i) {
+        XListColumnView* col = container_->ColumnViewAt(i);
+        col->SetBackColor(BackColor());
+        col->SetForeColor(ForeColor());
+        col->SetFont(Font());
+    }
+}
+
+void XListView::Layout() {
+    header_->SetStripHeight(noHeader_ ? 0 : 20);
+    container_->RaiseRowHeight(Font() ? FontHeight() : 10);
+    CreateScrollBars();
+    XRect r = Bounds(false);
+    if (drawFrame_ && r.right > r.left && r.bottom > r.top) r = XRect(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2);
+    XRect h = r;
+    if (vBar_ && !vBar_->IsHidden()) {
+        h.right = r.right - vBar_->Width();
+        vBar_->SetFrame(XRect(h.right, r.top, r.right, r.bottom));
+    }
+    header_->SetFrame(h);
+    container_->SetFrame(XRect(0, header_->StripHeight(), h.right - h.left, h.bottom - h.top));
+    container_->LayoutColumns();
+}
+
+void XListView::CreateScrollBars() {
+    const int available = Height() - header_->StripHeight();
+    const bool needed = container_->RowPitch() * container_->CountRows() > available;
+    if (needed) {
+        if (!vBar_) {
+            vBar_ = new XImageScrollBar();
+            XMessage m(0);
+            m.AddRect("frame", XRect(0, 0, 16, std::max(16, Height())));
+            m.AddBool("horizontal", false);
+            if (useScrollImages_) {
+                m.AddString("style", "useImages");
+            } else {
+                m.AddBool("buttons", true);
+                m.AddColor("forecolor", XColor(220, 220, 220, 255));
+                m.AddColor("backcolor", XColor(90, 90, 90, 255));
+            }
+            vBar_->Configure(m);
+            AddChild(vBar_);
+            vBar_->AddTarget(container_);
+        }
+        if (vBar_->IsHidden()) vBar_->SetVisible(true);
+    } else if (vBar_ && !vBar_->IsHidden()) {
+        vBar_->NotifyTargets();
+        vBar_->SetVisible(false);
+    }
+}
+
+void XListView::FrameChanged(const XPoint& delta) {
+    XView::FrameChanged(delta);
+    Layout();
+    Invalidate();
+}
+
+void XListView::Attached() {
+    XView::Attached();
+    Layout();
+}
+
+void XListView::Draw() {
+    if (!IsShowing()) return;
+    XDrawSession session(this, false);
+    FillRectColor(Bounds(true), BackColor());
+    DrawFrame3D(Bounds(true), drawFrame_ ? 0x10028 : 0x20);
+}
+
+bool XListView::KeyDown(int key, int* modifiers) { return container_->KeyDown(key, modifiers); }
+
+void XListView::SetFocus(bool focus) { XView::SetFocus(focus); }
+
+bool XListView::HasFocus() { return XView::HasFocus() || header_->HasFocus(); }
+
+void XListView::SetVisible(bool show) {
+    XView::SetVisible(show);
+    if (show) {
+        Refresh();
+        container_->SortRows();
+    }
+}
+
+bool XListView::MouseWheel(const XPoint&, int delta) {
+    container_->StepScroll(delta > 0, false);
+    return true;
+}
+
+void XListView::SelectionChanged(int first, int last) {
+    container_->SetSelectionBounds(first, last);
+    SendSelectionMessage(first, last);
+    emit SelChanged(first, last);
+}
+
+void XListView::SendSelectionMessage(int first, int last) {
+    XMessage m(kXMsgListSelection);
+    m.AddInt32("nFirstRow", first);
+    m.AddInt32("nLastRow", last);
+    Invoke(&m);
+}
+
+void XListView::Refresh() {
+    if (IsHidden()) return;
+    Layout();
+    Invalidate();
+}
+
+void XListView::SetSortable(bool on) { container_->SetSortable(on); }
+
+void XListView::RemoveSelectedRow() {
+    for (int i = 0; i < container_->CountRows(); ++i) {
+        if (container_->RowAt(i)->selected) {
+            delete container_->RemoveRowAt(i, true);
+            break;
+        }
+    }
+    Refresh();
+}
+
+bool XListView::DoubleClickAt(XPoint point, int column) {
+    const int row = RowIndexAt(point);
+    XMessage m(kXMsgListDoubleClick);
+    m.AddInt32("rowIndex", row);
+    m.AddInt32("column", column);
+    Invoke(&m);
+    emit DoubleClicked(RowAt(row), column);
+    return true;
+}
+
+int XListView::ColumnIndexForKey(const char*) { return -1; }
+
+void XListView::SetParam(XParam* param) {
+    if (param_) param_->RemoveObserver(this);
+    param_ = param;
+    if (param_) param_->AddObserver(this, 0, true);
+}
+
+void XListView::FocusRows() { container_->SetFocus(true); }
+
+int XListView::AddRow(XListRow* row, bool refresh) {
+    const int index = container_->AddRow(row, false);
+    if (refresh) Refresh();
+    return index;
+}
+
+void XListView::RemoveAllRows() {
+    container_->RemoveAllRows();
+    Refresh();
+}
+
+int XListView::CountRows() const { return container_->CountRows(); }
+XListRow* XListView::RowAt(int index) const { return container_->RowAt(index); }
+int XListView::RowIndexOf(XListRow* row) const { return container_->IndexOfRow(row); }
+
+int XListView::RowIndexAt(XPoint p) const {
+    const int pitch = container_->RowPitch();
+    if (pitch <= 0 || p.y < 0) return -1;
+    const int r = p.y / pitch;
+    return r < container_->CountRows() ? r : -1;
+}
+
+XListRow* XListView::RowAtPoint(XPoint p) const { return RowAt(RowIndexAt(p)); }
+
+bool XListView::IsRowSelected(int index) const {
+    XListRow* r = RowAt(index);
+    return r && r->selected;
+}
+
+XResult XListView::GetSelectedRows(XObjectList* out) const {
+    if (!out) return static_cast<XResult>(0x80000002);
+    out->MakeEmpty();
+    for (int i = 0; i < container_->CountRows(); ++i) {
+        XListRow* r = container_->RowAt(i);
+        if (r->selected && out->AddItem(r) != kXOk) return static_cast<XResult>(0x80000001);
+    }
+    return kXOk;
+}
+
+void XListView::SelectRange(int first, int last, bool exclusive) {
+    if (container_->CountRows() == 0) return;
+    const bool was = SetVisibleFlag(false);
+    container_->SelectRange(first, last, exclusive);
+    SetVisibleFlag(was);
+    container_->SetAnchorCursor(first, last);
+    Invalidate();
+}
+
+void XListView::SortByColumn(int column, bool toggle) { container_->SortByColumn(column, toggle); }
+void XListView::SetSorter(XSorter* sorter) { container_->SetSorter(sorter); }
+void XListView::ScrollToRow(int row, bool centred) { container_->ScrollToRow(row, centred); }

@@ -1,0 +1,274 @@
+// XListView: the multi-column list. A header strip of column titles (XListHeaderView)
+// over a scrolling area of rows (XListScrollContainer) whose columns are drawn by one
+// XListColumnView each. Rows (XListRow) are owned by the list. Selection by mouse and
+// keys, sorting by a column, a message and a signal for every selection change (20000014)
+// and double click (20000015).
+//
+// GUI thread only.
+#pragma once
+
+#include <QObject>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/XColor.h"
+#include "core/XInvoker.h"
+#include "core/XObjectList.h"
+#include "core/XPoint.h"
+#include "core/XRect.h"
+#include "qt/XView.h"
+#include "widgets/IScrollTarget.h"
+#include "widgets/XListRow.h"
+
+class XImageScrollBar;
+class XListView;
+class XListScrollContainer;
+class XParam;
+class XSorter;
+
+constexpr int32 kXMsgListSelection = 20000014;
+constexpr int32 kXMsgListDoubleClick = 20000015;
+
+// One column of the rows: draws the cells of its column, row by row.
+class XListColumnView : public XView {
+public:
+    XListColumnView(XListScrollContainer* owner, const char* title, int columnIndex);
+    void Draw() override;
+    bool MouseDown(const XPoint& p, int button) override;
+    int ColumnIndex() const { return columnIndex_; }
+
+private:
+    XListScrollContainer* owner_;
+    int32 columnIndex_;
+};
+
+// The rows area: the rows, their selection and the column views.
+class XListScrollContainer : public XView, public IScrollTarget {
+public:
+    XListScrollContainer(XListView* list, int32 selectionFlags);
+    ~XListScrollContainer() override;
+
+    void Draw() override;
+    bool MouseDown(const XPoint& p, int button) override;
+    bool MouseMoved(const XPoint& p, int buttons) override;
+    bool MouseUp(const XPoint& p, int button) override;
+    bool KeyDown(int key, int* modifiers) override;
+    void FocusChanged(bool focused) override;
+
+    // ---- rows ----
+    int AddRow(XListRow* row, bool redraw);
+    void RemoveAllRows();
+    // Takes the row out (not deleted); null outside.
+    XListRow* RemoveRowAt(int index, bool redraw);
+    int CountRows() const { return rows_.CountItems(); }
+    XListRow* RowAt(int index) const;
+    int IndexOfRow(XListRow* row) const;
+    void SwapRows(int i, int j);
+    int RowPitch() const { return rowGap_ + rowHeight_; }
+    int RowHeight() const { return rowHeight_; }
+    void SetRowHeight(int h) { rowHeight_ = h; }
+    void RaiseRowHeight(int h) { rowHeight_ = std::max(rowHeight_, h); }
+    // The band of row r in the container's coordinates.
+    XRect RowBand(int r) const;
+    void InvalidateRow(int r);
+
+    // ---- selection ----
+    void SetRowSelected(int row, bool select, bool redraw);
+    void SelectRange(int a, int b, bool exclusive);
+    void SelectAll(bool select);
+    void DeselectAll() { SelectAll(false); }
+    int FirstSelected() const { return firstSelected_; }
+    int LastSelected() const { return lastSelected_; }
+    void SetSelectionBounds(int first, int last) {
+        firstSelected_ = first;
+        lastSelected_ = last;
+    }
+    int Anchor() const { return anchor_; }
+    int Cursor() const { return cursor_; }
+    void SetAnchorCursor(int anchor, int cursor) {
+        anchor_ = anchor;
+        cursor_ = cursor;
+    }
+    bool ToggleSelections() const { return toggle_; }
+    void SetToggleSelections(bool on) { toggle_ = on; }
+
+    // ---- columns ----
+    int InsertColumn(const char* title, int width, int alignment, int index, int columnIndex);
+    void MoveColumn(int from, int to);
+    void LayoutColumns();
+    XListColumnView* ColumnViewAt(int position) const;
+    int ColumnIndexAt(int position) const;
+    XListColumnView* ColumnViewByIndex(int index) const;
+    int CountColumns() const { return columns_.CountItems(); }
+    int TotalColumnWidth() const { return totalWidth_; }
+    const std::vector<int32>& DisplayOrder() const { return order_; }
+    XColor AlternateColor() const { return altColor_; }
+    void SetAlternateColor(const XColor& c) { altColor_ = c; }
+    bool Dividers() const { return dividers_; }
+    void SetDividers(bool on) { dividers_ = on; }
+
+    // ---- sorting ----
+    void SortByColumn(int column, bool toggle);
+    void SortRows();
+    bool IsSortable() const { return sortable_; }
+    void SetSortable(bool on) { sortable_ = on; }
+    int SortColumn() const { return sortColumn_; }
+    bool IsDescending() const { return descending_; }
+    void SetSorter(XSorter* sorter) { sorter_ = sorter; }
+
+    // ---- scrolling (vertical) ----
+    void ScrollToRow(int row, bool centred);
+    int VisibleRowsHeight() const;
+    double ScrollStart(bool horizontal) override;
+    double ScrollEnd(bool horizontal) override;
+    double ScrollTotal(bool horizontal) override;
+    void SetVisibleRange(double start, double end, bool horizontal) override;
+    void ScrollToPosition(double position, bool horizontal) override;
+    void StepScroll(bool towardsStart, bool horizontal) override;
+
+    XListView* List() const { return list_; }
+
+private:
+    XObjectList columns_;
+    XObjectList rows_;
+    XListView* list_;
+    int32 selectionFlags_;
+    bool moved_ = false;
+    int32 anchor_ = -1;
+    int32 clickedColumn_ = -1;
+    int32 cursor_ = -1;
+    int32 firstSelected_ = -1;
+    int32 lastSelected_ = -1;
+    int32 rowGap_ = 3;
+    int32 rowHeight_ = 0;
+    int32 totalWidth_ = 0;
+    bool pressed_ = false;
+    bool descending_ = false;
+    std::vector<int32> order_;
+    XColor altColor_{0, 0, 0, 255};
+    bool sortable_ = true;
+    int32 sortColumn_ = 0;
+    bool dividers_ = false;
+    XSorter* sorter_ = nullptr;
+    bool toggle_ = false;
+};
+
+// The title strip over the rows; it also scrolls the list horizontally.
+class XListHeaderView : public XView, public IScrollTarget {
+public:
+    XListHeaderView(XListView* list, int32 selectionFlags);
+
+    void Draw() override;
+    int CursorAt(const XPoint& p) override;
+    bool KeyDown(int key, int* modifiers) override;
+    bool HasFocus() override;
+    bool MouseDown(const XPoint& p, int button) override;
+    bool MouseMoved(const XPoint& p, int buttons) override;
+    bool MouseUp(const XPoint& p, int button) override;
+    void FrameChanged(const XPoint& delta) override;
+
+    // state: 0 plain, 1 pressed, 2 filler.
+    void DrawTitleCell(const XRect& cell, const QString& title, int alignment, int state, bool arrow);
+    void SetStripHeight(int h) { stripHeight_ = h; }
+    int StripHeight() const { return stripHeight_; }
+    XListScrollContainer* RowsContainer() const { return container_; }
+    int ResizingColumn() const { return resizing_; }
+    int PressedColumn() const { return pressedColumn_; }
+
+    double ScrollStart(bool horizontal) override;
+    double ScrollEnd(bool horizontal) override;
+    double ScrollTotal(bool horizontal) override;
+    void ScrollToPosition(double position, bool horizontal) override;
+    void StepScroll(bool towardsStart, bool horizontal) override;
+
+private:
+    int PositionAt(int x) const;
+
+    XListView* list_;
+    XListScrollContainer* container_;
+    int32 resizing_ = -1;
+    int32 pressedColumn_ = -1;
+    int32 grab_ = -1;
+    XRect ghost_;
+    XPoint last_;
+    int32 stripHeight_ = 20;
+    bool pressed_ = false;
+    bool limited_ = false;
+    bool atMaximum_ = false;
+    bool dragged_ = false;
+};
+
+class XListView : public XView, public XInvoker {
+    Q_OBJECT
+
+public:
+    XListView();
+    ~XListView() override;
+
+    void Configure(const XMessage& attrs) override;
+    void FrameChanged(const XPoint& delta) override;
+    void Attached() override;
+    void Draw() override;
+    bool KeyDown(int key, int* modifiers) override;
+    void SetFocus(bool focus) override;
+    bool HasFocus() override;
+    void SetVisible(bool show) override;
+    bool MouseWheel(const XPoint& p, int delta) override;
+
+    virtual const char* ClassName() { return "XListView"; }
+    virtual void SelectionChanged(int first, int last);
+    virtual void Refresh();
+    virtual void SetSortable(bool on);
+    virtual void RemoveSelectedRow();
+    virtual bool DoubleClickAt(XPoint point, int column);
+    virtual int ColumnIndexForKey(const char* key);
+    virtual void SetParam(XParam* param);
+    virtual void CreateScrollBars();
+    virtual void FocusRows();
+    virtual void SendSelectionMessage(int first, int last);
+
+    int AddRow(XListRow* row, bool refresh);
+    void RemoveAllRows();
+    int CountRows() const;
+    XListRow* RowAt(int index) const;
+    int RowIndexOf(XListRow* row) const;
+    int RowIndexAt(XPoint p) const;
+    XListRow* RowAtPoint(XPoint p) const;
+    bool IsRowSelected(int index) const;
+    XResult GetSelectedRows(XObjectList* out) const;
+    void SelectRange(int first, int last, bool exclusive);
+    void SelectRow(int row, bool exclusive) { SelectRange(row, row, exclusive); }
+    void SortByColumn(int column, bool toggle);
+    void SetSorter(XSorter* sorter);
+    void ScrollToRow(int row, bool centred);
+    void Layout();
+
+    XListScrollContainer* RowsContainer() const { return container_; }
+    XListHeaderView* Header() const { return header_; }
+    XImageScrollBar* VerticalBar() const { return vBar_; }
+    bool HasFrame() const { return drawFrame_; }
+    bool HasHeader() const { return !noHeader_; }
+
+    // Signal emitters for the container.
+    void EmitRowSelected(XListRow* row, bool selected) { emit RowSelected(row, selected); }
+    void EmitActivated(bool active) { emit WasActivated(active); }
+
+signals:
+    void DoubleClicked(XListRow* row, long column);
+    void SelChanged(long first, long last);
+    void WasActivated(bool active);
+    void RowSelected(XListRow* row, bool selected);
+
+private:
+    XListScrollContainer* container_ = nullptr;
+    XListHeaderView* header_ = nullptr;
+    bool drawFrame_ = false;
+    bool noHeader_ = false;
+    bool attachBottomRight_ = false;
+    XParam* param_ = nullptr;
+    bool useScrollImages_ = true;
+    bool forceHorizontal_ = false;
+    XImageScrollBar* vBar_ = nullptr;
+    XImageScrollBar* hBar_ = nullptr;
+};

@@ -1,0 +1,353 @@
+// The list view: template keys, rows and selection by mouse and keys with the selection
+// and double-click messages and signals, sorting by header clicks, column resizing and
+// reordering through the header, scrolling, and the cells drawn column by column.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QSignalSpy>
+
+#include <string>
+#include <vector>
+
+#include "WidgetTestSupport.h"
+#include "core/XHandler.h"
+#include "core/XInputState.h"
+#include "core/XMessage.h"
+#include "core/XObjectList.h"
+#include "qt/XControlRegistry.h"
+#include "widgets/XImageScrollBar.h"
+#include "widgets/XListView.h"
+#include "widgets/XWidgetControls.h"
+
+namespace {
+
+using th::test::SameColor;
+
+// Modifier keys the tests hold down.
+class FakeKeys : public XInputSource {
+public:
+    XPoint MousePosition() override { return XPoint(0, 0); }
+    bool IsMouseButtonDown(int32) override { return false; }
+    bool IsKeyDown(XModifierKey key) override {
+        return (key == XModifierKey::Shift && shift) || (key == XModifierKey::Control && control);
+    }
+    bool shift = false;
+    bool control = false;
+};
+FakeKeys gKeys;
+void SetShiftDown(bool on) { gKeys.shift = on; }
+void SetControlDown(bool on) { gKeys.control = on; }
+
+// Records the list's messages.
+class Recorder : public XHandler {
+public:
+    void MessageReceived(XMessage* m) override {
+        int32 a = 0, b = 0;
+        if (m->what == kXMsgListSelection) {
+            m->FindInt32("nFirstRow", &a);
+            m->FindInt32("nLastRow", &b);
+        } else if (m->what == kXMsgListDoubleClick) {
+            m->FindInt32("rowIndex", &a);
+            m->FindInt32("column", &b);
+        }
+        got.push_back({m->what, a, b});
+    }
+    struct Got {
+        int32 what, a, b;
+    };
+    std::vector<Got> got;
+};
+
+class ListViews : public th::test::WidgetHost {
+protected:
+    void SetUp() override {
+        WidgetHost::SetUp();
+        saved = InputSource();
+        SetInputSource(&gKeys);
+        th::test::WidgetApp().AddHandler(&recorder);
+    }
+    void TearDown() override {
+        th::test::WidgetApp().RemoveHandler(&recorder);
+        SetInputSource(saved);
+        WidgetHost::TearDown();
+    }
+    XInputSource* saved = nullptr;
+    XListView* MakeList(const XRect& frame, int rows, const char* style = nullptr) {
+        auto* list = new XListView();
+        XMessage m(0);
+        m.AddRect("frame", frame);
+        m.AddColor("forecolor", XColor(0, 0, 0, 255));
+        m.AddColor("backcolor", XColor(255, 255, 255, 255));
+        m.AddString("insertcolumn", "Name,100,left");
+        m.AddString("insertcolumn", "Size,80,right,sizekey");
+        m.AddInt32("rowHeight", 12);
+        if (style) m.AddString("style", style);
+        list->Configure(m);
+        for (int i = 0; i < rows; ++i) {
+            auto* row = new XListStringRow(i);
+            row->AddCell(("row" + std::to_string(i)).c_str());
+            row->AddCell(std::to_string(900 - i).c_str());
+            list->AddRow(row, false);
+        }
+        list->SetTarget(&recorder, nullptr);
+        background->AddChild(list);
+        list->Refresh();
+        return list;
+    }
+    std::vector<int> Selected(XListView* list) {
+        std::vector<int> out;
+        for (int i = 0; i < list->CountRows(); ++i)
+            if (list->IsRowSelected(i)) out.push_back(i);
+        return out;
+    }
+    // A press on row r of the container (pitch 15).
+    void Click(XListView* list, int r) {
+        list->RowsContainer()->MouseDown(XPoint(10, r * 15 + 5), 1);
+        list->RowsContainer()->MouseUp(XPoint(10, r * 15 + 5), 1);
+    }
+    Recorder recorder;
+};
+
+TEST_F(ListViews, ConfigureMakesColumnsAndRows) {
+    auto* list = new XListView();
+    XMessage m(0);
+    m.AddRect("frame", XRect(0, 0, 200, 100));
+    m.AddString("insertcolumn", "Name,120,center");
+    m.AddString("insertcolumn", "X,-5,bogus,key,with,commas");
+    m.AddString("addrow", "a,b,,c");
+    m.AddString("style", "nosort,drawdividers");  // two words in one value match neither
+    m.AddString("style", "NOHEADER");
+    list->Configure(m);
+    XListScrollContainer* c = list->RowsContainer();
+    ASSERT_EQ(c->CountColumns(), 2);
+    EXPECT_EQ(c->ColumnViewAt(0)->Width(), 119);  // frame (0, 0, width - 1, ...)
+    EXPECT_EQ(c->ColumnViewAt(0)->Justification(), 1);
+    EXPECT_EQ(c->ColumnViewAt(0)->Label(), QString("Name"));
+    EXPECT_EQ(c->ColumnViewAt(1)->Justification(), 0);
+    ASSERT_EQ(list->CountRows(), 1);
+    XString cell;
+    list->RowAt(0)->GetCellText(1, cell);
+    EXPECT_STREQ(cell.CStr(), "b");
+    EXPECT_EQ(static_cast<XListStringRow*>(list->RowAt(0))->CountCells(), 2);
+    EXPECT_EQ(list->RowAt(0)->tag, -1);
+    EXPECT_TRUE(c->IsSortable());
+    EXPECT_FALSE(c->Dividers());
+    EXPECT_FALSE(list->HasHeader());
+    delete list;
+
+    InstallWidgetControls();
+    InitGuiModule();
+    XView* v = CreateViewByKeyword("list");
+    EXPECT_NE(dynamic_cast<XListView*>(v), nullptr);
+    delete v;
+}
+
+TEST_F(ListViews, MouseSelectionAndMessages) {
+    XListView* list = MakeList(XRect(0, 0, 200, 200), 8);
+    QSignalSpy rowSpy(list, &XListView::RowSelected);
+    QSignalSpy selSpy(list, &XListView::SelChanged);
+    Click(list, 2);
+    EXPECT_EQ(Selected(list), std::vector<int>({2}));
+    SetControlDown(true);
+    Click(list, 4);
+    Click(list, 2);  // Control-click on a selected row deselects it
+    SetControlDown(false);
+    EXPECT_EQ(Selected(list), std::vector<int>({4}));
+    Click(list, 4);  // a plain click: row 4 alone, and the first selected row
+    SetShiftDown(true);
+    Click(list, 6);  // from the first selected row (4) to 6
+    SetShiftDown(false);
+    EXPECT_EQ(Selected(list), std::vector<int>({4, 5, 6}));
+    Click(list, 7);
+    EXPECT_EQ(Selected(list), std::vector<int>({7}));
+    Click(list, 12);  // outside the rows: all deselected
+    EXPECT_TRUE(Selected(list).empty());
+    ASSERT_TRUE(th::test::DispatchUntil([&] { return recorder.got.size() >= static_cast<size_t>(selSpy.count()); }));
+    ASSERT_FALSE(recorder.got.empty());
+    EXPECT_EQ(recorder.got[0].what, kXMsgListSelection);
+    EXPECT_EQ(recorder.got[0].a, 2);
+    EXPECT_EQ(static_cast<int>(recorder.got.size()), selSpy.count());  // one message per change
+    EXPECT_EQ(rowSpy.count(), selSpy.count());
+
+    XObjectList out;
+    list->SelectRange(1, 3, true);
+    EXPECT_EQ(list->GetSelectedRows(&out), kXOk);
+    EXPECT_EQ(out.CountItems(), 3);
+    EXPECT_EQ(list->GetSelectedRows(nullptr), static_cast<XResult>(0x80000002));
+
+    // Double click: message and signal.
+    QSignalSpy dbl(list, &XListView::DoubleClicked);
+    recorder.got.clear();
+    EXPECT_TRUE(list->DoubleClickAt(XPoint(5, 3 * 15 + 2), 1));
+    ASSERT_TRUE(th::test::DispatchUntil([&] {
+        return !recorder.got.empty() && recorder.got.back().what == kXMsgListDoubleClick;
+    }));
+    EXPECT_EQ(recorder.got.back().a, 3);
+    EXPECT_EQ(recorder.got.back().b, 1);
+    ASSERT_EQ(dbl.count(), 1);
+
+    rowSpy.clear();
+    list->RemoveAllRows();
+    ASSERT_GE(rowSpy.count(), 1);
+    EXPECT_EQ(rowSpy.last().at(0).value<XListRow*>(), nullptr);
+    delete list;
+}
+
+TEST_F(ListViews, ToggleSelectionsAndUnsignedShiftRange) {
+    XListView* list = MakeList(XRect(0, 0, 200, 200), 6, "toggleselections");
+    Click(list, 1);
+    Click(list, 3);
+    EXPECT_EQ(Selected(list), std::vector<int>({1, 3}));
+    Click(list, 1);
+    EXPECT_EQ(Selected(list), std::vector<int>({3}));
+    delete list;
+
+    XListView* other = MakeList(XRect(0, 0, 200, 200), 6);
+    SetShiftDown(true);
+    Click(other, 3);  // the first selected row is -1: row 3 and every row after it
+    SetShiftDown(false);
+    EXPECT_EQ(Selected(other), std::vector<int>({3, 4, 5}));
+    delete other;
+}
+
+TEST_F(ListViews, KeysMoveTheSelection) {
+    XListView* list = MakeList(XRect(0, 0, 200, 100), 30);
+    int mods = 0;
+    auto* empty = MakeList(XRect(0, 0, 200, 100), 0);
+    EXPECT_FALSE(empty->KeyDown(30, &mods));
+    delete empty;
+    EXPECT_TRUE(list->KeyDown(30, &mods));  // nothing selected: row 0
+    EXPECT_EQ(Selected(list), std::vector<int>({0}));
+    list->KeyDown(31, &mods);
+    list->KeyDown(31, &mods);
+    EXPECT_EQ(Selected(list), std::vector<int>({2}));
+    const int page = list->RowsContainer()->Height() / 15;
+    list->KeyDown(12, &mods);
+    EXPECT_EQ(Selected(list), std::vector<int>({2 + page}));
+    // The cursor row is scrolled into view.
+    const double start = list->RowsContainer()->ScrollStart(false);
+    EXPECT_GE((2 + page + 1) * 15, start);
+    EXPECT_LE((2 + page + 1) * 15, start + list->RowsContainer()->Height() + 1);
+    for (int i = 0; i < 10; ++i) list->KeyDown(12, &mods);
+    EXPECT_EQ(Selected(list), std::vector<int>({29}));  // stops at the last row
+    int shift = 1;
+    list->KeyDown(30, &shift);
+    EXPECT_EQ(Selected(list), std::vector<int>({28, 29}));
+    EXPECT_FALSE(list->KeyDown(10, &mods));
+    EXPECT_TRUE(list->KeyDown(127, &mods));  // deletes the first selected row
+    EXPECT_EQ(list->CountRows(), 29);
+    delete list;
+}
+
+TEST_F(ListViews, HeaderClicksSortAndToggle) {
+    XListView* list = MakeList(XRect(0, 0, 200, 200), 5);
+    XListHeaderView* header = list->Header();
+    auto first = [&] {
+        XString s;
+        list->RowAt(0)->GetCellText(0, s);
+        return std::string(s.CStr());
+    };
+    // Row 0 is "row0" with size 900; sorting by Size ascending puts row4 (896) first.
+    header->MouseDown(XPoint(130, 10), 1);
+    header->MouseUp(XPoint(130, 10), 1);
+    EXPECT_EQ(first(), "row4");
+    header->MouseDown(XPoint(130, 10), 1);
+    header->MouseUp(XPoint(130, 10), 1);
+    EXPECT_EQ(first(), "row0");
+    EXPECT_TRUE(list->RowsContainer()->IsDescending());
+    // Shift reverses any sort.
+    list->SortByColumn(0, false);
+    EXPECT_EQ(first(), "row0");
+    SetShiftDown(true);
+    list->SortByColumn(0, false);
+    SetShiftDown(false);
+    EXPECT_EQ(first(), "row4");
+    delete list;
+}
+
+TEST_F(ListViews, HeaderResizesAndReordersColumns) {
+    XListView* list = MakeList(XRect(0, 0, 300, 200), 3);
+    XListHeaderView* header = list->Header();
+    XListScrollContainer* c = list->RowsContainer();
+    const int edge = c->ColumnViewAt(0)->Frame().right;  // 99
+    EXPECT_EQ(header->CursorAt(XPoint(edge - 4, 5)), 7);
+    EXPECT_EQ(header->CursorAt(XPoint(edge + 4, 5)), 7);
+    EXPECT_NE(header->CursorAt(XPoint(edge - 10, 5)), 7);
+    header->MouseDown(XPoint(edge + 3, 5), 1);  // right of the boundary: the left column
+    EXPECT_EQ(header->ResizingColumn(), 0);
+    header->MouseMoved(XPoint(edge + 13, 5), 1);
+    EXPECT_EQ(c->ColumnViewAt(0)->Width(), 109);
+    EXPECT_EQ(c->ColumnViewAt(1)->Frame().left, 109);
+    header->MouseMoved(XPoint(-200, 5), 1);  // narrowest: 3 pixels
+    EXPECT_EQ(c->ColumnViewAt(0)->Width(), 3);
+    header->MouseUp(XPoint(-200, 5), 1);
+
+    // Dragging the second title onto the first swaps them; the cells follow.
+    header->MouseDown(XPoint(40, 5), 1);
+    header->MouseUp(XPoint(40, 5), 1);  // a click: sorts by column 1? no: position of x 40
+    const int secondX = c->ColumnViewAt(1)->Frame().left + 20;
+    header->MouseDown(XPoint(secondX, 5), 1);
+    header->MouseMoved(XPoint(secondX - 10, 5), 1);
+    header->MouseMoved(XPoint(1, 5), 1);
+    header->MouseUp(XPoint(1, 5), 1);
+    EXPECT_EQ(c->ColumnIndexAt(0), 1);
+    EXPECT_EQ(c->ColumnIndexAt(1), 0);
+    EXPECT_EQ(c->ColumnViewAt(0)->Frame().left, 0);
+    // One filler: total 300 with narrower columns.
+    EXPECT_EQ(header->ScrollTotal(true), std::max(300, c->TotalColumnWidth()));
+    delete list;
+}
+
+TEST_F(ListViews, CellsDrawWithStripesAndSelection) {
+    auto* list = new XListView();
+    XMessage m(0);
+    m.AddRect("frame", XRect(0, 0, 200, 120));
+    m.AddColor("forecolor", XColor(0, 0, 0, 255));
+    m.AddColor("backcolor", XColor(255, 255, 255, 255));
+    m.AddColor("color3", XColor(0, 0, 255, 255));
+    m.AddColor("color1", XColor(0, 255, 0, 255));
+    m.AddString("insertcolumn", "A,100");
+    m.AddInt32("rowHeight", 12);
+    list->Configure(m);
+    for (int i = 0; i < 3; ++i) {
+        auto* row = new XListStringRow(0);
+        row->AddCell("");
+        list->AddRow(row, false);
+    }
+    background->AddChild(list);
+    list->Refresh();
+    list->SelectRow(2, true);
+    const QImage image = Shown();
+    // Header strip 20 high in color1; rows of pitch 15 below it.
+    EXPECT_TRUE(SameColor(At(image, 50, 10), QColor(0, 255, 0)));
+    EXPECT_TRUE(SameColor(At(image, 95, 20 + 7), QColor(255, 255, 255)));   // row 0
+    EXPECT_TRUE(SameColor(At(image, 95, 20 + 22), QColor(0, 0, 255)));      // row 1: stripe
+    EXPECT_TRUE(SameColor(At(image, 95, 20 + 37), QColor(172, 156, 87)));   // row 2: selected
+    EXPECT_TRUE(SameColor(At(image, 95, 20 + 52), QColor(255, 255, 255)));  // past the rows: background
+    delete list;
+}
+
+TEST_F(ListViews, ScrollBarAppearsAndScrollingStaysInRange) {
+    XListView* list = MakeList(XRect(0, 0, 200, 100), 3);
+    EXPECT_TRUE(list->VerticalBar() == nullptr || !list->VerticalBar()->IsHidden() == false);
+    for (int i = 0; i < 20; ++i) {
+        auto* row = new XListStringRow(0);
+        row->AddCell("x");
+        list->AddRow(row, true);
+    }
+    ASSERT_NE(list->VerticalBar(), nullptr);
+    EXPECT_TRUE(list->VerticalBar()->IsHidden() == false);
+    XListScrollContainer* c = list->RowsContainer();
+    c->ScrollToPosition(100000, false);
+    EXPECT_EQ(c->ScrollStart(false), 23 * 15 - c->Height());
+    list->MouseWheel(XPoint(0, 0), 1);
+    EXPECT_EQ(c->ScrollStart(false), 23 * 15 - c->Height() - 15);
+    c->ScrollToRow(0, false);
+    EXPECT_EQ(c->ScrollStart(false), 0);
+    list->RemoveAllRows();
+    EXPECT_FALSE(list->VerticalBar()->IsHidden() == false);
+    EXPECT_EQ(c->ScrollStart(false), 0);
+    delete list;
+}
+
+}  // namespace
