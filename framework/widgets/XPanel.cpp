@@ -255,7 +255,11 @@ void XPanelContainer::DragFeedback(const XPoint& p) {
     if (m == marker_) return;
     if (content_) {
         if (marker_.left != -1) content_->InvalidateRect(marker_);
-        content_->InvalidateRect(m);
+        // The marker is painted at once, over whatever the strip shows.
+        if (content_->IsShowing()) {
+            XDrawSession session(content_, false);
+            if (content_->Port()) content_->FillRectColor(m, XColor(255, 255, 0, 255));
+        }
     }
     marker_ = m;
 }

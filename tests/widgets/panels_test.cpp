@@ -120,6 +120,10 @@ TEST_F(Panels, DraggingMovesAPanelToTheEndOrTheFront) {
     EXPECT_EQ(c->DraggedPanel(), a);
     QTest::mouseMove(host, QPoint(220, 60));
     EXPECT_EQ(c->DropMarker(), XRect(230, 0, 232, 20));
+    {
+        const QImage shown = host->WidgetPort()->Pixmap()->toImage();
+        EXPECT_EQ(th::test::CountColor(shown, XRect(230, 0, 232, 20), QColor(255, 255, 0)), 40);
+    }
     QTest::mouseRelease(host, Qt::LeftButton, Qt::NoModifier, QPoint(220, 60));
     EXPECT_EQ(c->PanelAt(0), b);
     EXPECT_EQ(c->PanelAt(1), d);
