@@ -16,6 +16,7 @@
 #include "qt/XGraphicsPort.h"
 #include "qt/XViewInput.h"
 #include "widgets/XImageScrollBar.h"
+#include "widgets/XTextEditView.h"
 
 namespace {
 
@@ -928,3 +929,58 @@ void XListView::SelectRange(int first, int last, bool exclusive) {
 void XListView::SortByColumn(int column, bool toggle) { container_->SortByColumn(column, toggle); }
 void XListView::SetSorter(XSorter* sorter) { container_->SetSorter(sorter); }
 void XListView::ScrollToRow(int row, bool centred) { container_->ScrollToRow(row, centred); }
+
+bool XListView::IsTimeColumn(int, XListRow*) { return false; }
+
+void XListView::EditRowCell(XListRow* row, int column) { EditCell(RowIndexOf(row), column); }
+
+void XListView::EditCell(int row, int column) {
+    XListRow* r = RowAt(row);
+    XListColumnView* c = container_->ColumnViewByIndex(column);
+    if (!r || !c || !editor_ || editing_ != 0) return;
+    const int p = container_->RowPitch();
+    XRect cf = c->Frame();
+    XPoint origin(cf.left, 0);
+    c->Parent()->LocalToParentPoint(origin);
+    header_->LocalToParentPoint(origin);
+    const XRect cr = container_->Frame();
+    const int top = header_->Frame().top + cr.top + row * p + container_->ScrollOffset().y;
+    XRect cell(origin.x, top, origin.x + c->Width(), top + p);
+    const int limit = (vBar_ && !vBar_->IsHidden()) ? vBar_->Frame().left : Width();
+    cell.right = std::min(cell.right, limit);
+    editedColumn_ = column;
+    editing_ = 1;
+    XString text;
+    r->GetCellText(column, text);
+    XMessage m(0);
+    m.AddRect("frame", cell);
+    m.AddString("label", text.CStr());
+    m.AddString("text", text.CStr());
+    m.AddColor("forecolor", XColor(255, 255, 255, 255));
+    m.AddColor("backcolor", XColor(50, 50, 50, 255));
+    m.AddColor("hilitebackcolor", XColor(80, 80, 80, 255));
+    m.AddColor("hiliteforecolor", XColor(80, 80, 80, 255));
+    m.AddString("style", "simpleframe");
+    m.AddBool("defaultFocus", true);
+    if (IsTimeColumn(column, r)) m.AddString("timeformat", "SMPTE");
+    editor_->Configure(m);
+    if (Font()) editor_->SetFont(Font());
+    editor_->SetTarget(this, nullptr);
+    editor_->SelectAll();
+    AddChild(editor_);
+    editor_->SetVisible(true);
+    IdleUpdate();
+    editor_->SetFocus(true);
+}
+
+void XListView::MessageReceived(XMessage* message) {
+    if (message && message->what == kXMsgEditFinished) {
+        void* view = nullptr;
+        if (message->FindPointer("texteditview", &view) == kXOk && view && view == editor_) {
+            editing_ = 0;
+            FocusRows();
+            return;
+        }
+    }
+    XView::MessageReceived(message);
+}

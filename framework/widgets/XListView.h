@@ -26,6 +26,7 @@ class XListView;
 class XListScrollContainer;
 class XParam;
 class XSorter;
+class XTextEditView;
 
 constexpr int32 kXMsgListSelection = 20000014;
 constexpr int32 kXMsgListDoubleClick = 20000015;
@@ -227,6 +228,12 @@ public:
     virtual void CreateScrollBars();
     virtual void FocusRows();
     virtual void SendSelectionMessage(int first, int last);
+    // Opens the owner's editor over a cell; nothing without an editor or during an edit.
+    virtual void EditCell(int row, int column);
+    virtual void EditRowCell(XListRow* row, int column);
+    virtual bool IsTimeColumn(int column, XListRow* row);
+    // The editor's end of edit gives the focus back to the rows.
+    void MessageReceived(XMessage* message) override;
 
     int AddRow(XListRow* row, bool refresh);
     void RemoveAllRows();
@@ -247,6 +254,11 @@ public:
     XListScrollContainer* RowsContainer() const { return container_; }
     XListHeaderView* Header() const { return header_; }
     XImageScrollBar* VerticalBar() const { return vBar_; }
+    // The in-place editor (not owned by the list until shown in it).
+    void SetEditor(XTextEditView* editor) { editor_ = editor; }
+    XTextEditView* Editor() const { return editor_; }
+    int EditedColumn() const { return editedColumn_; }
+    bool IsEditing() const { return editing_ != 0; }
     bool HasFrame() const { return drawFrame_; }
     bool HasHeader() const { return !noHeader_; }
 
@@ -267,6 +279,9 @@ private:
     bool noHeader_ = false;
     bool attachBottomRight_ = false;
     XParam* param_ = nullptr;
+    int32 editing_ = 0;
+    int32 editedColumn_ = -1;
+    XTextEditView* editor_ = nullptr;
     bool useScrollImages_ = true;
     bool forceHorizontal_ = false;
     XImageScrollBar* vBar_ = nullptr;

@@ -17,6 +17,7 @@
 #include "qt/XControlRegistry.h"
 #include "widgets/XImageScrollBar.h"
 #include "widgets/XListView.h"
+#include "widgets/XTextEditView.h"
 #include "widgets/XWidgetControls.h"
 
 namespace {
@@ -347,6 +348,50 @@ TEST_F(ListViews, ScrollBarAppearsAndScrollingStaysInRange) {
     list->RemoveAllRows();
     EXPECT_FALSE(list->VerticalBar()->IsHidden() == false);
     EXPECT_EQ(c->ScrollStart(false), 0);
+    delete list;
+}
+
+}  // namespace
+
+namespace {
+
+class ListEditing : public th::test::WidgetHost {};
+
+TEST_F(ListEditing, EditorOpensOverTheCellAndReturnsTheFocus) {
+    auto* list = new XListView();
+    XMessage m(0);
+    m.AddRect("frame", XRect(10, 10, 210, 130));
+    m.AddString("insertcolumn", "A,80");
+    m.AddString("insertcolumn", "B,100");
+    m.AddInt32("rowHeight", 12);
+    list->Configure(m);
+    for (int i = 0; i < 4; ++i) {
+        auto* row = new XListStringRow(0);
+        row->AddCell("a");
+        row->AddCell(("cell" + std::to_string(i)).c_str());
+        list->AddRow(row, false);
+    }
+    background->AddChild(list);
+    list->Refresh();
+    list->EditCell(1, 1);  // no editor: nothing
+    EXPECT_FALSE(list->IsEditing());
+    auto* editor = new XTextEditView();
+    list->SetEditor(editor);
+    list->EditCell(9, 1);  // no such row
+    list->EditCell(1, 5);  // no such column
+    EXPECT_FALSE(list->IsEditing());
+    list->EditCell(2, 1);
+    ASSERT_TRUE(list->IsEditing());
+    EXPECT_EQ(list->EditedColumn(), 1);
+    EXPECT_EQ(editor->Parent(), list);
+    // Over column B of row 2: header 20 + 2 x 15.
+    EXPECT_EQ(editor->Frame(), XRect(79, 50, 178, 65));  // columns are width - 1 wide
+    EXPECT_EQ(editor->Label(), QString("cell2"));
+    XMessage done(kXMsgEditFinished);
+    done.AddPointer("texteditview", editor);
+    list->MessageReceived(&done);
+    EXPECT_FALSE(list->IsEditing());
+    EXPECT_TRUE(list->RowsContainer()->HasFocus());
     delete list;
 }
 
