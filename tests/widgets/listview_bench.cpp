@@ -1,0 +1,122 @@
+// Benchmarks of the list view with many rows: sorting by a column, selecting every row
+// (each change sends its selection message; the messages are drained untimed), a full
+// repaint, and one scroll step with its repaint. Repaint and scrolling are measured with 100
+// and 10,000 rows side by side: only the rows shown are drawn, so both should cost the same.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/XApplication.h"
+#include "qt/XQView.h"
+#include "qt/XQtAppGlue.h"
+#include "widgets/XListView.h"
+
+namespace {
+
+struct Fixture {
+    Fixture() {
+        if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "listview_bench";
+        static char* argv[] = {name, nullptr};
+        XApplication::SetExitPauses(0, 0);
+        app = new XQtApplication(argc, argv, "listview_bench");
+        host = new XQView();
+        host->resize(420, 320);
+        host->show();
+        host->FlushUpdate();
+    }
+    // A list of n rows of two columns, shown in the host.
+    XListView* MakeList(int n) {
+        auto* list = new XListView();
+        XMessage m(0);
+        m.AddRect("frame", XRect(0, 0, 400, 300));
+        m.AddColor("forecolor", XColor(0, 0, 0, 255));
+        m.AddColor("backcolor", XColor(255, 255, 255, 255));
+        m.AddColor("color3", XColor(235, 235, 240, 255));
+        m.AddString("insertcolumn", "Name,200,left");
+        m.AddString("insertcolumn", "Value,180,right");
+        list->Configure(m);
+        for (int i = 0; i < n; ++i) {
+            auto* row = new XListStringRow(i);
+            row->AddCell(("item " + std::to_string((i * 7919) % n)).c_str());
+            row->AddCell(std::to_string((i * 104729) % 100000).c_str());
+            list->AddRow(row, false);
+        }
+        host->AddView(list);
+        list->Refresh();
+        host->FlushUpdate();
+        return list;
+    }
+    void Drain() {
+        for (int i = 0; i < 100000 && app->XLooper::DispatchOnce(false); ++i) {
+        }
+    }
+
+    XQtApplication* app = nullptr;
+    XQView* host = nullptr;
+};
+
+Fixture& F() {
+    static Fixture* f = new Fixture();
+    return *f;
+}
+
+void BM_SortByColumn(benchmark::State& state) {
+    Fixture& f = F();
+    XListView* list = f.MakeList(static_cast<int>(state.range(0)));
+    int column = 0;
+    for (auto _ : state) {
+        list->SortByColumn(column, false);
+        column ^= 1;  // each round sorts an order the other column left
+    }
+    delete list;
+}
+BENCHMARK(BM_SortByColumn)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_SelectAll(benchmark::State& state) {
+    Fixture& f = F();
+    XListView* list = f.MakeList(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        list->SelectRange(0, list->CountRows() - 1, true);
+        state.PauseTiming();
+        list->SelectRange(-1, -1, true);  // clears again (unsigned -1 is past every row)
+        list->RowsContainer()->DeselectAll();
+        f.Drain();
+        state.ResumeTiming();
+    }
+    delete list;
+}
+BENCHMARK(BM_SelectAll)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_FullRepaint(benchmark::State& state) {
+    Fixture& f = F();
+    XListView* list = f.MakeList(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        list->Invalidate();
+        f.host->FlushUpdate();
+    }
+    delete list;
+}
+BENCHMARK(BM_FullRepaint)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_ScrollStep(benchmark::State& state) {
+    Fixture& f = F();
+    XListView* list = f.MakeList(static_cast<int>(state.range(0)));
+    XListScrollContainer* c = list->RowsContainer();
+    bool down = true;
+    for (auto _ : state) {
+        c->StepScroll(!down, false);
+        f.host->FlushUpdate();
+        down = !down;
+    }
+    delete list;
+}
+BENCHMARK(BM_ScrollStep)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
