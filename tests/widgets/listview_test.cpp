@@ -396,3 +396,45 @@ TEST_F(ListEditing, EditorOpensOverTheCellAndReturnsTheFocus) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row that counts the cells it draws.
+class CountingRow : public XListStringRow {
+public:
+    CountingRow() : XListStringRow(0) { AddCell("x"); }
+    void Draw(const XRect& cell, XView* view, int column, bool selected, bool focus, bool dividers) override {
+        ++drawn;
+        XListStringRow::Draw(cell, view, column, selected, focus, dividers);
+    }
+    static int drawn;
+};
+int CountingRow::drawn = 0;
+
+class ListDrawing : public th::test::WidgetHost {};
+
+TEST_F(ListDrawing, OnlyTheRowsShownAreDrawn) {
+    auto* list = new XListView();
+    XMessage m(0);
+    m.AddRect("frame", XRect(0, 0, 200, 170));  // 150 pixels of rows: 10 rows of pitch 15
+    m.AddString("insertcolumn", "A,100");
+    m.AddInt32("rowHeight", 12);
+    list->Configure(m);
+    for (int i = 0; i < 1000; ++i) list->AddRow(new CountingRow(), false);
+    background->AddChild(list);
+    list->Refresh();
+    Shown();
+    CountingRow::drawn = 0;
+    Shown();
+    EXPECT_GT(CountingRow::drawn, 0);
+    EXPECT_LE(CountingRow::drawn, 12);
+    // A scroll step repaints at most the rows then shown.
+    CountingRow::drawn = 0;
+    list->MouseWheel(XPoint(5, 5), -1);
+    host->FlushUpdate();
+    EXPECT_EQ(list->RowsContainer()->ScrollStart(false), 15);
+    EXPECT_LE(CountingRow::drawn, 12);
+    delete list;
+}
+
+}  // namespace
