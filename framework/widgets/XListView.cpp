@@ -13,6 +13,7 @@
 #include "core/XSorter.h"
 #include "core/XString.h"
 #include "qt/XDrawSession.h"
+#include "qt/XFont.h"
 #include "qt/XGraphicsPort.h"
 #include "qt/XViewInput.h"
 #include "widgets/XImageScrollBar.h"
@@ -735,7 +736,22 @@ void XListView::Configure(const XMessage& attrs) {
     header_->SetBackColor(attrs.FindColor("color1", &c) == kXOk ? c : XColor(222, 223, 216, 255));
     header_->SetForeColor(attrs.FindColor("color2", &c) == kXOk ? c : XColor(0, 0, 0, 255));
     container_->SetAlternateColor(attrs.FindColor("color3", &c) == kXOk ? c : BackColor());
-    header_->SetFont(Font());
+    XFont* headerFont = nullptr;
+    if (attrs.FindString("headerfont", &s) == kXOk && s && *s) {
+        // face, size, bold, italic, underline; absent numbers keep the defaults.
+        const XString value(s);
+        uint32 cursor = 0;
+        const XString face = value.Tokenize(cursor, ',');
+        long numbers[4] = {10, 0, 0, 0};
+        for (long& n : numbers) {
+            if (cursor > value.Length()) break;
+            const XString part = value.Tokenize(cursor, ',');
+            if (!part.IsEmpty()) n = std::strtol(part.CStr(), nullptr, 10);
+        }
+        const int size = static_cast<int>(std::clamp(numbers[0], 1L, 500L));
+        headerFont = XFontRegistry::GetFont(face.CStr(), size, numbers[1] != 0, numbers[2] != 0, numbers[3] != 0);
+    }
+    header_->SetFont(headerFont ? headerFont : Font());
     container_->SetBackColor(BackColor());
     container_->SetForeColor(ForeColor());
     container_->SetFont(Font());

@@ -15,6 +15,7 @@
 #include "core/XMessage.h"
 #include "core/XObjectList.h"
 #include "qt/XControlRegistry.h"
+#include "qt/XFont.h"
 #include "widgets/XImageScrollBar.h"
 #include "widgets/XListView.h"
 #include "widgets/XTextEditView.h"
@@ -118,7 +119,10 @@ TEST_F(ListViews, ConfigureMakesColumnsAndRows) {
     m.AddString("addrow", "a,b,,c");
     m.AddString("style", "nosort,drawdividers");  // two words in one value match neither
     m.AddString("style", "NOHEADER");
+    m.AddString("headerfont", "arial,,1");  // the size keeps its default of 10
     list->Configure(m);
+    ASSERT_NE(list->Header()->Font(), nullptr);
+    EXPECT_EQ(list->Header()->Font(), XFontRegistry::GetFont("arial", 10, true, false, false));
     XListScrollContainer* c = list->RowsContainer();
     ASSERT_EQ(c->CountColumns(), 2);
     EXPECT_EQ(c->ColumnViewAt(0)->Width(), 119);  // frame (0, 0, width - 1, ...)
