@@ -35,16 +35,21 @@ InkrailStyle::InkrailStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral(
     setObjectName(QStringLiteral("InkrailStyle"));
 }
 
+// The colours menus and menu bars share; menus add the rest.
+static void SetBarRoles(QPalette& palette) {
+    SetRoles(palette, {{QPalette::Button, QColor(180, 180, 180)},
+                       {QPalette::ButtonText, QColor(0, 0, 0)},
+                       {QPalette::Highlight, QColor(100, 100, 180)},
+                       {QPalette::Dark, QColor(80, 80, 80)},
+                       {QPalette::Mid, QColor(120, 120, 120)},
+                       {QPalette::Light, QColor(210, 210, 210)}});
+}
+
 const QPalette& InkrailStyle::MenuPalette(const QPalette& base) {
     if (!menuPalette_) {
         QPalette palette = base;
-        SetRoles(palette, {{QPalette::Button, QColor(180, 180, 180)},
-                           {QPalette::ButtonText, QColor(0, 0, 0)},
-                           {QPalette::Highlight, QColor(100, 100, 180)},
-                           {QPalette::Dark, QColor(80, 80, 80)},
-                           {QPalette::Mid, QColor(120, 120, 120)},
-                           {QPalette::Light, QColor(210, 210, 210)},
-                           {QPalette::Shadow, QColor(180, 180, 180)},
+        SetBarRoles(palette);
+        SetRoles(palette, {{QPalette::Shadow, QColor(180, 180, 180)},
                            {QPalette::Midlight, QColor(180, 180, 180)},
                            {QPalette::Text, QColor(0, 0, 0)},
                            {QPalette::HighlightedText, QColor(255, 255, 255)}});
@@ -56,12 +61,7 @@ const QPalette& InkrailStyle::MenuPalette(const QPalette& base) {
 const QPalette& InkrailStyle::MenuBarPalette(const QPalette& base) {
     if (!menuBarPalette_) {
         QPalette palette = base;
-        SetRoles(palette, {{QPalette::Button, QColor(180, 180, 180)},
-                           {QPalette::ButtonText, QColor(0, 0, 0)},
-                           {QPalette::Highlight, QColor(100, 100, 180)},
-                           {QPalette::Dark, QColor(80, 80, 80)},
-                           {QPalette::Mid, QColor(120, 120, 120)},
-                           {QPalette::Light, QColor(210, 210, 210)}});
+        SetBarRoles(palette);
         menuBarPalette_ = palette;
     }
     return *menuBarPalette_;
