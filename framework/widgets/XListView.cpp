@@ -541,6 +541,27 @@ void XListHeaderView::Draw() {
         right = f.right;
     }
     if (right < sx + Width()) DrawTitleCell(XRect(right, 0, sx + Width(), stripHeight_), QString(), 0, 2, false);
+    // The dragged title's ghost: the pressed cell drawn offscreen and laid over the strip
+    // at opacity 50 of 255.
+    XListColumnView* dragged = dragged_ ? container_->ColumnViewAt(pressedColumn_) : nullptr;
+    const int gw = ghost_.right - ghost_.left;
+    const int gh = ghost_.bottom - ghost_.top;
+    if (dragged && gw > 0 && gh > 0) {
+        XPixmapPort* off = XPixmapPort::Create(gw, gh);
+        if (off) {
+            XGraphicsPort* port = Port();
+            off->SetFont(port->Font());
+            PushPort(off);
+            off->Begin();
+            DrawTitleCell(XRect(0, 0, gw, gh), dragged->Label(), dragged->Justification(), 1, false);
+            off->End();
+            PopPort();
+            off->SetAlpha(50);
+            const XRect src(0, 0, gw, gh);
+            port->DrawPort(off, &src, &ghost_);
+            delete off;
+        }
+    }
 }
 
 int XListHeaderView::CursorAt(const XPoint& p) {

@@ -292,8 +292,19 @@ TEST_F(ListViews, HeaderResizesAndReordersColumns) {
     header->MouseUp(XPoint(40, 5), 1);  // a click: sorts by column 1? no: position of x 40
     const int secondX = c->ColumnViewAt(1)->Frame().left + 20;
     header->MouseDown(XPoint(secondX, 5), 1);
+    const QImage before = Shown();
     header->MouseMoved(XPoint(secondX - 10, 5), 1);
     header->MouseMoved(XPoint(1, 5), 1);
+    {
+        // The ghost of the dragged title, laid over the strip at the left edge, changes
+        // some pixels there (its title) and leaves the strip right of it alone.
+        const QImage during = Shown();
+        int changed = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 60; ++x) changed += before.pixelColor(x, y) != during.pixelColor(x, y);
+        EXPECT_GT(changed, 0);
+        EXPECT_EQ(before.pixelColor(290, 10), during.pixelColor(290, 10));
+    }
     header->MouseUp(XPoint(1, 5), 1);
     EXPECT_EQ(c->ColumnIndexAt(0), 1);
     EXPECT_EQ(c->ColumnIndexAt(1), 0);
