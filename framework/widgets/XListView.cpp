@@ -14,6 +14,7 @@
 #include "core/XString.h"
 #include "qt/XDrawSession.h"
 #include "qt/XFont.h"
+#include "qt/IViewContainer.h"
 #include "qt/XGraphicsPort.h"
 #include "qt/XViewInput.h"
 #include "widgets/XImageScrollBar.h"
@@ -222,6 +223,13 @@ bool XListScrollContainer::MouseDown(const XPoint& p, int) {
                 break;
             }
         }
+    }
+    // A touch tap on a row already selected, without modifiers, opens it like a double click.
+    IViewContainer* host = XView::Container();
+    if (inside && host && host->IsTouching() && RowAt(row)->selected && !IsControlDown() && !IsShiftDown() &&
+        !IsAltDown()) {
+        if (list_) list_->DoubleClickAt(p, clickedColumn_ >= 0 ? ColumnIndexAt(clickedColumn_) : 0);
+        return true;
     }
     if (clickedColumn_ >= 0 && inside) {
         if (IsShiftDown()) {

@@ -191,6 +191,16 @@ TEST_F(ListViews, MouseSelectionAndMessages) {
     EXPECT_EQ(recorder.got.back().b, 1);
     ASSERT_EQ(dbl.count(), 1);
 
+    // A touch tap on a selected row is a double click; on another row a plain selection.
+    list->SelectRow(5, true);
+    host->SetTouching(true);
+    Click(list, 5);
+    Click(list, 6);
+    host->SetTouching(false);
+    ASSERT_EQ(dbl.count(), 2);
+    EXPECT_EQ(dbl.last().at(0).value<XListRow*>(), list->RowAt(5));
+    EXPECT_EQ(Selected(list), std::vector<int>({6}));
+
     rowSpy.clear();
     list->RemoveAllRows();
     ASSERT_GE(rowSpy.count(), 1);
