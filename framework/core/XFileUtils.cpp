@@ -37,34 +37,6 @@ bool HasWildcard(const std::string& name)
     return name.find_first_of("*?") != std::string::npos;
 }
 
-// Matches a name against a pattern of '*' and '?' without regard to case; "*.*" matches
-// every name, as on Windows.
-bool WildcardMatch(const char* pattern, const char* name)
-{
-    if (std::strcmp(pattern, "*.*") == 0)
-        return true;
-    const char* star = nullptr;
-    const char* resume = nullptr;
-    while (*name) {
-        if (*pattern == '*') {
-            star = pattern++;
-            resume = name;
-        } else if (*pattern == '?' ||
-                   std::tolower(static_cast<unsigned char>(*pattern)) == std::tolower(static_cast<unsigned char>(*name))) {
-            ++pattern;
-            ++name;
-        } else if (star) {
-            pattern = star + 1;
-            name = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (*pattern == '*')
-        ++pattern;
-    return *pattern == '\0';
-}
-
 // Splits the last component off a Windows or host path.
 void SplitLast(const std::string& path, std::string& parent, std::string& last)
 {
@@ -164,7 +136,7 @@ bool ShellSources(const char* from, std::vector<fs::path>& sources, bool& patter
         return false;
     for (const fs::directory_entry& entry : it) {
         const std::string name = entry.path().filename().string();
-        if (WildcardMatch(last.c_str(), name.c_str()))
+        if (XWildcardMatch(last.c_str(), name.c_str()))
             sources.push_back(entry.path());
     }
     return true;
@@ -185,6 +157,32 @@ bool IsProtectedFolder(const fs::path& host)
 }
 
 }  // namespace
+
+bool XWildcardMatch(const char* pattern, const char* name)
+{
+    if (std::strcmp(pattern, "*.*") == 0)
+        return true;
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*name) {
+        if (*pattern == '*') {
+            star = pattern++;
+            resume = name;
+        } else if (*pattern == '?' ||
+                   std::tolower(static_cast<unsigned char>(*pattern)) == std::tolower(static_cast<unsigned char>(*name))) {
+            ++pattern;
+            ++name;
+        } else if (star) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*')
+        ++pattern;
+    return *pattern == '\0';
+}
 
 bool XIsDirectory(const char* path)
 {

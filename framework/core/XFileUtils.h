@@ -38,6 +38,9 @@ XResult XShellCopy(const char* from, const char* to, bool copy, bool confirm);
 XResult XShellDelete(const char* path);
 // 0 valid; 1 empty; 2 longer than 255 characters; 3 contains one of " * / : < > ? \ |
 int32 XValidateFileName(const char* name);
+// Matches a name against a pattern of '*' (any run) and '?' (one character) without
+// regard to case; "*.*" matches every name, with or without a dot, as on Windows.
+bool XWildcardMatch(const char* pattern, const char* name);
 // The drive exists (letter of either case).
 bool XDriveExists(char letter);
 // 0 when the drive does not exist; removable 5, fixed 1, remote 2, CD-ROM 3.

@@ -15,6 +15,7 @@
 
 #include "core/XEdition.h"
 #include "core/XFile.h"
+#include "core/XFileUtils.h"
 #include "core/XFolderScan.h"
 #include "platform/Paths.h"
 
@@ -44,34 +45,6 @@ bool SameNoCase(const std::string& a, const std::string& b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
-}
-
-// Windows wildcard matching, case ignored: "*" any run, "?" one character; "*.*" matches
-// every name, with or without a dot.
-bool MatchesPattern(const char* pattern, const char* name)
-{
-    if (std::strcmp(pattern, "*.*") == 0 || std::strcmp(pattern, "*") == 0)
-        return true;
-    const char* star = nullptr;
-    const char* resume = nullptr;
-    while (*name) {
-        if (*pattern == '*') {
-            star = pattern++;
-            resume = name;
-        } else if (*pattern == '?' ||
-                   std::tolower(static_cast<unsigned char>(*pattern)) == std::tolower(static_cast<unsigned char>(*name))) {
-            ++pattern;
-            ++name;
-        } else if (star) {
-            pattern = star + 1;
-            name = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (*pattern == '*')
-        ++pattern;
-    return *pattern == '\0';
 }
 
 struct Found {
@@ -277,7 +250,7 @@ XResult ListFolder(const char* path, bool keepFolders, const char* filter, bool 
     for (const Found& item : found) {
         if (item.folder && !keepFolders)
             continue;
-        if (!MatchesPattern(pattern.c_str(), item.name.c_str()))
+        if (!XWildcardMatch(pattern.c_str(), item.name.c_str()))
             continue;
         const std::string full = JoinPath(path, item.name);
         if (byExtension && !item.folder) {
@@ -452,7 +425,7 @@ XResult XListFilesAsText(const char* folder, XString& out, const char* extension
         return kXOk;
     const bool cut = !ext.empty() && ext[0] != '*';
     for (const Found& item : found) {
-        if (item.folder || !MatchesPattern(pattern.c_str(), item.name.c_str()))
+        if (item.folder || !XWildcardMatch(pattern.c_str(), item.name.c_str()))
             continue;
         std::string name = item.name;
         if (cut && name.size() > ext.size())
