@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ScrollTestSupport.h"
 #include "WidgetTestSupport.h"
 #include "core/XInputState.h"
 #include "core/XLooper.h"
@@ -19,21 +20,6 @@
 namespace {
 
 using th::test::SameColor;
-
-uint32 gFakeTick = 1000;
-uint32 FakeTick() { return gFakeTick; }
-
-struct FakeClock {
-    FakeClock() {
-        gFakeTick = 1000;
-        XLooper::SetTickSource(&FakeTick);
-    }
-    ~FakeClock() { XLooper::SetTickSource(nullptr); }
-    void To(uint32 t) {
-        gFakeTick = t;
-        for (int i = 0; i < 4; ++i) th::test::WidgetApp().DispatchOnce(false);
-    }
-};
 
 // A target with a range of its own; steps of 10, held to 0..total.
 class FakeTarget : public IScrollTarget {
@@ -137,7 +123,7 @@ TEST_F(ImageBars, TheNubShowsTheFirstTargetsRange) {
 }
 
 TEST_F(ImageBars, HeldArrowsRepeatAtTheirOwnRates) {
-    FakeClock clock;
+    th::test::ScrollClock clock;
     XImageScrollBar* bar = Make(XRect(0, 0, 20, 200), false, true);
     FakeTarget t(0, 100, 1000);
     bar->AddTarget(&t);
@@ -263,7 +249,7 @@ TEST_F(ImageBars, OneWheelTurnIsOneStep) {
 }
 
 TEST_F(ImageBars, ACheckEverySecondNoticesANewTotal) {
-    FakeClock clock;
+    th::test::ScrollClock clock;
     XImageScrollBar* bar = Make(XRect(0, 0, 20, 200), false, false);
     FakeTarget t(0, 10, 100);
     bar->AddTarget(&t);

@@ -12,6 +12,7 @@
 #include <climits>
 #include <vector>
 
+#include "ScrollTestSupport.h"
 #include "WidgetTestSupport.h"
 #include "core/XHandler.h"
 #include "core/XLooper.h"
@@ -22,22 +23,6 @@ namespace {
 using th::test::SameColor;
 
 constexpr int32 kScrollMsg = 0x7363726C;  // 'scrl'
-
-uint32 gFakeTick = 1000;
-uint32 FakeTick() { return gFakeTick; }
-
-// The looper's pulses run on a fake clock for the life of the guard.
-struct FakeClock {
-    FakeClock() {
-        gFakeTick = 1000;
-        XLooper::SetTickSource(&FakeTick);
-    }
-    ~FakeClock() { XLooper::SetTickSource(nullptr); }
-    void To(uint32 t) {
-        gFakeTick = t;
-        for (int i = 0; i < 4; ++i) th::test::WidgetApp().DispatchOnce(false);
-    }
-};
 
 // Collects the "final" flags of the value messages that reach it.
 class MessageLog : public XHandler {
@@ -142,7 +127,7 @@ TEST_F(ScrollBars, HorizontalBarsTakeTheWidthAndDockWhenSpecial) {
 }
 
 TEST_F(ScrollBars, TheStartArrowAtOneStepsOnlyWhenRepeating) {
-    FakeClock clock;
+    th::test::ScrollClock clock;
     XScrollBar* bar = MakeBar();
     bar->SetValue(1);
     bar->MouseDown(XPoint(10, 10), 1);
@@ -158,7 +143,7 @@ TEST_F(ScrollBars, TheStartArrowAtOneStepsOnlyWhenRepeating) {
 }
 
 TEST_F(ScrollBars, HeldArrowsRepeatFasterUntilTheRelease) {
-    FakeClock clock;
+    th::test::ScrollClock clock;
     XScrollBar* bar = MakeBar();
     bar->MouseDown(XPoint(10, 190), 1);  // the end arrow
     EXPECT_EQ(bar->Value(), 1);
@@ -178,7 +163,7 @@ TEST_F(ScrollBars, HeldArrowsRepeatFasterUntilTheRelease) {
 }
 
 TEST_F(ScrollBars, TrackPressesPageByTenSteps) {
-    FakeClock clock;
+    th::test::ScrollClock clock;
     XScrollBar* bar = MakeBar();
     bar->SetValue(5);
     const XRect thumb = bar->ThumbRect(5);

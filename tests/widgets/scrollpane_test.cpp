@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ScrollTestSupport.h"
 #include "WidgetTestSupport.h"
 #include "core/XLooper.h"
 #include "core/XMessage.h"
@@ -21,21 +22,6 @@
 namespace {
 
 using th::test::SameColor;
-
-uint32 gFakeTick = 1000;
-uint32 FakeTick() { return gFakeTick; }
-
-struct FakeClock {
-    FakeClock() {
-        gFakeTick = 1000;
-        XLooper::SetTickSource(&FakeTick);
-    }
-    ~FakeClock() { XLooper::SetTickSource(nullptr); }
-    void To(uint32 t) {
-        gFakeTick = t;
-        for (int i = 0; i < 3; ++i) th::test::WidgetApp().DispatchOnce(false);
-    }
-};
 
 class Panes : public th::test::WidgetHost {
 protected:
@@ -170,7 +156,7 @@ TEST_F(Panes, TheWheelStepsTheContentThroughTheHost) {
 }
 
 TEST_F(Panes, AMarqueeScrollsDownAndStartsAgain) {
-    FakeClock clock;
+    th::test::ScrollClock clock(3);
     XMessage extra(0);
     extra.AddString("style", "marquee");
     extra.AddInt32("marquee period", 20);
