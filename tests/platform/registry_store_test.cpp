@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "StoreTestSupport.h"
 #include "TestRoot.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
@@ -27,6 +28,8 @@ namespace fs = std::filesystem;
 using namespace platform;
 
 namespace {
+
+using th::test::SqlFirst;
 
 constexpr const char* kTestKey = "SOFTWARE\\Tarnholt\\Test";
 
@@ -111,23 +114,6 @@ std::string QueryKept()
     const XResult r = RegQueryString(k, "kept", value);
     RegCloseKey(k);
     return r == kXOk ? value : "<failed>";
-}
-
-// The first column of the first row of a query on a store file, read directly.
-std::string SqlFirst(const fs::path& file, const std::string& sql)
-{
-    sqlite3* db = nullptr;
-    std::string out;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
-            const unsigned char* t = sqlite3_column_text(s, 0);
-            out = t ? reinterpret_cast<const char*>(t) : "";
-        }
-        sqlite3_finalize(s);
-    }
-    sqlite3_close(db);
-    return out;
 }
 
 }  // namespace

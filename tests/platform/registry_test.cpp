@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "StoreTestSupport.h"
 #include "TestRoot.h"
 #include "platform/MachineRoot.h"
 #include "platform/Registry.h"
@@ -21,6 +22,8 @@ namespace fs = std::filesystem;
 using namespace platform;
 
 namespace {
+
+using th::test::SqlFirst;
 
 std::vector<uint8> Bytes(const std::string& s) { return std::vector<uint8>(s.begin(), s.end()); }
 
@@ -36,24 +39,6 @@ protected:
     th::test::ScopedMachineRoot root;
     RegKey key = 0;
 };
-
-// Runs a query on the store file directly, as the sqlite3 command would; answers the
-// first column of the first row.
-std::string SqlFirst(const fs::path& file, const std::string& sql)
-{
-    sqlite3* db = nullptr;
-    std::string out;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
-            const unsigned char* t = sqlite3_column_text(s, 0);
-            out = t ? reinterpret_cast<const char*>(t) : "";
-        }
-        sqlite3_finalize(s);
-    }
-    sqlite3_close(db);
-    return out;
-}
 
 }  // namespace
 
