@@ -14,6 +14,7 @@
 #include "qt/XGraphicsPort.h"
 #include "qt/XResourceManager.h"
 #include "widgets/IScrollTarget.h"
+#include "widgets/XScrollArrow.h"
 
 // ---- IScrollTarget's shared defaults -----------------------------------------------------------
 
@@ -52,18 +53,6 @@ constexpr double kPixelLimit = 1.0e8;
 int32 ToPixels(double v) {
     if (!(v == v)) return 0;  // NaN
     return static_cast<int32>(std::clamp(v, -kPixelLimit, kPixelLimit));
-}
-
-// The back colour darkened by 50 on each channel (by the smallest channel when that is
-// below 50), and brightened by up to the given amount (never past 255 on any channel).
-XColor Darker(const XColor& c) {
-    const int d = std::min<int>(50, std::min({c.red, c.green, c.blue}));
-    return XColor(uint8(c.red - d), uint8(c.green - d), uint8(c.blue - d), c.alpha);
-}
-
-XColor Brighter(const XColor& c, int amount) {
-    const int b = std::min<int>(amount, 255 - std::max({c.red, c.green, c.blue}));
-    return XColor(uint8(c.red + b), uint8(c.green + b), uint8(c.blue + b), c.alpha);
 }
 
 XRect Cut(const XRect& r, const XRect& to) {
@@ -505,21 +494,7 @@ void XImageScrollBar::DrawWithPictures(const XRect& nubRect) {
 }
 
 void XImageScrollBar::DrawPlainArrow(const XRect& r, bool pressed, int direction) {
-    XGraphicsPort* port = Port();
-    ApplyColorsToPort();
-    port->EraseRect(&r);
-    if (!pressed) {
-        port->SetForeColor(Darker(BackColor()));
-        port->FrameRect(&r);
-        DrawLineXY(r.right - 1, r.top, r.right - 1, r.bottom - 1);
-        DrawLineXY(r.left, r.bottom - 1, r.right - 1, r.bottom - 1);
-        port->SetForeColor(Brighter(BackColor(), 100));
-        DrawLineXY(r.left + 1, r.top + 1, r.right - 2, r.top + 1);
-        DrawLineXY(r.left + 1, r.top + 1, r.left + 1, r.bottom - 2);
-    }
-    port->SetForeColor(ForeColor());
-    const int32 size = std::min(r.right - r.left, r.bottom - r.top) / 3;
-    DrawArrow((r.left + r.right) / 2, (r.top + r.bottom) / 2, size, direction);
+    XDrawScrollArrow(*this, r, pressed, direction);
 }
 
 void XImageScrollBar::DrawPlain(const XRect& nub) {
@@ -537,7 +512,7 @@ void XImageScrollBar::DrawPlain(const XRect& nub) {
     const int32 rounds = std::max<int32>(targets_.CountItems(), 1);
     for (int32 i = 0; i < rounds; ++i) {
         IScrollTarget* t = TargetAt(i);
-        port->FillRectColor(&track, Darker(back));
+        port->FillRectColor(&track, XScrollDarker(back));
         const bool overview = t && t->HasOverview(horizontal_);
         if (overview) t->DrawOverview(this, track, horizontal_);
         if (!off) {
@@ -548,7 +523,7 @@ void XImageScrollBar::DrawPlain(const XRect& nub) {
             continue;
         }
         off->FillRectColor(&nub, back);
-        off->SetForeColor(Brighter(back, 50));
+        off->SetForeColor(XScrollBrighter(back, 50));
         off->DrawLine(nub.left + 1, nub.top + 1, nub.right - 2, nub.top + 1);
         off->DrawLine(nub.left + 1, nub.top + 1, nub.left + 1, nub.bottom - 2);
         off->SetForeColor(XColor(0, 0, 0, 255));

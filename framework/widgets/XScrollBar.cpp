@@ -14,6 +14,7 @@
 #include "qt/XFont.h"
 #include "qt/XGraphicsPort.h"
 #include "qt/XResourceManager.h"
+#include "widgets/XScrollArrow.h"
 
 namespace {
 
@@ -31,16 +32,6 @@ void InstallLinks() {
         return true;
     }();
     (void)installed;
-}
-
-XColor Darker(const XColor& c) {
-    const int d = std::min<int>(50, std::min({c.red, c.green, c.blue}));
-    return XColor(uint8(c.red - d), uint8(c.green - d), uint8(c.blue - d), c.alpha);
-}
-
-XColor Brighter(const XColor& c, int amount) {
-    const int b = std::min<int>(amount, 255 - std::max({c.red, c.green, c.blue}));
-    return XColor(uint8(c.red + b), uint8(c.green + b), uint8(c.blue + b), c.alpha);
 }
 
 // Arrow pictures: [horizontal][end][pressed].
@@ -364,22 +355,8 @@ void XScrollBar::DrawArrow(bool end) {
             DrawImage(picture, r, kRasterCopy);
         return;
     }
-    XGraphicsPort* port = Port();
-    ApplyColorsToPort();
-    port->EraseRect(&r);
-    if (!pressed) {
-        port->SetForeColor(Darker(BackColor()));
-        port->FrameRect(&r);
-        DrawLineXY(r.right - 1, r.top, r.right - 1, r.bottom - 1);
-        DrawLineXY(r.left, r.bottom - 1, r.right - 1, r.bottom - 1);
-        port->SetForeColor(Brighter(BackColor(), 100));
-        DrawLineXY(r.left + 1, r.top + 1, r.right - 2, r.top + 1);
-        DrawLineXY(r.left + 1, r.top + 1, r.left + 1, r.bottom - 2);
-    }
-    port->SetForeColor(ForeColor());
     // Port arrow directions: 0 up, 1 down, 2 right, 3 left.
-    const int direction = horizontal_ ? (end ? 2 : 3) : (end ? 1 : 0);
-    XView::DrawArrow((r.left + r.right) / 2, (r.top + r.bottom) / 2, std::min(r.Width(), r.Height()) / 3, direction);
+    XDrawScrollArrow(*this, r, pressed, horizontal_ ? (end ? 2 : 3) : (end ? 1 : 0));
 }
 
 void XScrollBar::Draw() {
@@ -399,9 +376,9 @@ void XScrollBar::Draw() {
     }
     ApplyColorsToPort();
     port->EraseRect(&thumb);
-    port->SetForeColor(Brighter(BackColor(), 100));
+    port->SetForeColor(XScrollBrighter(BackColor(), 100));
     DrawLineXY(thumb.left + 1, thumb.top + 1, thumb.right - 2, thumb.top + 1);
     DrawLineXY(thumb.left + 1, thumb.top + 1, thumb.left + 1, thumb.bottom - 2);
-    port->SetForeColor(Darker(BackColor()));
+    port->SetForeColor(XScrollDarker(BackColor()));
     port->FrameRect(&thumb);
 }

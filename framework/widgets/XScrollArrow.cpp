@@ -1,0 +1,34 @@
+#include "widgets/XScrollArrow.h"
+
+#include <algorithm>
+
+#include "qt/XGraphicsPort.h"
+#include "qt/XView.h"
+
+XColor XScrollDarker(const XColor& c) {
+    const int d = std::min<int>(50, std::min({c.red, c.green, c.blue}));
+    return XColor(uint8(c.red - d), uint8(c.green - d), uint8(c.blue - d), c.alpha);
+}
+
+XColor XScrollBrighter(const XColor& c, int amount) {
+    const int b = std::min<int>(amount, 255 - std::max({c.red, c.green, c.blue}));
+    return XColor(uint8(c.red + b), uint8(c.green + b), uint8(c.blue + b), c.alpha);
+}
+
+void XDrawScrollArrow(XView& view, const XRect& r, bool pressed, int direction) {
+    XGraphicsPort* port = view.Port();
+    view.ApplyColorsToPort();
+    port->EraseRect(&r);
+    if (!pressed) {
+        port->SetForeColor(XScrollDarker(view.BackColor()));
+        port->FrameRect(&r);
+        view.DrawLineXY(r.right - 1, r.top, r.right - 1, r.bottom - 1);
+        view.DrawLineXY(r.left, r.bottom - 1, r.right - 1, r.bottom - 1);
+        port->SetForeColor(XScrollBrighter(view.BackColor(), 100));
+        view.DrawLineXY(r.left + 1, r.top + 1, r.right - 2, r.top + 1);
+        view.DrawLineXY(r.left + 1, r.top + 1, r.left + 1, r.bottom - 2);
+    }
+    port->SetForeColor(view.ForeColor());
+    const int32 size = std::min(r.right - r.left, r.bottom - r.top) / 3;
+    view.DrawArrow((r.left + r.right) / 2, (r.top + r.bottom) / 2, size, direction);
+}
