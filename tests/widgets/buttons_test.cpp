@@ -6,13 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "ControlTestSupport.h"
 #include "ParamTestSupport.h"
+#include "WidgetTestSupport.h"
 #include "core/XBlockPool.h"
 #include "core/XParam.h"
 #include "qt/XColorTable.h"
@@ -20,6 +19,7 @@
 #include "qt/XResourceManager.h"
 #include "widgets/XTouchKey.h"
 
+using th::test::AddPicture;
 using th::test::CountColor;
 using th::test::DispatchRounds;
 using th::test::DispatchUntil;
@@ -31,16 +31,6 @@ namespace {
 constexpr int32 kTestMessage = 0x74737431;  // 'tst1'
 
 XQtApplication& App() { return th::test::FrameworkApp("buttons"); }
-
-void AddPicture(const char* name, int w, int h, const QColor& c) {
-    QPixmap pm(w, h);
-    pm.fill(c);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    pm.save(&buffer, "PNG");
-    XResourceManager::Global().AddPackedImage(name, bytes.constData(), static_cast<int>(bytes.size()));
-}
 
 class Buttons : public ::testing::Test {
 protected:

@@ -5,18 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QPixmap>
 #include <QTest>
 
 #include "ControlTestSupport.h"
 #include "ParamTestSupport.h"
+#include "WidgetTestSupport.h"
 #include "core/XParam.h"
 #include "core/XTimeParam.h"
 #include "qt/XResourceManager.h"
 #include "widgets/XButton.h"
 #include "widgets/XTimeEdit.h"
 
+using th::test::AddPicture;
 using th::test::CountColor;
 using th::test::DispatchRounds;
 using th::test::DispatchUntil;
@@ -26,16 +26,6 @@ using th::test::Recorder;
 namespace {
 
 XQtApplication& App() { return th::test::FrameworkApp("spinner"); }
-
-void AddPicture(const char* name, int w, int h, const QColor& c) {
-    QPixmap pm(w, h);
-    pm.fill(c);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    pm.save(&buffer, "PNG");
-    XResourceManager::Global().AddPackedImage(name, bytes.constData(), static_cast<int>(bytes.size()));
-}
 
 void AddSpinnerPictures(bool all) {
     AddPicture("Widgets\\plusMinusBox\\plusMinusBoxLeft.png", 16, 30, Qt::blue);
