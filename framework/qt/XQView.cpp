@@ -138,14 +138,7 @@ void XQView::ForgetView(XView* view) {
 void XQView::ContainerInvalidateRect(const XRect& r) {
     if (!IsGuiThread()) return;
     if (HasViews()) {
-        if (!pending_)
-            pending_ = new XRegion(r);
-        else
-            pending_->IncludeRect(r);
-        if (pending_->IsEmpty()) {
-            delete pending_;
-            pending_ = nullptr;
-        }
+        XIncludePending(pending_, r);
         return;
     }
     const int32 l = std::min(r.left, r.right);
@@ -161,14 +154,7 @@ void XQView::ContainerInvalidateRect(const XRect& r) {
 void XQView::ContainerInvalidateRegion(const XRegion& region) {
     if (!IsGuiThread()) return;
     if (HasViews()) {
-        if (!pending_)
-            pending_ = new XRegion(region);
-        else
-            pending_->Include(region);
-        if (pending_->IsEmpty()) {
-            delete pending_;
-            pending_ = nullptr;
-        }
+        XIncludePending(pending_, region);
         return;
     }
     ContainerInvalidateRect(region.Bounds());

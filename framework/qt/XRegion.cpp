@@ -629,3 +629,25 @@ int32 XNativeRegion::ToRegion(XRegion& out) const {
     }
     return count;
 }
+
+void XIncludePending(XRegion*& pending, const XRect& r) {
+    if (!pending)
+        pending = new XRegion(r);
+    else
+        pending->IncludeRect(r);
+    if (pending->IsEmpty()) {
+        delete pending;
+        pending = nullptr;
+    }
+}
+
+void XIncludePending(XRegion*& pending, const XRegion& region) {
+    if (!pending)
+        pending = new XRegion(region);
+    else
+        pending->Include(region);
+    if (pending->IsEmpty()) {
+        delete pending;
+        pending = nullptr;
+    }
+}

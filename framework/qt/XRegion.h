@@ -92,6 +92,11 @@ private:
     XBand* bands_;
 };
 
+// Adds to a pending update region, made on the first call; the region is deleted and the
+// pointer cleared when it comes out empty.
+void XIncludePending(XRegion*& pending, const XRect& r);
+void XIncludePending(XRegion*& pending, const XRegion& region);
+
 // The toolkit's native region, the update area a paint event reports, converted into an
 // XRegion without any limit on its number of rectangles.
 class XNativeRegion {

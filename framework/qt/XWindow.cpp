@@ -406,14 +406,7 @@ void XWindowBase::ContainerInvalidateRect(const XRect& r) {
         static_cast<IViewContainer*>(parentWindow_)->InvalidateRect(r);
         return;
     }
-    if (!pending_)
-        pending_ = new XRegion(r);
-    else
-        pending_->IncludeRect(r);
-    if (pending_->IsEmpty()) {
-        delete pending_;
-        pending_ = nullptr;
-    }
+    XIncludePending(pending_, r);
 }
 
 void XWindowBase::UpdateNow() {
