@@ -287,14 +287,7 @@ TEST_F(ImageBars, ThePlainLookInPixels) {
 }
 
 TEST_F(ImageBars, ThePictureLookNeedsAllEightPictures) {
-    const char* names[] = {"Widgets\\scrollBars\\vertScroll\\vertScrollBtmArrow.png",
-                           "Widgets\\scrollBars\\vertScroll\\vertScrollBtmArrowLit.png",
-                           "Widgets\\scrollBars\\vertScroll\\vertScrollTopArrow.png",
-                           "Widgets\\scrollBars\\vertScroll\\vertScrollTopArrowLit.png",
-                           "Widgets\\scrollBars\\vertScroll\\vertScrollMidTile.png",
-                           "Widgets\\scrollBars\\vertScroll\\verScrollNubTop.png",
-                           "Widgets\\scrollBars\\vertScroll\\verScrollNubBtm.png",
-                           "Widgets\\scrollBars\\vertScroll\\verScrollNubMidTiler.png"};
+    const auto& names = th::test::kVerticalBarPictures;
     const QColor colours[] = {QColor(0, 0, 255), QColor(0, 255, 255), QColor(0, 255, 0), QColor(255, 255, 0),
                               QColor(60, 60, 60), QColor(255, 0, 0), QColor(255, 0, 255), QColor(120, 0, 0)};
     // Seven pictures: the plain look, arrows only because "buttons" was given.

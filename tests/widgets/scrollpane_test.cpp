@@ -223,14 +223,7 @@ TEST_F(Panes, TheSkinnedBarsAndTheTemplateDefaults) {
     EXPECT_EQ(XView::DefaultBackColor().blue, 255);
 
     // With all the skin pictures, a bar takes the arrow picture's thickness on the edge.
-    const char* names[] = {"Widgets\\scrollBars\\vertScroll\\vertScrollBtmArrow.png",
-                           "Widgets\\scrollBars\\vertScroll\\vertScrollBtmArrowLit.png",
-                           "Widgets\\scrollBars\\vertScroll\\vertScrollTopArrow.png",
-                           "Widgets\\scrollBars\\vertScroll\\vertScrollTopArrowLit.png",
-                           "Widgets\\scrollBars\\vertScroll\\vertScrollMidTile.png",
-                           "Widgets\\scrollBars\\vertScroll\\verScrollNubTop.png",
-                           "Widgets\\scrollBars\\vertScroll\\verScrollNubBtm.png",
-                           "Widgets\\scrollBars\\vertScroll\\verScrollNubMidTiler.png"};
+    const auto& names = th::test::kVerticalBarPictures;
     for (const char* n : names) th::test::AddPicture(n, 14, 14, QColor(9, 9, 9));
     XMessage skinned(0);
     skinned.AddBool("useScrollImages", true);
