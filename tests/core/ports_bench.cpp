@@ -24,6 +24,11 @@ namespace {
 
 constexpr int kBatch = 2000;
 
+// Both lock modes with one and with two producer threads.
+void SharedAndProducers(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"shared", "producers"})->Args({1, 1})->Args({0, 1})->Args({1, 2})->Args({0, 2});
+}
+
 // Producer threads that each run one job per round.
 class Producers {
  public:
@@ -111,13 +116,7 @@ void BM_ProducersToLooper(benchmark::State& state) {
   SetPortsShareOneLock(false);
   state.SetItemsProcessed(int64_t(state.iterations()) * kBatch * producers);
 }
-BENCHMARK(BM_ProducersToLooper)
-    ->ArgNames({"shared", "producers"})
-    ->Args({1, 1})
-    ->Args({0, 1})
-    ->Args({1, 2})
-    ->Args({0, 2})
-    ->UseRealTime();
+BENCHMARK(BM_ProducersToLooper)->Apply(SharedAndProducers)->UseRealTime();
 
 // Producer threads write 64-byte blocks to a port that this thread reads, waiting when
 // it is empty, as a looper's round does.
@@ -143,13 +142,7 @@ void BM_ProducersToReader(benchmark::State& state) {
   SetPortsShareOneLock(false);
   state.SetItemsProcessed(int64_t(state.iterations()) * kBatch * producers);
 }
-BENCHMARK(BM_ProducersToReader)
-    ->ArgNames({"shared", "producers"})
-    ->Args({1, 1})
-    ->Args({0, 1})
-    ->Args({1, 2})
-    ->Args({0, 2})
-    ->UseRealTime();
+BENCHMARK(BM_ProducersToReader)->Apply(SharedAndProducers)->UseRealTime();
 
 }  // namespace
 
