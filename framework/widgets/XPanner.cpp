@@ -1,5 +1,6 @@
 // XPanner and XSurroundPanner: balls bound to parameter pairs, dragging, drawing and icons.
 #include "widgets/XPanner.h"
+#include "widgets/XSwipe.h"
 
 #include <QPixmap>
 #include <QStringList>
@@ -219,18 +220,7 @@ bool XPanner::MouseDown(const XPoint& p, int button) {
 
 bool XPanner::MouseMoved(const XPoint& p, int buttons) {
     if (hitBall_ < 0) return XView::MouseMoved(p, buttons);
-    IViewContainer* w = Window();
-    if (IsShiftDown() && w) {
-        if (w->SwipeSource() != this) {
-            w->SetSwipeSource(this);
-            swipeEngaged_ = true;
-        }
-        return true;
-    }
-    if (swipeEngaged_ && w && w->SwipeSource() == this) {
-        w->SetSwipeSource(nullptr);
-        swipeEngaged_ = false;
-    }
+    if (XFollowShiftSwipe(this, swipeEngaged_)) return true;
     const XPoint c = Clamped(p);
     SetFromPoint(BallAt(hitBall_), c, c.x != last_.x, c.y != last_.y);
     last_ = c;

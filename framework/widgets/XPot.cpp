@@ -1,5 +1,6 @@
 // XPot: configuration, angles, turning by mouse and keys, the simulated button and drawing.
 #include "widgets/XPot.h"
+#include "widgets/XSwipe.h"
 
 #include <QPixmap>
 
@@ -211,18 +212,7 @@ bool XPot::MouseDown(const XPoint& p, int button) {
 bool XPot::MouseMoved(const XPoint& p, int buttons) {
     if (!IsEnabled() || simButton_) return XView::MouseMoved(p, buttons);
     if (!dragging_ || buttons != 1) return true;
-    IViewContainer* w = Window();
-    if (IsShiftDown() && w) {
-        if (w->SwipeSource() != this) {
-            w->SetSwipeSource(this);
-            swipeEngaged_ = true;
-        }
-        return true;
-    }
-    if (swipeEngaged_ && w && w->SwipeSource() == this) {
-        w->SetSwipeSource(nullptr);
-        swipeEngaged_ = false;
-    }
+    if (XFollowShiftSwipe(this, swipeEngaged_)) return true;
     const int32 dy = p.y - gLastMouse.y;
     if (dy != 0) {
         if (XParam* param = Param()) {

@@ -1,5 +1,6 @@
 // XSlider: geometry, dragging, keys, parameter feedback and the skinned drawing.
 #include "widgets/XSlider.h"
+#include "widgets/XSwipe.h"
 
 #include <QPixmap>
 
@@ -232,19 +233,7 @@ bool XSlider::MouseDown(const XPoint& p, int button) {
 }
 
 bool XSlider::HandleSwipe() {
-    IViewContainer* w = Window();
-    if (IsShiftDown() && w) {
-        if (w->SwipeSource() != this) {
-            w->SetSwipeSource(this);
-            swipeEngaged_ = true;
-        }
-        return true;
-    }
-    if (swipeEngaged_ && w && w->SwipeSource() == this) {
-        w->SetSwipeSource(nullptr);
-        swipeEngaged_ = false;
-    }
-    return false;
+    return XFollowShiftSwipe(this, swipeEngaged_);
 }
 
 bool XSlider::MouseMoved(const XPoint& p, int buttons) {

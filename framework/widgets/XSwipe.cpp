@@ -1,0 +1,22 @@
+// The Shift swipe of dragging controls.
+#include "widgets/XSwipe.h"
+
+#include "core/XInputState.h"
+#include "qt/IViewContainer.h"
+#include "qt/XView.h"
+
+bool XFollowShiftSwipe(XView* view, bool& engaged) {
+    IViewContainer* w = view ? view->Window() : nullptr;
+    if (IsShiftDown() && w) {
+        if (w->SwipeSource() != view) {
+            w->SetSwipeSource(view);
+            engaged = true;
+        }
+        return true;
+    }
+    if (engaged && w && w->SwipeSource() == view) {
+        w->SetSwipeSource(nullptr);
+        engaged = false;
+    }
+    return false;
+}

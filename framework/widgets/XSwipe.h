@@ -1,0 +1,10 @@
+// The Shift swipe of dragging controls: while Shift is held, a drag hands the window's swipe
+// to the view (so the window scrolls instead of the control changing); once Shift is let go,
+// the view gives the swipe back and the drag goes on as usual.
+#pragma once
+
+class XView;
+
+// True while Shift holds the swipe for the view (the drag must not change the control);
+// engaged remembers that the view took it.
+bool XFollowShiftSwipe(XView* view, bool& engaged);
