@@ -14,7 +14,9 @@ namespace {
 
 std::atomic<bool> gStopAsked{false};
 
-void OnStopSignal(int) { gStopAsked = true; }
+void OnStopSignal(int) {
+    gStopAsked = true;
+}
 
 }  // namespace
 

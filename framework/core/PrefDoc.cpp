@@ -10,8 +10,7 @@
 
 namespace {
 
-void AppendLine(XString& out, const char* name, const char* value)
-{
+void AppendLine(XString& out, const char* name, const char* value) {
     out += "\"";
     out += name;
     out += "\"=";
@@ -19,8 +18,7 @@ void AppendLine(XString& out, const char* name, const char* value)
     out += "\r\n";
 }
 
-XString Quoted(const char* text)
-{
+XString Quoted(const char* text) {
     XString q("\"");
     q += text;
     q += "\"";
@@ -29,38 +27,29 @@ XString Quoted(const char* text)
 
 }  // namespace
 
-PrefDoc::PrefDoc() : XHandler("PrefDoc")
-{
-}
+PrefDoc::PrefDoc() : XHandler("PrefDoc") {}
 
-PrefDoc::~PrefDoc()
-{
+PrefDoc::~PrefDoc() {
     std::vector<XParam*> params;
     params.swap(fParams);
-    for (XParam* p : params)
-        p->RemoveObserver(this);
+    for (XParam* p : params) p->RemoveObserver(this);
 }
 
-void PrefDoc::AddParams(XParamSet* set)
-{
-    if (!set)
-        return;
+void PrefDoc::AddParams(XParamSet* set) {
+    if (!set) return;
     for (int32 i = 0; i < set->CountParams(); ++i) {
         XParam* p = set->ParamAt(i);
-        if (!p || p->ValueKind() == kXValueList || !(p->Flags() & kXParamPreference))
-            continue;
+        if (!p || p->ValueKind() == kXValueList || !(p->Flags() & kXParamPreference)) continue;
         fParams.push_back(p);
         p->AddObserver(this, kObserverTag, false);
     }
 }
 
-void PrefDoc::ParamChanged(int32 code, XParam* source, int32 userWord)
-{
+void PrefDoc::ParamChanged(int32 code, XParam* source, int32 userWord) {
     if ((code == kXParamChanged || code == kXParamChangedApproved) && source && userWord == kObserverTag &&
         source->ValueKind() != kXValueList && (source->Flags() & kXParamPreference)) {
         fDirty = true;
-        if (XApplication* app = GetApplication())
-            app->SetPrefsChanged(true);
+        if (XApplication* app = GetApplication()) app->SetPrefsChanged(true);
         return;
     }
     if (code == kXParamGoingAway && source) {
@@ -70,47 +59,36 @@ void PrefDoc::ParamChanged(int32 code, XParam* source, int32 userWord)
     XHandler::ParamChanged(code, source, userWord);
 }
 
-XResult PrefDoc::Save()
-{
+XResult PrefDoc::Save() {
     fOutput = fVersionSection;
     fOutput += fParamsSection;
     fOutput += fOtherSection;
     return fOutput.SaveToFile(fTargetPath.CStr());
 }
 
-XResult PrefDoc::WritePrefs()
-{
-    if (fTargetPath.IsEmpty())
-        return kXErrFailed;
+XResult PrefDoc::WritePrefs() {
+    if (fTargetPath.IsEmpty()) return kXErrFailed;
     XResult r = WriteVersion();
-    if (r == kXOk)
-        r = WriteParams(true);
-    if (r == kXOk)
-        r = WriteOther();
+    if (r == kXOk) r = WriteParams(true);
+    if (r == kXOk) r = WriteOther();
     return r;
 }
 
-XResult PrefDoc::WriteVersion()
-{
-    if (fTargetPath.IsEmpty())
-        return kXErrFailed;
+XResult PrefDoc::WriteVersion() {
+    if (fTargetPath.IsEmpty()) return kXErrFailed;
     fVersionSection = "[VERSION]=";
     fVersionSection.AppendInt(kVersion);
     fVersionSection += "\r\n";
     return Save();
 }
 
-XResult PrefDoc::WriteParams(bool force)
-{
-    if (fTargetPath.IsEmpty())
-        return kXErrFailed;
-    if (!force && !fDirty)
-        return kXOk;
+XResult PrefDoc::WriteParams(bool force) {
+    if (fTargetPath.IsEmpty()) return kXErrFailed;
+    if (!force && !fDirty) return kXOk;
     fParamsSection = "[PARAMS]\r\n";
     char number[64];
     for (XParam* p : fParams) {
-        if (!(p->Flags() & kXParamPreference))
-            continue;
+        if (!(p->Flags() & kXParamPreference)) continue;
         const int32 unit = p->Unit();
         if (unit == kXUnitInteger) {
             const double v = p->Value();
@@ -129,15 +107,12 @@ XResult PrefDoc::WriteParams(bool force)
         }
     }
     const XResult r = Save();
-    if (r == kXOk)
-        fDirty = false;
+    if (r == kXOk) fDirty = false;
     return r;
 }
 
-XResult PrefDoc::WriteOther()
-{
-    if (fTargetPath.IsEmpty())
-        return kXErrFailed;
+XResult PrefDoc::WriteOther() {
+    if (fTargetPath.IsEmpty()) return kXErrFailed;
     fOtherSection = "";
     if (!fOthers.empty()) {
         fOtherSection = "[OTHER]\r\n";
@@ -145,31 +120,20 @@ XResult PrefDoc::WriteOther()
         for (const Other& o : fOthers) {
             const XToken& t = o.value;
             switch (t.kind) {
-            case kXTokInt:
-                std::snprintf(value, sizeof value, "%d", t.intValue);
-                break;
-            case kXTokString:
-                AppendLine(fOtherSection, o.name.CStr(), Quoted(t.text.CStr()).CStr());
-                continue;
-            case kXTokBool:
-                std::snprintf(value, sizeof value, "%s", t.boolValue ? "true" : "false");
-                break;
-            case kXTokRect:
-                std::snprintf(value, sizeof value, "%d,%d,%d,%d", t.rect.left, t.rect.top, t.rect.right,
-                              t.rect.bottom);
-                break;
-            case kXTokPoint:
-                std::snprintf(value, sizeof value, "%d,%d", t.point.x, t.point.y);
-                break;
-            case kXTokColor:
-                std::snprintf(value, sizeof value, "r:%d,g:%d,b:%d,a:%d", t.color.red, t.color.green,
-                              t.color.blue, t.color.alpha);
-                break;
-            case kXTokFloat:
-                std::snprintf(value, sizeof value, "%f", double(t.floatValue));
-                break;
-            default:
-                continue;
+                case kXTokInt: std::snprintf(value, sizeof value, "%d", t.intValue); break;
+                case kXTokString: AppendLine(fOtherSection, o.name.CStr(), Quoted(t.text.CStr()).CStr()); continue;
+                case kXTokBool: std::snprintf(value, sizeof value, "%s", t.boolValue ? "true" : "false"); break;
+                case kXTokRect:
+                    std::snprintf(value, sizeof value, "%d,%d,%d,%d", t.rect.left, t.rect.top, t.rect.right,
+                                  t.rect.bottom);
+                    break;
+                case kXTokPoint: std::snprintf(value, sizeof value, "%d,%d", t.point.x, t.point.y); break;
+                case kXTokColor:
+                    std::snprintf(value, sizeof value, "r:%d,g:%d,b:%d,a:%d", t.color.red, t.color.green, t.color.blue,
+                                  t.color.alpha);
+                    break;
+                case kXTokFloat: std::snprintf(value, sizeof value, "%f", double(t.floatValue)); break;
+                default: continue;
             }
             AppendLine(fOtherSection, o.name.CStr(), value);
         }
@@ -177,7 +141,6 @@ XResult PrefDoc::WriteOther()
     return Save();
 }
 
-void PrefDoc::AddOther(const char* name, const XToken& value)
-{
+void PrefDoc::AddOther(const char* name, const XToken& value) {
     fOthers.push_back({XString(name ? name : ""), value});
 }

@@ -104,8 +104,7 @@ public:
     // Registers set in the directory of parameter sets under the printf-formatted path
     // (lower-cased) and hands it to the preference document, which watches its preferences
     // even when the path is taken. 0x80000001 for a null set or when the path is taken.
-    XResult RegisterParamSet(XParamSet* set, const char* format, ...)
-        __attribute__((format(printf, 3, 4)));
+    XResult RegisterParamSet(XParamSet* set, const char* format, ...) __attribute__((format(printf, 3, 4)));
     int32 CountParamSets() const { return static_cast<int32>(fParamSets.size()); }
 
     // --- preferences (HKEY_LOCAL_MACHINE\SOFTWARE\Tarnholt\<name>\Prefs) ---

@@ -16,9 +16,13 @@ void XBitArray::PrepareBytes() {
     if (bitCount_ % 8 != 0) SetBitCount((bitCount_ + 7) / 8 * 8, false);
 }
 
-void XBitArray::BytesChanged() { bitCount_ = int32(Size() * 8); }
+void XBitArray::BytesChanged() {
+    bitCount_ = int32(Size() * 8);
+}
 
-bool XBitArray::IsEmpty() const { return bitCount_ == 0; }
+bool XBitArray::IsEmpty() const {
+    return bitCount_ == 0;
+}
 
 XResult XBitArray::SetByteCount(uint32 bytes) {
     uint32 old = Size();

@@ -126,4 +126,6 @@ int32 XBlockPool::ReleaseReference() {
     return --references_;
 }
 
-int32 XBlockPool::ChunkCount() const { return chunks_ ? chunks_->PointerCount() : 0; }
+int32 XBlockPool::ChunkCount() const {
+    return chunks_ ? chunks_->PointerCount() : 0;
+}

@@ -18,7 +18,9 @@ std::atomic<XBlockPool*> gPools[kPoolCount];
 
 std::atomic<int32> gFailRequests{0};
 
-bool IsPooledSize(uint32 bytes) { return bytes >= 32 && bytes <= 224 && bytes % 32 == 0; }
+bool IsPooledSize(uint32 bytes) {
+    return bytes >= 32 && bytes <= 224 && bytes % 32 == 0;
+}
 
 XBlockPool* PoolFor(uint32 bytes) {
     const int32 index = int32(bytes / 32) - 1;
@@ -72,13 +74,21 @@ void XBuffer::ReleaseStorage() {
     }
 }
 
-void XBuffer::FailStorageRequestsForTesting(int32 n) { gFailRequests.store(n < 0 ? 0 : n); }
+void XBuffer::FailStorageRequestsForTesting(int32 n) {
+    gFailRequests.store(n < 0 ? 0 : n);
+}
 
-void XBuffer::Clear() { size_ = 0; }
+void XBuffer::Clear() {
+    size_ = 0;
+}
 
-bool XBuffer::IsEmpty() const { return size_ == 0; }
+bool XBuffer::IsEmpty() const {
+    return size_ == 0;
+}
 
-bool XBuffer::UsePools() const { return true; }
+bool XBuffer::UsePools() const {
+    return true;
+}
 
 void XBuffer::PrepareBytes() {}
 

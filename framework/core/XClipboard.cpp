@@ -16,8 +16,7 @@ struct ClipboardRegistry {
     XStringDictionary contents;
 };
 
-ClipboardRegistry& Registry()
-{
+ClipboardRegistry& Registry() {
     static ClipboardRegistry* registry = new ClipboardRegistry;
     return *registry;
 }
@@ -30,8 +29,7 @@ XClipboard::XClipboard(const char* slotName) : fName(slotName && *slotName ? slo
 
 XClipboard::~XClipboard() = default;
 
-int32 XClipboard::LockSlot()
-{
+int32 XClipboard::LockSlot() {
     ClipboardRegistry& r = Registry();
     XLocker* slotLock = nullptr;
     {
@@ -39,8 +37,7 @@ int32 XClipboard::LockSlot()
         slotLock = static_cast<XLocker*>(r.locks.Find(fName.CStr()));
         if (!slotLock) {
             slotLock = new (std::nothrow) XLocker;
-            if (!slotLock)
-                return 0;
+            if (!slotLock) return 0;
             if (!r.locks.Insert(fName.CStr(), slotLock)) {
                 delete slotLock;
                 return 0;
@@ -64,14 +61,14 @@ int32 XClipboard::LockSlot()
     return 1;
 }
 
-void XClipboard::Lock() { LockSlot(); }
+void XClipboard::Lock() {
+    LockSlot();
+}
 
-void XClipboard::Unlock()
-{
+void XClipboard::Unlock() {
     fData = nullptr;
     // Only a lock that this handle took is given back.
-    if (fHeld == 0)
-        return;
+    if (fHeld == 0) return;
     --fHeld;
     ClipboardRegistry& r = Registry();
     XLocker* slotLock = nullptr;
@@ -79,14 +76,13 @@ void XClipboard::Unlock()
         std::lock_guard<std::mutex> hold(r.lock);
         slotLock = static_cast<XLocker*>(r.locks.Find(fName.CStr()));
     }
-    if (slotLock)
-        slotLock->Unlock();
+    if (slotLock) slotLock->Unlock();
 }
 
-bool XClipboard::IsLocked() { return fData != nullptr; }
+bool XClipboard::IsLocked() {
+    return fData != nullptr;
+}
 
-void XClipboard::Clear()
-{
-    if (fData)
-        fData->Clear();
+void XClipboard::Clear() {
+    if (fData) fData->Clear();
 }

@@ -4,43 +4,43 @@
 #include "core/XTypes.h"
 
 struct XColor {
-  uint8 red = 0;
-  uint8 green = 0;
-  uint8 blue = 0;
-  uint8 alpha = 255;
+    uint8 red = 0;
+    uint8 green = 0;
+    uint8 blue = 0;
+    uint8 alpha = 255;
 
-  XColor() = default;
-  XColor(uint8 r, uint8 g, uint8 b, uint8 a = 255) : red(r), green(g), blue(b), alpha(a) {}
-  XColor(const XColor&) = default;
-  // Copies the four bytes unless both are the same object.
-  XColor& operator=(const XColor& other) {
-    if (this != &other) {
-      red = other.red;
-      green = other.green;
-      blue = other.blue;
-      alpha = other.alpha;
+    XColor() = default;
+    XColor(uint8 r, uint8 g, uint8 b, uint8 a = 255) : red(r), green(g), blue(b), alpha(a) {}
+    XColor(const XColor&) = default;
+    // Copies the four bytes unless both are the same object.
+    XColor& operator=(const XColor& other) {
+        if (this != &other) {
+            red = other.red;
+            green = other.green;
+            blue = other.blue;
+            alpha = other.alpha;
+        }
+        return *this;
     }
-    return *this;
-  }
-  bool operator==(const XColor& o) const {
-    return red == o.red && green == o.green && blue == o.blue && alpha == o.alpha;
-  }
-  bool operator!=(const XColor& o) const { return !(*this == o); }
+    bool operator==(const XColor& o) const {
+        return red == o.red && green == o.green && blue == o.blue && alpha == o.alpha;
+    }
+    bool operator!=(const XColor& o) const { return !(*this == o); }
 
-  // Red, green, blue and alpha from four consecutive bytes.
-  void SetBytes(const uint8* bytes) {
-    red = bytes[0];
-    green = bytes[1];
-    blue = bytes[2];
-    alpha = bytes[3];
-  }
-  // Adds amount (as a signed 16-bit value) to red, green and blue, limited so that no
-  // channel leaves 0..255; alpha unchanged.
-  void AdjustBrightness(int amount);
-  // Red, green, blue = min(255, |percent| * channel / 100), truncated; alpha unchanged.
-  void ScalePercent(double percent);
-  // Each of red, green, blue = trunc(f * channel + (1 - f) * 127) clamped; alpha copied.
-  static XColor TowardGrey(const XColor& c, float f);
+    // Red, green, blue and alpha from four consecutive bytes.
+    void SetBytes(const uint8* bytes) {
+        red = bytes[0];
+        green = bytes[1];
+        blue = bytes[2];
+        alpha = bytes[3];
+    }
+    // Adds amount (as a signed 16-bit value) to red, green and blue, limited so that no
+    // channel leaves 0..255; alpha unchanged.
+    void AdjustBrightness(int amount);
+    // Red, green, blue = min(255, |percent| * channel / 100), truncated; alpha unchanged.
+    void ScalePercent(double percent);
+    // Each of red, green, blue = trunc(f * channel + (1 - f) * 127) clamped; alpha copied.
+    static XColor TowardGrey(const XColor& c, float f);
 };
 static_assert(sizeof(XColor) == 4, "XColor is four bytes");
 

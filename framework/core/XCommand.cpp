@@ -11,137 +11,111 @@ namespace {
 using Table = std::map<std::string, XCommand*>;
 
 // Both tables live for the whole process (commands may be destroyed at exit in any order).
-Table& ByName()
-{
+Table& ByName() {
     static Table* table = new Table();
     return *table;
 }
 
-Table& ByShortcut()
-{
+Table& ByShortcut() {
     static Table* table = new Table();
     return *table;
 }
 
-std::string Lower(const char* text)
-{
+std::string Lower(const char* text) {
     std::string s(text ? text : "");
     for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return s;
 }
-
 
 }  // namespace
 
 XCommand::XCommand() = default;
 
-XCommand::~XCommand()
-{
+XCommand::~XCommand() {
     Unregister();
 }
 
-bool XCommand::Register(const char* name, const char* shortcut, bool replace)
-{
+bool XCommand::Register(const char* name, const char* shortcut, bool replace) {
     const std::string key = Lower(name);
     Table& byName = ByName();
     auto taken = byName.find(key);
     // A taken name (this command's own included) is kept unless replacing is asked.
-    if (taken != byName.end() && !replace)
-        return false;
+    if (taken != byName.end() && !replace) return false;
     Unregister();
     const std::string cut = Lower(shortcut);
     fShortcut = cut.c_str();
     fName = key.c_str();
     byName[key] = this;
-    if (!cut.empty())
-        ByShortcut()[cut] = this;
+    if (!cut.empty()) ByShortcut()[cut] = this;
     return true;
 }
 
-void XCommand::Unregister()
-{
+void XCommand::Unregister() {
     {
         // A command registered under the empty name has an entry too.
         Table& byName = ByName();
         auto it = byName.find(fName.CStr());
-        if (it != byName.end() && it->second == this)
-            byName.erase(it);
+        if (it != byName.end() && it->second == this) byName.erase(it);
         fName = "";
     }
     if (!fShortcut.IsEmpty()) {
         Table& byShortcut = ByShortcut();
         auto it = byShortcut.find(fShortcut.CStr());
-        if (it != byShortcut.end() && it->second == this)
-            byShortcut.erase(it);
+        if (it != byShortcut.end() && it->second == this) byShortcut.erase(it);
         fShortcut = "";
     }
 }
 
-const char* XCommand::ShortcutText()
-{
+const char* XCommand::ShortcutText() {
     static XString text;
     text = fShortcut;
     bool wordStart = true;
     for (uint32 i = 0; i < text.Length(); ++i) {
         const char c = text.CharAt(i);
-        if (wordStart && c >= 'a' && c <= 'z')
-            text.SetCharAt(i, char(c - 'a' + 'A'));
+        if (wordStart && c >= 'a' && c <= 'z') text.SetCharAt(i, char(c - 'a' + 'A'));
         wordStart = (c == ' ' || c == '+');
     }
     return text.CStr();
 }
 
-XCommand* FindCommand(const char* name)
-{
-    if (!name || !*name)
-        return nullptr;
+XCommand* FindCommand(const char* name) {
+    if (!name || !*name) return nullptr;
     Table& byName = ByName();
     auto it = byName.find(Lower(name));
     return it == byName.end() ? nullptr : it->second;
 }
 
-XCommand* FindCommandByShortcut(const char* text)
-{
-    if (!text || !*text)
-        return nullptr;
+XCommand* FindCommandByShortcut(const char* text) {
+    if (!text || !*text) return nullptr;
     Table& byShortcut = ByShortcut();
     auto it = byShortcut.find(Lower(text));
     return it == byShortcut.end() ? nullptr : it->second;
 }
 
-XString ShortcutToText(uint8 key, uint8 modifiers)
-{
+XString ShortcutToText(uint8 key, uint8 modifiers) {
     XString text;
-    if (key == 0)
-        return text;
-    if (modifiers & kXModControl)
-        text += "Ctrl+";
-    if (modifiers & kXModAlt)
-        text += "Alt+";
-    if (modifiers & kXModShift)
-        text += "Shift+";
+    if (key == 0) return text;
+    if (modifiers & kXModControl) text += "Ctrl+";
+    if (modifiers & kXModAlt) text += "Alt+";
+    if (modifiers & kXModShift) text += "Shift+";
     switch (key) {
-    case 127: text += "DEL"; break;
-    case 5: text += "INS"; break;
-    case 28: text += "Left"; break;
-    case 29: text += "Right"; break;
-    case 30: text += "Up"; break;
-    case 31: text += "Down"; break;
-    default: text += char(key); break;
+        case 127: text += "DEL"; break;
+        case 5: text += "INS"; break;
+        case 28: text += "Left"; break;
+        case 29: text += "Right"; break;
+        case 30: text += "Up"; break;
+        case 31: text += "Down"; break;
+        default: text += char(key); break;
     }
     return text;
 }
 
-void RegisterQuitCommand()
-{
-    if (!FindCommand("quit"))
-        TheQuitCommand().Register("quit", "Ctrl+Q", false);
+void RegisterQuitCommand() {
+    if (!FindCommand("quit")) TheQuitCommand().Register("quit", "Ctrl+Q", false);
     RegisterUndoCommands();
 }
 
-void XCommand::TranslatedLabel(XString& out, XString (*translate)(const char* text))
-{
+void XCommand::TranslatedLabel(XString& out, XString (*translate)(const char* text)) {
     out = translate ? translate(Label()) : XString(Label());
 }

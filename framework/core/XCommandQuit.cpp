@@ -8,13 +8,11 @@ namespace {
 QuitCommand gQuitCommand;
 }  // namespace
 
-QuitCommand& TheQuitCommand()
-{
+QuitCommand& TheQuitCommand() {
     return gQuitCommand;
 }
 
-void QuitCommand::Execute(XMessage*)
-{
+void QuitCommand::Execute(XMessage*) {
     if (XApplication* app = GetApplication()) {
         XMessage quit(kXMsgQuit);  // posting sends a flattened copy
         app->PostMessage(&quit);

@@ -57,19 +57,15 @@ protected:
     // it; -1 for an unknown origin or a position that overflows.
     static int64 SeekTarget(int64 offset, int32 origin, int64 current, int64 size);
     // How many of n bytes fit in the left ones; records error when not all of them do.
-    uint32 FitCount(uint32 n, uint32 left, XResult error)
-    {
-        if (n <= left)
-            return n;
+    uint32 FitCount(uint32 n, uint32 left, XResult error) {
+        if (n <= left) return n;
         SetError(error);
         return left;
     }
 
     // Records a failure in the error word unless one is already recorded.
-    void SetError(XResult error)
-    {
-        if (fError == kXOk)
-            fError = error;
+    void SetError(XResult error) {
+        if (fError == kXOk) fError = error;
     }
 
     XResult fError = kXOk;

@@ -19,11 +19,11 @@
 struct XDictNode {
     const void* key;
     void* value;
-    XDictNode* parent;   // null at the root
-    XDictNode* left;     // smaller keys
-    int32 leftCount;     // nodes in the left subtree
-    XDictNode* right;    // greater keys
-    int32 rightCount;    // nodes in the right subtree
+    XDictNode* parent;  // null at the root
+    XDictNode* left;    // smaller keys
+    int32 leftCount;    // nodes in the left subtree
+    XDictNode* right;   // greater keys
+    int32 rightCount;   // nodes in the right subtree
 };
 
 class XDictionary {
@@ -119,7 +119,9 @@ public:
     bool Insert(const char* key, const char* value);
     bool Remove(const char* key);
     static const char* NodeKey(const XDictNode* node) { return node ? static_cast<const char*>(node->key) : nullptr; }
-    static const char* NodeText(const XDictNode* node) { return node ? static_cast<const char*>(node->value) : nullptr; }
+    static const char* NodeText(const XDictNode* node) {
+        return node ? static_cast<const char*>(node->value) : nullptr;
+    }
 
     const char* KeyText(const void* key) const override;
 
@@ -154,4 +156,3 @@ protected:
     bool CopyValue(void*& out, void* value) override;
     int32 Compare(const void* a, const void* b) const override;
 };
-

@@ -67,8 +67,7 @@ public:
     // In-order iteration over the entries (ascending names).
     XDictNode* FirstEntryNode() const { return fEntries.FirstNode(); }
     XDictNode* NextEntryNode(XDictNode* node) const { return fEntries.NextNode(node); }
-    static XDirectoryEntry* EntryOf(const XDictNode* node)
-    {
+    static XDirectoryEntry* EntryOf(const XDictNode* node) {
         return static_cast<XDirectoryEntry*>(XDictionary::NodeValue(node));
     }
 

@@ -10,33 +10,26 @@
 
 namespace {
 
-bool ReadBytes(XFile& file, void* out, uint32 n)
-{
+bool ReadBytes(XFile& file, void* out, uint32 n) {
     return file.Read(out, n) == n;
 }
 
-bool ReadLE32(XFile& file, int32& out)
-{
+bool ReadLE32(XFile& file, int32& out) {
     uint8 b[4];
-    if (!ReadBytes(file, b, 4))
-        return false;
-    out = static_cast<int32>(uint32(b[0]) | (uint32(b[1]) << 8) | (uint32(b[2]) << 16) |
-                             (uint32(b[3]) << 24));
+    if (!ReadBytes(file, b, 4)) return false;
+    out = static_cast<int32>(uint32(b[0]) | (uint32(b[1]) << 8) | (uint32(b[2]) << 16) | (uint32(b[3]) << 24));
     return true;
 }
 
-bool ReadLE16(XFile& file, int32& out)
-{
+bool ReadLE16(XFile& file, int32& out) {
     uint8 b[2];
-    if (!ReadBytes(file, b, 2))
-        return false;
+    if (!ReadBytes(file, b, 2)) return false;
     out = static_cast<int16>(uint16(b[0]) | (uint16(b[1]) << 8));
     return true;
 }
 
 // Bytes left between the file's position and its end.
-int64 Remaining(XFile& file)
-{
+int64 Remaining(XFile& file) {
     int64 left = file.Size() - static_cast<int64>(file.Position());
     return left > 0 ? left : 0;
 }
@@ -45,28 +38,31 @@ int64 Remaining(XFile& file)
 
 XDocument::XDocument(const char* path) : fPath(path ? path : "") {}
 
-XDocument::~XDocument()
-{
-    if (fFile.IsOpen())
-        fFile.Close();
+XDocument::~XDocument() {
+    if (fFile.IsOpen()) fFile.Close();
 }
 
-const char* XDocument::Extension() { return ""; }
-const char* XDocument::TypeName() { return ""; }
-bool XDocument::IsModified() { return fModified; }
-bool XDocument::IsUntitledHook() { return false; }
+const char* XDocument::Extension() {
+    return "";
+}
+const char* XDocument::TypeName() {
+    return "";
+}
+bool XDocument::IsModified() {
+    return fModified;
+}
+bool XDocument::IsUntitledHook() {
+    return false;
+}
 
-XString XDocument::NewDocumentName(const char* name)
-{
+XString XDocument::NewDocumentName(const char* name) {
     XString base(name && *name ? name : "Project");
     XString fileName;
     base.LastPathComponent(fileName);
-    if (fileName.IsEmpty())
-        fileName = base;
+    if (fileName.IsEmpty()) fileName = base;
     fileName.StripExtension();
 
-    if (fPath.IsEmpty())
-        return XString("");
+    if (fPath.IsEmpty()) return XString("");
 
     XString folder;
     fPath.ParentPath(folder);
@@ -75,27 +71,23 @@ XString XDocument::NewDocumentName(const char* name)
     XString candidate;
     for (int32 n = 1; n <= 10000; ++n) {
         candidate.Format("%s%s%02d.%s", folder.CStr(), fileName.CStr(), n, Extension());
-        if (!XFileExists(candidate, true))
-            return candidate;
+        if (!XFileExists(candidate, true)) return candidate;
     }
     candidate.Format("Untitled.%s", Extension());
     return candidate;
 }
 
-XResult XDocument::Reset(const char* path)
-{
+XResult XDocument::Reset(const char* path) {
     ClearPath();
     return SetPathUnloaded(path);
 }
 
-XResult XDocument::Open(const char* path)
-{
+XResult XDocument::Open(const char* path) {
     SetPath(path);
     return Load();
 }
 
-void XDocument::ReadHeaderMessage()
-{
+void XDocument::ReadHeaderMessage() {
     int32 length = 0;
     if (!ReadLE32(fFile, length) || length > Remaining(fFile)) {
         // The file ends before the header does.
@@ -106,8 +98,7 @@ void XDocument::ReadHeaderMessage()
         fHeaderBad = true;
         return;
     }
-    if (length == 0)
-        return;
+    if (length == 0) return;
     std::vector<uint8> bytes(static_cast<size_t>(length));
     if (!ReadBytes(fFile, bytes.data(), static_cast<uint32>(length))) {
         fHeaderBad = fTruncated = true;
@@ -118,14 +109,12 @@ void XDocument::ReadHeaderMessage()
     fHeader.Unflatten(bytes.data(), bytes.size());
 }
 
-XResult XDocument::ReadMagicAndHeader()
-{
+XResult XDocument::ReadMagicAndHeader() {
     bool opened = false;
     if (!fFile.IsOpen()) {
         fFile.SetPath(fPath.CStr());
         XResult r = fFile.Open(kXFileRead);
-        if (r != kXOk)
-            return r;
+        if (r != kXOk) return r;
         opened = true;
     }
     fHeaderBad = false;
@@ -148,39 +137,30 @@ XResult XDocument::ReadMagicAndHeader()
             // No magic: int16, int16, int32 from the start, all skipped.
             fVersion = 0;
             uint8 skipped[8];
-            if (fFile.Seek(0, 0) != 0 || !ReadBytes(fFile, skipped, sizeof skipped))
-                fHeaderBad = fTruncated = true;
+            if (fFile.Seek(0, 0) != 0 || !ReadBytes(fFile, skipped, sizeof skipped)) fHeaderBad = fTruncated = true;
         }
-        if (!fHeaderBad && fVersion <= 0)
-            ReadHeaderMessage();
+        if (!fHeaderBad && fVersion <= 0) ReadHeaderMessage();
     }
 
-    if (opened)
-        fFile.Close();
+    if (opened) fFile.Close();
     return kXOk;
 }
 
-XResult XDocument::ReadHeader(XMessage* out)
-{
+XResult XDocument::ReadHeader(XMessage* out) {
     XResult r = ReadMagicAndHeader();
-    if (r != kXOk)
-        return r;
-    if (out)
-        *out = fHeader;
+    if (r != kXOk) return r;
+    if (out) *out = fHeader;
     return kXOk;
 }
 
-XResult XDocument::Load()
-{
-    if (fPath.IsEmpty())
-        return kXErrFailed;
+XResult XDocument::Load() {
+    if (fPath.IsEmpty()) return kXErrFailed;
     LogPrintf("Opening Document: %s", fPath.CStr());
 
     if (!fFile.IsOpen()) {
         fFile.SetPath(fPath.CStr());
         XResult r = fFile.Open(kXFileRead);
-        if (r != kXOk)
-            return r;
+        if (r != kXOk) return r;
     }
     XResult r = ReadMagicAndHeader();
     if (r != kXOk) {
@@ -198,8 +178,7 @@ XResult XDocument::Load()
     bool walking = !fHeaderBad;
     while (walking) {
         const int64 left = Remaining(fFile);
-        if (left == 0)
-            break;  // the end of the file, between two chunks
+        if (left == 0) break;  // the end of the file, between two chunks
         int32 id = 0, kind = 0, size = 0;
         bool read = left >= (fVersion > 1 ? 12 : 8) &&
                     (fVersion > 1 ? ReadLE32(fFile, id) && ReadLE32(fFile, kind) && ReadLE32(fFile, size)
@@ -208,8 +187,7 @@ XResult XDocument::Load()
             truncated = true;
             break;
         }
-        if (id < 0 || id > 999 || size <= 0)
-            break;
+        if (id < 0 || id > 999 || size <= 0) break;
         if (size > Remaining(fFile)) {
             truncated = true;
             break;
@@ -244,8 +222,7 @@ XResult XDocument::Load()
     }
 
     fFile.Close();
-    if (!fKeepUntitled)
-        SetPath(path.CStr());
+    if (!fKeepUntitled) SetPath(path.CStr());
     fKeepUntitled = false;
     if (truncated) {
         LogPrintf("The document %s is truncated", path.CStr());
@@ -254,42 +231,41 @@ XResult XDocument::Load()
     return kXOk;
 }
 
-void XDocument::ClearPath() { SetPath(""); }
+void XDocument::ClearPath() {
+    SetPath("");
+}
 
-XResult XDocument::SetPathUnloaded(const char* path)
-{
+XResult XDocument::SetPathUnloaded(const char* path) {
     SetPath(path);
     fKeepUntitled = false;
     return kXOk;
 }
 
-XResult XDocument::Revert()
-{
-    if (fPath.IsEmpty())
-        return kXErrFailed;
+XResult XDocument::Revert() {
+    if (fPath.IsEmpty()) return kXErrFailed;
     XString path(fPath);
     return SetPathUnloaded(path.CStr());
 }
 
-XResult XDocument::LoadMessageChunk(XMessage* message, int32 id)
-{
-    if (id == kXDocumentHeaderChunk && message)
-        fHeader = *message;
+XResult XDocument::LoadMessageChunk(XMessage* message, int32 id) {
+    if (id == kXDocumentHeaderChunk && message) fHeader = *message;
     return kXOk;
 }
 
-XResult XDocument::LoadRawChunk(XDataStream*, int32, int32) { return kXOk; }
+XResult XDocument::LoadRawChunk(XDataStream*, int32, int32) {
+    return kXOk;
+}
 
-void XDocument::SetPath(const char* path) { fPath = path ? path : ""; }
+void XDocument::SetPath(const char* path) {
+    fPath = path ? path : "";
+}
 
-XResult XDocument::NewFrom(const char* path)
-{
+XResult XDocument::NewFrom(const char* path) {
     fKeepUntitled = true;
     return SetPathUnloaded(path);
 }
 
-XResult XDocument::OpenAsUntitled(const char* path)
-{
+XResult XDocument::OpenAsUntitled(const char* path) {
     fKeepUntitled = true;
     return Open(path);
 }

@@ -1,7 +1,6 @@
 #include "core/XEdition.h"
 
-XCoreEdition& CoreEdition()
-{
+XCoreEdition& CoreEdition() {
     static XCoreEdition edition;
     return edition;
 }

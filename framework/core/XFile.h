@@ -12,10 +12,10 @@
 enum : uint32 {
     kXFileRead = 0x01,
     kXFileWrite = 0x02,
-    kXFileCreate = 0x08,      // create the file when missing (then opened for reading and writing)
+    kXFileCreate = 0x08,  // create the file when missing (then opened for reading and writing)
     kXFileReadWrite = 0x20,
     kXFileTruncate = 0x80,
-    kXFileRewrite = 0x8B,     // read, write, create, truncate: the usual form for rewriting
+    kXFileRewrite = 0x8B,  // read, write, create, truncate: the usual form for rewriting
 };
 
 // The streams beneath an XFile in an edition that brings its own (see XCoreEdition): the

@@ -22,24 +22,20 @@ struct Item {
     bool folder;
 };
 
-int CompareNoCase(const std::string& a, const std::string& b)
-{
+int CompareNoCase(const std::string& a, const std::string& b) {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
         const int x = std::tolower(static_cast<unsigned char>(a[i]));
         const int y = std::tolower(static_cast<unsigned char>(b[i]));
-        if (x != y)
-            return x < y ? -1 : 1;
+        if (x != y) return x < y ? -1 : 1;
     }
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
 // A listed item's path: inside a drive "C:\...", elsewhere the host path.
-std::string EntryPath(const fs::path& host)
-{
+std::string EntryPath(const fs::path& host) {
     std::string path = platform::ToWindowsPath(host);
-    if (platform::HasDriveLetter(path))
-        std::replace(path.begin(), path.end(), '/', '\\');
+    if (platform::HasDriveLetter(path)) std::replace(path.begin(), path.end(), '/', '\\');
     return path;
 }
 
@@ -49,86 +45,71 @@ XFolderEntry::XFolderEntry() : fFolder(0), fDriveType(0) {}
 
 XFolderEntry::~XFolderEntry() = default;
 
-const char* XFolderEntry::FileName()
-{
+const char* XFolderEntry::FileName() {
     fPath.LastPathComponent(fScratch);
     return fScratch.CStr();
 }
 
-const char* XFolderEntry::Extension()
-{
+const char* XFolderEntry::Extension() {
     fPath.Extension(fScratch);
     return fScratch.CStr();
 }
 
-bool XFolderEntry::Exists() const
-{
+bool XFolderEntry::Exists() const {
     return fFolder ? XIsDirectory(fPath.CStr()) : XFileExists(fPath, false);
 }
 
 XFolderScan::XFolderScan() = default;
 
-XFolderScan::XFolderScan(const char* path, bool keepFolders, const char* filter) : fPath(path)
-{
+XFolderScan::XFolderScan(const char* path, bool keepFolders, const char* filter) : fPath(path) {
     List(path, keepFolders, filter);
 }
 
-XFolderScan::XFolderScan(const char* path, bool keepFolders, const char* filter, bool withDates) : fPath(path)
-{
+XFolderScan::XFolderScan(const char* path, bool keepFolders, const char* filter, bool withDates) : fPath(path) {
     List(path, keepFolders, filter, withDates);
 }
 
-XFolderScan::~XFolderScan()
-{
+XFolderScan::~XFolderScan() {
     DiscardEntries();
 }
 
-void XFolderScan::DiscardEntries()
-{
+void XFolderScan::DiscardEntries() {
     const int32 n = fEntries.CountItems();
-    for (int32 i = 0; i < n; ++i)
-        delete static_cast<XFolderEntry*>(fEntries.ItemAt(i));
+    for (int32 i = 0; i < n; ++i) delete static_cast<XFolderEntry*>(fEntries.ItemAt(i));
     fEntries.MakeEmpty();
 }
 
-XResult XFolderScan::ScanPath(const char* path, bool keepFolders, const char* filter)
-{
+XResult XFolderScan::ScanPath(const char* path, bool keepFolders, const char* filter) {
     fPath.Assign(path);
     DiscardEntries();
     return List(path, keepFolders, filter);
 }
 
-XResult XFolderScan::Refresh(bool keepFolders, const char* filter)
-{
+XResult XFolderScan::Refresh(bool keepFolders, const char* filter) {
     DiscardEntries();
     return List(fPath.CStr(), keepFolders, filter);
 }
 
-XResult XFolderScan::ScanPath(const char* path, bool keepFolders, const char* filter, bool withDates)
-{
+XResult XFolderScan::ScanPath(const char* path, bool keepFolders, const char* filter, bool withDates) {
     fPath.Assign(path);
     DiscardEntries();
     return List(path, keepFolders, filter, withDates);
 }
 
-XResult XFolderScan::Refresh(bool keepFolders, const char* filter, bool withDates)
-{
+XResult XFolderScan::Refresh(bool keepFolders, const char* filter, bool withDates) {
     DiscardEntries();
     return List(fPath.CStr(), keepFolders, filter, withDates);
 }
 
-bool XFolderScan::GoUp()
-{
+bool XFolderScan::GoUp() {
     XString parent(fPath);
     parent.RemoveLastComponent();
-    if (parent == fPath)
-        return false;
+    if (parent == fPath) return false;
     ScanPath(parent.CStr(), true, "*", false);
     return true;
 }
 
-XResult XFolderScan::List(const char* path, bool keepFolders, const char* filter, bool withDates)
-{
+XResult XFolderScan::List(const char* path, bool keepFolders, const char* filter, bool withDates) {
     if (auto list = CoreEdition().listFolder) {
         auto add = [](void* out, XFolderEntry* entry) { static_cast<XItemList*>(out)->AddItem(entry); };
         return list(path, keepFolders, filter, withDates, add, &fEntries);
@@ -136,10 +117,8 @@ XResult XFolderScan::List(const char* path, bool keepFolders, const char* filter
     return List(path, keepFolders, filter);
 }
 
-XResult XFolderScan::List(const char* path, bool keepFolders, const char* filter)
-{
-    if (CoreEdition().listFolder)
-        return List(path, keepFolders, filter, false);
+XResult XFolderScan::List(const char* path, bool keepFolders, const char* filter) {
+    if (CoreEdition().listFolder) return List(path, keepFolders, filter, false);
     const std::string text = path ? path : "";
     const bool root = text == "Root";
     std::vector<Item> items;
@@ -153,15 +132,12 @@ XResult XFolderScan::List(const char* path, bool keepFolders, const char* filter
         const fs::path folder = platform::ToHostPath(text);
         std::error_code ec;
         fs::directory_iterator it(folder, ec);
-        if (ec)
-            return kXErrFailed;
+        if (ec) return kXErrFailed;
         for (; it != fs::directory_iterator(); it.increment(ec)) {
-            if (ec)
-                return kXErrFailed;
+            if (ec) return kXErrFailed;
             const std::string name = it->path().filename().string();
             // "." and ".." never come from the iterator; hidden items are not listed.
-            if (name.empty() || name[0] == '.')
-                continue;
+            if (name.empty() || name[0] == '.') continue;
             std::error_code typeError;
             const bool isFolder = it->is_directory(typeError);
             items.push_back({name, EntryPath(it->path()), isFolder});
@@ -177,8 +153,7 @@ XResult XFolderScan::List(const char* path, bool keepFolders, const char* filter
         if (filtering && (!item.folder || !keepFolders)) {
             XString extension;
             XString(item.name.c_str()).Extension(extension);
-            if (std::strcmp(extension.CStr(), filter) != 0)
-                continue;
+            if (std::strcmp(extension.CStr(), filter) != 0) continue;
         }
         XFolderEntry* entry = new XFolderEntry;
         entry->fFolder = item.folder ? 1 : 0;
@@ -189,23 +164,18 @@ XResult XFolderScan::List(const char* path, bool keepFolders, const char* filter
     return kXOk;
 }
 
-int32 XFolderScan::CountEntries() const
-{
+int32 XFolderScan::CountEntries() const {
     return fEntries.CountItems();
 }
 
-XFolderEntry* XFolderScan::EntryAt(int32 index) const
-{
-    if (index < 0 || index >= fEntries.CountItems())
-        return nullptr;
+XFolderEntry* XFolderScan::EntryAt(int32 index) const {
+    if (index < 0 || index >= fEntries.CountItems()) return nullptr;
     return static_cast<XFolderEntry*>(fEntries.ItemAt(index));
 }
 
-XResult XFolderScan::GetEntry(XFolderEntry& out, int32 index) const
-{
+XResult XFolderScan::GetEntry(XFolderEntry& out, int32 index) const {
     XFolderEntry* entry = EntryAt(index);
-    if (!entry)
-        return kXErrFailed;
+    if (!entry) return kXErrFailed;
     out.fScratch = entry->fScratch;
     out.fPath = entry->fPath;
     out.fText3 = entry->fText3;

@@ -20,8 +20,8 @@ public:
     bool Exists() const;
 
     XString fScratch;
-    XString fPath;     // full path, backslashes
-    XString fText3;    // further texts for the users of the entry
+    XString fPath;   // full path, backslashes
+    XString fText3;  // further texts for the users of the entry
     XString fText4;
     int32 fFolder;     // 1 for a folder or drive, 0 for a file
     int32 fDriveType;  // drives of the root listing: 5 removable, 1 fixed, 2 remote, 3 CD-ROM, 0 other

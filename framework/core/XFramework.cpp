@@ -19,60 +19,51 @@ struct NamedObjects {
     XStringDictionary table;
 };
 
-NamedObjects& Named()
-{
+NamedObjects& Named() {
     static NamedObjects* named = new NamedObjects;
     return *named;
 }
 
 }  // namespace
 
-void StartFramework()
-{
+void StartFramework() {
     RegisterQuitCommand();
     OpenFrameworkLog();
 }
 
-void StopFramework()
-{
-    if (gStopped.exchange(true))
-        return;
+void StopFramework() {
+    if (gStopped.exchange(true)) return;
     DeleteNamedObjects();
     DeleteAllPorts();
     CloseFrameworkLog();
 }
 
-bool IsFrameworkStopped() { return gStopped.load(); }
+bool IsFrameworkStopped() {
+    return gStopped.load();
+}
 
-bool AddNamedObject(const char* name, XNamedObject* object)
-{
-    if (!name || !*name || !object)
-        return false;
+bool AddNamedObject(const char* name, XNamedObject* object) {
+    if (!name || !*name || !object) return false;
     NamedObjects& named = Named();
     std::lock_guard<std::mutex> hold(named.lock);
-    if (named.table.Find(name))
-        return false;
+    if (named.table.Find(name)) return false;
     return named.table.Insert(name, object);
 }
 
-XNamedObject* FindNamedObject(const char* name)
-{
-    if (!name || !*name)
-        return nullptr;
+XNamedObject* FindNamedObject(const char* name) {
+    if (!name || !*name) return nullptr;
     NamedObjects& named = Named();
     std::lock_guard<std::mutex> hold(named.lock);
     return static_cast<XNamedObject*>(named.table.Find(name));
 }
 
-int32 CountNamedObjects()
-{
+int32 CountNamedObjects() {
     NamedObjects& named = Named();
     std::lock_guard<std::mutex> hold(named.lock);
     return named.table.Count();
 }
 
-void DeleteNamedObjects()
-{
+void DeleteNamedObjects() {
     NamedObjects& named = Named();
     std::vector<XNamedObject*> objects;
     {
@@ -81,6 +72,5 @@ void DeleteNamedObjects()
             objects.push_back(static_cast<XNamedObject*>(XDictionary::NodeValue(n)));
         named.table.MakeEmpty();
     }
-    for (XNamedObject* object : objects)
-        delete object;
+    for (XNamedObject* object : objects) delete object;
 }

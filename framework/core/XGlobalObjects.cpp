@@ -14,18 +14,18 @@ void BuildCoreGlobalObjects() {
     static bool built = false;
     if (built) return;
     built = true;
-    GetSystemFolder();                // the system folder text (with the log's state)
-    ThreadTable();                    // the thread table
-    FindCommand("");                  // the commands by name
-    FindCommandByShortcut("");        // the commands by shortcut text
-    PortCount(0);                     // the port registry and its lock
-    CountPerfMonitors();              // the registered performance monitors
-    PerformanceHandler();             // the handler "Performance Handler"
-    UndoHistoryLock();                // the undo history lock
-    CountRegisteredObjects();         // the registered objects
-    TypeCodeName(0);                  // the operation type names
-    FindPropertyProvider("");         // the property providers and their lock
-    FrontRearPanText(0.0);            // the pan text
+    GetSystemFolder();          // the system folder text (with the log's state)
+    ThreadTable();              // the thread table
+    FindCommand("");            // the commands by name
+    FindCommandByShortcut("");  // the commands by shortcut text
+    PortCount(0);               // the port registry and its lock
+    CountPerfMonitors();        // the registered performance monitors
+    PerformanceHandler();       // the handler "Performance Handler"
+    UndoHistoryLock();          // the undo history lock
+    CountRegisteredObjects();   // the registered objects
+    TypeCodeName(0);            // the operation type names
+    FindPropertyProvider("");   // the property providers and their lock
+    FrontRearPanText(0.0);      // the pan text
 }
 
 namespace {

@@ -7,44 +7,44 @@
 
 namespace {
 struct Table {
-  std::shared_mutex lock;
-  std::unordered_map<const void*, uint32> handles;
-  std::vector<const void*> pointers{nullptr};  // index = handle; slot 0 is null
+    std::shared_mutex lock;
+    std::unordered_map<const void*, uint32> handles;
+    std::vector<const void*> pointers{nullptr};  // index = handle; slot 0 is null
 };
 
 Table& TheTable() {
-  // Never destroyed: pointers may be flattened while global objects are destroyed.
-  static Table* table = new Table;
-  return *table;
+    // Never destroyed: pointers may be flattened while global objects are destroyed.
+    static Table* table = new Table;
+    return *table;
 }
 }  // namespace
 
 namespace XHandleTable {
 
 uint32 HandleOf(const void* p) {
-  if (p == nullptr) return 0;
-  Table& t = TheTable();
-  {
-    std::shared_lock<std::shared_mutex> read(t.lock);
+    if (p == nullptr) return 0;
+    Table& t = TheTable();
+    {
+        std::shared_lock<std::shared_mutex> read(t.lock);
+        auto it = t.handles.find(p);
+        if (it != t.handles.end()) return it->second;
+    }
+    std::unique_lock<std::shared_mutex> write(t.lock);
     auto it = t.handles.find(p);
     if (it != t.handles.end()) return it->second;
-  }
-  std::unique_lock<std::shared_mutex> write(t.lock);
-  auto it = t.handles.find(p);
-  if (it != t.handles.end()) return it->second;
-  if (t.pointers.size() >= 0xFFFFFFFFu) return 0;
-  const uint32 h = static_cast<uint32>(t.pointers.size());
-  t.pointers.push_back(p);
-  t.handles.emplace(p, h);
-  return h;
+    if (t.pointers.size() >= 0xFFFFFFFFu) return 0;
+    const uint32 h = static_cast<uint32>(t.pointers.size());
+    t.pointers.push_back(p);
+    t.handles.emplace(p, h);
+    return h;
 }
 
 void* PointerOf(uint32 handle) {
-  if (handle == 0) return nullptr;
-  Table& t = TheTable();
-  std::shared_lock<std::shared_mutex> read(t.lock);
-  if (handle >= t.pointers.size()) return nullptr;
-  return const_cast<void*>(t.pointers[handle]);
+    if (handle == 0) return nullptr;
+    Table& t = TheTable();
+    std::shared_lock<std::shared_mutex> read(t.lock);
+    if (handle >= t.pointers.size()) return nullptr;
+    return const_cast<void*>(t.pointers[handle]);
 }
 
 }  // namespace XHandleTable

@@ -13,56 +13,59 @@ std::atomic<int32> gNextToken{1};
 XHandler::XHandler(const char* name) : fName(name != nullptr ? name : ""), fToken(gNextToken++) {}
 
 XHandler::~XHandler() {
-  if (fLooper != nullptr) fLooper->RemoveHandler(this);
-  fToken = ~fToken;
-  fValid = 0;
+    if (fLooper != nullptr) fLooper->RemoveHandler(this);
+    fToken = ~fToken;
+    fValid = 0;
 }
 
 void XHandler::HandlePulse(int32 /*code*/) {}
 
 void XHandler::MessageReceived(XMessage* message) {
-  if (!IsValid() || message == nullptr) return;
-  if (message->what == kXMsgParamChange) {
-    ParamChanged(message->GetInt32("code"), static_cast<XParam*>(message->Source()),
-                 message->GetInt32("userData"));
-    return;
-  }
-  if (fLooper != nullptr && fNextHandler != nullptr) fLooper->PostMessageFor(message, fNextHandler, nullptr);
+    if (!IsValid() || message == nullptr) return;
+    if (message->what == kXMsgParamChange) {
+        ParamChanged(message->GetInt32("code"), static_cast<XParam*>(message->Source()), message->GetInt32("userData"));
+        return;
+    }
+    if (fLooper != nullptr && fNextHandler != nullptr) fLooper->PostMessageFor(message, fNextHandler, nullptr);
 }
 
 XResult XHandler::PostMessage(XMessage* message) {
-  if (!IsValid() || message == nullptr) return kXErrFailed;
-  if (fLooper != nullptr) return fLooper->PostMessageFor(message, this, nullptr);
-  MessageReceived(message);
-  return kXOk;
+    if (!IsValid() || message == nullptr) return kXErrFailed;
+    if (fLooper != nullptr) return fLooper->PostMessageFor(message, this, nullptr);
+    MessageReceived(message);
+    return kXOk;
 }
 
 XResult XHandler::PostCode(int32 what) {
-  XMessage message(what);
-  return PostMessage(&message);
+    XMessage message(what);
+    return PostMessage(&message);
 }
 
 void XHandler::ParamChanged(int32 /*code*/, XParam* /*source*/, int32 /*userData*/) {}
 
 void XHandler::Notify(int32 code, XParam* source, int32 userData) {
-  if (!IsValid()) return;
-  XLooper* looper = fLooper;
-  if (looper != nullptr && looper->ThreadId() != CurrentThreadId()) {
-    XMessage message(kXMsgParamChange);
-    message.AddInt32("code", code);
-    message.SetSource(source);
-    if (userData != 0) message.AddInt32("userData", userData);
-    looper->PostMessageFor(&message, this, nullptr);
-    return;
-  }
-  ParamChanged(code, source, userData);
+    if (!IsValid()) return;
+    XLooper* looper = fLooper;
+    if (looper != nullptr && looper->ThreadId() != CurrentThreadId()) {
+        XMessage message(kXMsgParamChange);
+        message.AddInt32("code", code);
+        message.SetSource(source);
+        if (userData != 0) message.AddInt32("userData", userData);
+        looper->PostMessageFor(&message, this, nullptr);
+        return;
+    }
+    ParamChanged(code, source, userData);
 }
 
-const char* XHandler::Name() const { return fName.c_str(); }
+const char* XHandler::Name() const {
+    return fName.c_str();
+}
 
-void XHandler::SetName(const char* name) { fName = name != nullptr ? name : ""; }
+void XHandler::SetName(const char* name) {
+    fName = name != nullptr ? name : "";
+}
 
 void XHandler::InsertNextHandler(XHandler* handler) {
-  if (handler != nullptr && fNextHandler != nullptr) handler->fNextHandler = fNextHandler;
-  fNextHandler = handler;
+    if (handler != nullptr && fNextHandler != nullptr) handler->fNextHandler = fNextHandler;
+    fNextHandler = handler;
 }

@@ -13,43 +13,43 @@ class XParam;
 constexpr int32 kXHandlerAlive = 12345678;
 
 class XHandler {
- public:
-  explicit XHandler(const char* name = nullptr);
-  XHandler(const XHandler&) = delete;
-  XHandler& operator=(const XHandler&) = delete;
-  // Leaves its looper (its pulses go with it); the token is complemented and the
-  // validity mark cleared.
-  virtual ~XHandler();
+public:
+    explicit XHandler(const char* name = nullptr);
+    XHandler(const XHandler&) = delete;
+    XHandler& operator=(const XHandler&) = delete;
+    // Leaves its looper (its pulses go with it); the token is complemented and the
+    // validity mark cleared.
+    virtual ~XHandler();
 
-  // A timed pulse is due; nothing by default.
-  virtual void HandlePulse(int32 code);
-  // 'pmsg' -> ParamChanged; otherwise passes the message on to the next handler.
-  virtual void MessageReceived(XMessage* message);
-  // Posts message to this handler (through its looper, or at once outside a looper).
-  virtual XResult PostMessage(XMessage* message);
-  virtual XResult PostCode(int32 what);
-  // A watched parameter changed; nothing by default.
-  virtual void ParamChanged(int32 code, XParam* source, int32 userData);
-  // Delivers a change to ParamChanged on the handler's own thread: at once when called
-  // there, else as a 'pmsg' message through the looper's port.
-  virtual void Notify(int32 code, XParam* source, int32 userData);
-  // The name, "" when it has none.
-  virtual const char* Name() const;
+    // A timed pulse is due; nothing by default.
+    virtual void HandlePulse(int32 code);
+    // 'pmsg' -> ParamChanged; otherwise passes the message on to the next handler.
+    virtual void MessageReceived(XMessage* message);
+    // Posts message to this handler (through its looper, or at once outside a looper).
+    virtual XResult PostMessage(XMessage* message);
+    virtual XResult PostCode(int32 what);
+    // A watched parameter changed; nothing by default.
+    virtual void ParamChanged(int32 code, XParam* source, int32 userData);
+    // Delivers a change to ParamChanged on the handler's own thread: at once when called
+    // there, else as a 'pmsg' message through the looper's port.
+    virtual void Notify(int32 code, XParam* source, int32 userData);
+    // The name, "" when it has none.
+    virtual const char* Name() const;
 
-  XLooper* Looper() const { return fLooper; }
-  void SetName(const char* name);
-  // Puts handler into the chain right after this one; null cuts the chain here.
-  void InsertNextHandler(XHandler* handler);
-  XHandler* NextHandler() const { return fNextHandler; }
-  int32 Token() const { return fToken; }
-  bool IsValid() const { return fValid == kXHandlerAlive; }
+    XLooper* Looper() const { return fLooper; }
+    void SetName(const char* name);
+    // Puts handler into the chain right after this one; null cuts the chain here.
+    void InsertNextHandler(XHandler* handler);
+    XHandler* NextHandler() const { return fNextHandler; }
+    int32 Token() const { return fToken; }
+    bool IsValid() const { return fValid == kXHandlerAlive; }
 
- private:
-  friend class XLooper;
+private:
+    friend class XLooper;
 
-  std::string fName;
-  int32 fValid = kXHandlerAlive;
-  XHandler* fNextHandler = nullptr;
-  XLooper* fLooper = nullptr;
-  int32 fToken;
+    std::string fName;
+    int32 fValid = kXHandlerAlive;
+    XHandler* fNextHandler = nullptr;
+    XLooper* fLooper = nullptr;
+    int32 fToken;
 };

@@ -8,43 +8,45 @@
 XInvoker::XInvoker(XHandler* target) : fTarget(target, nullptr) {}
 
 XInvoker::~XInvoker() {
-  if (fOwnsMessage) delete fMessage;
-  fMessage = nullptr;
+    if (fOwnsMessage) delete fMessage;
+    fMessage = nullptr;
 }
 
 XResult XInvoker::SetMessage(XMessage* message, bool owned) {
-  if (message != fMessage) {
-    if (fOwnsMessage) delete fMessage;
-    fMessage = message;
-  }
-  fOwnsMessage = owned;
-  return kXOk;
+    if (message != fMessage) {
+        if (fOwnsMessage) delete fMessage;
+        fMessage = message;
+    }
+    fOwnsMessage = owned;
+    return kXOk;
 }
 
 bool XInvoker::IsTargetValid() {
-  if (!fTarget.IsValid() || PortCapacity(fTarget.PortId()) < 0) return false;
-  if (!fTarget.HasHandler()) return true;
-  XLooper* looper = FindLooperByPort(fTarget.PortId());
-  return looper != nullptr && looper->FindHandler(fTarget.HandlerToken()) != nullptr;
+    if (!fTarget.IsValid() || PortCapacity(fTarget.PortId()) < 0) return false;
+    if (!fTarget.HasHandler()) return true;
+    XLooper* looper = FindLooperByPort(fTarget.PortId());
+    return looper != nullptr && looper->FindHandler(fTarget.HandlerToken()) != nullptr;
 }
 
 XResult XInvoker::SetTarget(const XMessenger& target) {
-  fTarget = target;
-  fTarget.Resolve();
-  return fTarget.PortId() != -1 ? kXOk : kXErrFailed;
+    fTarget = target;
+    fTarget.Resolve();
+    return fTarget.PortId() != -1 ? kXOk : kXErrFailed;
 }
 
-XResult XInvoker::SetTarget(XHandler* handler, XLooper* looper) { return SetTarget(XMessenger(handler, looper)); }
+XResult XInvoker::SetTarget(XHandler* handler, XLooper* looper) {
+    return SetTarget(XMessenger(handler, looper));
+}
 
 XResult XInvoker::SetReplyHandler(XHandler* handler) {
-  fReplyHandler = handler;
-  return kXOk;
+    fReplyHandler = handler;
+    return kXOk;
 }
 
 XResult XInvoker::Invoke(XMessage* message) {
-  const XMessage* model = message != nullptr ? message : fMessage;
-  if (model == nullptr) return kXErrFailed;
-  XMessage copy(*model);
-  copy.AddPointer("source", this);
-  return fTarget.SendMessage(&copy, fReplyHandler);
+    const XMessage* model = message != nullptr ? message : fMessage;
+    if (model == nullptr) return kXErrFailed;
+    XMessage copy(*model);
+    copy.AddPointer("source", this);
+    return fTarget.SendMessage(&copy, fReplyHandler);
 }

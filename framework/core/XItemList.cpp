@@ -4,8 +4,14 @@ XItemList::XItemList() = default;
 
 XItemList::~XItemList() = default;
 
-void XItemList::Lock() { XObjectList::Lock(); }
+void XItemList::Lock() {
+    XObjectList::Lock();
+}
 
-void XItemList::Unlock() { XObjectList::Unlock(); }
+void XItemList::Unlock() {
+    XObjectList::Unlock();
+}
 
-bool XItemList::IsLocked() { return XObjectList::IsLocked(); }
+bool XItemList::IsLocked() {
+    return XObjectList::IsLocked();
+}

@@ -25,7 +25,9 @@ XLinkedList::Node* NewNode(void* item, XLinkedList::Node* next) {
 
 XLinkedList::XLinkedList() : head_(nullptr), tail_(nullptr), count_(0) {}
 
-XLinkedList::~XLinkedList() { MakeEmpty(); }
+XLinkedList::~XLinkedList() {
+    MakeEmpty();
+}
 
 XResult XLinkedList::AddFirst(void* item) {
     if (!item) return kXErrFailed;

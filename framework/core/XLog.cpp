@@ -32,8 +32,8 @@ struct LogState {
     XLog* mainLog = nullptr;
     XLog* currentLog = nullptr;
     XLog* secondLog = nullptr;
-    bool opened = false;                 // a log has been made main or current
-    std::deque<std::string> pending;     // lines logged before that
+    bool opened = false;              // a log has been made main or current
+    std::deque<std::string> pending;  // lines logged before that
     bool hasApp = false;
     std::string appName;
     std::string appVersion;
@@ -47,33 +47,27 @@ struct LogState {
                                XColor(0, 0, 0), XColor(0, 0, 0), XColor(0, 0, 0), XColor(0, 0, 0)};
 };
 
-LogState& State()
-{
+LogState& State() {
     static LogState* state = new LogState;
     return *state;
 }
 
 std::atomic<uint32> gClockMhz{866};
 
-void FormatLine(char* buffer, const char* format, va_list args)
-{
+void FormatLine(char* buffer, const char* format, va_list args) {
     std::vsnprintf(buffer, kLineBytes, format, args);
 }
 
 // Writes the pending lines to the first log that opens (after its banner).
-void FlushPending(LogState& s, XLog* log)
-{
-    if (s.opened || !log)
-        return;
+void FlushPending(LogState& s, XLog* log) {
+    if (s.opened || !log) return;
     s.opened = true;
-    for (const std::string& line : s.pending)
-        log->WriteLine(line.c_str());
+    for (const std::string& line : s.pending) log->WriteLine(line.c_str());
     s.pending.clear();
 }
 
 // One line to a log; before any log was opened, kept for the first one.
-void Emit(LogState& s, XLog* log, const char* text)
-{
+void Emit(LogState& s, XLog* log, const char* text) {
     if (log) {
         log->WriteLine(text);
     } else if (!s.opened && s.pending.size() < kMaxPendingLines) {
@@ -83,8 +77,7 @@ void Emit(LogState& s, XLog* log, const char* text)
 
 // Formats a line and hands it to emit with the log lock held.
 template <typename EmitFn>
-void EmitFormatted(const char* format, va_list args, EmitFn emit)
-{
+void EmitFormatted(const char* format, va_list args, EmitFn emit) {
     char line[kLineBytes];
     FormatLine(line, format, args);
     LogState& s = State();
@@ -93,23 +86,20 @@ void EmitFormatted(const char* format, va_list args, EmitFn emit)
 }
 
 // Makes log the one in slot (main or current); the first log to open takes the pending lines.
-void SetLog(XLog* LogState::*slot, XLog* log)
-{
+void SetLog(XLog* LogState::*slot, XLog* log) {
     LogState& s = State();
     std::lock_guard<std::recursive_mutex> guard(s.lock);
     s.*slot = log;
     FlushPending(s, log);
 }
 
-XLog* GetLog(XLog* LogState::*slot)
-{
+XLog* GetLog(XLog* LogState::*slot) {
     LogState& s = State();
     std::lock_guard<std::recursive_mutex> guard(s.lock);
     return s.*slot;
 }
 
-void WriteBanner(XLog* log)
-{
+void WriteBanner(XLog* log) {
     LogState& s = State();
     const std::string dashes(72, '-');
     uint16 month, day, year, hour, minute, second;
@@ -133,12 +123,10 @@ void WriteBanner(XLog* log)
 
 // ---- XLog
 
-void XLog::WriteLine(const char* text)
-{
+void XLog::WriteLine(const char* text) {
     XAutolock guard(&fLock);
     XDataStream* stream = Stream();
-    if (!stream)
-        return;
+    if (!stream) return;
     stream->Write(text, static_cast<uint32>(std::strlen(text)));
     stream->Write("\r\n", 2);
     Flush();
@@ -146,44 +134,34 @@ void XLog::WriteLine(const char* text)
 
 XLogFile::XLogFile(const char* path) : fFile(new XFile(path)) {}
 
-XLogFile::~XLogFile()
-{
+XLogFile::~XLogFile() {
     delete fFile;
 }
 
-XDataStream* XLogFile::Stream()
-{
+XDataStream* XLogFile::Stream() {
     return fFile;
 }
 
-void XLogFile::CloseStream()
-{
-    if (fFile->IsOpen())
-        fFile->Close();
+void XLogFile::CloseStream() {
+    if (fFile->IsOpen()) fFile->Close();
 }
 
-void XLogFile::Flush()
-{
+void XLogFile::Flush() {
     fFile->Flush();
 }
 
 // ---- opening and closing
 
-XLog* OpenLog(bool disabled, const char* path, bool truncate)
-{
-    if (disabled)
-        return nullptr;
+XLog* OpenLog(bool disabled, const char* path, bool truncate) {
+    if (disabled) return nullptr;
     XLogFile* log = new XLogFile(path);
-    if (log->File()->Open(truncate ? 0x8B : 0x0B) == kXOk && !truncate)
-        log->File()->Seek(0, 2);
+    if (log->File()->Open(truncate ? 0x8B : 0x0B) == kXOk && !truncate) log->File()->Seek(0, 2);
     WriteBanner(log);
     return log;
 }
 
-void CloseLog(XLog* log)
-{
-    if (!log)
-        return;
+void CloseLog(XLog* log) {
+    if (!log) return;
     LogState& s = State();
     std::lock_guard<std::recursive_mutex> guard(s.lock);
     uint16 month, day, year, hour, minute, second;
@@ -195,37 +173,29 @@ void CloseLog(XLog* log)
         XAutolock logGuard(&log->Lock());
         log->CloseStream();
     }
-    if (s.mainLog == log)
-        s.mainLog = nullptr;
-    if (s.currentLog == log)
-        s.currentLog = nullptr;
-    if (s.secondLog == log)
-        s.secondLog = nullptr;
+    if (s.mainLog == log) s.mainLog = nullptr;
+    if (s.currentLog == log) s.currentLog = nullptr;
+    if (s.secondLog == log) s.secondLog = nullptr;
     delete log;
 }
 
-void SetCurrentLog(XLog* log)
-{
+void SetCurrentLog(XLog* log) {
     SetLog(&LogState::currentLog, log);
 }
 
-XLog* CurrentLog()
-{
+XLog* CurrentLog() {
     return GetLog(&LogState::currentLog);
 }
 
-void SetMainLog(XLog* log)
-{
+void SetMainLog(XLog* log) {
     SetLog(&LogState::mainLog, log);
 }
 
-XLog* MainLog()
-{
+XLog* MainLog() {
     return GetLog(&LogState::mainLog);
 }
 
-XLog* OpenFrameworkLog()
-{
+XLog* OpenFrameworkLog() {
     std::string folder;
     std::error_code ec;
     const std::filesystem::path current = std::filesystem::current_path(ec);
@@ -233,8 +203,7 @@ XLog* OpenFrameworkLog()
         folder = "C:";
     else
         folder = platform::ToWindowsPath(current);
-    while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/'))
-        folder.pop_back();
+    while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
     const std::string path = folder + "\\log.txt";
     XLog* log = OpenLog(false, path.c_str(), true);
     LogState& s = State();
@@ -245,15 +214,13 @@ XLog* OpenFrameworkLog()
     return log;
 }
 
-void CloseFrameworkLog()
-{
+void CloseFrameworkLog() {
     LogState& s = State();
     std::lock_guard<std::recursive_mutex> guard(s.lock);
     CloseLog(s.mainLog);
 }
 
-void SetLogApplicationInfo(const char* name, const char* versionText)
-{
+void SetLogApplicationInfo(const char* name, const char* versionText) {
     LogState& s = State();
     std::lock_guard<std::recursive_mutex> guard(s.lock);
     s.hasApp = name != nullptr;
@@ -263,10 +230,8 @@ void SetLogApplicationInfo(const char* name, const char* versionText)
 
 // ---- lines
 
-void LogPrintfTo(int target, const char* format, ...)
-{
-    if (!format || !*format)
-        return;
+void LogPrintfTo(int target, const char* format, ...) {
+    if (!format || !*format) return;
     va_list args;
     va_start(args, format);
     EmitFormatted(format, args, [target](LogState& s, const char* line) {
@@ -278,10 +243,8 @@ void LogPrintfTo(int target, const char* format, ...)
     va_end(args);
 }
 
-void LogPrintfTo(XLog* target, const char* format, ...)
-{
-    if (!format || !*format)
-        return;
+void LogPrintfTo(XLog* target, const char* format, ...) {
+    if (!format || !*format) return;
     va_list args;
     va_start(args, format);
     EmitFormatted(format, args,
@@ -289,10 +252,8 @@ void LogPrintfTo(XLog* target, const char* format, ...)
     va_end(args);
 }
 
-void LogPrintf(const char* format, ...)
-{
-    if (!format || !*format)
-        return;
+void LogPrintf(const char* format, ...) {
+    if (!format || !*format) return;
     va_list args;
     va_start(args, format);
     EmitFormatted(format, args, [](LogState& s, const char* line) { Emit(s, s.currentLog, line); });
@@ -301,15 +262,15 @@ void LogPrintf(const char* format, ...)
 
 namespace {
 // The platform layer's lines (a damaged registry store, say) join the framework's log.
-void PlatformLine(const char* line) { LogPrintf("%s", line); }
+void PlatformLine(const char* line) {
+    LogPrintf("%s", line);
+}
 [[maybe_unused]] const bool gPlatformLinesLogged = (platform::SetLogSink(&PlatformLine), true);
 }  // namespace
 
-void DebugPrintf(const char* format, ...)
-{
+void DebugPrintf(const char* format, ...) {
     static thread_local bool busy = false;
-    if (busy || !format || !*format)
-        return;
+    if (busy || !format || !*format) return;
     busy = true;
     char line[kLineBytes];
     va_list args;
@@ -322,8 +283,7 @@ void DebugPrintf(const char* format, ...)
 
 // ---- system services
 
-void GetLocalDateTime(uint16& month, uint16& day, uint16& year, uint16& hour, uint16& minute, uint16& second)
-{
+void GetLocalDateTime(uint16& month, uint16& day, uint16& year, uint16& hour, uint16& minute, uint16& second) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -335,63 +295,50 @@ void GetLocalDateTime(uint16& month, uint16& day, uint16& year, uint16& hour, ui
     second = static_cast<uint16>(local.tm_sec);
 }
 
-const char* GetSystemFolder()
-{
+const char* GetSystemFolder() {
     return State().systemFolder.c_str();
 }
 
-void SetSystemFolder(const char* folder)
-{
+void SetSystemFolder(const char* folder) {
     State().systemFolder = folder ? folder : "";
 }
 
-const char* GetWindowsFolder()
-{
+const char* GetWindowsFolder() {
     LogState& s = State();
     std::lock_guard<std::recursive_mutex> guard(s.lock);
-    if (s.windowsFolder.empty())
-        s.windowsFolder = platform::SpecialFolderPath(platform::SpecialFolder::Windows);
+    if (s.windowsFolder.empty()) s.windowsFolder = platform::SpecialFolderPath(platform::SpecialFolder::Windows);
     return s.windowsFolder.c_str();
 }
 
-void GetHostName()
-{
+void GetHostName() {
     LogState& s = State();
     const std::string name = platform::LocalHostName();
-    if (name.empty())
-        return;
+    if (name.empty()) return;
     std::lock_guard<std::recursive_mutex> guard(s.lock);
     std::snprintf(s.hostName, sizeof(s.hostName), "%s", name.c_str());
 }
 
-const char* HostNameBuffer()
-{
+const char* HostNameBuffer() {
     return State().hostName;
 }
 
-bool IsXPEmbedded()
-{
+bool IsXPEmbedded() {
     return platform::IsEmbeddedSystem();
 }
 
-void SetColorChooser(XColorChooser chooser)
-{
+void SetColorChooser(XColorChooser chooser) {
     State().colorChooser = chooser;
 }
 
-XColor* ChooseColorCustomColors()
-{
+XColor* ChooseColorCustomColors() {
     return State().customColors;
 }
 
-bool XChooseColor(XColor& c)
-{
+bool XChooseColor(XColor& c) {
     XColorChooser chooser = State().colorChooser;
-    if (!chooser)
-        return false;
+    if (!chooser) return false;
     XColor chosen = c;
-    if (!chooser(chosen))
-        return false;
+    if (!chooser(chosen)) return false;
     c = chosen;
     c.alpha = 255;
     return true;
@@ -399,15 +346,13 @@ bool XChooseColor(XColor& c)
 
 // ---- clock and stopwatch
 
-uint64 MeasureCpuMhz()
-{
+uint64 MeasureCpuMhz() {
     // Measured at the highest level so that the thread is not preempted between the two
     // counter reads; a refused change only makes the measurement noisier.
     const int32 level = platform::CurrentThreadLevel();
     platform::SetCurrentThreadLevel(5);
     uint64 frequency = platform::PerformanceFrequency();
-    if (frequency == 0)
-        frequency = 100000;
+    if (frequency == 0) frequency = 100000;
     uint64 counterTotal = 0;
     uint64 cycleTotal = 0;
     for (int round = 0; round < 3; ++round) {
@@ -425,45 +370,37 @@ uint64 MeasureCpuMhz()
         cycleTotal += t2 - t1;
     }
     platform::SetCurrentThreadLevel(level);
-    if (counterTotal == 0)
-        return 0;
+    if (counterTotal == 0) return 0;
     // frequency x cycles can exceed 64 bits only for runs far longer than these rounds.
     return static_cast<uint64>(static_cast<unsigned __int128>(frequency) * cycleTotal / counterTotal);
 }
 
-void CalibrateCpuClock()
-{
+void CalibrateCpuClock() {
     SetCpuClockMhz(static_cast<uint32>(MeasureCpuMhz() / 1000000));
 }
 
-uint32 CpuClockMhz()
-{
+uint32 CpuClockMhz() {
     return gClockMhz.load(std::memory_order_relaxed);
 }
 
-void SetCpuClockMhz(uint32 mhz)
-{
+void SetCpuClockMhz(uint32 mhz) {
     gClockMhz.store(mhz, std::memory_order_relaxed);
 }
 
-XStopwatch::XStopwatch() : fStartHigh(0), fStartLow(0), fFlags(0)
-{
+XStopwatch::XStopwatch() : fStartHigh(0), fStartLow(0), fFlags(0) {
     Start();
 }
 
-void XStopwatch::Start()
-{
+void XStopwatch::Start() {
     const uint64 now = platform::CycleCounter();
     fStartHigh = static_cast<uint32>(now >> 32);
     fStartLow = static_cast<uint32>(now);
 }
 
-uint32 XStopwatch::ElapsedMicros() const
-{
+uint32 XStopwatch::ElapsedMicros() const {
     const uint64 start = (uint64(fStartHigh) << 32) | fStartLow;
     const uint64 ticks = platform::CycleCounter() - start;
     const uint32 rate = CpuClockMhz();
-    if ((ticks >> 32) < rate)
-        return static_cast<uint32>(ticks / rate);
+    if ((ticks >> 32) < rate) return static_cast<uint32>(ticks / rate);
     return 0xFFFFFFFF;
 }

@@ -89,8 +89,7 @@ void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void DebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Local time.
-void GetLocalDateTime(uint16& month, uint16& day, uint16& year, uint16& hour, uint16& minute,
-                      uint16& second);
+void GetLocalDateTime(uint16& month, uint16& day, uint16& year, uint16& hour, uint16& minute, uint16& second);
 
 // The system folder ("" until set; the application sets it at start).
 const char* GetSystemFolder();

@@ -14,36 +14,36 @@
 // --- message queue ---
 
 XMessageQueue::~XMessageQueue() {
-  XMessage* m = fFirst;
-  fFirst = fLast = nullptr;
-  fCount = 0;
-  while (m != nullptr) {
-    XMessage* next = m->fQueueNext;
-    m->fQueueNext = nullptr;
-    delete m;
-    m = next;
-  }
+    XMessage* m = fFirst;
+    fFirst = fLast = nullptr;
+    fCount = 0;
+    while (m != nullptr) {
+        XMessage* next = m->fQueueNext;
+        m->fQueueNext = nullptr;
+        delete m;
+        m = next;
+    }
 }
 
 void XMessageQueue::Push(XMessage* message) {
-  if (message == nullptr) return;
-  message->fQueueNext = nullptr;
-  if (fLast != nullptr)
-    fLast->fQueueNext = message;
-  else
-    fFirst = message;
-  fLast = message;
-  ++fCount;
+    if (message == nullptr) return;
+    message->fQueueNext = nullptr;
+    if (fLast != nullptr)
+        fLast->fQueueNext = message;
+    else
+        fFirst = message;
+    fLast = message;
+    ++fCount;
 }
 
 XMessage* XMessageQueue::Pop() {
-  XMessage* m = fFirst;
-  if (m == nullptr) return nullptr;
-  fFirst = m->fQueueNext;
-  if (fFirst == nullptr) fLast = nullptr;
-  m->fQueueNext = nullptr;
-  --fCount;
-  return m;
+    XMessage* m = fFirst;
+    if (m == nullptr) return nullptr;
+    fFirst = m->fQueueNext;
+    if (fFirst == nullptr) fLast = nullptr;
+    m->fQueueNext = nullptr;
+    --fCount;
+    return m;
 }
 
 // --- process-wide looper list ---
@@ -51,530 +51,540 @@ XMessage* XMessageQueue::Pop() {
 namespace {
 
 struct LooperList {
-  std::mutex lock;
-  XLooper* head = nullptr;
+    std::mutex lock;
+    XLooper* head = nullptr;
 };
 
 LooperList& Loopers() {
-  static LooperList* list = new LooperList;  // outlives every looper
-  return *list;
+    static LooperList* list = new LooperList;  // outlives every looper
+    return *list;
 }
 
 std::atomic<XLooper::TickSource> gTickSource{&platform::TickCount};
 
 // Due ticks are compared wrap-safely: a is later than b when a - b, read as a signed
 // 32-bit number, is positive.
-inline int32 TickDiff(uint32 a, uint32 b) { return static_cast<int32>(a - b); }
+inline int32 TickDiff(uint32 a, uint32 b) {
+    return static_cast<int32>(a - b);
+}
 
 struct ScopedLooperLock {
-  explicit ScopedLooperLock(XLooper* l) : looper(l) { looper->Lock(); }
-  ~ScopedLooperLock() { looper->Unlock(); }
-  XLooper* looper;
+    explicit ScopedLooperLock(XLooper* l) : looper(l) { looper->Lock(); }
+    ~ScopedLooperLock() { looper->Unlock(); }
+    XLooper* looper;
 };
 
 }  // namespace
 
 struct XLooper::ThreadState {
-  std::mutex lock;
-  std::condition_variable ended;
-  std::condition_variable released;
-  bool running = false;
-  bool recorded = false;  // Run has recorded the thread id and no longer touches the looper
-  uint32 id = 0;
+    std::mutex lock;
+    std::condition_variable ended;
+    std::condition_variable released;
+    bool running = false;
+    bool recorded = false;  // Run has recorded the thread id and no longer touches the looper
+    uint32 id = 0;
 };
 
 void XLooper::SetTickSource(TickSource source) {
-  gTickSource.store(source != nullptr ? source : &platform::TickCount);
+    gTickSource.store(source != nullptr ? source : &platform::TickCount);
 }
 
-uint32 XLooper::Now() { return gTickSource.load()(); }
+uint32 XLooper::Now() {
+    return gTickSource.load()();
+}
 
 XLooper* FindLooper(const char* name) {
-  if (name == nullptr) return nullptr;
-  LooperList& list = Loopers();
-  std::lock_guard<std::mutex> guard(list.lock);
-  for (XLooper* l = list.head; l != nullptr; l = l->fNextLooper)
-    if (std::strcmp(l->Name(), name) == 0) return l;
-  return nullptr;
+    if (name == nullptr) return nullptr;
+    LooperList& list = Loopers();
+    std::lock_guard<std::mutex> guard(list.lock);
+    for (XLooper* l = list.head; l != nullptr; l = l->fNextLooper)
+        if (std::strcmp(l->Name(), name) == 0) return l;
+    return nullptr;
 }
 
 XLooper* FindLooperByPort(int32 portId) {
-  if (portId < 0) return nullptr;
-  LooperList& list = Loopers();
-  std::lock_guard<std::mutex> guard(list.lock);
-  for (XLooper* l = list.head; l != nullptr; l = l->fNextLooper)
-    if (l->fPortId == portId) return l;
-  return nullptr;
+    if (portId < 0) return nullptr;
+    LooperList& list = Loopers();
+    std::lock_guard<std::mutex> guard(list.lock);
+    for (XLooper* l = list.head; l != nullptr; l = l->fNextLooper)
+        if (l->fPortId == portId) return l;
+    return nullptr;
 }
 
 void UnlinkLooper(XLooper* looper) {
-  if (looper == nullptr) return;
-  LooperList& list = Loopers();
-  std::lock_guard<std::mutex> guard(list.lock);
-  XLooper** link = &list.head;
-  while (*link != nullptr && *link != looper) link = &(*link)->fNextLooper;
-  if (*link == looper) *link = looper->fNextLooper;
-  looper->fNextLooper = nullptr;
-  looper->fInList = false;
+    if (looper == nullptr) return;
+    LooperList& list = Loopers();
+    std::lock_guard<std::mutex> guard(list.lock);
+    XLooper** link = &list.head;
+    while (*link != nullptr && *link != looper) link = &(*link)->fNextLooper;
+    if (*link == looper) *link = looper->fNextLooper;
+    looper->fNextLooper = nullptr;
+    looper->fInList = false;
 }
 
 void QuitAllLoopers(XLooper* except) {
-  LooperList& list = Loopers();
-  std::vector<XLooper*> all;
-  {
+    LooperList& list = Loopers();
+    std::vector<XLooper*> all;
+    {
+        std::lock_guard<std::mutex> guard(list.lock);
+        for (XLooper* l = list.head; l != nullptr; l = l->fNextLooper) all.push_back(l);
+    }
+    for (XLooper* l : all)
+        if (l != except) l->Quit();
+    // Loopers that deleted themselves have left the list already.
     std::lock_guard<std::mutex> guard(list.lock);
-    for (XLooper* l = list.head; l != nullptr; l = l->fNextLooper) all.push_back(l);
-  }
-  for (XLooper* l : all)
-    if (l != except) l->Quit();
-  // Loopers that deleted themselves have left the list already.
-  std::lock_guard<std::mutex> guard(list.lock);
-  XLooper* l = list.head;
-  list.head = nullptr;
-  while (l != nullptr) {
-    XLooper* next = l->fNextLooper;
-    l->fNextLooper = nullptr;
-    l->fInList = false;
-    l = next;
-  }
+    XLooper* l = list.head;
+    list.head = nullptr;
+    while (l != nullptr) {
+        XLooper* next = l->fNextLooper;
+        l->fNextLooper = nullptr;
+        l->fInList = false;
+        l = next;
+    }
 }
 
 XHandler* FindHandlerByPath(const char* path, XLooper** looperOut) {
-  if (looperOut != nullptr) *looperOut = nullptr;
-  if (path == nullptr) return nullptr;
-  const char* slash = std::strchr(path, '\\');
-  const std::string looperName = slash != nullptr ? std::string(path, slash) : std::string(path);
-  XLooper* looper = FindLooper(looperName.c_str());
-  if (looperOut != nullptr) *looperOut = looper;
-  if (looper == nullptr) return nullptr;
-  if (slash == nullptr || slash[1] == '\0') return looper;
-  return looper->FindHandlerByName(slash + 1);
+    if (looperOut != nullptr) *looperOut = nullptr;
+    if (path == nullptr) return nullptr;
+    const char* slash = std::strchr(path, '\\');
+    const std::string looperName = slash != nullptr ? std::string(path, slash) : std::string(path);
+    XLooper* looper = FindLooper(looperName.c_str());
+    if (looperOut != nullptr) *looperOut = looper;
+    if (looper == nullptr) return nullptr;
+    if (slash == nullptr || slash[1] == '\0') return looper;
+    return looper->FindHandlerByName(slash + 1);
 }
 
 // --- looper ---
 
-XLooper::XLooper(const char* name, int32 priorityLevel, int32 portCapacity)
-    : XHandler(name), fPriority(priorityLevel) {
-  fQueue = new XMessageQueue;
-  fReceiveBuffer.resize(kXLooperReceiveBufferSize);
-  fPortId = CreatePort("LooperPort", portCapacity);
-  AddHandler(this);
-  LooperList& list = Loopers();
-  std::lock_guard<std::mutex> guard(list.lock);
-  fNextLooper = list.head;
-  list.head = this;
-  fInList = true;
+XLooper::XLooper(const char* name, int32 priorityLevel, int32 portCapacity) : XHandler(name), fPriority(priorityLevel) {
+    fQueue = new XMessageQueue;
+    fReceiveBuffer.resize(kXLooperReceiveBufferSize);
+    fPortId = CreatePort("LooperPort", portCapacity);
+    AddHandler(this);
+    LooperList& list = Loopers();
+    std::lock_guard<std::mutex> guard(list.lock);
+    fNextLooper = list.head;
+    list.head = this;
+    fInList = true;
 }
 
 XLooper::~XLooper() {
-  StopThread();  // nothing on the looper's own thread
-  UnlinkLooper(this);
-  RemoveHandler(this);
-  // Messages still in the port join the queue, so that the replies they owe are sent
-  // when the queue goes.
-  int32 length = 0;
-  while (fQueue != nullptr && ReadPortBlock(fPortId, nullptr, fReceiveBuffer, &length, 0) == 0)
-    if (length > 0) QueueFlattened(fReceiveBuffer.data(), static_cast<size_t>(length));
-  DeletePort(fPortId);
-  fPortId = -1;
-  {
-    ScopedLooperLock guard(this);
-    fPulses.clear();
-    for (std::vector<Pulse>* fired : fFiring) fired->clear();
-    // Handlers still in the table must not keep pointing at a looper that is gone.
-    for (auto& [token, handler] : fHandlers) handler->fLooper = nullptr;
-    fHandlers.clear();
-    fObservers.clear();
-  }
-  delete fQueue;  // its messages send the replies they owe
-  fQueue = nullptr;
+    StopThread();  // nothing on the looper's own thread
+    UnlinkLooper(this);
+    RemoveHandler(this);
+    // Messages still in the port join the queue, so that the replies they owe are sent
+    // when the queue goes.
+    int32 length = 0;
+    while (fQueue != nullptr && ReadPortBlock(fPortId, nullptr, fReceiveBuffer, &length, 0) == 0)
+        if (length > 0) QueueFlattened(fReceiveBuffer.data(), static_cast<size_t>(length));
+    DeletePort(fPortId);
+    fPortId = -1;
+    {
+        ScopedLooperLock guard(this);
+        fPulses.clear();
+        for (std::vector<Pulse>* fired : fFiring) fired->clear();
+        // Handlers still in the table must not keep pointing at a looper that is gone.
+        for (auto& [token, handler] : fHandlers) handler->fLooper = nullptr;
+        fHandlers.clear();
+        fObservers.clear();
+    }
+    delete fQueue;  // its messages send the replies they owe
+    fQueue = nullptr;
 }
 
 void XLooper::StopThread() {
-  std::shared_ptr<ThreadState> state = fThread;
-  if (!state) return;
-  {
-    std::lock_guard<std::mutex> guard(state->lock);
-    if (!state->running) return;
-    if (state->id != 0 && state->id == CurrentThreadId()) return;
-  }
-  XMessage end(kXMsgEndLoop);
-  end.PostToPort(fPortId, -1, -1, -1);
-  std::unique_lock<std::mutex> held(state->lock);
-  state->ended.wait(held, [&state] { return !state->running; });
+    std::shared_ptr<ThreadState> state = fThread;
+    if (!state) return;
+    {
+        std::lock_guard<std::mutex> guard(state->lock);
+        if (!state->running) return;
+        if (state->id != 0 && state->id == CurrentThreadId()) return;
+    }
+    XMessage end(kXMsgEndLoop);
+    end.PostToPort(fPortId, -1, -1, -1);
+    std::unique_lock<std::mutex> held(state->lock);
+    state->ended.wait(held, [&state] { return !state->running; });
 }
 
 XResult XLooper::PostMessage(XMessage* message) {
-  if (message == nullptr) return kXErrFailed;
-  if (!AcceptMessage(message)) return kXOk;
-  return message->PostToPort(fPortId, -1, -1, -1);
+    if (message == nullptr) return kXErrFailed;
+    if (!AcceptMessage(message)) return kXOk;
+    return message->PostToPort(fPortId, -1, -1, -1);
 }
 
 XResult XLooper::PostMessageFor(XMessage* message, XHandler* handler, XHandler* replyHandler) {
-  if (message == nullptr) return kXErrFailed;
-  if (!AcceptMessage(message)) return kXOk;
-  int32 replyPort = -1;
-  int32 replyToken = -1;
-  if (replyHandler != nullptr && replyHandler->Looper() != nullptr) {
-    replyPort = replyHandler->Looper()->PortId();
-    replyToken = replyHandler->Token();
-  }
-  return message->PostToPort(fPortId, handler != nullptr ? handler->Token() : -1, replyPort, replyToken);
+    if (message == nullptr) return kXErrFailed;
+    if (!AcceptMessage(message)) return kXOk;
+    int32 replyPort = -1;
+    int32 replyToken = -1;
+    if (replyHandler != nullptr && replyHandler->Looper() != nullptr) {
+        replyPort = replyHandler->Looper()->PortId();
+        replyToken = replyHandler->Token();
+    }
+    return message->PostToPort(fPortId, handler != nullptr ? handler->Token() : -1, replyPort, replyToken);
 }
 
-bool XLooper::AcceptMessage(XMessage* /*message*/) { return true; }
-bool XLooper::QuitRequested() { return true; }
-bool XLooper::Idle() { return false; }
-void XLooper::Terminate() { Quit(); }
+bool XLooper::AcceptMessage(XMessage* /*message*/) {
+    return true;
+}
+bool XLooper::QuitRequested() {
+    return true;
+}
+bool XLooper::Idle() {
+    return false;
+}
+void XLooper::Terminate() {
+    Quit();
+}
 
 void XLooper::Quit() {
-  const uint32 id = ThreadId();
-  if (id != 0 && IsCurrentThread(id)) {
-    // The looper cannot go while a round of it is still on the stack: it is deleted as
-    // soon as the outermost round (or the thread body) has unwound.
-    fDeletePending = true;
-    if (fDepth == 0) delete this;
-    return;
-  }
-  XMessage end(kXMsgEndLoop);
-  PostMessage(&end);
-  Snooze(50);
+    const uint32 id = ThreadId();
+    if (id != 0 && IsCurrentThread(id)) {
+        // The looper cannot go while a round of it is still on the stack: it is deleted as
+        // soon as the outermost round (or the thread body) has unwound.
+        fDeletePending = true;
+        if (fDepth == 0) delete this;
+        return;
+    }
+    XMessage end(kXMsgEndLoop);
+    PostMessage(&end);
+    Snooze(50);
 }
 
 void XLooper::Run() {
-  if (fThread && fThread->running) return;
-  auto state = std::make_shared<ThreadState>();
-  state->running = true;
-  fThread = state;
-  const uint32 id = SpawnThread(&XLooper::ThreadMain, fPriority, this, Name());
-  if (id == 0) {
-    std::lock_guard<std::mutex> guard(state->lock);
-    state->running = false;
-    return;
-  }
-  uint32 unknown = 0;
-  fThreadId.compare_exchange_strong(unknown, id);
-  // The thread may quit and delete the looper as soon as it is released: nothing of the
-  // looper is touched after this.
-  {
-    std::lock_guard<std::mutex> guard(state->lock);
-    state->recorded = true;
-  }
-  state->released.notify_all();
+    if (fThread && fThread->running) return;
+    auto state = std::make_shared<ThreadState>();
+    state->running = true;
+    fThread = state;
+    const uint32 id = SpawnThread(&XLooper::ThreadMain, fPriority, this, Name());
+    if (id == 0) {
+        std::lock_guard<std::mutex> guard(state->lock);
+        state->running = false;
+        return;
+    }
+    uint32 unknown = 0;
+    fThreadId.compare_exchange_strong(unknown, id);
+    // The thread may quit and delete the looper as soon as it is released: nothing of the
+    // looper is touched after this.
+    {
+        std::lock_guard<std::mutex> guard(state->lock);
+        state->recorded = true;
+    }
+    state->released.notify_all();
 }
 
 void XLooper::ThreadInit() {
-  if (fReceiveBuffer.empty()) fReceiveBuffer.resize(kXLooperReceiveBufferSize);
-  fThreadId.store(CurrentThreadId());
+    if (fReceiveBuffer.empty()) fReceiveBuffer.resize(kXLooperReceiveBufferSize);
+    fThreadId.store(CurrentThreadId());
 }
 
 uint32 XLooper::ThreadMain(void* argument) {
-  XLooper* self = static_cast<XLooper*>(argument);
-  std::shared_ptr<ThreadState> state = self->fThread;
-  {
-    // Waits until Run has recorded the id, so that a looper that quits at once is not
-    // deleted under Run's feet.
-    std::unique_lock<std::mutex> held(state->lock);
-    state->id = CurrentThreadId();
-    state->released.wait(held, [&state] { return state->recorded; });
-  }
-  Snooze(1);
-  ++self->fDepth;
-  bool idle;
-  {
-    ScopedLooperLock guard(self);
-    self->ThreadInit();
-    idle = self->Idle();
-  }
-  while (!self->fDeletePending) {
-    if (!self->DispatchOnce(!idle)) break;
-    if (IsQuitting()) break;
-  }
-  --self->fDepth;
-  if (self->fDeletePending) delete self;  // Quit on this thread: the looper goes, the thread returns
-  {
-    std::lock_guard<std::mutex> guard(state->lock);
-    state->running = false;
-  }
-  state->ended.notify_all();
-  return 0;
+    XLooper* self = static_cast<XLooper*>(argument);
+    std::shared_ptr<ThreadState> state = self->fThread;
+    {
+        // Waits until Run has recorded the id, so that a looper that quits at once is not
+        // deleted under Run's feet.
+        std::unique_lock<std::mutex> held(state->lock);
+        state->id = CurrentThreadId();
+        state->released.wait(held, [&state] { return state->recorded; });
+    }
+    Snooze(1);
+    ++self->fDepth;
+    bool idle;
+    {
+        ScopedLooperLock guard(self);
+        self->ThreadInit();
+        idle = self->Idle();
+    }
+    while (!self->fDeletePending) {
+        if (!self->DispatchOnce(!idle)) break;
+        if (IsQuitting()) break;
+    }
+    --self->fDepth;
+    if (self->fDeletePending) delete self;  // Quit on this thread: the looper goes, the thread returns
+    {
+        std::lock_guard<std::mutex> guard(state->lock);
+        state->running = false;
+    }
+    state->ended.notify_all();
+    return 0;
 }
 
 void XLooper::DispatchMessage(XMessage* message, XHandler* target) {
-  if (message == nullptr) return;
-  if (target != nullptr)
-    target->MessageReceived(message);
-  else
-    MessageReceived(message);
+    if (message == nullptr) return;
+    if (target != nullptr)
+        target->MessageReceived(message);
+    else
+        MessageReceived(message);
 }
 
 void XLooper::ShrinkReceiveBuffer() {
-  // A block larger than the receive buffer made it grow; it goes back to its usual size.
-  if (fReceiveBuffer.size() > static_cast<size_t>(kXLooperReceiveBufferSize)) {
-    fReceiveBuffer.resize(kXLooperReceiveBufferSize);
-    fReceiveBuffer.shrink_to_fit();
-  }
+    // A block larger than the receive buffer made it grow; it goes back to its usual size.
+    if (fReceiveBuffer.size() > static_cast<size_t>(kXLooperReceiveBufferSize)) {
+        fReceiveBuffer.resize(kXLooperReceiveBufferSize);
+        fReceiveBuffer.shrink_to_fit();
+    }
 }
 
 void XLooper::QueueFlattened(const void* buffer, size_t length) {
-  XMessage* m = new XMessage;
-  m->Unflatten(buffer, length);
-  fQueue->Lock();
-  fQueue->Push(m);
-  fQueue->Unlock();
+    XMessage* m = new XMessage;
+    m->Unflatten(buffer, length);
+    fQueue->Lock();
+    fQueue->Push(m);
+    fQueue->Unlock();
 }
 
 bool XLooper::DispatchOnce(bool block) {
-  ++fDepth;
-  const bool more = Round(block);
-  --fDepth;
-  if (fDeletePending) {
-    if (fDepth == 0) delete this;
-    return false;
-  }
-  return more;
+    ++fDepth;
+    const bool more = Round(block);
+    --fDepth;
+    if (fDeletePending) {
+        if (fDepth == 0) delete this;
+        return false;
+    }
+    return more;
 }
 
 bool XLooper::Round(bool block) {
-  // 1. How long the port read may wait.
-  uint32 timeout = 0;
-  if (block) {
-    ScopedLooperLock guard(this);
-    if (!fPulses.empty()) {
-      const int32 d = TickDiff(fPulses.front().due, Now());
-      timeout = d > 0 ? static_cast<uint32>(d) : 0;
-    } else {
-      timeout = kXLooperIdleWait;
+    // 1. How long the port read may wait.
+    uint32 timeout = 0;
+    if (block) {
+        ScopedLooperLock guard(this);
+        if (!fPulses.empty()) {
+            const int32 d = TickDiff(fPulses.front().due, Now());
+            timeout = d > 0 ? static_cast<uint32>(d) : 0;
+        } else {
+            timeout = kXLooperIdleWait;
+        }
     }
-  }
-  // 2. One block from the port, read whole whatever its size.
-  int32 length = 0;
-  // An empty block is a wake-up (a pulse added from another thread), never a message.
-  if (ReadPortBlock(fPortId, nullptr, fReceiveBuffer, &length, timeout) == 0 && length > 0)
-    QueueFlattened(fReceiveBuffer.data(), static_cast<size_t>(length));
-  ShrinkReceiveBuffer();
-  // 3. Due pulses. The repeating ones fired here wait in this round's own list: a pulse
-  // handler may run a nested round, which must not touch them.
-  {
-    ScopedLooperLock guard(this);
-    const uint32 now = Now();
-    std::vector<Pulse> fired;
-    struct Aside {
-      std::vector<std::vector<Pulse>*>& lists;
-      std::vector<Pulse>* list;
-      ~Aside() { std::erase(lists, list); }
-    } aside{fFiring, &fired};
-    fFiring.push_back(&fired);
-    while (!fPulses.empty() && TickDiff(fPulses.front().due, now) <= 0) {
-      Pulse p = fPulses.front();
-      fPulses.erase(fPulses.begin());
-      if (p.handler == nullptr || !p.handler->IsValid()) continue;
-      if (!p.oneShot) {
-        p.due = now + p.period;
-        fired.push_back(p);
-      }
-      p.handler->HandlePulse(p.code);
-      if (fDeletePending) return false;
-    }
-    for (const Pulse& p : fired) InsertPulse(p);
-  }
-  // 4. Drain the port.
-  while (ReadPortBlock(fPortId, nullptr, fReceiveBuffer, &length, 0) == 0)
-    if (length > 0) QueueFlattened(fReceiveBuffer.data(), static_cast<size_t>(length));
-  ShrinkReceiveBuffer();
-  // 5. Deliver.
-  for (;;) {
-    fQueue->Lock();
-    XMessage* m = fQueue->Pop();
-    fQueue->Unlock();
-    if (m == nullptr) break;
-    if (m->what == kXMsgEndLoop) {
-      delete m;
-      return false;
-    }
-    if (m->what == kXMsgQuitRequest) {
-      delete m;
-      if (QuitRequested()) {
-        Quit();
-        return false;
-      }
-      return true;
-    }
-    XHandler* target = m->TargetToken() != -1 ? FindHandler(m->TargetToken()) : nullptr;
+    // 2. One block from the port, read whole whatever its size.
+    int32 length = 0;
+    // An empty block is a wake-up (a pulse added from another thread), never a message.
+    if (ReadPortBlock(fPortId, nullptr, fReceiveBuffer, &length, timeout) == 0 && length > 0)
+        QueueFlattened(fReceiveBuffer.data(), static_cast<size_t>(length));
+    ShrinkReceiveBuffer();
+    // 3. Due pulses. The repeating ones fired here wait in this round's own list: a pulse
+    // handler may run a nested round, which must not touch them.
     {
-      ScopedLooperLock guard(this);
-      DispatchMessage(m, target);
-      DeliverEchoes(m);
-      delete m;
+        ScopedLooperLock guard(this);
+        const uint32 now = Now();
+        std::vector<Pulse> fired;
+        struct Aside {
+            std::vector<std::vector<Pulse>*>& lists;
+            std::vector<Pulse>* list;
+            ~Aside() { std::erase(lists, list); }
+        } aside{fFiring, &fired};
+        fFiring.push_back(&fired);
+        while (!fPulses.empty() && TickDiff(fPulses.front().due, now) <= 0) {
+            Pulse p = fPulses.front();
+            fPulses.erase(fPulses.begin());
+            if (p.handler == nullptr || !p.handler->IsValid()) continue;
+            if (!p.oneShot) {
+                p.due = now + p.period;
+                fired.push_back(p);
+            }
+            p.handler->HandlePulse(p.code);
+            if (fDeletePending) return false;
+        }
+        for (const Pulse& p : fired) InsertPulse(p);
     }
-    if (fDeletePending) return false;
-  }
-  // 6. Idle work.
-  if (IsQuitting()) return true;
-  ScopedLooperLock guard(this);
-  Idle();
-  return true;
+    // 4. Drain the port.
+    while (ReadPortBlock(fPortId, nullptr, fReceiveBuffer, &length, 0) == 0)
+        if (length > 0) QueueFlattened(fReceiveBuffer.data(), static_cast<size_t>(length));
+    ShrinkReceiveBuffer();
+    // 5. Deliver.
+    for (;;) {
+        fQueue->Lock();
+        XMessage* m = fQueue->Pop();
+        fQueue->Unlock();
+        if (m == nullptr) break;
+        if (m->what == kXMsgEndLoop) {
+            delete m;
+            return false;
+        }
+        if (m->what == kXMsgQuitRequest) {
+            delete m;
+            if (QuitRequested()) {
+                Quit();
+                return false;
+            }
+            return true;
+        }
+        XHandler* target = m->TargetToken() != -1 ? FindHandler(m->TargetToken()) : nullptr;
+        {
+            ScopedLooperLock guard(this);
+            DispatchMessage(m, target);
+            DeliverEchoes(m);
+            delete m;
+        }
+        if (fDeletePending) return false;
+    }
+    // 6. Idle work.
+    if (IsQuitting()) return true;
+    ScopedLooperLock guard(this);
+    Idle();
+    return true;
 }
 
 void XLooper::DeliverEchoes(XMessage* message) {
-  if (fObservers.empty()) return;
-  auto it = fObservers.find(message->what);
-  if (it == fObservers.end()) return;
-  const std::vector<XHandler*> observers = it->second;
-  for (XHandler* observer : observers) {
-    message->AddBool("isEcho", true);
-    XLooper* other = observer->Looper();
-    if (other == this) {
-      observer->MessageReceived(message);
-    } else if (other != nullptr && other->AcceptMessage(message)) {
-      // The copy goes without a reply address; the message keeps its own, so the reply
-      // it owes is still sent when it is deleted.
-      const int32 target = message->TargetToken();
-      const int32 replyPort = message->ReplyPort();
-      const int32 replyToken = message->ReplyToken();
-      message->PostToPort(other->PortId(), observer->Token(), -1, -1);
-      message->SetTargetToken(target);
-      message->SetReplyAddress(replyPort, replyToken);
+    if (fObservers.empty()) return;
+    auto it = fObservers.find(message->what);
+    if (it == fObservers.end()) return;
+    const std::vector<XHandler*> observers = it->second;
+    for (XHandler* observer : observers) {
+        message->AddBool("isEcho", true);
+        XLooper* other = observer->Looper();
+        if (other == this) {
+            observer->MessageReceived(message);
+        } else if (other != nullptr && other->AcceptMessage(message)) {
+            // The copy goes without a reply address; the message keeps its own, so the reply
+            // it owes is still sent when it is deleted.
+            const int32 target = message->TargetToken();
+            const int32 replyPort = message->ReplyPort();
+            const int32 replyToken = message->ReplyToken();
+            message->PostToPort(other->PortId(), observer->Token(), -1, -1);
+            message->SetTargetToken(target);
+            message->SetReplyAddress(replyPort, replyToken);
+        }
     }
-  }
 }
 
 void XLooper::AddObserver(int32 what, XHandler* observer) {
-  if (observer == nullptr) return;
-  ScopedLooperLock guard(this);
-  fObservers[what].push_back(observer);
+    if (observer == nullptr) return;
+    ScopedLooperLock guard(this);
+    fObservers[what].push_back(observer);
 }
 
 bool XLooper::RemoveObserver(int32 what, XHandler* observer) {
-  ScopedLooperLock guard(this);
-  auto it = fObservers.find(what);
-  if (it == fObservers.end()) return false;
-  auto& list = it->second;
-  for (auto h = list.begin(); h != list.end(); ++h) {
-    if (*h == observer) {
-      list.erase(h);
-      if (list.empty()) fObservers.erase(it);
-      return true;
+    ScopedLooperLock guard(this);
+    auto it = fObservers.find(what);
+    if (it == fObservers.end()) return false;
+    auto& list = it->second;
+    for (auto h = list.begin(); h != list.end(); ++h) {
+        if (*h == observer) {
+            list.erase(h);
+            if (list.empty()) fObservers.erase(it);
+            return true;
+        }
     }
-  }
-  return false;
+    return false;
 }
 
 void XLooper::AddHandler(XHandler* handler) {
-  if (handler == nullptr || handler->fLooper != nullptr) return;
-  ScopedLooperLock guard(this);
-  fHandlers[handler->Token()] = handler;
-  handler->fLooper = this;
+    if (handler == nullptr || handler->fLooper != nullptr) return;
+    ScopedLooperLock guard(this);
+    fHandlers[handler->Token()] = handler;
+    handler->fLooper = this;
 }
 
 bool XLooper::RemoveHandler(XHandler* handler) {
-  if (handler == nullptr || handler->fLooper != this) return false;
-  ScopedLooperLock guard(this);
-  PurgePulses(handler);
-  const bool removed = fHandlers.erase(handler->Token()) > 0;
-  for (auto it = fObservers.begin(); it != fObservers.end();) {
-    auto& list = it->second;
-    std::erase(list, handler);
-    it = list.empty() ? fObservers.erase(it) : std::next(it);
-  }
-  handler->fLooper = nullptr;
-  return removed;
+    if (handler == nullptr || handler->fLooper != this) return false;
+    ScopedLooperLock guard(this);
+    PurgePulses(handler);
+    const bool removed = fHandlers.erase(handler->Token()) > 0;
+    for (auto it = fObservers.begin(); it != fObservers.end();) {
+        auto& list = it->second;
+        std::erase(list, handler);
+        it = list.empty() ? fObservers.erase(it) : std::next(it);
+    }
+    handler->fLooper = nullptr;
+    return removed;
 }
 
 XHandler* XLooper::FindHandler(int32 token) {
-  ScopedLooperLock guard(this);
-  auto it = fHandlers.find(token);
-  return it == fHandlers.end() ? nullptr : it->second;
+    ScopedLooperLock guard(this);
+    auto it = fHandlers.find(token);
+    return it == fHandlers.end() ? nullptr : it->second;
 }
 
 XHandler* XLooper::FindHandlerByName(const char* name) {
-  if (name == nullptr || name[0] == '\0') return nullptr;
-  ScopedLooperLock guard(this);
-  for (auto& [token, handler] : fHandlers)
-    if (strcasecmp(handler->Name(), name) == 0) return handler;
-  return nullptr;
+    if (name == nullptr || name[0] == '\0') return nullptr;
+    ScopedLooperLock guard(this);
+    for (auto& [token, handler] : fHandlers)
+        if (strcasecmp(handler->Name(), name) == 0) return handler;
+    return nullptr;
 }
 
 void XLooper::InsertPulse(const Pulse& pulse) {
-  auto it = fPulses.begin();
-  while (it != fPulses.end() && TickDiff(it->due, pulse.due) <= 0) ++it;
-  fPulses.insert(it, pulse);
+    auto it = fPulses.begin();
+    while (it != fPulses.end() && TickDiff(it->due, pulse.due) <= 0) ++it;
+    fPulses.insert(it, pulse);
 }
 
 void XLooper::AddPulse(XHandler* handler, int32 code, uint32 periodMs, bool oneShot) {
-  if (handler == nullptr || handler->Looper() != this) return;
-  ScopedLooperLock guard(this);
-  RemovePulse(handler, code);
-  InsertPulse(Pulse{Now() + periodMs, handler, code, periodMs, oneShot});
-  // A looper thread may be waiting for a later pulse, or for a message with none due: a
-  // pulse that is now the first one wakes it with an empty block, so that it waits anew.
-  const uint32 thread = ThreadId();
-  if (thread != 0 && !IsCurrentThread(thread) && fPulses.front().handler == handler &&
-      fPulses.front().code == code)
-    WritePort(fPortId, kXLooperWakeCode, nullptr, 0);
+    if (handler == nullptr || handler->Looper() != this) return;
+    ScopedLooperLock guard(this);
+    RemovePulse(handler, code);
+    InsertPulse(Pulse{Now() + periodMs, handler, code, periodMs, oneShot});
+    // A looper thread may be waiting for a later pulse, or for a message with none due: a
+    // pulse that is now the first one wakes it with an empty block, so that it waits anew.
+    const uint32 thread = ThreadId();
+    if (thread != 0 && !IsCurrentThread(thread) && fPulses.front().handler == handler && fPulses.front().code == code)
+        WritePort(fPortId, kXLooperWakeCode, nullptr, 0);
 }
 
 bool XLooper::RemovePulse(XHandler* handler, int32 code) {
-  if (handler == nullptr || handler->Looper() != this) return false;
-  ScopedLooperLock guard(this);
-  for (auto it = fPulses.begin(); it != fPulses.end(); ++it) {
-    if (it->handler == handler && it->code == code) {
-      fPulses.erase(it);
-      return true;
+    if (handler == nullptr || handler->Looper() != this) return false;
+    ScopedLooperLock guard(this);
+    for (auto it = fPulses.begin(); it != fPulses.end(); ++it) {
+        if (it->handler == handler && it->code == code) {
+            fPulses.erase(it);
+            return true;
+        }
     }
-  }
-  return false;
+    return false;
 }
 
 bool XLooper::PostRemovePulse(XHandler* handler, int32 code) {
-  if (handler == nullptr || handler->Looper() != this) return false;
-  XMessage message(kXMsgRemovePulse);
-  message.AddPointer("pTarget", handler);
-  message.AddInt32("timerID", code);
-  message.AddInt32("targetToken", handler->Token());
-  PostMessage(&message);
-  return true;
+    if (handler == nullptr || handler->Looper() != this) return false;
+    XMessage message(kXMsgRemovePulse);
+    message.AddPointer("pTarget", handler);
+    message.AddInt32("timerID", code);
+    message.AddInt32("targetToken", handler->Token());
+    PostMessage(&message);
+    return true;
 }
 
 void XLooper::MessageReceived(XMessage* message) {
-  if (message == nullptr || message->what != kXMsgRemovePulse) {
-    XHandler::MessageReceived(message);
-    return;
-  }
-  void* pointer = nullptr;
-  if (message->FindPointer("pTarget", &pointer) != kXOk) return;
-  // The pointer may name a handler that is gone: it is only compared, never followed.
-  // The token names the handler for certain; without one the handler table is searched
-  // for the pointer.
-  XHandler* handler = nullptr;
-  int32 token = -1;
-  if (message->FindInt32("targetToken", &token) == kXOk) {
-    handler = FindHandler(token);
-    if (handler != pointer) return;
-  } else {
-    ScopedLooperLock guard(this);
-    for (auto& [t, h] : fHandlers)
-      if (h == pointer) handler = h;
-  }
-  if (handler == nullptr) return;
-  RemovePulse(handler, message->GetInt32("timerID"));
+    if (message == nullptr || message->what != kXMsgRemovePulse) {
+        XHandler::MessageReceived(message);
+        return;
+    }
+    void* pointer = nullptr;
+    if (message->FindPointer("pTarget", &pointer) != kXOk) return;
+    // The pointer may name a handler that is gone: it is only compared, never followed.
+    // The token names the handler for certain; without one the handler table is searched
+    // for the pointer.
+    XHandler* handler = nullptr;
+    int32 token = -1;
+    if (message->FindInt32("targetToken", &token) == kXOk) {
+        handler = FindHandler(token);
+        if (handler != pointer) return;
+    } else {
+        ScopedLooperLock guard(this);
+        for (auto& [t, h] : fHandlers)
+            if (h == pointer) handler = h;
+    }
+    if (handler == nullptr) return;
+    RemovePulse(handler, message->GetInt32("timerID"));
 }
 
 void XLooper::RemovePulses(XHandler* handler) {
-  if (handler == nullptr) return;
-  ScopedLooperLock guard(this);
-  std::erase_if(fPulses, [handler](const Pulse& p) { return p.handler == handler; });
+    if (handler == nullptr) return;
+    ScopedLooperLock guard(this);
+    std::erase_if(fPulses, [handler](const Pulse& p) { return p.handler == handler; });
 }
 
 void XLooper::PurgePulses(XHandler* handler) {
-  // A handler that goes away also loses the repeating pulses that are firing right now,
-  // so that none is put back naming it.
-  std::erase_if(fPulses, [handler](const Pulse& p) { return p.handler == handler; });
-  for (std::vector<Pulse>* fired : fFiring)
-    std::erase_if(*fired, [handler](const Pulse& p) { return p.handler == handler; });
+    // A handler that goes away also loses the repeating pulses that are firing right now,
+    // so that none is put back naming it.
+    std::erase_if(fPulses, [handler](const Pulse& p) { return p.handler == handler; });
+    for (std::vector<Pulse>* fired : fFiring)
+        std::erase_if(*fired, [handler](const Pulse& p) { return p.handler == handler; });
 }
 
 int32 XLooper::CountPulses() {
-  ScopedLooperLock guard(this);
-  return static_cast<int32>(fPulses.size());
+    ScopedLooperLock guard(this);
+    return static_cast<int32>(fPulses.size());
 }

@@ -17,20 +17,20 @@
 // The lockable FIFO of messages, linked through their queue links. The caller holds the
 // queue's lock around Push and Pop. Destroying the queue destroys the messages in it.
 class XMessageQueue : public XLocker {
- public:
-  XMessageQueue() = default;
-  XMessageQueue(const XMessageQueue&) = delete;
-  XMessageQueue& operator=(const XMessageQueue&) = delete;
-  virtual ~XMessageQueue();
+public:
+    XMessageQueue() = default;
+    XMessageQueue(const XMessageQueue&) = delete;
+    XMessageQueue& operator=(const XMessageQueue&) = delete;
+    virtual ~XMessageQueue();
 
-  void Push(XMessage* message);
-  XMessage* Pop();
-  int32 Count() const { return fCount; }
+    void Push(XMessage* message);
+    XMessage* Pop();
+    int32 Count() const { return fCount; }
 
- private:
-  XMessage* fFirst = nullptr;
-  XMessage* fLast = nullptr;
-  int32 fCount = 0;
+private:
+    XMessage* fFirst = nullptr;
+    XMessage* fLast = nullptr;
+    int32 fCount = 0;
 };
 
 // The size of a looper's receive buffer; larger blocks are read at their own size.
@@ -47,131 +47,131 @@ constexpr int32 kXMsgRemovePulse = 0x72656D54;  // 'remT'
 constexpr int32 kXLooperWakeCode = 0x77616B65;
 
 class XLooper : public XHandler {
- public:
-  // The port "LooperPort" holds up to portCapacity messages.
-  XLooper(const char* name = nullptr, int32 priorityLevel = 3, int32 portCapacity = kXLooperPortCapacity);
-  // Leaves the looper list and deletes its port and pulses. A thread of the looper that
-  // still runs is asked to end and waited for first (unless the destructor runs on that
-  // thread); then the queue with its messages (owed replies are sent) and the tables go.
-  ~XLooper() override;
+public:
+    // The port "LooperPort" holds up to portCapacity messages.
+    XLooper(const char* name = nullptr, int32 priorityLevel = 3, int32 portCapacity = kXLooperPortCapacity);
+    // Leaves the looper list and deletes its port and pulses. A thread of the looper that
+    // still runs is asked to end and waited for first (unless the destructor runs on that
+    // thread); then the queue with its messages (owed replies are sent) and the tables go.
+    ~XLooper() override;
 
-  // --- handler operations ---
-  // Posts to the looper's own port, unless AcceptMessage refuses it (answer 0).
-  XResult PostMessage(XMessage* message) override;
-  // 'remT' removes a pulse (see PostRemovePulse); everything else goes to the handler's
-  // own handling.
-  void MessageReceived(XMessage* message) override;
+    // --- handler operations ---
+    // Posts to the looper's own port, unless AcceptMessage refuses it (answer 0).
+    XResult PostMessage(XMessage* message) override;
+    // 'remT' removes a pulse (see PostRemovePulse); everything else goes to the handler's
+    // own handling.
+    void MessageReceived(XMessage* message) override;
 
-  // --- looper operations ---
-  // Filter before a message is posted to this looper; true by default.
-  virtual bool AcceptMessage(XMessage* message);
-  // Asked when the quit request 10000033 arrives; true by default.
-  virtual bool QuitRequested();
-  // On the looper's own thread: deletes the looper once the current round has unwound
-  // (the thread function then returns). From another thread: posts 10000034 and
-  // sleeps 50 ms.
-  virtual void Quit();
-  // Starts the looper's own thread.
-  virtual void Run();
-  // First work on the looper's thread: records the thread id.
-  virtual void ThreadInit();
-  // Calls Quit.
-  virtual void Terminate();
-  // Whether the looper has idle work (then a looper thread never waits); false.
-  virtual bool Idle();
-  // Delivers one message to target, or to the looper's own MessageReceived.
-  virtual void DispatchMessage(XMessage* message, XHandler* target);
-  // One dispatch round; false when the looper is to stop. When the round ends with the
-  // looper deleted (Quit on its own thread), the answer is false and the looper is gone.
-  virtual bool DispatchOnce(bool block);
+    // --- looper operations ---
+    // Filter before a message is posted to this looper; true by default.
+    virtual bool AcceptMessage(XMessage* message);
+    // Asked when the quit request 10000033 arrives; true by default.
+    virtual bool QuitRequested();
+    // On the looper's own thread: deletes the looper once the current round has unwound
+    // (the thread function then returns). From another thread: posts 10000034 and
+    // sleeps 50 ms.
+    virtual void Quit();
+    // Starts the looper's own thread.
+    virtual void Run();
+    // First work on the looper's thread: records the thread id.
+    virtual void ThreadInit();
+    // Calls Quit.
+    virtual void Terminate();
+    // Whether the looper has idle work (then a looper thread never waits); false.
+    virtual bool Idle();
+    // Delivers one message to target, or to the looper's own MessageReceived.
+    virtual void DispatchMessage(XMessage* message, XHandler* target);
+    // One dispatch round; false when the looper is to stop. When the round ends with the
+    // looper deleted (Quit on its own thread), the answer is false and the looper is gone.
+    virtual bool DispatchOnce(bool block);
 
-  void AddHandler(XHandler* handler);
-  bool RemoveHandler(XHandler* handler);
-  XHandler* FindHandler(int32 token);
-  // First handler in ascending token order whose name equals name, case ignored.
-  XHandler* FindHandlerByName(const char* name);
-  // Posts message to handler's token with replyHandler's address (or none).
-  XResult PostMessageFor(XMessage* message, XHandler* handler, XHandler* replyHandler);
+    void AddHandler(XHandler* handler);
+    bool RemoveHandler(XHandler* handler);
+    XHandler* FindHandler(int32 token);
+    // First handler in ascending token order whose name equals name, case ignored.
+    XHandler* FindHandlerByName(const char* name);
+    // Posts message to handler's token with replyHandler's address (or none).
+    XResult PostMessageFor(XMessage* message, XHandler* handler, XHandler* replyHandler);
 
-  // Replaces handler's pulse of the same code (through RemovePulse) with one due now +
-  // period.
-  void AddPulse(XHandler* handler, int32 code, uint32 periodMs, bool oneShot = false);
-  // Removes handler's pulse of that code; false for a handler of another looper or when
-  // it has none.
-  virtual bool RemovePulse(XHandler* handler, int32 code);
-  // Asks for RemovePulse on the looper's own thread: posts 'remT' {"pTarget", "timerID",
-  // "targetToken"} to the looper itself. False (nothing posted) for a handler of another
-  // looper. The removal finds the handler again by its token, so a handler that is gone
-  // by then is never touched.
-  bool PostRemovePulse(XHandler* handler, int32 code);
-  void RemovePulses(XHandler* handler);
+    // Replaces handler's pulse of the same code (through RemovePulse) with one due now +
+    // period.
+    void AddPulse(XHandler* handler, int32 code, uint32 periodMs, bool oneShot = false);
+    // Removes handler's pulse of that code; false for a handler of another looper or when
+    // it has none.
+    virtual bool RemovePulse(XHandler* handler, int32 code);
+    // Asks for RemovePulse on the looper's own thread: posts 'remT' {"pTarget", "timerID",
+    // "targetToken"} to the looper itself. False (nothing posted) for a handler of another
+    // looper. The removal finds the handler again by its token, so a handler that is gone
+    // by then is never touched.
+    bool PostRemovePulse(XHandler* handler, int32 code);
+    void RemovePulses(XHandler* handler);
 
-  // Observers receive an echo copy (bool "isEcho" = true) of every delivered message of
-  // that what code.
-  void AddObserver(int32 what, XHandler* observer);
-  bool RemoveObserver(int32 what, XHandler* observer);
+    // Observers receive an echo copy (bool "isEcho" = true) of every delivered message of
+    // that what code.
+    void AddObserver(int32 what, XHandler* observer);
+    bool RemoveObserver(int32 what, XHandler* observer);
 
-  void Lock() { fLock.Lock(); }
-  void Unlock() { fLock.Unlock(); }
-  XLockable* Locker() { return &fLock; }
-  uint32 ThreadId() const { return fThreadId.load(std::memory_order_relaxed); }
-  int32 PortId() const { return fPortId; }
-  int32 PriorityLevel() const { return fPriority; }
-  int32 CountPulses();
+    void Lock() { fLock.Lock(); }
+    void Unlock() { fLock.Unlock(); }
+    XLockable* Locker() { return &fLock; }
+    uint32 ThreadId() const { return fThreadId.load(std::memory_order_relaxed); }
+    int32 PortId() const { return fPortId; }
+    int32 PriorityLevel() const { return fPriority; }
+    int32 CountPulses();
 
-  // Reads a flattened message into a new message (whatever the result) and queues it.
-  void QueueFlattened(const void* buffer, size_t length);
+    // Reads a flattened message into a new message (whatever the result) and queues it.
+    void QueueFlattened(const void* buffer, size_t length);
 
-  // Asks the looper's thread to end and waits until it has; nothing when the looper
-  // has no running thread or when called on that thread. Subclasses that override
-  // handler operations call it in their destructors, before their own parts go.
-  void StopThread();
+    // Asks the looper's thread to end and waits until it has; nothing when the looper
+    // has no running thread or when called on that thread. Subclasses that override
+    // handler operations call it in their destructors, before their own parts go.
+    void StopThread();
 
-  // Tick source of the pulses (milliseconds, wrapping at 32 bits); tests may replace it.
-  using TickSource = uint32 (*)();
-  static void SetTickSource(TickSource source);
-  static uint32 Now();
+    // Tick source of the pulses (milliseconds, wrapping at 32 bits); tests may replace it.
+    using TickSource = uint32 (*)();
+    static void SetTickSource(TickSource source);
+    static uint32 Now();
 
- private:
-  struct Pulse {
-    uint32 due;
-    XHandler* handler;
-    int32 code;
-    uint32 period;
-    bool oneShot;
-  };
-  struct ThreadState;
+private:
+    struct Pulse {
+        uint32 due;
+        XHandler* handler;
+        int32 code;
+        uint32 period;
+        bool oneShot;
+    };
+    struct ThreadState;
 
-  static uint32 ThreadMain(void* looper);
-  void PurgePulses(XHandler* handler);
-  bool Round(bool block);
-  void InsertPulse(const Pulse& pulse);
-  void ShrinkReceiveBuffer();
-  void DeliverEchoes(XMessage* message);
+    static uint32 ThreadMain(void* looper);
+    void PurgePulses(XHandler* handler);
+    bool Round(bool block);
+    void InsertPulse(const Pulse& pulse);
+    void ShrinkReceiveBuffer();
+    void DeliverEchoes(XMessage* message);
 
-  friend class XHandler;
-  friend void UnlinkLooper(XLooper*);
-  friend XLooper* FindLooper(const char*);
-  friend XLooper* FindLooperByPort(int32);
-  friend void QuitAllLoopers(XLooper*);
+    friend class XHandler;
+    friend void UnlinkLooper(XLooper*);
+    friend XLooper* FindLooper(const char*);
+    friend XLooper* FindLooperByPort(int32);
+    friend void QuitAllLoopers(XLooper*);
 
-  XLocker fLock;
-  std::vector<Pulse> fPulses;  // sorted by due tick (wrap-safe), equal ticks in insertion order
-  XMessageQueue* fQueue = nullptr;
-  std::vector<uint8> fReceiveBuffer;
-  std::map<int32, XHandler*> fHandlers;
-  std::map<int32, std::vector<XHandler*>> fObservers;
-  // Per dispatch round in progress (rounds nest), the repeating pulses it has fired and
-  // keeps aside until its pulse loop ends.
-  std::vector<std::vector<Pulse>*> fFiring;
-  std::atomic<uint32> fThreadId{0};
-  int32 fPriority = 3;
-  int32 fPortId = -1;
-  XLooper* fNextLooper = nullptr;
-  bool fInList = false;
-  int32 fDepth = 0;              // dispatch rounds (and the thread body) running
-  bool fDeletePending = false;   // Quit on the own thread while a round runs
-  std::shared_ptr<ThreadState> fThread;
+    XLocker fLock;
+    std::vector<Pulse> fPulses;  // sorted by due tick (wrap-safe), equal ticks in insertion order
+    XMessageQueue* fQueue = nullptr;
+    std::vector<uint8> fReceiveBuffer;
+    std::map<int32, XHandler*> fHandlers;
+    std::map<int32, std::vector<XHandler*>> fObservers;
+    // Per dispatch round in progress (rounds nest), the repeating pulses it has fired and
+    // keeps aside until its pulse loop ends.
+    std::vector<std::vector<Pulse>*> fFiring;
+    std::atomic<uint32> fThreadId{0};
+    int32 fPriority = 3;
+    int32 fPortId = -1;
+    XLooper* fNextLooper = nullptr;
+    bool fInList = false;
+    int32 fDepth = 0;             // dispatch rounds (and the thread body) running
+    bool fDeletePending = false;  // Quit on the own thread while a round runs
+    std::shared_ptr<ThreadState> fThread;
 };
 
 // The first looper from the head of the list whose name equals name exactly.

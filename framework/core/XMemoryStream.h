@@ -6,10 +6,7 @@
 class XMemoryStream : public XDataStream {
 public:
     XMemoryStream(void* memory, uint32 bytes);
-    XMemoryStream(const void* memory, uint32 bytes)
-        : XMemoryStream(const_cast<void*>(memory), bytes)
-    {
-    }
+    XMemoryStream(const void* memory, uint32 bytes) : XMemoryStream(const_cast<void*>(memory), bytes) {}
 
     uint32 Position() override;
     int64 Size() override;

@@ -29,35 +29,39 @@ constexpr size_t kOffName = 25;
 constexpr uint64 kMaxEntrySize = 0x7FFFFFF0u;
 
 inline uint32 Rd32(const uint8* p) {
-  uint32 v;
-  std::memcpy(&v, p, 4);
-  return v;
+    uint32 v;
+    std::memcpy(&v, p, 4);
+    return v;
 }
-inline void Wr32(uint8* p, uint32 v) { std::memcpy(p, &v, 4); }
+inline void Wr32(uint8* p, uint32 v) {
+    std::memcpy(p, &v, 4);
+}
 
-inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+inline char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 }  // namespace
 
 struct XMessage::Field {
-  Field* next;
-  // The entry's bytes follow: exactly its flattened form.
-  uint8* Bytes() { return reinterpret_cast<uint8*>(this + 1); }
-  const uint8* Bytes() const { return reinterpret_cast<const uint8*>(this + 1); }
-  uint32 Alloc() const { return Rd32(Bytes() + kOffAlloc); }
-  uint32 Used() const { return Rd32(Bytes() + kOffUsed); }
-  uint32 ItemSize() const { return Rd32(Bytes() + kOffItemSize); }
-  uint32 Count() const { return Rd32(Bytes() + kOffCount); }
-  int32 Type() const { return static_cast<int32>(Rd32(Bytes() + kOffType)); }
-  uint32 NameLength() const { return Bytes()[kOffNameLen]; }
-  const char* Name() const { return reinterpret_cast<const char*>(Bytes() + kOffName); }
-  const uint8* Items() const { return Bytes() + kOffName + NameLength(); }
+    Field* next;
+    // The entry's bytes follow: exactly its flattened form.
+    uint8* Bytes() { return reinterpret_cast<uint8*>(this + 1); }
+    const uint8* Bytes() const { return reinterpret_cast<const uint8*>(this + 1); }
+    uint32 Alloc() const { return Rd32(Bytes() + kOffAlloc); }
+    uint32 Used() const { return Rd32(Bytes() + kOffUsed); }
+    uint32 ItemSize() const { return Rd32(Bytes() + kOffItemSize); }
+    uint32 Count() const { return Rd32(Bytes() + kOffCount); }
+    int32 Type() const { return static_cast<int32>(Rd32(Bytes() + kOffType)); }
+    uint32 NameLength() const { return Bytes()[kOffNameLen]; }
+    const char* Name() const { return reinterpret_cast<const char*>(Bytes() + kOffName); }
+    const uint8* Items() const { return Bytes() + kOffName + NameLength(); }
 
-  static Field* Allocate(uint32 bytes) {
-    Field* f = static_cast<Field*>(std::malloc(sizeof(Field) + bytes));
-    if (f != nullptr) f->next = nullptr;
-    return f;
-  }
+    static Field* Allocate(uint32 bytes) {
+        Field* f = static_cast<Field*>(std::malloc(sizeof(Field) + bytes));
+        if (f != nullptr) f->next = nullptr;
+        return f;
+    }
 };
 
 // --- construction ---
@@ -71,528 +75,534 @@ XMessage::XMessage(const XMessage& other)
       fReplyToken(other.fReplyToken),
       fReplyPort(other.fReplyPort),
       fFlags(other.fFlags) {
-  CopyFieldsFrom(other);
+    CopyFieldsFrom(other);
 }
 
 XMessage& XMessage::operator=(const XMessage& other) {
-  if (this == &other) return *this;
-  what = other.what;
-  fSource = other.fSource;
-  fTargetToken = other.fTargetToken;
-  fReplyToken = other.fReplyToken;
-  fReplyPort = other.fReplyPort;
-  fFlags = other.fFlags;
-  FreeFields();
-  CopyFieldsFrom(other);
-  return *this;
+    if (this == &other) return *this;
+    what = other.what;
+    fSource = other.fSource;
+    fTargetToken = other.fTargetToken;
+    fReplyToken = other.fReplyToken;
+    fReplyPort = other.fReplyPort;
+    fFlags = other.fFlags;
+    FreeFields();
+    CopyFieldsFrom(other);
+    return *this;
 }
 
 XMessage::~XMessage() {
-  if (OwesReply()) SendReplyCode(kXMsgNoReply, nullptr);
-  FreeFields();
+    if (OwesReply()) SendReplyCode(kXMsgNoReply, nullptr);
+    FreeFields();
 }
 
 void XMessage::CopyFieldsFrom(const XMessage& other) {
-  fFlatSize = kXMessageHeaderSize;
-  Field* tail = nullptr;
-  for (const Field* f = other.fFields; f != nullptr; f = f->next) {
-    const uint32 used = f->Used();
-    Field* copy = Field::Allocate(used);
-    if (copy == nullptr) break;
-    std::memcpy(copy->Bytes(), f->Bytes(), used);
-    Wr32(copy->Bytes() + kOffAlloc, used);
-    if (tail == nullptr)
-      fFields = copy;
-    else
-      tail->next = copy;
-    tail = copy;
-    fFlatSize += used;
-  }
+    fFlatSize = kXMessageHeaderSize;
+    Field* tail = nullptr;
+    for (const Field* f = other.fFields; f != nullptr; f = f->next) {
+        const uint32 used = f->Used();
+        Field* copy = Field::Allocate(used);
+        if (copy == nullptr) break;
+        std::memcpy(copy->Bytes(), f->Bytes(), used);
+        Wr32(copy->Bytes() + kOffAlloc, used);
+        if (tail == nullptr)
+            fFields = copy;
+        else
+            tail->next = copy;
+        tail = copy;
+        fFlatSize += used;
+    }
 }
 
 void XMessage::FreeFields() {
-  Field* f = fFields;
-  while (f != nullptr) {
-    Field* n = f->next;
-    std::free(f);
-    f = n;
-  }
-  fFields = nullptr;
-  fFlatSize = kXMessageHeaderSize;
+    Field* f = fFields;
+    while (f != nullptr) {
+        Field* n = f->next;
+        std::free(f);
+        f = n;
+    }
+    fFields = nullptr;
+    fFlatSize = kXMessageHeaderSize;
 }
 
-void XMessage::Clear() { FreeFields(); }
+void XMessage::Clear() {
+    FreeFields();
+}
 
 // --- fields ---
 
 XMessage::Field* XMessage::FindField(const char* name, int32 type) const {
-  if (name == nullptr) return nullptr;
-  const size_t n = std::strlen(name);
-  for (Field* f = fFields; f != nullptr; f = f->next) {
-    if (type != 0 && f->Type() != type) continue;
-    if (f->NameLength() != n) continue;
-    const char* fn = f->Name();
-    size_t i = 0;
-    while (i < n && Lower(fn[i]) == Lower(name[i])) ++i;
-    if (i == n) return f;
-  }
-  return nullptr;
+    if (name == nullptr) return nullptr;
+    const size_t n = std::strlen(name);
+    for (Field* f = fFields; f != nullptr; f = f->next) {
+        if (type != 0 && f->Type() != type) continue;
+        if (f->NameLength() != n) continue;
+        const char* fn = f->Name();
+        size_t i = 0;
+        while (i < n && Lower(fn[i]) == Lower(name[i])) ++i;
+        if (i == n) return f;
+    }
+    return nullptr;
 }
 
-XMessage::Field* XMessage::NewField(const char* name, size_t n, int32 type, const void* data, int32 size,
-                                    bool fixed) {
-  const uint64 items = fixed ? uint64(size) : uint64(size) + 4;
-  const uint64 entry = kOffName + n + items;
-  if (entry > kMaxEntrySize || uint64(fFlatSize) + entry > kMaxEntrySize) return nullptr;
-  Field* f = Field::Allocate(static_cast<uint32>(entry));
-  if (f == nullptr) return nullptr;
-  uint8* b = f->Bytes();
-  Wr32(b, 0);
-  Wr32(b + kOffAlloc, static_cast<uint32>(entry));
-  Wr32(b + kOffUsed, static_cast<uint32>(entry));
-  Wr32(b + kOffItemSize, fixed ? static_cast<uint32>(size) : 0);
-  Wr32(b + kOffCount, 1);
-  Wr32(b + kOffType, static_cast<uint32>(type));
-  b[kOffNameLen] = static_cast<uint8>(n);
-  std::memcpy(b + kOffName, name, n);
-  uint8* item = b + kOffName + n;
-  if (!fixed) {
-    Wr32(item, static_cast<uint32>(size));
-    item += 4;
-  }
-  if (size > 0) std::memcpy(item, data, static_cast<size_t>(size));
-  f->next = fFields;
-  fFields = f;
-  fFlatSize += static_cast<uint32>(entry);
-  return f;
+XMessage::Field* XMessage::NewField(const char* name, size_t n, int32 type, const void* data, int32 size, bool fixed) {
+    const uint64 items = fixed ? uint64(size) : uint64(size) + 4;
+    const uint64 entry = kOffName + n + items;
+    if (entry > kMaxEntrySize || uint64(fFlatSize) + entry > kMaxEntrySize) return nullptr;
+    Field* f = Field::Allocate(static_cast<uint32>(entry));
+    if (f == nullptr) return nullptr;
+    uint8* b = f->Bytes();
+    Wr32(b, 0);
+    Wr32(b + kOffAlloc, static_cast<uint32>(entry));
+    Wr32(b + kOffUsed, static_cast<uint32>(entry));
+    Wr32(b + kOffItemSize, fixed ? static_cast<uint32>(size) : 0);
+    Wr32(b + kOffCount, 1);
+    Wr32(b + kOffType, static_cast<uint32>(type));
+    b[kOffNameLen] = static_cast<uint8>(n);
+    std::memcpy(b + kOffName, name, n);
+    uint8* item = b + kOffName + n;
+    if (!fixed) {
+        Wr32(item, static_cast<uint32>(size));
+        item += 4;
+    }
+    if (size > 0) std::memcpy(item, data, static_cast<size_t>(size));
+    f->next = fFields;
+    fFields = f;
+    fFlatSize += static_cast<uint32>(entry);
+    return f;
 }
 
 void XMessage::UnlinkField(Field* field) {
-  Field** link = &fFields;
-  while (*link != nullptr && *link != field) link = &(*link)->next;
-  if (*link == field) *link = field->next;
-  field->next = nullptr;
+    Field** link = &fFields;
+    while (*link != nullptr && *link != field) link = &(*link)->next;
+    if (*link == field) *link = field->next;
+    field->next = nullptr;
 }
 
 XMessage::Field* XMessage::AppendItem(Field* field, const void* data, int32 size) {
-  const bool variable = field->ItemSize() == 0;
-  const uint64 written = uint64(size) + (variable ? 4 : 0);
-  const uint64 need = uint64(field->Used()) + written;
-  if (need > kMaxEntrySize || uint64(fFlatSize) + written > kMaxEntrySize) return nullptr;
-  if (field->Count() >= 0x7FFFFFFFu) return nullptr;
-  if (field->Alloc() < need) {
-    Field* grown = Field::Allocate(static_cast<uint32>(need));
-    if (grown == nullptr) return nullptr;
-    std::memcpy(grown->Bytes(), field->Bytes(), field->Used());
-    Wr32(grown->Bytes() + kOffAlloc, static_cast<uint32>(need));
-    UnlinkField(field);
-    std::free(field);
-    grown->next = fFields;
-    fFields = grown;
-    field = grown;
-  }
-  uint8* b = field->Bytes();
-  uint8* at = b + field->Used();
-  if (variable) {
-    Wr32(at, static_cast<uint32>(size));
-    at += 4;
-  }
-  if (size > 0) std::memcpy(at, data, static_cast<size_t>(size));
-  Wr32(b + kOffUsed, static_cast<uint32>(need));
-  Wr32(b + kOffCount, field->Count() + 1);
-  fFlatSize += static_cast<uint32>(written);
-  return field;
+    const bool variable = field->ItemSize() == 0;
+    const uint64 written = uint64(size) + (variable ? 4 : 0);
+    const uint64 need = uint64(field->Used()) + written;
+    if (need > kMaxEntrySize || uint64(fFlatSize) + written > kMaxEntrySize) return nullptr;
+    if (field->Count() >= 0x7FFFFFFFu) return nullptr;
+    if (field->Alloc() < need) {
+        Field* grown = Field::Allocate(static_cast<uint32>(need));
+        if (grown == nullptr) return nullptr;
+        std::memcpy(grown->Bytes(), field->Bytes(), field->Used());
+        Wr32(grown->Bytes() + kOffAlloc, static_cast<uint32>(need));
+        UnlinkField(field);
+        std::free(field);
+        grown->next = fFields;
+        fFields = grown;
+        field = grown;
+    }
+    uint8* b = field->Bytes();
+    uint8* at = b + field->Used();
+    if (variable) {
+        Wr32(at, static_cast<uint32>(size));
+        at += 4;
+    }
+    if (size > 0) std::memcpy(at, data, static_cast<size_t>(size));
+    Wr32(b + kOffUsed, static_cast<uint32>(need));
+    Wr32(b + kOffCount, field->Count() + 1);
+    fFlatSize += static_cast<uint32>(written);
+    return field;
 }
 
 const uint8* XMessage::ItemAt(const Field* field, int32 index, int32* size) {
-  if (field == nullptr || index < 0 || static_cast<uint32>(index) >= field->Count()) return nullptr;
-  const uint8* items = field->Items();
-  const uint32 itemSize = field->ItemSize();
-  if (itemSize != 0) {
-    if (size != nullptr) *size = static_cast<int32>(itemSize);
-    return items + uint64(itemSize) * uint32(index);
-  }
-  const uint8* p = items;
-  for (int32 i = 0; i < index; ++i) p += 4 + Rd32(p);
-  if (size != nullptr) *size = static_cast<int32>(Rd32(p));
-  return p + 4;
+    if (field == nullptr || index < 0 || static_cast<uint32>(index) >= field->Count()) return nullptr;
+    const uint8* items = field->Items();
+    const uint32 itemSize = field->ItemSize();
+    if (itemSize != 0) {
+        if (size != nullptr) *size = static_cast<int32>(itemSize);
+        return items + uint64(itemSize) * uint32(index);
+    }
+    const uint8* p = items;
+    for (int32 i = 0; i < index; ++i) p += 4 + Rd32(p);
+    if (size != nullptr) *size = static_cast<int32>(Rd32(p));
+    return p + 4;
 }
 
-int32 XMessage::AddData(const char* name, int32 type, const void* data, int32 size, bool fixed,
-                        int32 /*reserve*/) {
-  if (name == nullptr || data == nullptr || size < 0) return -1;
-  const size_t n = std::strlen(name);
-  if (n > 255) return -1;
-  // An item size of 0 marks variable-size items, so an empty item is stored as one.
-  if (size == 0) fixed = false;
-  if (Field* f = FindField(name, type)) {
-    if (f->ItemSize() != 0 && f->ItemSize() != static_cast<uint32>(size)) return -1;
-    return AppendItem(f, data, size) != nullptr ? 0 : -1;
-  }
-  return NewField(name, n, type, data, size, fixed) != nullptr ? 0 : -1;
+int32 XMessage::AddData(const char* name, int32 type, const void* data, int32 size, bool fixed, int32 /*reserve*/) {
+    if (name == nullptr || data == nullptr || size < 0) return -1;
+    const size_t n = std::strlen(name);
+    if (n > 255) return -1;
+    // An item size of 0 marks variable-size items, so an empty item is stored as one.
+    if (size == 0) fixed = false;
+    if (Field* f = FindField(name, type)) {
+        if (f->ItemSize() != 0 && f->ItemSize() != static_cast<uint32>(size)) return -1;
+        return AppendItem(f, data, size) != nullptr ? 0 : -1;
+    }
+    return NewField(name, n, type, data, size, fixed) != nullptr ? 0 : -1;
 }
 
 int32 XMessage::AddBool(const char* name, bool value) {
-  const uint8 b = value ? 1 : 0;
-  return AddData(name, kXTypeBool, &b, 1);
+    const uint8 b = value ? 1 : 0;
+    return AddData(name, kXTypeBool, &b, 1);
 }
-int32 XMessage::AddInt32(const char* name, int32 value) { return AddData(name, kXTypeInt32, &value, 4); }
-int32 XMessage::AddFloat(const char* name, float value) { return AddData(name, kXTypeFloat, &value, 4); }
-int32 XMessage::AddDouble(const char* name, double value) { return AddData(name, kXTypeDouble, &value, 8); }
+int32 XMessage::AddInt32(const char* name, int32 value) {
+    return AddData(name, kXTypeInt32, &value, 4);
+}
+int32 XMessage::AddFloat(const char* name, float value) {
+    return AddData(name, kXTypeFloat, &value, 4);
+}
+int32 XMessage::AddDouble(const char* name, double value) {
+    return AddData(name, kXTypeDouble, &value, 8);
+}
 int32 XMessage::AddPointer(const char* name, const void* value) {
-  const uint32 handle = XHandleTable::HandleOf(value);
-  return AddData(name, kXTypePointer, &handle, 4);
+    const uint32 handle = XHandleTable::HandleOf(value);
+    return AddData(name, kXTypePointer, &handle, 4);
 }
 int32 XMessage::AddRect(const char* name, const XRect& rect) {
-  const int32 v[4] = {rect.left, rect.top, rect.right, rect.bottom};
-  return AddData(name, kXTypeRect, v, 16);
+    const int32 v[4] = {rect.left, rect.top, rect.right, rect.bottom};
+    return AddData(name, kXTypeRect, v, 16);
 }
 int32 XMessage::AddPoint(const char* name, const XPoint& point) {
-  const int32 v[2] = {point.x, point.y};
-  return AddData(name, kXTypePoint, v, 8);
+    const int32 v[2] = {point.x, point.y};
+    return AddData(name, kXTypePoint, v, 8);
 }
 int32 XMessage::AddColor(const char* name, const XColor& color) {
-  const uint8 v[4] = {color.red, color.green, color.blue, color.alpha};
-  return AddData(name, kXTypeColor, v, 4);
+    const uint8 v[4] = {color.red, color.green, color.blue, color.alpha};
+    return AddData(name, kXTypeColor, v, 4);
 }
 int32 XMessage::AddRGB(const char* name, uint8 red, uint8 green, uint8 blue) {
-  return AddColor(name, XColor(red, green, blue, 255));
+    return AddColor(name, XColor(red, green, blue, 255));
 }
 int32 XMessage::AddString(const char* name, const char* text) {
-  if (text == nullptr) return -1;
-  const size_t len = std::strlen(text) + 1;
-  if (len > kMaxEntrySize) return -1;
-  return AddData(name, kXTypeString, text, static_cast<int32>(len), false);
+    if (text == nullptr) return -1;
+    const size_t len = std::strlen(text) + 1;
+    if (len > kMaxEntrySize) return -1;
+    return AddData(name, kXTypeString, text, static_cast<int32>(len), false);
 }
 int32 XMessage::AddMessage(const char* name, const XMessage& message) {
-  if (name == nullptr) return -1;
-  const uint32 size = message.FlattenedSize();
-  uint8* flat = static_cast<uint8*>(std::malloc(size));
-  if (flat == nullptr) return -1;
-  int32 r = message.Flatten(flat, size);
-  if (r == 0) r = AddData(name, kXTypeMessage, flat, static_cast<int32>(size), false);
-  std::free(flat);
-  return r;
+    if (name == nullptr) return -1;
+    const uint32 size = message.FlattenedSize();
+    uint8* flat = static_cast<uint8*>(std::malloc(size));
+    if (flat == nullptr) return -1;
+    int32 r = message.Flatten(flat, size);
+    if (r == 0) r = AddData(name, kXTypeMessage, flat, static_cast<int32>(size), false);
+    std::free(flat);
+    return r;
 }
 
 int32 XMessage::ReplaceRect(const char* name, const XRect& rect, int32 index) {
-  Field* f = FindField(name, kXTypeRect);
-  int32 size = 0;
-  if (const uint8* item = ItemAt(f, index, &size); item != nullptr && size == 16) {
-    const int32 v[4] = {rect.left, rect.top, rect.right, rect.bottom};
-    std::memcpy(const_cast<uint8*>(item), v, 16);
+    Field* f = FindField(name, kXTypeRect);
+    int32 size = 0;
+    if (const uint8* item = ItemAt(f, index, &size); item != nullptr && size == 16) {
+        const int32 v[4] = {rect.left, rect.top, rect.right, rect.bottom};
+        std::memcpy(const_cast<uint8*>(item), v, 16);
+        return 0;
+    }
+    AddRect(name, rect);
     return 0;
-  }
-  AddRect(name, rect);
-  return 0;
 }
 
 int32 XMessage::ReplaceColor(const char* name, const XColor& color, int32 index) {
-  Field* f = FindField(name, kXTypeColor);
-  int32 size = 0;
-  if (const uint8* item = ItemAt(f, index, &size); item != nullptr && size == 4) {
-    const uint8 v[4] = {color.red, color.green, color.blue, color.alpha};
-    std::memcpy(const_cast<uint8*>(item), v, 4);
+    Field* f = FindField(name, kXTypeColor);
+    int32 size = 0;
+    if (const uint8* item = ItemAt(f, index, &size); item != nullptr && size == 4) {
+        const uint8 v[4] = {color.red, color.green, color.blue, color.alpha};
+        std::memcpy(const_cast<uint8*>(item), v, 4);
+        return 0;
+    }
+    AddColor(name, color);
     return 0;
-  }
-  AddColor(name, color);
-  return 0;
 }
 
 // --- finding ---
 
 XResult XMessage::FindData(const char* name, int32 type, const void** data, int32* size, int32 index) const {
-  int32 s = 0;
-  const uint8* item = ItemAt(FindField(name, type), index, &s);
-  if (item == nullptr) return kXErrFailed;
-  if (data != nullptr) *data = item;
-  if (size != nullptr) *size = s;
-  return kXOk;
+    int32 s = 0;
+    const uint8* item = ItemAt(FindField(name, type), index, &s);
+    if (item == nullptr) return kXErrFailed;
+    if (data != nullptr) *data = item;
+    if (size != nullptr) *size = s;
+    return kXOk;
 }
 
 namespace {
 // An item of at least `need` bytes, or null.
 template <typename M>
 const uint8* Item(const M* m, const char* name, int32 type, int32 index, int32 need) {
-  const void* data = nullptr;
-  int32 size = 0;
-  if (m->FindData(name, type, &data, &size, index) != kXOk || size < need) return nullptr;
-  return static_cast<const uint8*>(data);
+    const void* data = nullptr;
+    int32 size = 0;
+    if (m->FindData(name, type, &data, &size, index) != kXOk || size < need) return nullptr;
+    return static_cast<const uint8*>(data);
 }
 }  // namespace
 
 XResult XMessage::FindBool(const char* name, bool* value, int32 index) const {
-  const uint8* p = Item(this, name, kXTypeBool, index, 1);
-  if (p == nullptr) return kXErrFailed;
-  if (value != nullptr) *value = *p != 0;
-  return kXOk;
+    const uint8* p = Item(this, name, kXTypeBool, index, 1);
+    if (p == nullptr) return kXErrFailed;
+    if (value != nullptr) *value = *p != 0;
+    return kXOk;
 }
 XResult XMessage::FindInt32(const char* name, int32* value, int32 index) const {
-  const uint8* p = Item(this, name, kXTypeInt32, index, 4);
-  if (p == nullptr) return kXErrFailed;
-  if (value != nullptr) std::memcpy(value, p, 4);
-  return kXOk;
+    const uint8* p = Item(this, name, kXTypeInt32, index, 4);
+    if (p == nullptr) return kXErrFailed;
+    if (value != nullptr) std::memcpy(value, p, 4);
+    return kXOk;
 }
 XResult XMessage::FindFloat(const char* name, float* value, int32 index) const {
-  const uint8* p = Item(this, name, kXTypeFloat, index, 4);
-  if (p == nullptr) return kXErrFailed;
-  if (value != nullptr) std::memcpy(value, p, 4);
-  return kXOk;
+    const uint8* p = Item(this, name, kXTypeFloat, index, 4);
+    if (p == nullptr) return kXErrFailed;
+    if (value != nullptr) std::memcpy(value, p, 4);
+    return kXOk;
 }
 XResult XMessage::FindPointer(const char* name, void** value, int32 index) const {
-  const uint8* p = Item(this, name, kXTypePointer, index, 4);
-  if (p == nullptr) return kXErrFailed;
-  if (value != nullptr) *value = XHandleTable::PointerOf(Rd32(p));
-  return kXOk;
+    const uint8* p = Item(this, name, kXTypePointer, index, 4);
+    if (p == nullptr) return kXErrFailed;
+    if (value != nullptr) *value = XHandleTable::PointerOf(Rd32(p));
+    return kXOk;
 }
 XResult XMessage::FindRect(const char* name, XRect* value, int32 index) const {
-  const uint8* p = Item(this, name, kXTypeRect, index, 16);
-  if (p == nullptr) return kXErrFailed;
-  if (value != nullptr) {
-    int32 v[4];
-    std::memcpy(v, p, 16);
-    value->Set(v[0], v[1], v[2], v[3]);
-  }
-  return kXOk;
+    const uint8* p = Item(this, name, kXTypeRect, index, 16);
+    if (p == nullptr) return kXErrFailed;
+    if (value != nullptr) {
+        int32 v[4];
+        std::memcpy(v, p, 16);
+        value->Set(v[0], v[1], v[2], v[3]);
+    }
+    return kXOk;
 }
 XResult XMessage::FindPoint(const char* name, XPoint* value, int32 index) const {
-  const uint8* p = Item(this, name, kXTypePoint, index, 8);
-  if (p == nullptr) {
-    if (value != nullptr) *value = XPoint(0, 0);
-    return kXErrFailed;
-  }
-  if (value != nullptr) {
-    int32 v[2];
-    std::memcpy(v, p, 8);
-    *value = XPoint(v[0], v[1]);
-  }
-  return kXOk;
+    const uint8* p = Item(this, name, kXTypePoint, index, 8);
+    if (p == nullptr) {
+        if (value != nullptr) *value = XPoint(0, 0);
+        return kXErrFailed;
+    }
+    if (value != nullptr) {
+        int32 v[2];
+        std::memcpy(v, p, 8);
+        *value = XPoint(v[0], v[1]);
+    }
+    return kXOk;
 }
 XResult XMessage::FindColor(const char* name, XColor* value, int32 index) const {
-  const uint8* p = Item(this, name, kXTypeColor, index, 4);
-  if (p == nullptr) return kXErrFailed;
-  if (value != nullptr) value->SetBytes(p);
-  return kXOk;
+    const uint8* p = Item(this, name, kXTypeColor, index, 4);
+    if (p == nullptr) return kXErrFailed;
+    if (value != nullptr) value->SetBytes(p);
+    return kXOk;
 }
 XResult XMessage::FindString(const char* name, const char** text, int32 index) const {
-  const void* data = nullptr;
-  int32 size = 0;
-  if (FindData(name, kXTypeString, &data, &size, index) != kXOk) return kXErrFailed;
-  // Only terminated texts are handed out, so that no reader runs past the item.
-  if (size < 1 || static_cast<const char*>(data)[size - 1] != '\0') return kXErrFailed;
-  if (text != nullptr) *text = static_cast<const char*>(data);
-  return kXOk;
+    const void* data = nullptr;
+    int32 size = 0;
+    if (FindData(name, kXTypeString, &data, &size, index) != kXOk) return kXErrFailed;
+    // Only terminated texts are handed out, so that no reader runs past the item.
+    if (size < 1 || static_cast<const char*>(data)[size - 1] != '\0') return kXErrFailed;
+    if (text != nullptr) *text = static_cast<const char*>(data);
+    return kXOk;
 }
 XResult XMessage::FindMessage(const char* name, XMessage* message, int32 index) const {
-  const void* data = nullptr;
-  int32 size = 0;
-  if (FindData(name, kXTypeMessage, &data, &size, index) != kXOk) return kXErrFailed;
-  if (message == nullptr) return kXOk;
-  if (message->Unflatten(data, static_cast<size_t>(size)) != 0) {
-    message->Clear();
-    return kXErrFailed;
-  }
-  return kXOk;
+    const void* data = nullptr;
+    int32 size = 0;
+    if (FindData(name, kXTypeMessage, &data, &size, index) != kXOk) return kXErrFailed;
+    if (message == nullptr) return kXOk;
+    if (message->Unflatten(data, static_cast<size_t>(size)) != 0) {
+        message->Clear();
+        return kXErrFailed;
+    }
+    return kXOk;
 }
 
 // --- getting ---
 
 bool XMessage::GetBool(const char* name, int32 index) const {
-  bool v = false;
-  FindBool(name, &v, index);
-  return v;
+    bool v = false;
+    FindBool(name, &v, index);
+    return v;
 }
 int8 XMessage::GetInt8(const char* name, int32 index) const {
-  const uint8* p = Item(this, name, kXTypeInt8, index, 1);
-  return p == nullptr ? 0 : static_cast<int8>(*p);
+    const uint8* p = Item(this, name, kXTypeInt8, index, 1);
+    return p == nullptr ? 0 : static_cast<int8>(*p);
 }
 int32 XMessage::GetInt32(const char* name, int32 index) const {
-  int32 v = 0;
-  FindInt32(name, &v, index);
-  return v;
+    int32 v = 0;
+    FindInt32(name, &v, index);
+    return v;
 }
 float XMessage::GetFloat(const char* name, int32 index) const {
-  float v = 0.0f;
-  FindFloat(name, &v, index);
-  return v;
+    float v = 0.0f;
+    FindFloat(name, &v, index);
+    return v;
 }
 void* XMessage::GetPointer(const char* name, int32 index) const {
-  void* v = nullptr;
-  FindPointer(name, &v, index);
-  return v;
+    void* v = nullptr;
+    FindPointer(name, &v, index);
+    return v;
 }
 XRect XMessage::GetRect(const char* name, int32 index) const {
-  XRect v(0, 0, 0, 0);
-  FindRect(name, &v, index);
-  return v;
+    XRect v(0, 0, 0, 0);
+    FindRect(name, &v, index);
+    return v;
 }
 XColor XMessage::GetColor(const char* name, int32 index) const {
-  XColor v(0, 0, 0, 255);
-  FindColor(name, &v, index);
-  return v;
+    XColor v(0, 0, 0, 255);
+    FindColor(name, &v, index);
+    return v;
 }
 const char* XMessage::GetString(const char* name, int32 index) const {
-  const char* v = "";
-  FindString(name, &v, index);
-  return v;
+    const char* v = "";
+    FindString(name, &v, index);
+    return v;
 }
 
 // --- counting ---
 
 int32 XMessage::CountFields(int32 type) const {
-  int32 n = 0;
-  for (const Field* f = fFields; f != nullptr; f = f->next)
-    if (type == 0 || f->Type() == type) ++n;
-  return n;
+    int32 n = 0;
+    for (const Field* f = fFields; f != nullptr; f = f->next)
+        if (type == 0 || f->Type() == type) ++n;
+    return n;
 }
 
 int32 XMessage::CountItems(int32 type, const char* name) const {
-  const Field* f = FindField(name, type);
-  return f == nullptr ? 0 : static_cast<int32>(f->Count());
+    const Field* f = FindField(name, type);
+    return f == nullptr ? 0 : static_cast<int32>(f->Count());
 }
 
 bool XMessage::FieldInfo(int32 i, const char** name, int32* nameLength, int32* type, int32* count) const {
-  const Field* f = fFields;
-  for (int32 k = 0; f != nullptr && k < i; ++k) f = f->next;
-  if (f == nullptr || i < 0) return false;
-  if (name != nullptr) *name = f->Name();
-  if (nameLength != nullptr) *nameLength = static_cast<int32>(f->NameLength());
-  if (type != nullptr) *type = f->Type();
-  if (count != nullptr) *count = static_cast<int32>(f->Count());
-  return true;
+    const Field* f = fFields;
+    for (int32 k = 0; f != nullptr && k < i; ++k) f = f->next;
+    if (f == nullptr || i < 0) return false;
+    if (name != nullptr) *name = f->Name();
+    if (nameLength != nullptr) *nameLength = static_cast<int32>(f->NameLength());
+    if (type != nullptr) *type = f->Type();
+    if (count != nullptr) *count = static_cast<int32>(f->Count());
+    return true;
 }
 
 // --- flattening ---
 
 void XMessage::WriteFlattened(uint8* out) const {
-  Wr32(out + 0, fFlatSize);
-  Wr32(out + 4, static_cast<uint32>(what));
-  Wr32(out + 8, XHandleTable::HandleOf(fSource));
-  Wr32(out + 12, static_cast<uint32>(fTargetToken));
-  Wr32(out + 16, static_cast<uint32>(fReplyToken));
-  Wr32(out + 20, static_cast<uint32>(fReplyPort));
-  Wr32(out + 24, fFlags & ~kXMsgReplySent);
-  uint8* at = out + kXMessageHeaderSize;
-  for (const Field* f = fFields; f != nullptr; f = f->next) {
-    const uint32 used = f->Used();
-    std::memcpy(at, f->Bytes(), used);
-    at += used;
-  }
+    Wr32(out + 0, fFlatSize);
+    Wr32(out + 4, static_cast<uint32>(what));
+    Wr32(out + 8, XHandleTable::HandleOf(fSource));
+    Wr32(out + 12, static_cast<uint32>(fTargetToken));
+    Wr32(out + 16, static_cast<uint32>(fReplyToken));
+    Wr32(out + 20, static_cast<uint32>(fReplyPort));
+    Wr32(out + 24, fFlags & ~kXMsgReplySent);
+    uint8* at = out + kXMessageHeaderSize;
+    for (const Field* f = fFields; f != nullptr; f = f->next) {
+        const uint32 used = f->Used();
+        std::memcpy(at, f->Bytes(), used);
+        at += used;
+    }
 }
 
 int32 XMessage::Flatten(void* buffer, uint32 capacity) const {
-  if (buffer == nullptr || capacity < fFlatSize) return -1;
-  WriteFlattened(static_cast<uint8*>(buffer));
-  return 0;
+    if (buffer == nullptr || capacity < fFlatSize) return -1;
+    WriteFlattened(static_cast<uint8*>(buffer));
+    return 0;
 }
 
 int32 XMessage::Unflatten(const void* buffer, size_t length) {
-  if (buffer == nullptr || length < kXMessageHeaderSize) return -1;
-  const uint8* in = static_cast<const uint8*>(buffer);
-  const uint32 total = Rd32(in);
-  what = static_cast<int32>(Rd32(in + 4));
-  fSource = XHandleTable::PointerOf(Rd32(in + 8));
-  fTargetToken = static_cast<int32>(Rd32(in + 12));
-  fReplyToken = static_cast<int32>(Rd32(in + 16));
-  fReplyPort = static_cast<int32>(Rd32(in + 20));
-  fFlags = Rd32(in + 24) & ~kXMsgReplySent;
-  FreeFields();
-  if (total < kXMessageHeaderSize || total > length || total > kMaxEntrySize) return -1;
+    if (buffer == nullptr || length < kXMessageHeaderSize) return -1;
+    const uint8* in = static_cast<const uint8*>(buffer);
+    const uint32 total = Rd32(in);
+    what = static_cast<int32>(Rd32(in + 4));
+    fSource = XHandleTable::PointerOf(Rd32(in + 8));
+    fTargetToken = static_cast<int32>(Rd32(in + 12));
+    fReplyToken = static_cast<int32>(Rd32(in + 16));
+    fReplyPort = static_cast<int32>(Rd32(in + 20));
+    fFlags = Rd32(in + 24) & ~kXMsgReplySent;
+    FreeFields();
+    if (total < kXMessageHeaderSize || total > length || total > kMaxEntrySize) return -1;
 
-  Field* head = nullptr;
-  auto fail = [&head]() {
-    while (head != nullptr) {
-      Field* n = head->next;
-      std::free(head);
-      head = n;
+    Field* head = nullptr;
+    auto fail = [&head]() {
+        while (head != nullptr) {
+            Field* n = head->next;
+            std::free(head);
+            head = n;
+        }
+        return -1;
+    };
+    uint32 off = kXMessageHeaderSize;
+    while (off < total) {
+        const uint32 left = total - off;
+        if (left < kOffName) return fail();
+        const uint8* e = in + off;
+        const uint32 size = Rd32(e + kOffUsed);
+        if (size == 0 && CoreEdition().unflattenStopsAtEmptyEntry) {
+            // The installer's reader ends at an empty entry and keeps what it read before it.
+            fFields = head;
+            fFlatSize = off;
+            return static_cast<int32>(kXErrFailed);
+        }
+        if (size < kOffName || size > left) return fail();
+        const uint32 n = e[kOffNameLen];
+        if (kOffName + n > size) return fail();
+        const uint32 itemSize = Rd32(e + kOffItemSize);
+        const uint32 count = Rd32(e + kOffCount);
+        if (count > 0x7FFFFFFFu) return fail();
+        const uint32 itemBytes = size - static_cast<uint32>(kOffName) - n;
+        if (itemSize != 0) {
+            if (uint64(itemSize) * count != itemBytes) return fail();
+        } else {
+            // Variable items: a 32-bit length and that many bytes each, ending at the entry's end.
+            if (count > itemBytes / 4) return fail();
+            const uint8* p = e + kOffName + n;
+            uint32 rest = itemBytes;
+            for (uint32 i = 0; i < count; ++i) {
+                if (rest < 4) return fail();
+                const uint32 len = Rd32(p);
+                if (len > rest - 4) return fail();
+                p += 4 + len;
+                rest -= 4 + len;
+            }
+            if (rest != 0) return fail();
+        }
+        Field* f = Field::Allocate(size);
+        if (f == nullptr) return fail();
+        std::memcpy(f->Bytes(), e, size);
+        Wr32(f->Bytes(), 0);
+        Wr32(f->Bytes() + kOffAlloc, size);
+        f->next = head;
+        head = f;
+        off += size;
     }
-    return -1;
-  };
-  uint32 off = kXMessageHeaderSize;
-  while (off < total) {
-    const uint32 left = total - off;
-    if (left < kOffName) return fail();
-    const uint8* e = in + off;
-    const uint32 size = Rd32(e + kOffUsed);
-    if (size == 0 && CoreEdition().unflattenStopsAtEmptyEntry) {
-      // The installer's reader ends at an empty entry and keeps what it read before it.
-      fFields = head;
-      fFlatSize = off;
-      return static_cast<int32>(kXErrFailed);
-    }
-    if (size < kOffName || size > left) return fail();
-    const uint32 n = e[kOffNameLen];
-    if (kOffName + n > size) return fail();
-    const uint32 itemSize = Rd32(e + kOffItemSize);
-    const uint32 count = Rd32(e + kOffCount);
-    if (count > 0x7FFFFFFFu) return fail();
-    const uint32 itemBytes = size - static_cast<uint32>(kOffName) - n;
-    if (itemSize != 0) {
-      if (uint64(itemSize) * count != itemBytes) return fail();
-    } else {
-      // Variable items: a 32-bit length and that many bytes each, ending at the entry's end.
-      if (count > itemBytes / 4) return fail();
-      const uint8* p = e + kOffName + n;
-      uint32 rest = itemBytes;
-      for (uint32 i = 0; i < count; ++i) {
-        if (rest < 4) return fail();
-        const uint32 len = Rd32(p);
-        if (len > rest - 4) return fail();
-        p += 4 + len;
-        rest -= 4 + len;
-      }
-      if (rest != 0) return fail();
-    }
-    Field* f = Field::Allocate(size);
-    if (f == nullptr) return fail();
-    std::memcpy(f->Bytes(), e, size);
-    Wr32(f->Bytes(), 0);
-    Wr32(f->Bytes() + kOffAlloc, size);
-    f->next = head;
-    head = f;
-    off += size;
-  }
-  fFields = head;
-  fFlatSize = total;
-  return 0;
+    fFields = head;
+    fFlatSize = total;
+    return 0;
 }
 
 // --- posting and replies ---
 
 bool XMessage::FillPortBlock(void* data, void* context) {
-  static_cast<const XMessage*>(context)->WriteFlattened(static_cast<uint8*>(data));
-  return true;
+    static_cast<const XMessage*>(context)->WriteFlattened(static_cast<uint8*>(data));
+    return true;
 }
 
 XResult XMessage::PostToPort(int32 port, int32 targetToken, int32 replyPort, int32 replyToken) {
-  fTargetToken = targetToken;
-  fReplyToken = replyToken;
-  fReplyPort = replyPort;
-  const uint32 saved = fFlags;
-  fFlags |= kXMsgDelivered;
-  if (replyPort != -1) fFlags |= kXMsgReplyWanted;
-  const int32 r = WritePortWith(port, what, static_cast<int32>(fFlatSize), &XMessage::FillPortBlock, this);
-  fFlags = saved;
-  return r == 0 ? kXOk : kXErrFailed;
+    fTargetToken = targetToken;
+    fReplyToken = replyToken;
+    fReplyPort = replyPort;
+    const uint32 saved = fFlags;
+    fFlags |= kXMsgDelivered;
+    if (replyPort != -1) fFlags |= kXMsgReplyWanted;
+    const int32 r = WritePortWith(port, what, static_cast<int32>(fFlatSize), &XMessage::FillPortBlock, this);
+    fFlags = saved;
+    return r == 0 ? kXOk : kXErrFailed;
 }
 
 int32 XMessage::SendReply(XMessage* reply, XHandler* replyHandler) {
-  if (reply == nullptr || !OwesReply() || fReplyPort < 0) return -1;
-  fFlags |= kXMsgReplySent;
-  int32 port = -1;
-  int32 token = -1;
-  if (replyHandler != nullptr && replyHandler->Looper() != nullptr) {
-    port = replyHandler->Looper()->PortId();
-    token = replyHandler->Token();
-  }
-  const uint32 saved = reply->fFlags;
-  reply->fFlags |= kXMsgIsReply;
-  const XResult r = reply->PostToPort(fReplyPort, fReplyToken, port, token);
-  reply->fFlags = saved;
-  return static_cast<int32>(r);
+    if (reply == nullptr || !OwesReply() || fReplyPort < 0) return -1;
+    fFlags |= kXMsgReplySent;
+    int32 port = -1;
+    int32 token = -1;
+    if (replyHandler != nullptr && replyHandler->Looper() != nullptr) {
+        port = replyHandler->Looper()->PortId();
+        token = replyHandler->Token();
+    }
+    const uint32 saved = reply->fFlags;
+    reply->fFlags |= kXMsgIsReply;
+    const XResult r = reply->PostToPort(fReplyPort, fReplyToken, port, token);
+    reply->fFlags = saved;
+    return static_cast<int32>(r);
 }
 
 int32 XMessage::SendReplyCode(int32 code, XHandler* replyHandler) {
-  XMessage reply(code);
-  return SendReply(&reply, replyHandler);
+    XMessage reply(code);
+    return SendReply(&reply, replyHandler);
 }

@@ -20,32 +20,32 @@ class XHandler;
 
 // Four-character codes: the first character is the most significant byte.
 constexpr int32 XFourCC(const char (&s)[5]) {
-  return static_cast<int32>((uint32(uint8(s[0])) << 24) | (uint32(uint8(s[1])) << 16) |
-                            (uint32(uint8(s[2])) << 8) | uint32(uint8(s[3])));
+    return static_cast<int32>((uint32(uint8(s[0])) << 24) | (uint32(uint8(s[1])) << 16) | (uint32(uint8(s[2])) << 8) |
+                              uint32(uint8(s[3])));
 }
 
 // Field type codes.
 enum : int32 {
-  kXTypeBool = 1,
-  kXTypeInt8 = 2,
-  kXTypeInt32 = 4,
-  kXTypeFloat = 6,
-  kXTypeDouble = 7,
-  kXTypeMessage = 8,
-  kXTypePointer = 9,
-  kXTypeRect = 10,
-  kXTypePoint = 11,
-  kXTypeColor = 12,
-  kXTypeString = 13,
-  kXTypeRaw = 14,
+    kXTypeBool = 1,
+    kXTypeInt8 = 2,
+    kXTypeInt32 = 4,
+    kXTypeFloat = 6,
+    kXTypeDouble = 7,
+    kXTypeMessage = 8,
+    kXTypePointer = 9,
+    kXTypeRect = 10,
+    kXTypePoint = 11,
+    kXTypeColor = 12,
+    kXTypeString = 13,
+    kXTypeRaw = 14,
 };
 
 // Message flags.
 enum : uint32 {
-  kXMsgReplyWanted = 0x1,
-  kXMsgIsReply = 0x2,
-  kXMsgDelivered = 0x4,  // came through a port
-  kXMsgReplySent = 0x10000,
+    kXMsgReplyWanted = 0x1,
+    kXMsgIsReply = 0x2,
+    kXMsgDelivered = 0x4,  // came through a port
+    kXMsgReplySent = 0x10000,
 };
 
 // The framework's own message codes.
@@ -64,134 +64,133 @@ constexpr uint32 kXMessageHeaderSize = 28;
 constexpr uint32 kXFieldHeaderSize = 25;
 
 class XMessage {
- public:
-  // One field entry: the block holds the entry's flattened bytes, of which the first
-  // four (the link slot) are unused in memory.
-  struct Field;
+public:
+    // One field entry: the block holds the entry's flattened bytes, of which the first
+    // four (the link slot) are unused in memory.
+    struct Field;
 
-  explicit XMessage(int32 what = 0);
-  XMessage(const XMessage& other);
-  XMessage& operator=(const XMessage& other);
-  // Sends the reply 20000017 first when the message owes a reply.
-  virtual ~XMessage();
+    explicit XMessage(int32 what = 0);
+    XMessage(const XMessage& other);
+    XMessage& operator=(const XMessage& other);
+    // Sends the reply 20000017 first when the message owes a reply.
+    virtual ~XMessage();
 
-  // Frees every field; the header fields stay.
-  void Clear();
+    // Frees every field; the header fields stay.
+    void Clear();
 
-  // --- header ---
-  int32 what = 0;
-  int32 What() const { return what; }
-  void* Source() const { return fSource; }
-  void SetSource(void* source) { fSource = source; }
-  int32 TargetToken() const { return fTargetToken; }
-  void SetTargetToken(int32 token) { fTargetToken = token; }
-  int32 ReplyToken() const { return fReplyToken; }
-  int32 ReplyPort() const { return fReplyPort; }
-  void SetReplyAddress(int32 port, int32 token) {
-    fReplyPort = port;
-    fReplyToken = token;
-  }
-  uint32 Flags() const { return fFlags; }
-  void SetFlags(uint32 flags) { fFlags = flags; }
-  // 28 plus the sizes of all field entries.
-  uint32 FlattenedSize() const { return fFlatSize; }
-  // True when the message came through a port with a reply wanted and none sent yet.
-  bool OwesReply() const {
-    return (fFlags & (kXMsgDelivered | kXMsgReplyWanted)) == (kXMsgDelivered | kXMsgReplyWanted) &&
-           !(fFlags & kXMsgReplySent);
-  }
-  // The installer's names of the two above.
-  bool IsReplyPending() const { return OwesReply(); }
-  uint32 FlatSize() const { return FlattenedSize(); }
+    // --- header ---
+    int32 what = 0;
+    int32 What() const { return what; }
+    void* Source() const { return fSource; }
+    void SetSource(void* source) { fSource = source; }
+    int32 TargetToken() const { return fTargetToken; }
+    void SetTargetToken(int32 token) { fTargetToken = token; }
+    int32 ReplyToken() const { return fReplyToken; }
+    int32 ReplyPort() const { return fReplyPort; }
+    void SetReplyAddress(int32 port, int32 token) {
+        fReplyPort = port;
+        fReplyToken = token;
+    }
+    uint32 Flags() const { return fFlags; }
+    void SetFlags(uint32 flags) { fFlags = flags; }
+    // 28 plus the sizes of all field entries.
+    uint32 FlattenedSize() const { return fFlatSize; }
+    // True when the message came through a port with a reply wanted and none sent yet.
+    bool OwesReply() const {
+        return (fFlags & (kXMsgDelivered | kXMsgReplyWanted)) == (kXMsgDelivered | kXMsgReplyWanted) &&
+               !(fFlags & kXMsgReplySent);
+    }
+    // The installer's names of the two above.
+    bool IsReplyPending() const { return OwesReply(); }
+    uint32 FlatSize() const { return FlattenedSize(); }
 
-  // --- adding: 0, or -1 (name or data missing, out of memory, size mismatch) ---
-  int32 AddData(const char* name, int32 type, const void* data, int32 size, bool fixed = true,
-                int32 reserve = 1);
-  int32 AddBool(const char* name, bool value);
-  int32 AddInt32(const char* name, int32 value);
-  int32 AddFloat(const char* name, float value);
-  int32 AddDouble(const char* name, double value);
-  int32 AddPointer(const char* name, const void* value);
-  int32 AddRect(const char* name, const XRect& rect);
-  int32 AddPoint(const char* name, const XPoint& point);
-  int32 AddColor(const char* name, const XColor& color);
-  int32 AddRGB(const char* name, uint8 red, uint8 green, uint8 blue);
-  int32 AddString(const char* name, const char* text);
-  int32 AddMessage(const char* name, const XMessage& message);
-  // Overwrite item index when it exists, else add the value; 0.
-  int32 ReplaceRect(const char* name, const XRect& rect, int32 index = 0);
-  int32 ReplaceColor(const char* name, const XColor& color, int32 index = 0);
+    // --- adding: 0, or -1 (name or data missing, out of memory, size mismatch) ---
+    int32 AddData(const char* name, int32 type, const void* data, int32 size, bool fixed = true, int32 reserve = 1);
+    int32 AddBool(const char* name, bool value);
+    int32 AddInt32(const char* name, int32 value);
+    int32 AddFloat(const char* name, float value);
+    int32 AddDouble(const char* name, double value);
+    int32 AddPointer(const char* name, const void* value);
+    int32 AddRect(const char* name, const XRect& rect);
+    int32 AddPoint(const char* name, const XPoint& point);
+    int32 AddColor(const char* name, const XColor& color);
+    int32 AddRGB(const char* name, uint8 red, uint8 green, uint8 blue);
+    int32 AddString(const char* name, const char* text);
+    int32 AddMessage(const char* name, const XMessage& message);
+    // Overwrite item index when it exists, else add the value; 0.
+    int32 ReplaceRect(const char* name, const XRect& rect, int32 index = 0);
+    int32 ReplaceColor(const char* name, const XColor& color, int32 index = 0);
 
-  // --- finding: 0, or 0x80000001 when the field or item is missing ---
-  XResult FindData(const char* name, int32 type, const void** data, int32* size, int32 index = 0) const;
-  XResult FindBool(const char* name, bool* value, int32 index = 0) const;
-  XResult FindInt32(const char* name, int32* value, int32 index = 0) const;
-  XResult FindFloat(const char* name, float* value, int32 index = 0) const;
-  XResult FindPointer(const char* name, void** value, int32 index = 0) const;
-  XResult FindRect(const char* name, XRect* value, int32 index = 0) const;
-  // On failure the point is set to 0, 0.
-  XResult FindPoint(const char* name, XPoint* value, int32 index = 0) const;
-  XResult FindColor(const char* name, XColor* value, int32 index = 0) const;
-  // A pointer to the stored text, valid while the message and the field live.
-  XResult FindString(const char* name, const char** text, int32 index = 0) const;
-  // Rebuilds the embedded message into message; clears it when the bytes do not read back.
-  XResult FindMessage(const char* name, XMessage* message, int32 index = 0) const;
+    // --- finding: 0, or 0x80000001 when the field or item is missing ---
+    XResult FindData(const char* name, int32 type, const void** data, int32* size, int32 index = 0) const;
+    XResult FindBool(const char* name, bool* value, int32 index = 0) const;
+    XResult FindInt32(const char* name, int32* value, int32 index = 0) const;
+    XResult FindFloat(const char* name, float* value, int32 index = 0) const;
+    XResult FindPointer(const char* name, void** value, int32 index = 0) const;
+    XResult FindRect(const char* name, XRect* value, int32 index = 0) const;
+    // On failure the point is set to 0, 0.
+    XResult FindPoint(const char* name, XPoint* value, int32 index = 0) const;
+    XResult FindColor(const char* name, XColor* value, int32 index = 0) const;
+    // A pointer to the stored text, valid while the message and the field live.
+    XResult FindString(const char* name, const char** text, int32 index = 0) const;
+    // Rebuilds the embedded message into message; clears it when the bytes do not read back.
+    XResult FindMessage(const char* name, XMessage* message, int32 index = 0) const;
 
-  // --- getting: the value or a default, never a failure ---
-  bool GetBool(const char* name, int32 index = 0) const;
-  int8 GetInt8(const char* name, int32 index = 0) const;
-  int32 GetInt32(const char* name, int32 index = 0) const;
-  float GetFloat(const char* name, int32 index = 0) const;
-  void* GetPointer(const char* name, int32 index = 0) const;
-  XRect GetRect(const char* name, int32 index = 0) const;       // default 0, 0, 0, 0
-  XColor GetColor(const char* name, int32 index = 0) const;     // default 0, 0, 0, 255
-  const char* GetString(const char* name, int32 index = 0) const;  // default ""
+    // --- getting: the value or a default, never a failure ---
+    bool GetBool(const char* name, int32 index = 0) const;
+    int8 GetInt8(const char* name, int32 index = 0) const;
+    int32 GetInt32(const char* name, int32 index = 0) const;
+    float GetFloat(const char* name, int32 index = 0) const;
+    void* GetPointer(const char* name, int32 index = 0) const;
+    XRect GetRect(const char* name, int32 index = 0) const;          // default 0, 0, 0, 0
+    XColor GetColor(const char* name, int32 index = 0) const;        // default 0, 0, 0, 255
+    const char* GetString(const char* name, int32 index = 0) const;  // default ""
 
-  // --- counting ---
-  // Number of fields of type, or of all fields for type 0.
-  int32 CountFields(int32 type = 0) const;
-  // Item count of the named field of that type; 0 when missing.
-  int32 CountItems(int32 type, const char* name) const;
-  // The field of that name (case ignored) and type (any type for 0); null when none.
-  Field* FindField(const char* name, int32 type) const;
-  // Walks the fields in list order (newest first): name, type, count of field i.
-  bool FieldInfo(int32 i, const char** name, int32* nameLength, int32* type, int32* count) const;
+    // --- counting ---
+    // Number of fields of type, or of all fields for type 0.
+    int32 CountFields(int32 type = 0) const;
+    // Item count of the named field of that type; 0 when missing.
+    int32 CountItems(int32 type, const char* name) const;
+    // The field of that name (case ignored) and type (any type for 0); null when none.
+    Field* FindField(const char* name, int32 type) const;
+    // Walks the fields in list order (newest first): name, type, count of field i.
+    bool FieldInfo(int32 i, const char** name, int32* nameLength, int32* type, int32* count) const;
 
-  // --- flattening ---
-  // 0, or -1 when buffer is null or capacity is below the flattened size.
-  int32 Flatten(void* buffer, uint32 capacity) const;
-  // Replaces header and fields with those of the length bytes at buffer. Every size is
-  // checked against the buffer; a malformed buffer answers -1 and leaves the header
-  // fields read and no fields. A null buffer or one shorter than the header answers -1
-  // and leaves the message alone.
-  int32 Unflatten(const void* buffer, size_t length);
+    // --- flattening ---
+    // 0, or -1 when buffer is null or capacity is below the flattened size.
+    int32 Flatten(void* buffer, uint32 capacity) const;
+    // Replaces header and fields with those of the length bytes at buffer. Every size is
+    // checked against the buffer; a malformed buffer answers -1 and leaves the header
+    // fields read and no fields. A null buffer or one shorter than the header answers -1
+    // and leaves the message alone.
+    int32 Unflatten(const void* buffer, size_t length);
 
-  // --- posting and replies ---
-  // Flattens the message into port under its what code, addressed to targetToken with
-  // the reply address given; flags are put back afterwards, the addressing stays.
-  XResult PostToPort(int32 port, int32 targetToken, int32 replyPort, int32 replyToken);
-  // Answers a message that owes a reply; -1 when none is owed.
-  int32 SendReply(XMessage* reply, XHandler* replyHandler = nullptr);
-  int32 SendReplyCode(int32 what, XHandler* replyHandler = nullptr);
+    // --- posting and replies ---
+    // Flattens the message into port under its what code, addressed to targetToken with
+    // the reply address given; flags are put back afterwards, the addressing stays.
+    XResult PostToPort(int32 port, int32 targetToken, int32 replyPort, int32 replyToken);
+    // Answers a message that owes a reply; -1 when none is owed.
+    int32 SendReply(XMessage* reply, XHandler* replyHandler = nullptr);
+    int32 SendReplyCode(int32 what, XHandler* replyHandler = nullptr);
 
-  // Queue link used by XMessageQueue.
-  XMessage* fQueueNext = nullptr;
+    // Queue link used by XMessageQueue.
+    XMessage* fQueueNext = nullptr;
 
- private:
-  Field* NewField(const char* name, size_t nameLength, int32 type, const void* data, int32 size, bool fixed);
-  Field* AppendItem(Field* field, const void* data, int32 size);
-  void UnlinkField(Field* field);
-  static const uint8* ItemAt(const Field* field, int32 index, int32* size);
-  void FreeFields();
-  void CopyFieldsFrom(const XMessage& other);
-  void WriteFlattened(uint8* out) const;
-  static bool FillPortBlock(void* data, void* context);
+private:
+    Field* NewField(const char* name, size_t nameLength, int32 type, const void* data, int32 size, bool fixed);
+    Field* AppendItem(Field* field, const void* data, int32 size);
+    void UnlinkField(Field* field);
+    static const uint8* ItemAt(const Field* field, int32 index, int32* size);
+    void FreeFields();
+    void CopyFieldsFrom(const XMessage& other);
+    void WriteFlattened(uint8* out) const;
+    static bool FillPortBlock(void* data, void* context);
 
-  void* fSource = nullptr;
-  int32 fTargetToken = -1;
-  int32 fReplyToken = -1;
-  int32 fReplyPort = -1;
-  uint32 fFlags = 0;
-  uint32 fFlatSize = kXMessageHeaderSize;
-  Field* fFields = nullptr;
+    void* fSource = nullptr;
+    int32 fTargetToken = -1;
+    int32 fReplyToken = -1;
+    int32 fReplyPort = -1;
+    uint32 fFlags = 0;
+    uint32 fFlatSize = kXMessageHeaderSize;
+    Field* fFields = nullptr;
 };

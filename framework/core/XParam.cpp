@@ -15,8 +15,7 @@ namespace {
 
 // The observer lock guards every observer list and pending flag; it is never held while
 // an observer is told anything.
-XLocker& ObserverLock()
-{
+XLocker& ObserverLock() {
     static XLocker* lock = new XLocker();  // outlives every parameter destroyed at exit
     return *lock;
 }
@@ -27,8 +26,7 @@ struct ParamDirectory {
     XDirectory tree;
 };
 
-ParamDirectory& Directory()
-{
+ParamDirectory& Directory() {
     static ParamDirectory* directory = new ParamDirectory();
     return *directory;
 }
@@ -36,10 +34,8 @@ ParamDirectory& Directory()
 void (*gModifiedHook)(XParam*) = nullptr;
 
 // Formats a path into the 1024-character buffer of the directory.
-bool FormatPath(char (&buffer)[1024], const char* format, va_list args)
-{
-    if (!format || !*format)
-        return false;
+bool FormatPath(char (&buffer)[1024], const char* format, va_list args) {
+    if (!format || !*format) return false;
     std::vsnprintf(buffer, sizeof buffer, format, args);
     return buffer[0] != 0;
 }
@@ -55,85 +51,60 @@ struct XParam::Observers {
     std::vector<Entry> entries;
     uint64 nextSerial = 1;
 
-    bool Contains(uint64 serial) const
-    {
+    bool Contains(uint64 serial) const {
         for (const Entry& e : entries)
-            if (e.serial == serial)
-                return true;
+            if (e.serial == serial) return true;
         return false;
     }
 };
 
-void SetParamModifiedHook(void (*hook)(XParam* param))
-{
+void SetParamModifiedHook(void (*hook)(XParam* param)) {
     gModifiedHook = hook;
 }
 
 // ---- tapers
 
-float DbCube(float x)
-{
+float DbCube(float x) {
     const float c = x * x * x;
-    if (c == 0.0f)
-        return -96.0f;
+    if (c == 0.0f) return -96.0f;
     return 20.0f * std::log10(c);
 }
 
-float InverseDbCube(float db)
-{
-    if (db <= -96.0f)
-        return 0.0f;
+float InverseDbCube(float db) {
+    if (db <= -96.0f) return 0.0f;
     return std::pow(std::pow(10.0f, db * 0.05f), 0.333f);
 }
 
-float FaderPosToDb(float pos)
-{
+float FaderPosToDb(float pos) {
     const float b = 100.0f - pos;
-    if (b <= 0.0f)
-        return 10.0f;
-    if (b < 48.0f)
-        return 10.0f - b * 20.0f / 48.0f;
-    if (b < 84.0f)
-        return -10.0f - (b - 48.0f) * 30.0f / 36.0f;
-    if (b < 96.0f)
-        return -40.0f - (b - 84.0f) * 20.0f / 12.0f;
-    if (b < 100.0f)
-        return -60.0f - (b - 96.0f) * 9.0f;
+    if (b <= 0.0f) return 10.0f;
+    if (b < 48.0f) return 10.0f - b * 20.0f / 48.0f;
+    if (b < 84.0f) return -10.0f - (b - 48.0f) * 30.0f / 36.0f;
+    if (b < 96.0f) return -40.0f - (b - 84.0f) * 20.0f / 12.0f;
+    if (b < 100.0f) return -60.0f - (b - 96.0f) * 9.0f;
     return -96.0f;
 }
 
-float FaderDbToPos(float db)
-{
-    if (db >= 10.0f)
-        return 100.0f;
-    if (db > -10.0f)
-        return 100.0f + (db - 10.0f) * 2.4f;
-    if (db > -40.0f)
-        return 100.0f - (48.0f - (db + 10.0f) * 1.2f);
-    if (db > -60.0f)
-        return 100.0f - (84.0f - (db + 40.0f) * 0.6f);
-    if (db > -96.0f)
-        return 100.0f - (96.0f - (db + 60.0f) / 9.0f);
+float FaderDbToPos(float db) {
+    if (db >= 10.0f) return 100.0f;
+    if (db > -10.0f) return 100.0f + (db - 10.0f) * 2.4f;
+    if (db > -40.0f) return 100.0f - (48.0f - (db + 10.0f) * 1.2f);
+    if (db > -60.0f) return 100.0f - (84.0f - (db + 40.0f) * 0.6f);
+    if (db > -96.0f) return 100.0f - (96.0f - (db + 60.0f) / 9.0f);
     return 0.0f;
 }
 
 // ---- XParam
 
-XParam::XParam() : XHandler(""), fObservers(new Observers())
-{
-}
+XParam::XParam() : XHandler(""), fObservers(new Observers()) {}
 
-void XParam::AnnounceGoingAway()
-{
-    if (fGoneAnnounced)
-        return;
+void XParam::AnnounceGoingAway() {
+    if (fGoneAnnounced) return;
     fGoneAnnounced = true;
-    if (!IsQuitting())
-        Changed(kXParamGoingAway);
+    if (!IsQuitting()) Changed(kXParamGoingAway);
 }
 
-XParam::~XParam()
-{
+XParam::~XParam() {
     // While quitting nobody is told; the path is freed all the same, so that the directory
     // never answers a parameter that is gone.
     AnnounceGoingAway();
@@ -145,13 +116,11 @@ XParam::~XParam()
     }
 }
 
-void XParam::ParamChanged(int32 code, XParam*, int32)
-{
+void XParam::ParamChanged(int32 code, XParam*, int32) {
     Changed(code);
 }
 
-const char* XParam::Name() const
-{
+const char* XParam::Name() const {
     if (!fPath.IsEmpty()) {
         const char* path = fPath.CStr();
         const char* last = std::strrchr(path, '\\');
@@ -161,22 +130,17 @@ const char* XParam::Name() const
     return row ? row->name : "";
 }
 
-void XParam::AddObserver(XHandler* handler, int32 userWord, bool tellNow)
-{
-    if (IsQuitting() || !handler)
-        return;
+void XParam::AddObserver(XHandler* handler, int32 userWord, bool tellNow) {
+    if (IsQuitting() || !handler) return;
     {
         XAutolock lock(ObserverLock());
         fObservers->entries.push_back({handler, userWord, fObservers->nextSerial++});
     }
-    if (tellNow && handler->IsValid())
-        handler->XHandler::Notify(kXParamChanged, this, userWord);
+    if (tellNow && handler->IsValid()) handler->XHandler::Notify(kXParamChanged, this, userWord);
 }
 
-void XParam::RemoveObserver(XHandler* handler)
-{
-    if (IsQuitting())
-        return;
+void XParam::RemoveObserver(XHandler* handler) {
+    if (IsQuitting()) return;
     XAutolock lock(ObserverLock());
     auto& entries = fObservers->entries;
     for (auto it = entries.begin(); it != entries.end(); ++it) {
@@ -187,53 +151,42 @@ void XParam::RemoveObserver(XHandler* handler)
     }
 }
 
-int32 XParam::CountObservers() const
-{
+int32 XParam::CountObservers() const {
     XAutolock lock(ObserverLock());
     return int32(fObservers->entries.size());
 }
 
-void XParam::Changed(int32 code)
-{
-    if (IsQuitting())
-        return;
+void XParam::Changed(int32 code) {
+    if (IsQuitting()) return;
     if (code == kXParamChanged || code == kXParamChangedApproved) {
         // Notifications are never deferred in this framework; a pending notification
         // would stand for this one.
         XAutolock lock(ObserverLock());
-        if (fPending)
-            return;
+        if (fPending) return;
     }
     NotifyObservers(code, nullptr);
 }
 
-void XParam::NotifyObservers(int32 code, XHandler* except)
-{
-    if (IsQuitting())
-        return;
+void XParam::NotifyObservers(int32 code, XHandler* except) {
+    if (IsQuitting()) return;
     std::vector<Observers::Entry> snapshot;
     {
         XAutolock lock(ObserverLock());
-        if (fPending)
-            return;
+        if (fPending) return;
         snapshot = fObservers->entries;
     }
     for (const Observers::Entry& entry : snapshot) {
-        if (entry.handler == except)
-            continue;
+        if (entry.handler == except) continue;
         {
             // An observer removed meanwhile (for instance by an earlier one) is not told.
             XAutolock lock(ObserverLock());
-            if (!fObservers || !fObservers->Contains(entry.serial))
-                continue;
+            if (!fObservers || !fObservers->Contains(entry.serial)) continue;
         }
-        if (entry.handler->IsValid())
-            entry.handler->XHandler::Notify(code, this, entry.userWord);
+        if (entry.handler->IsValid()) entry.handler->XHandler::Notify(code, this, entry.userWord);
     }
 }
 
-void XParam::NotifyObserversDirectly(int32 code)
-{
+void XParam::NotifyObserversDirectly(int32 code) {
     std::vector<Observers::Entry> snapshot;
     {
         XAutolock lock(ObserverLock());
@@ -242,103 +195,81 @@ void XParam::NotifyObserversDirectly(int32 code)
     for (const Observers::Entry& entry : snapshot) {
         {
             XAutolock lock(ObserverLock());
-            if (!fObservers || !fObservers->Contains(entry.serial))
-                continue;
+            if (!fObservers || !fObservers->Contains(entry.serial)) continue;
         }
-        if (entry.handler->IsValid())
-            entry.handler->Notify(code, this, entry.userWord);
+        if (entry.handler->IsValid()) entry.handler->Notify(code, this, entry.userWord);
     }
 }
 
-void XParam::MarkModified()
-{
-    if (!(Flags() & kXParamNotSaved) && gModifiedHook)
-        gModifiedHook(this);
+void XParam::MarkModified() {
+    if (!(Flags() & kXParamNotSaved) && gModifiedHook) gModifiedHook(this);
 }
 
-void XParam::ShortenText(const char* text, XString& out)
-{
-    if (!text)
-        text = "";
+void XParam::ShortenText(const char* text, XString& out) {
+    if (!text) text = "";
     const char* colon = std::strrchr(text, ':');
     out = colon ? colon + 1 : text;
     out.ReplaceChar('|', ':');
 }
 
-const char* XParam::ShortenedValueText(XParamShortTextFn fn, void* user1, void* user2, double value, XString& out)
-{
+const char* XParam::ShortenedValueText(XParamShortTextFn fn, void* user1, void* user2, double value, XString& out) {
     const char* text = fn ? fn(this, value, user1, user2) : ValueText(value);
     ShortenText(text, out);
     return out.CStr();
 }
 
-bool XParam::AddToValueApproved(float amount)
-{
+bool XParam::AddToValueApproved(float amount) {
     float v = float(Value()) + amount;
-    if (double(v) > Max())
-        v = float(Max());
-    if (double(v) < Min())
-        v = float(Min());
+    if (double(v) > Max()) v = float(Max());
+    if (double(v) < Min()) v = float(Min());
     return SetValueApproved(double(v), true);
 }
 
-uint32 XParam::StepDivisor()
-{
+uint32 XParam::StepDivisor() {
     const uint32 steps = StepCount();
     const uint32 divisor = steps > 1 ? steps - 1 : steps;
     return divisor ? divisor : 1;
 }
 
-float XParam::Normalize(float value)
-{
+float XParam::Normalize(float value) {
     return float(StepOf(double(value))) / float(StepDivisor());
 }
 
-float XParam::NormalizedValue()
-{
+float XParam::NormalizedValue() {
     return float(StepOf(Value())) / float(StepDivisor());
 }
 
 namespace {
-uint32 TruncStep(double x)
-{
-    if (!(x > 0.0))
-        return 0;
-    if (x >= 4294967295.0)
-        return 0xFFFFFFFFu;
+uint32 TruncStep(double x) {
+    if (!(x > 0.0)) return 0;
+    if (x >= 4294967295.0) return 0xFFFFFFFFu;
     return uint32(x);
 }
 }  // namespace
 
-double XParam::NormalizedToValue(float fraction)
-{
+double XParam::NormalizedToValue(float fraction) {
     return StepValue(TruncStep(double(fraction) * double(StepDivisor())));
 }
 
-bool XParam::SetNormalizedApproved(double fraction)
-{
+bool XParam::SetNormalizedApproved(double fraction) {
     return SetValueApproved(StepValue(TruncStep(fraction * double(StepDivisor()))), true);
 }
 
-bool XParam::SetNormalized(double fraction, bool notify)
-{
+bool XParam::SetNormalized(double fraction, bool notify) {
     return SetValue(StepValue(TruncStep(fraction * double(StepDivisor()))), notify);
 }
 
-uint32 XParam::CurrentStep()
-{
+uint32 XParam::CurrentStep() {
     return StepOf(Value());
 }
 
-bool XParam::SetStep(uint32 step)
-{
+bool XParam::SetStep(uint32 step) {
     return SetValueApproved(StepValue(step), true);
 }
 
 // ---- directory
 
-bool XParam::Register(const char* format, ...)
-{
+bool XParam::Register(const char* format, ...) {
     va_list args;
     va_start(args, format);
     const bool ok = RegisterV(format, args);
@@ -346,11 +277,9 @@ bool XParam::Register(const char* format, ...)
     return ok;
 }
 
-bool XParam::RegisterV(const char* format, va_list args)
-{
+bool XParam::RegisterV(const char* format, va_list args) {
     char path[1024];
-    if (!FormatPath(path, format, args))
-        return false;
+    if (!FormatPath(path, format, args)) return false;
     Unregister();
     ParamDirectory& dir = Directory();
     XAutolock lock(dir.lock);
@@ -362,69 +291,52 @@ bool XParam::RegisterV(const char* format, va_list args)
     return true;
 }
 
-void XParam::Unregister()
-{
-    if (fPath.IsEmpty())
-        return;
+void XParam::Unregister() {
+    if (fPath.IsEmpty()) return;
     ParamDirectory& dir = Directory();
     XAutolock lock(dir.lock);
     XDirectoryEntry* entry = dir.tree.Find(fPath.CStr());
-    if (entry && entry->IsLeaf() && entry->Object() == this)
-        dir.tree.Remove(fPath.CStr());
+    if (entry && entry->IsLeaf() && entry->Object() == this) dir.tree.Remove(fPath.CStr());
     fPath = "";
 }
 
-const char* XParam::GroupPath() const
-{
+const char* XParam::GroupPath() const {
     static XString group;
     const char* path = fPath.CStr();
     const char* last = std::strrchr(path, '\\');
     group = "";
-    if (last)
-        group.AppendN(path, uint32(last - path));
+    if (last) group.AppendN(path, uint32(last - path));
     return group.CStr();
 }
 
-XParam* FindParam(const char* format, ...)
-{
+XParam* FindParam(const char* format, ...) {
     char path[1024];
     va_list args;
     va_start(args, format);
     const bool ok = FormatPath(path, format, args);
     va_end(args);
-    if (!ok)
-        return nullptr;
+    if (!ok) return nullptr;
     ParamDirectory& dir = Directory();
     XAutolock lock(dir.lock);
     XDirectoryEntry* entry = dir.tree.Find(path);
-    if (!entry || !entry->IsLeaf())
-        return nullptr;
+    if (!entry || !entry->IsLeaf()) return nullptr;
     return static_cast<XParam*>(entry->Object());
 }
 
 // ---- comparison
 
-bool ParamsMatch(XParam* a, XParam* b)
-{
-    if (a == b)
-        return a != nullptr;
-    if (!a || !b)
-        return false;
+bool ParamsMatch(XParam* a, XParam* b) {
+    if (a == b) return a != nullptr;
+    if (!a || !b) return false;
     return a->StepCount() == b->StepCount() && a->Min() == b->Min() && a->Max() == b->Max() &&
            a->ValueKind() == b->ValueKind();
 }
 
-bool ParamsDiffer(XParam* a, XParam* b)
-{
-    if (!a || !b)
-        return true;
-    if (a == b)
-        return false;
-    if (!ParamsMatch(a, b))
-        return true;
-    if (a->ValueKind() == kXValueText)
-        return std::strcmp(a->Text(), b->Text()) != 0;
-    if (a->ValueKind() == kXValueNumber)
-        return a->Value() != b->Value();
+bool ParamsDiffer(XParam* a, XParam* b) {
+    if (!a || !b) return true;
+    if (a == b) return false;
+    if (!ParamsMatch(a, b)) return true;
+    if (a->ValueKind() == kXValueText) return std::strcmp(a->Text(), b->Text()) != 0;
+    if (a->ValueKind() == kXValueNumber) return a->Value() != b->Value();
     return true;
 }

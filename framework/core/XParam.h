@@ -61,13 +61,13 @@ enum : int32 {
 // The record through which a control drives a parameter.
 struct XParamAction {
     enum : int32 {
-        kBegin = 0,       // begin gesture
-        kSetValue = 1,    // set value to amount
-        kSetStep = 2,     // set step number amount
-        kSetNormal = 3,   // set normalised position amount (0..1, linear in the range)
-        kAddValue = 4,    // add amount to the value
-        kMoveSteps = 5,   // move by amount steps
-        kEnd = 6,         // end gesture
+        kBegin = 0,      // begin gesture
+        kSetValue = 1,   // set value to amount
+        kSetStep = 2,    // set step number amount
+        kSetNormal = 3,  // set normalised position amount (0..1, linear in the range)
+        kAddValue = 4,   // add amount to the value
+        kMoveSteps = 5,  // move by amount steps
+        kEnd = 6,        // end gesture
     };
     int32 kind = 0;
     float amount = 0.0f;
@@ -394,15 +394,15 @@ public:
     void EndChange() override;
     bool IsChanging() override { return fItem ? fItem->IsChanging() : false; }
     bool PerformAction(const XParamAction& action) override;
-    bool SetFromTextApproved(const char* text, bool announce) override
-    {
+    bool SetFromTextApproved(const char* text, bool announce) override {
         return fItem ? fItem->SetFromTextApproved(text, announce) : false;
     }
     bool SetValueApproved(double value, bool announce) override;
-    bool SetFromText(const char* text, bool notify) override { return fItem ? fItem->SetFromText(text, notify) : false; }
+    bool SetFromText(const char* text, bool notify) override {
+        return fItem ? fItem->SetFromText(text, notify) : false;
+    }
     bool SetValue(double value, bool notify) override { return fItem ? fItem->SetValue(value, notify) : false; }
-    bool SetValueQuietly(double value, bool notify) override
-    {
+    bool SetValueQuietly(double value, bool notify) override {
         return fItem ? fItem->SetValueQuietly(value, notify) : false;
     }
     bool ResetToDefault() override { return fItem ? fItem->ResetToDefault() : false; }

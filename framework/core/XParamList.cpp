@@ -5,25 +5,17 @@
 
 #include <cmath>
 
-XListParam::XListParam(const XParamDesc*)
-{
-}
+XListParam::XListParam(const XParamDesc*) {}
 
-XListParam::~XListParam()
-{
+XListParam::~XListParam() {
     AnnounceGoingAway();
-    if (fIndex)
-        fIndex->RemoveObserver(this);
-    for (XParam* item : fItems)
-        item->RemoveObserver(this);
+    if (fIndex) fIndex->RemoveObserver(this);
+    for (XParam* item : fItems) item->RemoveObserver(this);
 }
 
-void XListParam::SetIndexParam(XParam* index)
-{
-    if (fIndex == index)
-        return;
-    if (fIndex)
-        fIndex->RemoveObserver(this);
+void XListParam::SetIndexParam(XParam* index) {
+    if (fIndex == index) return;
+    if (fIndex) fIndex->RemoveObserver(this);
     fIndex = index;
     if (fIndex) {
         fIndex->AddObserver(this, 0, false);
@@ -31,34 +23,25 @@ void XListParam::SetIndexParam(XParam* index)
     }
 }
 
-void XListParam::AddItem(XParam* item)
-{
-    if (!item)
-        return;
+void XListParam::AddItem(XParam* item) {
+    if (!item) return;
     fItems.push_back(item);
     item->AddObserver(this, 0, false);
-    if (fIndex)
-        SelectItem();
+    if (fIndex) SelectItem();
 }
 
-void XListParam::SelectItem()
-{
-    if (!fIndex)
-        return;
+void XListParam::SelectItem() {
+    if (!fIndex) return;
     const double v = fIndex->Value();
-    if (!(v >= 0.0))
-        return;  // a negative index keeps the item
+    if (!(v >= 0.0)) return;  // a negative index keeps the item
     XParam* old = fItem;
     const double i = std::trunc(v);
     fItem = i < double(fItems.size()) ? fItems[size_t(i)] : nullptr;
-    if (ParamsDiffer(old, fItem))
-        Changed(kXParamChanged);
+    if (ParamsDiffer(old, fItem)) Changed(kXParamChanged);
 }
 
-void XListParam::ParamChanged(int32 code, XParam* source, int32)
-{
-    if (!source)
-        return;
+void XListParam::ParamChanged(int32 code, XParam* source, int32) {
+    if (!source) return;
     if (code == kXParamChanged || code == kXParamChangedApproved) {
         if (source == fIndex)
             SelectItem();
@@ -82,21 +65,18 @@ void XListParam::ParamChanged(int32 code, XParam* source, int32)
     }
 }
 
-void XListParam::Notify(int32 code, XParam* source, int32)
-{
+void XListParam::Notify(int32 code, XParam* source, int32) {
     // The relay of the current item's quiet changes; nothing else passes through here.
     if (source && source == fItem && (code == kXParamChanged || code == kXParamChangedApproved))
         NotifyObserversDirectly(kXParamChanged);
 }
 
-void XListParam::SetApproveCallback(XParamApproveFn fn, void* user)
-{
+void XListParam::SetApproveCallback(XParamApproveFn fn, void* user) {
     fApprove = fn;
     fApproveUser = user;
 }
 
-void XListParam::BeginChange()
-{
+void XListParam::BeginChange() {
     if (fApprove) {
         double zero = 0.0;
         fApprove(this, &zero, fApproveUser, 0);
@@ -105,8 +85,7 @@ void XListParam::BeginChange()
     }
 }
 
-void XListParam::EndChange()
-{
+void XListParam::EndChange() {
     if (fApprove) {
         double zero = 0.0;
         fApprove(this, &zero, fApproveUser, 2);
@@ -115,46 +94,30 @@ void XListParam::EndChange()
     }
 }
 
-bool XListParam::SetValueApproved(double value, bool announce)
-{
-    if (fApprove && !fApprove(this, &value, fApproveUser, 1))
-        return false;
+bool XListParam::SetValueApproved(double value, bool announce) {
+    if (fApprove && !fApprove(this, &value, fApproveUser, 1)) return false;
     return fItem ? fItem->SetValueApproved(value, announce) : false;
 }
 
-bool XListParam::PerformAction(const XParamAction& action)
-{
-    if (!fApprove)
-        return fItem ? fItem->PerformAction(action) : false;
+bool XListParam::PerformAction(const XParamAction& action) {
+    if (!fApprove) return fItem ? fItem->PerformAction(action) : false;
     switch (action.kind) {
-    case XParamAction::kBegin:
-        BeginChange();
-        return true;
-    case XParamAction::kSetValue:
-        return SetValueApproved(double(action.amount), true);
-    case XParamAction::kSetStep:
-        return SetStep(action.amount > 0.0f ? uint32(action.amount) : 0);
-    case XParamAction::kSetNormal:
-        return SetValueApproved(Min() + (Max() - Min()) * double(action.amount), true);
-    case XParamAction::kAddValue:
-        return AddToValueApproved(action.amount);
-    case XParamAction::kMoveSteps: {
-        double amount = std::trunc(double(action.amount));
-        if (amount == 0.0 || !(amount == amount))
-            return false;
-        amount = amount > 1e9 ? 1e9 : (amount < -1e9 ? -1e9 : amount);
-        const int64 steps = int64(StepCount());
-        int64 target = int64(StepOf(Value())) + int64(amount);
-        if (target < 0)
-            target = 0;
-        if (target > steps)
-            target = steps;
-        return SetValueApproved(StepValue(uint32(target)), true);
-    }
-    case XParamAction::kEnd:
-        EndChange();
-        return true;
-    default:
-        return false;
+        case XParamAction::kBegin: BeginChange(); return true;
+        case XParamAction::kSetValue: return SetValueApproved(double(action.amount), true);
+        case XParamAction::kSetStep: return SetStep(action.amount > 0.0f ? uint32(action.amount) : 0);
+        case XParamAction::kSetNormal: return SetValueApproved(Min() + (Max() - Min()) * double(action.amount), true);
+        case XParamAction::kAddValue: return AddToValueApproved(action.amount);
+        case XParamAction::kMoveSteps: {
+            double amount = std::trunc(double(action.amount));
+            if (amount == 0.0 || !(amount == amount)) return false;
+            amount = amount > 1e9 ? 1e9 : (amount < -1e9 ? -1e9 : amount);
+            const int64 steps = int64(StepCount());
+            int64 target = int64(StepOf(Value())) + int64(amount);
+            if (target < 0) target = 0;
+            if (target > steps) target = steps;
+            return SetValueApproved(StepValue(uint32(target)), true);
+        }
+        case XParamAction::kEnd: EndChange(); return true;
+        default: return false;
     }
 }

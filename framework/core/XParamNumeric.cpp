@@ -12,34 +12,25 @@
 namespace {
 
 // Truncation toward zero into an int, saturating instead of overflowing.
-int TruncInt(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return 2147483647;
-    if (v <= -2147483648.0)
-        return -2147483647 - 1;
+int TruncInt(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return 2147483647;
+    if (v <= -2147483648.0) return -2147483647 - 1;
     return int(v);
 }
 
 // Truncation into a step number; negative values give step 0.
-uint32 TruncStep(double v)
-{
-    if (!(v > 0.0))
-        return 0;
-    if (v >= 4294967295.0)
-        return 0xFFFFFFFFu;
+uint32 TruncStep(double v) {
+    if (!(v > 0.0)) return 0;
+    if (v >= 4294967295.0) return 0xFFFFFFFFu;
     return uint32(v);
 }
 
-bool IsCubicTaper(const XParamDesc& d)
-{
+bool IsCubicTaper(const XParamDesc& d) {
     return d.unit == kXUnitDbCubic && d.min <= -96.0 && d.max == 0.0;
 }
 
-const XParamDesc& DefaultNumericRow()
-{
+const XParamDesc& DefaultNumericRow() {
     static const XParamDesc row = [] {
         XParamDesc r;
         r.id = -1;
@@ -50,25 +41,20 @@ const XParamDesc& DefaultNumericRow()
 
 }  // namespace
 
-XNumericParam::XNumericParam()
-{
+XNumericParam::XNumericParam() {
     SetDescriptor(&DefaultNumericRow());
 }
 
-XNumericParam::XNumericParam(const XParamDesc* row)
-{
+XNumericParam::XNumericParam(const XParamDesc* row) {
     SetDescriptor(row ? row : &DefaultNumericRow());
 }
 
-XNumericParam::~XNumericParam()
-{
+XNumericParam::~XNumericParam() {
     AnnounceGoingAway();
 }
 
-void XNumericParam::SetDescriptor(const XParamDesc* row)
-{
-    if (!row)
-        return;
+void XNumericParam::SetDescriptor(const XParamDesc* row) {
+    if (!row) return;
     fDesc = *row;
     fCallbacks = row->callbacks ? *row->callbacks : XParamCallbacks();
     if (fDesc.unit == kXUnitOnOff)
@@ -80,51 +66,43 @@ void XNumericParam::SetDescriptor(const XParamDesc* row)
     fValue = fDesc.defaultValue;
 }
 
-void XNumericParam::SetTextCallback(XParamTextFn fn, void* user)
-{
+void XNumericParam::SetTextCallback(XParamTextFn fn, void* user) {
     fCallbacks.text = fn;
     fCallbacks.textUser = user;
 }
 
-void XNumericParam::SetApproveCallback(XParamApproveFn fn, void* user)
-{
+void XNumericParam::SetApproveCallback(XParamApproveFn fn, void* user) {
     fCallbacks.approve = fn;
     fCallbacks.approveUser = user;
 }
 
-void XNumericParam::SetValueCallback(XParamValueFn fn, void* user)
-{
+void XNumericParam::SetValueCallback(XParamValueFn fn, void* user) {
     fCallbacks.value = fn;
     fCallbacks.valueUser = user;
 }
 
-void XNumericParam::SetActionCallback(XParamActionFn fn, void* user)
-{
+void XNumericParam::SetActionCallback(XParamActionFn fn, void* user) {
     fCallbacks.action = fn;
     fCallbacks.actionUser = user;
 }
 
-void XNumericParam::SetShortTextCallback(XParamShortTextFn fn, void* user1, void* user2)
-{
+void XNumericParam::SetShortTextCallback(XParamShortTextFn fn, void* user1, void* user2) {
     fShortText = fn;
     fShortUser1 = user1;
     fShortUser2 = user2;
 }
 
-const char* XNumericParam::ShortValueText(double value)
-{
+const char* XNumericParam::ShortValueText(double value) {
     static XString result;
     return ShortenedValueText(fShortText, fShortUser1, fShortUser2, value, result);
 }
 
-void XNumericParam::SetMax(double max)
-{
+void XNumericParam::SetMax(double max) {
     fDesc.max = max;
     fSteps = TruncStep(max + 1.0);
 }
 
-double XNumericParam::StepValue(uint32 step)
-{
+double XNumericParam::StepValue(uint32 step) {
     if (fCallbacks.stepMap) {
         double value = 0.0;
         uint32 s = step;
@@ -134,28 +112,23 @@ double XNumericParam::StepValue(uint32 step)
     const uint32 steps = fSteps;
     if (IsCubicTaper(fDesc)) {
         uint32 divisor = (steps > 1 && step != steps) ? steps - 1 : steps;
-        if (divisor == 0)
-            divisor = 1;
+        if (divisor == 0) divisor = 1;
         return DbCube(float(step) / float(divisor));
     }
     if (fDesc.unit == kXUnitInteger) {
         const double v = fDesc.min + double(step);
         return v > fDesc.max ? fDesc.max : v;
     }
-    if (fDesc.unit == kXUnitOnOff)
-        return step == 0 ? 0.0 : 1.0;
+    if (fDesc.unit == kXUnitOnOff) return step == 0 ? 0.0 : 1.0;
     const uint32 divisor = StepDivisor();
-    if (fDesc.unit == kXUnitDbFader)
-        return FaderPosToDb(float(step) * 100.0f / float(divisor));
+    if (fDesc.unit == kXUnitDbFader) return FaderPosToDb(float(step) * 100.0f / float(divisor));
     const float size = float(fDesc.max - fDesc.min) / float(divisor);
     const double v = fDesc.min + double(size) * double(step);
-    if (fDesc.max < v)
-        return fDesc.max;
+    if (fDesc.max < v) return fDesc.max;
     return double(float(v));
 }
 
-uint32 XNumericParam::StepOf(double value)
-{
+uint32 XNumericParam::StepOf(double value) {
     if (fCallbacks.stepMap) {
         double v = value;
         uint32 step = 0;
@@ -163,12 +136,9 @@ uint32 XNumericParam::StepOf(double value)
         return step;
     }
     const uint32 steps = fSteps;
-    if (IsCubicTaper(fDesc))
-        return TruncStep(double(float(steps > 0 ? steps - 1 : 0) * InverseDbCube(float(value))));
-    if (fDesc.unit == kXUnitInteger)
-        return TruncStep(value - fDesc.min);
-    if (fDesc.unit == kXUnitOnOff)
-        return value == 0.0 ? 0 : 1;
+    if (IsCubicTaper(fDesc)) return TruncStep(double(float(steps > 0 ? steps - 1 : 0) * InverseDbCube(float(value))));
+    if (fDesc.unit == kXUnitInteger) return TruncStep(value - fDesc.min);
+    if (fDesc.unit == kXUnitOnOff) return value == 0.0 ? 0 : 1;
     if (fDesc.unit == kXUnitDbFader) {
         const float pos = FaderDbToPos(float(value)) * 0.01f;
         return TruncStep(double(pos * float(steps > 0 ? steps - 1 : 0)));
@@ -177,66 +147,50 @@ uint32 XNumericParam::StepOf(double value)
     return TruncStep(std::floor((value - fDesc.min) / double(size) + 0.5));
 }
 
-double XNumericParam::Value()
-{
-    if (fCallbacks.value)
-        return fCallbacks.value(this, fValue, fCallbacks.valueUser);
+double XNumericParam::Value() {
+    if (fCallbacks.value) return fCallbacks.value(this, fValue, fCallbacks.valueUser);
     return fValue;
 }
 
-const char* XNumericParam::UnitText(int32 unit, double v)
-{
+const char* XNumericParam::UnitText(int32 unit, double v) {
     static char text[128];
     switch (unit) {
-    case kXUnitInteger:
-        std::snprintf(text, sizeof text, "%d", TruncInt(v));
-        break;
-    case kXUnitOnOff:
-        std::snprintf(text, sizeof text, "%s", v == 0.0 ? "Off" : "On");
-        break;
-    case kXUnitPercent:
-        std::snprintf(text, sizeof text, "%d%%", TruncInt(v * 100.0));
-        break;
-    case kXUnitSeconds:
-        std::snprintf(text, sizeof text, "%.2f s", v);
-        break;
-    case kXUnitMilliseconds:
-        std::snprintf(text, sizeof text, "%.1f ms", v);
-        break;
-    case kXUnitFrequency:
-        if (v > 1000.0)
-            std::snprintf(text, sizeof text, "%.2f kHz", v * 0.001);
-        else
-            std::snprintf(text, sizeof text, "%.2f Hz", v);
-        break;
-    case kXUnitDbCubic:
-    case kXUnitDbFader:
-        if (v <= -96.0)
-            std::snprintf(text, sizeof text, "-oo dB");
-        else
-            std::snprintf(text, sizeof text, "%.2f dB", v);
-        break;
-    case kXUnitPan: {
-        // Single-precision thresholds, double-precision arithmetic.
-        const double left = double(0.475f);
-        const double right = double(0.525f);
-        if (v < left)
-            std::snprintf(text, sizeof text, "L %d", TruncInt((left - v) * 50.0 * 2.105263159545835));
-        else if (v > right)
-            std::snprintf(text, sizeof text, "R %d", TruncInt((v - right) * 50.0 * 2.105263159545835));
-        else
-            std::snprintf(text, sizeof text, "C");
-        break;
-    }
-    default:
-        std::snprintf(text, sizeof text, "%.2f", v);
-        break;
+        case kXUnitInteger: std::snprintf(text, sizeof text, "%d", TruncInt(v)); break;
+        case kXUnitOnOff: std::snprintf(text, sizeof text, "%s", v == 0.0 ? "Off" : "On"); break;
+        case kXUnitPercent: std::snprintf(text, sizeof text, "%d%%", TruncInt(v * 100.0)); break;
+        case kXUnitSeconds: std::snprintf(text, sizeof text, "%.2f s", v); break;
+        case kXUnitMilliseconds: std::snprintf(text, sizeof text, "%.1f ms", v); break;
+        case kXUnitFrequency:
+            if (v > 1000.0)
+                std::snprintf(text, sizeof text, "%.2f kHz", v * 0.001);
+            else
+                std::snprintf(text, sizeof text, "%.2f Hz", v);
+            break;
+        case kXUnitDbCubic:
+        case kXUnitDbFader:
+            if (v <= -96.0)
+                std::snprintf(text, sizeof text, "-oo dB");
+            else
+                std::snprintf(text, sizeof text, "%.2f dB", v);
+            break;
+        case kXUnitPan: {
+            // Single-precision thresholds, double-precision arithmetic.
+            const double left = double(0.475f);
+            const double right = double(0.525f);
+            if (v < left)
+                std::snprintf(text, sizeof text, "L %d", TruncInt((left - v) * 50.0 * 2.105263159545835));
+            else if (v > right)
+                std::snprintf(text, sizeof text, "R %d", TruncInt((v - right) * 50.0 * 2.105263159545835));
+            else
+                std::snprintf(text, sizeof text, "C");
+            break;
+        }
+        default: std::snprintf(text, sizeof text, "%.2f", v); break;
     }
     return text;
 }
 
-const char* XNumericParam::ValueText(double value)
-{
+const char* XNumericParam::ValueText(double value) {
     if (fCallbacks.text) {
         const char* text = fCallbacks.text(this, value, fCallbacks.textUser);
         return text ? text : "";
@@ -256,79 +210,57 @@ const char* XNumericParam::ValueText(double value)
     return UnitText(fDesc.unit, value);
 }
 
-bool XNumericParam::Accepts(double value) const
-{
+bool XNumericParam::Accepts(double value) const {
     // A NaN is neither in nor out of range by comparison; it is refused.
-    if (std::isnan(value))
-        return false;
+    if (std::isnan(value)) return false;
     return !(value == fValue || value > fDesc.max || value < fDesc.min);
 }
 
-bool XNumericParam::SetValue(double value, bool notify)
-{
-    if (!Accepts(value))
-        return false;
+bool XNumericParam::SetValue(double value, bool notify) {
+    if (!Accepts(value)) return false;
     fValue = value;
-    if (notify)
-        Changed(kXParamChanged);
+    if (notify) Changed(kXParamChanged);
     MarkModified();
     return true;
 }
 
-bool XNumericParam::SetValueQuietly(double value, bool notify)
-{
-    if (!Accepts(value))
-        return false;
+bool XNumericParam::SetValueQuietly(double value, bool notify) {
+    if (!Accepts(value)) return false;
     fValue = value;
-    if (notify)
-        NotifyObserversDirectly(kXParamChanged);
+    if (notify) NotifyObserversDirectly(kXParamChanged);
     return true;
 }
 
-bool XNumericParam::SetValueApproved(double value, bool announce)
-{
-    if (fCallbacks.approve && !fCallbacks.approve(this, &value, fCallbacks.approveUser, 1))
-        return false;
+bool XNumericParam::SetValueApproved(double value, bool announce) {
+    if (fCallbacks.approve && !fCallbacks.approve(this, &value, fCallbacks.approveUser, 1)) return false;
     const bool changed = SetValue(value, false);
-    if (changed && announce)
-        Changed(kXParamChangedApproved);
+    if (changed && announce) Changed(kXParamChangedApproved);
     return changed;
 }
 
-bool XNumericParam::SetFromText(const char* text, bool notify)
-{
-    if (!text)
-        return false;
+bool XNumericParam::SetFromText(const char* text, bool notify) {
+    if (!text) return false;
     XString t(text);
-    if (t.IsInteger())
-        return SetValue(double(std::strtol(text, nullptr, 10)), notify);
-    if (t.IsFloat())
-        return SetValue(std::strtod(text, nullptr), notify);
+    if (t.IsInteger()) return SetValue(double(std::strtol(text, nullptr, 10)), notify);
+    if (t.IsFloat()) return SetValue(std::strtod(text, nullptr), notify);
     const uint32 steps = StepCount();
-    if (steps < 1 || steps > 19)
-        return false;
+    if (steps < 1 || steps > 19) return false;
     for (uint32 i = 0; i < steps; ++i) {
         const double v = StepValue(i);
-        if (std::strcmp(ValueText(v), text) == 0)
-            return SetValue(v, notify);
+        if (std::strcmp(ValueText(v), text) == 0) return SetValue(v, notify);
     }
     return false;
 }
 
-bool XNumericParam::SetFromTextApproved(const char* text, bool announce)
-{
-    if (!text)
-        return false;
+bool XNumericParam::SetFromTextApproved(const char* text, bool announce) {
+    if (!text) return false;
     XString t(text);
-    if (t.IsInteger())
-        return SetValueApproved(double(std::strtol(text, nullptr, 10)), announce);
-    if (t.IsFloat())
-        return SetValueApproved(std::strtod(text, nullptr), announce);
+    if (t.IsInteger()) return SetValueApproved(double(std::strtol(text, nullptr, 10)), announce);
+    if (t.IsFloat()) return SetValueApproved(std::strtod(text, nullptr), announce);
     return false;
 }
 
-void XNumericParam::BeginChange()
-{
+void XNumericParam::BeginChange() {
     fChanging = true;
     if (fCallbacks.approve) {
         double zero = 0.0;
@@ -340,8 +272,7 @@ void XNumericParam::BeginChange()
     }
 }
 
-void XNumericParam::EndChange()
-{
+void XNumericParam::EndChange() {
     if (fCallbacks.approve) {
         double zero = 0.0;
         fCallbacks.approve(this, &zero, fCallbacks.approveUser, 2);
@@ -353,47 +284,34 @@ void XNumericParam::EndChange()
     fChanging = false;
 }
 
-bool XNumericParam::PerformAction(const XParamAction& given)
-{
+bool XNumericParam::PerformAction(const XParamAction& given) {
     XParamAction action = given;
-    if (fCallbacks.action && !fCallbacks.action(this, &action, fCallbacks.actionUser))
-        return false;
+    if (fCallbacks.action && !fCallbacks.action(this, &action, fCallbacks.actionUser)) return false;
     switch (action.kind) {
-    case XParamAction::kBegin:
-        BeginChange();
-        return true;
-    case XParamAction::kSetValue:
-        return SetValueApproved(double(action.amount), true);
-    case XParamAction::kSetStep:
-        return SetStep(TruncStep(double(action.amount)));
-    case XParamAction::kSetNormal:
-        return SetValueApproved(Min() + (Max() - Min()) * double(action.amount), true);
-    case XParamAction::kAddValue:
-        return AddToValueApproved(action.amount);
-    case XParamAction::kMoveSteps: {
-        const int n = TruncInt(double(action.amount));
-        if (n == 0)
-            return false;
-        const int64 steps = int64(StepCount());
-        const int64 s = int64(StepOf(Value()));
-        const int64 m = n < 0 ? -int64(n) : int64(n);
-        const bool wraps = steps <= 2 && Min() == 0.0 && Max() <= 2.0;
-        int64 result;
-        if (n < 0)
-            result = s < m ? (wraps ? steps : 0) : s - m;
-        else
-            result = steps - s < m ? (wraps ? 0 : steps) : s + m;
-        return SetValueApproved(StepValue(uint32(result)), true);
-    }
-    case XParamAction::kEnd:
-        EndChange();
-        return true;
-    default:
-        return false;
+        case XParamAction::kBegin: BeginChange(); return true;
+        case XParamAction::kSetValue: return SetValueApproved(double(action.amount), true);
+        case XParamAction::kSetStep: return SetStep(TruncStep(double(action.amount)));
+        case XParamAction::kSetNormal: return SetValueApproved(Min() + (Max() - Min()) * double(action.amount), true);
+        case XParamAction::kAddValue: return AddToValueApproved(action.amount);
+        case XParamAction::kMoveSteps: {
+            const int n = TruncInt(double(action.amount));
+            if (n == 0) return false;
+            const int64 steps = int64(StepCount());
+            const int64 s = int64(StepOf(Value()));
+            const int64 m = n < 0 ? -int64(n) : int64(n);
+            const bool wraps = steps <= 2 && Min() == 0.0 && Max() <= 2.0;
+            int64 result;
+            if (n < 0)
+                result = s < m ? (wraps ? steps : 0) : s - m;
+            else
+                result = steps - s < m ? (wraps ? 0 : steps) : s + m;
+            return SetValueApproved(StepValue(uint32(result)), true);
+        }
+        case XParamAction::kEnd: EndChange(); return true;
+        default: return false;
     }
 }
 
-bool XNumericParam::StepBy(int32 steps, bool)
-{
+bool XNumericParam::StepBy(int32 steps, bool) {
     return PerformAction(XParamAction{XParamAction::kMoveSteps, float(steps), platform::TickCount()});
 }

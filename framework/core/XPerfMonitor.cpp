@@ -17,44 +17,39 @@ struct Lists {
     std::vector<XRegisteredObject*> registered;
 };
 
-Lists& TheLists()
-{
+Lists& TheLists() {
     static Lists* lists = new Lists;
     return *lists;
 }
 
-const char* const kPropertyNames[] = {"",          "Total Micros",  "Measurements",
-                                      "Avg Micros", "Peak Micros", "CPU %",
-                                      "uS Per Sample", "Frame Micros"};
+const char* const kPropertyNames[] = {"",      "Total Micros",  "Measurements", "Avg Micros", "Peak Micros",
+                                      "CPU %", "uS Per Sample", "Frame Micros"};
 
 }  // namespace
 
-XPerfMonitor::XPerfMonitor()
-{
+XPerfMonitor::XPerfMonitor() {
     fMeasurement.Start();
     fAverageWindow.Start();
     fPeakWindow.Start();
 }
 
-XPerfMonitor::~XPerfMonitor()
-{
+XPerfMonitor::~XPerfMonitor() {
     Lists& lists = TheLists();
     std::lock_guard<std::recursive_mutex> hold(lists.lock);
-    lists.monitors.erase(std::remove(lists.monitors.begin(), lists.monitors.end(), this),
-                         lists.monitors.end());
+    lists.monitors.erase(std::remove(lists.monitors.begin(), lists.monitors.end(), this), lists.monitors.end());
 }
 
-void XPerfMonitor::StartMeasurement() { fMeasurement.Start(); }
+void XPerfMonitor::StartMeasurement() {
+    fMeasurement.Start();
+}
 
-uint32 XPerfMonitor::EndMeasurement()
-{
+uint32 XPerfMonitor::EndMeasurement() {
     uint32 sample = fMeasurement.ElapsedMicros();
     AddSample(sample);
     return sample;
 }
 
-void XPerfMonitor::AddSample(uint32 sample)
-{
+void XPerfMonitor::AddSample(uint32 sample) {
     fLastSample = sample;
     if (static_cast<uint64>(fAverageWindow.ElapsedMicros()) > uint64(fAverageWindowMs) * 1000) {
         // The new window starts from one sample equal to the old average.
@@ -66,29 +61,25 @@ void XPerfMonitor::AddSample(uint32 sample)
         fPeak = 0;
         fPeakWindow.Start();
     }
-    if (sample > fPeak)
-        fPeak = sample;
+    if (sample > fPeak) fPeak = sample;
     fTotal += sample;
     fCount += 1;
     fUpdated = true;
     fAverage = static_cast<double>(fTotal) / static_cast<double>(fCount);
 }
 
-bool XPerfMonitor::TakeUpdated()
-{
+bool XPerfMonitor::TakeUpdated() {
     bool was = fUpdated;
     fUpdated = false;
     return was;
 }
 
-void XPerfMonitor::SetWindowLengths(uint32 averageMs, uint32 peakMs)
-{
+void XPerfMonitor::SetWindowLengths(uint32 averageMs, uint32 peakMs) {
     fAverageWindowMs = averageMs;
     fPeakWindowMs = peakMs;
 }
 
-void XPerfMonitor::Register(const char* name)
-{
+void XPerfMonitor::Register(const char* name) {
     XPropertyProvider::Register(name);
     Lists& lists = TheLists();
     bool first;
@@ -100,69 +91,58 @@ void XPerfMonitor::Register(const char* name)
     XApplication* app = GetApplication();
     if (first && app) {
         XPerformanceHandler& handler = PerformanceHandler();
-        if (!handler.Looper())
-            app->AddHandler(&handler);
+        if (!handler.Looper()) app->AddHandler(&handler);
         app->AddPulse(&handler, kXPerfPulseCode, kXPerfPulsePeriodMs, false);
     }
 }
 
-int32 XPerfMonitor::PropertyCount() { return 8; }
+int32 XPerfMonitor::PropertyCount() {
+    return 8;
+}
 
-uint8 XPerfMonitor::PropertyInfo(int32 id, XString* name)
-{
+uint8 XPerfMonitor::PropertyInfo(int32 id, XString* name) {
     bool known = id >= 1 && id <= 7;
-    if (name)
-        *name = known ? kPropertyNames[id] : "";
-    if (!known)
-        return kXPropNone;
+    if (name) *name = known ? kPropertyNames[id] : "";
+    if (!known) return kXPropNone;
     return (id == 1 || id == 2 || id == 4) ? kXPropInt : kXPropDouble;
 }
 
-int32 XPerfMonitor::IntValue(int32 id, int32)
-{
+int32 XPerfMonitor::IntValue(int32 id, int32) {
     switch (id) {
-    case PROPID_PROFILE_TOTAL_MICROS: return static_cast<int32>(static_cast<uint32>(fTotal));
-    case PROPID_PROFILE_MEASUREMENTS: return static_cast<int32>(static_cast<uint32>(fCount));
-    case PROPID_PROFILE_PEAK_MICROS: return static_cast<int32>(static_cast<uint32>(fPeak));
-    default: return 0;
+        case PROPID_PROFILE_TOTAL_MICROS: return static_cast<int32>(static_cast<uint32>(fTotal));
+        case PROPID_PROFILE_MEASUREMENTS: return static_cast<int32>(static_cast<uint32>(fCount));
+        case PROPID_PROFILE_PEAK_MICROS: return static_cast<int32>(static_cast<uint32>(fPeak));
+        default: return 0;
     }
 }
 
-float XPerfMonitor::FloatValue(int32 id, int32 unused) { return static_cast<float>(DoubleValue(id, unused)); }
+float XPerfMonitor::FloatValue(int32 id, int32 unused) {
+    return static_cast<float>(DoubleValue(id, unused));
+}
 
-double XPerfMonitor::DoubleValue(int32 id, int32)
-{
+double XPerfMonitor::DoubleValue(int32 id, int32) {
     switch (id) {
-    case PROPID_PROFILE_AVG_MICROS: return fAverage;
-    case PROPID_PROFILE_CPU_PERCENT: return fProcessorShare;
-    default: return 0.0;
+        case PROPID_PROFILE_AVG_MICROS: return fAverage;
+        case PROPID_PROFILE_CPU_PERCENT: return fProcessorShare;
+        default: return 0.0;
     }
 }
 
-void XPerfMonitor::ValueText(int32 id, XString* out, int32 unused)
-{
-    if (!out)
-        return;
+void XPerfMonitor::ValueText(int32 id, XString* out, int32 unused) {
+    if (!out) return;
     switch (id) {
-    case PROPID_PROFILE_TOTAL_MICROS:
-    case PROPID_PROFILE_PEAK_MICROS:
-        out->Format("%d", IntValue(id, unused));
-        break;
-    case PROPID_PROFILE_AVG_MICROS:
-    case PROPID_PROFILE_US_PER_SAMPLE:
-    case PROPID_PROFILE_FRAME_MICROS:
-        FormatNumber(out, DoubleValue(id, unused), 2, false);
-        break;
-    default:
-        XPropertyProvider::ValueText(id, out, unused);
-        break;
+        case PROPID_PROFILE_TOTAL_MICROS:
+        case PROPID_PROFILE_PEAK_MICROS: out->Format("%d", IntValue(id, unused)); break;
+        case PROPID_PROFILE_AVG_MICROS:
+        case PROPID_PROFILE_US_PER_SAMPLE:
+        case PROPID_PROFILE_FRAME_MICROS: FormatNumber(out, DoubleValue(id, unused), 2, false); break;
+        default: XPropertyProvider::ValueText(id, out, unused); break;
     }
 }
 
 XPerformanceHandler::XPerformanceHandler() : XHandler("Performance Handler") {}
 
-void XPerformanceHandler::HandlePulse(int32)
-{
+void XPerformanceHandler::HandlePulse(int32) {
     std::vector<XPerfMonitor*> monitors;
     {
         Lists& lists = TheLists();
@@ -170,50 +150,41 @@ void XPerformanceHandler::HandlePulse(int32)
         monitors = lists.monitors;
     }
     for (XPerfMonitor* monitor : monitors) {
-        if (monitor->TakeUpdated())
-            monitor->NotifyListeners(-1);
+        if (monitor->TakeUpdated()) monitor->NotifyListeners(-1);
     }
 }
 
-XPerformanceHandler& PerformanceHandler()
-{
+XPerformanceHandler& PerformanceHandler() {
     static XPerformanceHandler* handler = new XPerformanceHandler;
     return *handler;
 }
 
-int32 CountPerfMonitors()
-{
+int32 CountPerfMonitors() {
     Lists& lists = TheLists();
     std::lock_guard<std::recursive_mutex> hold(lists.lock);
     return static_cast<int32>(lists.monitors.size());
 }
 
-XPerfMonitor* PerfMonitorAt(int32 index)
-{
+XPerfMonitor* PerfMonitorAt(int32 index) {
     Lists& lists = TheLists();
     std::lock_guard<std::recursive_mutex> hold(lists.lock);
-    if (index < 0 || index >= static_cast<int32>(lists.monitors.size()))
-        return nullptr;
+    if (index < 0 || index >= static_cast<int32>(lists.monitors.size())) return nullptr;
     return lists.monitors[static_cast<size_t>(index)];
 }
 
-XRegisteredObject::XRegisteredObject()
-{
+XRegisteredObject::XRegisteredObject() {
     Lists& lists = TheLists();
     std::lock_guard<std::recursive_mutex> hold(lists.lock);
     lists.registered.push_back(this);
 }
 
-XRegisteredObject::~XRegisteredObject()
-{
+XRegisteredObject::~XRegisteredObject() {
     Lists& lists = TheLists();
     std::lock_guard<std::recursive_mutex> hold(lists.lock);
-    lists.registered.erase(std::remove(lists.registered.begin(), lists.registered.end(), this),
-                           lists.registered.end());
+    lists.registered.erase(std::remove(lists.registered.begin(), lists.registered.end(), this), lists.registered.end());
 }
 
-int32 CountRegisteredObjects()
-{
+int32 CountRegisteredObjects() {
     Lists& lists = TheLists();
     std::lock_guard<std::recursive_mutex> hold(lists.lock);
     return static_cast<int32>(lists.registered.size());

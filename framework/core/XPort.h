@@ -43,8 +43,7 @@ int32 PortCapacity(int32 id);
 
 // Writes a block of length bytes that fill(data, context) fills in place, sparing the
 // caller a buffer of its own. fill answers false to abandon the write (answer -1).
-int32 WritePortWith(int32 id, int32 code, int32 length, bool (*fill)(void* data, void* context),
-                    void* context);
+int32 WritePortWith(int32 id, int32 code, int32 length, bool (*fill)(void* data, void* context), void* context);
 
 // With on, every port operation also takes one lock shared by all ports, as ports did
 // before each had its own; for benchmarks that compare the two. Off by default.

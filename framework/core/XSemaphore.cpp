@@ -9,10 +9,18 @@ namespace {
 std::atomic<int32> gLiveCounted{0};
 }
 
-XCountedObject::XCountedObject() { gLiveCounted.fetch_add(1); }
-XCountedObject::XCountedObject(const XCountedObject&) { gLiveCounted.fetch_add(1); }
-XCountedObject::~XCountedObject() { gLiveCounted.fetch_sub(1); }
-int32 XCountedObject::LiveCount() { return gLiveCounted.load(); }
+XCountedObject::XCountedObject() {
+    gLiveCounted.fetch_add(1);
+}
+XCountedObject::XCountedObject(const XCountedObject&) {
+    gLiveCounted.fetch_add(1);
+}
+XCountedObject::~XCountedObject() {
+    gLiveCounted.fetch_sub(1);
+}
+int32 XCountedObject::LiveCount() {
+    return gLiveCounted.load();
+}
 
 XSemaphore::XSemaphore(int32 maximum) : maximum_(maximum), owner_(true) {
     if (maximum_ < 1) FatalExit("CreateSemaphore() failed");

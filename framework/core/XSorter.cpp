@@ -47,4 +47,6 @@ void XSorter::Sort(int32 first, int32 end) {
     SortRange(first, end, c, s);
 }
 
-void XSorter::SortAll(int32 n) { Sort(1, n + 1); }
+void XSorter::SortAll(int32 n) {
+    Sort(1, n + 1);
+}

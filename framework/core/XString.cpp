@@ -23,9 +23,13 @@ char gEmptyText[1] = {0};
 // destroyed: strings destroyed during process exit still give their storage back.
 std::atomic<XBlockPool*> gPools[4];
 
-XBlockPool* PoolFor(uint32 size) { return XBlockPool::Shared(gPools[size / 32 - 1], size, 100); }
+XBlockPool* PoolFor(uint32 size) {
+    return XBlockPool::Shared(gPools[size / 32 - 1], size, 100);
+}
 
-uint32 StorageSizeFor(uint32 n) { return n < 32 ? 32 : (n + 31) & ~31u; }
+uint32 StorageSizeFor(uint32 n) {
+    return n < 32 ? 32 : (n + 31) & ~31u;
+}
 
 char* AllocStorage(uint32 size) {
     if (size <= 128) return static_cast<char*>(PoolFor(size)->Alloc(size));
@@ -55,7 +59,9 @@ const char* LastOf(const char* text, char c, uint32 n) {
     return nullptr;
 }
 
-int16 Sign(int v) { return int16(v < 0 ? -1 : (v > 0 ? 1 : 0)); }
+int16 Sign(int v) {
+    return int16(v < 0 ? -1 : (v > 0 ? 1 : 0));
+}
 
 constexpr uint32 kMaxLength = 100000;
 constexpr uint32 kLargestStorage = 0x7FFFFFE0;
@@ -66,7 +72,9 @@ constexpr uint32 kLargestStorage = 0x7FFFFFE0;
 
 XString::XString() : text_(nullptr), length_(0), storageSize_(0) {}
 
-XString::XString(const char* text) : XString() { Assign(text); }
+XString::XString(const char* text) : XString() {
+    Assign(text);
+}
 
 XString::XString(const XString& other) : XString() {
     if (other.text_) SetBytes(other.text_, other.length_);
@@ -79,7 +87,9 @@ XString::XString(XString&& other) noexcept
     other.storageSize_ = 0;
 }
 
-XString::~XString() { FreeStorage(text_, storageSize_); }
+XString::~XString() {
+    FreeStorage(text_, storageSize_);
+}
 
 void XString::Reserve(uint32 n) {
     if (storageSize_ >= n || n > kLargestStorage) return;
@@ -192,7 +202,9 @@ void XString::SetLength(uint32 n) {
     length_ = n;
 }
 
-const char* XString::CStr() const { return text_ ? text_ : gEmptyText; }
+const char* XString::CStr() const {
+    return text_ ? text_ : gEmptyText;
+}
 
 void XString::CopyTo(char* buffer, int16 size) const {
     if (!buffer) return;
@@ -209,7 +221,6 @@ XString& XString::operator+=(const XString& other) {
     if (other.length_) AppendBytes(other.text_, other.length_);
     return *this;
 }
-
 
 XString& XString::AppendCharSlow(char c) {
     Grow(1);
@@ -352,9 +363,13 @@ void XString::TrimRight(char c, XString& out) const {
 
 // ---- reading ----
 
-char XString::CharAt(uint32 i) const { return i < length_ ? text_[i] : ' '; }
+char XString::CharAt(uint32 i) const {
+    return i < length_ ? text_[i] : ' ';
+}
 
-bool XString::EndsWith(char c) const { return length_ > 0 && text_[length_ - 1] == c; }
+bool XString::EndsWith(char c) const {
+    return length_ > 0 && text_[length_ - 1] == c;
+}
 
 void XString::Mid(uint32 pos, uint32 count, XString& out) const {
     if (pos >= length_ || count == 0) {
@@ -415,7 +430,6 @@ XString XString::Tokenize(uint32& cursor, char separator) const {
     }
     return token;
 }
-
 
 bool XString::FindNext(const char* text, uint32& cursor, bool noCase) const {
     if (!text || !text_ || cursor >= length_) return false;
@@ -686,7 +700,9 @@ void XString::SplitPath(XStringList& out, bool withRoot) const {
 
 // ---- free functions ----
 
-bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+bool IsDigitChar(char c) {
+    return c >= '0' && c <= '9';
+}
 
 char ShiftedDigitChar(char c) {
     static const char kShifted[] = ")!@#$%^&*(";

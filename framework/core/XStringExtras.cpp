@@ -4,13 +4,10 @@
 
 #include "core/XString.h"
 
-void XString::RemoveLastComponent()
-{
-    if (Length() <= 2)
-        return;
+void XString::RemoveLastComponent() {
+    if (Length() <= 2) return;
     uint32 end = Length();
-    while (end > 0 && CStr()[end - 1] == '\\')
-        --end;
+    while (end > 0 && CStr()[end - 1] == '\\') --end;
     uint32 cut = 0;
     for (uint32 i = end; i > 0; --i) {
         if (CStr()[i - 1] == '\\') {
@@ -21,62 +18,51 @@ void XString::RemoveLastComponent()
     SetLength(cut);
 }
 
-XQString XString::Left(uint32 n) const
-{
+XQString XString::Left(uint32 n) const {
     XQString out;
     Substring(out, 0, n);
     return out;
 }
 
-XQString XString::Right(uint32 n) const
-{
+XQString XString::Right(uint32 n) const {
     XQString out;
     const uint32 len = Length();
     Substring(out, n >= len ? 0 : len - n, n);
     return out;
 }
 
-XQString XString::Mid(uint32 pos, uint32 n) const
-{
+XQString XString::Mid(uint32 pos, uint32 n) const {
     XQString out;
     Substring(out, pos, n);
     return out;
 }
 
-void XString::Substring(XString& out, uint32 pos, uint32 n) const
-{
+void XString::Substring(XString& out, uint32 pos, uint32 n) const {
     out.Assign("");
-    if (pos >= Length() || n == 0)
-        return;
+    if (pos >= Length() || n == 0) return;
     const uint32 count = n < Length() - pos ? n : Length() - pos;
     out.SetBytes(CStr() + pos, count);
 }
 
-void XString::Erase(uint32 pos, uint32 n)
-{
-    if (pos >= Length())
-        return;
+void XString::Erase(uint32 pos, uint32 n) {
+    if (pos >= Length()) return;
     if (Length() - pos < n)
         SetLength(pos);
     else
         Remove(pos, n);
 }
 
-XString& XString::InsertAt(uint32 pos, const XString& other)
-{
+XString& XString::InsertAt(uint32 pos, const XString& other) {
     Insert(pos, other);
     return *this;
 }
 
-XResult XString::AppendN(const XString& other, uint32 n)
-{
+XResult XString::AppendN(const XString& other, uint32 n) {
     return AppendN(other.CStr(), n);
 }
 
-bool FindLowestPlaceholder(const char* text, int32& number, uint32& position)
-{
-    if (!text)
-        return false;
+bool FindLowestPlaceholder(const char* text, int32& number, uint32& position) {
+    if (!text) return false;
     int32 lowest = 10;
     for (const char* p = std::strchr(text, '%'); p; p = std::strchr(p + 1, '%')) {
         const char c = p[1];
@@ -85,18 +71,15 @@ bool FindLowestPlaceholder(const char* text, int32& number, uint32& position)
             position = uint32(p - text);
         }
     }
-    if (lowest > 9)
-        return false;
+    if (lowest > 9) return false;
     number = lowest;
     return true;
 }
 
-XQString XString::Arg(const char* text) const
-{
+XQString XString::Arg(const char* text) const {
     int32 number = 0;
     uint32 at = 0;
-    if (!FindLowestPlaceholder(CStr(), number, at))
-        return XQString(*this);
+    if (!FindLowestPlaceholder(CStr(), number, at)) return XQString(*this);
     XQString out;
     Substring(out, 0, at);
     out += text;
@@ -104,8 +87,7 @@ XQString XString::Arg(const char* text) const
     return out;
 }
 
-XQString XString::ArgInt(int32 number) const
-{
+XQString XString::ArgInt(int32 number) const {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%d", number);
     return Arg(digits);

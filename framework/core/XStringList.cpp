@@ -2,7 +2,9 @@
 
 XStringList::XStringList() = default;
 
-XStringList::~XStringList() { MakeEmpty(); }
+XStringList::~XStringList() {
+    MakeEmpty();
+}
 
 XString* XStringList::AddString(const char* text) {
     XString* s = new XString(text);
@@ -13,7 +15,9 @@ XString* XStringList::AddString(const char* text) {
     return s;
 }
 
-XString* XStringList::StringObjectAt(int32 index) const { return static_cast<XString*>(ItemAt(index)); }
+XString* XStringList::StringObjectAt(int32 index) const {
+    return static_cast<XString*>(ItemAt(index));
+}
 
 const char* XStringList::StringAt(int32 index) const {
     XString* s = StringObjectAt(index);

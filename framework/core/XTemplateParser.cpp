@@ -17,16 +17,45 @@ namespace {
 // ---- process-wide tables ----------------------------------------------------------------------
 
 const XKeyword kAttributeTable[] = {
-    {"name", 1},           {"frame", 2},           {"framewh", 3},         {"textrect", 4},
-    {"geometry", 5},       {"constraint", 6},      {"label", 7},           {"imagename", 8},
-    {"location", 9},       {"center", 10},         {"hiliteforecolor", 11}, {"hilitebackcolor", 12},
-    {"forecolor", 13},     {"backcolor", 14},      {"textcolor", 15},      {"textlitcolor", 16},
-    {"effectcolor", 17},   {"color1", 18},         {"color2", 19},         {"color3", 20},
-    {"color4", 21},        {"colorkey", 22},       {"param", 23},          {"basepath", 24},
-    {"view", 25},          {"widget", 26},         {"pushparent", 27},     {"popparent", 28},
-    {"arraywidth", 29},    {"arrayheight", 30},    {"arraysize", 31},      {"arrayBaseIndex", 32},
-    {"scratchstr", 33},    {"paramscratchstr", 34}, {"commandname", 35},   {"item", 36},
-    {"menu", 37},          {"createparam", 38},    {"addtoview", 39},
+    {"name", 1},
+    {"frame", 2},
+    {"framewh", 3},
+    {"textrect", 4},
+    {"geometry", 5},
+    {"constraint", 6},
+    {"label", 7},
+    {"imagename", 8},
+    {"location", 9},
+    {"center", 10},
+    {"hiliteforecolor", 11},
+    {"hilitebackcolor", 12},
+    {"forecolor", 13},
+    {"backcolor", 14},
+    {"textcolor", 15},
+    {"textlitcolor", 16},
+    {"effectcolor", 17},
+    {"color1", 18},
+    {"color2", 19},
+    {"color3", 20},
+    {"color4", 21},
+    {"colorkey", 22},
+    {"param", 23},
+    {"basepath", 24},
+    {"view", 25},
+    {"widget", 26},
+    {"pushparent", 27},
+    {"popparent", 28},
+    {"arraywidth", 29},
+    {"arrayheight", 30},
+    {"arraysize", 31},
+    {"arrayBaseIndex", 32},
+    {"scratchstr", 33},
+    {"paramscratchstr", 34},
+    {"commandname", 35},
+    {"item", 36},
+    {"menu", 37},
+    {"createparam", 38},
+    {"addtoview", 39},
 };
 
 std::map<std::string, int32>& AttributeTable() {
@@ -119,7 +148,9 @@ int32 Clamp32(int64 v) {
     return int32(v);
 }
 
-int32 DecimalValue(const char* text) { return Clamp32(std::strtoll(text ? text : "", nullptr, 10)); }
+int32 DecimalValue(const char* text) {
+    return Clamp32(std::strtoll(text ? text : "", nullptr, 10));
+}
 
 XRect MovedBy(const XRect& r, int64 dx, int64 dy) {
     return XRect(Clamp32(r.left + dx), Clamp32(r.top + dy), Clamp32(r.right + dx), Clamp32(r.bottom + dy));
@@ -133,12 +164,18 @@ void RegisterTemplateAttributes() {
     std::map<std::string, int32>& table = AttributeTable();
     for (const XKeyword& entry : kAttributeTable) table[entry.name] = entry.id;
     static const XKeyword kConstants[] = {
-        {"PROPID_PROFILE_TOTAL_MICROS", 1}, {"PROPID_PROFILE_TOTAL_MEASUREMENTS", 2},
-        {"PROPID_PROFILE_AVG_MICROS", 3},   {"PROPID_PROFILE_PEAK_MICROS", 4},
-        {"PROPID_PROFILE_CPU_PERCENT", 5},  {"PROPID_PROFILE_MICROS_PER_SAMPLE", 6},
-        {"PROPID_PROFILE_FRAME_MICROS", 7}, {"CPU_TOTAL_TIME", 1},
-        {"CPU_USER_TIME", 2},               {"CPU_KERNEL_TIME", 3},
-        {"THREAD_PRIORITY", 4},             {"THREAD_CTSW", 5},
+        {"PROPID_PROFILE_TOTAL_MICROS", 1},
+        {"PROPID_PROFILE_TOTAL_MEASUREMENTS", 2},
+        {"PROPID_PROFILE_AVG_MICROS", 3},
+        {"PROPID_PROFILE_PEAK_MICROS", 4},
+        {"PROPID_PROFILE_CPU_PERCENT", 5},
+        {"PROPID_PROFILE_MICROS_PER_SAMPLE", 6},
+        {"PROPID_PROFILE_FRAME_MICROS", 7},
+        {"CPU_TOTAL_TIME", 1},
+        {"CPU_USER_TIME", 2},
+        {"CPU_KERNEL_TIME", 3},
+        {"THREAD_PRIORITY", 4},
+        {"THREAD_CTSW", 5},
     };
     for (const XKeyword& entry : kConstants) DefineTemplateConstant(entry.name, entry.id);
 }
@@ -164,7 +201,9 @@ bool FindTemplateConstant(const char* name, int32* value) {
     return true;
 }
 
-XRect& TemplateLastRect() { return gLastRect; }
+XRect& TemplateLastRect() {
+    return gLastRect;
+}
 
 // ---- message text -----------------------------------------------------------------------------
 
@@ -301,13 +340,21 @@ void ReadTemplateProperties(const char* text, std::vector<XTemplateProperty>& ou
 XTemplateParser::XTemplateParser() = default;
 XTemplateParser::~XTemplateParser() = default;
 
-bool XTemplateParser::LookupColor(const char*, XColor&) { return false; }
+bool XTemplateParser::LookupColor(const char*, XColor&) {
+    return false;
+}
 
-bool XTemplateParser::BuildView(const char*, const XMessage&, int32) { return true; }
+bool XTemplateParser::BuildView(const char*, const XMessage&, int32) {
+    return true;
+}
 
-bool XTemplateParser::CreateWidget(const char*, const char*, int32) { return true; }
+bool XTemplateParser::CreateWidget(const char*, const char*, int32) {
+    return true;
+}
 
-bool XTemplateParser::AddToView(const char*) { return true; }
+bool XTemplateParser::AddToView(const char*) {
+    return true;
+}
 
 void XTemplateParser::DefineParam(const char* path, const XParamDesc& desc) {
     XNumericParam* param = nullptr;
@@ -384,7 +431,9 @@ bool XTemplateParser::Build(const char* templateName) {
 
 // ---- preprocessing ----------------------------------------------------------------------------
 
-void XTemplateParser::Preprocess(std::string& text) { PreprocessLevel(text, uint32(includeStack_.size())); }
+void XTemplateParser::Preprocess(std::string& text) {
+    PreprocessLevel(text, uint32(includeStack_.size()));
+}
 
 bool XTemplateParser::ParseMacro(const std::string& line, std::string& name) {
     XMemoryStream stream(line.data(), uint32(line.size()));
@@ -439,8 +488,8 @@ void XTemplateParser::PreprocessLevel(std::string& text, uint32 depth) {
         for (const std::string& open : includeStack_) cycle = cycle || open == key;
         for (const std::string& open : gActiveTemplates) cycle = cycle || open == key;
         if (cycle) {
-            LogPrintf("XTemplateReader: \"%s\" includes itself in template \"%s\"; the include is dropped", name.c_str(),
-                      name_.CStr());
+            LogPrintf("XTemplateReader: \"%s\" includes itself in template \"%s\"; the include is dropped",
+                      name.c_str(), name_.CStr());
             continue;
         }
         if (depth >= kXTemplateMaxIncludeDepth) {
@@ -623,8 +672,9 @@ void XTemplateParser::BuildBlocks(const std::string& text) {
             continue;
         }
         if (block.size() >= kXTemplateMaxBlockLines) {
-            if (!blockTooLong) LogPrintf("XTemplateReader: a block of template \"%s\" has over %u lines; the rest of it is dropped",
-                                         name_.CStr(), kXTemplateMaxBlockLines);
+            if (!blockTooLong)
+                LogPrintf("XTemplateReader: a block of template \"%s\" has over %u lines; the rest of it is dropped",
+                          name_.CStr(), kXTemplateMaxBlockLines);
             blockTooLong = true;
             continue;
         }

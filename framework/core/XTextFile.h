@@ -10,9 +10,18 @@ public:
     XTextFile(const XString& text);
     XTextFile(const XTextFile& other);
     ~XTextFile() override;
-    XTextFile& operator=(const char* text) { Assign(text); return *this; }
-    XTextFile& operator=(const XString& text) { Assign(text.CStr()); return *this; }
-    XTextFile& operator=(const XTextFile& other) { Assign(other.CStr()); return *this; }
+    XTextFile& operator=(const char* text) {
+        Assign(text);
+        return *this;
+    }
+    XTextFile& operator=(const XString& text) {
+        Assign(text.CStr());
+        return *this;
+    }
+    XTextFile& operator=(const XTextFile& other) {
+        Assign(other.CStr());
+        return *this;
+    }
 
     // The whole file becomes the text. Open failure: the text becomes empty and the open
     // error is answered (kXErrNoFile missing, kXErrFailed other); an empty file: 0 and the

@@ -51,7 +51,9 @@ XThreadRecord* NewRecord(const char* name, int32 level, uint32 threadId) {
 
 }  // namespace
 
-XItemList& ThreadTable() { return Table(); }
+XItemList& ThreadTable() {
+    return Table();
+}
 
 XThreadRecord* AddThreadRecord(const char* name, int32 level, uint32 threadId) {
     XThreadRecord* r = NewRecord(name, level, threadId);
@@ -143,11 +145,13 @@ bool WaitForThreadExit(uint32 threadId, uint32 timeoutMs) {
     return state->exited.Wait(timeoutMs);
 }
 
-int32 ThreadPriorityForLevel(int32 level) { return ThreadPriorityForLevel(level, XPriorityClass::Normal); }
+int32 ThreadPriorityForLevel(int32 level) {
+    return ThreadPriorityForLevel(level, XPriorityClass::Normal);
+}
 
 int32 ThreadPriorityForLevel(int32 level, XPriorityClass priorityClass) {
-    constexpr int32 kIdle = -15, kLowest = -2, kBelowNormal = -1, kNormal = 0, kAboveNormal = 1,
-                    kHighest = 2, kTimeCritical = 15;
+    constexpr int32 kIdle = -15, kLowest = -2, kBelowNormal = -1, kNormal = 0, kAboveNormal = 1, kHighest = 2,
+                    kTimeCritical = 15;
     switch (priorityClass) {
         case XPriorityClass::Realtime:
             switch (level) {
@@ -184,11 +188,17 @@ XResult Snooze(uint32 ms) {
     return kXOk;
 }
 
-uint32 CurrentThreadId() { return platform::CurrentThreadId(); }
+uint32 CurrentThreadId() {
+    return platform::CurrentThreadId();
+}
 
-bool IsCurrentThread(uint32 id) { return id == platform::CurrentThreadId(); }
+bool IsCurrentThread(uint32 id) {
+    return id == platform::CurrentThreadId();
+}
 
-XResult ExitThreadIfCurrent(uint32 /*id*/) { return kXErrFailed; }
+XResult ExitThreadIfCurrent(uint32 /*id*/) {
+    return kXErrFailed;
+}
 
 void ListProcessThreads(uint32 processId, XBuffer& ids) {
     ids.Clear();
@@ -196,8 +206,14 @@ void ListProcessThreads(uint32 processId, XBuffer& ids) {
         ids.InsertPointer(-1, reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
 }
 
-bool IsQuitting() { return gQuitting.load(std::memory_order_acquire); }
+bool IsQuitting() {
+    return gQuitting.load(std::memory_order_acquire);
+}
 
-void SetQuitting(bool quitting) { gQuitting.store(quitting, std::memory_order_release); }
+void SetQuitting(bool quitting) {
+    gQuitting.store(quitting, std::memory_order_release);
+}
 
-void FatalExit(const char* /*message*/) { std::_Exit(0); }
+void FatalExit(const char* /*message*/) {
+    std::_Exit(0);
+}

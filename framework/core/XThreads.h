@@ -21,9 +21,9 @@ constexpr int32 kThreadLevelHighest = 6;
 
 // One record of the thread table. Records are only ever added.
 struct XThreadRecord {
-    char name[128];    // NUL-terminated, at most 127 characters
-    int32 level;       // framework priority level 0-6
-    uint32 threadId;   // the system's thread id; 0 when the thread could not be created
+    char name[128];   // NUL-terminated, at most 127 characters
+    int32 level;      // framework priority level 0-6
+    uint32 threadId;  // the system's thread id; 0 when the thread could not be created
 
     // Set when a thread made by SpawnThread returns from its entry.
     std::shared_ptr<XThreadExitState> exitState;

@@ -21,8 +21,7 @@ enum : int32 {
 
 // A packed SMPTE time: the bytes hours, minutes, seconds, frames in memory order, so the
 // hours are the lowest byte of the 32-bit number.
-inline uint32 PackSMPTE(uint8 hours, uint8 minutes, uint8 seconds, uint8 frames)
-{
+inline uint32 PackSMPTE(uint8 hours, uint8 minutes, uint8 seconds, uint8 frames) {
     return uint32(hours) | (uint32(minutes) << 8) | (uint32(seconds) << 16) | (uint32(frames) << 24);
 }
 
@@ -42,8 +41,7 @@ public:
     XTime& operator=(const XTime& other);
 
     void SetSMPTE(uint32 packed);
-    void SetSMPTE(uint8 hours, uint8 minutes, uint8 seconds, uint8 frames)
-    {
+    void SetSMPTE(uint8 hours, uint8 minutes, uint8 seconds, uint8 frames) {
         SetSMPTE(PackSMPTE(hours, minutes, seconds, frames));
     }
     void SetSamples(double samples);

@@ -20,103 +20,75 @@ namespace {
 constexpr int kEnd = -1;
 
 // ASCII classification, whatever the process's locale says about other bytes.
-bool IsSpace(int c)
-{
+bool IsSpace(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool IsDigit(int c)
-{
+bool IsDigit(int c) {
     return c >= '0' && c <= '9';
 }
 
-bool IsLetter(int c)
-{
+bool IsLetter(int c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool IsPunctuation(int c)
-{
+bool IsPunctuation(int c) {
     return c > 0 && c < 128 && std::strchr("*=+&[]();:,.#{}", c) != nullptr;
 }
 
-bool EqualNoCase(const char* a, const char* b)
-{
+bool EqualNoCase(const char* a, const char* b) {
     for (;; ++a, ++b) {
         unsigned char ca = static_cast<unsigned char>(*a);
         unsigned char cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z')
-            ca = static_cast<unsigned char>(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z')
-            cb = static_cast<unsigned char>(cb - 'A' + 'a');
-        if (ca != cb)
-            return false;
-        if (ca == 0)
-            return true;
+        if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca - 'A' + 'a');
+        if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb - 'A' + 'a');
+        if (ca != cb) return false;
+        if (ca == 0) return true;
     }
 }
 
 // atol with the 32-bit saturation of the original platform (no undefined overflow).
-int32 IntFromText(const char* text)
-{
+int32 IntFromText(const char* text) {
     errno = 0;
     long long v = std::strtoll(text, nullptr, 10);
-    if (v > INT32_MAX)
-        return INT32_MAX;
-    if (v < INT32_MIN)
-        return INT32_MIN;
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
     return static_cast<int32>(v);
 }
 
-float FloatFromText(const char* text)
-{
+float FloatFromText(const char* text) {
     const double v = std::strtod(text, nullptr);
-    if (v > double(FLT_MAX))
-        return std::numeric_limits<float>::infinity();
-    if (v < -double(FLT_MAX))
-        return -std::numeric_limits<float>::infinity();
+    if (v > double(FLT_MAX)) return std::numeric_limits<float>::infinity();
+    if (v < -double(FLT_MAX)) return -std::numeric_limits<float>::infinity();
     return static_cast<float>(v);
 }
 
-XToken EndToken()
-{
+XToken EndToken() {
     return XToken(kXTokEnd, "");
 }
 
 }  // namespace
 
-const XKeyword* FindKeyword(const XKeyword* table, const char* name)
-{
-    if (!table || !name)
-        return nullptr;
+const XKeyword* FindKeyword(const XKeyword* table, const char* name) {
+    if (!table || !name) return nullptr;
     for (const XKeyword* entry = table; entry->name; ++entry) {
-        if (std::strcmp(entry->name, "END_TABLE") == 0)
-            return nullptr;
-        if (EqualNoCase(entry->name, name))
-            return entry;
+        if (std::strcmp(entry->name, "END_TABLE") == 0) return nullptr;
+        if (EqualNoCase(entry->name, name)) return entry;
     }
     return nullptr;
 }
 
 // ---- XToken
 
-XToken::XToken()
-    : kind(kXTokNone), intValue(0), boolValue(0), floatValue(0.0f), rect(0, 0, 0, 0), keywordId(0)
-{
-}
+XToken::XToken() : kind(kXTokNone), intValue(0), boolValue(0), floatValue(0.0f), rect(0, 0, 0, 0), keywordId(0) {}
 
 XToken::XToken(int32 k, const char* t, int32 iv, int32 kw, float fv, const XPoint& p, const XRect& r)
-    : kind(k), text(t), intValue(iv), boolValue(0), floatValue(fv), rect(r), point(p), keywordId(kw)
-{
-}
+    : kind(k), text(t), intValue(iv), boolValue(0), floatValue(fv), rect(r), point(p), keywordId(kw) {}
 
 XToken::XToken(int32 k, const char* t, const XColor& c)
-    : kind(k), text(t), intValue(0), boolValue(0), floatValue(0.0f), color(c), rect(0, 0, 0, 0), keywordId(0)
-{
-}
+    : kind(k), text(t), intValue(0), boolValue(0), floatValue(0.0f), color(c), rect(0, 0, 0, 0), keywordId(0) {}
 
-XToken& XToken::operator=(const XToken& other)
-{
+XToken& XToken::operator=(const XToken& other) {
     if (this != &other) {
         kind = other.kind;
         text = other.text;
@@ -133,29 +105,28 @@ XToken& XToken::operator=(const XToken& other)
 
 XToken::~XToken() = default;
 
-const char* XToken::KindName(int32 kind)
-{
+const char* XToken::KindName(int32 kind) {
     switch (kind) {
-    case '#': return "#";
-    case '&': return "&";
-    case '(': return "(";
-    case ')': return ")";
-    case '*': return "*";
-    case '+': return "+";
-    case ',': return ",";
-    case ':': return ":";
-    case ';': return ";";
-    case '=': return "=";
-    case '[': return "[";
-    case ']': return "]";
-    case 'a': return "end of input";
-    case 'c': return "int constant";
-    case 'e': return "identifier";
-    case 'f': return "property";
-    case 'g': return "name";
-    case 'h': return "type keyword";
-    case 'i': return "const";
-    default: return "invalid XToken";
+        case '#': return "#";
+        case '&': return "&";
+        case '(': return "(";
+        case ')': return ")";
+        case '*': return "*";
+        case '+': return "+";
+        case ',': return ",";
+        case ':': return ":";
+        case ';': return ";";
+        case '=': return "=";
+        case '[': return "[";
+        case ']': return "]";
+        case 'a': return "end of input";
+        case 'c': return "int constant";
+        case 'e': return "identifier";
+        case 'f': return "property";
+        case 'g': return "name";
+        case 'h': return "type keyword";
+        case 'i': return "const";
+        default: return "invalid XToken";
     }
 }
 
@@ -165,43 +136,33 @@ XTokenReader::XTokenReader(XDataStream* stream, bool whitespaceSignificant)
     : fWhitespaceSignificant(whitespaceSignificant),
       fStream(stream),
       fTypeKeywords(kXDefaultTypeKeywords),
-      fProperties(nullptr)
-{
-}
+      fProperties(nullptr) {}
 
 XTokenReader::XTokenReader(XDataStream* stream, const XKeyword* typeKeywords, const XKeyword* properties,
                            bool whitespaceSignificant)
-    : XTokenReader(stream, whitespaceSignificant)
-{
+    : XTokenReader(stream, whitespaceSignificant) {
     SetTypeKeywords(typeKeywords);
     SetPropertyTable(properties);
 }
 
 XTokenReader::~XTokenReader() = default;
 
-bool XTokenReader::AtEnd() const
-{
+bool XTokenReader::AtEnd() const {
     return !fStream || fStream->Error() != kXOk;
 }
 
-int XTokenReader::ReadChar()
-{
-    if (AtEnd())
-        return kEnd;
+int XTokenReader::ReadChar() {
+    if (AtEnd()) return kEnd;
     const uint8 c = fStream->ReadUInt8();
-    if (AtEnd())
-        return kEnd;
+    if (AtEnd()) return kEnd;
     return c;
 }
 
-void XTokenReader::PutBack()
-{
-    if (!AtEnd())
-        fStream->Seek(-1, 1);
+void XTokenReader::PutBack() {
+    if (!AtEnd()) fStream->Seek(-1, 1);
 }
 
-XToken XTokenReader::ScanNumber(int first, bool negative)
-{
+XToken XTokenReader::ScanNumber(int first, bool negative) {
     int32 kind = kXTokInt;
     XString text;
     int c = first;
@@ -218,58 +179,44 @@ XToken XTokenReader::ScanNumber(int first, bool negative)
         }
         text += static_cast<char>(c);
         c = ReadChar();
-        if (c == kEnd)
-            break;
-        if (IsDigit(c))
-            continue;
-        if (c == '.' && kind == kXTokInt)
-            continue;
-        if (c == ',')
-            continue;
-        if (c == '-' && (kind == kXTokPoint || kind == kXTokRect))
-            continue;
+        if (c == kEnd) break;
+        if (IsDigit(c)) continue;
+        if (c == '.' && kind == kXTokInt) continue;
+        if (c == ',') continue;
+        if (c == '-' && (kind == kXTokPoint || kind == kXTokRect)) continue;
         PutBack();
         break;
     }
 
     switch (kind) {
-    case kXTokInt: {
-        int32 v = IntFromText(text.CStr());
-        if (negative)
-            v = (v == INT32_MIN) ? INT32_MAX : -v;
-        return XToken(kXTokInt, text.CStr(), v);
-    }
-    case kXTokFloat: {
-        float v = FloatFromText(text.CStr());
-        if (negative)
-            v = -v;
-        return XToken(kXTokFloat, text.CStr(), 0, 0, v);
-    }
-    case kXTokPoint:
-        return XToken(kXTokPoint, text.CStr(), 0, 0, 0.0f, text.ToPoint());
-    case kXTokColor:
-        return XToken(kXTokColor, text.CStr(), text.ToColor());
-    default:
-        return XToken(kXTokRect, text.CStr(), 0, 0, 0.0f, XPoint(), text.ToRect());
+        case kXTokInt: {
+            int32 v = IntFromText(text.CStr());
+            if (negative) v = (v == INT32_MIN) ? INT32_MAX : -v;
+            return XToken(kXTokInt, text.CStr(), v);
+        }
+        case kXTokFloat: {
+            float v = FloatFromText(text.CStr());
+            if (negative) v = -v;
+            return XToken(kXTokFloat, text.CStr(), 0, 0, v);
+        }
+        case kXTokPoint: return XToken(kXTokPoint, text.CStr(), 0, 0, 0.0f, text.ToPoint());
+        case kXTokColor: return XToken(kXTokColor, text.CStr(), text.ToColor());
+        default: return XToken(kXTokRect, text.CStr(), 0, 0, 0.0f, XPoint(), text.ToRect());
     }
 }
 
-XToken XTokenReader::NextToken()
-{
+XToken XTokenReader::NextToken() {
     for (;;) {
         int c = ReadChar();
-        if (c == kEnd)
-            return EndToken();
+        if (c == kEnd) return EndToken();
 
         if (IsSpace(c)) {
-            if (!fWhitespaceSignificant)
-                continue;
+            if (!fWhitespaceSignificant) continue;
             XString spaces;
             spaces += static_cast<char>(c);
             for (;;) {
                 int d = ReadChar();
-                if (d == kEnd)
-                    return XToken(kXTokEnd, spaces.CStr());
+                if (d == kEnd) return XToken(kXTokEnd, spaces.CStr());
                 if (!IsSpace(d)) {
                     PutBack();
                     return XToken(kXTokSpace, spaces.CStr());
@@ -284,22 +231,17 @@ XToken XTokenReader::NextToken()
                 // Block comment: ends at a '*' followed at once by '/'.
                 for (;;) {
                     int e = ReadChar();
-                    if (e == kEnd || e == 0xFF)
-                        return EndToken();
-                    if (e != '*')
-                        continue;
+                    if (e == kEnd || e == 0xFF) return EndToken();
+                    if (e != '*') continue;
                     int f = ReadChar();
-                    if (f == kEnd || f == 0xFF)
-                        return EndToken();
-                    if (f == '/')
-                        break;
+                    if (f == kEnd || f == 0xFF) return EndToken();
+                    if (f == '/') break;
                 }
             } else if (d == '/') {
                 // Line comment: up to and including the next line feed.
                 for (;;) {
                     int e = ReadChar();
-                    if (e == kEnd || e == 0xFF || e == '\n')
-                        break;
+                    if (e == kEnd || e == 0xFF || e == '\n') break;
                 }
             } else if (d != kEnd) {
                 PutBack();  // the lone '/' is dropped
@@ -307,13 +249,11 @@ XToken XTokenReader::NextToken()
             continue;
         }
 
-        if (IsDigit(c))
-            return ScanNumber(c, false);
+        if (IsDigit(c)) return ScanNumber(c, false);
 
         if (c == '-') {
             int d = ReadChar();
-            if (d != kEnd && IsDigit(d))
-                return ScanNumber(d, true);
+            if (d != kEnd && IsDigit(d)) return ScanNumber(d, true);
             // Invalid: '-' and everything up to the next whitespace (consumed) or the end.
             XString bad("-");
             while (d != kEnd && !IsSpace(d)) {
@@ -328,8 +268,7 @@ XToken XTokenReader::NextToken()
             name += static_cast<char>(c);
             for (;;) {
                 int d = ReadChar();
-                if (d == kEnd)
-                    break;
+                if (d == kEnd) break;
                 if (!IsLetter(d) && !IsDigit(d) && d != '_') {
                     PutBack();
                     break;
@@ -352,10 +291,8 @@ XToken XTokenReader::NextToken()
             XString text;
             for (;;) {
                 int d = ReadChar();
-                if (d == kEnd || d == 0xFF)
-                    return XToken(kXTokInvalid, text.CStr());
-                if (d == '"')
-                    return XToken(kXTokString, text.CStr());
+                if (d == kEnd || d == 0xFF) return XToken(kXTokInvalid, text.CStr());
+                if (d == '"') return XToken(kXTokString, text.CStr());
                 text += static_cast<char>(d);
             }
         }
@@ -365,16 +302,14 @@ XToken XTokenReader::NextToken()
             return XToken(c, one);
         }
 
-        if (c == 0xFF)
-            return EndToken();
+        if (c == 0xFF) return EndToken();
 
         const char one[2] = {static_cast<char>(c), 0};
         return XToken(kXTokInvalid, one);
     }
 }
 
-XToken XTokenReader::GetToken()
-{
+XToken XTokenReader::GetToken() {
     if (fPushedBack.kind != kXTokNone) {
         fCurrent = fPushedBack;
         fPushedBack = XToken();
@@ -385,23 +320,20 @@ XToken XTokenReader::GetToken()
     return fCurrent;
 }
 
-XToken XTokenReader::UngetToken()
-{
+XToken XTokenReader::UngetToken() {
     fPushedBack = fCurrent;
     fCurrent = fPrevious;
     return fCurrent;
 }
 
-const XString& XTokenReader::GetStringToken()
-{
+const XString& XTokenReader::GetStringToken() {
     static thread_local XString text;
     const XToken token = GetToken();
     text = token.kind == kXTokString ? token.text : XString();
     return text;
 }
 
-bool XTokenReader::Expect(int32 kind)
-{
+bool XTokenReader::Expect(int32 kind) {
     GetToken();
     return fCurrent.kind == kind;
 }

@@ -14,20 +14,20 @@ class XDataStream;
 
 // Token kinds.
 enum : int32 {
-    kXTokEnd = 'a',         // end of input
-    kXTokInt = 'c',         // integer constant
-    kXTokString = 'd',      // quoted string (text without the quotes)
-    kXTokIdent = 'e',       // identifier
-    kXTokProperty = 'f',    // identifier found in the property table
-    kXTokTypeKeyword = 'h', // identifier found in the type-keyword table
-    kXTokInvalid = 'j',     // invalid
-    kXTokNone = 'k',        // an empty token slot
-    kXTokSpace = 'l',       // whitespace (only when whitespace is significant)
-    kXTokBool = 'm',        // boolean
-    kXTokRect = 'n',        // rectangle: a number with three or more commas
-    kXTokPoint = 'o',       // point: a number with one comma
-    kXTokColor = 'p',       // colour: a number with two commas
-    kXTokFloat = 'q',       // float: a number with a decimal point
+    kXTokEnd = 'a',          // end of input
+    kXTokInt = 'c',          // integer constant
+    kXTokString = 'd',       // quoted string (text without the quotes)
+    kXTokIdent = 'e',        // identifier
+    kXTokProperty = 'f',     // identifier found in the property table
+    kXTokTypeKeyword = 'h',  // identifier found in the type-keyword table
+    kXTokInvalid = 'j',      // invalid
+    kXTokNone = 'k',         // an empty token slot
+    kXTokSpace = 'l',        // whitespace (only when whitespace is significant)
+    kXTokBool = 'm',         // boolean
+    kXTokRect = 'n',         // rectangle: a number with three or more commas
+    kXTokPoint = 'o',        // point: a number with one comma
+    kXTokColor = 'p',        // colour: a number with two commas
+    kXTokFloat = 'q',        // float: a number with a decimal point
 };
 
 // One entry of a keyword table; a table ends with the entry named "END_TABLE".
@@ -45,8 +45,8 @@ const XKeyword* FindKeyword(const XKeyword* table, const char* name);
 class XToken {
 public:
     XToken();  // an empty slot: kind 'k'
-    XToken(int32 kind, const char* text, int32 intValue = 0, int32 keywordId = 0,
-           float floatValue = 0.0f, const XPoint& point = XPoint(), const XRect& rect = XRect(0, 0, 0, 0));
+    XToken(int32 kind, const char* text, int32 intValue = 0, int32 keywordId = 0, float floatValue = 0.0f,
+           const XPoint& point = XPoint(), const XRect& rect = XRect(0, 0, 0, 0));
     XToken(int32 kind, const char* text, const XColor& color);
     XToken(const XToken& other) = default;
     XToken& operator=(const XToken& other);

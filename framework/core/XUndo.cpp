@@ -10,16 +10,15 @@
 
 // --- child lists ---
 
-XChildList::~XChildList() { DeleteAll(); }
-
-void XChildList::DeleteAll()
-{
-    while (XTypedObject* object = PopFront())
-        delete object;
+XChildList::~XChildList() {
+    DeleteAll();
 }
 
-void XChildList::Link(XTypedObject* object, XTypedObject* previous, XTypedObject* next)
-{
+void XChildList::DeleteAll() {
+    while (XTypedObject* object = PopFront()) delete object;
+}
+
+void XChildList::Link(XTypedObject* object, XTypedObject* previous, XTypedObject* next) {
     object->fOwner = this;
     object->fPrevious = previous;
     object->fNext = next;
@@ -34,28 +33,20 @@ void XChildList::Link(XTypedObject* object, XTypedObject* previous, XTypedObject
     ++fCount;
 }
 
-void XChildList::PushFront(XTypedObject* object)
-{
-    if (!object)
-        return;
-    if (object->fOwner)
-        object->fOwner->Remove(object);
+void XChildList::PushFront(XTypedObject* object) {
+    if (!object) return;
+    if (object->fOwner) object->fOwner->Remove(object);
     Link(object, nullptr, fFirst);
 }
 
-void XChildList::Append(XTypedObject* object)
-{
-    if (!object)
-        return;
-    if (object->fOwner)
-        object->fOwner->Remove(object);
+void XChildList::Append(XTypedObject* object) {
+    if (!object) return;
+    if (object->fOwner) object->fOwner->Remove(object);
     Link(object, fLast, nullptr);
 }
 
-bool XChildList::Remove(XTypedObject* object)
-{
-    if (!object || object->fOwner != this)
-        return false;
+bool XChildList::Remove(XTypedObject* object) {
+    if (!object || object->fOwner != this) return false;
     if (object->fPrevious)
         object->fPrevious->fNext = object->fNext;
     else
@@ -70,15 +61,13 @@ bool XChildList::Remove(XTypedObject* object)
     return true;
 }
 
-XTypedObject* XChildList::PopFront()
-{
+XTypedObject* XChildList::PopFront() {
     XTypedObject* object = fFirst;
     Remove(object);
     return object;
 }
 
-XTypedObject* XChildList::PopBack()
-{
+XTypedObject* XChildList::PopBack() {
     XTypedObject* object = fLast;
     Remove(object);
     return object;
@@ -89,37 +78,41 @@ XTypedObject* XChildList::PopBack()
 namespace {
 
 const char* const kTypeNames[kXTypeNameCount] = {
-    "MIDITRACK",   "DRUMTRACK",  "MASTERTRACK",   "AUDIOTRACK",     "COMMENTTRACK",
-    "TRACK",       "ABSTRACT",   "ATOM",          "STRING",         "POSITION",
-    "REFERENCE",   "CONTAINER",  "EVENT",         "MASTEREVENT",    "NOTE",
-    "MIDIEVENT",   "SYMBOL",     "AUDIOEVENT",    "COMPOUND",       "SONG",
-    "PART",        "SELECTION",  "VECTOR",        "TABLE",          "OPERATION",
-    "ADDON",       "ADDELEMENT", "REMOVEELEMENT", "CONVERTTRACK",   "MOVEPART",
-    "COPYPART",    "COPYGHOSTPART", "MOVEEVENT",  "COPYEVENT",      "CHANGENOTE",
-    "GLUENOTE",    "SPLITNOTE",  "ADDTOSELECTION", "REMOVEFROMSELECTION", "NEWSELECTION",
-    "SELECTLEFT",  "SELECTRIGHT", "UNSELECT",     "SPLITPART",      "GLUEPARTS",
-    "COPYSELECTION", "CUTSELECTION", "PASTESELECTION", "DELETESELECTION",
+    "MIDITRACK",       "DRUMTRACK",      "MASTERTRACK",
+    "AUDIOTRACK",      "COMMENTTRACK",   "TRACK",
+    "ABSTRACT",        "ATOM",           "STRING",
+    "POSITION",        "REFERENCE",      "CONTAINER",
+    "EVENT",           "MASTEREVENT",    "NOTE",
+    "MIDIEVENT",       "SYMBOL",         "AUDIOEVENT",
+    "COMPOUND",        "SONG",           "PART",
+    "SELECTION",       "VECTOR",         "TABLE",
+    "OPERATION",       "ADDON",          "ADDELEMENT",
+    "REMOVEELEMENT",   "CONVERTTRACK",   "MOVEPART",
+    "COPYPART",        "COPYGHOSTPART",  "MOVEEVENT",
+    "COPYEVENT",       "CHANGENOTE",     "GLUENOTE",
+    "SPLITNOTE",       "ADDTOSELECTION", "REMOVEFROMSELECTION",
+    "NEWSELECTION",    "SELECTLEFT",     "SELECTRIGHT",
+    "UNSELECT",        "SPLITPART",      "GLUEPARTS",
+    "COPYSELECTION",   "CUTSELECTION",   "PASTESELECTION",
+    "DELETESELECTION",
 };
 
 }  // namespace
 
-const char* TypeCodeName(int32 typeCode)
-{
-    if (typeCode < 0 || typeCode >= kXTypeNameCount)
-        return nullptr;
+const char* TypeCodeName(int32 typeCode) {
+    if (typeCode < 0 || typeCode >= kXTypeNameCount) return nullptr;
     return kTypeNames[typeCode];
 }
 
-XTypedObject::~XTypedObject()
-{
-    if (fOwner)
-        fOwner->Remove(this);
+XTypedObject::~XTypedObject() {
+    if (fOwner) fOwner->Remove(this);
 }
 
-int32 XTypedObject::TypeCode() const { return kXTypeCodeAtom; }
+int32 XTypedObject::TypeCode() const {
+    return kXTypeCodeAtom;
+}
 
-const char* XTypedObject::ClassName() const
-{
+const char* XTypedObject::ClassName() const {
     const char* name = TypeCodeName(TypeCode());
     return name ? name : "";
 }
@@ -129,13 +122,10 @@ const char* XTypedObject::ClassName() const
 XOperation::XOperation() : fTimeStamp(TimeStampText()) {}
 XOperation::~XOperation() = default;
 
-void UndoableCommand::Execute(XMessage* message)
-{
-    if (!CanExecute(message))
-        return;
+void UndoableCommand::Execute(XMessage* message) {
+    if (!CanExecute(message)) return;
     XTypedObject* clone = Clone();
-    if (!clone)
-        return;
+    if (!clone) return;
     if (clone->TypeCode() != kXTypeCodeUndoableCommand) {
         delete clone;
         return;
@@ -158,34 +148,27 @@ void UndoableCommand::Execute(XMessage* message)
 
 XUndoHistory::XUndoHistory(int32 maxDepth) : fMaxDepth(maxDepth) {}
 
-XUndoHistory::~XUndoHistory()
-{
+XUndoHistory::~XUndoHistory() {
     fUndo.DeleteAll();
     fRedo.DeleteAll();
 }
 
-void XUndoHistory::AddListener(XHandler* listener)
-{
-    if (!listener)
-        return;
+void XUndoHistory::AddListener(XHandler* listener) {
+    if (!listener) return;
     XAutolock hold(fLock);
     fListeners.AddItem(listener);
 }
 
-void XUndoHistory::RemoveListener(XHandler* listener)
-{
+void XUndoHistory::RemoveListener(XHandler* listener) {
     XAutolock hold(fLock);
     fListeners.RemoveItem(listener);
 }
 
-void XUndoHistory::Send(XMessage* message)
-{
-    if (!message)
-        return;
+void XUndoHistory::Send(XMessage* message) {
+    if (!message) return;
     for (int32 i = 0; i < fListeners.CountItems(); ++i) {
         auto* listener = static_cast<XHandler*>(fListeners.ItemAt(i));
-        if (!listener || !listener->IsValid())
-            continue;
+        if (!listener || !listener->IsValid()) continue;
         XLooper* looper = listener->Looper();
         // A looper whose thread is not known yet is another thread too.
         if (looper && (looper->ThreadId() == 0 || !IsCurrentThread(looper->ThreadId())))
@@ -195,24 +178,19 @@ void XUndoHistory::Send(XMessage* message)
     }
 }
 
-void XUndoHistory::Changed()
-{
+void XUndoHistory::Changed() {
     fPosition = fUndo.Count() - 1;
-    if (XNumericParam* param = HistoryChangedParam())
-        param->Changed(kXParamChanged);
+    if (XNumericParam* param = HistoryChangedParam()) param->Changed(kXParamChanged);
 }
 
-void XUndoHistory::Record(XOperation* op)
-{
-    if (!op)
-        return;
+void XUndoHistory::Record(XOperation* op) {
+    if (!op) return;
     XAutolock hold(fLock);
     XMessage* notice = op->Message(0);
     if (op->IsUndoable()) {
         fUndo.Append(op);
         fRedo.DeleteAll();
-        while (fUndo.Count() > fMaxDepth && fUndo.Count() > 0)
-            delete fUndo.PopFront();
+        while (fUndo.Count() > fMaxDepth && fUndo.Count() > 0) delete fUndo.PopFront();
         Send(notice);
     } else {
         Send(notice);
@@ -222,8 +200,7 @@ void XUndoHistory::Record(XOperation* op)
     Changed();
 }
 
-void XUndoHistory::Undo(int32 n)
-{
+void XUndoHistory::Undo(int32 n) {
     XAutolock hold(fLock);
     for (int32 i = 0; i < n && !fUndo.IsEmpty(); ++i) {
         auto* op = static_cast<XOperation*>(fUndo.PopBack());
@@ -236,8 +213,7 @@ void XUndoHistory::Undo(int32 n)
     Changed();
 }
 
-void XUndoHistory::Redo(int32 n)
-{
+void XUndoHistory::Redo(int32 n) {
     XAutolock hold(fLock);
     for (int32 i = 0; i < n && !fRedo.IsEmpty(); ++i) {
         auto* op = static_cast<XOperation*>(fRedo.PopFront());
@@ -254,37 +230,31 @@ void XUndoHistory::Redo(int32 n)
     }
 }
 
-void XUndoHistory::Clear()
-{
+void XUndoHistory::Clear() {
     XAutolock hold(fLock);
     fUndo.DeleteAll();
     fRedo.DeleteAll();
     fPosition = -1;
-    if (XNumericParam* param = HistoryChangedParam())
-        param->Changed(kXParamChanged);
+    if (XNumericParam* param = HistoryChangedParam()) param->Changed(kXParamChanged);
 }
 
-bool XUndoHistory::CanUndo()
-{
+bool XUndoHistory::CanUndo() {
     XAutolock hold(fLock);
     return !fUndo.IsEmpty();
 }
 
-bool XUndoHistory::CanRedo()
-{
+bool XUndoHistory::CanRedo() {
     XAutolock hold(fLock);
     return !fRedo.IsEmpty();
 }
 
-XString XUndoHistory::UndoName()
-{
+XString XUndoHistory::UndoName() {
     XAutolock hold(fLock);
     auto* op = static_cast<XOperation*>(fUndo.Last());
     return XString(op ? op->OperationName() : " ");
 }
 
-XString XUndoHistory::RedoName()
-{
+XString XUndoHistory::RedoName() {
     XAutolock hold(fLock);
     auto* op = static_cast<XOperation*>(fRedo.First());
     return XString(op ? op->OperationName() : "-");
@@ -298,30 +268,26 @@ XUndoHistory* gHistory = nullptr;
 bool gEnabled = false;
 
 // The history, when installed and switched on; call with the history lock held.
-XUndoHistory* ActiveHistory() { return gEnabled ? gHistory : nullptr; }
+XUndoHistory* ActiveHistory() {
+    return gEnabled ? gHistory : nullptr;
+}
 
 // Undo or redo one step of the active history; the label names the step.
 class XStepCommand : public XCommand {
 public:
     XStepCommand(const char* word, void (XUndoHistory::*step)(int32), bool (XUndoHistory::*can)(),
                  XString (XUndoHistory::*name)())
-        : fWord(word), fStep(step), fCan(can), fName(name)
-    {
-    }
-    void Execute(XMessage*) override
-    {
+        : fWord(word), fStep(step), fCan(can), fName(name) {}
+    void Execute(XMessage*) override {
         XAutolock hold(UndoHistoryLock());
-        if (XUndoHistory* h = ActiveHistory())
-            (h->*fStep)(1);
+        if (XUndoHistory* h = ActiveHistory()) (h->*fStep)(1);
     }
-    bool CanExecute(XMessage*) override
-    {
+    bool CanExecute(XMessage*) override {
         XAutolock hold(UndoHistoryLock());
         XUndoHistory* h = ActiveHistory();
         return h && (h->*fCan)();
     }
-    const char* Label() override
-    {
+    const char* Label() override {
         XAutolock hold(UndoHistoryLock());
         fLabel = fWord;
         if (XUndoHistory* h = ActiveHistory()) {
@@ -331,8 +297,7 @@ public:
         return fLabel.CStr();
     }
     // The word and the operation's name are translated apart.
-    void TranslatedLabel(XString& out, XString (*translate)(const char* text)) override
-    {
+    void TranslatedLabel(XString& out, XString (*translate)(const char* text)) override {
         XAutolock hold(UndoHistoryLock());
         out = translate ? translate(fWord) : XString(fWord);
         if (XUndoHistory* h = ActiveHistory()) {
@@ -353,14 +318,11 @@ private:
 
 class XClearHistoryCommand : public XCommand {
 public:
-    void Execute(XMessage*) override
-    {
+    void Execute(XMessage*) override {
         XAutolock hold(UndoHistoryLock());
-        if (XUndoHistory* h = ActiveHistory())
-            h->Clear();
+        if (XUndoHistory* h = ActiveHistory()) h->Clear();
     }
-    bool CanExecute(XMessage*) override
-    {
+    bool CanExecute(XMessage*) override {
         XAutolock hold(UndoHistoryLock());
         XUndoHistory* h = ActiveHistory();
         return h && (h->CanUndo() || h->CanRedo());
@@ -378,40 +340,36 @@ XNumericParam* gHistoryChanged = nullptr;
 
 }  // namespace
 
-XLocker& UndoHistoryLock()
-{
+XLocker& UndoHistoryLock() {
     static XLocker* lock = new XLocker;
     return *lock;
 }
 
-void SetUndoHistory(XUndoHistory* history)
-{
+void SetUndoHistory(XUndoHistory* history) {
     XAutolock hold(UndoHistoryLock());
     gHistory = history;
 }
 
-XUndoHistory* CurrentUndoHistory()
-{
+XUndoHistory* CurrentUndoHistory() {
     XAutolock hold(UndoHistoryLock());
     return gHistory;
 }
 
-void SetUndoEnabled(bool enabled)
-{
+void SetUndoEnabled(bool enabled) {
     XAutolock hold(UndoHistoryLock());
     gEnabled = enabled;
 }
 
-bool IsUndoEnabled()
-{
+bool IsUndoEnabled() {
     XAutolock hold(UndoHistoryLock());
     return gEnabled;
 }
 
-XNumericParam* HistoryChangedParam() { return gHistoryChanged; }
+XNumericParam* HistoryChangedParam() {
+    return gHistoryChanged;
+}
 
-void RegisterUndoCommands()
-{
+void RegisterUndoCommands() {
     gClearHistoryCommand.Register("clearhistory", "", false);
     gUndoCommand.Register("undo", "Ctrl+Z", false);
     gRedoCommand.Register("redo", "Ctrl+Shift+Z", false);
@@ -423,19 +381,15 @@ void RegisterUndoCommands()
     }
 }
 
-XString FormatTimeStamp(int32 month, int32 day, int32 year, int32 hour, int32 minute, int32 second)
-{
+XString FormatTimeStamp(int32 month, int32 day, int32 year, int32 hour, int32 minute, int32 second) {
     int32 clock = hour % 12;
-    if (clock == 0)
-        clock = 12;
+    if (clock == 0) clock = 12;
     XString text;
-    text.Format("%d/%d/%d %d:%.2d.%.2d %s", month, day, year, clock, minute, second,
-                hour < 12 ? "AM" : "PM");
+    text.Format("%d/%d/%d %d:%.2d.%.2d %s", month, day, year, clock, minute, second, hour < 12 ? "AM" : "PM");
     return text;
 }
 
-const char* TimeStampText()
-{
+const char* TimeStampText() {
     static XString text;
     uint16 month, day, year, hour, minute, second;
     GetLocalDateTime(month, day, year, hour, minute, second);

@@ -6,26 +6,20 @@
 #include "core/XString.h"
 #include "core/XStringList.h"
 
-void FormatNumber(XString* out, double value, int32 decimals, bool trim)
-{
-    if (!out)
-        return;
+void FormatNumber(XString* out, double value, int32 decimals, bool trim) {
+    if (!out) return;
     const bool negative = value < 0.0;
-    if (negative)
-        value = -value;
-    if (decimals < 0 || decimals > 9)
-        decimals = 2;
+    if (negative) value = -value;
+    if (decimals < 0 || decimals > 9) decimals = 2;
 
     int n = std::snprintf(nullptr, 0, "%.*f", static_cast<int>(decimals), value);
     std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-    if (n > 0)
-        std::snprintf(text.data(), text.size() + 1, "%.*f", static_cast<int>(decimals), value);
+    if (n > 0) std::snprintf(text.data(), text.size() + 1, "%.*f", static_cast<int>(decimals), value);
 
     size_t point = text.find('.');
     if (trim && decimals > 2 && point != std::string::npos) {
         size_t cut = point + 3;
-        if (cut < text.size() && text.find_first_not_of('0', cut) == std::string::npos)
-            text.erase(cut);
+        if (cut < text.size() && text.find_first_not_of('0', cut) == std::string::npos) text.erase(cut);
     }
 
     // Commas before every group of three digits of the integer part, counted from the
@@ -34,63 +28,52 @@ void FormatNumber(XString* out, double value, int32 decimals, bool trim)
     std::string grouped;
     grouped.reserve(text.size() + integerDigits / 3 + 1);
     for (size_t i = 0; i < integerDigits; ++i) {
-        if (i > 0 && (integerDigits - i) % 3 == 0)
-            grouped += ',';
+        if (i > 0 && (integerDigits - i) % 3 == 0) grouped += ',';
         grouped += text[i];
     }
     grouped.append(text, integerDigits, std::string::npos);
-    if (negative)
-        grouped.insert(grouped.begin(), '-');
+    if (negative) grouped.insert(grouped.begin(), '-');
     *out = grouped.c_str();
 }
 
-const char* EqTypeText(double v)
-{
-    static const char* const kNames[] = {"Low Shelf", "High Shelf", "Peaking", "Low Pass",
+const char* EqTypeText(double v) {
+    static const char* const kNames[] = {"Low Shelf", "High Shelf", "Peaking",  "Low Pass",
                                          "High Pass", "Band Pass",  "Band Stop"};
-    if (!(v > -1.0 && v < 7.0))
-        return "error";
+    if (!(v > -1.0 && v < 7.0)) return "error";
     return kNames[static_cast<int32>(v)];
 }
 
-const char* SampleRateText(double v)
-{
-    if (!(v > -1.0 && v < 6.0))
-        return "44.1 kHz";
+const char* SampleRateText(double v) {
+    if (!(v > -1.0 && v < 6.0)) return "44.1 kHz";
     switch (static_cast<int32>(v)) {
-    case 1: return "48 kHz";
-    case 2: return "88.2 kHz";
-    case 3: return "96 kHz";
-    case 4: return "176.4 kHz";
-    case 5: return "192 kHz";
-    default: return "44.1 kHz";
+        case 1: return "48 kHz";
+        case 2: return "88.2 kHz";
+        case 3: return "96 kHz";
+        case 4: return "176.4 kHz";
+        case 5: return "192 kHz";
+        default: return "44.1 kHz";
     }
 }
 
-XStringList& FormatterNameList()
-{
+XStringList& FormatterNameList() {
     static XStringList* names = new XStringList;
     return *names;
 }
 
-const char* ListEntryText(double v)
-{
+const char* ListEntryText(double v) {
     XStringList& names = FormatterNameList();
-    if (!(v > -1.0 && v < static_cast<double>(names.CountItems())))
-        return "error";
+    if (!(v > -1.0 && v < static_cast<double>(names.CountItems()))) return "error";
     XString* entry = names.StringObjectAt(static_cast<int32>(v));
     return entry ? entry->CStr() : "error";
 }
 
-const char* CompRatioText(double v)
-{
+const char* CompRatioText(double v) {
     static char text[64];
     std::snprintf(text, sizeof text, "%.2f | 1", v);
     return text;
 }
 
-const char* FrontRearPanText(double v)
-{
+const char* FrontRearPanText(double v) {
     // The thresholds are single-precision constants; the arithmetic is double.
     const double rearEdge = static_cast<double>(0.475f);
     const double frontEdge = static_cast<double>(0.525f);
@@ -107,8 +90,7 @@ const char* FrontRearPanText(double v)
 
 namespace {
 
-const float* CompRatioTable()
-{
+const float* CompRatioTable() {
     static const float* table = [] {
         static float entries[kCompRatioSteps];
         double sum = 1.0;
@@ -131,40 +113,42 @@ const float* CompRatioTable()
 
 }  // namespace
 
-float CompRatioTableEntry(int32 index)
-{
-    if (index < 0 || index >= kCompRatioSteps)
-        return 20.0f;
+float CompRatioTableEntry(int32 index) {
+    if (index < 0 || index >= kCompRatioSteps) return 20.0f;
     return CompRatioTable()[index];
 }
 
-uint32 CompRatioStepOfValue(double value)
-{
+uint32 CompRatioStepOfValue(double value) {
     const float* table = CompRatioTable();
     for (int32 i = 0; i < kCompRatioSteps; ++i) {
-        if (!(static_cast<double>(table[i]) < value))
-            return static_cast<uint32>(i);
+        if (!(static_cast<double>(table[i]) < value)) return static_cast<uint32>(i);
     }
     return kCompRatioSteps - 1;
 }
 
-double CompRatioValueOfStep(uint32 step)
-{
-    if (step < static_cast<uint32>(kCompRatioSteps))
-        return CompRatioTable()[step];
+double CompRatioValueOfStep(uint32 step) {
+    if (step < static_cast<uint32>(kCompRatioSteps)) return CompRatioTable()[step];
     return 20.0;
 }
 
-const char* FormatEqType(XParam*, double value, void*) { return EqTypeText(value); }
-const char* FormatSampleRate(XParam*, double value, void*) { return SampleRateText(value); }
-const char* FormatListEntry(XParam*, double value, void*) { return ListEntryText(value); }
-const char* FormatCompRatio(XParam*, double value, void*) { return CompRatioText(value); }
-const char* FormatFrontRearPan(XParam*, double value, void*) { return FrontRearPanText(value); }
+const char* FormatEqType(XParam*, double value, void*) {
+    return EqTypeText(value);
+}
+const char* FormatSampleRate(XParam*, double value, void*) {
+    return SampleRateText(value);
+}
+const char* FormatListEntry(XParam*, double value, void*) {
+    return ListEntryText(value);
+}
+const char* FormatCompRatio(XParam*, double value, void*) {
+    return CompRatioText(value);
+}
+const char* FormatFrontRearPan(XParam*, double value, void*) {
+    return FrontRearPanText(value);
+}
 
-void CompRatioStepMap(XParam*, double* value, uint32* step, int32 direction)
-{
-    if (!value || !step)
-        return;
+void CompRatioStepMap(XParam*, double* value, uint32* step, int32 direction) {
+    if (!value || !step) return;
     if (direction == 0)
         *value = CompRatioValueOfStep(*step);
     else
@@ -179,4 +163,6 @@ namespace {
 DspPool gDspPool;
 }  // namespace
 
-DspPool& TheDspPool() { return gDspPool; }
+DspPool& TheDspPool() {
+    return gDspPool;
+}

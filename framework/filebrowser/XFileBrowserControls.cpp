@@ -7,4 +7,6 @@
 
 void RegisterFileBrowserControls() {}
 
-void InstallFileBrowserControls() { XControlRegistry::AddRegistrar(&RegisterFileBrowserControls); }
+void InstallFileBrowserControls() {
+    XControlRegistry::AddRegistrar(&RegisterFileBrowserControls);
+}

@@ -1,36 +1,30 @@
 #include "juce/XBroadcaster.h"
 
-XListener::~XListener()
-{
+XListener::~XListener() {
     DisconnectAll();
 }
 
-void XListener::Add(XBroadcasterBase* broadcaster)
-{
+void XListener::Add(XBroadcasterBase* broadcaster) {
     Lock();
     fBroadcasters.insert(broadcaster);
     Unlock();
 }
 
-void XListener::Remove(XBroadcasterBase* broadcaster)
-{
+void XListener::Remove(XBroadcasterBase* broadcaster) {
     Lock();
     fBroadcasters.erase(broadcaster);
     Unlock();
 }
 
-void XListener::DisconnectAll()
-{
+void XListener::DisconnectAll() {
     Lock();
     // ReceiverGone never calls back into this set, so walking it is safe.
-    for (XBroadcasterBase* broadcaster : fBroadcasters)
-        broadcaster->ReceiverGone(this);
+    for (XBroadcasterBase* broadcaster : fBroadcasters) broadcaster->ReceiverGone(this);
     fBroadcasters.clear();
     Unlock();
 }
 
-int XListener::CountBroadcasters()
-{
+int XListener::CountBroadcasters() {
     Lock();
     const int n = int(fBroadcasters.size());
     Unlock();

@@ -78,8 +78,7 @@ public:
         XListener* Receiver() const override { return fReceiver; }
         void Call(Args... args) override { (fReceiver->*fOperation)(args...); }
         XConnectionBase* Clone() const override { return new XConnection(fReceiver, fOperation); }
-        XConnectionBase* Rebind(XListener* receiver) const override
-        {
+        XConnectionBase* Rebind(XListener* receiver) const override {
             R* other = dynamic_cast<R*>(receiver);
             return other ? new XConnection(other, fOperation) : nullptr;
         }
@@ -95,10 +94,8 @@ public:
     // Appends a connection (the same pair twice is called twice) and enters this
     // broadcaster in the receiver's set.
     template <class R>
-    void Connect(R* receiver, void (R::*operation)(Args...))
-    {
-        if (!receiver || !operation)
-            return;
+    void Connect(R* receiver, void (R::*operation)(Args...)) {
+        if (!receiver || !operation) return;
         Hold hold(this);
         fConnections.emplace_back(new XConnection<R>(receiver, operation));
         static_cast<XListener*>(receiver)->Add(this);
@@ -107,18 +104,15 @@ public:
     // Calls every connection in connection order under the lock. A connection removed
     // during the walk (its own, or any other) is not called any more; connections made
     // during the walk wait for the next Emit.
-    void Emit(Args... args)
-    {
+    void Emit(Args... args) {
         Hold hold(this);
         const std::vector<std::shared_ptr<XConnectionBase>> walk = fConnections;
         for (const auto& connection : walk) {
-            if (connection->live)
-                connection->Call(args...);
+            if (connection->live) connection->Call(args...);
         }
     }
 
-    void DisconnectAll()
-    {
+    void DisconnectAll() {
         Hold hold(this);
         std::vector<std::shared_ptr<XConnectionBase>> gone;
         gone.swap(fConnections);
@@ -128,26 +122,21 @@ public:
         }
     }
 
-    void ReceiverGone(XListener* receiver) override
-    {
+    void ReceiverGone(XListener* receiver) override {
         Hold hold(this);
         std::erase_if(fConnections, [receiver](const std::shared_ptr<XConnectionBase>& c) {
-            if (c->Receiver() != receiver)
-                return false;
+            if (c->Receiver() != receiver) return false;
             c->live = false;
             return true;
         });
     }
 
-    void CopyConnections(XListener* oldReceiver, XListener* newReceiver) override
-    {
-        if (!newReceiver)
-            return;
+    void CopyConnections(XListener* oldReceiver, XListener* newReceiver) override {
+        if (!newReceiver) return;
         Hold hold(this);
         const size_t n = fConnections.size();
         for (size_t i = 0; i < n; ++i) {
-            if (fConnections[i]->Receiver() != oldReceiver)
-                continue;
+            if (fConnections[i]->Receiver() != oldReceiver) continue;
             if (XConnectionBase* copy = fConnections[i]->Rebind(newReceiver)) {
                 fConnections.emplace_back(copy);
                 newReceiver->Add(this);
@@ -155,8 +144,7 @@ public:
         }
     }
 
-    int CountConnections()
-    {
+    int CountConnections() {
         Hold hold(this);
         return int(fConnections.size());
     }

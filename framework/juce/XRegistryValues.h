@@ -12,11 +12,11 @@ class XBuffer;
 
 // Registry value types as the writers take them.
 enum : int32 {
-    kXRegSz = 1,        // data: the text
-    kXRegExpandSz = 2,  // data: the text
-    kXRegBinary = 3,    // data: hexadecimal digit pairs
-    kXRegDword = 4,     // data: a decimal number
-    kXRegTypeLimit = 12 // codes from here on are refused
+    kXRegSz = 1,         // data: the text
+    kXRegExpandSz = 2,   // data: the text
+    kXRegBinary = 3,     // data: hexadecimal digit pairs
+    kXRegDword = 4,      // data: a decimal number
+    kXRegTypeLimit = 12  // codes from here on are refused
 };
 
 // Writes one value under the key path, creating the key and its parents. Types 0 and 5

@@ -7,19 +7,16 @@
 
 #include "platform/Threads.h"
 
-XThread::XThread(bool autoDelete, const char* name) : fAutoDelete(autoDelete)
-{
+XThread::XThread(bool autoDelete, const char* name) : fAutoDelete(autoDelete) {
     // AddThreadRecord copies at most 127 characters of the name.
     fRecord = AddThreadRecord(name ? name : "", 0, 0);
 }
 
-XThread::~XThread()
-{
+XThread::~XThread() {
     StopAndWait();
 }
 
-void XThread::StopAndWait()
-{
+void XThread::StopAndWait() {
     fStopRequested = true;
     if (fThread.joinable()) {
         if (fThread.get_id() == std::this_thread::get_id())
@@ -29,14 +26,11 @@ void XThread::StopAndWait()
     }
 }
 
-bool XThread::Start(int32 level)
-{
-    if (fStarted.exchange(true))
-        return false;
+bool XThread::Start(int32 level) {
+    if (fStarted.exchange(true)) return false;
     RegisterMainThread();
     const int32 systemLevel = (level >= 0 && level <= 6) ? level : 2;
-    if (fRecord)
-        fRecord->level = systemLevel;
+    if (fRecord) fRecord->level = systemLevel;
     // The new thread reports its id, then waits until Start has stored the thread and
     // the record is complete: an auto-delete object may be gone as soon as it goes on.
     struct Gate {
@@ -65,19 +59,16 @@ bool XThread::Start(int32 level)
     }
     std::unique_lock<std::mutex> hold(gate->mutex);
     gate->cv.wait(hold, [&gate] { return gate->haveId; });
-    if (fRecord)
-        fRecord->threadId = gate->id;
+    if (fRecord) fRecord->threadId = gate->id;
     gate->go = true;
     gate->cv.notify_all();
     return true;
 }
 
-void XThread::Main()
-{
+void XThread::Main() {
     Init();
     Run();
     fStopRequested = false;
     fFinished = true;
-    if (fAutoDelete)
-        delete this;
+    if (fAutoDelete) delete this;
 }

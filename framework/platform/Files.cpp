@@ -15,8 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool WriteAll(int fd, const void* data, size_t size)
-{
+bool WriteAll(int fd, const void* data, size_t size) {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t n = ::write(fd, p, size);
@@ -32,8 +31,7 @@ bool WriteAll(int fd, const void* data, size_t size)
 }
 
 // Creates a new hidden file beside target ("." + name + a unique suffix); -1 on failure.
-int CreateBeside(const fs::path& target, mode_t mode, std::string& path)
-{
+int CreateBeside(const fs::path& target, mode_t mode, std::string& path) {
     static std::atomic<unsigned> counter{0};
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -46,8 +44,7 @@ int CreateBeside(const fs::path& target, mode_t mode, std::string& path)
     return -1;
 }
 
-void SyncFolder(const fs::path& target)
-{
+void SyncFolder(const fs::path& target) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -57,8 +54,7 @@ void SyncFolder(const fs::path& target)
 
 }  // namespace
 
-bool ReplaceFileContents(const fs::path& file, const void* data, size_t size)
-{
+bool ReplaceFileContents(const fs::path& file, const void* data, size_t size) {
     if (file.empty() || (size > 0 && data == nullptr)) return false;
     fs::path target = file;
     std::error_code ec;

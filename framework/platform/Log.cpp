@@ -10,10 +10,11 @@ namespace {
 std::atomic<LogSink> gSink{nullptr};
 }  // namespace
 
-void SetLogSink(LogSink sink) { gSink.store(sink); }
+void SetLogSink(LogSink sink) {
+    gSink.store(sink);
+}
 
-void LogLine(const char* format, ...)
-{
+void LogLine(const char* format, ...) {
     if (format == nullptr) return;
     char line[1024];
     va_list args;

@@ -11,11 +11,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path ConfiguredRoot()
-{
+fs::path ConfiguredRoot() {
     if (const char* root = std::getenv("TARNHOLT_ROOT"); root && *root) return fs::path(root);
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
-        return fs::path(data) / "tarnholt" / "machine";
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return fs::path(data) / "tarnholt" / "machine";
     const char* home = std::getenv("HOME");
     return fs::path(home && *home ? home : "/tmp") / ".local" / "share" / "tarnholt" / "machine";
 }
@@ -34,8 +32,7 @@ std::set<fs::path> g_prepared;
 
 }  // namespace
 
-fs::path MachineRoot()
-{
+fs::path MachineRoot() {
     fs::path root = ConfiguredRoot();
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_prepared.count(root)) return root;
@@ -47,6 +44,8 @@ fs::path MachineRoot()
     return root;
 }
 
-fs::path SystemDriveFolder() { return MachineRoot() / "drives" / "c"; }
+fs::path SystemDriveFolder() {
+    return MachineRoot() / "drives" / "c";
+}
 
 }  // namespace platform

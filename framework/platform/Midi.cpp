@@ -12,36 +12,35 @@
 
 namespace platform {
 
-std::string MidiErrorText(int32 error)
-{
+std::string MidiErrorText(int32 error) {
     switch (error) {
-    case kMidiNoError: return "No error.";
-    case kMidiErrNoDevice: return "The MIDI device is not present.";
-    case kMidiErrBadName: return "The name cannot name a MIDI device.";
-    case kMidiErrNotOpen: return "The MIDI port is not open.";
-    case kMidiErrGone: return "The MIDI device went away.";
-    case kMidiErrBusy: return "The MIDI device is already in use.";
-    case kMidiErrNoBackend: return "The MIDI system is not available on this machine.";
-    case kMidiErrTimeout: return "The MIDI device did not take the data in time.";
-    case kMidiErrNoData: return "There are no SysEx bytes to send.";
-    default: break;
+        case kMidiNoError: return "No error.";
+        case kMidiErrNoDevice: return "The MIDI device is not present.";
+        case kMidiErrBadName: return "The name cannot name a MIDI device.";
+        case kMidiErrNotOpen: return "The MIDI port is not open.";
+        case kMidiErrGone: return "The MIDI device went away.";
+        case kMidiErrBusy: return "The MIDI device is already in use.";
+        case kMidiErrNoBackend: return "The MIDI system is not available on this machine.";
+        case kMidiErrTimeout: return "The MIDI device did not take the data in time.";
+        case kMidiErrNoData: return "There are no SysEx bytes to send.";
+        default: break;
     }
     if (error < 0) return std::string("MIDI system error: ") + std::strerror(-error);
     return "Unknown MIDI error " + std::to_string(error) + ".";
 }
 
-std::filesystem::path MidiDeviceFolder() { return MachineRoot() / "midi"; }
+std::filesystem::path MidiDeviceFolder() {
+    return MachineRoot() / "midi";
+}
 
-void midi_detail::WakeThread(int wakeFd)
-{
+void midi_detail::WakeThread(int wakeFd) {
     const uint64_t one = 1;
     if (wakeFd >= 0) {
         [[maybe_unused]] ssize_t w = ::write(wakeFd, &one, sizeof(one));
     }
 }
 
-void midi_detail::EndThread(std::thread& thread)
-{
+void midi_detail::EndThread(std::thread& thread) {
     if (!thread.joinable()) return;
     if (thread.get_id() == std::this_thread::get_id())
         thread.detach();
@@ -49,8 +48,7 @@ void midi_detail::EndThread(std::thread& thread)
         thread.join();
 }
 
-bool midi_detail::AlsaPortMatches(const MidiDeviceInfo& device, const std::string& name)
-{
+bool midi_detail::AlsaPortMatches(const MidiDeviceInfo& device, const std::string& name) {
     if (strcasecmp(device.name.c_str(), name.c_str()) == 0) return true;
     // "client:port", both decimal numbers.
     const size_t colon = name.find(':');
@@ -72,8 +70,7 @@ bool midi_detail::AlsaPortMatches(const MidiDeviceInfo& device, const std::strin
 
 namespace {
 
-std::vector<MidiDeviceInfo> ListDevices(bool inputs)
-{
+std::vector<MidiDeviceInfo> ListDevices(bool inputs) {
     std::vector<MidiDeviceInfo> devices = midi_detail::ListAlsaPorts(inputs);
     for (MidiDeviceInfo& device : midi_detail::ListVirtualDevices()) devices.push_back(std::move(device));
     return devices;
@@ -81,12 +78,15 @@ std::vector<MidiDeviceInfo> ListDevices(bool inputs)
 
 }  // namespace
 
-std::vector<MidiDeviceInfo> ListMidiInputs() { return ListDevices(true); }
-std::vector<MidiDeviceInfo> ListMidiOutputs() { return ListDevices(false); }
+std::vector<MidiDeviceInfo> ListMidiInputs() {
+    return ListDevices(true);
+}
+std::vector<MidiDeviceInfo> ListMidiOutputs() {
+    return ListDevices(false);
+}
 
-std::unique_ptr<MidiPort> MidiPort::Open(const std::string& name, Direction direction,
-                                         MidiReceiver* receiver, int32* error)
-{
+std::unique_ptr<MidiPort> MidiPort::Open(const std::string& name, Direction direction, MidiReceiver* receiver,
+                                         int32* error) {
     for (const MidiDeviceInfo& device : midi_detail::ListAlsaPorts(direction == Direction::kInput)) {
         if (midi_detail::AlsaPortMatches(device, name)) return Open(device, direction, receiver, error);
     }
@@ -106,9 +106,8 @@ std::unique_ptr<MidiPort> MidiPort::Open(const std::string& name, Direction dire
     return nullptr;
 }
 
-std::unique_ptr<MidiPort> MidiPort::Open(const MidiDeviceInfo& device, Direction direction,
-                                         MidiReceiver* receiver, int32* error)
-{
+std::unique_ptr<MidiPort> MidiPort::Open(const MidiDeviceInfo& device, Direction direction, MidiReceiver* receiver,
+                                         int32* error) {
     if (device.backend == MidiBackend::kAlsa) return midi_detail::OpenAlsa(device, direction, receiver, error);
     return midi_detail::OpenVirtual(device, direction, receiver, error);
 }

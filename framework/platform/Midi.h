@@ -21,14 +21,14 @@ namespace platform {
 // call, a positive value one of these.
 enum : int32 {
     kMidiNoError = 0,
-    kMidiErrNoDevice = 1,     // no device of that name (or it can no longer be reached)
-    kMidiErrBadName = 2,      // the name cannot name a device
-    kMidiErrNotOpen = 3,      // the port is closed
-    kMidiErrGone = 4,         // the device went away
-    kMidiErrBusy = 5,         // a device of that name is already being served
-    kMidiErrNoBackend = 6,    // the backend is not available on this machine
-    kMidiErrTimeout = 7,      // the device did not take the bytes in time
-    kMidiErrNoData = 8,       // nothing to send (no bytes, or none given)
+    kMidiErrNoDevice = 1,   // no device of that name (or it can no longer be reached)
+    kMidiErrBadName = 2,    // the name cannot name a device
+    kMidiErrNotOpen = 3,    // the port is closed
+    kMidiErrGone = 4,       // the device went away
+    kMidiErrBusy = 5,       // a device of that name is already being served
+    kMidiErrNoBackend = 6,  // the backend is not available on this machine
+    kMidiErrTimeout = 7,    // the device did not take the bytes in time
+    kMidiErrNoData = 8,     // nothing to send (no bytes, or none given)
 };
 
 // The text for a MIDI layer error code (never empty).
@@ -82,10 +82,10 @@ public:
     // Opens the first listed device of that direction whose name equals name without regard
     // to case. An input calls receiver from its reader thread until Close; an output may have
     // a null receiver. Answers null and sets *error (when given) on failure.
-    static std::unique_ptr<MidiPort> Open(const std::string& name, Direction direction,
-                                          MidiReceiver* receiver, int32* error = nullptr);
-    static std::unique_ptr<MidiPort> Open(const MidiDeviceInfo& device, Direction direction,
-                                          MidiReceiver* receiver, int32* error = nullptr);
+    static std::unique_ptr<MidiPort> Open(const std::string& name, Direction direction, MidiReceiver* receiver,
+                                          int32* error = nullptr);
+    static std::unique_ptr<MidiPort> Open(const MidiDeviceInfo& device, Direction direction, MidiReceiver* receiver,
+                                          int32* error = nullptr);
 
     // Sends raw MIDI bytes (whole messages). Answers 0 or an error code.
     virtual int32 Send(const uint8* data, size_t length) = 0;

@@ -21,8 +21,7 @@ namespace {
 const char kSequencerDevice[] = "/dev/snd/seq";
 
 // Opens a sequencer handle, or null (without letting ALSA print anything) when there is none.
-snd_seq_t* OpenSequencer(int streams, int32* error)
-{
+snd_seq_t* OpenSequencer(int streams, int32* error) {
     if (::access(kSequencerDevice, F_OK) != 0) {
         if (error) *error = kMidiErrNoBackend;
         return nullptr;
@@ -39,8 +38,7 @@ snd_seq_t* OpenSequencer(int streams, int32* error)
 
 }  // namespace
 
-bool AlsaMidiAvailable()
-{
+bool AlsaMidiAvailable() {
     snd_seq_t* seq = OpenSequencer(SND_SEQ_OPEN_DUPLEX, nullptr);
     if (!seq) return false;
     snd_seq_close(seq);
@@ -49,8 +47,7 @@ bool AlsaMidiAvailable()
 
 namespace midi_detail {
 
-std::vector<MidiDeviceInfo> ListAlsaPorts(bool inputs)
-{
+std::vector<MidiDeviceInfo> ListAlsaPorts(bool inputs) {
     std::vector<MidiDeviceInfo> devices;
     snd_seq_t* seq = OpenSequencer(SND_SEQ_OPEN_DUPLEX, nullptr);
     if (!seq) return devices;
@@ -93,13 +90,11 @@ struct AlsaLink : PortLink {
     int peerPort = -1;
     MidiStreamParser parser{this};
 
-    ~AlsaLink() override
-    {
+    ~AlsaLink() override {
         if (seq) snd_seq_close(seq);
     }
 
-    static void Run(std::shared_ptr<AlsaLink> link)
-    {
+    static void Run(std::shared_ptr<AlsaLink> link) {
         snd_midi_event_t* decoder = nullptr;
         if (snd_midi_event_new(256, &decoder) < 0) return;
         snd_midi_event_no_status(decoder, 1);
@@ -142,12 +137,9 @@ struct AlsaLink : PortLink {
 class AlsaPort : public LinkedPort<AlsaLink> {
 public:
     AlsaPort(const std::string& name, Direction direction, std::shared_ptr<AlsaLink> link)
-        : LinkedPort(name, direction, std::move(link), direction == Direction::kInput)
-    {
-    }
+        : LinkedPort(name, direction, std::move(link), direction == Direction::kInput) {}
 
-    int32 Send(const uint8* data, size_t length) override
-    {
+    int32 Send(const uint8* data, size_t length) override {
         std::lock_guard<std::mutex> lock(mutex_);
         if (closed_) return kMidiErrNotOpen;
         if (GetDirection() != Direction::kOutput) return kMidiErrNotOpen;
@@ -175,9 +167,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<MidiPort> OpenAlsa(const MidiDeviceInfo& device, MidiPort::Direction direction,
-                                   MidiReceiver* receiver, int32* error)
-{
+std::unique_ptr<MidiPort> OpenAlsa(const MidiDeviceInfo& device, MidiPort::Direction direction, MidiReceiver* receiver,
+                                   int32* error) {
     auto fail = [&](int32 code) -> std::unique_ptr<MidiPort> {
         if (error) *error = code;
         return nullptr;

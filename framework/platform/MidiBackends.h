@@ -24,8 +24,8 @@ std::unique_ptr<MidiPort> OpenVirtual(const MidiDeviceInfo& device, MidiPort::Di
 
 // ALSA sequencer ports.
 std::vector<MidiDeviceInfo> ListAlsaPorts(bool inputs);
-std::unique_ptr<MidiPort> OpenAlsa(const MidiDeviceInfo& device, MidiPort::Direction direction,
-                                   MidiReceiver* receiver, int32* error);
+std::unique_ptr<MidiPort> OpenAlsa(const MidiDeviceInfo& device, MidiPort::Direction direction, MidiReceiver* receiver,
+                                   int32* error);
 // Whether name names the ALSA port: its port name (case ignored) or its "client:port"
 // address as ALSA lists it ("20:0").
 bool AlsaPortMatches(const MidiDeviceInfo& device, const std::string& name);
@@ -72,27 +72,22 @@ struct PortLink : MidiReceiver {
     std::atomic<bool> connected{true};
     MidiReceiver* receiver = nullptr;
 
-    ~PortLink() override
-    {
+    ~PortLink() override {
         if (wakeFd >= 0) ::close(wakeFd);
     }
 
-    void MidiShortMessage(uint32 packed, uint32 timestamp) override
-    {
+    void MidiShortMessage(uint32 packed, uint32 timestamp) override {
         if (!stopping && receiver) receiver->MidiShortMessage(packed, timestamp);
     }
-    void MidiSysExData(const uint8* data, size_t length, bool last, uint32 timestamp) override
-    {
+    void MidiSysExData(const uint8* data, size_t length, bool last, uint32 timestamp) override {
         if (!stopping && receiver) receiver->MidiSysExData(data, length, last, timestamp);
     }
-    void MidiDeviceGone() override
-    {
+    void MidiDeviceGone() override {
         if (!stopping && receiver) receiver->MidiDeviceGone();
     }
 
     // Stops delivery, marks the link unconnected and wakes the reader thread.
-    void Stop()
-    {
+    void Stop() {
         stopping = true;
         connected = false;
         WakeThread(wakeFd);
@@ -105,15 +100,13 @@ template <class LinkT>
 class LinkedPort : public MidiPort {
 public:
     LinkedPort(const std::string& name, Direction direction, std::shared_ptr<LinkT> link, bool withReader)
-        : MidiPort(name, direction), link_(std::move(link))
-    {
+        : MidiPort(name, direction), link_(std::move(link)) {
         if (withReader) thread_ = std::thread(&LinkT::Run, link_);
     }
 
     ~LinkedPort() override { Close(); }
 
-    void Close() override
-    {
+    void Close() override {
         std::lock_guard<std::mutex> lock(mutex_);
         if (closed_) return;
         closed_ = true;

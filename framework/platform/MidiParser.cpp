@@ -2,22 +2,19 @@
 
 namespace platform {
 
-void MidiStreamParser::FlushSysEx(bool last, uint32 timestamp)
-{
+void MidiStreamParser::FlushSysEx(bool last, uint32 timestamp) {
     if (pieceLength_ == 0 && !last) return;
     const size_t n = pieceLength_;
     pieceLength_ = 0;
     if (receiver_) receiver_->MidiSysExData(piece_, n, last, timestamp);
 }
 
-void MidiStreamParser::AppendSysEx(uint8 b, uint32 timestamp)
-{
+void MidiStreamParser::AppendSysEx(uint8 b, uint32 timestamp) {
     if (pieceLength_ == sizeof(piece_)) FlushSysEx(false, timestamp);
     piece_[pieceLength_++] = b;
 }
 
-void MidiStreamParser::Finish(uint32 timestamp)
-{
+void MidiStreamParser::Finish(uint32 timestamp) {
     if (inSysEx_) {
         inSysEx_ = false;
         FlushSysEx(true, timestamp);
@@ -27,8 +24,7 @@ void MidiStreamParser::Finish(uint32 timestamp)
     needed_ = 0;
 }
 
-void MidiStreamParser::Feed(const uint8* data, size_t length, uint32 timestamp)
-{
+void MidiStreamParser::Feed(const uint8* data, size_t length, uint32 timestamp) {
     if (!data) return;
     for (size_t i = 0; i < length; ++i) {
         const uint8 b = data[i];

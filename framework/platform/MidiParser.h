@@ -22,10 +22,10 @@ private:
     void AppendSysEx(uint8 b, uint32 timestamp);
 
     MidiReceiver* receiver_;
-    uint8 status_ = 0;     // running or pending status; 0 = none
+    uint8 status_ = 0;  // running or pending status; 0 = none
     uint8 data_[2] = {0, 0};
-    int count_ = 0;        // data bytes collected
-    int needed_ = 0;       // data bytes the status takes
+    int count_ = 0;   // data bytes collected
+    int needed_ = 0;  // data bytes the status takes
     bool inSysEx_ = false;
     uint8 piece_[kMidiSysExPiece];
     size_t pieceLength_ = 0;

@@ -22,7 +22,7 @@ public:
     // Creates the socket "<MidiDeviceFolder()>/<name>" and starts serving it. A stale socket
     // file of that name (nobody listening) is replaced; a live one answers kMidiErrBusy.
     static std::unique_ptr<MidiDeviceServer> Create(const std::string& name, ReceiveFunc onReceive,
-                                                     ConnectFunc onConnect = {}, int32* error = nullptr);
+                                                    ConnectFunc onConnect = {}, int32* error = nullptr);
 
     virtual ~MidiDeviceServer() = default;
 

@@ -27,15 +27,13 @@ namespace fs = std::filesystem;
 
 namespace midi_detail {
 
-bool ValidDeviceName(const std::string& name)
-{
+bool ValidDeviceName(const std::string& name) {
     // Names beginning with "." are the servers' own temporary names.
     if (name.empty() || name.size() > 200 || name[0] == '.') return false;
     return name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-UnixAddress::UnixAddress(const fs::path& path)
-{
+UnixAddress::UnixAddress(const fs::path& path) {
     addr_.sun_family = AF_UNIX;
     const std::string full = path.string();
     if (full.size() < sizeof(addr_.sun_path)) {
@@ -54,13 +52,11 @@ UnixAddress::UnixAddress(const fs::path& path)
     valid_ = true;
 }
 
-UnixAddress::~UnixAddress()
-{
+UnixAddress::~UnixAddress() {
     if (dirFd_ >= 0) ::close(dirFd_);
 }
 
-int ConnectUnix(const fs::path& path, bool nonBlocking)
-{
+int ConnectUnix(const fs::path& path, bool nonBlocking) {
     UnixAddress address(path);
     if (!address.Valid()) return -ENAMETOOLONG;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0), 0);
@@ -73,8 +69,7 @@ int ConnectUnix(const fs::path& path, bool nonBlocking)
     return fd;
 }
 
-std::vector<std::string> VirtualDeviceNames()
-{
+std::vector<std::string> VirtualDeviceNames() {
     std::vector<std::string> names;
     std::error_code ec;
     fs::directory_iterator it(MidiDeviceFolder(), ec);
@@ -88,8 +83,7 @@ std::vector<std::string> VirtualDeviceNames()
     return names;
 }
 
-std::vector<MidiDeviceInfo> ListVirtualDevices()
-{
+std::vector<MidiDeviceInfo> ListVirtualDevices() {
     std::vector<MidiDeviceInfo> devices;
     for (std::string& name : VirtualDeviceNames()) {
         // Listed only when something listens there; a stale socket file refuses.
@@ -112,13 +106,11 @@ struct Link : PortLink {
     int fd = -1;
     MidiStreamParser parser{this};
 
-    ~Link() override
-    {
+    ~Link() override {
         if (fd >= 0) ::close(fd);
     }
 
-    static void Run(std::shared_ptr<Link> link)
-    {
+    static void Run(std::shared_ptr<Link> link) {
         uint8 buffer[4096];
         while (!link->stopping) {
             pollfd fds[2] = {{link->fd, POLLIN, 0}, {link->wakeFd, POLLIN, 0}};
@@ -145,12 +137,9 @@ struct Link : PortLink {
 class VirtualPort : public LinkedPort<Link> {
 public:
     VirtualPort(const std::string& name, Direction direction, std::shared_ptr<Link> link)
-        : LinkedPort(name, direction, std::move(link), true)
-    {
-    }
+        : LinkedPort(name, direction, std::move(link), true) {}
 
-    int32 Send(const uint8* data, size_t length) override
-    {
+    int32 Send(const uint8* data, size_t length) override {
         std::lock_guard<std::mutex> lock(mutex_);
         if (closed_) return kMidiErrNotOpen;
         if (!link_->connected) return kMidiErrGone;
@@ -175,8 +164,7 @@ public:
 }  // namespace
 
 std::unique_ptr<MidiPort> OpenVirtual(const MidiDeviceInfo& device, MidiPort::Direction direction,
-                                      MidiReceiver* receiver, int32* error)
-{
+                                      MidiReceiver* receiver, int32* error) {
     auto fail = [&](int32 code) -> std::unique_ptr<MidiPort> {
         if (error) *error = code;
         return nullptr;
@@ -208,9 +196,11 @@ std::atomic<unsigned> g_serverCounter{0};
 class DeviceServer : public MidiDeviceServer {
 public:
     DeviceServer(fs::path path, int listenFd, int wakeFd, ReceiveFunc onReceive, ConnectFunc onConnect)
-        : path_(std::move(path)), listenFd_(listenFd), wakeFd_(wakeFd),
-          onReceive_(std::move(onReceive)), onConnect_(std::move(onConnect))
-    {
+        : path_(std::move(path)),
+          listenFd_(listenFd),
+          wakeFd_(wakeFd),
+          onReceive_(std::move(onReceive)),
+          onConnect_(std::move(onConnect)) {
         struct stat st {};
         if (::stat(path_.c_str(), &st) == 0) inode_ = st.st_ino;
         thread_ = std::thread([this] { Run(); });
@@ -218,16 +208,14 @@ public:
 
     ~DeviceServer() override { Close(); }
 
-    int32 Send(const uint8* data, size_t length) override
-    {
+    int32 Send(const uint8* data, size_t length) override {
         std::lock_guard<std::mutex> lock(mutex_);
         for (auto& [id, client] : clients_) Queue(client, data, length);
         Wake();
         return kMidiNoError;
     }
 
-    int32 SendTo(int connection, const uint8* data, size_t length) override
-    {
+    int32 SendTo(int connection, const uint8* data, size_t length) override {
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = clients_.find(connection);
         if (it == clients_.end() || it->second.drop) return kMidiErrNoDevice;
@@ -236,8 +224,7 @@ public:
         return kMidiNoError;
     }
 
-    void Close() override
-    {
+    void Close() override {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (closed_) return;
@@ -256,8 +243,7 @@ public:
         listenFd_ = wakeFd_ = -1;
     }
 
-    size_t ConnectionCount() const override
-    {
+    size_t ConnectionCount() const override {
         std::lock_guard<std::mutex> lock(mutex_);
         size_t n = 0;
         for (const auto& [id, client] : clients_) n += client.drop ? 0 : 1;
@@ -276,8 +262,7 @@ private:
     void Wake() { midi_detail::WakeThread(wakeFd_); }
 
     // Called with mutex_ held: write what goes at once, keep the rest for the thread.
-    void Queue(Client& client, const uint8* data, size_t length)
-    {
+    void Queue(Client& client, const uint8* data, size_t length) {
         if (client.drop || length == 0) return;
         size_t done = 0;
         if (client.pending.empty()) {
@@ -299,8 +284,7 @@ private:
         client.pending.append(reinterpret_cast<const char*>(data + done), length - done);
     }
 
-    void Run()
-    {
+    void Run() {
         std::vector<pollfd> fds;
         std::vector<int> ids;
         std::vector<uint8> buffer(4096);
@@ -397,8 +381,7 @@ private:
 }  // namespace
 
 std::unique_ptr<MidiDeviceServer> MidiDeviceServer::Create(const std::string& name, ReceiveFunc onReceive,
-                                                           ConnectFunc onConnect, int32* error)
-{
+                                                           ConnectFunc onConnect, int32* error) {
     auto fail = [&](int32 code) -> std::unique_ptr<MidiDeviceServer> {
         if (error) *error = code;
         return nullptr;

@@ -15,18 +15,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+char Upper(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
 
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
+bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (Upper(a[i]) != Upper(b[i])) return false;
     return true;
 }
 
-std::string_view Trim(std::string_view s)
-{
+std::string_view Trim(std::string_view s) {
     const char* ws = " \t\r\n";
     const size_t first = s.find_first_not_of(ws);
     if (first == std::string_view::npos) return {};
@@ -34,11 +34,12 @@ std::string_view Trim(std::string_view s)
     return s.substr(first, last - first + 1);
 }
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // Splits at "\" and "/", dropping empty components.
-std::vector<std::string> SplitComponents(std::string_view path)
-{
+std::vector<std::string> SplitComponents(std::string_view path) {
     std::vector<std::string> parts;
     size_t start = 0;
     for (size_t i = 0; i <= path.size(); ++i) {
@@ -52,8 +53,7 @@ std::vector<std::string> SplitComponents(std::string_view path)
 
 // The name in folder that matches name: the name itself when it exists, else the smallest
 // entry equal to it ignoring case, else empty.
-std::string MatchEntry(const fs::path& folder, const std::string& name)
-{
+std::string MatchEntry(const fs::path& folder, const std::string& name) {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(folder / name, ec))) return name;
     std::string best;
@@ -67,8 +67,7 @@ std::string MatchEntry(const fs::path& folder, const std::string& name)
 // Appends the components to base, resolving "." and ".." lexically (never above floor,
 // which base starts at or below) and matching each component ignoring case while the
 // folders exist.
-fs::path Resolve(fs::path base, const fs::path& floor, const std::vector<std::string>& parts)
-{
+fs::path Resolve(fs::path base, const fs::path& floor, const std::vector<std::string>& parts) {
     // The matched prefix ends once a component is missing: nothing below it can exist.
     bool existing = true;
     std::vector<bool> existingStack;  // whether each appended component existed
@@ -105,10 +104,11 @@ fs::path Resolve(fs::path base, const fs::path& floor, const std::vector<std::st
 
 }  // namespace
 
-bool HasDriveLetter(std::string_view path) { return path.size() >= 2 && IsLetter(path[0]) && path[1] == ':'; }
+bool HasDriveLetter(std::string_view path) {
+    return path.size() >= 2 && IsLetter(path[0]) && path[1] == ':';
+}
 
-fs::path ToHostPath(std::string_view path)
-{
+fs::path ToHostPath(std::string_view path) {
     std::error_code ec;
     if (HasDriveLetter(path)) {
         fs::path drive = DriveFolder(path[0]);
@@ -126,8 +126,7 @@ fs::path ToHostPath(std::string_view path)
     return Resolve(cwd, fs::path("/"), SplitComponents(path));
 }
 
-std::string ToWindowsPath(const fs::path& host)
-{
+std::string ToWindowsPath(const fs::path& host) {
     std::error_code ec;
     fs::path abs = host.is_absolute() ? host : fs::absolute(host, ec);
     abs = abs.lexically_normal();
@@ -165,8 +164,7 @@ std::string ToWindowsPath(const fs::path& host)
     return out;
 }
 
-std::vector<DriveInfo> ParseDrivesConf(std::string_view text)
-{
+std::vector<DriveInfo> ParseDrivesConf(std::string_view text) {
     std::vector<DriveInfo> drives;
     std::istringstream in{std::string(text)};
     std::string raw;
@@ -201,8 +199,7 @@ std::vector<DriveInfo> ParseDrivesConf(std::string_view text)
     return drives;
 }
 
-std::vector<DriveInfo> Drives()
-{
+std::vector<DriveInfo> Drives() {
     const fs::path root = MachineRoot();
     std::vector<DriveInfo> drives{DriveInfo{'C', DriveType::Fixed, root / "drives" / "c"}};
     std::ifstream in(root / "drives.conf", std::ios::binary);
@@ -219,16 +216,14 @@ std::vector<DriveInfo> Drives()
     return drives;
 }
 
-DriveType GetDriveType(char letter)
-{
+DriveType GetDriveType(char letter) {
     const char up = Upper(letter);
     for (const DriveInfo& d : Drives())
         if (d.letter == up) return d.type;
     return DriveType::NoDrive;
 }
 
-fs::path DriveFolder(char letter)
-{
+fs::path DriveFolder(char letter) {
     const char up = Upper(letter);
     if (up == 'C') return SystemDriveFolder();
     for (const DriveInfo& d : Drives())
@@ -236,8 +231,7 @@ fs::path DriveFolder(char letter)
     return fs::path();
 }
 
-bool GetDiskFreeSpace(char letter, uint64& freeBytes, uint64& totalBytes)
-{
+bool GetDiskFreeSpace(char letter, uint64& freeBytes, uint64& totalBytes) {
     freeBytes = totalBytes = 0;
     const fs::path folder = DriveFolder(letter);
     if (folder.empty()) return false;
@@ -248,15 +242,14 @@ bool GetDiskFreeSpace(char letter, uint64& freeBytes, uint64& totalBytes)
     return true;
 }
 
-std::string SpecialFolderPath(SpecialFolder f)
-{
+std::string SpecialFolderPath(SpecialFolder f) {
     switch (f) {
-    case SpecialFolder::Windows: return "C:\\Windows";
-    case SpecialFolder::System32: return "C:\\Windows\\System32";
-    case SpecialFolder::Fonts: return "C:\\Windows\\Fonts";
-    case SpecialFolder::ProgramFiles: return "C:\\Program Files";
-    case SpecialFolder::Desktop: return "C:\\Documents and Settings\\All Users\\Desktop";
-    case SpecialFolder::StartMenuPrograms: return "C:\\Documents and Settings\\All Users\\Start Menu\\Programs";
+        case SpecialFolder::Windows: return "C:\\Windows";
+        case SpecialFolder::System32: return "C:\\Windows\\System32";
+        case SpecialFolder::Fonts: return "C:\\Windows\\Fonts";
+        case SpecialFolder::ProgramFiles: return "C:\\Program Files";
+        case SpecialFolder::Desktop: return "C:\\Documents and Settings\\All Users\\Desktop";
+        case SpecialFolder::StartMenuPrograms: return "C:\\Documents and Settings\\All Users\\Start Menu\\Programs";
     }
     return "C:\\";
 }

@@ -29,7 +29,7 @@ std::string ToWindowsPath(const std::filesystem::path& host);
 enum class DriveType { NoDrive, Fixed, Removable, CdRom };
 
 struct DriveInfo {
-    char letter;                         // upper case
+    char letter;  // upper case
     DriveType type;
     std::filesystem::path hostFolder;
 };

@@ -30,29 +30,32 @@ namespace fs = std::filesystem;
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
-bool EndsWithExe(std::string_view s)
-{
+bool EndsWithExe(std::string_view s) {
     if (s.size() < 4) return false;
     const std::string_view tail = s.substr(s.size() - 4);
     return tail[0] == '.' && Lower(tail[1]) == 'e' && Lower(tail[2]) == 'x' && Lower(tail[3]) == 'e';
 }
 
-std::string_view BaseName(std::string_view s)
-{
+std::string_view BaseName(std::string_view s) {
     const size_t slash = s.find_last_of("/\\");
     return slash == std::string_view::npos ? s : s.substr(slash + 1);
 }
 
-std::string_view StripExe(std::string_view s) { return EndsWithExe(s) ? s.substr(0, s.size() - 4) : s; }
+std::string_view StripExe(std::string_view s) {
+    return EndsWithExe(s) ? s.substr(0, s.size() - 4) : s;
+}
 
 // A pid that kill() and waitpid() take as exactly one process (never 0 or a group).
-bool ValidPid(uint32 pid) { return pid > 0 && pid <= uint32(INT_MAX); }
+bool ValidPid(uint32 pid) {
+    return pid > 0 && pid <= uint32(INT_MAX);
+}
 
 // The state letter of /proc/<pid>/stat; 0 when the process does not exist.
-char ProcessState(uint32 pid)
-{
+char ProcessState(uint32 pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string stat;
     if (!in || !std::getline(in, stat)) return 0;
@@ -64,23 +67,20 @@ char ProcessState(uint32 pid)
 
 // Reaps the process when it is an exited child of this process. True when it was reaped
 // or is not a child at all.
-bool ReapIfChild(uint32 pid)
-{
+bool ReapIfChild(uint32 pid) {
     int status = 0;
     const pid_t r = waitpid(pid_t(pid), &status, WNOHANG);
     return r == pid_t(pid) || (r < 0 && errno == ECHILD);
 }
 
-std::string ReadFirstCmdlineWord(uint32 pid)
-{
+std::string ReadFirstCmdlineWord(uint32 pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
     std::string word;
     if (in) std::getline(in, word, '\0');
     return word;
 }
 
-std::string ReadComm(uint32 pid)
-{
+std::string ReadComm(uint32 pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
     std::string comm;
     if (in) std::getline(in, comm);
@@ -88,8 +88,7 @@ std::string ReadComm(uint32 pid)
 }
 
 // The host program that LaunchProgram runs for a (Windows or host) program path.
-std::string ResolveProgram(std::string_view program)
-{
+std::string ResolveProgram(std::string_view program) {
     const bool hasFolder = program.find_first_of("/\\") != std::string_view::npos || HasDriveLetter(program);
     if (!hasFolder) {
         // A bare name is looked for on PATH; "X.exe" runs "X" when only that is found.
@@ -121,8 +120,7 @@ std::string ResolveProgram(std::string_view program)
 
 }  // namespace
 
-bool ModuleNameMatches(std::string_view moduleName, std::string_view wanted)
-{
+bool ModuleNameMatches(std::string_view moduleName, std::string_view wanted) {
     const std::string_view a = StripExe(BaseName(moduleName));
     const std::string_view b = StripExe(BaseName(wanted));
     if (a.empty() || a.size() != b.size()) return false;
@@ -131,8 +129,7 @@ bool ModuleNameMatches(std::string_view moduleName, std::string_view wanted)
     return true;
 }
 
-std::vector<ProcessInfo> EnumerateProcesses()
-{
+std::vector<ProcessInfo> EnumerateProcesses() {
     std::vector<ProcessInfo> list;
     std::error_code ec;
     for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
@@ -164,15 +161,13 @@ std::vector<ProcessInfo> EnumerateProcesses()
     return list;
 }
 
-bool IsProcessRunning(uint32 pid)
-{
+bool IsProcessRunning(uint32 pid) {
     if (!ValidPid(pid)) return false;
     const char state = ProcessState(pid);
     return state != 0 && state != 'Z' && state != 'X';
 }
 
-bool WaitForProcessExit(uint32 pid, uint32 timeoutMs)
-{
+bool WaitForProcessExit(uint32 pid, uint32 timeoutMs) {
     if (!ValidPid(pid)) return true;
     const uint64 start = PerformanceCounter();
     const int fd = int(syscall(SYS_pidfd_open, pid_t(pid), 0));
@@ -216,8 +211,7 @@ bool WaitForProcessExit(uint32 pid, uint32 timeoutMs)
     }
 }
 
-XResult TerminateProcess(uint32 pid, uint32 graceMs)
-{
+XResult TerminateProcess(uint32 pid, uint32 graceMs) {
     if (!ValidPid(pid)) return kXErrFailed;
     if (kill(pid_t(pid), SIGTERM) != 0) return kXErrFailed;
     if (WaitForProcessExit(pid, graceMs)) return kXOk;
@@ -226,9 +220,8 @@ XResult TerminateProcess(uint32 pid, uint32 graceMs)
     return WaitForProcessExit(pid, 5000) ? kXOk : kXErrFailed;
 }
 
-XResult LaunchProgram(std::string_view program, const std::vector<std::string>& args,
-                      std::string_view workingDir, uint32* pid)
-{
+XResult LaunchProgram(std::string_view program, const std::vector<std::string>& args, std::string_view workingDir,
+                      uint32* pid) {
     if (pid) *pid = 0;
     if (program.empty()) return kXErrMissing;
     const std::string host = ResolveProgram(program);

@@ -12,8 +12,8 @@ namespace platform {
 
 struct ProcessInfo {
     uint32 pid;
-    std::string moduleName;              // base name of the executable
-    std::filesystem::path executable;    // empty when it cannot be read
+    std::string moduleName;            // base name of the executable
+    std::filesystem::path executable;  // empty when it cannot be read
 };
 
 // The processes the caller can see. The module name is the base name of the executable
@@ -39,7 +39,7 @@ bool WaitForProcessExit(uint32 pid, uint32 timeoutMs);
 // mapped to the host first; "X.exe" runs "X" when only that exists. A program without a
 // folder is looked for on PATH. workingDir (a Windows or host path; empty: the current
 // folder) is the child's current folder. The child's id goes to *pid when pid is given.
-XResult LaunchProgram(std::string_view program, const std::vector<std::string>& args,
-                      std::string_view workingDir, uint32* pid);
+XResult LaunchProgram(std::string_view program, const std::vector<std::string>& args, std::string_view workingDir,
+                      uint32* pid);
 
 }  // namespace platform

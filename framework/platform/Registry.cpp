@@ -47,10 +47,8 @@ struct RootKey {
 };
 
 constexpr RootKey kRoots[] = {
-    {HKEY_CLASSES_ROOT, 1, "HKEY_CLASSES_ROOT"},
-    {HKEY_CURRENT_USER, 2, "HKEY_CURRENT_USER"},
-    {HKEY_LOCAL_MACHINE, 3, "HKEY_LOCAL_MACHINE"},
-    {HKEY_USERS, 4, "HKEY_USERS"},
+    {HKEY_CLASSES_ROOT, 1, "HKEY_CLASSES_ROOT"},     {HKEY_CURRENT_USER, 2, "HKEY_CURRENT_USER"},
+    {HKEY_LOCAL_MACHINE, 3, "HKEY_LOCAL_MACHINE"},   {HKEY_USERS, 4, "HKEY_USERS"},
     {HKEY_CURRENT_CONFIG, 5, "HKEY_CURRENT_CONFIG"},
 };
 
@@ -83,15 +81,13 @@ constexpr int kSchemaVersion = 1;
 bool g_forceReadOnly = false;
 
 // The codes of a damaged store file.
-bool IsDamage(int rc)
-{
+bool IsDamage(int rc) {
     rc &= 0xFF;
     return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
 }
 
 // A file path as an SQLite URI path ("%", "?" and "#" escaped).
-std::string UriPath(const std::filesystem::path& file)
-{
+std::string UriPath(const std::filesystem::path& file) {
     std::string out = "file:";
     for (char c : file.string()) {
         if (c == '%' || c == '?' || c == '#') {
@@ -106,8 +102,7 @@ std::string UriPath(const std::filesystem::path& file)
     return out;
 }
 
-std::string Lower(std::string_view s)
-{
+std::string Lower(std::string_view s) {
     std::string out(s);
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
@@ -115,8 +110,7 @@ std::string Lower(std::string_view s)
 }
 
 // The components of a sub key path; empty components (doubled or trailing "\") are skipped.
-std::vector<std::string_view> SplitKeyPath(std::string_view path)
-{
+std::vector<std::string_view> SplitKeyPath(std::string_view path) {
     std::vector<std::string_view> parts;
     size_t start = 0;
     while (start <= path.size()) {
@@ -156,7 +150,8 @@ const char* const kStmtSql[kStmtCount] = {
     "SELECT id FROM keys WHERE parent = ?1 AND lname = ?2",
     "INSERT INTO keys(parent, name, lname) VALUES(?1, ?2, ?3)",
     "SELECT 1 FROM keys WHERE id = ?1",
-    "INSERT INTO vals(key, name, lname, type, data) VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(key, lname) DO UPDATE SET type = excluded.type, data = excluded.data",
+    "INSERT INTO vals(key, name, lname, type, data) VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(key, lname) DO UPDATE SET "
+    "type = excluded.type, data = excluded.data",
     "SELECT type, data FROM vals WHERE key = ?1 AND lname = ?2",
     "DELETE FROM vals WHERE key = ?1 AND lname = ?2",
     "SELECT count(*) FROM keys WHERE parent = ?1",
@@ -199,8 +194,7 @@ public:
     // file alone holds every committed value.
     bool exiting = false;
 
-    Store()
-    {
+    Store() {
         // fork() waits for a registry call in progress, so the child's copy of the mutex
         // is never left locked by a thread the child does not have.
         pthread_atfork([] { TheStoreMutex().lock(); }, [] { TheStoreMutex().unlock(); },
@@ -212,32 +206,28 @@ public:
     }
 
     // Notes damage found by a statement (once per connection in the log).
-    void MarkDamaged(int rc)
-    {
+    void MarkDamaged(int rc) {
         if (corrupt) return;
         corrupt = true;
         LogLine("Registry: the store %s is damaged (%s)", file_.c_str(), sqlite3_errstr(rc));
     }
 
     // Closes the connection once no transaction is open, when the process is exiting.
-    void CloseIfExiting()
-    {
+    void CloseIfExiting() {
         if (exiting && db_ && sqlite3_get_autocommit(db_)) Close();
     }
 
     // Waits until no other thread's RegTransaction is open, then makes sure the connection
     // is open; false when it cannot be, or when this thread's transaction has been ended
     // by a failure (its next writes would land one by one). Caller holds mutex.
-    bool Ensure()
-    {
+    bool Ensure() {
         txEnded.wait(mutex, [this] { return txDepth == 0 || txOwner == std::this_thread::get_id() || g_forked; });
         if (!EnsureOpen()) return false;
         return txDepth == 0 || !sqlite3_get_autocommit(db_);
     }
 
     // Makes sure the connection for the current machine root is open. Caller holds mutex.
-    bool EnsureOpen()
-    {
+    bool EnsureOpen() {
         if (g_forked) {
             // A connection must not be used across fork(); the child drops (never closes)
             // the parent's and opens its own. A transaction of the parent's other threads
@@ -269,8 +259,7 @@ public:
         return true;
     }
 
-    void Close()
-    {
+    void Close() {
         if (!db_) return;
         for (auto& s : stmts_) {
             if (s) sqlite3_finalize(s);
@@ -282,8 +271,7 @@ public:
         rootVars_.clear();
     }
 
-    sqlite3_stmt* Get(Stmt which)
-    {
+    sqlite3_stmt* Get(Stmt which) {
         sqlite3_stmt*& s = stmts_[which];
         if (!s) {
             const int rc = sqlite3_prepare_v3(db_, kStmtSql[which], -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
@@ -310,8 +298,7 @@ private:
     // written (a read-only or immutable file or folder). The schema is written only when
     // the store is not at the current version, so reading never writes and never waits
     // for another process's writer. A damaged store opens all the same, marked corrupt.
-    bool Open(const std::filesystem::path& file)
-    {
+    bool Open(const std::filesystem::path& file) {
         file_ = file;
         corrupt = false;
         readOnly = false;
@@ -386,8 +373,7 @@ private:
 
     // A connection to the file: for reading and writing when writable and possible, else
     // for reading only (sets readOnly); null when the file cannot be opened at all.
-    sqlite3* OpenConnection(const std::filesystem::path& file, bool writable)
-    {
+    sqlite3* OpenConnection(const std::filesystem::path& file, bool writable) {
         sqlite3* db = nullptr;
         if (writable) {
             const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -421,15 +407,13 @@ private:
         return nullptr;
     }
 
-    static void Configure(sqlite3* db)
-    {
+    static void Configure(sqlite3* db) {
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
         sqlite3_extended_result_codes(db, 1);
     }
 
     // The store's user_version; rc receives the result of reading it.
-    static int UserVersion(sqlite3* db, int& rc)
-    {
+    static int UserVersion(sqlite3* db, int& rc) {
         sqlite3_stmt* s = nullptr;
         int version = 0;
         rc = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr);
@@ -444,8 +428,7 @@ private:
         return version;
     }
 
-    static void CloseAtExit()
-    {
+    static void CloseAtExit() {
         Store& store = TheStore();
         std::lock_guard<std::mutex> lock(store.mutex);
         store.exiting = true;
@@ -453,8 +436,7 @@ private:
         store.CloseIfExiting();
     }
 
-    static bool Exec(sqlite3* db, const char* sql)
-    {
+    static bool Exec(sqlite3* db, const char* sql) {
         // PRAGMA journal_mode answers a row; sqlite3_exec steps through it.
         return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
@@ -466,29 +448,25 @@ private:
     sqlite3_stmt* stmts_[kStmtCount] = {};
 };
 
-std::mutex& TheStoreMutex()
-{
+std::mutex& TheStoreMutex() {
     static std::mutex* mutex = new std::mutex;  // never destroyed, like the store
     return *mutex;
 }
 
-Store& TheStore()
-{
+Store& TheStore() {
     static Store* store = new Store;  // never destroyed: usable from other static destructors
     return *store;
 }
 
 // sqlite3_step, noting a damaged store.
-int Step(sqlite3_stmt* s)
-{
+int Step(sqlite3_stmt* s) {
     const int rc = sqlite3_step(s);
     if (IsDamage(rc)) TheStore().MarkDamaged(rc);
     return rc;
 }
 
 // The answer of a failed call: a damaged store is not a missing value.
-XResult Failure(const Store& store)
-{
+XResult Failure(const Store& store) {
     return store.corrupt ? kXErrCorrupt : kXErrFailed;
 }
 
@@ -502,8 +480,7 @@ struct CloseIfExiting {
 class Use {
 public:
     explicit Use(sqlite3_stmt* s) : s_(s) {}
-    ~Use()
-    {
+    ~Use() {
         if (s_) {
             sqlite3_reset(s_);
             sqlite3_clear_bindings(s_);
@@ -518,38 +495,32 @@ private:
     sqlite3_stmt* s_;
 };
 
-void BindText(sqlite3_stmt* s, int index, std::string_view text)
-{
+void BindText(sqlite3_stmt* s, int index, std::string_view text) {
     sqlite3_bind_text(s, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
 }
 
 // A cached statement with a key id bound to its first parameter; false when it cannot be had.
-Use Bound(Store& store, Stmt which, sqlite3_int64 id)
-{
+Use Bound(Store& store, Stmt which, sqlite3_int64 id) {
     sqlite3_stmt* s = store.Get(which);
     if (s) sqlite3_bind_int64(s, 1, id);
     return Use(s);
 }
 
 // Runs a statement that answers no rows; true when it ran to the end.
-bool StepDone(const Use& s)
-{
+bool StepDone(const Use& s) {
     return s && Step(*s) == SQLITE_DONE;
 }
 
-bool Run(Store& store, Stmt which)
-{
+bool Run(Store& store, Stmt which) {
     return StepDone(Use(store.Get(which)));
 }
 
-bool Run(Store& store, Stmt which, sqlite3_int64 id)
-{
+bool Run(Store& store, Stmt which, sqlite3_int64 id) {
     return StepDone(Bound(store, which, id));
 }
 
 // A text column as a string (empty for NULL).
-std::string ColumnText(sqlite3_stmt* s, int column)
-{
+std::string ColumnText(sqlite3_stmt* s, int column) {
     const unsigned char* text = sqlite3_column_text(s, column);
     return std::string(text ? reinterpret_cast<const char*>(text) : "", size_t(sqlite3_column_bytes(s, column)));
 }
@@ -559,8 +530,7 @@ std::string ColumnText(sqlite3_stmt* s, int column)
 class Transaction {
 public:
     explicit Transaction(Store& store) : Transaction(store, kBegin, kRollback) {}
-    ~Transaction()
-    {
+    ~Transaction() {
         if (!active_) return;
         Run(store_, end_);
         if (end_ == kRollbackTo) Run(store_, kRelease);
@@ -569,8 +539,7 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     bool Active() const { return active_; }
-    bool Commit()
-    {
+    bool Commit() {
         if (!active_ || !Run(store_, end_ == kRollbackTo ? kRelease : kCommit)) return false;
         active_ = false;
         return true;
@@ -579,10 +548,9 @@ public:
 protected:
     // Runs begin; end runs when the transaction goes out of scope still active.
     Transaction(Store& store, Stmt begin, Stmt end)
-        : store_(store), end_(store.txDepth > 0 ? kRollbackTo : end),
-          active_(Run(store, store.txDepth > 0 ? kSavepoint : begin))
-    {
-    }
+        : store_(store),
+          end_(store.txDepth > 0 ? kRollbackTo : end),
+          active_(Run(store, store.txDepth > 0 ? kSavepoint : begin)) {}
 
 private:
     Store& store_;
@@ -600,8 +568,7 @@ public:
 // Everything below runs with the store's mutex held and the connection open.
 
 // The key id behind a handle; 0 when the handle is not valid for this connection.
-sqlite3_int64 KeyIdOf(Store& store, RegKey key)
-{
+sqlite3_int64 KeyIdOf(Store& store, RegKey key) {
     for (const RootKey& root : kRoots)
         if (root.handle == key) return root.id;
     auto it = store.handles.find(key);
@@ -609,15 +576,13 @@ sqlite3_int64 KeyIdOf(Store& store, RegKey key)
     return it->second.id;
 }
 
-bool KeyExists(Store& store, sqlite3_int64 id)
-{
+bool KeyExists(Store& store, sqlite3_int64 id) {
     Use s = Bound(store, kKeyExists, id);
     return s && Step(*s) == SQLITE_ROW;
 }
 
 // The id of the child; 0 when there is none, -1 on a failure of the store.
-sqlite3_int64 FindChild(Store& store, sqlite3_int64 parent, std::string_view name)
-{
+sqlite3_int64 FindChild(Store& store, sqlite3_int64 parent, std::string_view name) {
     Use s = Bound(store, kFindChild, parent);
     if (!s) return -1;
     BindText(*s, 2, Lower(name));
@@ -627,8 +592,7 @@ sqlite3_int64 FindChild(Store& store, sqlite3_int64 parent, std::string_view nam
 }
 
 // Walks a sub key path; 0 when a component is missing, -1 on a failure.
-sqlite3_int64 Walk(Store& store, sqlite3_int64 id, std::string_view path)
-{
+sqlite3_int64 Walk(Store& store, sqlite3_int64 id, std::string_view path) {
     for (std::string_view part : SplitKeyPath(path)) {
         id = FindChild(store, id, part);
         if (id <= 0) return id;
@@ -636,8 +600,7 @@ sqlite3_int64 Walk(Store& store, sqlite3_int64 id, std::string_view path)
     return id;
 }
 
-RegKey NewHandle(Store& store, sqlite3_int64 id)
-{
+RegKey NewHandle(Store& store, sqlite3_int64 id) {
     RegKey h = store.nextHandle++;
     // Handles never collide with the roots' fixed values or with 0.
     if (store.nextHandle >= 0x80000000u) store.nextHandle = 0x100;
@@ -647,20 +610,17 @@ RegKey NewHandle(Store& store, sqlite3_int64 id)
 }
 
 // Deletes the key's sub keys (recursively, through the cascade) and its values.
-bool ClearKey(Store& store, sqlite3_int64 id)
-{
+bool ClearKey(Store& store, sqlite3_int64 id) {
     return Run(store, kDeleteChildren, id) && Run(store, kDeleteValues, id);
 }
 
-int64 Count(Store& store, Stmt which, sqlite3_int64 id)
-{
+int64 Count(Store& store, Stmt which, sqlite3_int64 id) {
     Use s = Bound(store, which, id);
     if (!s || Step(*s) != SQLITE_ROW) return -1;
     return sqlite3_column_int64(*s, 0);
 }
 
-void CopyBlob(sqlite3_stmt* s, int column, std::vector<uint8>& data)
-{
+void CopyBlob(sqlite3_stmt* s, int column, std::vector<uint8>& data) {
     const void* bytes = sqlite3_column_blob(s, column);
     const int size = sqlite3_column_bytes(s, column);
     if (bytes && size > 0)
@@ -671,18 +631,17 @@ void CopyBlob(sqlite3_stmt* s, int column, std::vector<uint8>& data)
 
 // Locks the store and opens its connection (kXErrFailed when it cannot be opened), then
 // finds the id of the key behind a handle (kXErrMissing when the handle is not valid).
-#define TH_REG_KEY(store, id, key)                         \
-    Store& store = TheStore();                             \
-    std::lock_guard<std::mutex> regLock(store.mutex);      \
-    CloseIfExiting closeIfExiting{store};                  \
-    if (!store.Ensure()) return kXErrFailed;               \
-    sqlite3_int64 id = KeyIdOf(store, key);                \
+#define TH_REG_KEY(store, id, key)                    \
+    Store& store = TheStore();                        \
+    std::lock_guard<std::mutex> regLock(store.mutex); \
+    CloseIfExiting closeIfExiting{store};             \
+    if (!store.Ensure()) return kXErrFailed;          \
+    sqlite3_int64 id = KeyIdOf(store, key);           \
     if (id == 0) return kXErrMissing
 
 }  // namespace
 
-XResult RegCreateKey(RegKey parent, std::string_view subKey, RegKey& out)
-{
+XResult RegCreateKey(RegKey parent, std::string_view subKey, RegKey& out) {
     out = 0;
     TH_REG_KEY(store, id, parent);
     // Try without writing first: opening an existing key is the common case.
@@ -718,8 +677,7 @@ XResult RegCreateKey(RegKey parent, std::string_view subKey, RegKey& out)
     return kXOk;
 }
 
-XResult RegOpenKey(RegKey parent, std::string_view subKey, RegKey& out)
-{
+XResult RegOpenKey(RegKey parent, std::string_view subKey, RegKey& out) {
     out = 0;
     TH_REG_KEY(store, id, parent);
     ReadTransaction read(store);
@@ -730,8 +688,7 @@ XResult RegOpenKey(RegKey parent, std::string_view subKey, RegKey& out)
     return kXOk;
 }
 
-XResult RegCloseKey(RegKey key)
-{
+XResult RegCloseKey(RegKey key) {
     Store& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     for (const RootKey& root : kRoots)
@@ -739,8 +696,7 @@ XResult RegCloseKey(RegKey key)
     return store.handles.erase(key) ? kXOk : kXErrMissing;
 }
 
-XResult RegSetValue(RegKey key, std::string_view name, uint32 type, const void* data, size_t size)
-{
+XResult RegSetValue(RegKey key, std::string_view name, uint32 type, const void* data, size_t size) {
     if (size > 0 && !data) return kXErrMissing;
     if (size > 0x7FFFFFFF) return kXErrFailed;
     TH_REG_KEY(store, id, key);
@@ -755,8 +711,7 @@ XResult RegSetValue(RegKey key, std::string_view name, uint32 type, const void* 
     return Step(*s) == SQLITE_DONE ? kXOk : Failure(store);
 }
 
-XResult RegQueryValue(RegKey key, std::string_view name, uint32& type, std::vector<uint8>& data)
-{
+XResult RegQueryValue(RegKey key, std::string_view name, uint32& type, std::vector<uint8>& data) {
     TH_REG_KEY(store, id, key);
     Use s = Bound(store, kQueryValue, id);
     if (!s) return Failure(store);
@@ -767,8 +722,7 @@ XResult RegQueryValue(RegKey key, std::string_view name, uint32& type, std::vect
     return kXOk;
 }
 
-XResult RegDeleteValue(RegKey key, std::string_view name)
-{
+XResult RegDeleteValue(RegKey key, std::string_view name) {
     TH_REG_KEY(store, id, key);
     if (store.corrupt) return kXErrCorrupt;  // nothing is written over damage
     Use s = Bound(store, kDeleteValue, id);
@@ -778,8 +732,7 @@ XResult RegDeleteValue(RegKey key, std::string_view name)
     return sqlite3_changes(sqlite3_db_handle(*s)) > 0 ? kXOk : Failure(store);
 }
 
-XResult RegDeleteKey(RegKey parent, std::string_view subKey)
-{
+XResult RegDeleteKey(RegKey parent, std::string_view subKey) {
     if (SplitKeyPath(subKey).empty()) return kXErrFailed;
     TH_REG_KEY(store, parentId, parent);
     if (store.corrupt) return kXErrCorrupt;  // nothing is written over damage
@@ -792,8 +745,7 @@ XResult RegDeleteKey(RegKey parent, std::string_view subKey)
     return tx.Commit() ? kXOk : Failure(store);
 }
 
-XResult RegDeleteTree(RegKey parent, std::string_view subKey)
-{
+XResult RegDeleteTree(RegKey parent, std::string_view subKey) {
     TH_REG_KEY(store, parentId, parent);
     if (store.corrupt) return kXErrCorrupt;  // nothing is written over damage
     Transaction tx(store);
@@ -809,8 +761,7 @@ XResult RegDeleteTree(RegKey parent, std::string_view subKey)
     return tx.Commit() ? kXOk : Failure(store);
 }
 
-XResult RegEnumKey(RegKey key, uint32 index, std::string& name)
-{
+XResult RegEnumKey(RegKey key, uint32 index, std::string& name) {
     TH_REG_KEY(store, id, key);
     Use s = Bound(store, kEnumKey, id);
     if (!s) return Failure(store);
@@ -820,8 +771,7 @@ XResult RegEnumKey(RegKey key, uint32 index, std::string& name)
     return kXOk;
 }
 
-XResult RegEnumValue(RegKey key, uint32 index, std::string& name, uint32& type, std::vector<uint8>& data)
-{
+XResult RegEnumValue(RegKey key, uint32 index, std::string& name, uint32& type, std::vector<uint8>& data) {
     TH_REG_KEY(store, id, key);
     Use s = Bound(store, kEnumValue, id);
     if (!s) return Failure(store);
@@ -833,8 +783,7 @@ XResult RegEnumValue(RegKey key, uint32 index, std::string& name, uint32& type, 
     return kXOk;
 }
 
-XResult RegQueryInfoKey(RegKey key, uint32& subKeys, uint32& values)
-{
+XResult RegQueryInfoKey(RegKey key, uint32& subKeys, uint32& values) {
     TH_REG_KEY(store, id, key);
     ReadTransaction read(store);
     if (!KeyExists(store, id)) return Failure(store);
@@ -846,21 +795,18 @@ XResult RegQueryInfoKey(RegKey key, uint32& subKeys, uint32& values)
     return kXOk;
 }
 
-XResult RegSetString(RegKey key, std::string_view name, std::string_view value, uint32 type)
-{
+XResult RegSetString(RegKey key, std::string_view name, std::string_view value, uint32 type) {
     std::string bytes(value);
     bytes.push_back('\0');
     return RegSetValue(key, name, type, bytes.data(), bytes.size());
 }
 
-XResult RegSetDword(RegKey key, std::string_view name, uint32 value)
-{
+XResult RegSetDword(RegKey key, std::string_view name, uint32 value) {
     const uint8 bytes[4] = {uint8(value), uint8(value >> 8), uint8(value >> 16), uint8(value >> 24)};
     return RegSetValue(key, name, REG_DWORD, bytes, sizeof(bytes));
 }
 
-XResult RegSetMultiString(RegKey key, std::string_view name, const std::vector<std::string>& values)
-{
+XResult RegSetMultiString(RegKey key, std::string_view name, const std::vector<std::string>& values) {
     std::string bytes;
     for (const std::string& v : values) {
         // A string cannot hold a NUL here: it would end the string early.
@@ -872,8 +818,7 @@ XResult RegSetMultiString(RegKey key, std::string_view name, const std::vector<s
     return RegSetValue(key, name, REG_MULTI_SZ, bytes.data(), bytes.size());
 }
 
-XResult RegQueryString(RegKey key, std::string_view name, std::string& value)
-{
+XResult RegQueryString(RegKey key, std::string_view name, std::string& value) {
     uint32 type = REG_NONE;
     std::vector<uint8> data;
     if (XResult r = RegQueryValue(key, name, type, data); r != kXOk) return r;
@@ -883,8 +828,7 @@ XResult RegQueryString(RegKey key, std::string_view name, std::string& value)
     return kXOk;
 }
 
-XResult RegQueryDword(RegKey key, std::string_view name, uint32& value)
-{
+XResult RegQueryDword(RegKey key, std::string_view name, uint32& value) {
     uint32 type = REG_NONE;
     std::vector<uint8> data;
     if (XResult r = RegQueryValue(key, name, type, data); r != kXOk) return r;
@@ -893,8 +837,7 @@ XResult RegQueryDword(RegKey key, std::string_view name, uint32& value)
     return kXOk;
 }
 
-XResult RegQueryMultiString(RegKey key, std::string_view name, std::vector<std::string>& values)
-{
+XResult RegQueryMultiString(RegKey key, std::string_view name, std::vector<std::string>& values) {
     uint32 type = REG_NONE;
     std::vector<uint8> data;
     if (XResult r = RegQueryValue(key, name, type, data); r != kXOk) return r;
@@ -911,13 +854,11 @@ XResult RegQueryMultiString(RegKey key, std::string_view name, std::vector<std::
     return kXOk;
 }
 
-RegTransaction::~RegTransaction()
-{
+RegTransaction::~RegTransaction() {
     Rollback();
 }
 
-XResult RegTransaction::Begin(bool write)
-{
+XResult RegTransaction::Begin(bool write) {
     if (active_) return kXErrFailed;
     Store& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
@@ -932,8 +873,7 @@ namespace {
 
 // Ends this thread's innermost RegTransaction; false when commit was asked and failed, in
 // which case its writes are rolled back.
-bool EndTransaction(bool commit)
-{
+bool EndTransaction(bool commit) {
     Store& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     if (store.txDepth == 0 || store.txOwner != std::this_thread::get_id()) return false;  // ended by fork()
@@ -958,30 +898,26 @@ bool EndTransaction(bool commit)
 
 }  // namespace
 
-XResult RegTransaction::Commit()
-{
+XResult RegTransaction::Commit() {
     if (!active_) return kXErrFailed;
     active_ = false;
     return EndTransaction(true) ? kXOk : kXErrFailed;
 }
 
-void RegTransaction::Rollback()
-{
+void RegTransaction::Rollback() {
     if (!active_) return;
     active_ = false;
     EndTransaction(false);
 }
 
-void RegForceReadOnlyOpen(bool readOnly)
-{
+void RegForceReadOnlyOpen(bool readOnly) {
     Store& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     g_forceReadOnly = readOnly;
     store.Close();
 }
 
-void RegShutdown()
-{
+void RegShutdown() {
     Store& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     store.Close();

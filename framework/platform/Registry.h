@@ -30,14 +30,7 @@ constexpr RegKey HKEY_LOCAL_MACHINE = 0x80000002u;
 constexpr RegKey HKEY_USERS = 0x80000003u;
 constexpr RegKey HKEY_CURRENT_CONFIG = 0x80000005u;
 
-enum : uint32 {
-    REG_NONE = 0,
-    REG_SZ = 1,
-    REG_EXPAND_SZ = 2,
-    REG_BINARY = 3,
-    REG_DWORD = 4,
-    REG_MULTI_SZ = 7
-};
+enum : uint32 { REG_NONE = 0, REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG_DWORD = 4, REG_MULTI_SZ = 7 };
 
 // Invalid or stale handles answer kXErrMissing; missing keys and values, and failures of
 // the store, answer kXErrFailed. A damaged store (one that fails its check when opened, or

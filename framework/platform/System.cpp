@@ -6,14 +6,12 @@
 
 namespace platform {
 
-bool IsEmbeddedSystem()
-{
+bool IsEmbeddedSystem() {
     const char* v = std::getenv("TARNHOLT_EMBEDDED");
     return v && std::strcmp(v, "1") == 0;
 }
 
-std::string LocalHostName()
-{
+std::string LocalHostName() {
     char name[256] = {};
     if (gethostname(name, sizeof(name) - 1) != 0) return std::string();
     return std::string(name);

@@ -30,16 +30,16 @@ thread_local uint32 t_id = 0;
 [[maybe_unused]] const int gForgetIdInChild = pthread_atfork(nullptr, nullptr, [] { t_id = 0; });
 }  // namespace
 
-uint32 CurrentThreadId()
-{
+uint32 CurrentThreadId() {
     if (t_id == 0) t_id = uint32(syscall(SYS_gettid));
     return t_id;
 }
 
-uint32 CurrentProcessId() { return uint32(getpid()); }
+uint32 CurrentProcessId() {
+    return uint32(getpid());
+}
 
-void SetCurrentThreadLevel(int32 level)
-{
+void SetCurrentThreadLevel(int32 level) {
     level = std::clamp<int32>(level, 0, 6);
     t_level = level;
     // On Linux a nice value set for a thread id applies to that thread only.
@@ -49,10 +49,11 @@ void SetCurrentThreadLevel(int32 level)
     }
 }
 
-int32 CurrentThreadLevel() { return t_level; }
+int32 CurrentThreadLevel() {
+    return t_level;
+}
 
-void SetCurrentThreadName(const char* name)
-{
+void SetCurrentThreadName(const char* name) {
     if (!name) return;
     char shortName[16] = {};
     size_t n = 0;
@@ -60,8 +61,7 @@ void SetCurrentThreadName(const char* name)
     pthread_setname_np(pthread_self(), shortName);
 }
 
-std::vector<uint32> ListProcessThreads(uint32 pid)
-{
+std::vector<uint32> ListProcessThreads(uint32 pid) {
     std::vector<uint32> ids;
     std::error_code ec;
     const std::filesystem::path task = "/proc/" + std::to_string(pid) + "/task";
@@ -78,12 +78,9 @@ std::vector<uint32> ListProcessThreads(uint32 pid)
 // ---- Semaphore
 
 Semaphore::Semaphore(int32 initial, int32 maximum)
-    : count_(std::clamp<int32>(initial, 0, std::max<int32>(maximum, 0))), maximum_(std::max<int32>(maximum, 0))
-{
-}
+    : count_(std::clamp<int32>(initial, 0, std::max<int32>(maximum, 0))), maximum_(std::max<int32>(maximum, 0)) {}
 
-bool Semaphore::Release(int32 count)
-{
+bool Semaphore::Release(int32 count) {
     if (count < 1) return false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -97,8 +94,7 @@ bool Semaphore::Release(int32 count)
     return true;
 }
 
-int32 Semaphore::Acquire(uint32 timeoutMs)
-{
+int32 Semaphore::Acquire(uint32 timeoutMs) {
     std::unique_lock<std::mutex> lock(mutex_);
     auto ready = [this] { return count_ > 0; };
     if (timeoutMs == kInfinite) {
@@ -110,8 +106,7 @@ int32 Semaphore::Acquire(uint32 timeoutMs)
     return kAcquired;
 }
 
-int32 Semaphore::Count() const
-{
+int32 Semaphore::Count() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return count_;
 }
@@ -120,8 +115,7 @@ int32 Semaphore::Count() const
 
 Event::Event(bool manualReset, bool initial) : manualReset_(manualReset), set_(initial) {}
 
-void Event::Set()
-{
+void Event::Set() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         set_ = true;
@@ -132,14 +126,12 @@ void Event::Set()
         cv_.notify_one();
 }
 
-void Event::Reset()
-{
+void Event::Reset() {
     std::lock_guard<std::mutex> lock(mutex_);
     set_ = false;
 }
 
-bool Event::Wait(uint32 timeoutMs)
-{
+bool Event::Wait(uint32 timeoutMs) {
     std::unique_lock<std::mutex> lock(mutex_);
     auto ready = [this] { return set_; };
     if (timeoutMs == kInfinite) {
@@ -151,8 +143,7 @@ bool Event::Wait(uint32 timeoutMs)
     return true;
 }
 
-bool Event::IsSet() const
-{
+bool Event::IsSet() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return set_;
 }

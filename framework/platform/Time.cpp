@@ -9,17 +9,17 @@
 
 namespace platform {
 
-uint64 PerformanceCounter()
-{
+uint64 PerformanceCounter() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return uint64(ts.tv_sec) * 1000000000ull + uint64(ts.tv_nsec);
 }
 
-uint64 PerformanceFrequency() { return 1000000000ull; }
+uint64 PerformanceFrequency() {
+    return 1000000000ull;
+}
 
-uint64 CycleCounter()
-{
+uint64 CycleCounter() {
 #if defined(__x86_64__) || defined(__i386__)
     return __rdtsc();
 #else
@@ -27,15 +27,15 @@ uint64 CycleCounter()
 #endif
 }
 
-uint32 TickCount() { return uint32(PerformanceCounter() / 1000000ull); }
+uint32 TickCount() {
+    return uint32(PerformanceCounter() / 1000000ull);
+}
 
-void SleepMs(uint32 ms)
-{
+void SleepMs(uint32 ms) {
     timespec ts{};
     ts.tv_sec = time_t(ms / 1000);
     ts.tv_nsec = long(ms % 1000) * 1000000L;
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
 }
 
 }  // namespace platform

@@ -18,7 +18,7 @@ typedef std::uint64_t uint64;
 typedef uint32 XResult;
 
 constexpr XResult kXOk = 0;
-constexpr XResult kXErrFailed = 0x80000001;        // not found, not open, out of range, already present, a system call failed
+constexpr XResult kXErrFailed = 0x80000001;  // not found, not open, out of range, already present, a system call failed
 constexpr XResult kXErrMissing = 0x80000002;       // a required argument or object is missing, or the user cancelled
 constexpr XResult kXErrDriver = 0x80000003;        // a driver installation failed
 constexpr XResult kXErrNoFile = 0x80000005;        // the file does not exist and creating it was not asked
@@ -28,4 +28,6 @@ constexpr XResult kXErrBadSeek = 0x80000009;       // a bad seek or an operation
 constexpr XResult kXErrBadFile = 0x8000000B;       // an empty or malformed file
 constexpr XResult kXErrCorrupt = 0x8000000C;       // a damaged store (not the same as a missing value)
 
-inline bool XFailed(XResult r) { return r != kXOk; }
+inline bool XFailed(XResult r) {
+    return r != kXOk;
+}

@@ -29,7 +29,9 @@ bool QtChooseColor(XColor& c) {
 
 }  // namespace
 
-void InstallQtColorChooser() { SetColorChooser(&QtChooseColor); }
+void InstallQtColorChooser() {
+    SetColorChooser(&QtChooseColor);
+}
 
 XColorPicker::XColorPicker() {
     static bool installed = false;
@@ -45,7 +47,9 @@ void XColorPicker::SetValue(int packed) {
     XControl::SetValue(packed);
 }
 
-unsigned XColorPicker::StepCount() { return Param() ? Param()->StepCount() : 100u; }
+unsigned XColorPicker::StepCount() {
+    return Param() ? Param()->StepCount() : 100u;
+}
 
 bool XColorPicker::MouseDown(const XPoint& p, int button) {
     const bool handled = XControl::MouseDown(p, button);

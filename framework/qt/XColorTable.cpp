@@ -6,7 +6,9 @@
 #include "core/XTokenizer.h"
 
 namespace {
-QByteArray Key(const char* name) { return QByteArray(name ? name : "").toUpper(); }
+QByteArray Key(const char* name) {
+    return QByteArray(name ? name : "").toUpper();
+}
 }  // namespace
 
 XColorTable::XColorTable() = default;
@@ -22,7 +24,9 @@ XResult XColorTable::GetColor(const char* name, XColor& out) const {
     return kXOk;
 }
 
-void XColorTable::SetColor(const char* name, const XColor& colour) { colors_.insert(Key(name), colour); }
+void XColorTable::SetColor(const char* name, const XColor& colour) {
+    colors_.insert(Key(name), colour);
+}
 
 void XColorTable::LoadText(const char* text, uint32 length) {
     if (!text || length == 0) return;

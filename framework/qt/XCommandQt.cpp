@@ -6,8 +6,7 @@
 
 #include "qt/XQtAppGlue.h"
 
-void TranslatedLabel(XCommand* command, QString& out)
-{
+void TranslatedLabel(XCommand* command, QString& out) {
     if (!command) {
         out.clear();
         return;
@@ -18,21 +17,16 @@ void TranslatedLabel(XCommand* command, QString& out)
 }
 
 XToggleWidgetCommand::XToggleWidgetCommand(QWidget* widget, const char* label)
-    : fWidget(widget), fLabel(label ? label : "")
-{
-}
+    : fWidget(widget), fLabel(label ? label : "") {}
 
-void XToggleWidgetCommand::Execute(XMessage*)
-{
-    if (!fWidget)
-        return;
+void XToggleWidgetCommand::Execute(XMessage*) {
+    if (!fWidget) return;
     if (fWidget->isVisible())
         fWidget->hide();
     else
         fWidget->show();
 }
 
-bool XToggleWidgetCommand::IsChecked()
-{
+bool XToggleWidgetCommand::IsChecked() {
     return fWidget && fWidget->isVisible();
 }

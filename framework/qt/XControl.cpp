@@ -61,7 +61,8 @@ void XControl::ForEachStyleWord(const XMessage& attrs, const std::function<void(
         size_t start = 0;
         while (start <= all.size()) {
             const size_t comma = all.find(',', start);
-            const std::string word = Trim(all.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            const std::string word =
+                Trim(all.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
             if (!word.empty()) fn(word.c_str());
             if (comma == std::string::npos) break;
             start = comma + 1;
@@ -98,7 +99,9 @@ bool XControl::IsDisabledByParam() const {
     return false;
 }
 
-bool XControl::IsEnabled() { return IsDisabledByParam() ? false : enabled_; }
+bool XControl::IsEnabled() {
+    return IsDisabledByParam() ? false : enabled_;
+}
 
 void XControl::SetEnabled(bool enabled) {
     if (enabled == enabled_) return;
@@ -200,7 +203,8 @@ void XControl::Configure(const XMessage& attrs) {
             while (start <= all.size()) {
                 const size_t comma = all.find(',', start);
                 int32 v = 0;
-                if (!IsIntegerText(Trim(all.substr(start, comma == std::string::npos ? std::string::npos : comma - start)), v))
+                if (!IsIntegerText(
+                        Trim(all.substr(start, comma == std::string::npos ? std::string::npos : comma - start)), v))
                     break;
                 AddDisableValue(v);
                 if (comma == std::string::npos) break;

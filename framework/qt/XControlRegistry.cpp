@@ -88,7 +88,9 @@ XViewCreator XControlRegistry::Find(const char* keyword) {
     return FromSlot<XViewCreator>(Keywords().Find(key.CStr()));
 }
 
-int32 XControlRegistry::Count() { return Keywords().Count(); }
+int32 XControlRegistry::Count() {
+    return Keywords().Count();
+}
 
 void XControlRegistry::RegisterBuiltins() {
     Register("colorpicker", &XMakeView<XColorPicker>);
@@ -100,7 +102,9 @@ void XControlRegistry::RegisterBuiltins() {
     for (size_t i = 0; i < Registrars().size(); ++i) Registrars()[i]();
 }
 
-bool XControlRegistry::BuiltinsRegistered() { return gBuiltinsRegistered; }
+bool XControlRegistry::BuiltinsRegistered() {
+    return gBuiltinsRegistered;
+}
 
 void XControlRegistry::AddRegistrar(XControlRegistrar registrar) {
     if (!registrar) return;
@@ -132,7 +136,9 @@ QWidget* CreateWidgetByClassName(const char* className, QWidget* parent) {
 
 // ---- GUI module -------------------------------------------------------------------------------
 
-void SetWindowModuleInit(void (*init)()) { gWindowModuleInit = init ? init : &InitWindowModule; }
+void SetWindowModuleInit(void (*init)()) {
+    gWindowModuleInit = init ? init : &InitWindowModule;
+}
 
 void InitGuiModule() {
     if (gGuiModuleStarted) return;
@@ -144,7 +150,9 @@ void InitGuiModule() {
     TextEntryDialog_Init();
 }
 
-void SetTextOutput(XTextOutput* output) { gTextOutput = output; }
+void SetTextOutput(XTextOutput* output) {
+    gTextOutput = output;
+}
 
 void FlushQueuedTextLines() {
     XTextOutput* output = gTextOutput;

@@ -29,8 +29,7 @@ typedef void (*XControlRegistrar)();
 
 // The creator of a keyword whose class is built with new: null when memory runs out.
 template <class T>
-XView* XMakeView()
-{
+XView* XMakeView() {
     try {
         return new T();
     } catch (const std::bad_alloc&) {

@@ -23,21 +23,16 @@ struct Entry {
 };
 
 const Entry kTable[XCursors::kCount] = {
-    {"arrow.cur", Qt::ArrowCursor},         {"ibeam.cur", Qt::IBeamCursor},
-    {"arrow.cur", Qt::WhatsThisCursor},     {"cross.cur", Qt::CrossCursor},
-    {"arrow.cur", Qt::WaitCursor},          {"hand.cur", Qt::PointingHandCursor},
-    {"eraser.cur", Qt::WhatsThisCursor},    {"sizewe.cur", Qt::SizeHorCursor},
-    {"sizens.cur", Qt::SizeVerCursor},      {"sizenesw.cur", Qt::SizeBDiagCursor},
-    {"sizenwse.cur", Qt::SizeFDiagCursor},  {"magnify.cur", Qt::WhatsThisCursor},
-    {"shrink.cur", Qt::WhatsThisCursor},    {"pencil.cur", Qt::WhatsThisCursor},
-    {"spin1.cur", Qt::ArrowCursor},         {"spin2.cur", Qt::ArrowCursor},
-    {"spin3.cur", Qt::ArrowCursor},         {"spin4.cur", Qt::ArrowCursor},
-    {"spin5.cur", Qt::ArrowCursor},         {"spin6.cur", Qt::ArrowCursor},
-    {"spin7.cur", Qt::ArrowCursor},         {"spin8.cur", Qt::ArrowCursor},
-    {"down.cur", Qt::WhatsThisCursor},      {"up.cur", Qt::UpArrowCursor},
-    {"fadein.cur", Qt::SplitHCursor},       {"fadeout.cur", Qt::SplitHCursor},
-    {"ibeamL.cur", Qt::WhatsThisCursor},    {"ibeamR.cur", Qt::WhatsThisCursor},
-    {"finger.cur", Qt::PointingHandCursor},
+    {"arrow.cur", Qt::ArrowCursor},        {"ibeam.cur", Qt::IBeamCursor},         {"arrow.cur", Qt::WhatsThisCursor},
+    {"cross.cur", Qt::CrossCursor},        {"arrow.cur", Qt::WaitCursor},          {"hand.cur", Qt::PointingHandCursor},
+    {"eraser.cur", Qt::WhatsThisCursor},   {"sizewe.cur", Qt::SizeHorCursor},      {"sizens.cur", Qt::SizeVerCursor},
+    {"sizenesw.cur", Qt::SizeBDiagCursor}, {"sizenwse.cur", Qt::SizeFDiagCursor},  {"magnify.cur", Qt::WhatsThisCursor},
+    {"shrink.cur", Qt::WhatsThisCursor},   {"pencil.cur", Qt::WhatsThisCursor},    {"spin1.cur", Qt::ArrowCursor},
+    {"spin2.cur", Qt::ArrowCursor},        {"spin3.cur", Qt::ArrowCursor},         {"spin4.cur", Qt::ArrowCursor},
+    {"spin5.cur", Qt::ArrowCursor},        {"spin6.cur", Qt::ArrowCursor},         {"spin7.cur", Qt::ArrowCursor},
+    {"spin8.cur", Qt::ArrowCursor},        {"down.cur", Qt::WhatsThisCursor},      {"up.cur", Qt::UpArrowCursor},
+    {"fadein.cur", Qt::SplitHCursor},      {"fadeout.cur", Qt::SplitHCursor},      {"ibeamL.cur", Qt::WhatsThisCursor},
+    {"ibeamR.cur", Qt::WhatsThisCursor},   {"finger.cur", Qt::PointingHandCursor},
 };
 
 struct State {
@@ -133,15 +128,29 @@ void XCursors::ShowPointer() {
     Set(remembered);
 }
 
-const char* XCursors::FileName(int id) { return id >= 0 && id < kCount ? kTable[id].file : ""; }
+const char* XCursors::FileName(int id) {
+    return id >= 0 && id < kCount ? kTable[id].file : "";
+}
 
-Qt::CursorShape XCursors::FallbackShape(int id) { return id >= 0 && id < kCount ? kTable[id].shape : Qt::ArrowCursor; }
+Qt::CursorShape XCursors::FallbackShape(int id) {
+    return id >= 0 && id < kCount ? kTable[id].shape : Qt::ArrowCursor;
+}
 
-int XCursors::CurrentId() { return S().current; }
-bool XCursors::IsHidden() { return S().hidden; }
-bool XCursors::IsLoaded() { return S().loaded; }
-const QCursor* XCursors::Handle(int id) { return id >= 0 && id < kCount ? S().handles[id] : nullptr; }
-int XCursors::InstallCount() { return S().installs; }
+int XCursors::CurrentId() {
+    return S().current;
+}
+bool XCursors::IsHidden() {
+    return S().hidden;
+}
+bool XCursors::IsLoaded() {
+    return S().loaded;
+}
+const QCursor* XCursors::Handle(int id) {
+    return id >= 0 && id < kCount ? S().handles[id] : nullptr;
+}
+int XCursors::InstallCount() {
+    return S().installs;
+}
 
 void XCursors::Reset() {
     State& s = S();

@@ -8,7 +8,9 @@ XDrawTarget* gDrawView = nullptr;
 char gNoPort;
 }  // namespace
 
-XDrawTarget* CurrentDrawView() { return gDrawView; }
+XDrawTarget* CurrentDrawView() {
+    return gDrawView;
+}
 
 // ---- XPortStack ---------------------------------------------------------------------------
 

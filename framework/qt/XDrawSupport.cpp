@@ -31,9 +31,13 @@ XColor GradientStep(const XColor& a, const XColor& b, int k, int n) {
 
 // ---- colours and fonts ------------------------------------------------------------------------
 
-void XView::SetForeColor(uint8 r, uint8 g, uint8 b, uint8 a) { foreColor_ = XColor(r, g, b, a); }
+void XView::SetForeColor(uint8 r, uint8 g, uint8 b, uint8 a) {
+    foreColor_ = XColor(r, g, b, a);
+}
 
-void XView::SetBackColor(uint8 r, uint8 g, uint8 b, uint8 a) { backColor_ = XColor(r, g, b, a); }
+void XView::SetBackColor(uint8 r, uint8 g, uint8 b, uint8 a) {
+    backColor_ = XColor(r, g, b, a);
+}
 
 void XView::SetPortForeColorRGBA(uint8 r, uint8 g, uint8 b, uint8 a) {
     if (XGraphicsPort* port = Port()) port->SetForeColor(XColor(r, g, b, a));

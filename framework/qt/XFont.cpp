@@ -37,8 +37,7 @@ bool ChineseAllowed() {
 
 std::string MakeKey(const char* face, int pixelSize, bool bold, bool italic, bool underline) {
     char numbers[64];
-    std::snprintf(numbers, sizeof(numbers), ",%d,%d,%d,%d", pixelSize, bold ? 1 : 0, italic ? 1 : 0,
-                  underline ? 1 : 0);
+    std::snprintf(numbers, sizeof(numbers), ",%d,%d,%d,%d", pixelSize, bold ? 1 : 0, italic ? 1 : 0, underline ? 1 : 0);
     return std::string(face) + numbers;
 }
 
@@ -76,18 +75,26 @@ XFont::XFont(const char* face, int pixelSize, int weight, bool italic) {
 
 XFont::~XFont() = default;
 
-int16 XFont::Height() const { return int16(QFontMetrics(font_).height()); }
+int16 XFont::Height() const {
+    return int16(QFontMetrics(font_).height());
+}
 
 int16 XFont::TextWidth(const QString& text) const {
     if (text.isEmpty()) return 0;
     return int16(QFontMetrics(font_).horizontalAdvance(text, -1));
 }
 
-int32 XFont::Ascent() const { return QFontMetrics(font_).ascent(); }
+int32 XFont::Ascent() const {
+    return QFontMetrics(font_).ascent();
+}
 
-void SetFontStyleHint(int hint) { gStyleHint = hint; }
+void SetFontStyleHint(int hint) {
+    gStyleHint = hint;
+}
 
-int FontStyleHint() { return gStyleHint; }
+int FontStyleHint() {
+    return gStyleHint;
+}
 
 XStringDictionary& XFontRegistry::FontTable() {
     // The fonts live for the whole process, and so does their table.
@@ -95,7 +102,9 @@ XStringDictionary& XFontRegistry::FontTable() {
     return *table;
 }
 
-void XFontRegistry::SetPrefIntReader(PrefIntReader reader) { gPrefReader = reader; }
+void XFontRegistry::SetPrefIntReader(PrefIntReader reader) {
+    gPrefReader = reader;
+}
 
 void XFontRegistry::MapFace(const char* face, char* out) {
     std::snprintf(out, kFaceBufferSize, "%s", face ? face : "");
@@ -103,10 +112,7 @@ void XFontRegistry::MapFace(const char* face, char* out) {
         const char* from;
         const char* to;
     } kFaces[] = {
-        {"geneva", "arial"},
-        {"espy", "tahoma"},
-        {"charcoal", "tahoma"},
-        {"lcd", "TarnholtLCD"},
+        {"geneva", "arial"},           {"espy", "tahoma"}, {"charcoal", "tahoma"}, {"lcd", "TarnholtLCD"},
         {"arialblack", "arial black"},
     };
     for (const auto& entry : kFaces) {
@@ -138,6 +144,10 @@ XFont* XFontRegistry::GetChineseFont(const char* face, int pixelSize, bool bold,
     return MakeAndEnter(key, face, pixelSize, bold ? 60 : 30, italic);
 }
 
-XFont* XFontRegistry::FontByAlias(const char*) { return nullptr; }
+XFont* XFontRegistry::FontByAlias(const char*) {
+    return nullptr;
+}
 
-XFont* GetNamedFont(const char* name, int32) { return XFontRegistry::FontByAlias(name); }
+XFont* GetNamedFont(const char* name, int32) {
+    return XFontRegistry::FontByAlias(name);
+}

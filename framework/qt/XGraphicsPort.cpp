@@ -44,9 +44,13 @@ void XGraphicsPort::SetClip(XRegion* region, int dx, int dy) {
     ApplyClip();
 }
 
-void XGraphicsPort::FillRect(const XRect* r) { FillRectColor(r, fore_); }
+void XGraphicsPort::FillRect(const XRect* r) {
+    FillRectColor(r, fore_);
+}
 
-void XGraphicsPort::EraseRect(const XRect* r) { FillRectColor(r, back_); }
+void XGraphicsPort::EraseRect(const XRect* r) {
+    FillRectColor(r, back_);
+}
 
 void XGraphicsPort::FillPieRect(const XRect* r, int start, int span) {
     if (!r) return;
@@ -147,18 +151,10 @@ void XGraphicsPort::DrawArrow(int x, int y, int size, int direction) {
     const int e = std::abs(size) / 2;
     QPolygon triangle(3);
     switch (direction) {
-        case 1:
-            triangle.setPoints(3, x - e, y - e, x, y + e, x + e, y - e);
-            break;
-        case 2:
-            triangle.setPoints(3, x - e, y - e, x + e, y, x - e, y + e);
-            break;
-        case 3:
-            triangle.setPoints(3, x + e, y - e, x - e, y, x + e, y + e);
-            break;
-        default:
-            triangle.setPoints(3, x - e, y + e, x, y - e, x + e, y + e);
-            break;
+        case 1: triangle.setPoints(3, x - e, y - e, x, y + e, x + e, y - e); break;
+        case 2: triangle.setPoints(3, x - e, y - e, x + e, y, x - e, y + e); break;
+        case 3: triangle.setPoints(3, x + e, y - e, x - e, y, x + e, y + e); break;
+        default: triangle.setPoints(3, x - e, y + e, x, y - e, x + e, y + e); break;
     }
     triangle.translate(originX_, originY_);
     Begin();
@@ -222,7 +218,9 @@ void XGraphicsPort::DrawGlyphs(const QRawFont& font, const QList<quint32>& glyph
 
 // ---- XPixmapPort --------------------------------------------------------------------------
 
-XPixmapPort* XPixmapPort::Create(int width, int height) { return new XPixmapPort(width, height); }
+XPixmapPort* XPixmapPort::Create(int width, int height) {
+    return new XPixmapPort(width, height);
+}
 
 XPixmapPort::XPixmapPort(int width, int height) : pixmap_(nullptr), count_(0) {
     bounds_.Set(0, 0, width, height);
@@ -237,7 +235,9 @@ XPixmapPort::~XPixmapPort() {
     delete pixmap_;
 }
 
-QPainter* XPixmapPort::ActivePainter() { return count_ > 0 && painter_.isActive() ? &painter_ : nullptr; }
+QPainter* XPixmapPort::ActivePainter() {
+    return count_ > 0 && painter_.isActive() ? &painter_ : nullptr;
+}
 
 void XPixmapPort::StartPainter() {
     if (pixmap_ && !pixmap_->isNull()) painter_.begin(pixmap_);
@@ -373,8 +373,7 @@ void XPixmapPort::DrawImage(QPixmap* picture, const XRect* source, const XRect* 
     if (src.size() == dst.size()) {
         p->drawPixmap(dst.topLeft(), *picture, src);
     } else {
-        const QPixmap scaled =
-            picture->copy(src).scaled(dst.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const QPixmap scaled = picture->copy(src).scaled(dst.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
         p->drawPixmap(dst.topLeft(), scaled);
     }
     Drew();
@@ -449,7 +448,9 @@ void XPixmapPort::Resize(int width, int height) {
 
 // ---- XWidgetPort --------------------------------------------------------------------------
 
-XWidgetPort* XWidgetPort::Create(QWidget* widget) { return new XWidgetPort(widget); }
+XWidgetPort* XWidgetPort::Create(QWidget* widget) {
+    return new XWidgetPort(widget);
+}
 
 XWidgetPort::XWidgetPort(QWidget* widget) : XPixmapPort(0, 0), widget_(widget), drewUnderClip_(false) {}
 
@@ -461,7 +462,9 @@ void XWidgetPort::Resize(int width, int height) {
     bounds_.Set(0, 0, width, height);
 }
 
-void XWidgetPort::Drew() { drewUnderClip_ = true; }
+void XWidgetPort::Drew() {
+    drewUnderClip_ = true;
+}
 
 void XWidgetPort::CollectDrawn() {
     if (!drewUnderClip_) return;

@@ -144,8 +144,7 @@ public:
     void DrawArrow(int x, int y, int size, int direction);
     // The text in the font and the fore colour with (x, y) the top-left of its line; count
     // characters when 0 < count < length, else all.
-    void DrawText(XFont* font, int x, int y, const QString& text, int count = -1, int unused1 = 0,
-                  int unused2 = 0);
+    void DrawText(XFont* font, int x, int y, const QString& text, int count = -1, int unused1 = 0, int unused2 = 0);
     // The text in the port's font inside r with the toolkit's text flags (-1: the default
     // flags); count characters when 0 <= count < length, else all.
     void DrawTextInRect(const XRect* r, const QString& text, int flags = -1, int count = -1);

@@ -42,7 +42,9 @@ bool TakesPart(XQPopupWindow* window) {
 
 }  // namespace
 
-XGuiApp* GetGuiApp() { return gGuiApp; }
+XGuiApp* GetGuiApp() {
+    return gGuiApp;
+}
 
 XGuiApp::XGuiApp(int& argc, char** argv, const char* name) : XQtApplication(argc, argv, name) {
     // Made before main already; the call keeps them linked into every GUI program.
@@ -97,16 +99,16 @@ bool XGuiApp::DisplayArea(XRect& out) {
     return false;
 }
 
-QWidget* XGuiApp::MainWidget() { return nullptr; }
+QWidget* XGuiApp::MainWidget() {
+    return nullptr;
+}
 
 // ---- the main looper ------------------------------------------------------------------------
 
 void XGuiApp::MessageReceived(XMessage* message) {
     if (message) {
         switch (message->What()) {
-            case kXMsgToggleFullScreen:
-                ToggleFullScreen();
-                return;
+            case kXMsgToggleFullScreen: ToggleFullScreen(); return;
             case kXMsgCloseWindow: {
                 void* pointer = nullptr;
                 if (message->FindPointer("_window", &pointer) != kXOk || !pointer) return;
@@ -123,8 +125,7 @@ void XGuiApp::MessageReceived(XMessage* message) {
                 if (message->FindPointer("pWidget", &widget) != kXOk) message->AddPointer("pWidget", MainWidget());
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     }
     XQtApplication::MessageReceived(message);
@@ -200,7 +201,8 @@ XString XGuiApp::WindowGroup(const char* name) {
 
 void XGuiApp::SaveWindowPosition(XQPopupWindow* window) {
     if (!TakesPart(window)) return;
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tarnholt"), QString::fromUtf8(Name()));
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tarnholt"),
+                       QString::fromUtf8(Name()));
     settings.beginGroup(QString::fromUtf8(WindowGroup(window->Name()).CStr()));
     const XRect f = window->Frame();
     settings.setValue(QStringLiteral("left"), f.left);
@@ -216,7 +218,8 @@ void XGuiApp::SaveWindowPosition(XQPopupWindow* window) {
 
 void XGuiApp::RestoreWindowPosition(XQPopupWindow* window) {
     if (!TakesPart(window)) return;
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tarnholt"), QString::fromUtf8(Name()));
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tarnholt"),
+                       QString::fromUtf8(Name()));
     settings.beginGroup(QString::fromUtf8(WindowGroup(window->Name()).CStr()));
     const XRect f = window->Frame();
     const int32 left = settings.value(QStringLiteral("left"), f.left).toInt();

@@ -111,10 +111,14 @@ void XCommandMenuItem::Activate(XMessage* message) {
 XMessageMenuItem::XMessageMenuItem(const QString& label, XMessage* message, XHandler* handler)
     : label_(label), message_(message), handler_(handler) {}
 
-XMessageMenuItem::~XMessageMenuItem() { delete message_; }
+XMessageMenuItem::~XMessageMenuItem() {
+    delete message_;
+}
 
 void XMessageMenuItem::Activate(XMessage*) {
     if (handler_ && message_) handler_->PostMessage(message_);
 }
 
-XSubmenuItem::~XSubmenuItem() { delete submenu_; }
+XSubmenuItem::~XSubmenuItem() {
+    delete submenu_;
+}

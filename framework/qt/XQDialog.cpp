@@ -32,15 +32,25 @@ namespace {
 XTextFieldOps gFieldOps;
 XCapsLockOps gCapsLock;
 
-XRect FromQRect(const QRect& r) { return XRect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height()); }
-QRect ToQRect(const XRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+XRect FromQRect(const QRect& r) {
+    return XRect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height());
+}
+QRect ToQRect(const XRect& r) {
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
 
-const char* TemplateOr(const char* name, const char* fallback) { return name && *name ? name : fallback; }
+const char* TemplateOr(const char* name, const char* fallback) {
+    return name && *name ? name : fallback;
+}
 
 }  // namespace
 
-void SetTextFieldOps(const XTextFieldOps& ops) { gFieldOps = ops; }
-void SetCapsLockOps(const XCapsLockOps& ops) { gCapsLock = ops; }
+void SetTextFieldOps(const XTextFieldOps& ops) {
+    gFieldOps = ops;
+}
+void SetCapsLockOps(const XCapsLockOps& ops) {
+    gCapsLock = ops;
+}
 
 // ---- XQDialog ---------------------------------------------------------------------------------
 
@@ -56,7 +66,9 @@ XQDialog::~XQDialog() {
     }
 }
 
-XView* XQDialog::FindView(const char* name) { return content_ ? content_->FindView(name, true) : nullptr; }
+XView* XQDialog::FindView(const char* name) {
+    return content_ ? content_->FindView(name, true) : nullptr;
+}
 
 void XQDialog::SetCaption(QString text) {
     if (content_) content_->SetLabelTranslated(text.toUtf8().constData(), 0);

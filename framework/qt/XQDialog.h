@@ -154,9 +154,9 @@ class XQTextEntryDialog : public XQOkCancelDialog {
 
 public:
     XQTextEntryDialog(const QString& caption, const QString& text, const QString& initialText,
-                      XTextValidator* validator = nullptr, QWidget* owner = nullptr,
-                      const char* templateName = nullptr, int unused = 0, const QString& okLabel = "OK",
-                      const QString& cancelLabel = "Cancel", bool allowEmpty = false);
+                      XTextValidator* validator = nullptr, QWidget* owner = nullptr, const char* templateName = nullptr,
+                      int unused = 0, const QString& okLabel = "OK", const QString& cancelLabel = "Cancel",
+                      bool allowEmpty = false);
 
     // The entered text.
     QString Text() const { return entered_; }

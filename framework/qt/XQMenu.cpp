@@ -141,9 +141,13 @@ void XQMenu::FreeShown() {
 
 // ---- filling ----------------------------------------------------------------------------------
 
-bool XQMenu::SingleParamItem() const { return items_.size() == 1 && items_[0]->Kind() == kXMenuParam; }
+bool XQMenu::SingleParamItem() const {
+    return items_.size() == 1 && items_[0]->Kind() == kXMenuParam;
+}
 
-const std::vector<XMenuItem*>& XQMenu::Entries() const { return SingleParamItem() ? shown_ : items_; }
+const std::vector<XMenuItem*>& XQMenu::Entries() const {
+    return SingleParamItem() ? shown_ : items_;
+}
 
 void XQMenu::Rebuild() {
     QMenu::clear();  // the Qt entries refer to the shown items
@@ -309,4 +313,6 @@ void XQMenu::ItemActivated(int id) {
     ActivateItem(entries[static_cast<size_t>(id)]);
 }
 
-void XQMenu::paintEvent(QPaintEvent* e) { QMenu::paintEvent(e); }
+void XQMenu::paintEvent(QPaintEvent* e) {
+    QMenu::paintEvent(e);
+}

@@ -73,7 +73,9 @@ XItemList& TopLevelWindows() {
     return list;
 }
 
-unsigned CountTopLevelWindows() { return static_cast<unsigned>(TopLevelWindows().CountItems()); }
+unsigned CountTopLevelWindows() {
+    return static_cast<unsigned>(TopLevelWindows().CountItems());
+}
 
 XQPopupWindow* TopLevelWindowAt(int index) {
     XItemList& list = TopLevelWindows();
@@ -92,7 +94,9 @@ XQPopupWindow::XQPopupWindow(QWidget* parent, Qt::WindowFlags flags)
     flags_ |= Qt::WindowStaysOnTopHint;
 }
 
-XQPopupWindow::~XQPopupWindow() { TopLevelWindows().RemoveItem(this); }
+XQPopupWindow::~XQPopupWindow() {
+    TopLevelWindows().RemoveItem(this);
+}
 
 void XQPopupWindow::Configure(const XMessage& attrs) {
     XQView::Configure(attrs);
@@ -152,7 +156,9 @@ void XQPopupWindow::SetFrame(const XRect& r) {
     MarkPositionsChanged();
 }
 
-void XQPopupWindow::ComputeDragRect() { dragRect_.Set(0, 0, width(), 40); }
+void XQPopupWindow::ComputeDragRect() {
+    dragRect_.Set(0, 0, width(), 40);
+}
 
 void XQPopupWindow::MarkPositionsChanged() {
     if (XGuiApp* app = GetGuiApp()) app->SetPrefsChanged(true);
@@ -162,14 +168,9 @@ void XQPopupWindow::MessageReceived(XMessage* message) {
     if (message) {
         switch (message->What()) {
             case kXMsgHideHost:
-            case kXMsgHideWindow:
-                Close();
-                return;
-            case kXMsgShowWindow:
-                SetVisible(true);
-                return;
-            default:
-                break;
+            case kXMsgHideWindow: Close(); return;
+            case kXMsgShowWindow: SetVisible(true); return;
+            default: break;
         }
     }
     XHandler::MessageReceived(message);

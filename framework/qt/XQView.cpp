@@ -110,7 +110,9 @@ void XQView::MakeWidgetPort() {
 
 // ---- IViewContainer ---------------------------------------------------------------------------
 
-XGraphicsPort* XQView::Port() { return widgetPort_; }
+XGraphicsPort* XQView::Port() {
+    return widgetPort_;
+}
 
 void XQView::SetDefaultFocusView(XView*) {}
 
@@ -279,9 +281,13 @@ void XQView::MoveTo(const XPoint& p) {
     SetFrame(f);
 }
 
-XRect XQView::Bounds(bool) const { return XRect(0, 0, width(), height()); }
+XRect XQView::Bounds(bool) const {
+    return XRect(0, 0, width(), height());
+}
 
-bool XQView::CentreOnParent() const { return false; }
+bool XQView::CentreOnParent() const {
+    return false;
+}
 
 void XQView::DrawBackground(XGraphicsPort* port) {
     if (!port || HasViews()) return;
@@ -298,7 +304,9 @@ void XQView::ApplyColorsToPort(XGraphicsPort* port) {
     port->SetBackColor(FromQColor(pal.color(QPalette::Window)));
 }
 
-const char* XQView::TranslationContext() { return "MainMenu"; }
+const char* XQView::TranslationContext() {
+    return "MainMenu";
+}
 
 void XQView::Relabel() {}
 
@@ -317,13 +325,23 @@ bool XQView::BackgroundMouseDown(const XPoint& p, int button) {
     return false;
 }
 
-bool XQView::BackgroundMouseMoved(const XPoint&, int) { return false; }
-bool XQView::BackgroundMouseUp(const XPoint&, int) { return false; }
+bool XQView::BackgroundMouseMoved(const XPoint&, int) {
+    return false;
+}
+bool XQView::BackgroundMouseUp(const XPoint&, int) {
+    return false;
+}
 
-bool XQView::BackgroundTouchPress(const XPoint& p) { return isVisible() ? BackgroundMouseDown(p, 1) : false; }
+bool XQView::BackgroundTouchPress(const XPoint& p) {
+    return isVisible() ? BackgroundMouseDown(p, 1) : false;
+}
 
-bool XQView::BackgroundTouchRelease(const XPoint&) { return false; }
-bool XQView::BackgroundTouchMove(const XPoint&) { return false; }
+bool XQView::BackgroundTouchRelease(const XPoint&) {
+    return false;
+}
+bool XQView::BackgroundTouchMove(const XPoint&) {
+    return false;
+}
 
 bool XQView::ShowContextMenu(const XPoint& p) {
     if (!contextMenu_) return false;
@@ -401,8 +419,7 @@ void XQView::RemoveView(XView* view) {
     try {
         // The host's share of the hidden count: 1 while the host is hidden.
         view->DetachFromWindow(true, isHidden() ? std::min(hostHiddenDelta_, std::max(view->HiddenCount(), 0)) : 0);
-    } catch (...) {
-    }
+    } catch (...) {}
     regionsChanged_ = true;
     if (isVisible() && HasViews()) IViewContainer::InvalidateRect(frame);
 }
@@ -435,7 +452,9 @@ void XQView::SetLabelTranslated(const char* text, int arg) {
     Relabel();
 }
 
-XColor XQView::ForegroundColor() const { return FromQColor(palette().color(QPalette::WindowText)); }
+XColor XQView::ForegroundColor() const {
+    return FromQColor(palette().color(QPalette::WindowText));
+}
 
 void XQView::SetForegroundColor(const XColor& c) {
     QPalette pal = palette();
@@ -638,6 +657,10 @@ void XQView::IdleUpdateAll() {
     });
 }
 
-int32 XQView::LiveHostCount() { return LiveHosts().CountItems(); }
+int32 XQView::LiveHostCount() {
+    return LiveHosts().CountItems();
+}
 
-void XQView::ResetIdleTick() { gIdleTicked = false; }
+void XQView::ResetIdleTick() {
+    gIdleTicked = false;
+}

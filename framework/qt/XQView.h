@@ -164,7 +164,6 @@ public:
     // Forgets the time of the last idle tick, so that the next tick flushes.
     static void ResetIdleTick();
 
-
     void setVisible(bool visible) override;
 
     // ---- input dispatch (XQViewInput.cpp) ----

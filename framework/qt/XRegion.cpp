@@ -31,7 +31,9 @@ XBlockPool& NodePool() {
 
 const XRect kZeroRect(0, 0, 0, 0);
 
-bool RectEmpty(const XRect& r) { return r.left >= r.right || r.top >= r.bottom; }
+bool RectEmpty(const XRect& r) {
+    return r.left >= r.right || r.top >= r.bottom;
+}
 
 // A plain rectangle as two bands, built in place without allocating.
 struct RectBands {
@@ -148,7 +150,9 @@ void* XRegion::operator new(size_t size) {
     return p;
 }
 
-void XRegion::operator delete(void* p, size_t size) { RegionPool().Free(p, uint32(size)); }
+void XRegion::operator delete(void* p, size_t size) {
+    RegionPool().Free(p, uint32(size));
+}
 
 // ---- construction -------------------------------------------------------------------------
 
@@ -171,7 +175,9 @@ XRegion::XRegion(const XRegion& source, const XRect& rect, bool toLocal) : XRegi
     Coalesce();
 }
 
-XRegion::~XRegion() { FreeBands(bands_); }
+XRegion::~XRegion() {
+    FreeBands(bands_);
+}
 
 XRegion& XRegion::operator=(const XRegion& other) {
     if (this == &other) return *this;
@@ -187,7 +193,9 @@ void XRegion::Clear(bool free) {
     bounds_ = kZeroRect;
 }
 
-bool XRegion::IsEmpty() const { return bands_ == nullptr && RectEmpty(bounds_); }
+bool XRegion::IsEmpty() const {
+    return bands_ == nullptr && RectEmpty(bounds_);
+}
 
 void XRegion::MakeBands() {
     if (bands_) return;
@@ -313,7 +321,9 @@ XBand* KeepBandsAbove(BandSink& sink, XBand* bands, int32 y, const XNode*& cur) 
     return a;
 }
 
-int OpCode(Op op) { return op == Op::Union ? 0 : op == Op::Intersect ? 1 : 2; }
+int OpCode(Op op) {
+    return op == Op::Union ? 0 : op == Op::Intersect ? 1 : 2;
+}
 
 // The bands a walk takes from a region: its own, or a plain rectangle's two built in plain.
 const XBand* WalkBands(const XRegion& region, std::optional<RectBands>& plain) {

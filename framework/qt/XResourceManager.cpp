@@ -86,8 +86,12 @@ void XResourceManager::SkinFolder(int i, XString& out, bool images) {
     if (images) out += "Images\\";
 }
 
-int32 XResourceManager::CachedImageCount() const { return images_->Count(); }
-int32 XResourceManager::CachedTemplateCount() const { return templates_->Count(); }
+int32 XResourceManager::CachedImageCount() const {
+    return images_->Count();
+}
+int32 XResourceManager::CachedTemplateCount() const {
+    return templates_->Count();
+}
 
 // ---- packs ------------------------------------------------------------------------------------
 
@@ -232,4 +236,6 @@ void XResourceManager::FlushCaches() {
     DeleteValues<QPixmap>(*images_);
 }
 
-void FlushResourceCaches() { XResourceManager::Global().FlushCaches(); }
+void FlushResourceCaches() {
+    XResourceManager::Global().FlushCaches();
+}

@@ -21,7 +21,9 @@
 
 namespace {
 
-QColor ToQColor(const XColor& c) { return QColor(c.red, c.green, c.blue, c.alpha); }
+QColor ToQColor(const XColor& c) {
+    return QColor(c.red, c.green, c.blue, c.alpha);
+}
 
 // A colour property: a name of the colour table or a colour value.
 bool PropertyColor(const XToken& value, XColor& out) {
@@ -74,7 +76,9 @@ void ApplyProperty(QWidget* widget, const XTemplateProperty& property) {
         case kXTokInt: value = int(v.intValue); break;
         case kXTokString: value = QString::fromUtf8(v.text.CStr()); break;
         case kXTokBool: value = v.boolValue != 0; break;
-        case kXTokRect: value = QRect(v.rect.left, v.rect.top, v.rect.right - v.rect.left, v.rect.bottom - v.rect.top); break;
+        case kXTokRect:
+            value = QRect(v.rect.left, v.rect.top, v.rect.right - v.rect.left, v.rect.bottom - v.rect.top);
+            break;
         case kXTokColor: value = ToQColor(v.color); break;
         default: return;
     }

@@ -34,7 +34,9 @@ XTextView::XTextView() {
     if (XFont* f = MediumFont()) SetFont(f);
 }
 
-XTextView::~XTextView() { displayText_.clear(); }
+XTextView::~XTextView() {
+    displayText_.clear();
+}
 
 void XTextView::Configure(const XMessage& attrs) {
     XControl::Configure(attrs);

@@ -31,7 +31,9 @@ XColor gDefaultBack;
 XColor gDefaultText;
 XView::ScrollBarLinks gScrollBarLinks;
 
-XFont* GenevaFont() { return XFontRegistry::GetFont("geneva", 10, false, false, false); }
+XFont* GenevaFont() {
+    return XFontRegistry::GetFont("geneva", 10, false, false, false);
+}
 
 // Splits text at commas.
 template <class F>
@@ -81,13 +83,27 @@ void RegisterViewMonitors() {
     ViewMonitor(2).Register("blit_video");
 }
 
-int32 XView::LiveViewCount() { return gLiveViews; }
-XFont* XView::DefaultFont() { return gDefaultFont; }
-void XView::SetDefaultFont(XFont* font) { gDefaultFont = font; }
-int32 XView::DefaultJustification() { return gDefaultJustify; }
-XColor XView::DefaultForeColor() { return gDefaultFore; }
-XColor XView::DefaultBackColor() { return gDefaultBack; }
-XColor XView::DefaultTextColor() { return gDefaultText; }
+int32 XView::LiveViewCount() {
+    return gLiveViews;
+}
+XFont* XView::DefaultFont() {
+    return gDefaultFont;
+}
+void XView::SetDefaultFont(XFont* font) {
+    gDefaultFont = font;
+}
+int32 XView::DefaultJustification() {
+    return gDefaultJustify;
+}
+XColor XView::DefaultForeColor() {
+    return gDefaultFore;
+}
+XColor XView::DefaultBackColor() {
+    return gDefaultBack;
+}
+XColor XView::DefaultTextColor() {
+    return gDefaultText;
+}
 
 void XView::SetDefaultColors(const XColor& fore, const XColor& back, const XColor& text) {
     gDefaultFore = fore;
@@ -95,7 +111,9 @@ void XView::SetDefaultColors(const XColor& fore, const XColor& back, const XColo
     gDefaultText = text;
 }
 
-void XView::SetScrollBarLinks(const ScrollBarLinks& links) { gScrollBarLinks = links; }
+void XView::SetScrollBarLinks(const ScrollBarLinks& links) {
+    gScrollBarLinks = links;
+}
 
 void XView::ResetTemplateDefaults() {
     gDefaultFont = nullptr;
@@ -112,7 +130,9 @@ XView::XView() : QObject(nullptr), XHandler(nullptr), contextMessage_(0), dispos
     InitDefaults();
 }
 
-XView::XView(const XRect& frame) : XView() { frame_ = frame; }
+XView::XView(const XRect& frame) : XView() {
+    frame_ = frame;
+}
 
 XView::~XView() {
     Dispose();
@@ -185,25 +205,49 @@ void XView::Dispose() {
 
 // ---- simple virtual operations --------------------------------------------------------------
 
-bool XView::IsEnabled() { return false; }
+bool XView::IsEnabled() {
+    return false;
+}
 void XView::Relabel() {}
-void XView::SetContextMenu(XQMenu* menu) { contextMenu_ = menu; }
+void XView::SetContextMenu(XQMenu* menu) {
+    contextMenu_ = menu;
+}
 
 void XView::DescribeInMessage(XMessage& message) {
     message.AddString("viewname", Name());
     message.AddPointer("pview", this);
 }
 
-const char* XView::TranslationContext() { return "MainMenu"; }
-IViewContainer* XView::Window() const { return window_; }
-IViewContainer* XView::Container() const { return parent_ ? parent_->Container() : Window(); }
-bool XView::IsWindow() const { return false; }
-bool XView::StaysBehind() const { return false; }
-bool XView::StaysOnTop() const { return false; }
-bool XView::IsTouchable() const { return touchable_; }
-void XView::SetTouchable(bool touchable) { touchable_ = touchable; }
-XView* XView::View() { return this; }
-XRect XView::Frame() const { return frame_; }
+const char* XView::TranslationContext() {
+    return "MainMenu";
+}
+IViewContainer* XView::Window() const {
+    return window_;
+}
+IViewContainer* XView::Container() const {
+    return parent_ ? parent_->Container() : Window();
+}
+bool XView::IsWindow() const {
+    return false;
+}
+bool XView::StaysBehind() const {
+    return false;
+}
+bool XView::StaysOnTop() const {
+    return false;
+}
+bool XView::IsTouchable() const {
+    return touchable_;
+}
+void XView::SetTouchable(bool touchable) {
+    touchable_ = touchable;
+}
+XView* XView::View() {
+    return this;
+}
+XRect XView::Frame() const {
+    return frame_;
+}
 
 bool XView::SetVisibleFlag(bool visible) {
     const bool old = visibleFlag_;
@@ -217,7 +261,9 @@ void XView::MoveBy(const XPoint& delta) {
     SetFrame(f);
 }
 
-void XView::MoveTo(int x, int y) { MoveTo(XPoint(x, y)); }
+void XView::MoveTo(int x, int y) {
+    MoveTo(XPoint(x, y));
+}
 
 void XView::MoveTo(const XPoint& origin) {
     XRect f = frame_;
@@ -225,7 +271,9 @@ void XView::MoveTo(const XPoint& origin) {
     SetFrame(f);
 }
 
-void XView::ResizeBy(int dx, int dy) { ResizeBy(XPoint(dx, dy)); }
+void XView::ResizeBy(int dx, int dy) {
+    ResizeBy(XPoint(dx, dy));
+}
 
 void XView::ResizeBy(const XPoint& delta) {
     XRect f = frame_;
@@ -241,24 +289,40 @@ void XView::ResizeTo(const XPoint& size) {
     SetFrame(f);
 }
 
-bool XView::IsSwipeable() const { return swipeable_; }
-XParam* XView::Param() { return nullptr; }
-int XView::CursorAt(const XPoint&) { return 0; }
-int XView::DefaultCursor(int) { return 28; }
+bool XView::IsSwipeable() const {
+    return swipeable_;
+}
+XParam* XView::Param() {
+    return nullptr;
+}
+int XView::CursorAt(const XPoint&) {
+    return 0;
+}
+int XView::DefaultCursor(int) {
+    return 28;
+}
 void XView::AttachedWithoutWindow() {}
 void XView::Detached() {}
 void XView::Detaching() {}
 void XView::FrameMoved(const XPoint&) {}
 void XView::FrameChanged(const XPoint&) {}
 void XView::ChildFrameChanged(XView*) {}
-XPoint XView::SizeLimit(bool maximum) { return maximum ? XPoint(1000, 1000) : XPoint(50, 20); }
+XPoint XView::SizeLimit(bool maximum) {
+    return maximum ? XPoint(1000, 1000) : XPoint(50, 20);
+}
 void XView::ReservedHook() {}
-bool XView::ReservedQuery3(int, int, int) { return false; }
-bool XView::ReservedQuery2(int, int) { return false; }
+bool XView::ReservedQuery3(int, int, int) {
+    return false;
+}
+bool XView::ReservedQuery2(int, int) {
+    return false;
+}
 void XView::FocusChanged(bool) {}
 void XView::WindowActivated(bool) {}
 void XView::FontChanged() {}
-bool XView::ReservedTrue() { return true; }
+bool XView::ReservedTrue() {
+    return true;
+}
 
 XGraphicsPort* XView::CreatePort() {
     IViewContainer* c = Container();
@@ -284,7 +348,9 @@ XPoint ToParentContent(const XView* v, const XPoint& p) {
 }
 }  // namespace
 
-bool XView::KeyDown(int, int*) { return false; }
+bool XView::KeyDown(int, int*) {
+    return false;
+}
 
 void XView::SetFocus(bool focus) {
     if (IViewContainer* c = Container()) {
@@ -722,8 +788,7 @@ void XView::RemoveChild(XView* child) {
     if (Window()) {
         try {
             child->DetachFromWindow(true, hiddenCount_);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     if (parent_ && wasShown) MarkParentAndInvalidateFrame();
 }
@@ -861,14 +926,18 @@ void XView::ParentToLocalPoint(XPoint& p) const {
     p.y -= frame_.top;
 }
 
-void XView::ParentToLocalRect(XRect& r) const { r.OffsetBy(-frame_.left, -frame_.top); }
+void XView::ParentToLocalRect(XRect& r) const {
+    r.OffsetBy(-frame_.left, -frame_.top);
+}
 
 void XView::LocalToParentPoint(XPoint& p) const {
     p.x += frame_.left;
     p.y += frame_.top;
 }
 
-void XView::LocalToParentRect(XRect& r) const { r.OffsetBy(frame_.left, frame_.top); }
+void XView::LocalToParentRect(XRect& r) const {
+    r.OffsetBy(frame_.left, frame_.top);
+}
 
 void XView::LocalToWindowPoint(XPoint& p) const {
     for (const XView* v = this; v; v = v->parent_) v->LocalToParentPoint(p);
@@ -925,7 +994,9 @@ void XView::ScreenToLocalRect(XRect& r) {
 
 // ---- scrolling --------------------------------------------------------------------------------
 
-void XView::ScrollBy(int dx, int dy) { ScrollBy(XPoint(dx, dy)); }
+void XView::ScrollBy(int dx, int dy) {
+    ScrollBy(XPoint(dx, dy));
+}
 
 void XView::ScrollBy(const XPoint& delta) {
     if (delta.x == 0 && delta.y == 0) return;
@@ -952,9 +1023,13 @@ void XView::ScrollBy(const XPoint& delta) {
     }
 }
 
-void XView::ScrollTo(int x, int y) { ScrollTo(XPoint(x, y)); }
+void XView::ScrollTo(int x, int y) {
+    ScrollTo(XPoint(x, y));
+}
 
-void XView::ScrollTo(const XPoint& offset) { ScrollBy(XPoint(offset.x - scroll_.x, offset.y - scroll_.y)); }
+void XView::ScrollTo(const XPoint& offset) {
+    ScrollBy(XPoint(offset.x - scroll_.x, offset.y - scroll_.y));
+}
 
 // ---- ports ------------------------------------------------------------------------------------
 
@@ -963,9 +1038,13 @@ void XView::SetPort(XGraphicsPort* port) {
     for (XView* c = firstChild_; c; c = c->nextSibling_) c->SetPort(port);
 }
 
-void XView::PushPort(XGraphicsPort* port) { ports_.Push(port); }
+void XView::PushPort(XGraphicsPort* port) {
+    ports_.Push(port);
+}
 
-XGraphicsPort* XView::PopPort() { return ports_.Pop(); }
+XGraphicsPort* XView::PopPort() {
+    return ports_.Pop();
+}
 
 void XView::SetPortBackColor(XColor c) {
     if (XGraphicsPort* port = Port()) port->SetBackColor(c);

@@ -63,7 +63,7 @@ constexpr uint32 kViewKeepChildrenInVisible = 0x20;
 // Frame flags of DrawFrame3D.
 enum : uint32 {
     kFramePressed = 0x08,
-    kFrameNotPressed = 0x10,   // with 0x08: drawn raised after all
+    kFrameNotPressed = 0x10,  // with 0x08: drawn raised after all
     kFrameThin = 0x20,
     kFramePlainInner = 0x80,
     kFrameFlat = 0x100,
@@ -373,14 +373,12 @@ public:
     // r in the port's fore colour at the given opacity.
     void FillRectAlpha(const XRect& r, uint8 alpha);
     void DrawImage(QPixmap* picture, const XRect& destination, int rasterOp = 0xCC0020);
-    void DrawImageRect(QPixmap* picture, const XRect& source, const XRect& destination,
-                       int rasterOp = 0xCC0020);
+    void DrawImageRect(QPixmap* picture, const XRect& source, const XRect& destination, int rasterOp = 0xCC0020);
     void DrawLine(const XPoint& from, const XPoint& to, int width = 1);
     void DrawLineXY(int x1, int y1, int x2, int y2, int width = 1);
     // p is the top-left of the text line.
     void DrawText(const XPoint& p, const QString& text, int unused1 = 0, int unused2 = 0);
-    void DrawTextInRect(const QString& text, const XRect& r, int unused1 = 0, int unused2 = 0,
-                        int unused3 = 0);
+    void DrawTextInRect(const QString& text, const XRect& r, int unused1 = 0, int unused2 = 0, int unused3 = 0);
     void DrawArrow(int x, int y, int size, int direction);
     // A frame of the given width with gradient edges and a filled inside.
     void DrawBevel(const XRect& r, XColor inner, XColor outer, int width);

@@ -115,7 +115,9 @@ void XView::InvalidateRegion(const XRegion& region) {
     c->InvalidateRegion(moved);
 }
 
-void XView::Invalidate() { InvalidateRect(Bounds(true)); }
+void XView::Invalidate() {
+    InvalidateRect(Bounds(true));
+}
 
 void XView::Refresh() {
     if (IsShowing()) Invalidate();

@@ -18,20 +18,20 @@ void BuildViewGlobalObjects() {
     if (built) return;
     built = true;
     BuildCoreGlobalObjects();
-    TopLevelWindows();             // the top-level window list
-    SplashShade();                 // the splash screen's shade
-    GlobalColorTable();            // the colour table
+    TopLevelWindows();                           // the top-level window list
+    SplashShade();                               // the splash screen's shade
+    GlobalColorTable();                          // the colour table
     for (int i = 0; i < 3; ++i) ViewMonitor(i);  // "update_regions", "rebuild_regions", "blit_video"
-    XResourceManager::Global();    // the resource manager
-    XQView::LiveHostCount();       // the live host widgets
-    XFontRegistry::FontTable();    // the font registry
+    XResourceManager::Global();                  // the resource manager
+    XQView::LiveHostCount();                     // the live host widgets
+    XFontRegistry::FontTable();                  // the font registry
     {
         XRegion pools(XRect(0, 0, 1, 1));  // the region pools
     }
-    XControl::PendingCount();      // the controls waiting for an update, and their lock
-    WindowIdleMonitor();           // "gui_idle_windows"
-    WindowClasses();               // the window class names
-    ShownModalWindows();           // the shown modal windows
+    XControl::PendingCount();  // the controls waiting for an update, and their lock
+    WindowIdleMonitor();       // "gui_idle_windows"
+    WindowClasses();           // the window class names
+    ShownModalWindows();       // the shown modal windows
 }
 
 namespace {

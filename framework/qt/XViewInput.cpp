@@ -36,12 +36,9 @@ public:
     bool IsKeyDown(XModifierKey key) override {
         const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
         switch (key) {
-            case XModifierKey::Shift:
-                return m & Qt::ShiftModifier;
-            case XModifierKey::Alt:
-                return m & Qt::AltModifier;
-            case XModifierKey::Control:
-                return m & Qt::ControlModifier;
+            case XModifierKey::Shift: return m & Qt::ShiftModifier;
+            case XModifierKey::Alt: return m & Qt::AltModifier;
+            case XModifierKey::Control: return m & Qt::ControlModifier;
         }
         return false;
     }
@@ -49,10 +46,18 @@ public:
 
 }  // namespace
 
-bool IsDoubleClickPending() { return gDoubleClick; }
-void SetDoubleClickPending(bool pending) { gDoubleClick = pending; }
-int32 PressedButton() { return gPressedButton; }
-void SetPressedButton(int32 button) { gPressedButton = button; }
+bool IsDoubleClickPending() {
+    return gDoubleClick;
+}
+void SetDoubleClickPending(bool pending) {
+    gDoubleClick = pending;
+}
+int32 PressedButton() {
+    return gPressedButton;
+}
+void SetPressedButton(int32 button) {
+    gPressedButton = button;
+}
 
 void InstallQtInputSource() {
     static QtInputSource source;

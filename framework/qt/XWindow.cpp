@@ -46,7 +46,9 @@ std::map<std::string, XWindowCreator>& WindowClasses() {
 
 // ---- XWindowBase: construction --------------------------------------------------------------
 
-XWindowBase::XWindowBase() { InitDefaults(); }
+XWindowBase::XWindowBase() {
+    InitDefaults();
+}
 
 void XWindowBase::InitDefaults() {
     switches_ = XWindowSwitches();
@@ -95,7 +97,9 @@ XWindowBase::~XWindowBase() {
 
 // ---- window operations ----------------------------------------------------------------------
 
-void XWindowBase::Build() { AttachToApp(); }
+void XWindowBase::Build() {
+    AttachToApp();
+}
 
 void XWindowBase::AttachToApp() {
     XGuiApp* app = GetGuiApp();
@@ -118,11 +122,17 @@ void XWindowBase::MoveWindowTo(const XPoint& p) {
     SetWindowFrameKeep(r);
 }
 
-void XWindowBase::SetWindowFrameKeep(const XRect& r) { SetWindowFrame(r, false, true); }
+void XWindowBase::SetWindowFrameKeep(const XRect& r) {
+    SetWindowFrame(r, false, true);
+}
 
-XRect& XWindowBase::WindowRect(XRect& out) { return ContentRect(out, false); }
+XRect& XWindowBase::WindowRect(XRect& out) {
+    return ContentRect(out, false);
+}
 
-XGraphicsPort* XWindowBase::OffscreenPort() { return nullptr; }
+XGraphicsPort* XWindowBase::OffscreenPort() {
+    return nullptr;
+}
 
 void XWindowBase::Archive(XMessage& m, bool restore) {
     if (restore) {
@@ -149,7 +159,9 @@ void XWindowBase::Close() {
     if (!switches_.hideOnClose) delete this;
 }
 
-XView* XWindowBase::FindView(const char* name, bool deep) const { return XView::FindView(name, deep); }
+XView* XWindowBase::FindView(const char* name, bool deep) const {
+    return XView::FindView(name, deep);
+}
 
 XView* XWindowBase::DeepestViewAt(XView* view, const XPoint& p) {
     XPoint local = p;
@@ -166,7 +178,9 @@ XView* XWindowBase::ViewAt(const XPoint& p) {
     return child ? DeepestViewAt(child, p) : nullptr;
 }
 
-void XWindowBase::SetWindowFrame(const XRect& r, bool, bool) { XView::SetFrame(r); }
+void XWindowBase::SetWindowFrame(const XRect& r, bool, bool) {
+    XView::SetFrame(r);
+}
 
 XRect& XWindowBase::ContentRect(XRect& out, bool) {
     out = Frame();
@@ -208,8 +222,7 @@ void XWindowBase::RemoveChild(XView* child) {
     UnlinkChild(child);
     try {
         child->DetachFromWindow(true, HiddenCount());
-    } catch (...) {
-    }
+    } catch (...) {}
     MarkRegionsDirty(false);
     if (IsShown()) {
         const XRect f = child->Frame();
@@ -217,7 +230,9 @@ void XWindowBase::RemoveChild(XView* child) {
     }
 }
 
-void XWindowBase::SetFrame(const XRect& r) { SetWindowFrame(r, true, true); }
+void XWindowBase::SetFrame(const XRect& r) {
+    SetWindowFrame(r, true, true);
+}
 
 void XWindowBase::LocalToScreenRect(XRect& r) {
     XRect w;
@@ -245,10 +260,18 @@ void XWindowBase::ScreenToLocalRect(XRect& r) {
     r.OffsetBy(-w.left, -w.top);
 }
 
-void XWindowBase::WindowToScreenRect(XRect& r) { LocalToScreenRect(r); }
-void XWindowBase::WindowToScreenPoint(XPoint& p) { LocalToScreenPoint(p); }
-void XWindowBase::ScreenToWindowPoint(XPoint& p) { ScreenToLocalPoint(p); }
-void XWindowBase::ScreenToWindowRect(XRect& r) { ScreenToLocalRect(r); }
+void XWindowBase::WindowToScreenRect(XRect& r) {
+    LocalToScreenRect(r);
+}
+void XWindowBase::WindowToScreenPoint(XPoint& p) {
+    LocalToScreenPoint(p);
+}
+void XWindowBase::ScreenToWindowPoint(XPoint& p) {
+    ScreenToLocalPoint(p);
+}
+void XWindowBase::ScreenToWindowRect(XRect& r) {
+    ScreenToLocalRect(r);
+}
 
 bool XWindowBase::KeyDown(int key, int* modifiers) {
     XView* focus = focusView_;
@@ -301,7 +324,9 @@ void XWindowBase::IdleUpdate() {
     UpdateNow();
 }
 
-XGraphicsPort* XWindowBase::CreatePort() { return nullptr; }
+XGraphicsPort* XWindowBase::CreatePort() {
+    return nullptr;
+}
 
 void XWindowBase::MessageReceived(XMessage* message) {
     if (message) {
@@ -470,7 +495,9 @@ void XWindowBase::IdleAll() {
     monitor.EndMeasurement();
 }
 
-void XWindowBase::ResetIdleTick() { gWindowIdleRan = false; }
+void XWindowBase::ResetIdleTick() {
+    gWindowIdleRan = false;
+}
 
 XWindowBase* FindWindowByName(const char* name) {
     if (!name || !*name) return nullptr;
@@ -506,7 +533,9 @@ bool GetDisplayMode(int& width, int& height, int& bitsPerPixel, bool second) {
 
 void SetDisplayMode(bool, int, int, int) {}
 
-void ToggleFullScreen() { SetDisplayMode(true, 1024, 768, 16); }
+void ToggleFullScreen() {
+    SetDisplayMode(true, 1024, 768, 16);
+}
 
 // ---- XWindow --------------------------------------------------------------------------------
 
@@ -564,15 +593,21 @@ void XWindow::Build() {
     SetWindowFrame(f, true, true);
 }
 
-XGraphicsPort* XWindow::OffscreenPort() { return offscreen_; }
+XGraphicsPort* XWindow::OffscreenPort() {
+    return offscreen_;
+}
 
-XGraphicsPort* XWindow::CreatePort() { return host_ ? host_->Port() : nullptr; }
+XGraphicsPort* XWindow::CreatePort() {
+    return host_ ? host_->Port() : nullptr;
+}
 
 XView* XWindow::FindView(const char* name, bool deep) const {
     return host_ ? host_->FindView(name, deep) : XView::FindView(name, deep);
 }
 
-XView* XWindow::ViewAt(const XPoint& p) { return host_ ? host_->ViewAt(p) : XWindowBase::ViewAt(p); }
+XView* XWindow::ViewAt(const XPoint& p) {
+    return host_ ? host_->ViewAt(p) : XWindowBase::ViewAt(p);
+}
 
 XRect& XWindow::ContentRect(XRect& out, bool contentCoords) {
     if (!topLevel_) return XWindowBase::ContentRect(out, contentCoords);

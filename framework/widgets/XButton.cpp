@@ -46,7 +46,9 @@ XFont* ButtonFont() {
     return font;
 }
 
-XRect Inset(const XRect& r, int32 d) { return XRect(r.left + d, r.top + d, r.right - d, r.bottom - d); }
+XRect Inset(const XRect& r, int32 d) {
+    return XRect(r.left + d, r.top + d, r.right - d, r.bottom - d);
+}
 
 // The label colour of a control disabled by its disable parameter.
 XColor Dimmed(XColor c) {
@@ -85,7 +87,9 @@ void FillInset(XGraphicsPort* port, const XRect& b, int32 d, const XColor& c, bo
 
 // ==== XButton ==================================================================================
 
-XBlockPool* XButton::Pool() { return XBlockPool::Shared(gButtonPool, sizeof(XButton), 40); }
+XBlockPool* XButton::Pool() {
+    return XBlockPool::Shared(gButtonPool, sizeof(XButton), 40);
+}
 
 void* XButton::operator new(size_t size) {
     void* block = Pool()->Alloc(static_cast<uint32>(size));
@@ -93,9 +97,13 @@ void* XButton::operator new(size_t size) {
     return block;
 }
 
-void XButton::operator delete(void* block, size_t size) { Pool()->Free(block, static_cast<uint32>(size)); }
+void XButton::operator delete(void* block, size_t size) {
+    Pool()->Free(block, static_cast<uint32>(size));
+}
 
-XButton::XButton() : XControl() { LoadSkinColors(); }
+XButton::XButton() : XControl() {
+    LoadSkinColors();
+}
 
 XButton::~XButton() = default;
 
@@ -117,7 +125,9 @@ void XButton::LoadSkinColors() {
     if (XFont* font = ButtonFont()) SetFont(font);
 }
 
-int32 XButton::GenericPictureWidth(int index) { return index >= 0 && index < 4 ? gGenericWidths[index] : -1; }
+int32 XButton::GenericPictureWidth(int index) {
+    return index >= 0 && index < 4 ? gGenericWidths[index] : -1;
+}
 
 void XButton::ResetGenericPictureWidths() {
     for (int32& w : gGenericWidths) w = -1;
@@ -193,15 +203,21 @@ void XButton::Attached() {
 
 void XButton::ReservedButtonHook(int, int) {}
 
-bool XButton::IsLitForValue(int value) { return matchMode_ ? value == matchValue_ : value != 0; }
+bool XButton::IsLitForValue(int value) {
+    return matchMode_ ? value == matchValue_ : value != 0;
+}
 
-QString XButton::LabelText(bool lit) { return lit && !litLabel_.isEmpty() ? litLabel_ : Label(); }
+QString XButton::LabelText(bool lit) {
+    return lit && !litLabel_.isEmpty() ? litLabel_ : Label();
+}
 
 void XButton::SetLitLabel(const char* text) {
     litLabel_ = QCoreApplication::translate(TranslationContext(), text ? text : "");
 }
 
-void XButton::SetLitLabel(const QString& text) { litLabel_ = text; }
+void XButton::SetLitLabel(const QString& text) {
+    litLabel_ = text;
+}
 
 void XButton::ContentBounds(XRect* out, bool scrolled) {
     if (out) *out = Bounds(scrolled);
@@ -298,7 +314,9 @@ bool XButton::MouseUp(const XPoint& p, int button) {
     return true;
 }
 
-bool XButton::MouseWheel(const XPoint&, int) { return false; }
+bool XButton::MouseWheel(const XPoint&, int) {
+    return false;
+}
 
 void XButton::HandlePulse(int32 code) {
     if (code != kXPulseButtonRepeat) {

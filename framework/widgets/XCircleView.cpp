@@ -23,9 +23,13 @@ void* XCircleView::operator new(size_t size) {
     return p;
 }
 
-void XCircleView::operator delete(void* p, size_t size) { CirclePool().Free(p, static_cast<uint32>(size)); }
+void XCircleView::operator delete(void* p, size_t size) {
+    CirclePool().Free(p, static_cast<uint32>(size));
+}
 
-int32 XCircleView::PooledCount() { return CirclePool().LiveBlocks(); }
+int32 XCircleView::PooledCount() {
+    return CirclePool().LiveBlocks();
+}
 
 XCircleView::XCircleView() = default;
 XCircleView::~XCircleView() = default;
@@ -33,7 +37,8 @@ XCircleView::~XCircleView() = default;
 void XCircleView::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
     const char* effect = nullptr;
-    if (attrs.FindString("effect", &effect) == kXOk && effect && std::strcmp(effect, "antialias") == 0) antialias_ = true;
+    if (attrs.FindString("effect", &effect) == kXOk && effect && std::strcmp(effect, "antialias") == 0)
+        antialias_ = true;
     int32 width = 0;
     if (attrs.FindInt32("linewidth", &width) == kXOk && width > 0) lineWidth_ = width;
 

@@ -6,7 +6,9 @@
 
 namespace {
 
-XTextEditView* Field(XView* view) { return dynamic_cast<XTextEditView*>(view); }
+XTextEditView* Field(XView* view) {
+    return dynamic_cast<XTextEditView*>(view);
+}
 
 void FieldText(XView* view, QString& out) {
     XTextEditView* field = Field(view);

@@ -17,9 +17,13 @@
 
 namespace {
 
-XRect Inset(const XRect& r, int dx, int dy) { return XRect(r.left + dx, r.top + dy, r.right - dx, r.bottom - dy); }
+XRect Inset(const XRect& r, int dx, int dy) {
+    return XRect(r.left + dx, r.top + dy, r.right - dx, r.bottom - dy);
+}
 
-bool Empty(const XRect& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool Empty(const XRect& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
 
 // The parts of area above and below (vertical) or left and right (horizontal) of bar.
 void Outside(const XRect& area, const XRect& bar, bool vertical, XRect& first, XRect& second) {
@@ -42,7 +46,8 @@ void XFaderBar::Configure(const XMessage& attrs) {
     XSlider::Configure(attrs);
     int32 size = 0;
     // A negative effect size keeps the default.
-    if (attrs.FindInt32("effectsize", &size) == kXOk && size >= 0) effectSize_ = static_cast<int16>(std::min(size, 32767));
+    if (attrs.FindInt32("effectsize", &size) == kXOk && size >= 0)
+        effectSize_ = static_cast<int16>(std::min(size, 32767));
     const char* effect = nullptr;
     if (attrs.FindString("effect", &effect) == kXOk && effect && std::strcmp(effect, "sunken") == 0) effect_ = 1;
     XColor c;
@@ -116,7 +121,8 @@ XRect XFaderBar::BarRectFor(int p) {
                             : XRect(a.left + h, a.top, a.left + std::abs(a.right - a.left) - h, a.bottom);
         }
         default:
-            return vertical ? XRect(a.left, a.bottom - p, a.right, a.bottom) : XRect(a.left, a.top, a.left + p, a.bottom);
+            return vertical ? XRect(a.left, a.bottom - p, a.right, a.bottom)
+                            : XRect(a.left, a.top, a.left + p, a.bottom);
     }
 }
 
@@ -244,7 +250,8 @@ void XFaderBar::DrawFromCenter() {
     Paint(second, nullptr, BackColor());
     Paint(bar, nullptr, ForeColor());
     const int m = Middle();
-    FillRectColor(vertical ? XRect(area.left, m, area.right, m + 1) : XRect(m, area.top, m + 1, area.bottom), ForeColor());
+    FillRectColor(vertical ? XRect(area.left, m, area.right, m + 1) : XRect(m, area.top, m + 1, area.bottom),
+                  ForeColor());
     SetShownValue(Value());
 }
 
@@ -276,9 +283,13 @@ void XMeterStick::Configure(const XMessage& attrs) {
     peakColor_ = XColor(180, 180, 40, 255);
 }
 
-bool XMeterStick::MouseDown(const XPoint&, int) { return true; }
+bool XMeterStick::MouseDown(const XPoint&, int) {
+    return true;
+}
 
-bool XMeterStick::MouseWheel(const XPoint&, int) { return true; }
+bool XMeterStick::MouseWheel(const XPoint&, int) {
+    return true;
+}
 
 int XMeterStick::StepsFromParam(XParam* p) {
     if (!p) return 0;

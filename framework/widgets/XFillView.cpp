@@ -22,9 +22,13 @@ void* XFillView::operator new(size_t size) {
     return p;
 }
 
-void XFillView::operator delete(void* p, size_t size) { FillPool().Free(p, static_cast<uint32>(size)); }
+void XFillView::operator delete(void* p, size_t size) {
+    FillPool().Free(p, static_cast<uint32>(size));
+}
 
-int32 XFillView::PooledCount() { return FillPool().LiveBlocks(); }
+int32 XFillView::PooledCount() {
+    return FillPool().LiveBlocks();
+}
 
 XFillView::XFillView() = default;
 XFillView::~XFillView() = default;
@@ -32,9 +36,11 @@ XFillView::~XFillView() = default;
 void XFillView::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
     int32 size = 0;
-    if (attrs.FindInt32("effectsize", &size) == kXOk && size >= 0) effectSize_ = static_cast<int16>(size > 32767 ? 32767 : size);
+    if (attrs.FindInt32("effectsize", &size) == kXOk && size >= 0)
+        effectSize_ = static_cast<int16>(size > 32767 ? 32767 : size);
     const char* effect = nullptr;
-    if (attrs.FindString("effect", &effect) == kXOk && effect && std::strcmp(effect, "sunken") == 0) effect_ = kFillSunken;
+    if (attrs.FindString("effect", &effect) == kXOk && effect && std::strcmp(effect, "sunken") == 0)
+        effect_ = kFillSunken;
 }
 
 void XFillView::Draw() {

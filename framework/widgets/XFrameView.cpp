@@ -36,8 +36,9 @@ void XFrameView::Draw() {
         if (inside.left < inside.right && inside.top < inside.bottom) port->EraseRect(&inside);
     }
     if (w >= 2) {
-        const XRect strips[4] = {XRect(b.left, b.top, b.right, b.top + w), XRect(b.left, b.bottom - w, b.right, b.bottom),
-                                 XRect(b.left, b.top, b.left + w, b.bottom), XRect(b.right - w, b.top, b.right, b.bottom)};
+        const XRect strips[4] = {
+            XRect(b.left, b.top, b.right, b.top + w), XRect(b.left, b.bottom - w, b.right, b.bottom),
+            XRect(b.left, b.top, b.left + w, b.bottom), XRect(b.right - w, b.top, b.right, b.bottom)};
         for (const XRect& s : strips) {
             XRect cut;
             if (XRect::Intersection(s, b, cut)) port->FillRect(&cut);

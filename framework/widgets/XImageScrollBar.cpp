@@ -18,9 +18,13 @@
 
 // ---- IScrollTarget's shared defaults -----------------------------------------------------------
 
-bool IScrollTarget::HasOverview(bool) { return false; }
+bool IScrollTarget::HasOverview(bool) {
+    return false;
+}
 void IScrollTarget::DrawOverview(XImageScrollBar*, const XRect&, bool) {}
-bool IScrollTarget::CanResizeRange(bool) { return false; }
+bool IScrollTarget::CanResizeRange(bool) {
+    return false;
+}
 void IScrollTarget::BeginScrollTracking(bool) {}
 void IScrollTarget::EndScrollTracking(bool) {}
 
@@ -33,16 +37,20 @@ namespace {
 
 const char* const kPictureNames[2][8] = {
     // vertical
-    {"Widgets\\scrollBars\\vertScroll\\vertScrollBtmArrow.png", "Widgets\\scrollBars\\vertScroll\\vertScrollBtmArrowLit.png",
-     "Widgets\\scrollBars\\vertScroll\\vertScrollTopArrow.png", "Widgets\\scrollBars\\vertScroll\\vertScrollTopArrowLit.png",
+    {"Widgets\\scrollBars\\vertScroll\\vertScrollBtmArrow.png",
+     "Widgets\\scrollBars\\vertScroll\\vertScrollBtmArrowLit.png",
+     "Widgets\\scrollBars\\vertScroll\\vertScrollTopArrow.png",
+     "Widgets\\scrollBars\\vertScroll\\vertScrollTopArrowLit.png",
      "Widgets\\scrollBars\\vertScroll\\vertScrollMidTile.png", "Widgets\\scrollBars\\vertScroll\\verScrollNubTop.png",
-     "Widgets\\scrollBars\\vertScroll\\verScrollNubBtm.png", "Widgets\\scrollBars\\vertScroll\\verScrollNubMidTiler.png"},
+     "Widgets\\scrollBars\\vertScroll\\verScrollNubBtm.png",
+     "Widgets\\scrollBars\\vertScroll\\verScrollNubMidTiler.png"},
     // horizontal
     {"Widgets\\scrollBars\\horizScroll\\horizScrollRightArrow.png",
      "Widgets\\scrollBars\\horizScroll\\horizScrollRightArrowLit.png",
      "Widgets\\scrollBars\\horizScroll\\horizScrollLeftArrow.png",
      "Widgets\\scrollBars\\horizScroll\\horizScrollLeftArrowLit.png",
-     "Widgets\\scrollBars\\horizScroll\\horizScrollMidTile.png", "Widgets\\scrollBars\\horizScroll\\horizScrollNubLeft.png",
+     "Widgets\\scrollBars\\horizScroll\\horizScrollMidTile.png",
+     "Widgets\\scrollBars\\horizScroll\\horizScrollNubLeft.png",
      "Widgets\\scrollBars\\horizScroll\\horizScrollNubRight.png",
      "Widgets\\scrollBars\\horizScroll\\horizScrollNubMidTile.png"},
 };
@@ -64,7 +72,9 @@ XRect Cut(const XRect& r, const XRect& to) {
 
 XImageScrollBar::XImageScrollBar() = default;
 
-XImageScrollBar::~XImageScrollBar() { targets_.MakeEmpty(); }
+XImageScrollBar::~XImageScrollBar() {
+    targets_.MakeEmpty();
+}
 
 // ---- configuration and targets -----------------------------------------------------------------
 
@@ -112,13 +122,17 @@ void XImageScrollBar::AddTarget(IScrollTarget* target) {
     targets_.AddItem(target);
 }
 
-void XImageScrollBar::RemoveTarget(IScrollTarget* target) { targets_.RemoveItem(target); }
+void XImageScrollBar::RemoveTarget(IScrollTarget* target) {
+    targets_.RemoveItem(target);
+}
 
 IScrollTarget* XImageScrollBar::TargetAt(int32 index) const {
     return index < 0 ? nullptr : static_cast<IScrollTarget*>(targets_.ItemAt(static_cast<uint32>(index)));
 }
 
-IScrollTarget* XImageScrollBar::FirstTarget() const { return TargetAt(0); }
+IScrollTarget* XImageScrollBar::FirstTarget() const {
+    return TargetAt(0);
+}
 
 void XImageScrollBar::NotifyTargets() {
     for (XLinkedList::Node* n = targets_.Head(); n; n = n->next)
@@ -423,12 +437,9 @@ bool XImageScrollBar::MouseWheel(const XPoint& p, int delta) {
 int XImageScrollBar::CursorAt(const XPoint& p) {
     switch (HitTest(p)) {
         case kScrollPartNubStart:
-        case kScrollPartNubEnd:
-            return horizontal_ ? 7 : 8;
-        case kScrollPartNub:
-            return 5;
-        default:
-            return 0;
+        case kScrollPartNubEnd: return horizontal_ ? 7 : 8;
+        case kScrollPartNub: return 5;
+        default: return 0;
     }
 }
 

@@ -161,11 +161,10 @@ public:
     }
 
 private:
-    bool Continues(XGraphicsPort* port, const GlyphTable* glyphs, const XRect& cell, unsigned col,
-                   unsigned row) const {
-        return port == port_ && glyphs == glyphs_ && port->ForeColor() == colour_ && row == row_ &&
-               col == col_ + 1 && cell.top == erase_.top && cell.bottom == erase_.bottom &&
-               cell.left >= lastLeft_ && cell.left <= erase_.right && inkEnd_ <= cell.left;
+    bool Continues(XGraphicsPort* port, const GlyphTable* glyphs, const XRect& cell, unsigned col, unsigned row) const {
+        return port == port_ && glyphs == glyphs_ && port->ForeColor() == colour_ && row == row_ && col == col_ + 1 &&
+               cell.top == erase_.top && cell.bottom == erase_.bottom && cell.left >= lastLeft_ &&
+               cell.left <= erase_.right && inkEnd_ <= cell.left;
     }
 
     void Add(XGraphicsPort* port, const GlyphTable* glyphs, const XRect& cell, char ch, unsigned col, unsigned row) {
@@ -186,8 +185,7 @@ private:
         indexes_.append(glyphs->index[i]);
         positions_.append(QPointF(cell.left + 1, cell.top + glyphs->ascent));
         const int32 end = glyphs->inkEnd[i];
-        if (end != INT32_MIN)
-            inkEnd_ = std::max(inkEnd_, end == INT32_MAX ? INT32_MAX : cell.left + 1 + end);
+        if (end != INT32_MIN) inkEnd_ = std::max(inkEnd_, end == INT32_MAX ? INT32_MAX : cell.left + 1 + end);
     }
 
     int depth_ = 0;
@@ -195,7 +193,7 @@ private:
     const GlyphTable* glyphs_ = nullptr;
     XColor colour_;
     unsigned row_ = 0;
-    unsigned col_ = 0;  // the last cell's column
+    unsigned col_ = 0;    // the last cell's column
     int32 lastLeft_ = 0;  // the last cell's first erased column
     XRect erase_;
     int32 inkEnd_ = INT32_MIN;  // the column after the gathered glyphs' ink
@@ -204,7 +202,9 @@ private:
 };
 }  // namespace
 
-void SetLCDDrawsCharByChar(bool on) { gCharByChar = on; }
+void SetLCDDrawsCharByChar(bool on) {
+    gCharByChar = on;
+}
 
 XLCDView::XLCDView() = default;
 
@@ -232,7 +232,9 @@ int32 XLCDView::RowTop(unsigned row) const {
     return topIndent + static_cast<int32>(row) * (lineSpacing + CellHeight());
 }
 
-unsigned XLCDView::ColsPerField() const { return numFields ? numCols / numFields : 0; }
+unsigned XLCDView::ColsPerField() const {
+    return numFields ? numCols / numFields : 0;
+}
 
 unsigned XLCDView::FieldOf(unsigned col, unsigned row) const {
     const unsigned per = ColsPerField();
@@ -240,7 +242,9 @@ unsigned XLCDView::FieldOf(unsigned col, unsigned row) const {
     return row * numFields + col / per;
 }
 
-bool XLCDView::IsFieldLit(unsigned field) const { return field < lit_.size() && lit_[field] != 0; }
+bool XLCDView::IsFieldLit(unsigned field) const {
+    return field < lit_.size() && lit_[field] != 0;
+}
 
 char XLCDView::CharAt(unsigned col, unsigned row) const {
     const uint64 index = uint64(row) * numCols + col;
@@ -532,8 +536,7 @@ void XLCDView::MessageReceived(XMessage* m) {
             RedrawAllRows();
             Invalidate();
             break;
-        default:
-            break;
+        default: break;
     }
     XView::MessageReceived(m);
 }

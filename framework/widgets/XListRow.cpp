@@ -130,15 +130,23 @@ void XListRow::Draw(const XRect& cell, XView* view, int column, bool selected, b
     port->SetForeColor(keptFore);
 }
 
-bool XListRow::HitCell(XView*, const XRect&, int, XPoint) { return true; }
+bool XListRow::HitCell(XView*, const XRect&, int, XPoint) {
+    return true;
+}
 
-bool XListRow::IsSeparator() { return false; }
+bool XListRow::IsSeparator() {
+    return false;
+}
 
-const char* XListRow::ClassName() { return "XListRow"; }
+const char* XListRow::ClassName() {
+    return "XListRow";
+}
 
 // ---- XListStringRow ----
 
-XListStringRow::XListStringRow(int rowTag) { tag = rowTag; }
+XListStringRow::XListStringRow(int rowTag) {
+    tag = rowTag;
+}
 
 XListStringRow::~XListStringRow() = default;
 
@@ -151,11 +159,17 @@ int XListStringRow::Compare(XListRow* other, int column) {
     return mine.Compare(theirs, false);
 }
 
-void XListStringRow::GetCellText(int column, XString& out) { out.Assign(cells_.StringAt(column)); }
+void XListStringRow::GetCellText(int column, XString& out) {
+    out.Assign(cells_.StringAt(column));
+}
 
-const char* XListStringRow::ClassName() { return "XListStringRow"; }
+const char* XListStringRow::ClassName() {
+    return "XListStringRow";
+}
 
-void XListStringRow::AddCell(const char* text) { cells_.AddString(text ? text : ""); }
+void XListStringRow::AddCell(const char* text) {
+    cells_.AddString(text ? text : "");
+}
 
 void XListStringRow::SetCellText(const char* text, int column) {
     if (column < 0) return;
@@ -166,7 +180,9 @@ void XListStringRow::SetCellText(const char* text, int column) {
         cells_.SetStringAt(column, stored);
 }
 
-void XListStringRow::ClearCells() { cells_.MakeEmpty(); }
+void XListStringRow::ClearCells() {
+    cells_.MakeEmpty();
+}
 
 // ---- XFileRow ----
 
@@ -180,7 +196,9 @@ XFileRow::XFileRow(const XFolderEntry& entry, int rowTag) : entry_(new XFolderEn
     entry_->fDriveType = entry.fDriveType;
 }
 
-XFileRow::~XFileRow() { delete entry_; }
+XFileRow::~XFileRow() {
+    delete entry_;
+}
 
 int XFileRow::Compare(XListRow* other, int column) {
     if (!other) return 1;
@@ -195,29 +213,22 @@ void XFileRow::GetCellText(int column, XString& out) {
     out.Assign("-- N/A --");
     if (!entry_) return;
     switch (column) {
-        case 0:
-            out = IconMarkup(entry_);
-            break;
-        case 1:
-            entry_->fPath.LastPathComponent(out);
-            break;
-        case 2:
-            entry_->fPath.Extension(out);
-            break;
-        case 3:
-            out = entry_->fText3;
-            break;
-        case 4:
-            out = entry_->fText4;
-            break;
-        default:
-            break;
+        case 0: out = IconMarkup(entry_); break;
+        case 1: entry_->fPath.LastPathComponent(out); break;
+        case 2: entry_->fPath.Extension(out); break;
+        case 3: out = entry_->fText3; break;
+        case 4: out = entry_->fText4; break;
+        default: break;
     }
 }
 
-const char* XFileRow::ClassName() { return "XFileRow"; }
+const char* XFileRow::ClassName() {
+    return "XFileRow";
+}
 
-XString XFileRow::GetPath() const { return entry_ ? entry_->fPath : XString(); }
+XString XFileRow::GetPath() const {
+    return entry_ ? entry_->fPath : XString();
+}
 
 XString XFileRow::GetFileName() const {
     XString name;
@@ -225,9 +236,13 @@ XString XFileRow::GetFileName() const {
     return name;
 }
 
-bool XFileRow::IsDirectory() const { return entry_ && entry_->fFolder != 0; }
+bool XFileRow::IsDirectory() const {
+    return entry_ && entry_->fFolder != 0;
+}
 
-bool XFileRow::Exists() const { return entry_ && entry_->Exists(); }
+bool XFileRow::Exists() const {
+    return entry_ && entry_->Exists();
+}
 
 int XFileRow::FileKind(const XFolderEntry* entry) {
     if (!entry) return 0;

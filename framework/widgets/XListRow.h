@@ -28,8 +28,7 @@ public:
     // 5 for a separator or without a view, else the view's font height.
     virtual int Height(XView* view);
     // Draws the cell of column into the view's current port.
-    virtual void Draw(const XRect& cell, XView* view, int column, bool selected, bool listHasFocus,
-                      bool dividers);
+    virtual void Draw(const XRect& cell, XView* view, int column, bool selected, bool listHasFocus, bool dividers);
     // Negative, 0 or positive.
     virtual int Compare(XListRow* other, int column) = 0;
     // Whether a press at point hits the cell; true.

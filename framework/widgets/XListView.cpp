@@ -37,10 +37,14 @@ int16 CompareRows(int32 i, int32 j) {
     return static_cast<int16>(c < 0 ? -1 : (c > 0 ? 1 : 0));
 }
 
-void SwapRowsAt(int32 i, int32 j) { gSorting->SwapRows(i - 1, j - 1); }
+void SwapRowsAt(int32 i, int32 j) {
+    gSorting->SwapRows(i - 1, j - 1);
+}
 
 // Whole-word compare of a "style" value, case ignored.
-bool IsWord(const char* value, const char* word) { return value && XString(value).Compare(word, false) == 0; }
+bool IsWord(const char* value, const char* word) {
+    return value && XString(value).Compare(word, false) == 0;
+}
 
 }  // namespace
 
@@ -396,7 +400,9 @@ void XListScrollContainer::SortRows() {
     for (int32 i = 0; i < columns_.CountItems(); ++i) static_cast<XView*>(columns_.ItemAt(i))->Invalidate();
 }
 
-int XListScrollContainer::VisibleRowsHeight() const { return Height(); }
+int XListScrollContainer::VisibleRowsHeight() const {
+    return Height();
+}
 
 void XListScrollContainer::ScrollToRow(int row, bool centred) {
     const int p = RowPitch();
@@ -424,7 +430,9 @@ void XListScrollContainer::ScrollToRow(int row, bool centred) {
         ScrollToPosition(y - h + p, false);
 }
 
-double XListScrollContainer::ScrollStart(bool horizontal) { return horizontal ? 0 : -ScrollOffset().y; }
+double XListScrollContainer::ScrollStart(bool horizontal) {
+    return horizontal ? 0 : -ScrollOffset().y;
+}
 
 double XListScrollContainer::ScrollEnd(bool horizontal) {
     return horizontal ? 0 : ScrollStart(false) + VisibleRowsHeight();
@@ -581,9 +589,13 @@ int XListHeaderView::CursorAt(const XPoint& p) {
     return XView::CursorAt(p);
 }
 
-bool XListHeaderView::KeyDown(int key, int* modifiers) { return list_ ? list_->KeyDown(key, modifiers) : false; }
+bool XListHeaderView::KeyDown(int key, int* modifiers) {
+    return list_ ? list_->KeyDown(key, modifiers) : false;
+}
 
-bool XListHeaderView::HasFocus() { return XView::HasFocus() || container_->HasFocus(); }
+bool XListHeaderView::HasFocus() {
+    return XView::HasFocus() || container_->HasFocus();
+}
 
 bool XListHeaderView::MouseDown(const XPoint& p, int button) {
     const int n = static_cast<int>(container_->DisplayOrder().size());
@@ -677,7 +689,9 @@ bool XListHeaderView::MouseUp(const XPoint& p, int button) {
     return XView::MouseUp(p, button);
 }
 
-double XListHeaderView::ScrollStart(bool horizontal) { return horizontal ? -ScrollOffset().x : 0; }
+double XListHeaderView::ScrollStart(bool horizontal) {
+    return horizontal ? -ScrollOffset().x : 0;
+}
 
 double XListHeaderView::ScrollEnd(bool horizontal) {
     return horizontal ? ScrollStart(true) + (list_ ? list_->Width() : Width()) : 0;
@@ -853,11 +867,17 @@ void XListView::Draw() {
     DrawFrame3D(Bounds(true), drawFrame_ ? 0x10028 : 0x20);
 }
 
-bool XListView::KeyDown(int key, int* modifiers) { return container_->KeyDown(key, modifiers); }
+bool XListView::KeyDown(int key, int* modifiers) {
+    return container_->KeyDown(key, modifiers);
+}
 
-void XListView::SetFocus(bool focus) { XView::SetFocus(focus); }
+void XListView::SetFocus(bool focus) {
+    XView::SetFocus(focus);
+}
 
-bool XListView::HasFocus() { return XView::HasFocus() || header_->HasFocus(); }
+bool XListView::HasFocus() {
+    return XView::HasFocus() || header_->HasFocus();
+}
 
 void XListView::SetVisible(bool show) {
     XView::SetVisible(show);
@@ -891,7 +911,9 @@ void XListView::Refresh() {
     Invalidate();
 }
 
-void XListView::SetSortable(bool on) { container_->SetSortable(on); }
+void XListView::SetSortable(bool on) {
+    container_->SetSortable(on);
+}
 
 void XListView::RemoveSelectedRow() {
     for (int i = 0; i < container_->CountRows(); ++i) {
@@ -913,7 +935,9 @@ bool XListView::DoubleClickAt(XPoint point, int column) {
     return true;
 }
 
-int XListView::ColumnIndexForKey(const char*) { return -1; }
+int XListView::ColumnIndexForKey(const char*) {
+    return -1;
+}
 
 void XListView::SetParam(XParam* param) {
     if (param_) param_->RemoveObserver(this);
@@ -921,7 +945,9 @@ void XListView::SetParam(XParam* param) {
     if (param_) param_->AddObserver(this, 0, true);
 }
 
-void XListView::FocusRows() { container_->SetFocus(true); }
+void XListView::FocusRows() {
+    container_->SetFocus(true);
+}
 
 int XListView::AddRow(XListRow* row, bool refresh) {
     const int index = container_->AddRow(row, false);
@@ -934,9 +960,15 @@ void XListView::RemoveAllRows() {
     Refresh();
 }
 
-int XListView::CountRows() const { return container_->CountRows(); }
-XListRow* XListView::RowAt(int index) const { return container_->RowAt(index); }
-int XListView::RowIndexOf(XListRow* row) const { return container_->IndexOfRow(row); }
+int XListView::CountRows() const {
+    return container_->CountRows();
+}
+XListRow* XListView::RowAt(int index) const {
+    return container_->RowAt(index);
+}
+int XListView::RowIndexOf(XListRow* row) const {
+    return container_->IndexOfRow(row);
+}
 
 int XListView::RowIndexAt(XPoint p) const {
     const int pitch = container_->RowPitch();
@@ -945,7 +977,9 @@ int XListView::RowIndexAt(XPoint p) const {
     return r < container_->CountRows() ? r : -1;
 }
 
-XListRow* XListView::RowAtPoint(XPoint p) const { return RowAt(RowIndexAt(p)); }
+XListRow* XListView::RowAtPoint(XPoint p) const {
+    return RowAt(RowIndexAt(p));
+}
 
 bool XListView::IsRowSelected(int index) const {
     XListRow* r = RowAt(index);
@@ -971,13 +1005,23 @@ void XListView::SelectRange(int first, int last, bool exclusive) {
     Invalidate();
 }
 
-void XListView::SortByColumn(int column, bool toggle) { container_->SortByColumn(column, toggle); }
-void XListView::SetSorter(XSorter* sorter) { container_->SetSorter(sorter); }
-void XListView::ScrollToRow(int row, bool centred) { container_->ScrollToRow(row, centred); }
+void XListView::SortByColumn(int column, bool toggle) {
+    container_->SortByColumn(column, toggle);
+}
+void XListView::SetSorter(XSorter* sorter) {
+    container_->SetSorter(sorter);
+}
+void XListView::ScrollToRow(int row, bool centred) {
+    container_->ScrollToRow(row, centred);
+}
 
-bool XListView::IsTimeColumn(int, XListRow*) { return false; }
+bool XListView::IsTimeColumn(int, XListRow*) {
+    return false;
+}
 
-void XListView::EditRowCell(XListRow* row, int column) { EditCell(RowIndexOf(row), column); }
+void XListView::EditRowCell(XListRow* row, int column) {
+    EditCell(RowIndexOf(row), column);
+}
 
 void XListView::EditCell(int row, int column) {
     XListRow* r = RowAt(row);

@@ -15,7 +15,9 @@ namespace {
 // the frame never grows past what a 32-bit coordinate holds.
 constexpr int kMaxSize = 100000;
 
-int Held(int v) { return std::clamp(v, 0, kMaxSize); }
+int Held(int v) {
+    return std::clamp(v, 0, kMaxSize);
+}
 
 }  // namespace
 
@@ -95,7 +97,8 @@ void XMatrix::Fit() {
     const XRect f = Frame();
     const long long w = static_cast<long long>(rowHeaderWidth_) + static_cast<long long>(cols_) * cw;
     const long long h = static_cast<long long>(colHeaderHeight_) + static_cast<long long>(rows_) * rh;
-    const XRect fitted(f.left, f.top, f.left + int32(std::min<long long>(w, kMaxSize)), f.top + int32(std::min<long long>(h, kMaxSize)));
+    const XRect fitted(f.left, f.top, f.left + int32(std::min<long long>(w, kMaxSize)),
+                       f.top + int32(std::min<long long>(h, kMaxSize)));
     if (fitted == f) return;
     if (Parent())
         Parent()->InvalidateRect(Parent()->Bounds(true));

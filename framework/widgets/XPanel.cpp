@@ -92,7 +92,9 @@ void XPanel::ParamChanged(int32 code, XParam* source, int32) {
 
 XPanelContainer::XPanelContainer() = default;
 
-XPanelContainer::~XPanelContainer() { panels_.MakeEmpty(); }
+XPanelContainer::~XPanelContainer() {
+    panels_.MakeEmpty();
+}
 
 void XPanelContainer::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
@@ -116,7 +118,8 @@ void XPanelContainer::Attached() {
     if (!first) return;
     const XRect b = Bounds(false);
     XMessage m(0);
-    m.AddRect("frame", horizontal_ ? XRect(b.left, b.bottom - 20, b.right, b.bottom) : XRect(b.right - 20, b.top, b.right, b.bottom));
+    m.AddRect("frame", horizontal_ ? XRect(b.left, b.bottom - 20, b.right, b.bottom)
+                                   : XRect(b.right - 20, b.top, b.right, b.bottom));
     m.AddString("label", horizontal_ ? "panelHScroll" : "panelVScroll");
     m.AddBool("horizontal", horizontal_);
     if (scalerImages_) {
@@ -130,7 +133,8 @@ void XPanelContainer::Attached() {
     bar_->Configure(m);
     const XRect strip = bar_->Frame();
     content_ = new XFillView();
-    content_->SetFrame(horizontal_ ? XRect(b.left, b.top, b.right, strip.top) : XRect(b.left, b.top, strip.left, b.bottom));
+    content_->SetFrame(horizontal_ ? XRect(b.left, b.top, b.right, strip.top)
+                                   : XRect(b.left, b.top, strip.left, b.bottom));
     content_->SetForeColor(BackColor());
     content_->SetResizeMask(15);
     bar_->SetResizeMask(15);
@@ -318,9 +322,13 @@ double XPanelContainer::ScrollStart(bool) {
     return -(horizontal_ ? s.x : s.y);
 }
 
-double XPanelContainer::ScrollEnd(bool h) { return ScrollStart(h) + Extent(horizontal_); }
+double XPanelContainer::ScrollEnd(bool h) {
+    return ScrollStart(h) + Extent(horizontal_);
+}
 
-double XPanelContainer::ScrollTotal(bool) { return total_; }
+double XPanelContainer::ScrollTotal(bool) {
+    return total_;
+}
 
 void XPanelContainer::ScrollToPosition(double position, bool horizontal) {
     if (!content_) return;
@@ -334,7 +342,9 @@ void XPanelContainer::ScrollToPosition(double position, bool horizontal) {
         content_->ScrollTo(content_->ScrollOffset().x, -to);
 }
 
-void XPanelContainer::SetVisibleRange(double start, double, bool horizontal) { ScrollToPosition(start, horizontal); }
+void XPanelContainer::SetVisibleRange(double start, double, bool horizontal) {
+    ScrollToPosition(start, horizontal);
+}
 
 void XPanelContainer::StepScroll(bool towardsStart, bool horizontal) {
     if (!content_) return;

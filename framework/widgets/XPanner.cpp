@@ -145,7 +145,8 @@ void XPanner::Attached() {
 
 XPoint XPanner::Clamped(const XPoint& p) const {
     const XRect b = Bounds(true);
-    return XPoint(std::clamp(p.x, b.left, std::max(b.left, b.right)), std::clamp(p.y, b.top, std::max(b.top, b.bottom)));
+    return XPoint(std::clamp(p.x, b.left, std::max(b.left, b.right)),
+                  std::clamp(p.y, b.top, std::max(b.top, b.bottom)));
 }
 
 void XPanner::SetFromPoint(XPannerBall* ball, const XPoint& point, bool setX, bool setY) {
@@ -326,8 +327,18 @@ void XPanner::Draw() {
 
 namespace {
 
-enum Position { kTopLeft, kTopQuarter, kTopCentre, kTopThreeQuarters, kTopRight, kBottomLeft, kBottomCentre,
-                kBottomRight, kMiddleLeft, kMiddleRight };
+enum Position {
+    kTopLeft,
+    kTopQuarter,
+    kTopCentre,
+    kTopThreeQuarters,
+    kTopRight,
+    kBottomLeft,
+    kBottomCentre,
+    kBottomRight,
+    kMiddleLeft,
+    kMiddleRight
+};
 
 struct Icon {
     int bus;
@@ -413,13 +424,29 @@ void XSurroundPanner::DrawBackground() {
         {{0, kTopLeft, false}, {1, kTopRight, false}},
         {{0, kTopLeft, false}, {1, kTopRight, false}, {4, kBottomLeft, false}, {5, kBottomRight, false}},
         {{0, kTopLeft, false}, {1, kTopRight, false}, {2, kTopCentre, false}, {3, kBottomCentre, false}},
-        {{0, kTopLeft, false}, {1, kTopRight, false}, {2, kTopCentre, false}, {4, kBottomLeft, false},
-         {5, kBottomRight, false}, {3, kBottomCentre, true}},
+        {{0, kTopLeft, false},
+         {1, kTopRight, false},
+         {2, kTopCentre, false},
+         {4, kBottomLeft, false},
+         {5, kBottomRight, false},
+         {3, kBottomCentre, true}},
         {},
-        {{0, kTopLeft, false}, {1, kTopRight, false}, {2, kTopCentre, false}, {6, kTopQuarter, false},
-         {7, kTopThreeQuarters, false}, {4, kBottomLeft, false}, {5, kBottomRight, false}, {3, kBottomCentre, true}},
-        {{0, kTopLeft, false}, {1, kTopRight, false}, {2, kTopCentre, false}, {4, kBottomLeft, false},
-         {5, kBottomRight, false}, {6, kMiddleLeft, false}, {7, kMiddleRight, false}, {3, kBottomCentre, true}},
+        {{0, kTopLeft, false},
+         {1, kTopRight, false},
+         {2, kTopCentre, false},
+         {6, kTopQuarter, false},
+         {7, kTopThreeQuarters, false},
+         {4, kBottomLeft, false},
+         {5, kBottomRight, false},
+         {3, kBottomCentre, true}},
+        {{0, kTopLeft, false},
+         {1, kTopRight, false},
+         {2, kTopCentre, false},
+         {4, kBottomLeft, false},
+         {5, kBottomRight, false},
+         {6, kMiddleLeft, false},
+         {7, kMiddleRight, false},
+         {3, kBottomCentre, true}},
     };
     const int layout = Layout();
     XDrawSession session(this, false);

@@ -25,13 +25,17 @@ std::string WithNumber(const char* name, int32 number) {
     return s;
 }
 
-XRect ImageRect(const QPixmap* image) { return XRect(0, 0, image->width(), image->height()); }
+XRect ImageRect(const QPixmap* image) {
+    return XRect(0, 0, image->width(), image->height());
+}
 
 }  // namespace
 
 XPictView::XPictView() = default;
 
-XPictView::~XPictView() { Unbind(); }
+XPictView::~XPictView() {
+    Unbind();
+}
 
 void XPictView::Unbind() {
     if (param_) param_->RemoveObserver(this);

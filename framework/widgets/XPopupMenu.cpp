@@ -19,7 +19,9 @@
 #include "qt/XQMenu.h"
 #include "qt/XResourceManager.h"
 
-XPopupMenu::XPopupMenu() { LoadSkinColors(); }
+XPopupMenu::XPopupMenu() {
+    LoadSkinColors();
+}
 
 XPopupMenu::~XPopupMenu() {
     delete template_;
@@ -207,7 +209,9 @@ bool XPopupMenu::MouseDown(const XPoint& p, int button) {
     return true;
 }
 
-bool XPopupMenu::MouseMoved(const XPoint&, int) { return true; }
+bool XPopupMenu::MouseMoved(const XPoint&, int) {
+    return true;
+}
 
 bool XPopupMenu::MouseUp(const XPoint& p, int button) {
     XView::MouseUp(p, button);
@@ -216,7 +220,9 @@ bool XPopupMenu::MouseUp(const XPoint& p, int button) {
     return true;
 }
 
-bool XPopupMenu::MouseWheel(const XPoint&, int) { return true; }
+bool XPopupMenu::MouseWheel(const XPoint&, int) {
+    return true;
+}
 
 void XPopupMenu::Popup() {
     pressed_ = true;

@@ -5,7 +5,9 @@
 
 #include "qt/XQView.h"
 
-XPopupWindow::XPopupWindow() { SetAlphaBlend(true, 150); }
+XPopupWindow::XPopupWindow() {
+    SetAlphaBlend(true, 150);
+}
 
 XPopupWindow::~XPopupWindow() = default;
 
@@ -36,7 +38,9 @@ XGraphicsPort* XPopupWindow::OffscreenPort() {
     return root != this ? root->OffscreenPort() : nullptr;
 }
 
-void XPopupWindow::SetWindowFrame(const XRect& r, bool, bool) { XView::SetFrame(r); }
+void XPopupWindow::SetWindowFrame(const XRect& r, bool, bool) {
+    XView::SetFrame(r);
+}
 
 XRect& XPopupWindow::ContentRect(XRect& out, bool) {
     out = Frame();

@@ -40,7 +40,9 @@ XColor Blend(const XColor& a, const XColor& b, float t) {
 
 XPot::XPot() = default;
 
-XPot::~XPot() { pictures_.MakeEmpty(); }
+XPot::~XPot() {
+    pictures_.MakeEmpty();
+}
 
 void XPot::Configure(const XMessage& attrs) {
     XControl::Configure(attrs);
@@ -109,7 +111,9 @@ void XPot::Configure(const XMessage& attrs) {
 
 // ---- angles ------------------------------------------------------------------------------------
 
-unsigned XPot::StepCount() { return static_cast<unsigned>(2 * std::abs(Frame().Height())); }
+unsigned XPot::StepCount() {
+    return static_cast<unsigned>(2 * std::abs(Frame().Height()));
+}
 
 int XPot::StepsFromParam(XParam* p) {
     if (!p) return 0;
@@ -130,7 +134,8 @@ int XPot::AngleForValue(double value) {
 
 XPoint XPot::PointerEnd(int angle) const {
     const double a = angle * 0.01745329252111111;
-    return XPoint(center_.x - static_cast<int32>(std::sin(a) * radius_), center_.y + static_cast<int32>(std::cos(a) * radius_));
+    return XPoint(center_.x - static_cast<int32>(std::sin(a) * radius_),
+                  center_.y + static_cast<int32>(std::cos(a) * radius_));
 }
 
 int32 XPot::FrameIndex() {
@@ -283,7 +288,8 @@ void XPot::Draw() {
             port->SetForeColor(ForeColor());
             if (valueText_) {
                 const QString text = Param() ? QString::fromUtf8(Param()->Text()) : QStringLiteral("no Param");
-                DrawTextInRect(text, XRect(Bounds(true).left + 7, center_.y - 5, Bounds(true).right - 13, center_.y + 7), 1);
+                DrawTextInRect(text,
+                               XRect(Bounds(true).left + 7, center_.y - 5, Bounds(true).right - 13, center_.y + 7), 1);
             } else {
                 DrawLine(center_, PointerEnd(Value()));
             }

@@ -31,11 +31,15 @@ void* XQFill::operator new(size_t size) {
     throw std::bad_alloc();
 }
 
-void XQFill::operator delete(void* block, size_t size) { FillPool().Free(block, static_cast<uint32>(size)); }
+void XQFill::operator delete(void* block, size_t size) {
+    FillPool().Free(block, static_cast<uint32>(size));
+}
 
 XQFill::XQFill(QWidget* parent) : XQView(parent) {}
 
-XQFill::~XQFill() { Unbind(); }
+XQFill::~XQFill() {
+    Unbind();
+}
 
 void XQFill::Unbind() {
     if (param_) param_->RemoveObserver(this);

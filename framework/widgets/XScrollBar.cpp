@@ -20,8 +20,12 @@ namespace {
 
 // The links the views use: a target that goes away leaves the bar, and a target scrolled
 // by other means shows its offset on the bar without scrolling anything again.
-void RemoveLinkedTarget(XScrollBar* bar, XView* target) { bar->RemoveTarget(target); }
-void ShowLinkedValue(XScrollBar* bar, int value) { bar->XControl::SetValue(value); }
+void RemoveLinkedTarget(XScrollBar* bar, XView* target) {
+    bar->RemoveTarget(target);
+}
+void ShowLinkedValue(XScrollBar* bar, int value) {
+    bar->XControl::SetValue(value);
+}
 
 void InstallLinks() {
     static const bool installed = [] {
@@ -70,8 +74,8 @@ void XScrollBar::SetOrientation(bool horizontal) {
     bigStep_ = 10;
     dragging_ = steppingUp_ = steppingDown_ = changed_ = false;
     horizontal_ = horizontal;
-    thumbPicture_ = XResourceManager::Global().ImageByName(horizontal ? "winframe\\scrollthumbh.bmp"
-                                                                      : "winframe\\scrollthumb.bmp");
+    thumbPicture_ =
+        XResourceManager::Global().ImageByName(horizontal ? "winframe\\scrollthumbh.bmp" : "winframe\\scrollthumb.bmp");
     if (thumbPicture_ && thumbPicture_->isNull()) thumbPicture_ = nullptr;
     plain_ = thumbPicture_ == nullptr;
     if (!plain_) {
@@ -130,7 +134,9 @@ void XScrollBar::SetValue(int v) {
     }
 }
 
-void XScrollBar::StepTo(int64 v) { SetValue(static_cast<int>(std::clamp<int64>(v, INT32_MIN, INT32_MAX))); }
+void XScrollBar::StepTo(int64 v) {
+    SetValue(static_cast<int>(std::clamp<int64>(v, INT32_MIN, INT32_MAX)));
+}
 
 void XScrollBar::SetValueFromTarget(int v, XView* source) {
     if (v == Value()) return;

@@ -55,7 +55,9 @@ void XScrollContent::AddChild(XView* child) {
     FitToChildren();
 }
 
-void XScrollContent::ChildFrameChanged(XView*) { FitToChildren(); }
+void XScrollContent::ChildFrameChanged(XView*) {
+    FitToChildren();
+}
 
 void XScrollContent::FitToChildren() {
     // Children are measured where they lie unscrolled, so scrolling never changes the size.
@@ -138,7 +140,9 @@ double XScrollContent::ScrollEnd(bool horizontal) {
     return ScrollStart(horizontal) + (horizontal ? pane_->Width() : pane_->Height());
 }
 
-double XScrollContent::ScrollTotal(bool horizontal) { return horizontal ? Width() : Height(); }
+double XScrollContent::ScrollTotal(bool horizontal) {
+    return horizontal ? Width() : Height();
+}
 
 void XScrollContent::StepScroll(bool towardsStart, bool horizontal) {
     if (!pane_) return;
@@ -179,8 +183,12 @@ XScrollPane::XScrollPane() = default;
 
 XScrollPane::~XScrollPane() = default;
 
-bool XScrollPane::ShowsVerticalBar() const { return vBar_ && !vBar_->IsHidden(); }
-bool XScrollPane::ShowsHorizontalBar() const { return hBar_ && !hBar_->IsHidden(); }
+bool XScrollPane::ShowsVerticalBar() const {
+    return vBar_ && !vBar_->IsHidden();
+}
+bool XScrollPane::ShowsHorizontalBar() const {
+    return hBar_ && !hBar_->IsHidden();
+}
 
 void XScrollPane::MakeContent(const XRect& frame) {
     auto* content = new XScrollContent(this);
@@ -249,7 +257,9 @@ void XScrollPane::Draw() {
     }
 }
 
-void XScrollPane::FrameChanged(const XPoint&) { LayoutScrollBars(); }
+void XScrollPane::FrameChanged(const XPoint&) {
+    LayoutScrollBars();
+}
 
 void XScrollPane::ChildFrameChanged(XView* child) {
     if (child && child == content_) LayoutScrollBars();

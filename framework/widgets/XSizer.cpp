@@ -28,7 +28,9 @@ void XSizer::Configure(const XMessage& attrs) {
     if (attrs.FindBool("draw", &flag) == kXOk) draw_ = flag;
 }
 
-int XSizer::CursorAt(const XPoint&) { return cursor_; }
+int XSizer::CursorAt(const XPoint&) {
+    return cursor_;
+}
 
 XView* XSizer::FindNeighbour(const std::string& name) {
     const QString label = QString::fromUtf8(name.c_str());

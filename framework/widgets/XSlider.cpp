@@ -38,7 +38,9 @@ XColor Blend(const XColor& a, const XColor& b, float t) {
     return out;
 }
 
-bool Usable(QPixmap* p) { return p && !p->isNull(); }
+bool Usable(QPixmap* p) {
+    return p && !p->isNull();
+}
 
 }  // namespace
 
@@ -70,7 +72,8 @@ void XSlider::Configure(const XMessage& attrs) {
     if (pictures[2]) pressed_ = pictures[2];
 
     int32 v = 0;
-    if (attrs.FindInt32("knoboffset", &v) == kXOk) knobOffset_ = static_cast<int16>(std::clamp<int32>(v, -32768, 32767));
+    if (attrs.FindInt32("knoboffset", &v) == kXOk)
+        knobOffset_ = static_cast<int16>(std::clamp<int32>(v, -32768, 32767));
     // A negative thumb height means the default (a quarter of the track).
     if (attrs.FindInt32("thumbheight", &v) == kXOk) thumbHeight_ = std::clamp<int32>(v, 0, 32767);
     ForEachStyleWord(attrs, [this](const char* word) {

@@ -23,10 +23,11 @@ const char* const kRightPicture = "Widgets\\plusMinusBox\\plusMinusBoxRight.png"
 const char* const kRightLitPicture = "Widgets\\plusMinusBox\\plusMinusBoxRightLit.png";
 
 const XColor kDefaultColors[7] = {
-    XColor(100, 100, 100, 255), XColor(200, 200, 200, 255), XColor(0, 0, 0, 255), XColor(200, 200, 0, 255),
+    XColor(100, 100, 100, 255), XColor(200, 200, 200, 255), XColor(0, 0, 0, 255),     XColor(200, 200, 0, 255),
     XColor(0, 0, 0, 255),       XColor(0, 0, 0, 255),       XColor(100, 100, 0, 255),
 };
-const char* const kColorKeys[7] = {"color1", "color2", "color3", "color4", "textcolor", "hiliteforecolor", "hilitebackcolor"};
+const char* const kColorKeys[7] = {"color1",    "color2",          "color3",         "color4",
+                                   "textcolor", "hiliteforecolor", "hilitebackcolor"};
 
 }  // namespace
 
@@ -36,7 +37,9 @@ XSpinner::XSpinner() : XControl() {
 
 XSpinner::~XSpinner() = default;
 
-XColor XSpinner::SpinnerColor(int index) const { return index >= 0 && index < 7 ? colors_[index] : XColor(); }
+XColor XSpinner::SpinnerColor(int index) const {
+    return index >= 0 && index < 7 ? colors_[index] : XColor();
+}
 
 // ---- template ---------------------------------------------------------------------------------
 

@@ -22,7 +22,9 @@ bool gCaretVisible = false;
 // The frame of the edit box: far wider than any text, so that it only ever scrolls.
 constexpr int32 kBoxWidth = 16000000;
 
-bool IsSeparator(QChar c) { return c == QLatin1Char(':') || c == QLatin1Char('.'); }
+bool IsSeparator(QChar c) {
+    return c == QLatin1Char(':') || c == QLatin1Char('.');
+}
 
 // Digits with an optional leading "-"; the value when it fits in 32 bits.
 bool FieldValue(const QString& field, qint64& out) {
@@ -44,12 +46,20 @@ XEditBox::XEditBox(XTextEditView* owner) : XView(), owner_(owner) {
     SetName("edit_box");
 }
 
-XEditBox::~XEditBox() { EndEditing(); }
+XEditBox::~XEditBox() {
+    EndEditing();
+}
 
-XEditBox* XEditBox::FocusedBox() { return gFocusedBox; }
-bool XEditBox::CaretVisible() { return gCaretVisible; }
+XEditBox* XEditBox::FocusedBox() {
+    return gFocusedBox;
+}
+bool XEditBox::CaretVisible() {
+    return gCaretVisible;
+}
 
-bool XEditBox::OwnerDisabled() const { return owner_ && owner_->IsDisabledByParam(); }
+bool XEditBox::OwnerDisabled() const {
+    return owner_ && owner_->IsDisabledByParam();
+}
 
 void XEditBox::Dispose() {
     EndEditing();
@@ -260,7 +270,9 @@ void XEditBox::SetSelection(XEditPos a, XEditPos b, bool redraw) {
     DeliverToOwner(kXMsgEditSelection);
 }
 
-void XEditBox::SelectAll() { SetSelection(XEditPos(0), XEditPos(Length()), true); }
+void XEditBox::SelectAll() {
+    SetSelection(XEditPos(0), XEditPos(Length()), true);
+}
 
 void XEditBox::MoveCaret(int n) {
     InvalidateCaret();
@@ -316,7 +328,8 @@ void XEditBox::StepField(bool up, int amount) {
         if (field.size() > 1 && v < 10) next.prepend(QLatin1Char('0'));
         text_ = text_.left(start) + next + text_.mid(end);
         // The selection covers the new field (a field that grew from 99 to 100 or shrank).
-        if (next.size() != field.size()) SetSelection(XEditPos(start), XEditPos(start + static_cast<int32>(next.size())), true);
+        if (next.size() != field.size())
+            SetSelection(XEditPos(start), XEditPos(start + static_cast<int32>(next.size())), true);
     }
     if (owner_) owner_->EditFinished();
     Invalidate();
@@ -324,7 +337,9 @@ void XEditBox::StepField(bool up, int amount) {
 
 // ---- focus ------------------------------------------------------------------------------------
 
-void XEditBox::SetFocus(bool focus) { XView::SetFocus(focus); }
+void XEditBox::SetFocus(bool focus) {
+    XView::SetFocus(focus);
+}
 
 void XEditBox::FocusChanged(bool focused) {
     if (focused) {
@@ -511,9 +526,7 @@ bool XEditBox::KeyDown(int key, int* modifiers) {
             else if (caret_ != XEditPos(0) || HasSelection())
                 DeleteBackward();
             return true;
-        case 127:
-            DeleteForward();
-            return true;
+        case 127: DeleteForward(); return true;
         case 10:  // Return or Enter
             SetFocus(false);
             return false;
@@ -524,8 +537,7 @@ bool XEditBox::KeyDown(int key, int* modifiers) {
         case 9:  // Tab
             if (owner_) owner_->TabFocus(!shift);
             return true;
-        default:
-            break;
+        default: break;
     }
 
     if (mods & 0x3C) return false;
@@ -572,7 +584,9 @@ XTextEditView::~XTextEditView() {
     }
 }
 
-bool XTextEditView::AcceptChar(char) { return true; }
+bool XTextEditView::AcceptChar(char) {
+    return true;
+}
 
 void XTextEditView::StepField(bool up, int amount) {
     if (box_) box_->StepField(up, amount);
@@ -590,9 +604,13 @@ void XTextEditView::SetText(QString text, bool recordUndo) {
     if (!text.isEmpty()) box_->Insert(text, recordUndo);
 }
 
-QString XTextEditView::Text() const { return box_ ? box_->Text() : QString(); }
+QString XTextEditView::Text() const {
+    return box_ ? box_->Text() : QString();
+}
 
-void XTextEditView::GetText(XString& out) const { out = Text().toLatin1().constData(); }
+void XTextEditView::GetText(XString& out) const {
+    out = Text().toLatin1().constData();
+}
 
 void XTextEditView::ClearText() {
     if (box_) box_->Clear();
@@ -646,7 +664,9 @@ void XTextEditView::Configure(const XMessage& attrs) {
     }
 }
 
-void XTextEditView::Attached() { XControl::Attached(); }
+void XTextEditView::Attached() {
+    XControl::Attached();
+}
 
 void XTextEditView::FrameChanged(const XPoint& delta) {
     XControl::FrameChanged(delta);
@@ -665,7 +685,9 @@ void XTextEditView::Draw() {
     if (frame_) DrawFrame3D(b, simpleFrame_ ? kFrameFlat : (kFramePressed | kFrameThin));
 }
 
-bool XTextEditView::KeyDown(int key, int* modifiers) { return box_ ? box_->KeyDown(key, modifiers) : false; }
+bool XTextEditView::KeyDown(int key, int* modifiers) {
+    return box_ ? box_->KeyDown(key, modifiers) : false;
+}
 
 void XTextEditView::SetFocus(bool focus) {
     if (box_) box_->SetFocus(focus);
@@ -710,15 +732,13 @@ void XTextEditView::MessageReceived(XMessage* m) {
             if (XParam* p = Param(); p && !IsDisabledByParam())
                 p->SetFromTextApproved(box_->Text().toLatin1().constData(), true);
             return;
-        case kXMsgEditSelection:
-            return;
+        case kXMsgEditSelection: return;
         case kXMsgSetEditText:
             SetText(QString::fromUtf8(m->GetString("text")), true);
             if (m->GetBool("selectAll")) SelectAll();
             Invalidate();
             return;
-        default:
-            XControl::MessageReceived(m);
+        default: XControl::MessageReceived(m);
     }
 }
 

@@ -31,7 +31,7 @@
 class XTextEditView;
 
 // Messages of the text editor.
-constexpr int32 kXMsgEditFinished = 1004000;   // "texteditview"
+constexpr int32 kXMsgEditFinished = 1004000;  // "texteditview"
 constexpr int32 kXMsgStepUp = 1004001;
 constexpr int32 kXMsgStepDown = 1004002;
 // The on-screen entry request: "pWidget", "textview", "isNumeric", "isInSpinner",

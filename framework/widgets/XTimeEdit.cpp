@@ -38,9 +38,13 @@ void XTimeEdit::ResetValue(int32 format) {
     std::construct_at(&value_, format);
 }
 
-QString XTimeEdit::ValueText() const { return QString::fromLatin1(value_.ToString(value_.Format())); }
+QString XTimeEdit::ValueText() const {
+    return QString::fromLatin1(value_.ToString(value_.Format()));
+}
 
-bool XTimeEdit::AcceptChar(char c) { return (c >= '0' && c <= '9') || c == ':' || c == '.'; }
+bool XTimeEdit::AcceptChar(char c) {
+    return (c >= '0' && c <= '9') || c == ':' || c == '.';
+}
 
 void XTimeEdit::HandlePulse(int32) {}
 

@@ -24,7 +24,9 @@ XTouchKey::XTouchKey() : XImageButton() {
 
 XTouchKey::~XTouchKey() = default;
 
-bool XTouchKey::IsTouchKeyHeld() { return gTouchKeyHeld; }
+bool XTouchKey::IsTouchKeyHeld() {
+    return gTouchKeyHeld;
+}
 
 void XTouchKey::Configure(const XMessage& attrs) {
     XImageButton::Configure(attrs);
@@ -85,13 +87,17 @@ void XTouchKey::HandlePulse(int32 code) {
 
 // ==== SynchTimer ===============================================================================
 
-SynchTimer::SynchTimer() : XView() { SetLabelTranslated("SynchTimer"); }
+SynchTimer::SynchTimer() : XView() {
+    SetLabelTranslated("SynchTimer");
+}
 
 SynchTimer::~SynchTimer() {
     if (gSynchTimer == this) gSynchTimer = nullptr;
 }
 
-SynchTimer* SynchTimer::Existing() { return gSynchTimer; }
+SynchTimer* SynchTimer::Existing() {
+    return gSynchTimer;
+}
 
 SynchTimer* SynchTimer::Instance() {
     if (!gSynchTimer) {

@@ -26,7 +26,9 @@ const char* const kTitleFiles[3] = {
     "Widgets\\windowBg\\titleBarMid.png",
 };
 
-XRect Whole(QPixmap* p) { return XRect(0, 0, p->width(), p->height()); }
+XRect Whole(QPixmap* p) {
+    return XRect(0, 0, p->width(), p->height());
+}
 
 }  // namespace
 

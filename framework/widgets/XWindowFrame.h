@@ -15,7 +15,17 @@ class QPixmap;
 
 class XWindowFrame : public XView {
 public:
-    enum Piece { kTopLeft, kTopRight, kTopTile, kBottomLeft, kBottomRight, kBottomTile, kLeftTile, kRightTile, kPieceCount };
+    enum Piece {
+        kTopLeft,
+        kTopRight,
+        kTopTile,
+        kBottomLeft,
+        kBottomRight,
+        kBottomTile,
+        kLeftTile,
+        kRightTile,
+        kPieceCount
+    };
 
     XWindowFrame();
     ~XWindowFrame() override;

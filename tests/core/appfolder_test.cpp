@@ -22,8 +22,7 @@ public:
     void AppFolder(XString& out) override { out = "C:\\Unused"; }
 };
 
-TEST(ApplicationFolder, CurrentFolderOnDriveCGivesWindowsSystemFolder)
-{
+TEST(ApplicationFolder, CurrentFolderOnDriveCGivesWindowsSystemFolder) {
     const fs::path before = fs::current_path();
     const fs::path appDir = platform::SystemDriveFolder() / "Program Files" / "FolderApp";
     fs::create_directories(appDir);
@@ -46,8 +45,7 @@ TEST(ApplicationFolder, CurrentFolderOnDriveCGivesWindowsSystemFolder)
 }
 
 // The banner's second line names the application only while an application object exists.
-TEST(ApplicationFolder, LogBannerNamesTheApplicationWhileItExists)
-{
+TEST(ApplicationFolder, LogBannerNamesTheApplicationWhileItExists) {
     auto secondLine = [](const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
         std::string line;

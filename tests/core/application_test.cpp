@@ -31,18 +31,15 @@ class TestApp : public XApplication {
 public:
     explicit TestApp(const char* name = "TestApp") : XApplication(0, nullptr, name) {}
     const char* VersionText() override { return "1.2.345"; }
-    bool InitInstance() override
-    {
+    bool InitInstance() override {
         initialised = true;
         return XApplication::InitInstance();
     }
-    XResult SaveSystemPrefs() override
-    {
+    XResult SaveSystemPrefs() override {
         ++saves;
         return XApplication::SaveSystemPrefs();
     }
-    void MessageReceived(XMessage* message) override
-    {
+    void MessageReceived(XMessage* message) override {
         received.push_back(message->What());
         XApplication::MessageReceived(message);
     }
@@ -67,7 +64,9 @@ public:
 };
 
 std::atomic<uint32> gFakeTicks{1000};
-uint32 FakeTicks() { return gFakeTicks.load(); }
+uint32 FakeTicks() {
+    return gFakeTicks.load();
+}
 
 class Application : public ::testing::Test {
 protected:
@@ -77,8 +76,7 @@ protected:
     th::test::ScopedMachineRoot root;
 };
 
-std::string ReadFile(const char* path)
-{
+std::string ReadFile(const char* path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -93,8 +91,7 @@ const XParamDesc kGuiRows[] = {
 
 }  // namespace
 
-TEST_F(Application, CreatePrefsKeyMakesOnlyThePreferenceKey)
-{
+TEST_F(Application, CreatePrefsKeyMakesOnlyThePreferenceKey) {
     TestApp app("Solo");
     EXPECT_EQ(GetApplication(), &app);
     app.CreatePrefsKey();
@@ -112,8 +109,7 @@ TEST_F(Application, CreatePrefsKeyMakesOnlyThePreferenceKey)
     EXPECT_STREQ(app.PrefsPath().CStr(), "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnholt\\Solo\\Prefs");
 }
 
-TEST_F(Application, PreferencesRoundTripThroughTheRegistry)
-{
+TEST_F(Application, PreferencesRoundTripThroughTheRegistry) {
     TestApp app;
     EXPECT_EQ(app.SetPrefDouble("gui\\LockWindow", 0.5), kXOk);
     platform::RegKey key = 0;
@@ -142,8 +138,7 @@ TEST_F(Application, PreferencesRoundTripThroughTheRegistry)
     platform::RegCloseKey(key);
 }
 
-TEST_F(Application, LongPreferenceStringsAreKeptWholeAndOwned)
-{
+TEST_F(Application, LongPreferenceStringsAreKeptWholeAndOwned) {
     TestApp app;
     std::string longText(1000, 'x');
     longText += "end";
@@ -156,8 +151,7 @@ TEST_F(Application, LongPreferenceStringsAreKeptWholeAndOwned)
     EXPECT_EQ(std::string(first.CStr()), longText);  // a later read does not overwrite it
 }
 
-TEST_F(Application, RegistryPathHelpers)
-{
+TEST_F(Application, RegistryPathHelpers) {
     EXPECT_EQ(RegistryRootFromName("HKEY_LOCAL_MACHINE"), platform::HKEY_LOCAL_MACHINE);
     EXPECT_EQ(RegistryRootFromName("HKEY_CURRENT_USER"), platform::HKEY_CURRENT_USER);
     EXPECT_EQ(RegistryRootFromName("hkey_local_machine"), 0u);  // exact case
@@ -169,8 +163,7 @@ TEST_F(Application, RegistryPathHelpers)
     EXPECT_EQ(ReadRegistryDword("HKEY_CURRENT_USER\\Software\\Missing", "v", 5), 5);
 }
 
-TEST_F(Application, RegisterParamSetReportsATakenPath)
-{
+TEST_F(Application, RegisterParamSetReportsATakenPath) {
     TestApp app;
     XParamSet gui("gui");
     gui.RegisterAll(kGuiRows, "gui");
@@ -197,8 +190,7 @@ TEST_F(Application, RegisterParamSetReportsATakenPath)
     EXPECT_DOUBLE_EQ(app.GetPrefDouble("gui\\IsTransparent", 0.0), 1.0);
 }
 
-TEST_F(Application, SavesChangedPreferencesAtMostEveryTwoSeconds)
-{
+TEST_F(Application, SavesChangedPreferencesAtMostEveryTwoSeconds) {
     XLooper::SetTickSource(&FakeTicks);
     gFakeTicks = 1000;
     {
@@ -219,8 +211,7 @@ TEST_F(Application, SavesChangedPreferencesAtMostEveryTwoSeconds)
     XLooper::SetTickSource(nullptr);
 }
 
-TEST_F(Application, CommandMessagesRunOnlyWhenTheCommandAgrees)
-{
+TEST_F(Application, CommandMessagesRunOnlyWhenTheCommandAgrees) {
     TestApp app;
     CountingCommand command;
     ASSERT_TRUE(command.Register("count", "Ctrl+K", true));
@@ -244,8 +235,7 @@ TEST_F(Application, CommandMessagesRunOnlyWhenTheCommandAgrees)
     EXPECT_EQ(command.runs, 2);
 }
 
-TEST_F(Application, HandlersByWhatCode)
-{
+TEST_F(Application, HandlersByWhatCode) {
     TestApp app;
     XLooper other("other-looper");
     Recorder remote("remote");
@@ -278,8 +268,7 @@ TEST_F(Application, HandlersByWhatCode)
     app.RemoveHandler(&local);
 }
 
-TEST_F(Application, PerformanceHandlerPulsesOnTheApplicationLooper)
-{
+TEST_F(Application, PerformanceHandlerPulsesOnTheApplicationLooper) {
     struct Counter : XPropertyListener {
         void PropertiesChanged(XPropertyProvider*, int32 property) override { calls.push_back(property); }
         std::vector<int32> calls;
@@ -311,8 +300,7 @@ TEST_F(Application, PerformanceHandlerPulsesOnTheApplicationLooper)
     XLooper::SetTickSource(nullptr);
 }
 
-TEST_F(Application, SavedParameterChangesMarkTheCurrentDocument)
-{
+TEST_F(Application, SavedParameterChangesMarkTheCurrentDocument) {
     struct DocApp : TestApp {
         XDocument* CurrentDocument() override { return &document; }
         XDocument document;
@@ -328,14 +316,12 @@ TEST_F(Application, SavedParameterChangesMarkTheCurrentDocument)
 }
 
 // Runs last: the framework log opens once per process.
-TEST_F(Application, StartUpAndOrderedExitWriteTheLog)
-{
+TEST_F(Application, StartUpAndOrderedExitWriteTheLog) {
     ASSERT_EQ(setenv("TARNHOLT_EMBEDDED", "1", 1), 0);
     XLooper* worker = new XLooper("worker");
     worker->Run();
     uint32 workerThread = 0;
-    for (int i = 0; i < 200 && (workerThread = worker->ThreadId()) == 0; ++i)
-        Snooze(5);
+    for (int i = 0; i < 200 && (workerThread = worker->ThreadId()) == 0; ++i) Snooze(5);
     ASSERT_NE(workerThread, 0u);
     {
         TestApp app("LifeApp");

@@ -10,7 +10,9 @@
 
 namespace {
 
-void* P(uintptr_t v) { return reinterpret_cast<void*>(v); }
+void* P(uintptr_t v) {
+    return reinterpret_cast<void*>(v);
+}
 
 std::vector<uintptr_t> Pointers(const XBuffer& b) {
     std::vector<uintptr_t> out;
@@ -185,7 +187,8 @@ TEST_F(BufferTest, PointerArrayEdges) {
     EXPECT_EQ(Pointers(c), (std::vector<uintptr_t>{7, 1, 2}));
     EXPECT_EQ(c.RemovePointers(0, 1), kXOk);
     EXPECT_EQ(Pointers(c), (std::vector<uintptr_t>{1, 2}));
-    for (auto [index, n] : {std::pair{0, 0}, {-1, 1}, {2, 1}, {5, 1}}) EXPECT_EQ(c.RemovePointers(index, n), kXErrFailed);
+    for (auto [index, n] : {std::pair{0, 0}, {-1, 1}, {2, 1}, {5, 1}})
+        EXPECT_EQ(c.RemovePointers(index, n), kXErrFailed);
 
     EXPECT_EQ(c.SetPointer(1, P(5)), kXOk);
     EXPECT_EQ(c.SetPointer(3, P(6)), kXOk);  // beyond the end inserts

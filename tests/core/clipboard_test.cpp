@@ -7,8 +7,7 @@
 #include "core/XClipboard.h"
 #include "core/XMessage.h"
 
-TEST(Clipboard, CopyInOneHandlePasteInAnother)
-{
+TEST(Clipboard, CopyInOneHandlePasteInAnother) {
     {
         XClipboard copy;
         ASSERT_EQ(copy.LockSlot(), 1);
@@ -29,8 +28,7 @@ TEST(Clipboard, CopyInOneHandlePasteInAnother)
     other.Unlock();
 }
 
-TEST(Clipboard, DataOnlyWhileLocked)
-{
+TEST(Clipboard, DataOnlyWhileLocked) {
     XClipboard board("data-scope");
     EXPECT_EQ(board.Data(), nullptr);
     EXPECT_FALSE(board.IsLocked());
@@ -42,8 +40,7 @@ TEST(Clipboard, DataOnlyWhileLocked)
     board.Unlock();  // an unlock without a lock gives nothing back and does no harm
 }
 
-TEST(Clipboard, ClearEmptiesTheSlot)
-{
+TEST(Clipboard, ClearEmptiesTheSlot) {
     XClipboard a("clear");
     a.Lock();
     a.Data()->AddInt32("n", 1);
@@ -52,8 +49,7 @@ TEST(Clipboard, ClearEmptiesTheSlot)
     a.Unlock();
 }
 
-TEST(Clipboard, NestedLockNeedsTwoUnlocksBeforeAnotherThreadGetsIn)
-{
+TEST(Clipboard, NestedLockNeedsTwoUnlocksBeforeAnotherThreadGetsIn) {
     XClipboard owner("nested");
     owner.Lock();
     owner.Lock();

@@ -21,8 +21,7 @@ private:
 
 }  // namespace
 
-TEST(Commands, RegisterAndFindInAnyCase)
-{
+TEST(Commands, RegisterAndFindInAnyCase) {
     TestCommand undo;
     ASSERT_TRUE(undo.Register("Undo", "Ctrl+Z", false));
     EXPECT_STREQ(undo.Name(), "undo");
@@ -45,8 +44,7 @@ TEST(Commands, RegisterAndFindInAnyCase)
     EXPECT_STREQ(spaced.ShortcutText(), "Page Down+2");
 }
 
-TEST(Commands, TakenNamesAndReplacement)
-{
+TEST(Commands, TakenNamesAndReplacement) {
     TestCommand first, second;
     ASSERT_TRUE(first.Register("snap", "Ctrl+S", false));
     EXPECT_FALSE(second.Register("SNAP", "Ctrl+T", false));
@@ -82,8 +80,7 @@ TEST(Commands, TakenNamesAndReplacement)
     EXPECT_EQ(FindCommandByShortcut("ctrl+n"), &mover);
 }
 
-TEST(Commands, DestroyingRemovesBothEntries)
-{
+TEST(Commands, DestroyingRemovesBothEntries) {
     auto* doomed = new TestCommand();
     ASSERT_TRUE(doomed->Register("doomed", "Alt+D", false));
     {
@@ -100,8 +97,7 @@ TEST(Commands, DestroyingRemovesBothEntries)
     EXPECT_EQ(FindCommandByShortcut("alt+d"), nullptr);
 }
 
-TEST(Commands, ShortcutToText)
-{
+TEST(Commands, ShortcutToText) {
     struct Case {
         uint8 key;
         uint8 modifiers;
@@ -118,17 +114,14 @@ TEST(Commands, ShortcutToText)
         {'Q', kXModControl | kXModAlt | kXModShift, "Ctrl+Alt+Shift+Q"},
         {0, kXModControl, ""},
     };
-    for (const Case& c : cases)
-        EXPECT_STREQ(ShortcutToText(c.key, c.modifiers).CStr(), c.text) << int(c.key);
+    for (const Case& c : cases) EXPECT_STREQ(ShortcutToText(c.key, c.modifiers).CStr(), c.text) << int(c.key);
 }
 
-TEST(Commands, BuiltinQuit)
-{
+TEST(Commands, BuiltinQuit) {
     // Called on its own (twice), it registers "quit" once and the undo commands with it.
     RegisterQuitCommand();
     RegisterQuitCommand();
-    for (const char* name : {"undo", "redo", "clearhistory", "topundo"})
-        EXPECT_NE(FindCommand(name), nullptr) << name;
+    for (const char* name : {"undo", "redo", "clearhistory", "topundo"}) EXPECT_NE(FindCommand(name), nullptr) << name;
     EXPECT_EQ(FindCommandByShortcut("Ctrl+Z"), FindCommand("undo"));
     EXPECT_EQ(FindCommandByShortcut("ctrl+shift+z"), FindCommand("redo"));
     EXPECT_EQ(FindCommandByShortcut(""), nullptr);  // clearhistory and topundo have none

@@ -11,26 +11,21 @@
 
 namespace {
 
-void* P(intptr_t v)
-{
+void* P(intptr_t v) {
     return reinterpret_cast<void*>(v);
 }
 
-std::vector<int32> IntKeys(const XIntDictionary& d)
-{
+std::vector<int32> IntKeys(const XIntDictionary& d) {
     std::vector<int32> keys;
-    for (XDictNode* n = d.FirstNode(); n; n = d.NextNode(n))
-        keys.push_back(XIntDictionary::NodeKey(n));
+    for (XDictNode* n = d.FirstNode(); n; n = d.NextNode(n)) keys.push_back(XIntDictionary::NodeKey(n));
     return keys;
 }
 
 }  // namespace
 
-TEST(Dictionary, AscendingInsertsRebuildAfterSeventeen)
-{
+TEST(Dictionary, AscendingInsertsRebuildAfterSeventeen) {
     XIntDictionary d;
-    for (int32 k = 1; k <= 16; ++k)
-        ASSERT_TRUE(d.Insert(k, P(k)));
+    for (int32 k = 1; k <= 16; ++k) ASSERT_TRUE(d.Insert(k, P(k)));
     // Sixteen ascending keys leave the chain: the root's sides differ by exactly 15.
     ASSERT_EQ(d.Root()->key, XIntDictionary::IntKey(1));
     EXPECT_EQ(d.Root()->leftCount, 0);
@@ -44,15 +39,12 @@ TEST(Dictionary, AscendingInsertsRebuildAfterSeventeen)
     EXPECT_TRUE(d.CheckInvariants(&height));
     EXPECT_LE(height, 5);
     std::vector<int32> expected(17);
-    for (int32 i = 0; i < 17; ++i)
-        expected[i] = i + 1;
+    for (int32 i = 0; i < 17; ++i) expected[i] = i + 1;
     EXPECT_EQ(IntKeys(d), expected);
-    for (int32 k = 1; k <= 17; ++k)
-        EXPECT_EQ(d.Find(k), P(k));
+    for (int32 k = 1; k <= 17; ++k) EXPECT_EQ(d.Find(k), P(k));
 }
 
-TEST(Dictionary, RandomInsertsAndRemovesKeepBalanceAndAgreeWithStdMap)
-{
+TEST(Dictionary, RandomInsertsAndRemovesKeepBalanceAndAgreeWithStdMap) {
     std::mt19937 rng(12345);
     XIntDictionary d;
     std::map<int32, intptr_t> model;
@@ -89,23 +81,19 @@ TEST(Dictionary, RandomInsertsAndRemovesKeepBalanceAndAgreeWithStdMap)
     EXPECT_EQ(d.FirstNode(), nullptr);
 }
 
-TEST(Dictionary, SortedInsertsStayLogarithmic)
-{
+TEST(Dictionary, SortedInsertsStayLogarithmic) {
     XIntDictionary d;
-    for (int32 k = 0; k < 10000; ++k)
-        ASSERT_TRUE(d.Insert(k, P(k + 1)));
+    for (int32 k = 0; k < 10000; ++k) ASSERT_TRUE(d.Insert(k, P(k + 1)));
     int32 height = 0;
     ASSERT_TRUE(d.CheckInvariants(&height));
     EXPECT_LE(height, 30);
-    for (int32 k = 10000 - 1; k >= 0; k -= 2)
-        ASSERT_TRUE(d.Remove(k));
+    for (int32 k = 10000 - 1; k >= 0; k -= 2) ASSERT_TRUE(d.Remove(k));
     ASSERT_TRUE(d.CheckInvariants(&height));
     EXPECT_EQ(d.Count(), 5000);
     EXPECT_LE(height, 30);
 }
 
-TEST(Dictionary, RemoveRootOfThreeHangsLeftBelowRight)
-{
+TEST(Dictionary, RemoveRootOfThreeHangsLeftBelowRight) {
     XIntDictionary d;
     d.Insert(2, P(2));
     d.Insert(1, P(1));
@@ -122,8 +110,7 @@ TEST(Dictionary, RemoveRootOfThreeHangsLeftBelowRight)
     EXPECT_FALSE(d.Remove(2));
 }
 
-TEST(Dictionary, NullValuesAndReplacement)
-{
+TEST(Dictionary, NullValuesAndReplacement) {
     XIntDictionary d;
     EXPECT_FALSE(d.Insert(5, nullptr));  // a new key with a null value stores nothing
     EXPECT_EQ(d.Count(), 0);
@@ -136,8 +123,7 @@ TEST(Dictionary, NullValuesAndReplacement)
     EXPECT_STREQ(d.KeyText(XIntDictionary::IntKey(-42)), "-42");
 }
 
-TEST(Dictionary, StringKeysAreCaseSensitiveAndCopied)
-{
+TEST(Dictionary, StringKeysAreCaseSensitiveAndCopied) {
     XStringDictionary d;
     char key[32];
     std::strcpy(key, "Quit");
@@ -153,25 +139,19 @@ TEST(Dictionary, StringKeysAreCaseSensitiveAndCopied)
     EXPECT_FALSE(d.Remove("Quit"));
 }
 
-TEST(Dictionary, StringKeysOfEverySizeClass)
-{
+TEST(Dictionary, StringKeysOfEverySizeClass) {
     // Keys around the 16-, 32- and 64-byte block sizes and long heap copies.
     XStringDictionary d;
     std::vector<std::string> keys;
-    for (size_t n : {0, 1, 15, 16, 17, 31, 32, 63, 64, 65, 200, 5000})
-        keys.push_back(std::string(n, 'k') + "|");
-    for (size_t i = 0; i < keys.size(); ++i)
-        ASSERT_TRUE(d.Insert(keys[i].c_str(), P(i + 1)));
-    for (size_t i = 0; i < keys.size(); ++i)
-        EXPECT_EQ(d.Find(keys[i].c_str()), P(i + 1));
-    for (size_t i = 0; i < keys.size(); i += 2)
-        EXPECT_TRUE(d.Remove(keys[i].c_str()));
+    for (size_t n : {0, 1, 15, 16, 17, 31, 32, 63, 64, 65, 200, 5000}) keys.push_back(std::string(n, 'k') + "|");
+    for (size_t i = 0; i < keys.size(); ++i) ASSERT_TRUE(d.Insert(keys[i].c_str(), P(i + 1)));
+    for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(d.Find(keys[i].c_str()), P(i + 1));
+    for (size_t i = 0; i < keys.size(); i += 2) EXPECT_TRUE(d.Remove(keys[i].c_str()));
     EXPECT_EQ(d.Count(), static_cast<int32>(keys.size() / 2));
     EXPECT_TRUE(d.CheckInvariants());
 }
 
-TEST(Dictionary, StringMapCopiesValuesAndIteratesInByteOrder)
-{
+TEST(Dictionary, StringMapCopiesValuesAndIteratesInByteOrder) {
     XStringMap m;
     std::string value = "first";
     ASSERT_TRUE(m.Insert("a", value.c_str()));
@@ -183,8 +163,7 @@ TEST(Dictionary, StringMapCopiesValuesAndIteratesInByteOrder)
     ASSERT_TRUE(m.Insert("a", m.Find("a")));
     EXPECT_STREQ(m.Find("a"), "first");
     std::vector<std::string> order;
-    for (XDictNode* n = m.FirstNode(); n; n = m.NextNode(n))
-        order.push_back(XStringMap::NodeKey(n));
+    for (XDictNode* n = m.FirstNode(); n; n = m.NextNode(n)) order.push_back(XStringMap::NodeKey(n));
     EXPECT_EQ(order, (std::vector<std::string>{"B", "_", "a"}));
     EXPECT_FALSE(m.Insert("x", nullptr));
     m.MakeEmpty();
@@ -192,8 +171,7 @@ TEST(Dictionary, StringMapCopiesValuesAndIteratesInByteOrder)
     EXPECT_TRUE(m.IsEmpty());
 }
 
-TEST(Dictionary, ManyDictionariesSharePoolsUntilTheLastGoes)
-{
+TEST(Dictionary, ManyDictionariesSharePoolsUntilTheLastGoes) {
     // Dictionaries made and destroyed in any order keep working: the shared pools live as
     // long as one dictionary does.
     auto* a = new XStringDictionary;

@@ -4,8 +4,7 @@
 
 #include "core/XDirectory.h"
 
-TEST(Directory, FilesAndFindsUnderLowerCasedPaths)
-{
+TEST(Directory, FilesAndFindsUnderLowerCasedPaths) {
     XDirectory dir;
     int lock = 0;
     ASSERT_EQ(dir.Register(&lock, "%s\\%s", "GUI", "LockWindow"), kXOk);
@@ -30,8 +29,7 @@ TEST(Directory, FilesAndFindsUnderLowerCasedPaths)
     EXPECT_EQ(dir.Find(nullptr), nullptr);
 }
 
-TEST(Directory, RegisterRefusesTakenPaths)
-{
+TEST(Directory, RegisterRefusesTakenPaths) {
     XDirectory dir;
     int a = 0, b = 0;
     ASSERT_EQ(dir.Register(&a, "gui\\LockWindow"), kXOk);
@@ -44,21 +42,18 @@ TEST(Directory, RegisterRefusesTakenPaths)
         {"gui\\lockwindow\\x", "continues past a leaf"},
         {"gui", "names a folder"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(dir.Register(&b, "%s", c.path), kXErrFailed) << c.why;
+    for (const Case& c : cases) EXPECT_EQ(dir.Register(&b, "%s", c.path), kXErrFailed) << c.why;
     EXPECT_EQ(dir.Find("gui\\lockwindow")->Object(), &a);
     EXPECT_EQ(dir.Register(&b, "gui\\Transparent"), kXOk);
     EXPECT_EQ(dir.Find("gui\\transparent")->Object(), &b);
 }
 
-TEST(Directory, PathsUpToTheFormattingLimit)
-{
+TEST(Directory, PathsUpToTheFormattingLimit) {
     XDirectory dir;
     int a = 0, b = 0;
     // 1023 characters: "a\" repeated, then one long last name.
     std::string path;
-    while (path.size() < 1000)
-        path += "f\\";
+    while (path.size() < 1000) path += "f\\";
     path += std::string(1023 - path.size(), 'z');
     ASSERT_EQ(path.size(), 1023u);
     ASSERT_EQ(dir.Register(&a, "%s", path.c_str()), kXOk);
@@ -67,8 +62,7 @@ TEST(Directory, PathsUpToTheFormattingLimit)
     EXPECT_EQ(dir.Register(&b, "%sextra", path.c_str()), kXErrFailed);
 }
 
-TEST(Directory, NodeOperationsAndRemoval)
-{
+TEST(Directory, NodeOperationsAndRemoval) {
     XDirectoryNode root("");
     int a = 0, b = 0;
     ASSERT_EQ(root.AddLeaf(&a, "x"), kXOk);
@@ -91,7 +85,7 @@ TEST(Directory, NodeOperationsAndRemoval)
     ASSERT_EQ(dir.Register(&b, "p\\s"), kXOk);
     EXPECT_EQ(dir.Remove("P\\Q"), nullptr);  // a folder is not removed as a leaf
     EXPECT_EQ(dir.Remove("p\\q\\r"), &a);
-    EXPECT_EQ(dir.Find("p\\q"), nullptr);    // the emptied folder went with it
+    EXPECT_EQ(dir.Find("p\\q"), nullptr);  // the emptied folder went with it
     ASSERT_NE(dir.Find("p"), nullptr);
     EXPECT_EQ(dir.Remove("p\\s"), &b);
     EXPECT_EQ(dir.Find("p"), nullptr);

@@ -21,31 +21,25 @@ namespace {
 
 using Bytes = std::vector<uint8>;
 
-void Put32(Bytes& b, uint32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<uint8>(v >> (8 * i)));
+void Put32(Bytes& b, uint32 v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8>(v >> (8 * i)));
 }
-void Put16(Bytes& b, uint16 v)
-{
+void Put16(Bytes& b, uint16 v) {
     b.push_back(static_cast<uint8>(v));
     b.push_back(static_cast<uint8>(v >> 8));
 }
-Bytes Flat(const XMessage& m)
-{
+Bytes Flat(const XMessage& m) {
     Bytes out(m.FlattenedSize());
     EXPECT_EQ(m.Flatten(out.data(), static_cast<uint32>(out.size())), 0);
     return out;
 }
-XMessage HeaderMessage(const char* version)
-{
+XMessage HeaderMessage(const char* version) {
     XMessage m(7);
     m.AddString("appVersion", version);
     return m;
 }
 constexpr int32 kDataSize = INT32_MIN;  // the chunk declares the size of its data
-void Chunk(Bytes& b, int32 version, int32 id, int32 kind, const Bytes& data, int32 size = kDataSize)
-{
+void Chunk(Bytes& b, int32 version, int32 id, int32 kind, const Bytes& data, int32 size = kDataSize) {
     if (version > 1) {
         Put32(b, static_cast<uint32>(id));
         Put32(b, static_cast<uint32>(kind));
@@ -56,8 +50,7 @@ void Chunk(Bytes& b, int32 version, int32 id, int32 kind, const Bytes& data, int
     Put32(b, static_cast<uint32>(size == kDataSize ? static_cast<int32>(data.size()) : size));
     b.insert(b.end(), data.begin(), data.end());
 }
-std::string WriteFile(const Bytes& bytes, const char* name = "doc.bin")
-{
+std::string WriteFile(const Bytes& bytes, const char* name = "doc.bin") {
     auto path = th::test::MakeTempDir("doc") / name;
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -75,20 +68,16 @@ class RecordingDocument : public XDocument {
 public:
     using XDocument::XDocument;
     const char* Extension() override { return "x"; }
-    XResult LoadMessageChunk(XMessage* message, int32 id) override
-    {
+    XResult LoadMessageChunk(XMessage* message, int32 id) override {
         calls.push_back({true, id, 0, message->GetString("appVersion")});
-        if (id == failId)
-            return kXErrBadFile;
+        if (id == failId) return kXErrBadFile;
         return XDocument::LoadMessageChunk(message, id);
     }
-    XResult LoadRawChunk(XDataStream* data, int32 id, int32 size) override
-    {
+    XResult LoadRawChunk(XDataStream* data, int32 id, int32 size) override {
         std::string raw(static_cast<size_t>(size), '\0');
         data->Read(raw.data(), static_cast<uint32>(size));
         calls.push_back({false, id, size, raw});
-        if (throwOnRaw)
-            throw std::runtime_error("loader");
+        if (throwOnRaw) throw std::runtime_error("loader");
         return kXOk;
     }
     std::vector<ChunkCall> calls;
@@ -96,8 +85,7 @@ public:
     bool throwOnRaw = false;
 };
 
-Bytes Version2Document()
-{
+Bytes Version2Document() {
     Bytes b;
     Put32(b, kXDocumentMagic);
     Put32(b, 2);
@@ -108,15 +96,13 @@ Bytes Version2Document()
 
 }  // namespace
 
-TEST(Documents, MagicIsOdwsInFileOrder)
-{
+TEST(Documents, MagicIsOdwsInFileOrder) {
     Bytes b;
     Put32(b, kXDocumentMagic);
     EXPECT_EQ(std::string(b.begin(), b.end()), "odws");
 }
 
-TEST(Documents, Version2ChunksReachTheirLoaders)
-{
+TEST(Documents, Version2ChunksReachTheirLoaders) {
     RecordingDocument doc(WriteFile(Version2Document()).c_str());
     std::string path = doc.Path();
     ASSERT_EQ(doc.Load(), kXOk);
@@ -133,8 +119,7 @@ TEST(Documents, Version2ChunksReachTheirLoaders)
     EXPECT_EQ(std::string(doc.Path()), path);  // the path is set again after the walk
 }
 
-TEST(Documents, Version1Uses16BitIdsAndKinds)
-{
+TEST(Documents, Version1Uses16BitIdsAndKinds) {
     Bytes b;
     Put32(b, kXDocumentMagic);
     Put32(b, 1);
@@ -149,8 +134,7 @@ TEST(Documents, Version1Uses16BitIdsAndKinds)
     EXPECT_EQ(doc.calls[1].size, 3);
 }
 
-TEST(Documents, ChunksBreakingTheRulesEndTheWalkWithoutError)
-{
+TEST(Documents, ChunksBreakingTheRulesEndTheWalkWithoutError) {
     struct Case {
         const char* what;
         int32 id;
@@ -175,8 +159,7 @@ TEST(Documents, ChunksBreakingTheRulesEndTheWalkWithoutError)
     }
 }
 
-TEST(Documents, FileWithoutMagicIsVersion0WithHeaderAfterEightBytes)
-{
+TEST(Documents, FileWithoutMagicIsVersion0WithHeaderAfterEightBytes) {
     Bytes b;
     Put16(b, 1);
     Put16(b, 2);
@@ -191,8 +174,7 @@ TEST(Documents, FileWithoutMagicIsVersion0WithHeaderAfterEightBytes)
     EXPECT_STREQ(out.GetString("appVersion"), "0.9");
 }
 
-TEST(Documents, Version0WithEmptyHeaderGivesEmptyHeader)
-{
+TEST(Documents, Version0WithEmptyHeaderGivesEmptyHeader) {
     Bytes b;
     Put32(b, kXDocumentMagic);
     Put32(b, 0);
@@ -204,8 +186,7 @@ TEST(Documents, Version0WithEmptyHeaderGivesEmptyHeader)
     EXPECT_EQ(out.CountFields(), 0);
 }
 
-TEST(Documents, MalformedAndTruncatedFilesNeverCrash)
-{
+TEST(Documents, MalformedAndTruncatedFilesNeverCrash) {
     Bytes header = Flat(HeaderMessage("3.0"));
     std::vector<std::pair<const char*, Bytes>> files;
     files.push_back({"empty", {}});
@@ -274,8 +255,7 @@ TEST(Documents, MalformedAndTruncatedFilesNeverCrash)
     }
 }
 
-TEST(Documents, OpenErrorsAndEmptyPathAreAnswered)
-{
+TEST(Documents, OpenErrorsAndEmptyPathAreAnswered) {
     XDocument none;
     EXPECT_EQ(none.Load(), kXErrFailed);
     EXPECT_EQ(none.Revert(), kXErrFailed);
@@ -285,8 +265,7 @@ TEST(Documents, OpenErrorsAndEmptyPathAreAnswered)
     EXPECT_EQ(missing.ReadHeader(&out), kXErrNoFile);
 }
 
-TEST(Documents, LoaderFailureStopsTheLoadAndExceptionsAreLoggedAndSkipped)
-{
+TEST(Documents, LoaderFailureStopsTheLoadAndExceptionsAreLoggedAndSkipped) {
     RecordingDocument failing(WriteFile(Version2Document()).c_str());
     failing.failId = 14;
     EXPECT_EQ(failing.Load(), kXErrBadFile);
@@ -300,8 +279,7 @@ TEST(Documents, LoaderFailureStopsTheLoadAndExceptionsAreLoggedAndSkipped)
     EXPECT_EQ(throwing.calls.size(), 3u);  // the walk went on after each exception
 }
 
-TEST(Documents, OpenAsUntitledLeavesNoPath)
-{
+TEST(Documents, OpenAsUntitledLeavesNoPath) {
     RecordingDocument doc;
     std::string path = WriteFile(Version2Document());
     ASSERT_EQ(doc.OpenAsUntitled(path.c_str()), kXOk);
@@ -317,8 +295,7 @@ TEST(Documents, OpenAsUntitledLeavesNoPath)
     EXPECT_STREQ(doc.Path(), "C:\\a.x");
 }
 
-TEST(Documents, NewDocumentNameFindsTheFirstFreeNumber)
-{
+TEST(Documents, NewDocumentNameFindsTheFirstFreeNumber) {
     th::test::ScopedMachineRoot root;
     ASSERT_EQ(XCreateDirectoryTree("C:\\Sessions"), kXOk);
     RecordingDocument doc("C:\\Sessions\\Song.x");
@@ -339,19 +316,16 @@ namespace {
 // Collects the lines logged while it lives (in a log file of its own).
 class LogCapture {
 public:
-    LogCapture() : path_(th::test::MakeTempDir("doclog") / "log.txt")
-    {
+    LogCapture() : path_(th::test::MakeTempDir("doclog") / "log.txt") {
         previous_ = CurrentLog();
         log_ = OpenLog(false, path_.string().c_str(), true);
         SetCurrentLog(log_);
     }
-    ~LogCapture()
-    {
+    ~LogCapture() {
         SetCurrentLog(previous_);
         CloseLog(log_);
     }
-    std::string Text()
-    {
+    std::string Text() {
         std::ifstream in(path_, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
@@ -364,8 +338,7 @@ private:
 
 }  // namespace
 
-TEST(Documents, TruncatedFilesAnswerAnErrorAndLogTheirName)
-{
+TEST(Documents, TruncatedFilesAnswerAnErrorAndLogTheirName) {
     Bytes whole = Version2Document();
     Bytes header = Flat(HeaderMessage("3.0"));
     struct Case {
@@ -417,8 +390,7 @@ TEST(Documents, TruncatedFilesAnswerAnErrorAndLogTheirName)
     EXPECT_EQ(complete.Load(), kXOk);
 }
 
-TEST(Documents, UnreadableMessagesKeepTheirHeaderAndTheWalkGoesOn)
-{
+TEST(Documents, UnreadableMessagesKeepTheirHeaderAndTheWalkGoesOn) {
     Bytes header = Flat(HeaderMessage("3.0"));
     Bytes bad = header;
     bad[28 + 8] = 0xFF;  // a field entry size that does not add up
@@ -441,8 +413,7 @@ TEST(Documents, UnreadableMessagesKeepTheirHeaderAndTheWalkGoesOn)
     EXPECT_EQ(doc.Header().CountFields(), 0);
 }
 
-TEST(Documents, AReusedDocumentKeepsNothingOfTheEarlierHeader)
-{
+TEST(Documents, AReusedDocumentKeepsNothingOfTheEarlierHeader) {
     Bytes withHeader;
     Put32(withHeader, kXDocumentMagic);
     Put32(withHeader, 0);

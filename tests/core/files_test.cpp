@@ -31,13 +31,11 @@ protected:
 
     fs::path Host(const std::string& windowsPath) { return platform::ToHostPath(windowsPath); }
 
-    void WriteHost(const fs::path& p, const std::string& text)
-    {
+    void WriteHost(const fs::path& p, const std::string& text) {
         fs::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << text;
     }
-    std::string ReadHost(const fs::path& p)
-    {
+    std::string ReadHost(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
@@ -47,15 +45,13 @@ protected:
     std::string Read(const std::string& windowsPath) { return ReadHost(Host(windowsPath)); }
 };
 
-bool RunningAsRoot()
-{
+bool RunningAsRoot() {
     return geteuid() == 0;
 }
 
 }  // namespace
 
-TEST_F(Files, OpenAnswersTheResultCodes)
-{
+TEST_F(Files, OpenAnswersTheResultCodes) {
     Write("C:\\data\\present.txt", "abc");
     fs::create_directories(Host("C:\\data\\folder"));
     // A loop of links cannot be read even by the super-user.
@@ -72,7 +68,7 @@ TEST_F(Files, OpenAnswersTheResultCodes)
         {"C:\\nofolder\\missing.txt", 0x08, kXErrFailed},  // cannot be created
         {"C:\\data\\folder", 0x01, kXErrFailed},           // a folder is not a file
         {"C:\\data\\present.txt", 0x01, kXOk},
-        {"c:/DATA/Present.TXT", 0x01, kXOk},                // names match without regard to case
+        {"c:/DATA/Present.TXT", 0x01, kXOk},  // names match without regard to case
         {"C:\\data\\present.txt", 0x0B, kXOk},
         {"C:\\data\\loop", 0x01, kXErrFailed},
         {"C:\\data\\loop", 0x8B, kXErrFailed},
@@ -97,8 +93,7 @@ TEST_F(Files, OpenAnswersTheResultCodes)
     }
 }
 
-TEST_F(Files, ClosedAndWrongModeFilesMoveNothing)
-{
+TEST_F(Files, ClosedAndWrongModeFilesMoveNothing) {
     XFile f("C:\\new.bin");
     char byte = 0;
     EXPECT_EQ(f.Read(&byte, 1), 0u);
@@ -128,8 +123,7 @@ TEST_F(Files, ClosedAndWrongModeFilesMoveNothing)
     EXPECT_EQ(Read("C:\\ro.txt"), "abc");
 }
 
-TEST_F(Files, RewriteReadBackSeekAndSize)
-{
+TEST_F(Files, RewriteReadBackSeekAndSize) {
     Write("C:\\f.bin", "old contents that are long");
     XFile f("C:\\f.bin");
     ASSERT_EQ(f.Open(kXFileRewrite), kXOk);
@@ -170,8 +164,7 @@ TEST_F(Files, RewriteReadBackSeekAndSize)
     f.Close();
 }
 
-TEST_F(Files, SetSizeChangesTheSizeOrReportsFailure)
-{
+TEST_F(Files, SetSizeChangesTheSizeOrReportsFailure) {
     XFile f("C:\\sized.bin");
     ASSERT_EQ(f.Open(kXFileRewrite), kXOk);
     f.Write("abcdef", 6);
@@ -189,8 +182,7 @@ TEST_F(Files, SetSizeChangesTheSizeOrReportsFailure)
     EXPECT_EQ(f.SetSize(2), kXErrFailed);
 }
 
-TEST_F(Files, ExistenceHiddenAndFolders)
-{
+TEST_F(Files, ExistenceHiddenAndFolders) {
     Write("C:\\e\\file.txt", "x");
     Write("C:\\e\\.hidden", "x");
     fs::create_directories(Host("C:\\e\\sub"));
@@ -201,13 +193,13 @@ TEST_F(Files, ExistenceHiddenAndFolders)
         bool exists;
     };
     const Case cases[] = {
-        {"C:\\e\\file.txt", false, true}, {"C:\\E\\FILE.TXT", false, true}, {"C:\\e\\sub", false, false},
-        {"C:\\e\\sub", true, true},       {"C:\\e\\none", true, false},     {"C:\\e\\file.txt\\x", true, false},
+        {"C:\\e\\file.txt", false, true}, {"C:\\E\\FILE.TXT", false, true},
+        {"C:\\e\\sub", false, false},     {"C:\\e\\sub", true, true},
+        {"C:\\e\\none", true, false},     {"C:\\e\\file.txt\\x", true, false},
         {"C:\\nothere\\x", true, false},  {"", true, false},
         {"C:\\e\\loop", false, true},  // attributes unreadable: counted as present
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(XFileExists(XString(c.path), c.allowFolders), c.exists) << c.path;
+    for (const Case& c : cases) EXPECT_EQ(XFileExists(XString(c.path), c.allowFolders), c.exists) << c.path;
 
     EXPECT_TRUE(XIsDirectory("C:\\e\\sub"));
     EXPECT_FALSE(XIsDirectory("C:\\e\\file.txt"));
@@ -218,8 +210,7 @@ TEST_F(Files, ExistenceHiddenAndFolders)
     EXPECT_FALSE(XIsHidden(nullptr));
 }
 
-TEST_F(Files, CreateDirectoryTree)
-{
+TEST_F(Files, CreateDirectoryTree) {
     const mode_t old = umask(022);
     EXPECT_EQ(XCreateDirectoryTree("C:\\a\\b\\c"), kXOk);
     umask(old);
@@ -238,19 +229,15 @@ TEST_F(Files, CreateDirectoryTree)
         XResult expected;
     };
     const Case cases[] = {
-        {"relative\\path", kXErrFailed},
-        {"\\no\\drive", kXErrFailed},
+        {"relative\\path", kXErrFailed},      {"\\no\\drive", kXErrFailed},
         {"C:\\a\\file\\below", kXErrFailed},  // a file in the way
-        {"Q:\\no\\such\\drive", kXErrFailed},
-        {nullptr, kXErrFailed},
+        {"Q:\\no\\such\\drive", kXErrFailed}, {nullptr, kXErrFailed},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(XCreateDirectoryTree(c.path), c.expected) << (c.path ? c.path : "null");
+    for (const Case& c : cases) EXPECT_EQ(XCreateDirectoryTree(c.path), c.expected) << (c.path ? c.path : "null");
     EXPECT_FALSE(fs::exists(Host("relative")));
 }
 
-TEST_F(Files, DeleteFile)
-{
+TEST_F(Files, DeleteFile) {
     Write("C:\\d\\plain.txt", "x");
     Write("C:\\d\\readonly.txt", "x");
     fs::permissions(Host("C:\\d\\readonly.txt"), fs::perms::owner_read);
@@ -260,21 +247,17 @@ TEST_F(Files, DeleteFile)
         XResult expected;
     };
     const Case cases[] = {
-        {nullptr, kXErrMissing},
-        {"C:\\d\\missing.txt", kXErrFailed},
+        {nullptr, kXErrMissing},        {"C:\\d\\missing.txt", kXErrFailed},
         {"C:\\d\\folder", kXErrFailed},  // a folder is left and the failure reported
-        {"C:\\d\\plain.txt", kXOk},
-        {"C:\\d\\READONLY.TXT", kXOk},
+        {"C:\\d\\plain.txt", kXOk},     {"C:\\d\\READONLY.TXT", kXOk},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(XDeleteFile(c.path), c.expected) << (c.path ? c.path : "null");
+    for (const Case& c : cases) EXPECT_EQ(XDeleteFile(c.path), c.expected) << (c.path ? c.path : "null");
     EXPECT_TRUE(fs::is_directory(Host("C:\\d\\folder")));
     EXPECT_FALSE(fs::exists(Host("C:\\d\\plain.txt")));
     EXPECT_FALSE(fs::exists(Host("C:\\d\\readonly.txt")));
 }
 
-TEST_F(Files, CopyAndMoveFiles)
-{
+TEST_F(Files, CopyAndMoveFiles) {
     Write("C:\\m\\src.txt", "source");
     Write("C:\\m\\other.txt", "other");
     fs::create_directories(Host("C:\\m\\folder"));
@@ -314,8 +297,7 @@ TEST_F(Files, CopyAndMoveFiles)
     EXPECT_EQ(XMoveFile("C:\\m\\nothing", "C:\\m\\x", true), kXErrFailed);
 }
 
-TEST_F(Files, ShellCopyMoveAndDelete)
-{
+TEST_F(Files, ShellCopyMoveAndDelete) {
     Write("C:\\s\\tree\\a.txt", "a");
     Write("C:\\s\\tree\\sub\\b.png", "b");
     Write("C:\\s\\tree\\c.png", "c");
@@ -357,25 +339,32 @@ TEST_F(Files, ShellCopyMoveAndDelete)
     EXPECT_TRUE(fs::exists(Host("C:\\s\\tree\\a.txt")));
 }
 
-TEST(FileNames, Validate)
-{
+TEST(FileNames, Validate) {
     struct Case {
         std::string name;
         int32 expected;
     };
     const Case cases[] = {
-        {"good name.txt", 0}, {"", 1},          {std::string(255, 'a'), 0}, {std::string(256, 'a'), 2},
-        {"a|b", 3},           {"a\"b", 3},      {"a*b", 3},                 {"a/b", 3},
-        {"a:b", 3},           {"a<b", 3},       {"a>b", 3},                 {"a?b", 3},
-        {"a\\b", 3},          {"#%&'.,;[]", 0},
+        {"good name.txt", 0},
+        {"", 1},
+        {std::string(255, 'a'), 0},
+        {std::string(256, 'a'), 2},
+        {"a|b", 3},
+        {"a\"b", 3},
+        {"a*b", 3},
+        {"a/b", 3},
+        {"a:b", 3},
+        {"a<b", 3},
+        {"a>b", 3},
+        {"a?b", 3},
+        {"a\\b", 3},
+        {"#%&'.,;[]", 0},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(XValidateFileName(c.name.c_str()), c.expected) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(XValidateFileName(c.name.c_str()), c.expected) << c.name;
     EXPECT_EQ(XValidateFileName(nullptr), 1);
 }
 
-TEST_F(Files, DrivesAndRootListing)
-{
+TEST_F(Files, DrivesAndRootListing) {
     const fs::path usb = th::test::MakeTempDir("usb");
     const fs::path cd = th::test::MakeTempDir("cd");
     {
@@ -407,8 +396,7 @@ TEST_F(Files, DrivesAndRootListing)
     }
 }
 
-TEST_F(Files, FolderListingSortsFiltersAndSkipsHidden)
-{
+TEST_F(Files, FolderListingSortsFiltersAndSkipsHidden) {
     for (const char* name : {"b.png", "A.png", "c.PNG", "d.txt", ".hidden.png", "noext"})
         Write(std::string("C:\\list\\") + name, "x");
     fs::create_directories(Host("C:\\list\\Folder"));
@@ -465,11 +453,9 @@ TEST_F(Files, FolderListingSortsFiltersAndSkipsHidden)
 namespace {
 
 // Names in a host folder, sorted.
-std::vector<std::string> Names(const fs::path& folder)
-{
+std::vector<std::string> Names(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -478,16 +464,14 @@ std::vector<std::string> Names(const fs::path& folder)
 // (EFBIG) as they would on a full disk.
 class FileSizeLimit {
 public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
+    explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &saved_);
         oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
         rlimit lowered = saved_;
         lowered.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &lowered);
     }
-    ~FileSizeLimit()
-    {
+    ~FileSizeLimit() {
         setrlimit(RLIMIT_FSIZE, &saved_);
         std::signal(SIGXFSZ, oldHandler_);
     }
@@ -499,8 +483,7 @@ private:
 
 }  // namespace
 
-TEST_F(Files, TextFilesAreReplacedWholeOrNotAtAll)
-{
+TEST_F(Files, TextFilesAreReplacedWholeOrNotAtAll) {
     const fs::path folder = Host("C:\\Prefs");
     fs::create_directories(folder);
     const std::string path = "C:\\Prefs\\prefs.txt";

@@ -12,8 +12,7 @@
 
 namespace {
 
-std::string Number(double value, int32 decimals, bool trim)
-{
+std::string Number(double value, int32 decimals, bool trim) {
     XString out;
     FormatNumber(&out, value, decimals, trim);
     return out.CStr();
@@ -24,17 +23,15 @@ std::string Number(double value, int32 decimals, bool trim)
 class SampleProvider : public XPropertyProvider {
 public:
     int32 PropertyCount() override { return 6; }
-    uint8 PropertyInfo(int32 id, XString* name) override
-    {
-        if (name)
-            name->Format("p%d", id);
+    uint8 PropertyInfo(int32 id, XString* name) override {
+        if (name) name->Format("p%d", id);
         switch (id) {
-        case 1: return kXPropBool;
-        case 2: return kXPropInt;
-        case 3: return kXPropFloat;
-        case 4: return kXPropDouble;
-        case 6: return 9;
-        default: return kXPropNone;
+            case 1: return kXPropBool;
+            case 2: return kXPropInt;
+            case 3: return kXPropFloat;
+            case 4: return kXPropDouble;
+            case 6: return 9;
+            default: return kXPropNone;
         }
     }
     bool BoolValue(int32, int32) override { return flag; }
@@ -45,8 +42,7 @@ public:
 };
 
 struct Recorder : XPropertyListener {
-    void PropertiesChanged(XPropertyProvider* provider, int32 property) override
-    {
+    void PropertiesChanged(XPropertyProvider* provider, int32 property) override {
         calls.push_back({provider, property});
     }
     std::vector<std::pair<XPropertyProvider*, int32>> calls;
@@ -54,8 +50,7 @@ struct Recorder : XPropertyListener {
 
 }  // namespace
 
-TEST(Formatters, FormatNumberGroupsTrimsAndSigns)
-{
+TEST(Formatters, FormatNumberGroupsTrimsAndSigns) {
     struct Case {
         double value;
         int32 decimals;
@@ -70,19 +65,17 @@ TEST(Formatters, FormatNumberGroupsTrimsAndSigns)
         {1.25, 4, true, "1.25"},
         {1.2345, 4, true, "1.2345"},
         {1.25, 4, false, "1.2500"},
-        {1.5, 2, true, "1.50"},          // trimming only past the second decimal
+        {1.5, 2, true, "1.50"},           // trimming only past the second decimal
         {1234.5, 12, false, "1,234.50"},  // out-of-range decimals mean 2
         {1234.5, -1, false, "1,234.50"},
         {0.0, 2, false, "0.00"},
         {-5, 0, false, "-5"},
         {12345678.0, 3, true, "12,345,678.00"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Number(c.value, c.decimals, c.trim), c.text) << c.value << " " << c.decimals;
+    for (const Case& c : cases) EXPECT_EQ(Number(c.value, c.decimals, c.trim), c.text) << c.value << " " << c.decimals;
 }
 
-TEST(Formatters, ProviderValueTextFollowsTheKind)
-{
+TEST(Formatters, ProviderValueTextFollowsTheKind) {
     SampleProvider p;
     XString text;
     struct Case {
@@ -105,8 +98,7 @@ TEST(Formatters, ProviderValueTextFollowsTheKind)
     EXPECT_EQ(base.PropertyAccess(1), 1);
 }
 
-TEST(Formatters, ProvidersRegisterByLowerCasedNameOnce)
-{
+TEST(Formatters, ProvidersRegisterByLowerCasedNameOnce) {
     XPropertyProvider first, second;
     first.Register("Mixer_Load");
     EXPECT_STREQ(first.ProviderName(), "mixer_load");
@@ -121,8 +113,7 @@ TEST(Formatters, ProvidersRegisterByLowerCasedNameOnce)
     EXPECT_EQ(FindPropertyProvider("nobody"), nullptr);
 }
 
-TEST(Formatters, DestroyedProviderLeavesTheRegistry)
-{
+TEST(Formatters, DestroyedProviderLeavesTheRegistry) {
     {
         XPropertyProvider temporary;
         temporary.Register("short_lived");
@@ -131,8 +122,7 @@ TEST(Formatters, DestroyedProviderLeavesTheRegistry)
     EXPECT_EQ(FindPropertyProvider("short_lived"), nullptr);
 }
 
-TEST(Formatters, ListenersAreToldInOrder)
-{
+TEST(Formatters, ListenersAreToldInOrder) {
     XPropertyProvider p;
     Recorder a, b;
     p.AddListener(&a);
@@ -147,8 +137,7 @@ TEST(Formatters, ListenersAreToldInOrder)
     EXPECT_EQ(b.calls[1].second, 3);
 }
 
-TEST(Formatters, DisplayCallbacks)
-{
+TEST(Formatters, DisplayCallbacks) {
     EXPECT_STREQ(FormatEqType(nullptr, 0.0, nullptr), "Low Shelf");
     EXPECT_STREQ(FormatEqType(nullptr, 2.9, nullptr), "Peaking");
     EXPECT_STREQ(FormatEqType(nullptr, 6.0, nullptr), "Band Stop");
@@ -167,7 +156,7 @@ TEST(Formatters, DisplayCallbacks)
     EXPECT_STREQ(FormatFrontRearPan(nullptr, 0.5, nullptr), "C");
     EXPECT_STREQ(FormatFrontRearPan(nullptr, 1.0, nullptr), "F 50");
     EXPECT_STREQ(FormatFrontRearPan(nullptr, 0.0, nullptr), "R 49");  // 0.475f is just below 0.475
-    EXPECT_STREQ(FormatFrontRearPan(nullptr, 0.475, nullptr), "C");  // the float threshold
+    EXPECT_STREQ(FormatFrontRearPan(nullptr, 0.475, nullptr), "C");   // the float threshold
     EXPECT_STREQ(FormatFrontRearPan(nullptr, 0.6, nullptr), "F 7");
 
     EXPECT_STREQ(FormatListEntry(nullptr, 0.0, nullptr), "error");
@@ -178,13 +167,11 @@ TEST(Formatters, DisplayCallbacks)
     FormatterNameList().MakeEmpty();
 }
 
-TEST(Formatters, CompRatioTableAndStepMap)
-{
+TEST(Formatters, CompRatioTableAndStepMap) {
     EXPECT_FLOAT_EQ(CompRatioTableEntry(0), 1.0f);
     EXPECT_FLOAT_EQ(CompRatioTableEntry(1), static_cast<float>(1.0 + 2.0 / 1001.0));
     EXPECT_FLOAT_EQ(CompRatioTableEntry(1000), 20.0f);
-    for (int32 i = 1; i < kCompRatioSteps; ++i)
-        ASSERT_LT(CompRatioTableEntry(i - 1), CompRatioTableEntry(i)) << i;
+    for (int32 i = 1; i < kCompRatioSteps; ++i) ASSERT_LT(CompRatioTableEntry(i - 1), CompRatioTableEntry(i)) << i;
 
     double value = 1.0;
     uint32 step = 77;
@@ -207,14 +194,11 @@ TEST(Formatters, CompRatioTableAndStepMap)
     EXPECT_DOUBLE_EQ(value, 1.0);
 }
 
-TEST(Formatters, DspPoolHasItsCapacities)
-{
+TEST(Formatters, DspPoolHasItsCapacities) {
     DspPool& pool = TheDspPool();
     EXPECT_STREQ(pool.Name(), "DspPool");
     const int32 capacities[] = {256, 192, 96, 64, 48, 24, 64, 48, 24};
-    for (int32 i = 0; i < DspPool::kCapacities; ++i)
-        EXPECT_EQ(pool.Capacity(i), capacities[i]);
-    for (int32 i = 0; i < DspPool::kCounters; ++i)
-        EXPECT_EQ(pool.Counter(i), 0);
+    for (int32 i = 0; i < DspPool::kCapacities; ++i) EXPECT_EQ(pool.Capacity(i), capacities[i]);
+    for (int32 i = 0; i < DspPool::kCounters; ++i) EXPECT_EQ(pool.Counter(i), 0);
     EXPECT_DOUBLE_EQ(pool.Param(0).Max(), 1.0);
 }

@@ -11,8 +11,7 @@ namespace {
 struct FakeSource : XInputSource {
     XPoint MousePosition() override { return position; }
     bool IsMouseButtonDown(int32 button) override { return button == 1 ? left : right; }
-    bool IsKeyDown(XModifierKey key) override
-    {
+    bool IsKeyDown(XModifierKey key) override {
         return (key == XModifierKey::Shift && shift) || (key == XModifierKey::Alt && alt) ||
                (key == XModifierKey::Control && control);
     }
@@ -27,8 +26,7 @@ struct SourceScope {
 
 }  // namespace
 
-TEST(InputState, NoSourceMeansNothingHeld)
-{
+TEST(InputState, NoSourceMeansNothingHeld) {
     EXPECT_EQ(GetMouseButtons(), 0);
     EXPECT_EQ(GetMousePosition(), XPoint(0, 0));
     EXPECT_FALSE(IsShiftDown());
@@ -36,8 +34,7 @@ TEST(InputState, NoSourceMeansNothingHeld)
     EXPECT_FALSE(IsControlDown());
 }
 
-TEST(InputState, MouseButtonsRightFirst)
-{
+TEST(InputState, MouseButtonsRightFirst) {
     FakeSource source;
     SourceScope scope(&source);
     struct Case {
@@ -53,8 +50,7 @@ TEST(InputState, MouseButtonsRightFirst)
     EXPECT_EQ(GetMousePosition(), XPoint(640, 480));
 }
 
-TEST(InputState, ParameterStandsInForTheKey)
-{
+TEST(InputState, ParameterStandsInForTheKey) {
     FakeSource source;
     SourceScope scope(&source);
     XNumericParam shift;
@@ -72,8 +68,7 @@ TEST(InputState, ParameterStandsInForTheKey)
     EXPECT_TRUE(IsControlDown());
 }
 
-TEST(InputState, ParameterRegisteredLaterIsFoundAndAGoneOneIsForgotten)
-{
+TEST(InputState, ParameterRegisteredLaterIsFoundAndAGoneOneIsForgotten) {
     EXPECT_FALSE(IsAltDown());
     {
         XNumericParam alt;
@@ -84,8 +79,7 @@ TEST(InputState, ParameterRegisteredLaterIsFoundAndAGoneOneIsForgotten)
     EXPECT_FALSE(IsAltDown());  // the destroyed parameter is not read again
 }
 
-TEST(InputState, RectangleValues)
-{
+TEST(InputState, RectangleValues) {
     XRect empty;
     EXPECT_FALSE(empty.IsValid());
     XRect r(10, 20, 30, 40);

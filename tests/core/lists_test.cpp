@@ -14,7 +14,9 @@
 
 namespace {
 
-void* P(uintptr_t v) { return reinterpret_cast<void*>(v); }
+void* P(uintptr_t v) {
+    return reinterpret_cast<void*>(v);
+}
 
 std::vector<uintptr_t> Items(const XObjectList& l) {
     std::vector<uintptr_t> out;
@@ -187,7 +189,8 @@ int gCalls = 0;
 
 int16 CompareValues(int32 i, int32 j) {
     ++gCalls;
-    return int16(gValues[size_t(i - 1)] < gValues[size_t(j - 1)] ? -1 : gValues[size_t(i - 1)] > gValues[size_t(j - 1)]);
+    return int16(gValues[size_t(i - 1)] < gValues[size_t(j - 1)] ? -1
+                                                                 : gValues[size_t(i - 1)] > gValues[size_t(j - 1)]);
 }
 
 void SwapValues(int32 i, int32 j) {
@@ -199,7 +202,9 @@ class VectorSorter : public XSorter {
 public:
     std::vector<int> v;  // position p is v[p]; v[0] unused
     void Swap(int32 i, int32 j) override { std::swap(v[size_t(i)], v[size_t(j)]); }
-    int16 Compare(int32 i, int32 j) override { return int16((v[size_t(i)] > v[size_t(j)]) - (v[size_t(i)] < v[size_t(j)])); }
+    int16 Compare(int32 i, int32 j) override {
+        return int16((v[size_t(i)] > v[size_t(j)]) - (v[size_t(i)] < v[size_t(j)]));
+    }
 };
 
 }  // namespace
@@ -219,7 +224,7 @@ TEST(QuickSortTest, SortsLikeStdSort) {
         int n;
         int range;
     };
-    const Shape shapes[] = {{"two", 2, 10},         {"small", 9, 100},     {"random", 1000, 1000000},
+    const Shape shapes[] = {{"two", 2, 10},          {"small", 9, 100},     {"random", 1000, 1000000},
                             {"duplicates", 1000, 3}, {"all equal", 500, 1}, {"wide", 5000, 50}};
     for (const Shape& s : shapes) {
         SCOPED_TRACE(s.name);

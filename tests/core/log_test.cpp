@@ -18,8 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& p)
-{
+std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -27,17 +26,14 @@ std::string ReadAll(const fs::path& p)
 }
 
 // Splits at CR LF; false when a line ends otherwise.
-bool SplitCrLf(const std::string& text, std::vector<std::string>& lines)
-{
+bool SplitCrLf(const std::string& text, std::vector<std::string>& lines) {
     lines.clear();
     size_t pos = 0;
     while (pos < text.size()) {
         const size_t end = text.find("\r\n", pos);
-        if (end == std::string::npos)
-            return false;
+        if (end == std::string::npos) return false;
         const std::string line = text.substr(pos, end - pos);
-        if (line.find('\n') != std::string::npos || line.find('\r') != std::string::npos)
-            return false;
+        if (line.find('\n') != std::string::npos || line.find('\r') != std::string::npos) return false;
         lines.push_back(line);
         pos = end + 2;
     }
@@ -51,13 +47,12 @@ const std::regex kClosing(R"(Closing Log on \d{1,2}/\d{1,2}/\d{4} \d{1,2}:\d{1,2
 }  // namespace
 
 // Runs first in this program: nothing has opened a log yet.
-TEST(Log, LinesBeforeTheLogOpensFollowTheBanner)
-{
+TEST(Log, LinesBeforeTheLogOpensFollowTheBanner) {
     LogPrintf("early %d", 1);
     LogPrintfTo(kLogMain, "early %s", "two");
     LogPrintf("%s", "");  // an empty line text is still a line
     const char* empty = "";
-    LogPrintf(empty);     // an empty format is nothing
+    LogPrintf(empty);  // an empty format is nothing
     ASSERT_NE(OpenFrameworkLog(), nullptr);
     LogPrintf("after");
     CloseFrameworkLog();
@@ -79,8 +74,7 @@ TEST(Log, LinesBeforeTheLogOpensFollowTheBanner)
     EXPECT_EQ(MainLog(), nullptr);
 }
 
-TEST(Log, StartAndStopWriteFiveLinesAndTruncate)
-{
+TEST(Log, StartAndStopWriteFiveLinesAndTruncate) {
     {
         std::ofstream old("log.txt");
         old << "from the last run\n";
@@ -104,8 +98,7 @@ TEST(Log, StartAndStopWriteFiveLinesAndTruncate)
     EXPECT_TRUE(std::regex_match(lines[4], kClosing));
 }
 
-TEST(Log, OpenLogVariants)
-{
+TEST(Log, OpenLogVariants) {
     EXPECT_EQ(OpenLog(true, "disabled.txt", true), nullptr);
     EXPECT_FALSE(fs::exists("disabled.txt"));
 
@@ -137,8 +130,7 @@ TEST(Log, OpenLogVariants)
     EXPECT_FALSE(fs::exists("no"));
 }
 
-TEST(Log, LongLinesAreCut)
-{
+TEST(Log, LongLinesAreCut) {
     XLog* log = OpenLog(false, "long.txt", true);
     SetCurrentLog(log);
     const std::string big(10000, 'q');
@@ -153,8 +145,7 @@ TEST(Log, LongLinesAreCut)
     EXPECT_EQ(lines[5], "debug line");
 }
 
-TEST(Log, ThreadsLoggingAtOnceNeverTearLines)
-{
+TEST(Log, ThreadsLoggingAtOnceNeverTearLines) {
     XLog* log = OpenLog(false, "threads.txt", true);
     SetCurrentLog(log);
     constexpr int kThreads = 8;
@@ -173,8 +164,7 @@ TEST(Log, ThreadsLoggingAtOnceNeverTearLines)
             }
         });
     }
-    for (std::thread& th : threads)
-        th.join();
+    for (std::thread& th : threads) th.join();
     SetCurrentLog(nullptr);
     CloseLog(log);
 
@@ -192,14 +182,12 @@ TEST(Log, ThreadsLoggingAtOnceNeverTearLines)
     }
 }
 
-TEST(Log, CloseWhileOtherThreadsLogIsSafe)
-{
+TEST(Log, CloseWhileOtherThreadsLogIsSafe) {
     for (int round = 0; round < 20; ++round) {
         XLog* log = OpenLog(false, "race.txt", true);
         SetCurrentLog(log);
         std::thread writer([] {
-            for (int i = 0; i < 200; ++i)
-                LogPrintf("racing %d", i);
+            for (int i = 0; i < 200; ++i) LogPrintf("racing %d", i);
         });
         CloseLog(log);  // the writer's later lines are dropped, never written to a freed log
         writer.join();
@@ -207,8 +195,7 @@ TEST(Log, CloseWhileOtherThreadsLogIsSafe)
     }
 }
 
-TEST(Stopwatch, MeasuresMicroseconds)
-{
+TEST(Stopwatch, MeasuresMicroseconds) {
     SetCpuClockMhz(0);
     XStopwatch zero;
     EXPECT_EQ(zero.ElapsedMicros(), 0xFFFFFFFFu);
@@ -227,8 +214,7 @@ TEST(Stopwatch, MeasuresMicroseconds)
     EXPECT_LT(watch.ElapsedMicros(), 15000u);
 }
 
-TEST(SystemServices, FoldersHostAndColours)
-{
+TEST(SystemServices, FoldersHostAndColours) {
     EXPECT_STREQ(GetSystemFolder(), "");
     SetSystemFolder("C:\\Program Files\\Inkrail\\System");
     EXPECT_STREQ(GetSystemFolder(), "C:\\Program Files\\Inkrail\\System");

@@ -27,152 +27,152 @@ namespace {
 constexpr int kBatch = 1000;
 
 void BM_LooperSameThread(benchmark::State& state) {
-  XLooper looper("bench");
-  CountingHandler handler;
-  looper.AddHandler(&handler);
-  for (auto _ : state) {
-    for (int i = 0; i < kBatch; ++i) {
-      XMessage m(1000);
-      m.AddInt32("value", i);
-      handler.PostMessage(&m);
+    XLooper looper("bench");
+    CountingHandler handler;
+    looper.AddHandler(&handler);
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) {
+            XMessage m(1000);
+            m.AddInt32("value", i);
+            handler.PostMessage(&m);
+        }
+        looper.DispatchOnce(false);
     }
-    looper.DispatchOnce(false);
-  }
-  if (handler.counter.Count() != int64_t(state.iterations()) * kBatch) state.SkipWithError("lost messages");
-  state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
+    if (handler.counter.Count() != int64_t(state.iterations()) * kBatch) state.SkipWithError("lost messages");
+    state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
 }
 BENCHMARK(BM_LooperSameThread);
 
 void BM_LooperCrossThread(benchmark::State& state) {
-  XLooper looper("bench-thread");
-  CountingHandler handler;
-  looper.AddHandler(&handler);
-  looper.Run();
-  int64_t sent = 0;
-  for (auto _ : state) {
-    sent += kBatch;
-    handler.counter.Expect(sent);
-    for (int i = 0; i < kBatch; ++i) {
-      XMessage m(1000);
-      m.AddInt32("value", i);
-      handler.PostMessage(&m);
+    XLooper looper("bench-thread");
+    CountingHandler handler;
+    looper.AddHandler(&handler);
+    looper.Run();
+    int64_t sent = 0;
+    for (auto _ : state) {
+        sent += kBatch;
+        handler.counter.Expect(sent);
+        for (int i = 0; i < kBatch; ++i) {
+            XMessage m(1000);
+            m.AddInt32("value", i);
+            handler.PostMessage(&m);
+        }
+        handler.counter.Wait();
     }
-    handler.counter.Wait();
-  }
-  looper.StopThread();
-  state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
+    looper.StopThread();
+    state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
 }
 BENCHMARK(BM_LooperCrossThread)->UseRealTime();
 
 #ifdef TH_BENCH_QT
 
 QCoreApplication* App() {
-  static int argc = 1;
-  static char name[] = "looper_bench";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* app = new QCoreApplication(argc, argv);
-  return app;
+    static int argc = 1;
+    static char name[] = "looper_bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    return app;
 }
 
 const QEvent::Type kBenchEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 class ValueEvent : public QEvent {
- public:
-  explicit ValueEvent(int v) : QEvent(kBenchEvent), value(v) {}
-  int value;
+public:
+    explicit ValueEvent(int v) : QEvent(kBenchEvent), value(v) {}
+    int value;
 };
 
 class CountingObject : public QObject {
- public:
-  bool event(QEvent* e) override {
-    if (e->type() == kBenchEvent) {
-      sum += static_cast<ValueEvent*>(e)->value;
-      counter.Hit();
-      return true;
+public:
+    bool event(QEvent* e) override {
+        if (e->type() == kBenchEvent) {
+            sum += static_cast<ValueEvent*>(e)->value;
+            counter.Hit();
+            return true;
+        }
+        return QObject::event(e);
     }
-    return QObject::event(e);
-  }
-  Counter counter;
-  int64_t sum = 0;
+    Counter counter;
+    int64_t sum = 0;
 };
 
 void BM_QtSameThread(benchmark::State& state) {
-  App();
-  CountingObject receiver;
-  for (auto _ : state) {
-    for (int i = 0; i < kBatch; ++i) QCoreApplication::postEvent(&receiver, new ValueEvent(i));
-    QCoreApplication::processEvents();
-  }
-  if (receiver.counter.Count() != int64_t(state.iterations()) * kBatch) state.SkipWithError("lost events");
-  state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
+    App();
+    CountingObject receiver;
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) QCoreApplication::postEvent(&receiver, new ValueEvent(i));
+        QCoreApplication::processEvents();
+    }
+    if (receiver.counter.Count() != int64_t(state.iterations()) * kBatch) state.SkipWithError("lost events");
+    state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
 }
 BENCHMARK(BM_QtSameThread);
 
 void BM_QtCrossThread(benchmark::State& state) {
-  App();
-  QThread thread;
-  auto* receiver = new CountingObject;
-  receiver->moveToThread(&thread);
-  thread.start();
-  int64_t sent = 0;
-  for (auto _ : state) {
-    sent += kBatch;
-    receiver->counter.Expect(sent);
-    for (int i = 0; i < kBatch; ++i) QCoreApplication::postEvent(receiver, new ValueEvent(i));
-    receiver->counter.Wait();
-  }
-  thread.quit();
-  thread.wait();
-  delete receiver;
-  state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
+    App();
+    QThread thread;
+    auto* receiver = new CountingObject;
+    receiver->moveToThread(&thread);
+    thread.start();
+    int64_t sent = 0;
+    for (auto _ : state) {
+        sent += kBatch;
+        receiver->counter.Expect(sent);
+        for (int i = 0; i < kBatch; ++i) QCoreApplication::postEvent(receiver, new ValueEvent(i));
+        receiver->counter.Wait();
+    }
+    thread.quit();
+    thread.wait();
+    delete receiver;
+    state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
 }
 BENCHMARK(BM_QtCrossThread)->UseRealTime();
 
 #endif  // TH_BENCH_QT
 
 XMessage MessageOf(int fields) {
-  XMessage m(2000);
-  for (int i = 0; i < fields; ++i) {
-    const std::string name = "field" + std::to_string(i);
-    switch (i % 4) {
-      case 0: m.AddInt32(name.c_str(), i); break;
-      case 1: m.AddString(name.c_str(), "some text"); break;
-      case 2: m.AddRect(name.c_str(), XRect(i, i, i + 10, i + 10)); break;
-      default: m.AddFloat(name.c_str(), float(i)); break;
+    XMessage m(2000);
+    for (int i = 0; i < fields; ++i) {
+        const std::string name = "field" + std::to_string(i);
+        switch (i % 4) {
+            case 0: m.AddInt32(name.c_str(), i); break;
+            case 1: m.AddString(name.c_str(), "some text"); break;
+            case 2: m.AddRect(name.c_str(), XRect(i, i, i + 10, i + 10)); break;
+            default: m.AddFloat(name.c_str(), float(i)); break;
+        }
     }
-  }
-  return m;
+    return m;
 }
 
 // Seconds per field (shown with an SI prefix: "4.2n" is 4.2 ns).
 void PerField(benchmark::State& state, int fields) {
-  state.counters["time_per_field"] = benchmark::Counter(
-      double(fields), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time_per_field"] =
+        benchmark::Counter(double(fields), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_Flatten(benchmark::State& state) {
-  const int fields = int(state.range(0));
-  const XMessage m = MessageOf(fields);
-  std::vector<uint8> buffer(m.FlattenedSize());
-  for (auto _ : state) {
-    m.Flatten(buffer.data(), uint32(buffer.size()));
-    benchmark::DoNotOptimize(buffer.data());
-  }
-  PerField(state, fields);
+    const int fields = int(state.range(0));
+    const XMessage m = MessageOf(fields);
+    std::vector<uint8> buffer(m.FlattenedSize());
+    for (auto _ : state) {
+        m.Flatten(buffer.data(), uint32(buffer.size()));
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    PerField(state, fields);
 }
 BENCHMARK(BM_Flatten)->Arg(5)->Arg(50)->Arg(500);
 
 void BM_Unflatten(benchmark::State& state) {
-  const int fields = int(state.range(0));
-  const XMessage m = MessageOf(fields);
-  std::vector<uint8> buffer(m.FlattenedSize());
-  m.Flatten(buffer.data(), uint32(buffer.size()));
-  for (auto _ : state) {
-    XMessage back;
-    if (back.Unflatten(buffer.data(), buffer.size()) != 0) state.SkipWithError("unflatten failed");
-    benchmark::DoNotOptimize(back.FlattenedSize());
-  }
-  PerField(state, fields);
+    const int fields = int(state.range(0));
+    const XMessage m = MessageOf(fields);
+    std::vector<uint8> buffer(m.FlattenedSize());
+    m.Flatten(buffer.data(), uint32(buffer.size()));
+    for (auto _ : state) {
+        XMessage back;
+        if (back.Unflatten(buffer.data(), buffer.size()) != 0) state.SkipWithError("unflatten failed");
+        benchmark::DoNotOptimize(back.FlattenedSize());
+    }
+    PerField(state, fields);
 }
 BENCHMARK(BM_Unflatten)->Arg(5)->Arg(50)->Arg(500);
 

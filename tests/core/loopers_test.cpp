@@ -24,585 +24,587 @@ using namespace std::chrono_literals;
 
 // What a handler saw, in order, safe to read from the test thread.
 struct Record {
-  int32 what;
-  int32 value;
-  bool echo;
-  uint32 thread;
-  int32 items;
+    int32 what;
+    int32 value;
+    bool echo;
+    uint32 thread;
+    int32 items;
 };
 
 class Journal {
- public:
-  void Add(const Record& r) {
-    std::lock_guard<std::mutex> g(fLock);
-    fRecords.push_back(r);
-    fChanged.notify_all();
-  }
-  std::vector<Record> Snapshot() {
-    std::lock_guard<std::mutex> g(fLock);
-    return fRecords;
-  }
-  size_t Size() {
-    std::lock_guard<std::mutex> g(fLock);
-    return fRecords.size();
-  }
-  // Waits until at least n records are there (up to a generous bound).
-  bool WaitFor(size_t n, std::chrono::milliseconds bound = 30000ms) {
-    std::unique_lock<std::mutex> g(fLock);
-    return fChanged.wait_for(g, bound, [&] { return fRecords.size() >= n; });
-  }
+public:
+    void Add(const Record& r) {
+        std::lock_guard<std::mutex> g(fLock);
+        fRecords.push_back(r);
+        fChanged.notify_all();
+    }
+    std::vector<Record> Snapshot() {
+        std::lock_guard<std::mutex> g(fLock);
+        return fRecords;
+    }
+    size_t Size() {
+        std::lock_guard<std::mutex> g(fLock);
+        return fRecords.size();
+    }
+    // Waits until at least n records are there (up to a generous bound).
+    bool WaitFor(size_t n, std::chrono::milliseconds bound = 30000ms) {
+        std::unique_lock<std::mutex> g(fLock);
+        return fChanged.wait_for(g, bound, [&] { return fRecords.size() >= n; });
+    }
 
- private:
-  std::mutex fLock;
-  std::condition_variable fChanged;
-  std::vector<Record> fRecords;
+private:
+    std::mutex fLock;
+    std::condition_variable fChanged;
+    std::vector<Record> fRecords;
 };
 
 class Recorder : public XHandler {
- public:
-  explicit Recorder(const char* name = "recorder") : XHandler(name) {}
-  void MessageReceived(XMessage* m) override {
-    journal.Add({m->what, m->GetInt32("value"), m->GetBool("isEcho"), CurrentThreadId(),
-                 m->CountItems(kXTypeBool, "isEcho")});
-    if (m->what == kXMsgParamChange) {
-      hadUserData = m->CountItems(kXTypeInt32, "userData") > 0;
-      XHandler::MessageReceived(m);
+public:
+    explicit Recorder(const char* name = "recorder") : XHandler(name) {}
+    void MessageReceived(XMessage* m) override {
+        journal.Add({m->what, m->GetInt32("value"), m->GetBool("isEcho"), CurrentThreadId(),
+                     m->CountItems(kXTypeBool, "isEcho")});
+        if (m->what == kXMsgParamChange) {
+            hadUserData = m->CountItems(kXTypeInt32, "userData") > 0;
+            XHandler::MessageReceived(m);
+        }
     }
-  }
-  void HandlePulse(int32 code) override { pulses.Add({code, 0, false, CurrentThreadId(), 0}); }
-  void ParamChanged(int32 code, XParam* source, int32 userData) override {
-    params.Add({code, userData, false, CurrentThreadId(), 0});
-    lastSource = source;
-  }
-  Journal journal;
-  Journal pulses;
-  Journal params;
-  std::atomic<XParam*> lastSource{nullptr};
-  std::atomic<bool> hadUserData{false};
+    void HandlePulse(int32 code) override { pulses.Add({code, 0, false, CurrentThreadId(), 0}); }
+    void ParamChanged(int32 code, XParam* source, int32 userData) override {
+        params.Add({code, userData, false, CurrentThreadId(), 0});
+        lastSource = source;
+    }
+    Journal journal;
+    Journal pulses;
+    Journal params;
+    std::atomic<XParam*> lastSource{nullptr};
+    std::atomic<bool> hadUserData{false};
 };
 
 // A looper that records what reaches its own MessageReceived.
 class RecordingLooper : public XLooper {
- public:
-  explicit RecordingLooper(const char* name = "recording", bool allowQuit = true)
-      : XLooper(name), fAllowQuit(allowQuit) {}
-  ~RecordingLooper() override {
-    StopThread();
-    if (destroyed != nullptr) *destroyed = true;
-  }
-  void MessageReceived(XMessage* m) override {
-    journal.Add({m->what, m->GetInt32("value"), m->GetBool("isEcho"), CurrentThreadId(), 0});
-    XLooper::MessageReceived(m);
-  }
-  bool QuitRequested() override { return fAllowQuit; }
-  void ThreadInit() override {
-    XLooper::ThreadInit();
-    if (threadId != nullptr) *threadId = CurrentThreadId();
-  }
-  Journal journal;
-  std::atomic<bool>* destroyed = nullptr;
-  std::atomic<uint32>* threadId = nullptr;  // set on the looper's thread when it starts
+public:
+    explicit RecordingLooper(const char* name = "recording", bool allowQuit = true)
+        : XLooper(name), fAllowQuit(allowQuit) {}
+    ~RecordingLooper() override {
+        StopThread();
+        if (destroyed != nullptr) *destroyed = true;
+    }
+    void MessageReceived(XMessage* m) override {
+        journal.Add({m->what, m->GetInt32("value"), m->GetBool("isEcho"), CurrentThreadId(), 0});
+        XLooper::MessageReceived(m);
+    }
+    bool QuitRequested() override { return fAllowQuit; }
+    void ThreadInit() override {
+        XLooper::ThreadInit();
+        if (threadId != nullptr) *threadId = CurrentThreadId();
+    }
+    Journal journal;
+    std::atomic<bool>* destroyed = nullptr;
+    std::atomic<uint32>* threadId = nullptr;  // set on the looper's thread when it starts
 
- private:
-  bool fAllowQuit;
+private:
+    bool fAllowQuit;
 };
 
 XResult Post(XHandler* h, int32 what, int32 value = 0) {
-  XMessage m(what);
-  m.AddInt32("value", value);
-  return h->PostMessage(&m);
+    XMessage m(what);
+    m.AddInt32("value", value);
+    return h->PostMessage(&m);
 }
 
 // Fake milliseconds for pulse tests.
 std::atomic<uint32> gFakeNow{0};
-uint32 FakeNow() { return gFakeNow.load(); }
+uint32 FakeNow() {
+    return gFakeNow.load();
+}
 
 class FakeClock {
- public:
-  explicit FakeClock(uint32 start) {
-    gFakeNow = start;
-    XLooper::SetTickSource(&FakeNow);
-  }
-  ~FakeClock() { XLooper::SetTickSource(nullptr); }
-  void Advance(uint32 ms) { gFakeNow += ms; }
+public:
+    explicit FakeClock(uint32 start) {
+        gFakeNow = start;
+        XLooper::SetTickSource(&FakeNow);
+    }
+    ~FakeClock() { XLooper::SetTickSource(nullptr); }
+    void Advance(uint32 ms) { gFakeNow += ms; }
 };
 
 std::vector<int32> Codes(Journal& j) {
-  std::vector<int32> codes;
-  for (const auto& r : j.Snapshot()) codes.push_back(r.what);
-  return codes;
+    std::vector<int32> codes;
+    for (const auto& r : j.Snapshot()) codes.push_back(r.what);
+    return codes;
 }
 
 // --- delivery on the driving thread ---
 
 TEST(Loopers, MessagesReachTheirHandlerOrTheLooperItself) {
-  RecordingLooper looper("deliver");
-  Recorder handler;
-  looper.AddHandler(&handler);
-  EXPECT_EQ(handler.Looper(), &looper);
-  EXPECT_EQ(looper.FindHandler(handler.Token()), &handler);
+    RecordingLooper looper("deliver");
+    Recorder handler;
+    looper.AddHandler(&handler);
+    EXPECT_EQ(handler.Looper(), &looper);
+    EXPECT_EQ(looper.FindHandler(handler.Token()), &handler);
 
-  Post(&handler, 1, 10);
-  Post(&looper, 2, 20);
-  XMessage stray(3);
-  stray.PostToPort(looper.PortId(), 999999, -1, -1);  // names no handler of the looper
-  EXPECT_TRUE(looper.DispatchOnce(false));
+    Post(&handler, 1, 10);
+    Post(&looper, 2, 20);
+    XMessage stray(3);
+    stray.PostToPort(looper.PortId(), 999999, -1, -1);  // names no handler of the looper
+    EXPECT_TRUE(looper.DispatchOnce(false));
 
-  auto got = handler.journal.Snapshot();
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].value, 10);
-  EXPECT_EQ(Codes(looper.journal), (std::vector<int32>{2, 3}));
-  EXPECT_EQ(PortCount(looper.PortId()), 0);
+    auto got = handler.journal.Snapshot();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].value, 10);
+    EXPECT_EQ(Codes(looper.journal), (std::vector<int32>{2, 3}));
+    EXPECT_EQ(PortCount(looper.PortId()), 0);
 }
 
 TEST(Loopers, AHandlerOutsideALooperReceivesAtOnce) {
-  Recorder handler;
-  EXPECT_EQ(Post(&handler, 5, 1), kXOk);
-  EXPECT_EQ(handler.journal.Size(), 1u);
-  EXPECT_EQ(handler.PostCode(6), kXOk);
-  EXPECT_EQ(handler.journal.Size(), 2u);
+    Recorder handler;
+    EXPECT_EQ(Post(&handler, 5, 1), kXOk);
+    EXPECT_EQ(handler.journal.Size(), 1u);
+    EXPECT_EQ(handler.PostCode(6), kXOk);
+    EXPECT_EQ(handler.journal.Size(), 2u);
 }
 
 TEST(Loopers, AcceptMessageFiltersPosts) {
-  class Picky : public XLooper {
-   public:
-    Picky() : XLooper("picky") {}
-    bool AcceptMessage(XMessage* m) override { return m->what != 13; }
-  } looper;
-  Recorder handler;
-  looper.AddHandler(&handler);
-  EXPECT_EQ(Post(&handler, 13), kXOk);  // refused, answered 0
-  EXPECT_EQ(Post(&handler, 14), kXOk);
-  EXPECT_EQ(PortCount(looper.PortId()), 1);
-  EXPECT_EQ(looper.PostMessage(nullptr), kXErrFailed);
+    class Picky : public XLooper {
+    public:
+        Picky() : XLooper("picky") {}
+        bool AcceptMessage(XMessage* m) override { return m->what != 13; }
+    } looper;
+    Recorder handler;
+    looper.AddHandler(&handler);
+    EXPECT_EQ(Post(&handler, 13), kXOk);  // refused, answered 0
+    EXPECT_EQ(Post(&handler, 14), kXOk);
+    EXPECT_EQ(PortCount(looper.PortId()), 1);
+    EXPECT_EQ(looper.PostMessage(nullptr), kXErrFailed);
 }
 
 TEST(Loopers, HandlersChainUnhandledMessagesOn) {
-  RecordingLooper looper("chain");
-  XHandler first("first");
-  Recorder second("second");
-  looper.AddHandler(&first);
-  looper.AddHandler(&second);
-  first.InsertNextHandler(&second);
-  Post(&first, 8, 80);
-  looper.DispatchOnce(false);  // first passes it on through the port
-  looper.DispatchOnce(false);
-  ASSERT_EQ(second.journal.Size(), 1u);
-  EXPECT_EQ(second.journal.Snapshot()[0].value, 80);
+    RecordingLooper looper("chain");
+    XHandler first("first");
+    Recorder second("second");
+    looper.AddHandler(&first);
+    looper.AddHandler(&second);
+    first.InsertNextHandler(&second);
+    Post(&first, 8, 80);
+    looper.DispatchOnce(false);  // first passes it on through the port
+    looper.DispatchOnce(false);
+    ASSERT_EQ(second.journal.Size(), 1u);
+    EXPECT_EQ(second.journal.Snapshot()[0].value, 80);
 
-  Recorder third("third");
-  first.InsertNextHandler(&third);
-  EXPECT_EQ(first.NextHandler(), &third);
-  EXPECT_EQ(third.NextHandler(), &second);
-  first.InsertNextHandler(nullptr);
-  EXPECT_EQ(first.NextHandler(), nullptr);
+    Recorder third("third");
+    first.InsertNextHandler(&third);
+    EXPECT_EQ(first.NextHandler(), &third);
+    EXPECT_EQ(third.NextHandler(), &second);
+    first.InsertNextHandler(nullptr);
+    EXPECT_EQ(first.NextHandler(), nullptr);
 }
 
 TEST(Loopers, HandlersAreFoundByNameAndPath) {
-  RecordingLooper looper("PathLooper");
-  Recorder a("Alpha"), b("alpha"), c("Gamma");
-  looper.AddHandler(&a);
-  looper.AddHandler(&b);
-  looper.AddHandler(&c);
-  EXPECT_EQ(looper.FindHandlerByName("ALPHA"), &a);  // lowest token first
-  EXPECT_EQ(looper.FindHandlerByName(""), nullptr);
-  EXPECT_EQ(looper.FindHandlerByName(nullptr), nullptr);
-  EXPECT_EQ(FindLooper("PathLooper"), &looper);
-  EXPECT_EQ(FindLooper("pathlooper"), nullptr);  // looper names are exact
-  XLooper* found = nullptr;
-  EXPECT_EQ(FindHandlerByPath("PathLooper", &found), &looper);
-  EXPECT_EQ(found, &looper);
-  EXPECT_EQ(FindHandlerByPath("PathLooper\\", nullptr), &looper);
-  EXPECT_EQ(FindHandlerByPath("PathLooper\\gamma", nullptr), &c);
-  EXPECT_EQ(FindHandlerByPath("PathLooper\\missing", &found), nullptr);
-  EXPECT_EQ(found, &looper);
-  EXPECT_EQ(FindHandlerByPath("pathlooper\\gamma", &found), nullptr);
-  EXPECT_EQ(found, nullptr);
+    RecordingLooper looper("PathLooper");
+    Recorder a("Alpha"), b("alpha"), c("Gamma");
+    looper.AddHandler(&a);
+    looper.AddHandler(&b);
+    looper.AddHandler(&c);
+    EXPECT_EQ(looper.FindHandlerByName("ALPHA"), &a);  // lowest token first
+    EXPECT_EQ(looper.FindHandlerByName(""), nullptr);
+    EXPECT_EQ(looper.FindHandlerByName(nullptr), nullptr);
+    EXPECT_EQ(FindLooper("PathLooper"), &looper);
+    EXPECT_EQ(FindLooper("pathlooper"), nullptr);  // looper names are exact
+    XLooper* found = nullptr;
+    EXPECT_EQ(FindHandlerByPath("PathLooper", &found), &looper);
+    EXPECT_EQ(found, &looper);
+    EXPECT_EQ(FindHandlerByPath("PathLooper\\", nullptr), &looper);
+    EXPECT_EQ(FindHandlerByPath("PathLooper\\gamma", nullptr), &c);
+    EXPECT_EQ(FindHandlerByPath("PathLooper\\missing", &found), nullptr);
+    EXPECT_EQ(found, &looper);
+    EXPECT_EQ(FindHandlerByPath("pathlooper\\gamma", &found), nullptr);
+    EXPECT_EQ(found, nullptr);
 }
 
 TEST(Loopers, DestroyedHandlersLeaveTheirLooper) {
-  RecordingLooper looper("leave");
-  int32 token;
-  {
-    Recorder gone;
-    looper.AddHandler(&gone);
-    looper.AddPulse(&gone, 1, 10);
-    token = gone.Token();
-  }
-  EXPECT_EQ(looper.FindHandler(token), nullptr);
-  EXPECT_EQ(looper.CountPulses(), 0);
+    RecordingLooper looper("leave");
+    int32 token;
+    {
+        Recorder gone;
+        looper.AddHandler(&gone);
+        looper.AddPulse(&gone, 1, 10);
+        token = gone.Token();
+    }
+    EXPECT_EQ(looper.FindHandler(token), nullptr);
+    EXPECT_EQ(looper.CountPulses(), 0);
 
-  // A handler that outlives its looper is left without one.
-  auto* survivor = new Recorder;
-  {
-    XLooper shortLived("short");
-    shortLived.AddHandler(survivor);
-  }
-  EXPECT_EQ(survivor->Looper(), nullptr);
-  delete survivor;
+    // A handler that outlives its looper is left without one.
+    auto* survivor = new Recorder;
+    {
+        XLooper shortLived("short");
+        shortLived.AddHandler(survivor);
+    }
+    EXPECT_EQ(survivor->Looper(), nullptr);
+    delete survivor;
 }
 
 TEST(Loopers, AMessageLargerThanTheReceiveBufferArrivesWhole) {
-  RecordingLooper looper("big");
-  Recorder handler;
-  looper.AddHandler(&handler);
-  XMessage m(77);
-  std::string text(30000, 'q');
-  m.AddString("text", text.c_str());
-  m.AddInt32("value", 5);
-  ASSERT_GT(m.FlattenedSize(), 8192u);
-  class Keeper : public XHandler {
-   public:
-    void MessageReceived(XMessage* msg) override { text = msg->GetString("text"); }
-    std::string text;
-  } keeper;
-  looper.AddHandler(&keeper);
-  looper.PostMessageFor(&m, &keeper, nullptr);
-  looper.DispatchOnce(false);
-  EXPECT_EQ(keeper.text, text);
+    RecordingLooper looper("big");
+    Recorder handler;
+    looper.AddHandler(&handler);
+    XMessage m(77);
+    std::string text(30000, 'q');
+    m.AddString("text", text.c_str());
+    m.AddInt32("value", 5);
+    ASSERT_GT(m.FlattenedSize(), 8192u);
+    class Keeper : public XHandler {
+    public:
+        void MessageReceived(XMessage* msg) override { text = msg->GetString("text"); }
+        std::string text;
+    } keeper;
+    looper.AddHandler(&keeper);
+    looper.PostMessageFor(&m, &keeper, nullptr);
+    looper.DispatchOnce(false);
+    EXPECT_EQ(keeper.text, text);
 }
 
 // --- quit messages ---
 
 TEST(Loopers, RefusedQuitRequestEndsOnlyTheRound) {
-  RecordingLooper looper("stubborn", /*allowQuit=*/false);
-  Post(&looper, 1);
-  looper.PostCode(kXMsgQuitRequest);
-  Post(&looper, 2);
-  EXPECT_TRUE(looper.DispatchOnce(false));
-  EXPECT_EQ(Codes(looper.journal), (std::vector<int32>{1}));
-  EXPECT_TRUE(looper.DispatchOnce(false));
-  EXPECT_EQ(Codes(looper.journal), (std::vector<int32>{1, 2}));
+    RecordingLooper looper("stubborn", /*allowQuit=*/false);
+    Post(&looper, 1);
+    looper.PostCode(kXMsgQuitRequest);
+    Post(&looper, 2);
+    EXPECT_TRUE(looper.DispatchOnce(false));
+    EXPECT_EQ(Codes(looper.journal), (std::vector<int32>{1}));
+    EXPECT_TRUE(looper.DispatchOnce(false));
+    EXPECT_EQ(Codes(looper.journal), (std::vector<int32>{1, 2}));
 }
 
 TEST(Loopers, EndLoopMessageEndsTheRound) {
-  RecordingLooper looper("ender");
-  looper.PostCode(kXMsgEndLoop);
-  Post(&looper, 1);
-  EXPECT_FALSE(looper.DispatchOnce(false));
-  EXPECT_TRUE(looper.journal.Snapshot().empty());
-  EXPECT_TRUE(looper.DispatchOnce(false));
-  EXPECT_EQ(looper.journal.Size(), 1u);
+    RecordingLooper looper("ender");
+    looper.PostCode(kXMsgEndLoop);
+    Post(&looper, 1);
+    EXPECT_FALSE(looper.DispatchOnce(false));
+    EXPECT_TRUE(looper.journal.Snapshot().empty());
+    EXPECT_TRUE(looper.DispatchOnce(false));
+    EXPECT_EQ(looper.journal.Size(), 1u);
 }
 
 // --- pulses ---
 
 TEST(Loopers, PulsesFireAtTheirPeriodsAndAreReplacedWhenAddedAgain) {
-  FakeClock clock(1000);
-  RecordingLooper looper("pulses");
-  Recorder h;
-  looper.AddHandler(&h);
-  looper.AddPulse(&h, 100, 100);
-  looper.AddPulse(&h, 250, 250);
-  for (int step = 0; step < 100; ++step) {  // one second in 10 ms steps
-    clock.Advance(10);
-    looper.DispatchOnce(false);
-  }
-  int n100 = 0, n250 = 0;
-  for (const auto& r : h.pulses.Snapshot()) (r.what == 100 ? n100 : n250)++;
-  EXPECT_EQ(n100, 10);
-  EXPECT_EQ(n250, 4);
+    FakeClock clock(1000);
+    RecordingLooper looper("pulses");
+    Recorder h;
+    looper.AddHandler(&h);
+    looper.AddPulse(&h, 100, 100);
+    looper.AddPulse(&h, 250, 250);
+    for (int step = 0; step < 100; ++step) {  // one second in 10 ms steps
+        clock.Advance(10);
+        looper.DispatchOnce(false);
+    }
+    int n100 = 0, n250 = 0;
+    for (const auto& r : h.pulses.Snapshot()) (r.what == 100 ? n100 : n250)++;
+    EXPECT_EQ(n100, 10);
+    EXPECT_EQ(n250, 4);
 
-  // Adding the same handler and code again replaces the pulse.
-  looper.AddPulse(&h, 100, 50);
-  looper.AddPulse(&h, 100, 50);
-  EXPECT_EQ(looper.CountPulses(), 2);
-  EXPECT_TRUE(looper.RemovePulse(&h, 250));
-  EXPECT_FALSE(looper.RemovePulse(&h, 250));
-  const size_t before = h.pulses.Size();
-  clock.Advance(50);
-  looper.DispatchOnce(false);
-  EXPECT_EQ(h.pulses.Size(), before + 1);
-  looper.RemovePulses(&h);
-  EXPECT_EQ(looper.CountPulses(), 0);
+    // Adding the same handler and code again replaces the pulse.
+    looper.AddPulse(&h, 100, 50);
+    looper.AddPulse(&h, 100, 50);
+    EXPECT_EQ(looper.CountPulses(), 2);
+    EXPECT_TRUE(looper.RemovePulse(&h, 250));
+    EXPECT_FALSE(looper.RemovePulse(&h, 250));
+    const size_t before = h.pulses.Size();
+    clock.Advance(50);
+    looper.DispatchOnce(false);
+    EXPECT_EQ(h.pulses.Size(), before + 1);
+    looper.RemovePulses(&h);
+    EXPECT_EQ(looper.CountPulses(), 0);
 }
 
 TEST(Loopers, OneShotPulsesFireOnce) {
-  FakeClock clock(0);
-  RecordingLooper looper("oneshot");
-  Recorder h;
-  looper.AddHandler(&h);
-  looper.AddPulse(&h, XFourCC("init"), 100, true);
-  clock.Advance(99);
-  looper.DispatchOnce(false);
-  EXPECT_EQ(h.pulses.Size(), 0u);
-  clock.Advance(1);
-  looper.DispatchOnce(false);
-  clock.Advance(500);
-  looper.DispatchOnce(false);
-  EXPECT_EQ(h.pulses.Size(), 1u);
-  EXPECT_FALSE(looper.RemovePulse(&h, XFourCC("init")));
+    FakeClock clock(0);
+    RecordingLooper looper("oneshot");
+    Recorder h;
+    looper.AddHandler(&h);
+    looper.AddPulse(&h, XFourCC("init"), 100, true);
+    clock.Advance(99);
+    looper.DispatchOnce(false);
+    EXPECT_EQ(h.pulses.Size(), 0u);
+    clock.Advance(1);
+    looper.DispatchOnce(false);
+    clock.Advance(500);
+    looper.DispatchOnce(false);
+    EXPECT_EQ(h.pulses.Size(), 1u);
+    EXPECT_FALSE(looper.RemovePulse(&h, XFourCC("init")));
 }
 
 TEST(Loopers, PulsesKeepOrderAndFireAcrossTheTickWrap) {
-  FakeClock clock(0xFFFFFFFFu - 50);
-  RecordingLooper looper("wrap");
-  Recorder h;
-  looper.AddHandler(&h);
-  looper.AddPulse(&h, 1, 100);  // due after the wrap
-  looper.AddPulse(&h, 2, 20, true);  // due before it
-  looper.AddPulse(&h, 3, 100);  // same tick as 1: after it
-  looper.DispatchOnce(false);
-  EXPECT_EQ(h.pulses.Size(), 0u) << "a due tick past the wrap is not early";
-  clock.Advance(20);
-  looper.DispatchOnce(false);
-  EXPECT_EQ(Codes(h.pulses), (std::vector<int32>{2}));
-  clock.Advance(60);  // now past the wrap, 20 ms before 1 and 3
-  looper.DispatchOnce(false);
-  EXPECT_EQ(Codes(h.pulses), (std::vector<int32>{2}));
-  clock.Advance(20);
-  looper.DispatchOnce(false);
-  EXPECT_EQ(Codes(h.pulses), (std::vector<int32>{2, 1, 3}));
+    FakeClock clock(0xFFFFFFFFu - 50);
+    RecordingLooper looper("wrap");
+    Recorder h;
+    looper.AddHandler(&h);
+    looper.AddPulse(&h, 1, 100);       // due after the wrap
+    looper.AddPulse(&h, 2, 20, true);  // due before it
+    looper.AddPulse(&h, 3, 100);       // same tick as 1: after it
+    looper.DispatchOnce(false);
+    EXPECT_EQ(h.pulses.Size(), 0u) << "a due tick past the wrap is not early";
+    clock.Advance(20);
+    looper.DispatchOnce(false);
+    EXPECT_EQ(Codes(h.pulses), (std::vector<int32>{2}));
+    clock.Advance(60);  // now past the wrap, 20 ms before 1 and 3
+    looper.DispatchOnce(false);
+    EXPECT_EQ(Codes(h.pulses), (std::vector<int32>{2}));
+    clock.Advance(20);
+    looper.DispatchOnce(false);
+    EXPECT_EQ(Codes(h.pulses), (std::vector<int32>{2, 1, 3}));
 }
 
 TEST(Loopers, AHandlerDestroyedInItsOwnPulseLeavesNoPulseBehind) {
-  FakeClock clock(0);
-  RecordingLooper looper("selfdestruct");
-  class Suicidal : public XHandler {
-   public:
-    void HandlePulse(int32) override { delete this; }
-  };
-  auto* h = new Suicidal;
-  looper.AddHandler(h);
-  looper.AddPulse(h, 1, 10);
-  Recorder other;
-  looper.AddHandler(&other);
-  looper.AddPulse(&other, 2, 10);
-  clock.Advance(10);
-  looper.DispatchOnce(false);
-  EXPECT_EQ(looper.CountPulses(), 1);  // only the other handler's pulse went back
-  clock.Advance(10);
-  looper.DispatchOnce(false);
-  EXPECT_EQ(other.pulses.Size(), 2u);
+    FakeClock clock(0);
+    RecordingLooper looper("selfdestruct");
+    class Suicidal : public XHandler {
+    public:
+        void HandlePulse(int32) override { delete this; }
+    };
+    auto* h = new Suicidal;
+    looper.AddHandler(h);
+    looper.AddPulse(h, 1, 10);
+    Recorder other;
+    looper.AddHandler(&other);
+    looper.AddPulse(&other, 2, 10);
+    clock.Advance(10);
+    looper.DispatchOnce(false);
+    EXPECT_EQ(looper.CountPulses(), 1);  // only the other handler's pulse went back
+    clock.Advance(10);
+    looper.DispatchOnce(false);
+    EXPECT_EQ(other.pulses.Size(), 2u);
 }
 
 TEST(Loopers, ALooperThreadWakesForItsPulses) {
-  RecordingLooper looper("pulsethread");
-  Recorder h;
-  looper.AddHandler(&h);
-  looper.AddPulse(&h, 7, 20);
-  looper.Run();
-  ASSERT_TRUE(h.pulses.WaitFor(3));
-  for (const auto& r : h.pulses.Snapshot()) EXPECT_EQ(r.thread, looper.ThreadId());
-  looper.Quit();
-  looper.StopThread();
+    RecordingLooper looper("pulsethread");
+    Recorder h;
+    looper.AddHandler(&h);
+    looper.AddPulse(&h, 7, 20);
+    looper.Run();
+    ASSERT_TRUE(h.pulses.WaitFor(3));
+    for (const auto& r : h.pulses.Snapshot()) EXPECT_EQ(r.thread, looper.ThreadId());
+    looper.Quit();
+    looper.StopThread();
 }
 
 // --- threads ---
 
 TEST(Loopers, ARunningLooperReceivesPostsFromOtherThreadsInOrder) {
-  RecordingLooper looper("worker");
-  Recorder h;
-  looper.AddHandler(&h);
-  looper.Run();
-  constexpr int kPerThread = 2000;
-  auto producer = [&](int base) {
-    for (int i = 0; i < kPerThread; ++i) Post(&h, base, i);
-  };
-  std::thread a(producer, 1), b(producer, 2);
-  a.join();
-  b.join();
-  ASSERT_TRUE(h.journal.WaitFor(2 * kPerThread));
-  int next[3] = {0, 0, 0};
-  bool inOrder = true;
-  for (const auto& r : h.journal.Snapshot()) {
-    inOrder = inOrder && r.value == next[r.what];
-    next[r.what]++;
-    EXPECT_EQ(r.thread, looper.ThreadId());
-  }
-  EXPECT_TRUE(inOrder);
-  EXPECT_NE(looper.ThreadId(), CurrentThreadId());
-  looper.Quit();  // from another thread: the loop ends, the object stays
-  looper.StopThread();
+    RecordingLooper looper("worker");
+    Recorder h;
+    looper.AddHandler(&h);
+    looper.Run();
+    constexpr int kPerThread = 2000;
+    auto producer = [&](int base) {
+        for (int i = 0; i < kPerThread; ++i) Post(&h, base, i);
+    };
+    std::thread a(producer, 1), b(producer, 2);
+    a.join();
+    b.join();
+    ASSERT_TRUE(h.journal.WaitFor(2 * kPerThread));
+    int next[3] = {0, 0, 0};
+    bool inOrder = true;
+    for (const auto& r : h.journal.Snapshot()) {
+        inOrder = inOrder && r.value == next[r.what];
+        next[r.what]++;
+        EXPECT_EQ(r.thread, looper.ThreadId());
+    }
+    EXPECT_TRUE(inOrder);
+    EXPECT_NE(looper.ThreadId(), CurrentThreadId());
+    looper.Quit();  // from another thread: the loop ends, the object stays
+    looper.StopThread();
 }
 
 TEST(Loopers, EndLoopFromAnotherThreadEndsTheThreadAndTheOwnerDeletesTheLooper) {
-  std::atomic<bool> destroyed{false};
-  auto* looper = new RecordingLooper("ended");
-  looper->destroyed = &destroyed;
-  looper->Run();
-  Post(looper, 1);
-  ASSERT_TRUE(looper->journal.WaitFor(1));
-  looper->PostCode(kXMsgEndLoop);
-  std::this_thread::sleep_for(20ms);
-  EXPECT_FALSE(destroyed);
-  delete looper;
-  EXPECT_TRUE(destroyed);
+    std::atomic<bool> destroyed{false};
+    auto* looper = new RecordingLooper("ended");
+    looper->destroyed = &destroyed;
+    looper->Run();
+    Post(looper, 1);
+    ASSERT_TRUE(looper->journal.WaitFor(1));
+    looper->PostCode(kXMsgEndLoop);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(destroyed);
+    delete looper;
+    EXPECT_TRUE(destroyed);
 }
 
 TEST(Loopers, AQuitOnItsOwnThreadDeletesTheLooperAndEndsTheThread) {
-  std::atomic<bool> destroyed{false};
-  auto* looper = new RecordingLooper("selfquit");
-  looper->destroyed = &destroyed;
-  const int32 port = looper->PortId();
-  // A message owing a reply that waits behind the quit request is released with the
-  // looper and answers 20000017.
-  const int32 replies = CreatePort("replies", 16);
-  XMessage owed(55);
-  looper->PostCode(kXMsgQuitRequest);
-  owed.PostToPort(port, -1, replies, 3);
-  std::atomic<uint32> thread{0};
-  looper->threadId = &thread;
-  looper->Run();  // the looper may be gone as soon as this returns
-  while (thread == 0) std::this_thread::yield();
-  // The looper is gone only once its destructor has run to the end: the thread's end
-  // says so (the flag is set by the subclass, before the base destructor runs).
-  ASSERT_TRUE(WaitForThreadExit(thread, 30000));
-  ASSERT_TRUE(destroyed);
-  EXPECT_EQ(FindLooper("selfquit"), nullptr);
-  EXPECT_EQ(WritePort(port, 1, nullptr, 0), -1);  // its port is gone
-  int32 code = 0;
-  std::vector<uint8> buffer;
-  int32 length = 0;
-  int got = 0;
-  while (ReadPortBlock(replies, &code, buffer, &length, 0) == 0) {
-    EXPECT_EQ(code, kXMsgNoReply);
-    ++got;
-  }
-  EXPECT_EQ(got, 1);
-  DeletePort(replies);
+    std::atomic<bool> destroyed{false};
+    auto* looper = new RecordingLooper("selfquit");
+    looper->destroyed = &destroyed;
+    const int32 port = looper->PortId();
+    // A message owing a reply that waits behind the quit request is released with the
+    // looper and answers 20000017.
+    const int32 replies = CreatePort("replies", 16);
+    XMessage owed(55);
+    looper->PostCode(kXMsgQuitRequest);
+    owed.PostToPort(port, -1, replies, 3);
+    std::atomic<uint32> thread{0};
+    looper->threadId = &thread;
+    looper->Run();  // the looper may be gone as soon as this returns
+    while (thread == 0) std::this_thread::yield();
+    // The looper is gone only once its destructor has run to the end: the thread's end
+    // says so (the flag is set by the subclass, before the base destructor runs).
+    ASSERT_TRUE(WaitForThreadExit(thread, 30000));
+    ASSERT_TRUE(destroyed);
+    EXPECT_EQ(FindLooper("selfquit"), nullptr);
+    EXPECT_EQ(WritePort(port, 1, nullptr, 0), -1);  // its port is gone
+    int32 code = 0;
+    std::vector<uint8> buffer;
+    int32 length = 0;
+    int got = 0;
+    while (ReadPortBlock(replies, &code, buffer, &length, 0) == 0) {
+        EXPECT_EQ(code, kXMsgNoReply);
+        ++got;
+    }
+    EXPECT_EQ(got, 1);
+    DeletePort(replies);
 }
 
 TEST(Loopers, QuitCalledByAHandlerOnTheLooperThreadIsSafe) {
-  std::atomic<bool> destroyed{false};
-  auto* looper = new RecordingLooper("handlerquit");
-  looper->destroyed = &destroyed;
-  class Quitter : public XHandler {
-   public:
-    void MessageReceived(XMessage*) override { Looper()->Quit(); }
-  };
-  auto* q = new Quitter;
-  looper->AddHandler(q);
-  looper->Run();
-  const uint32 thread = looper->ThreadId();
-  Post(q, 1);
-  ASSERT_TRUE(WaitForThreadExit(thread, 30000));
-  EXPECT_TRUE(destroyed);
-  EXPECT_EQ(q->Looper(), nullptr);
-  delete q;
+    std::atomic<bool> destroyed{false};
+    auto* looper = new RecordingLooper("handlerquit");
+    looper->destroyed = &destroyed;
+    class Quitter : public XHandler {
+    public:
+        void MessageReceived(XMessage*) override { Looper()->Quit(); }
+    };
+    auto* q = new Quitter;
+    looper->AddHandler(q);
+    looper->Run();
+    const uint32 thread = looper->ThreadId();
+    Post(q, 1);
+    ASSERT_TRUE(WaitForThreadExit(thread, 30000));
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(q->Looper(), nullptr);
+    delete q;
 }
 
 // --- replies, echoes, parameter notes ---
 
 TEST(Loopers, AnOwedReplyArrivesExactlyOnce) {
-  RecordingLooper server("server");
-  RecordingLooper client("client");
-  Recorder service, asker;
-  server.AddHandler(&service);
-  client.AddHandler(&asker);
-  XMessage question(100);
-  server.PostMessageFor(&question, &service, &asker);
-  server.DispatchOnce(false);  // delivered and deleted without an answer
-  client.DispatchOnce(false);
-  auto got = asker.journal.Snapshot();
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].what, kXMsgNoReply);
-  client.DispatchOnce(false);
-  EXPECT_EQ(asker.journal.Size(), 1u);
+    RecordingLooper server("server");
+    RecordingLooper client("client");
+    Recorder service, asker;
+    server.AddHandler(&service);
+    client.AddHandler(&asker);
+    XMessage question(100);
+    server.PostMessageFor(&question, &service, &asker);
+    server.DispatchOnce(false);  // delivered and deleted without an answer
+    client.DispatchOnce(false);
+    auto got = asker.journal.Snapshot();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].what, kXMsgNoReply);
+    client.DispatchOnce(false);
+    EXPECT_EQ(asker.journal.Size(), 1u);
 }
 
 TEST(Loopers, EchoCopiesReachObserversHereAndOnOtherThreads) {
-  RecordingLooper main("echo-main");
-  RecordingLooper other("echo-other");
-  Recorder target, localWatcher, remoteWatcher, asker;
-  main.AddHandler(&target);
-  main.AddHandler(&localWatcher);
-  other.AddHandler(&remoteWatcher);
-  RecordingLooper replyLooper("echo-replies");
-  replyLooper.AddHandler(&asker);
-  main.AddObserver(42, &localWatcher);
-  main.AddObserver(42, &remoteWatcher);
-  other.Run();
+    RecordingLooper main("echo-main");
+    RecordingLooper other("echo-other");
+    Recorder target, localWatcher, remoteWatcher, asker;
+    main.AddHandler(&target);
+    main.AddHandler(&localWatcher);
+    other.AddHandler(&remoteWatcher);
+    RecordingLooper replyLooper("echo-replies");
+    replyLooper.AddHandler(&asker);
+    main.AddObserver(42, &localWatcher);
+    main.AddObserver(42, &remoteWatcher);
+    other.Run();
 
-  XMessage m(42);
-  m.AddInt32("value", 9);
-  main.PostMessageFor(&m, &target, &asker);
-  main.DispatchOnce(false);
+    XMessage m(42);
+    m.AddInt32("value", 9);
+    main.PostMessageFor(&m, &target, &asker);
+    main.DispatchOnce(false);
 
-  ASSERT_EQ(target.journal.Size(), 1u);
-  EXPECT_FALSE(target.journal.Snapshot()[0].echo);
-  auto local = localWatcher.journal.Snapshot();
-  ASSERT_EQ(local.size(), 1u);
-  EXPECT_TRUE(local[0].echo);
-  EXPECT_EQ(local[0].value, 9);
-  ASSERT_TRUE(remoteWatcher.journal.WaitFor(1));
-  auto remote = remoteWatcher.journal.Snapshot();
-  EXPECT_TRUE(remote[0].echo);
-  EXPECT_EQ(remote[0].items, 2);  // one "isEcho" item per observer
-  EXPECT_EQ(remote[0].thread, other.ThreadId());
-  // The original still owes its reply, which is sent once.
-  replyLooper.DispatchOnce(false);
-  EXPECT_EQ(Codes(asker.journal), (std::vector<int32>{kXMsgNoReply}));
-  EXPECT_TRUE(main.RemoveObserver(42, &localWatcher));
-  EXPECT_FALSE(main.RemoveObserver(42, &localWatcher));
-  other.Quit();
-  other.StopThread();
+    ASSERT_EQ(target.journal.Size(), 1u);
+    EXPECT_FALSE(target.journal.Snapshot()[0].echo);
+    auto local = localWatcher.journal.Snapshot();
+    ASSERT_EQ(local.size(), 1u);
+    EXPECT_TRUE(local[0].echo);
+    EXPECT_EQ(local[0].value, 9);
+    ASSERT_TRUE(remoteWatcher.journal.WaitFor(1));
+    auto remote = remoteWatcher.journal.Snapshot();
+    EXPECT_TRUE(remote[0].echo);
+    EXPECT_EQ(remote[0].items, 2);  // one "isEcho" item per observer
+    EXPECT_EQ(remote[0].thread, other.ThreadId());
+    // The original still owes its reply, which is sent once.
+    replyLooper.DispatchOnce(false);
+    EXPECT_EQ(Codes(asker.journal), (std::vector<int32>{kXMsgNoReply}));
+    EXPECT_TRUE(main.RemoveObserver(42, &localWatcher));
+    EXPECT_FALSE(main.RemoveObserver(42, &localWatcher));
+    other.Quit();
+    other.StopThread();
 }
 
 TEST(Loopers, NotifyRunsAtOnceOnTheLooperThreadAndAsAParameterNoteElsewhere) {
-  RecordingLooper looper("notes");
-  Recorder h;
-  looper.AddHandler(&h);
-  int fakeParam = 0;
-  XParam* source = reinterpret_cast<XParam*>(&fakeParam);
+    RecordingLooper looper("notes");
+    Recorder h;
+    looper.AddHandler(&h);
+    int fakeParam = 0;
+    XParam* source = reinterpret_cast<XParam*>(&fakeParam);
 
-  // Not yet on the looper's thread: the change travels as 'pmsg'.
-  h.Notify(1000000, source, 0);
-  EXPECT_EQ(h.params.Size(), 0u);
-  looper.DispatchOnce(false);
-  ASSERT_EQ(h.params.Size(), 1u);
-  EXPECT_EQ(h.params.Snapshot()[0].what, 1000000);
-  EXPECT_EQ(h.lastSource.load(), source);
-  EXPECT_FALSE(h.hadUserData);
-  h.Notify(1000001, source, 5);
-  looper.DispatchOnce(false);
-  EXPECT_TRUE(h.hadUserData);
-  EXPECT_EQ(h.params.Snapshot()[1].value, 5);
+    // Not yet on the looper's thread: the change travels as 'pmsg'.
+    h.Notify(1000000, source, 0);
+    EXPECT_EQ(h.params.Size(), 0u);
+    looper.DispatchOnce(false);
+    ASSERT_EQ(h.params.Size(), 1u);
+    EXPECT_EQ(h.params.Snapshot()[0].what, 1000000);
+    EXPECT_EQ(h.lastSource.load(), source);
+    EXPECT_FALSE(h.hadUserData);
+    h.Notify(1000001, source, 5);
+    looper.DispatchOnce(false);
+    EXPECT_TRUE(h.hadUserData);
+    EXPECT_EQ(h.params.Snapshot()[1].value, 5);
 
-  // On the looper's own thread: ParamChanged before Notify returns.
-  looper.ThreadInit();
-  h.Notify(1000006, source, 0);
-  ASSERT_EQ(h.params.Size(), 3u);
-  EXPECT_EQ(PortCount(looper.PortId()), 0);
+    // On the looper's own thread: ParamChanged before Notify returns.
+    looper.ThreadInit();
+    h.Notify(1000006, source, 0);
+    ASSERT_EQ(h.params.Size(), 3u);
+    EXPECT_EQ(PortCount(looper.PortId()), 0);
 }
 
 TEST(Loopers, ParameterNotesFromOtherThreadsReachARunningLooper) {
-  RecordingLooper looper("notes-thread");
-  Recorder h;
-  looper.AddHandler(&h);
-  looper.Run();
-  int fakeParam = 0;
-  std::thread t([&] { h.Notify(1000000, reinterpret_cast<XParam*>(&fakeParam), 3); });
-  t.join();
-  ASSERT_TRUE(h.params.WaitFor(1));
-  auto got = h.params.Snapshot()[0];
-  EXPECT_EQ(got.value, 3);
-  EXPECT_EQ(got.thread, looper.ThreadId());
-  looper.Quit();
-  looper.StopThread();
+    RecordingLooper looper("notes-thread");
+    Recorder h;
+    looper.AddHandler(&h);
+    looper.Run();
+    int fakeParam = 0;
+    std::thread t([&] { h.Notify(1000000, reinterpret_cast<XParam*>(&fakeParam), 3); });
+    t.join();
+    ASSERT_TRUE(h.params.WaitFor(1));
+    auto got = h.params.Snapshot()[0];
+    EXPECT_EQ(got.value, 3);
+    EXPECT_EQ(got.thread, looper.ThreadId());
+    looper.Quit();
+    looper.StopThread();
 }
 
 TEST(Loopers, QuitAllLoopersEndsEveryOtherLooperAndEmptiesTheList) {
-  RecordingLooper keep("keep"), a("quit-a"), b("quit-b");
-  a.Run();
-  b.Run();
-  Post(&a, 1);
-  Post(&b, 1);
-  ASSERT_TRUE(a.journal.WaitFor(1));
-  ASSERT_TRUE(b.journal.WaitFor(1));
-  QuitAllLoopers(&keep);
-  EXPECT_EQ(FindLooper("keep"), nullptr);
-  EXPECT_EQ(FindLooper("quit-a"), nullptr);
-  // Their threads have ended: a post is no longer delivered.
-  a.StopThread();
-  b.StopThread();
-  Post(&a, 2);
-  std::this_thread::sleep_for(20ms);
-  EXPECT_EQ(a.journal.Size(), 1u);
-  // The looper that was spared still works when driven.
-  Post(&keep, 3);
-  EXPECT_TRUE(keep.DispatchOnce(false));
-  EXPECT_EQ(keep.journal.Size(), 1u);
+    RecordingLooper keep("keep"), a("quit-a"), b("quit-b");
+    a.Run();
+    b.Run();
+    Post(&a, 1);
+    Post(&b, 1);
+    ASSERT_TRUE(a.journal.WaitFor(1));
+    ASSERT_TRUE(b.journal.WaitFor(1));
+    QuitAllLoopers(&keep);
+    EXPECT_EQ(FindLooper("keep"), nullptr);
+    EXPECT_EQ(FindLooper("quit-a"), nullptr);
+    // Their threads have ended: a post is no longer delivered.
+    a.StopThread();
+    b.StopThread();
+    Post(&a, 2);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(a.journal.Size(), 1u);
+    // The looper that was spared still works when driven.
+    Post(&keep, 3);
+    EXPECT_TRUE(keep.DispatchOnce(false));
+    EXPECT_EQ(keep.journal.Size(), 1u);
 }
 
 }  // namespace
@@ -612,63 +614,63 @@ TEST(Loopers, QuitAllLoopersEndsEveryOtherLooperAndEmptiesTheList) {
 // A handler whose pulse of one code runs a nested dispatch round, as a modal loop or
 // DispatchNow inside a pulse does.
 class NestingPulser : public Recorder {
- public:
-  NestingPulser(XLooper* looper, int32 nestingCode) : fLooper(looper), fNestingCode(nestingCode) {}
-  void HandlePulse(int32 code) override {
-    Recorder::HandlePulse(code);
-    if (code == fNestingCode && fDepth == 0) {
-      ++fDepth;
-      fLooper->DispatchOnce(false);
-      --fDepth;
+public:
+    NestingPulser(XLooper* looper, int32 nestingCode) : fLooper(looper), fNestingCode(nestingCode) {}
+    void HandlePulse(int32 code) override {
+        Recorder::HandlePulse(code);
+        if (code == fNestingCode && fDepth == 0) {
+            ++fDepth;
+            fLooper->DispatchOnce(false);
+            --fDepth;
+        }
     }
-  }
 
- private:
-  XLooper* fLooper;
-  int32 fNestingCode;
-  int fDepth = 0;
+private:
+    XLooper* fLooper;
+    int32 fNestingCode;
+    int fDepth = 0;
 };
 
 TEST(Loopers, RepeatingPulsesSurviveARoundRunInsideAPulse) {
-  // Both pulses fall due in the same round; the first one's handler runs a nested round,
-  // which must not drop the pulses the outer round keeps aside.
-  struct Case {
-    const char* what;
-    int32 nestingCode;
-  } cases[] = {{"the first pulse nests", 1}, {"the second pulse nests", 2}};
-  for (const Case& c : cases) {
-    FakeClock clock(5000);
-    RecordingLooper looper("nested");
-    NestingPulser h(&looper, c.nestingCode);
-    looper.AddHandler(&h);
-    looper.AddPulse(&h, 1, 100);
-    looper.AddPulse(&h, 2, 100);
-    for (int step = 0; step < 50; ++step) {  // one second in 20 ms steps
-      clock.Advance(20);
-      looper.DispatchOnce(false);
+    // Both pulses fall due in the same round; the first one's handler runs a nested round,
+    // which must not drop the pulses the outer round keeps aside.
+    struct Case {
+        const char* what;
+        int32 nestingCode;
+    } cases[] = {{"the first pulse nests", 1}, {"the second pulse nests", 2}};
+    for (const Case& c : cases) {
+        FakeClock clock(5000);
+        RecordingLooper looper("nested");
+        NestingPulser h(&looper, c.nestingCode);
+        looper.AddHandler(&h);
+        looper.AddPulse(&h, 1, 100);
+        looper.AddPulse(&h, 2, 100);
+        for (int step = 0; step < 50; ++step) {  // one second in 20 ms steps
+            clock.Advance(20);
+            looper.DispatchOnce(false);
+        }
+        int n1 = 0, n2 = 0;
+        for (const auto& r : h.pulses.Snapshot()) (r.what == 1 ? n1 : n2)++;
+        EXPECT_EQ(n1, 10) << c.what;
+        EXPECT_EQ(n2, 10) << c.what;
+        EXPECT_EQ(looper.CountPulses(), 2) << c.what;
     }
-    int n1 = 0, n2 = 0;
-    for (const auto& r : h.pulses.Snapshot()) (r.what == 1 ? n1 : n2)++;
-    EXPECT_EQ(n1, 10) << c.what;
-    EXPECT_EQ(n2, 10) << c.what;
-    EXPECT_EQ(looper.CountPulses(), 2) << c.what;
-  }
 }
 
 TEST(Loopers, APulseAddedFromAnotherThreadWakesAnIdleLooper) {
-  RecordingLooper looper("pulsewake");
-  Recorder h;
-  looper.AddHandler(&h);
-  std::atomic<uint32> thread{0};
-  looper.threadId = &thread;
-  looper.Run();
-  // The looper waits without pulses (its idle wait is far beyond the test's bound); a
-  // pulse added now must fire without any message arriving.
-  ASSERT_TRUE(th::test::WaitUntil([&] { return thread.load() != 0; }));
-  std::this_thread::sleep_for(20ms);  // let it reach its wait
-  looper.AddPulse(&h, 9, 10, true);
-  EXPECT_TRUE(h.pulses.WaitFor(1, 20000ms));
-  EXPECT_TRUE(looper.journal.Snapshot().empty()) << "the wake-up is not delivered as a message";
-  looper.Quit();
-  looper.StopThread();
+    RecordingLooper looper("pulsewake");
+    Recorder h;
+    looper.AddHandler(&h);
+    std::atomic<uint32> thread{0};
+    looper.threadId = &thread;
+    looper.Run();
+    // The looper waits without pulses (its idle wait is far beyond the test's bound); a
+    // pulse added now must fire without any message arriving.
+    ASSERT_TRUE(th::test::WaitUntil([&] { return thread.load() != 0; }));
+    std::this_thread::sleep_for(20ms);  // let it reach its wait
+    looper.AddPulse(&h, 9, 10, true);
+    EXPECT_TRUE(h.pulses.WaitFor(1, 20000ms));
+    EXPECT_TRUE(looper.journal.Snapshot().empty()) << "the wake-up is not delivered as a message";
+    looper.Quit();
+    looper.StopThread();
 }

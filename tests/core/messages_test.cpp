@@ -17,580 +17,671 @@
 namespace {
 
 std::vector<uint8> Flat(const XMessage& m) {
-  std::vector<uint8> bytes(m.FlattenedSize());
-  EXPECT_EQ(m.Flatten(bytes.data(), static_cast<uint32>(bytes.size())), 0);
-  return bytes;
+    std::vector<uint8> bytes(m.FlattenedSize());
+    EXPECT_EQ(m.Flatten(bytes.data(), static_cast<uint32>(bytes.size())), 0);
+    return bytes;
 }
 
 void Put32(std::vector<uint8>& b, uint32 v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8>(v >> (8 * i)));
 }
 
 uint32 Get32(const std::vector<uint8>& b, size_t off) {
-  uint32 v;
-  std::memcpy(&v, b.data() + off, 4);
-  return v;
+    uint32 v;
+    std::memcpy(&v, b.data() + off, 4);
+    return v;
 }
 
 // One flattened entry, built by hand.
 std::vector<uint8> Entry(const std::string& name, int32 type, uint32 itemSize, uint32 count,
                          const std::vector<uint8>& items, int32 sizeOverride = -1) {
-  std::vector<uint8> e;
-  const uint32 size = sizeOverride >= 0 ? uint32(sizeOverride) : uint32(25 + name.size() + items.size());
-  Put32(e, 0);
-  Put32(e, size);
-  Put32(e, size);
-  Put32(e, itemSize);
-  Put32(e, count);
-  Put32(e, uint32(type));
-  e.push_back(uint8(name.size()));
-  e.insert(e.end(), name.begin(), name.end());
-  e.insert(e.end(), items.begin(), items.end());
-  return e;
+    std::vector<uint8> e;
+    const uint32 size = sizeOverride >= 0 ? uint32(sizeOverride) : uint32(25 + name.size() + items.size());
+    Put32(e, 0);
+    Put32(e, size);
+    Put32(e, size);
+    Put32(e, itemSize);
+    Put32(e, count);
+    Put32(e, uint32(type));
+    e.push_back(uint8(name.size()));
+    e.insert(e.end(), name.begin(), name.end());
+    e.insert(e.end(), items.begin(), items.end());
+    return e;
 }
 
 std::vector<uint8> Header(uint32 total, int32 what) {
-  std::vector<uint8> h;
-  Put32(h, total);
-  Put32(h, uint32(what));
-  Put32(h, 0);
-  Put32(h, 0xFFFFFFFF);
-  Put32(h, 0xFFFFFFFF);
-  Put32(h, 0xFFFFFFFF);
-  Put32(h, 0);
-  return h;
+    std::vector<uint8> h;
+    Put32(h, total);
+    Put32(h, uint32(what));
+    Put32(h, 0);
+    Put32(h, 0xFFFFFFFF);
+    Put32(h, 0xFFFFFFFF);
+    Put32(h, 0xFFFFFFFF);
+    Put32(h, 0);
+    return h;
 }
 
 std::vector<uint8> Buffer(int32 what, const std::vector<std::vector<uint8>>& entries, int32 totalOverride = -1) {
-  size_t total = 28;
-  for (auto& e : entries) total += e.size();
-  std::vector<uint8> b = Header(totalOverride >= 0 ? uint32(totalOverride) : uint32(total), what);
-  for (auto& e : entries) b.insert(b.end(), e.begin(), e.end());
-  return b;
+    size_t total = 28;
+    for (auto& e : entries) total += e.size();
+    std::vector<uint8> b = Header(totalOverride >= 0 ? uint32(totalOverride) : uint32(total), what);
+    for (auto& e : entries) b.insert(b.end(), e.begin(), e.end());
+    return b;
 }
 
 TEST(Messages, NewMessageFlattensToTheBareHeader) {
-  XMessage m(42);
-  EXPECT_EQ(m.FlattenedSize(), 28u);
-  const std::vector<uint8> expected = Header(28, 42);
-  EXPECT_EQ(Flat(m), expected);
-  XMessage none;
-  EXPECT_EQ(none.what, 0);
-  EXPECT_EQ(none.TargetToken(), -1);
-  EXPECT_EQ(none.ReplyPort(), -1);
-  EXPECT_EQ(none.ReplyToken(), -1);
-  EXPECT_EQ(none.Flags(), 0u);
+    XMessage m(42);
+    EXPECT_EQ(m.FlattenedSize(), 28u);
+    const std::vector<uint8> expected = Header(28, 42);
+    EXPECT_EQ(Flat(m), expected);
+    XMessage none;
+    EXPECT_EQ(none.what, 0);
+    EXPECT_EQ(none.TargetToken(), -1);
+    EXPECT_EQ(none.ReplyPort(), -1);
+    EXPECT_EQ(none.ReplyToken(), -1);
+    EXPECT_EQ(none.Flags(), 0u);
 }
 
 TEST(Messages, FlattensToExactBytesNewestFieldFirst) {
-  XMessage m(XFourCC("pmsg"));
-  ASSERT_EQ(m.AddInt32("ab", 5), 0);
-  ASSERT_EQ(m.AddString("s", "hi"), 0);
-  // An int32 entry with a two-character name: 25 + 2 + 4; a string entry with a
-  // one-character name and a two-character text: 25 + 1 + 4 + 3.
-  EXPECT_EQ(m.FlattenedSize(), 28u + 33u + 31u);
-  const std::vector<uint8> expected = {
-      92, 0, 0, 0,  0x67, 0x73, 0x6D, 0x70,  0, 0, 0, 0,  0xFF, 0xFF, 0xFF, 0xFF,
-      0xFF, 0xFF, 0xFF, 0xFF,  0xFF, 0xFF, 0xFF, 0xFF,  0, 0, 0, 0,
-      // string entry
-      0, 0, 0, 0,  33, 0, 0, 0,  33, 0, 0, 0,  0, 0, 0, 0,  1, 0, 0, 0,  13, 0, 0, 0,  1, 's',
-      3, 0, 0, 0,  'h', 'i', 0,
-      // int32 entry
-      0, 0, 0, 0,  31, 0, 0, 0,  31, 0, 0, 0,  4, 0, 0, 0,  1, 0, 0, 0,  4, 0, 0, 0,  2, 'a', 'b',
-      5, 0, 0, 0,
-  };
-  EXPECT_EQ(Flat(m), expected);
-  EXPECT_EQ(XFourCC("pmsg"), 0x706D7367);
+    XMessage m(XFourCC("pmsg"));
+    ASSERT_EQ(m.AddInt32("ab", 5), 0);
+    ASSERT_EQ(m.AddString("s", "hi"), 0);
+    // An int32 entry with a two-character name: 25 + 2 + 4; a string entry with a
+    // one-character name and a two-character text: 25 + 1 + 4 + 3.
+    EXPECT_EQ(m.FlattenedSize(), 28u + 33u + 31u);
+    const std::vector<uint8> expected = {
+        92,
+        0,
+        0,
+        0,
+        0x67,
+        0x73,
+        0x6D,
+        0x70,
+        0,
+        0,
+        0,
+        0,
+        0xFF,
+        0xFF,
+        0xFF,
+        0xFF,
+        0xFF,
+        0xFF,
+        0xFF,
+        0xFF,
+        0xFF,
+        0xFF,
+        0xFF,
+        0xFF,
+        0,
+        0,
+        0,
+        0,
+        // string entry
+        0,
+        0,
+        0,
+        0,
+        33,
+        0,
+        0,
+        0,
+        33,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        1,
+        0,
+        0,
+        0,
+        13,
+        0,
+        0,
+        0,
+        1,
+        's',
+        3,
+        0,
+        0,
+        0,
+        'h',
+        'i',
+        0,
+        // int32 entry
+        0,
+        0,
+        0,
+        0,
+        31,
+        0,
+        0,
+        0,
+        31,
+        0,
+        0,
+        0,
+        4,
+        0,
+        0,
+        0,
+        1,
+        0,
+        0,
+        0,
+        4,
+        0,
+        0,
+        0,
+        2,
+        'a',
+        'b',
+        5,
+        0,
+        0,
+        0,
+    };
+    EXPECT_EQ(Flat(m), expected);
+    EXPECT_EQ(XFourCC("pmsg"), 0x706D7367);
 }
 
 TEST(Messages, NamesIgnoreCaseAndTypesKeepFieldsApart) {
-  XMessage m;
-  ASSERT_EQ(m.AddInt32("value", 5), 0);
-  ASSERT_EQ(m.AddInt32("VALUE", 6), 0);
-  EXPECT_EQ(m.CountFields(0), 1);
-  EXPECT_EQ(m.CountItems(kXTypeInt32, "Value"), 2);
-  EXPECT_EQ(m.GetInt32("value", 1), 6);
-  EXPECT_EQ(m.FlattenedSize(), 28u + 25u + 5u + 8u);
+    XMessage m;
+    ASSERT_EQ(m.AddInt32("value", 5), 0);
+    ASSERT_EQ(m.AddInt32("VALUE", 6), 0);
+    EXPECT_EQ(m.CountFields(0), 1);
+    EXPECT_EQ(m.CountItems(kXTypeInt32, "Value"), 2);
+    EXPECT_EQ(m.GetInt32("value", 1), 6);
+    EXPECT_EQ(m.FlattenedSize(), 28u + 25u + 5u + 8u);
 
-  ASSERT_EQ(m.AddString("value", "text"), 0);
-  EXPECT_EQ(m.CountFields(0), 2);
-  EXPECT_EQ(m.CountFields(kXTypeString), 1);
-  EXPECT_STREQ(m.GetString("value"), "text");
-  EXPECT_EQ(m.GetInt32("value"), 5);
-  EXPECT_NE(m.FindField("VaLuE", 0), nullptr);
-  EXPECT_EQ(m.FindField("valu", 0), nullptr);
-  EXPECT_EQ(m.FindField(nullptr, 0), nullptr);
+    ASSERT_EQ(m.AddString("value", "text"), 0);
+    EXPECT_EQ(m.CountFields(0), 2);
+    EXPECT_EQ(m.CountFields(kXTypeString), 1);
+    EXPECT_STREQ(m.GetString("value"), "text");
+    EXPECT_EQ(m.GetInt32("value"), 5);
+    EXPECT_NE(m.FindField("VaLuE", 0), nullptr);
+    EXPECT_EQ(m.FindField("valu", 0), nullptr);
+    EXPECT_EQ(m.FindField(nullptr, 0), nullptr);
 }
 
 TEST(Messages, EveryTypeIsAddedReadAndSurvivesARoundTrip) {
-  XMessage inner(7);
-  inner.AddInt32("deep", 99);
-  int anchor = 0;
-  const uint8 raw[5] = {1, 2, 3, 0, 5};
-  const int8 small = -3;
-  const double dbl = 2.5;
+    XMessage inner(7);
+    inner.AddInt32("deep", 99);
+    int anchor = 0;
+    const uint8 raw[5] = {1, 2, 3, 0, 5};
+    const int8 small = -3;
+    const double dbl = 2.5;
 
-  XMessage m(1234);
-  ASSERT_EQ(m.AddBool("b", true), 0);
-  ASSERT_EQ(m.AddData("i8", kXTypeInt8, &small, 1), 0);
-  ASSERT_EQ(m.AddInt32("i", -77), 0);
-  ASSERT_EQ(m.AddFloat("f", 1.25f), 0);
-  ASSERT_EQ(m.AddDouble("d", dbl), 0);
-  ASSERT_EQ(m.AddMessage("m", inner), 0);
-  ASSERT_EQ(m.AddPointer("p", &anchor), 0);
-  ASSERT_EQ(m.AddRect("r", XRect(1, 2, 3, 4)), 0);
-  ASSERT_EQ(m.AddPoint("pt", XPoint(-5, 6)), 0);
-  ASSERT_EQ(m.AddRGB("c", 10, 20, 30), 0);
-  ASSERT_EQ(m.AddString("s", "hello"), 0);
-  ASSERT_EQ(m.AddData("raw", kXTypeRaw, raw, 5), 0);
-  m.SetSource(&anchor);
-  m.SetTargetToken(11);
-  m.SetReplyAddress(12, 13);
-  m.SetFlags(kXMsgReplyWanted | kXMsgIsReply | kXMsgReplySent);
+    XMessage m(1234);
+    ASSERT_EQ(m.AddBool("b", true), 0);
+    ASSERT_EQ(m.AddData("i8", kXTypeInt8, &small, 1), 0);
+    ASSERT_EQ(m.AddInt32("i", -77), 0);
+    ASSERT_EQ(m.AddFloat("f", 1.25f), 0);
+    ASSERT_EQ(m.AddDouble("d", dbl), 0);
+    ASSERT_EQ(m.AddMessage("m", inner), 0);
+    ASSERT_EQ(m.AddPointer("p", &anchor), 0);
+    ASSERT_EQ(m.AddRect("r", XRect(1, 2, 3, 4)), 0);
+    ASSERT_EQ(m.AddPoint("pt", XPoint(-5, 6)), 0);
+    ASSERT_EQ(m.AddRGB("c", 10, 20, 30), 0);
+    ASSERT_EQ(m.AddString("s", "hello"), 0);
+    ASSERT_EQ(m.AddData("raw", kXTypeRaw, raw, 5), 0);
+    m.SetSource(&anchor);
+    m.SetTargetToken(11);
+    m.SetReplyAddress(12, 13);
+    m.SetFlags(kXMsgReplyWanted | kXMsgIsReply | kXMsgReplySent);
 
-  auto check = [&](const XMessage& x) {
-    EXPECT_EQ(x.what, 1234);
-    EXPECT_TRUE(x.GetBool("b"));
-    EXPECT_EQ(x.GetInt8("i8"), -3);
-    EXPECT_EQ(x.GetInt32("i"), -77);
-    EXPECT_EQ(x.GetFloat("f"), 1.25f);
-    const void* data = nullptr;
-    int32 size = 0;
-    ASSERT_EQ(x.FindData("d", kXTypeDouble, &data, &size), kXOk);
-    ASSERT_EQ(size, 8);
-    double d;
-    std::memcpy(&d, data, 8);
-    EXPECT_EQ(d, 2.5);
-    XMessage out(0);
-    ASSERT_EQ(x.FindMessage("m", &out), kXOk);
-    EXPECT_EQ(out.what, 7);
-    EXPECT_EQ(out.GetInt32("deep"), 99);
-    EXPECT_EQ(x.GetPointer("p"), &anchor);
-    EXPECT_EQ(x.GetRect("r"), XRect(1, 2, 3, 4));
-    XPoint pt;
-    EXPECT_EQ(x.FindPoint("pt", &pt), kXOk);
-    EXPECT_EQ(pt, XPoint(-5, 6));
-    EXPECT_EQ(x.GetColor("c"), XColor(10, 20, 30, 255));
-    EXPECT_STREQ(x.GetString("s"), "hello");
-    ASSERT_EQ(x.FindData("raw", kXTypeRaw, &data, &size), kXOk);
-    ASSERT_EQ(size, 5);
-    EXPECT_EQ(std::memcmp(data, raw, 5), 0);
-    EXPECT_EQ(x.CountFields(0), 12);
-  };
-  check(m);
+    auto check = [&](const XMessage& x) {
+        EXPECT_EQ(x.what, 1234);
+        EXPECT_TRUE(x.GetBool("b"));
+        EXPECT_EQ(x.GetInt8("i8"), -3);
+        EXPECT_EQ(x.GetInt32("i"), -77);
+        EXPECT_EQ(x.GetFloat("f"), 1.25f);
+        const void* data = nullptr;
+        int32 size = 0;
+        ASSERT_EQ(x.FindData("d", kXTypeDouble, &data, &size), kXOk);
+        ASSERT_EQ(size, 8);
+        double d;
+        std::memcpy(&d, data, 8);
+        EXPECT_EQ(d, 2.5);
+        XMessage out(0);
+        ASSERT_EQ(x.FindMessage("m", &out), kXOk);
+        EXPECT_EQ(out.what, 7);
+        EXPECT_EQ(out.GetInt32("deep"), 99);
+        EXPECT_EQ(x.GetPointer("p"), &anchor);
+        EXPECT_EQ(x.GetRect("r"), XRect(1, 2, 3, 4));
+        XPoint pt;
+        EXPECT_EQ(x.FindPoint("pt", &pt), kXOk);
+        EXPECT_EQ(pt, XPoint(-5, 6));
+        EXPECT_EQ(x.GetColor("c"), XColor(10, 20, 30, 255));
+        EXPECT_STREQ(x.GetString("s"), "hello");
+        ASSERT_EQ(x.FindData("raw", kXTypeRaw, &data, &size), kXOk);
+        ASSERT_EQ(size, 5);
+        EXPECT_EQ(std::memcmp(data, raw, 5), 0);
+        EXPECT_EQ(x.CountFields(0), 12);
+    };
+    check(m);
 
-  const std::vector<uint8> flat = Flat(m);
-  EXPECT_EQ(Get32(flat, 8), XHandleTable::HandleOf(&anchor));
-  EXPECT_EQ(Get32(flat, 24), uint32(kXMsgReplyWanted | kXMsgIsReply));  // 0x10000 never flattened
-  XMessage back;
-  ASSERT_EQ(back.Unflatten(flat.data(), flat.size()), 0);
-  check(back);
-  EXPECT_EQ(back.Source(), &anchor);
-  EXPECT_EQ(back.TargetToken(), 11);
-  EXPECT_EQ(back.ReplyPort(), 12);
-  EXPECT_EQ(back.ReplyToken(), 13);
-  EXPECT_EQ(back.Flags(), uint32(kXMsgReplyWanted | kXMsgIsReply));
-  EXPECT_EQ(back.FlattenedSize(), m.FlattenedSize());
+    const std::vector<uint8> flat = Flat(m);
+    EXPECT_EQ(Get32(flat, 8), XHandleTable::HandleOf(&anchor));
+    EXPECT_EQ(Get32(flat, 24), uint32(kXMsgReplyWanted | kXMsgIsReply));  // 0x10000 never flattened
+    XMessage back;
+    ASSERT_EQ(back.Unflatten(flat.data(), flat.size()), 0);
+    check(back);
+    EXPECT_EQ(back.Source(), &anchor);
+    EXPECT_EQ(back.TargetToken(), 11);
+    EXPECT_EQ(back.ReplyPort(), 12);
+    EXPECT_EQ(back.ReplyToken(), 13);
+    EXPECT_EQ(back.Flags(), uint32(kXMsgReplyWanted | kXMsgIsReply));
+    EXPECT_EQ(back.FlattenedSize(), m.FlattenedSize());
 
-  // The reader prepends: field order comes back reversed.
-  const char* first = nullptr;
-  const char* last = nullptr;
-  int32 n1 = 0, n2 = 0;
-  ASSERT_TRUE(m.FieldInfo(0, &first, &n1, nullptr, nullptr));
-  ASSERT_TRUE(back.FieldInfo(11, &last, &n2, nullptr, nullptr));
-  EXPECT_EQ(std::string(first, size_t(n1)), std::string(last, size_t(n2)));
+    // The reader prepends: field order comes back reversed.
+    const char* first = nullptr;
+    const char* last = nullptr;
+    int32 n1 = 0, n2 = 0;
+    ASSERT_TRUE(m.FieldInfo(0, &first, &n1, nullptr, nullptr));
+    ASSERT_TRUE(back.FieldInfo(11, &last, &n2, nullptr, nullptr));
+    EXPECT_EQ(std::string(first, size_t(n1)), std::string(last, size_t(n2)));
 
-  // Copies are deep and equal.
-  XMessage copy(m);
-  check(copy);
-  XMessage assigned(5);
-  assigned.AddInt32("gone", 1);
-  assigned = m;
-  check(assigned);
-  EXPECT_EQ(assigned.CountItems(kXTypeInt32, "gone"), 0);
-  XMessage& same = assigned;
-  assigned = same;
-  check(assigned);
-  EXPECT_EQ(Flat(copy), flat);
+    // Copies are deep and equal.
+    XMessage copy(m);
+    check(copy);
+    XMessage assigned(5);
+    assigned.AddInt32("gone", 1);
+    assigned = m;
+    check(assigned);
+    EXPECT_EQ(assigned.CountItems(kXTypeInt32, "gone"), 0);
+    XMessage& same = assigned;
+    assigned = same;
+    check(assigned);
+    EXPECT_EQ(Flat(copy), flat);
 }
 
 TEST(Messages, GettersAnswerDefaultsForMissingFieldsAndBadIndexes) {
-  XMessage m;
-  m.AddInt32("i", 3);
-  m.AddString("s", "x");
-  for (int32 index : {1, -1, 1000}) {
-    SCOPED_TRACE(index);
-    EXPECT_EQ(m.GetInt32("i", index), 0);
-    EXPECT_STREQ(m.GetString("s", index), "");
-  }
-  EXPECT_FALSE(m.GetBool("none"));
-  EXPECT_EQ(m.GetInt8("none"), 0);
-  EXPECT_EQ(m.GetFloat("none"), 0.0f);
-  EXPECT_EQ(m.GetPointer("none"), nullptr);
-  EXPECT_EQ(m.GetRect("none"), XRect(0, 0, 0, 0));
-  EXPECT_EQ(m.GetColor("none"), XColor(0, 0, 0, 255));
-  EXPECT_STREQ(m.GetString("none"), "");
-  EXPECT_STREQ(m.GetString("i"), "");  // wrong type
+    XMessage m;
+    m.AddInt32("i", 3);
+    m.AddString("s", "x");
+    for (int32 index : {1, -1, 1000}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(m.GetInt32("i", index), 0);
+        EXPECT_STREQ(m.GetString("s", index), "");
+    }
+    EXPECT_FALSE(m.GetBool("none"));
+    EXPECT_EQ(m.GetInt8("none"), 0);
+    EXPECT_EQ(m.GetFloat("none"), 0.0f);
+    EXPECT_EQ(m.GetPointer("none"), nullptr);
+    EXPECT_EQ(m.GetRect("none"), XRect(0, 0, 0, 0));
+    EXPECT_EQ(m.GetColor("none"), XColor(0, 0, 0, 255));
+    EXPECT_STREQ(m.GetString("none"), "");
+    EXPECT_STREQ(m.GetString("i"), "");  // wrong type
 
-  XPoint p(9, 9);
-  EXPECT_EQ(m.FindPoint("none", &p), kXErrFailed);
-  EXPECT_EQ(p, XPoint(0, 0));
-  int32 v = 17;
-  EXPECT_EQ(m.FindInt32("i", &v, 1), kXErrFailed);
-  EXPECT_EQ(v, 17);
-  EXPECT_EQ(m.FindInt32("s", &v), kXErrFailed);
-  EXPECT_EQ(m.CountItems(kXTypeBool, "none"), 0);
-  XMessage out(5);
-  out.AddInt32("keep", 1);
-  EXPECT_EQ(m.FindMessage("none", &out), kXErrFailed);
+    XPoint p(9, 9);
+    EXPECT_EQ(m.FindPoint("none", &p), kXErrFailed);
+    EXPECT_EQ(p, XPoint(0, 0));
+    int32 v = 17;
+    EXPECT_EQ(m.FindInt32("i", &v, 1), kXErrFailed);
+    EXPECT_EQ(v, 17);
+    EXPECT_EQ(m.FindInt32("s", &v), kXErrFailed);
+    EXPECT_EQ(m.CountItems(kXTypeBool, "none"), 0);
+    XMessage out(5);
+    out.AddInt32("keep", 1);
+    EXPECT_EQ(m.FindMessage("none", &out), kXErrFailed);
 }
 
 TEST(Messages, AddersRefuseBadArgumentsWithoutChangingTheMessage) {
-  XMessage m;
-  m.AddInt32("i", 1);
-  const uint32 size = m.FlattenedSize();
-  const int32 x = 0;
-  EXPECT_EQ(m.AddInt32(nullptr, 1), -1);
-  EXPECT_EQ(m.AddString("s", nullptr), -1);
-  EXPECT_EQ(m.AddData("d", kXTypeRaw, nullptr, 4), -1);
-  EXPECT_EQ(m.AddData("i", kXTypeInt32, &x, 2), -1);  // fixed item size differs
-  EXPECT_EQ(m.AddInt32(std::string(256, 'n').c_str(), 1), -1);
-  EXPECT_EQ(m.FlattenedSize(), size);
-  EXPECT_EQ(m.CountFields(0), 1);
-  EXPECT_EQ(m.AddInt32(std::string(255, 'n').c_str(), 1), 0);
+    XMessage m;
+    m.AddInt32("i", 1);
+    const uint32 size = m.FlattenedSize();
+    const int32 x = 0;
+    EXPECT_EQ(m.AddInt32(nullptr, 1), -1);
+    EXPECT_EQ(m.AddString("s", nullptr), -1);
+    EXPECT_EQ(m.AddData("d", kXTypeRaw, nullptr, 4), -1);
+    EXPECT_EQ(m.AddData("i", kXTypeInt32, &x, 2), -1);  // fixed item size differs
+    EXPECT_EQ(m.AddInt32(std::string(256, 'n').c_str(), 1), -1);
+    EXPECT_EQ(m.FlattenedSize(), size);
+    EXPECT_EQ(m.CountFields(0), 1);
+    EXPECT_EQ(m.AddInt32(std::string(255, 'n').c_str(), 1), 0);
 }
 
 TEST(Messages, ItemsShorterThanTheirTypeAreNeverReadPast) {
-  XMessage m;
-  const uint8 two[2] = {1, 2};
-  ASSERT_EQ(m.AddData("short", kXTypeInt32, two, 2), 0);
-  ASSERT_EQ(m.AddData("rect", kXTypeRect, two, 2), 0);
-  const char unterminated[2] = {'a', 'b'};
-  ASSERT_EQ(m.AddData("text", kXTypeString, unterminated, 2, false), 0);
-  EXPECT_EQ(m.GetInt32("short"), 0);
-  EXPECT_EQ(m.GetRect("rect"), XRect(0, 0, 0, 0));
-  EXPECT_STREQ(m.GetString("text"), "");
-  const char* t = nullptr;
-  EXPECT_EQ(m.FindString("text", &t), kXErrFailed);
+    XMessage m;
+    const uint8 two[2] = {1, 2};
+    ASSERT_EQ(m.AddData("short", kXTypeInt32, two, 2), 0);
+    ASSERT_EQ(m.AddData("rect", kXTypeRect, two, 2), 0);
+    const char unterminated[2] = {'a', 'b'};
+    ASSERT_EQ(m.AddData("text", kXTypeString, unterminated, 2, false), 0);
+    EXPECT_EQ(m.GetInt32("short"), 0);
+    EXPECT_EQ(m.GetRect("rect"), XRect(0, 0, 0, 0));
+    EXPECT_STREQ(m.GetString("text"), "");
+    const char* t = nullptr;
+    EXPECT_EQ(m.FindString("text", &t), kXErrFailed);
 }
 
 TEST(Messages, RawBytesAreOneFixedItemAndEmptyItemsStayReadable) {
-  XMessage m;
-  const uint8 bytes[5] = {1, 2, 3, 4, 5};
-  ASSERT_EQ(m.AddData("raw", kXTypeRaw, bytes, 5), 0);
-  EXPECT_EQ(m.FlattenedSize(), 28u + 25u + 3u + 5u);  // no length word
-  EXPECT_EQ(m.AddData("raw", kXTypeRaw, bytes, 4), -1);  // another size is refused
-  // An empty item cannot be a fixed-size one (size 0 marks variable items): it is kept
-  // with its length word and reads back empty, before and after a round trip.
-  ASSERT_EQ(m.AddData("none", kXTypeRaw, bytes, 0), 0);
-  ASSERT_EQ(m.AddData("none", kXTypeRaw, bytes, 2), 0);
-  XMessage back;
-  const auto flat = Flat(m);
-  ASSERT_EQ(back.Unflatten(flat.data(), flat.size()), 0);
-  for (const XMessage* msg : {&m, &back}) {
-    const void* data = nullptr;
-    int32 size = -1;
-    ASSERT_EQ(msg->FindData("none", kXTypeRaw, &data, &size, 0), kXOk);
-    EXPECT_EQ(size, 0);
-    ASSERT_EQ(msg->FindData("none", kXTypeRaw, &data, &size, 1), kXOk);
-    EXPECT_EQ(size, 2);
-    EXPECT_EQ(msg->FindData("none", kXTypeRaw, &data, &size, 2), kXErrFailed);
-  }
+    XMessage m;
+    const uint8 bytes[5] = {1, 2, 3, 4, 5};
+    ASSERT_EQ(m.AddData("raw", kXTypeRaw, bytes, 5), 0);
+    EXPECT_EQ(m.FlattenedSize(), 28u + 25u + 3u + 5u);     // no length word
+    EXPECT_EQ(m.AddData("raw", kXTypeRaw, bytes, 4), -1);  // another size is refused
+    // An empty item cannot be a fixed-size one (size 0 marks variable items): it is kept
+    // with its length word and reads back empty, before and after a round trip.
+    ASSERT_EQ(m.AddData("none", kXTypeRaw, bytes, 0), 0);
+    ASSERT_EQ(m.AddData("none", kXTypeRaw, bytes, 2), 0);
+    XMessage back;
+    const auto flat = Flat(m);
+    ASSERT_EQ(back.Unflatten(flat.data(), flat.size()), 0);
+    for (const XMessage* msg : {&m, &back}) {
+        const void* data = nullptr;
+        int32 size = -1;
+        ASSERT_EQ(msg->FindData("none", kXTypeRaw, &data, &size, 0), kXOk);
+        EXPECT_EQ(size, 0);
+        ASSERT_EQ(msg->FindData("none", kXTypeRaw, &data, &size, 1), kXOk);
+        EXPECT_EQ(size, 2);
+        EXPECT_EQ(msg->FindData("none", kXTypeRaw, &data, &size, 2), kXErrFailed);
+    }
 }
 
 TEST(Messages, ReplaceOverwritesAnItemOrAddsOne) {
-  XMessage m;
-  EXPECT_EQ(m.ReplaceRect("r", XRect(1, 1, 2, 2), 0), 0);  // adds
-  EXPECT_EQ(m.ReplaceRect("r", XRect(3, 3, 4, 4), 0), 0);  // overwrites
-  EXPECT_EQ(m.CountItems(kXTypeRect, "r"), 1);
-  EXPECT_EQ(m.GetRect("r"), XRect(3, 3, 4, 4));
-  EXPECT_EQ(m.ReplaceRect("r", XRect(5, 5, 6, 6), 4), 0);  // index outside: appended
-  EXPECT_EQ(m.CountItems(kXTypeRect, "r"), 2);
-  EXPECT_EQ(m.GetRect("r", 1), XRect(5, 5, 6, 6));
-  EXPECT_EQ(m.ReplaceColor("c", XColor(1, 2, 3, 4), 0), 0);
-  EXPECT_EQ(m.ReplaceColor("c", XColor(5, 6, 7, 8), 0), 0);
-  EXPECT_EQ(m.CountItems(kXTypeColor, "c"), 1);
-  EXPECT_EQ(m.GetColor("c"), XColor(5, 6, 7, 8));
+    XMessage m;
+    EXPECT_EQ(m.ReplaceRect("r", XRect(1, 1, 2, 2), 0), 0);  // adds
+    EXPECT_EQ(m.ReplaceRect("r", XRect(3, 3, 4, 4), 0), 0);  // overwrites
+    EXPECT_EQ(m.CountItems(kXTypeRect, "r"), 1);
+    EXPECT_EQ(m.GetRect("r"), XRect(3, 3, 4, 4));
+    EXPECT_EQ(m.ReplaceRect("r", XRect(5, 5, 6, 6), 4), 0);  // index outside: appended
+    EXPECT_EQ(m.CountItems(kXTypeRect, "r"), 2);
+    EXPECT_EQ(m.GetRect("r", 1), XRect(5, 5, 6, 6));
+    EXPECT_EQ(m.ReplaceColor("c", XColor(1, 2, 3, 4), 0), 0);
+    EXPECT_EQ(m.ReplaceColor("c", XColor(5, 6, 7, 8), 0), 0);
+    EXPECT_EQ(m.CountItems(kXTypeColor, "c"), 1);
+    EXPECT_EQ(m.GetColor("c"), XColor(5, 6, 7, 8));
 }
 
 TEST(Messages, VariableItemsAppendAndReadByIndex) {
-  XMessage m;
-  m.AddString("list", "one");
-  m.AddString("LIST", "");
-  m.AddString("list", "three");
-  EXPECT_EQ(m.CountItems(kXTypeString, "list"), 3);
-  EXPECT_STREQ(m.GetString("list", 0), "one");
-  EXPECT_STREQ(m.GetString("list", 1), "");
-  EXPECT_STREQ(m.GetString("list", 2), "three");
-  EXPECT_EQ(m.FlattenedSize(), 28u + 25u + 4u + (4 + 4) + (4 + 1) + (4 + 6));
-  XMessage back;
-  const auto flat = Flat(m);
-  ASSERT_EQ(back.Unflatten(flat.data(), flat.size()), 0);
-  EXPECT_STREQ(back.GetString("list", 2), "three");
+    XMessage m;
+    m.AddString("list", "one");
+    m.AddString("LIST", "");
+    m.AddString("list", "three");
+    EXPECT_EQ(m.CountItems(kXTypeString, "list"), 3);
+    EXPECT_STREQ(m.GetString("list", 0), "one");
+    EXPECT_STREQ(m.GetString("list", 1), "");
+    EXPECT_STREQ(m.GetString("list", 2), "three");
+    EXPECT_EQ(m.FlattenedSize(), 28u + 25u + 4u + (4 + 4) + (4 + 1) + (4 + 6));
+    XMessage back;
+    const auto flat = Flat(m);
+    ASSERT_EQ(back.Unflatten(flat.data(), flat.size()), 0);
+    EXPECT_STREQ(back.GetString("list", 2), "three");
 }
 
 TEST(Messages, ClearKeepsTheHeader) {
-  XMessage m(9);
-  m.SetTargetToken(4);
-  m.AddInt32("a", 1);
-  m.Clear();
-  EXPECT_EQ(m.FlattenedSize(), 28u);
-  EXPECT_EQ(m.CountFields(0), 0);
-  EXPECT_EQ(m.what, 9);
-  EXPECT_EQ(m.TargetToken(), 4);
+    XMessage m(9);
+    m.SetTargetToken(4);
+    m.AddInt32("a", 1);
+    m.Clear();
+    EXPECT_EQ(m.FlattenedSize(), 28u);
+    EXPECT_EQ(m.CountFields(0), 0);
+    EXPECT_EQ(m.what, 9);
+    EXPECT_EQ(m.TargetToken(), 4);
 }
 
 TEST(Messages, FlattenNeedsRoom) {
-  XMessage m;
-  m.AddInt32("a", 1);
-  std::vector<uint8> small(m.FlattenedSize() - 1);
-  EXPECT_EQ(m.Flatten(small.data(), uint32(small.size())), -1);
-  EXPECT_EQ(m.Flatten(nullptr, 1000), -1);
+    XMessage m;
+    m.AddInt32("a", 1);
+    std::vector<uint8> small(m.FlattenedSize() - 1);
+    EXPECT_EQ(m.Flatten(small.data(), uint32(small.size())), -1);
+    EXPECT_EQ(m.Flatten(nullptr, 1000), -1);
 }
 
 struct Malformed {
-  const char* what;
-  std::vector<uint8> bytes;
+    const char* what;
+    std::vector<uint8> bytes;
 };
 
 TEST(Messages, MalformedBuffersAnswerMinusOneAndLeaveNoFields) {
-  const std::vector<uint8> good = Entry("ab", kXTypeInt32, 4, 1, {5, 0, 0, 0});
-  std::vector<uint8> lengthPastEntry = Entry("s", kXTypeString, 0, 1, {9, 0, 0, 0, 'h', 'i', 0});
-  std::vector<Malformed> cases = {
-      {"last entry runs past the total", Buffer(1, {good, good}, 28 + 31 + 20)},
-      {"entry size 0", Buffer(1, {Entry("ab", 4, 4, 1, {5, 0, 0, 0}, 0)})},
-      {"entry size below the entry header", Buffer(1, {Entry("ab", 4, 4, 1, {5, 0, 0, 0}, 10)})},
-      {"entry size past the total", Buffer(1, {Entry("ab", 4, 4, 1, {5, 0, 0, 0}, 4000)})},
-      {"name runs past the entry", Buffer(1, {Entry("abcdefgh", 4, 0, 0, {}, 27)})},
-      {"fixed items do not fill the entry", Buffer(1, {Entry("ab", 4, 4, 2, {5, 0, 0, 0})})},
-      {"huge fixed item count", Buffer(1, {Entry("ab", 4, 0x40000000, 4, {5, 0, 0, 0})})},
-      {"variable item length past the entry", Buffer(1, {lengthPastEntry})},
-      {"variable items count too high", Buffer(1, {Entry("s", 13, 0, 0x7FFFFFFF, {3, 0, 0, 0, 'h', 'i', 0})})},
-      {"variable items end early", Buffer(1, {Entry("s", 13, 0, 1, {2, 0, 0, 0, 'h', 'i', 0})})},
-      {"total below the header", Buffer(1, {}, 20)},
-      {"total beyond the buffer", Buffer(1, {good}, 28 + 31 + 1)},
-      {"a short tail after the last entry", Buffer(1, {good, {1, 2, 3}})},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+    const std::vector<uint8> good = Entry("ab", kXTypeInt32, 4, 1, {5, 0, 0, 0});
+    std::vector<uint8> lengthPastEntry = Entry("s", kXTypeString, 0, 1, {9, 0, 0, 0, 'h', 'i', 0});
+    std::vector<Malformed> cases = {
+        {"last entry runs past the total", Buffer(1, {good, good}, 28 + 31 + 20)},
+        {"entry size 0", Buffer(1, {Entry("ab", 4, 4, 1, {5, 0, 0, 0}, 0)})},
+        {"entry size below the entry header", Buffer(1, {Entry("ab", 4, 4, 1, {5, 0, 0, 0}, 10)})},
+        {"entry size past the total", Buffer(1, {Entry("ab", 4, 4, 1, {5, 0, 0, 0}, 4000)})},
+        {"name runs past the entry", Buffer(1, {Entry("abcdefgh", 4, 0, 0, {}, 27)})},
+        {"fixed items do not fill the entry", Buffer(1, {Entry("ab", 4, 4, 2, {5, 0, 0, 0})})},
+        {"huge fixed item count", Buffer(1, {Entry("ab", 4, 0x40000000, 4, {5, 0, 0, 0})})},
+        {"variable item length past the entry", Buffer(1, {lengthPastEntry})},
+        {"variable items count too high", Buffer(1, {Entry("s", 13, 0, 0x7FFFFFFF, {3, 0, 0, 0, 'h', 'i', 0})})},
+        {"variable items end early", Buffer(1, {Entry("s", 13, 0, 1, {2, 0, 0, 0, 'h', 'i', 0})})},
+        {"total below the header", Buffer(1, {}, 20)},
+        {"total beyond the buffer", Buffer(1, {good}, 28 + 31 + 1)},
+        {"a short tail after the last entry", Buffer(1, {good, {1, 2, 3}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        XMessage m(77);
+        m.AddInt32("old", 1);
+        EXPECT_EQ(m.Unflatten(c.bytes.data(), c.bytes.size()), -1);
+        EXPECT_EQ(m.CountFields(0), 0);
+        EXPECT_EQ(m.FlattenedSize(), 28u);
+        EXPECT_EQ(m.what, 1);  // header fields are taken from the buffer all the same
+    }
+    // Too short for a header, or null: the message is left alone.
     XMessage m(77);
     m.AddInt32("old", 1);
-    EXPECT_EQ(m.Unflatten(c.bytes.data(), c.bytes.size()), -1);
-    EXPECT_EQ(m.CountFields(0), 0);
-    EXPECT_EQ(m.FlattenedSize(), 28u);
-    EXPECT_EQ(m.what, 1);  // header fields are taken from the buffer all the same
-  }
-  // Too short for a header, or null: the message is left alone.
-  XMessage m(77);
-  m.AddInt32("old", 1);
-  const std::vector<uint8> tiny(27, 0);
-  EXPECT_EQ(m.Unflatten(tiny.data(), tiny.size()), -1);
-  EXPECT_EQ(m.Unflatten(nullptr, 100), -1);
-  EXPECT_EQ(m.what, 77);
-  EXPECT_EQ(m.GetInt32("old"), 1);
+    const std::vector<uint8> tiny(27, 0);
+    EXPECT_EQ(m.Unflatten(tiny.data(), tiny.size()), -1);
+    EXPECT_EQ(m.Unflatten(nullptr, 100), -1);
+    EXPECT_EQ(m.what, 77);
+    EXPECT_EQ(m.GetInt32("old"), 1);
 }
 
 TEST(Messages, EveryTruncationAndCorruptionIsRefusedSafely) {
-  XMessage m(3);
-  m.AddString("name", "value");
-  m.AddInt32("n", 4);
-  m.AddRect("r", XRect(1, 2, 3, 4));
-  XMessage inner(8);
-  inner.AddString("x", "y");
-  m.AddMessage("inner", inner);
-  const std::vector<uint8> flat = Flat(m);
-  for (size_t len = 0; len < flat.size(); ++len) {
-    std::vector<uint8> cut(flat.begin(), flat.begin() + long(len));
-    XMessage r;
-    EXPECT_EQ(r.Unflatten(cut.data(), cut.size()), -1) << len;
-    EXPECT_EQ(r.CountFields(0), 0);
-  }
-  // Random corruption: whatever is accepted reads back without running past its bytes.
-  std::mt19937 rng(1234);
-  for (int i = 0; i < 3000; ++i) {
-    std::vector<uint8> bad = flat;
-    const int flips = 1 + int(rng() % 4);
-    for (int k = 0; k < flips; ++k) bad[rng() % bad.size()] = uint8(rng());
-    XMessage r;
-    if (r.Unflatten(bad.data(), bad.size()) == 0) {
-      std::string s = r.GetString("name");
-      XMessage in;
-      r.FindMessage("inner", &in);
-      (void)r.GetRect("r");
-      EXPECT_LE(r.FlattenedSize(), bad.size());
-    } else {
-      EXPECT_EQ(r.CountFields(0), 0);
+    XMessage m(3);
+    m.AddString("name", "value");
+    m.AddInt32("n", 4);
+    m.AddRect("r", XRect(1, 2, 3, 4));
+    XMessage inner(8);
+    inner.AddString("x", "y");
+    m.AddMessage("inner", inner);
+    const std::vector<uint8> flat = Flat(m);
+    for (size_t len = 0; len < flat.size(); ++len) {
+        std::vector<uint8> cut(flat.begin(), flat.begin() + long(len));
+        XMessage r;
+        EXPECT_EQ(r.Unflatten(cut.data(), cut.size()), -1) << len;
+        EXPECT_EQ(r.CountFields(0), 0);
     }
-  }
+    // Random corruption: whatever is accepted reads back without running past its bytes.
+    std::mt19937 rng(1234);
+    for (int i = 0; i < 3000; ++i) {
+        std::vector<uint8> bad = flat;
+        const int flips = 1 + int(rng() % 4);
+        for (int k = 0; k < flips; ++k) bad[rng() % bad.size()] = uint8(rng());
+        XMessage r;
+        if (r.Unflatten(bad.data(), bad.size()) == 0) {
+            std::string s = r.GetString("name");
+            XMessage in;
+            r.FindMessage("inner", &in);
+            (void)r.GetRect("r");
+            EXPECT_LE(r.FlattenedSize(), bad.size());
+        } else {
+            EXPECT_EQ(r.CountFields(0), 0);
+        }
+    }
 }
 
 TEST(Messages, EmbeddedMessageThatDoesNotReadBackIsCleared) {
-  XMessage m;
-  const uint8 junk[30] = {200, 0, 0, 0};
-  m.AddData("inner", kXTypeMessage, junk, sizeof(junk), false);
-  XMessage out(5);
-  out.AddInt32("x", 1);
-  EXPECT_EQ(m.FindMessage("inner", &out), kXErrFailed);
-  EXPECT_EQ(out.CountFields(0), 0);
+    XMessage m;
+    const uint8 junk[30] = {200, 0, 0, 0};
+    m.AddData("inner", kXTypeMessage, junk, sizeof(junk), false);
+    XMessage out(5);
+    out.AddInt32("x", 1);
+    EXPECT_EQ(m.FindMessage("inner", &out), kXErrFailed);
+    EXPECT_EQ(out.CountFields(0), 0);
 }
 
 // --- replies ---
 
 class PortReader {
- public:
-  PortReader() : port(CreatePort("replies", 255)) {}
-  ~PortReader() { DeletePort(port); }
-  // The next message waiting in the port, or none.
-  bool Next(XMessage& out) {
-    std::vector<uint8> buf;
-    int32 len = 0;
-    if (ReadPortBlock(port, nullptr, buf, &len, 0) != 0) return false;
-    return out.Unflatten(buf.data(), size_t(len)) == 0;
-  }
-  int32 port;
+public:
+    PortReader() : port(CreatePort("replies", 255)) {}
+    ~PortReader() { DeletePort(port); }
+    // The next message waiting in the port, or none.
+    bool Next(XMessage& out) {
+        std::vector<uint8> buf;
+        int32 len = 0;
+        if (ReadPortBlock(port, nullptr, buf, &len, 0) != 0) return false;
+        return out.Unflatten(buf.data(), size_t(len)) == 0;
+    }
+    int32 port;
 };
 
 TEST(Messages, AnUnansweredMessageRepliesOnceWhenDestroyed) {
-  PortReader replies;
-  PortReader inbox;
-  XMessage original(500);
-  ASSERT_EQ(original.PostToPort(inbox.port, 3, replies.port, 44), kXOk);
-  EXPECT_EQ(original.Flags(), 0u);  // flags put back
-  EXPECT_EQ(original.ReplyPort(), replies.port);
-  {
-    XMessage received;
-    ASSERT_TRUE(inbox.Next(received));
-    EXPECT_EQ(received.Flags(), uint32(kXMsgDelivered | kXMsgReplyWanted));
-    EXPECT_EQ(received.TargetToken(), 3);
-    EXPECT_TRUE(received.OwesReply());
-  }
-  XMessage reply;
-  ASSERT_TRUE(replies.Next(reply));
-  EXPECT_EQ(reply.what, kXMsgNoReply);
-  EXPECT_EQ(reply.TargetToken(), 44);
-  EXPECT_TRUE(reply.Flags() & kXMsgIsReply);
-  EXPECT_FALSE(replies.Next(reply));
+    PortReader replies;
+    PortReader inbox;
+    XMessage original(500);
+    ASSERT_EQ(original.PostToPort(inbox.port, 3, replies.port, 44), kXOk);
+    EXPECT_EQ(original.Flags(), 0u);  // flags put back
+    EXPECT_EQ(original.ReplyPort(), replies.port);
+    {
+        XMessage received;
+        ASSERT_TRUE(inbox.Next(received));
+        EXPECT_EQ(received.Flags(), uint32(kXMsgDelivered | kXMsgReplyWanted));
+        EXPECT_EQ(received.TargetToken(), 3);
+        EXPECT_TRUE(received.OwesReply());
+    }
+    XMessage reply;
+    ASSERT_TRUE(replies.Next(reply));
+    EXPECT_EQ(reply.what, kXMsgNoReply);
+    EXPECT_EQ(reply.TargetToken(), 44);
+    EXPECT_TRUE(reply.Flags() & kXMsgIsReply);
+    EXPECT_FALSE(replies.Next(reply));
 }
 
 TEST(Messages, AnAnsweredMessageSendsNothingMore) {
-  PortReader replies;
-  PortReader inbox;
-  XMessage original(500);
-  original.PostToPort(inbox.port, -1, replies.port, 7);
-  {
-    XMessage received;
-    ASSERT_TRUE(inbox.Next(received));
-    XMessage answer(600);
-    answer.AddInt32("result", 1);
-    EXPECT_EQ(received.SendReply(&answer), 0);
-    EXPECT_EQ(received.SendReply(&answer), -1);  // only once
-    EXPECT_EQ(answer.Flags(), 0u);
-  }
-  XMessage reply;
-  ASSERT_TRUE(replies.Next(reply));
-  EXPECT_EQ(reply.what, 600);
-  EXPECT_EQ(reply.GetInt32("result"), 1);
-  EXPECT_FALSE(replies.Next(reply));
+    PortReader replies;
+    PortReader inbox;
+    XMessage original(500);
+    original.PostToPort(inbox.port, -1, replies.port, 7);
+    {
+        XMessage received;
+        ASSERT_TRUE(inbox.Next(received));
+        XMessage answer(600);
+        answer.AddInt32("result", 1);
+        EXPECT_EQ(received.SendReply(&answer), 0);
+        EXPECT_EQ(received.SendReply(&answer), -1);  // only once
+        EXPECT_EQ(answer.Flags(), 0u);
+    }
+    XMessage reply;
+    ASSERT_TRUE(replies.Next(reply));
+    EXPECT_EQ(reply.what, 600);
+    EXPECT_EQ(reply.GetInt32("result"), 1);
+    EXPECT_FALSE(replies.Next(reply));
 }
 
 TEST(Messages, MessagesThatOweNothingNeverReply) {
-  PortReader replies;
-  PortReader inbox;
-  {
-    XMessage local(1);
-    local.SetReplyAddress(replies.port, 1);
-    local.SetFlags(kXMsgReplyWanted);  // never came through a port
-    XMessage answer(2);
-    EXPECT_EQ(local.SendReply(&answer), -1);
-  }
-  {
-    XMessage noReply(1);
-    noReply.PostToPort(inbox.port, -1, -1, -1);
-    XMessage received;
-    ASSERT_TRUE(inbox.Next(received));
-    EXPECT_FALSE(received.OwesReply());
-    EXPECT_EQ(received.SendReplyCode(5), -1);
-  }
-  XMessage reply;
-  EXPECT_FALSE(replies.Next(reply));
+    PortReader replies;
+    PortReader inbox;
+    {
+        XMessage local(1);
+        local.SetReplyAddress(replies.port, 1);
+        local.SetFlags(kXMsgReplyWanted);  // never came through a port
+        XMessage answer(2);
+        EXPECT_EQ(local.SendReply(&answer), -1);
+    }
+    {
+        XMessage noReply(1);
+        noReply.PostToPort(inbox.port, -1, -1, -1);
+        XMessage received;
+        ASSERT_TRUE(inbox.Next(received));
+        EXPECT_FALSE(received.OwesReply());
+        EXPECT_EQ(received.SendReplyCode(5), -1);
+    }
+    XMessage reply;
+    EXPECT_FALSE(replies.Next(reply));
 }
 
 // --- the value types that messages carry ---
 
 // Stands in for the toolkit's rectangle (left, top, width, height; inclusive corners).
 struct InclusiveRect {
-  InclusiveRect(int32 l, int32 t, int32 w, int32 h) : left(l), top(t), right(l + w - 1), bottom(t + h - 1) {}
-  int32 left, top, right, bottom;
+    InclusiveRect(int32 l, int32 t, int32 w, int32 h) : left(l), top(t), right(l + w - 1), bottom(t + h - 1) {}
+    int32 left, top, right, bottom;
 };
 
 TEST(Geometry, RectangleOperations) {
-  XRect r;
-  EXPECT_FALSE(r.IsValid());  // the default rectangle is empty
-  EXPECT_EQ(&r.Set(10, 20, 30, 60), &r);
-  EXPECT_EQ(r, XRect(10, 20, 30, 60));
-  EXPECT_EQ(r.Height(), 40);
-  EXPECT_EQ(XRect(0, 50, 0, 10).Height(), 40);  // absolute difference
-  for (auto [x, y, inside] : std::vector<std::tuple<int, int, bool>>{
-           {10, 20, true}, {30, 60, true}, {10, 60, true}, {30, 20, true}, {9, 20, false}, {31, 60, false}, {20, 61, false}}) {
-    EXPECT_EQ(r.Contains(x, y), inside) << x << "," << y;
-  }
-  const InclusiveRect q = r.ToQRect<InclusiveRect>();
-  EXPECT_EQ(q.left, 10);
-  EXPECT_EQ(q.top, 20);
-  EXPECT_EQ(q.right, 29);
-  EXPECT_EQ(q.bottom, 59);
-  r.MoveToOrigin();
-  EXPECT_EQ(r, XRect(0, 0, 20, 40));
+    XRect r;
+    EXPECT_FALSE(r.IsValid());  // the default rectangle is empty
+    EXPECT_EQ(&r.Set(10, 20, 30, 60), &r);
+    EXPECT_EQ(r, XRect(10, 20, 30, 60));
+    EXPECT_EQ(r.Height(), 40);
+    EXPECT_EQ(XRect(0, 50, 0, 10).Height(), 40);  // absolute difference
+    for (auto [x, y, inside] : std::vector<std::tuple<int, int, bool>>{{10, 20, true},
+                                                                       {30, 60, true},
+                                                                       {10, 60, true},
+                                                                       {30, 20, true},
+                                                                       {9, 20, false},
+                                                                       {31, 60, false},
+                                                                       {20, 61, false}}) {
+        EXPECT_EQ(r.Contains(x, y), inside) << x << "," << y;
+    }
+    const InclusiveRect q = r.ToQRect<InclusiveRect>();
+    EXPECT_EQ(q.left, 10);
+    EXPECT_EQ(q.top, 20);
+    EXPECT_EQ(q.right, 29);
+    EXPECT_EQ(q.bottom, 59);
+    r.MoveToOrigin();
+    EXPECT_EQ(r, XRect(0, 0, 20, 40));
 
-  XRect out(1, 1, 1, 1);
-  EXPECT_TRUE(XRect::Intersection(XRect(0, 0, 10, 10), XRect(10, 0, 20, 10), out));
-  EXPECT_EQ(out, XRect(10, 0, 10, 10));
-  EXPECT_FALSE(XRect::Intersection(XRect(0, 0, 10, 10), XRect(11, 0, 20, 10), out));
-  EXPECT_EQ(out, XRect(10, 0, 10, 10));
-  XRect(0, 0, 5, 5).Intersect(out, XRect(8, 8, 9, 9));
-  EXPECT_EQ(out, XRect(8, 8, 5, 5));  // no emptiness test
-  XRect u;
-  u.Union(XRect(0, 5, 10, 10), XRect(-5, 0, 3, 20));
-  EXPECT_EQ(u, XRect(-5, 0, 10, 20));
-  XRect inner(0, 0, 40, 20);
-  XRect::CenterIn(inner, XRect(0, 0, 100, 50));
-  EXPECT_EQ(inner, XRect(30, 15, 70, 35));
-  XRect big(0, 0, 200, 20);
-  XRect::CenterIn(big, XRect(0, 0, 100, 50));
-  EXPECT_EQ(big, XRect(0, 15, 200, 35));  // not left of 0
+    XRect out(1, 1, 1, 1);
+    EXPECT_TRUE(XRect::Intersection(XRect(0, 0, 10, 10), XRect(10, 0, 20, 10), out));
+    EXPECT_EQ(out, XRect(10, 0, 10, 10));
+    EXPECT_FALSE(XRect::Intersection(XRect(0, 0, 10, 10), XRect(11, 0, 20, 10), out));
+    EXPECT_EQ(out, XRect(10, 0, 10, 10));
+    XRect(0, 0, 5, 5).Intersect(out, XRect(8, 8, 9, 9));
+    EXPECT_EQ(out, XRect(8, 8, 5, 5));  // no emptiness test
+    XRect u;
+    u.Union(XRect(0, 5, 10, 10), XRect(-5, 0, 3, 20));
+    EXPECT_EQ(u, XRect(-5, 0, 10, 20));
+    XRect inner(0, 0, 40, 20);
+    XRect::CenterIn(inner, XRect(0, 0, 100, 50));
+    EXPECT_EQ(inner, XRect(30, 15, 70, 35));
+    XRect big(0, 0, 200, 20);
+    XRect::CenterIn(big, XRect(0, 0, 100, 50));
+    EXPECT_EQ(big, XRect(0, 15, 200, 35));  // not left of 0
 }
 
 TEST(Geometry, ColourOperations) {
-  XColor c;
-  const uint8 bytes[4] = {1, 2, 3, 4};
-  c.SetBytes(bytes);
-  EXPECT_EQ(c, XColor(1, 2, 3, 4));
-  XColor d;
-  d = c;
-  EXPECT_EQ(d, c);
-  XColor& same = d;
-  d = same;
-  EXPECT_EQ(d, XColor(1, 2, 3, 4));
+    XColor c;
+    const uint8 bytes[4] = {1, 2, 3, 4};
+    c.SetBytes(bytes);
+    EXPECT_EQ(c, XColor(1, 2, 3, 4));
+    XColor d;
+    d = c;
+    EXPECT_EQ(d, c);
+    XColor& same = d;
+    d = same;
+    EXPECT_EQ(d, XColor(1, 2, 3, 4));
 
-  XColor b(230, 100, 10);
-  b.AdjustBrightness(50);
-  EXPECT_EQ(b, XColor(255, 125, 35));
-  XColor e(30, 100, 200, 7);
-  e.AdjustBrightness(-50);
-  EXPECT_EQ(e, XColor(0, 70, 170, 7));
-  XColor s(200, 100, 0, 9);
-  s.ScalePercent(150);
-  EXPECT_EQ(s, XColor(255, 150, 0, 9));
-  XColor n(200, 100, 0);
-  n.ScalePercent(-50);
-  EXPECT_EQ(n, XColor(100, 50, 0));
-  EXPECT_EQ(XColor::TowardGrey(XColor(245, 245, 245, 255), 0.6f), XColor(197, 197, 197, 255));
-  EXPECT_EQ(XColor::TowardGrey(XColor(10, 20, 30, 40), 0.0f), XColor(127, 127, 127, 40));
-  XColor out;
-  BlendColor(out, XColor(0, 0, 0, 0), XColor(200, 100, 50, 255), 2.0f);
-  EXPECT_EQ(out, XColor(200, 100, 50, 255));
-  BlendColor(out, XColor(0, 0, 0, 0), XColor(200, 100, 50, 255), 0.5f);
-  EXPECT_EQ(out, XColor(100, 50, 25, 127));
+    XColor b(230, 100, 10);
+    b.AdjustBrightness(50);
+    EXPECT_EQ(b, XColor(255, 125, 35));
+    XColor e(30, 100, 200, 7);
+    e.AdjustBrightness(-50);
+    EXPECT_EQ(e, XColor(0, 70, 170, 7));
+    XColor s(200, 100, 0, 9);
+    s.ScalePercent(150);
+    EXPECT_EQ(s, XColor(255, 150, 0, 9));
+    XColor n(200, 100, 0);
+    n.ScalePercent(-50);
+    EXPECT_EQ(n, XColor(100, 50, 0));
+    EXPECT_EQ(XColor::TowardGrey(XColor(245, 245, 245, 255), 0.6f), XColor(197, 197, 197, 255));
+    EXPECT_EQ(XColor::TowardGrey(XColor(10, 20, 30, 40), 0.0f), XColor(127, 127, 127, 40));
+    XColor out;
+    BlendColor(out, XColor(0, 0, 0, 0), XColor(200, 100, 50, 255), 2.0f);
+    EXPECT_EQ(out, XColor(200, 100, 50, 255));
+    BlendColor(out, XColor(0, 0, 0, 0), XColor(200, 100, 50, 255), 0.5f);
+    EXPECT_EQ(out, XColor(100, 50, 25, 127));
 }
 
 }  // namespace

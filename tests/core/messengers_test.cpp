@@ -14,180 +14,179 @@
 namespace {
 
 struct Seen {
-  int32 what;
-  std::vector<void*> sources;
-  int32 replyPort;
-  int32 replyToken;
+    int32 what;
+    std::vector<void*> sources;
+    int32 replyPort;
+    int32 replyToken;
 };
 
 class Catcher : public XHandler {
- public:
-  explicit Catcher(const char* name = "catcher") : XHandler(name) {}
-  void MessageReceived(XMessage* m) override {
-    Seen s{m->what, {}, m->ReplyPort(), m->ReplyToken()};
-    for (int32 i = 0; i < m->CountItems(kXTypePointer, "source"); ++i) s.sources.push_back(m->GetPointer("source", i));
-    seen.push_back(s);
-  }
-  std::vector<Seen> seen;
+public:
+    explicit Catcher(const char* name = "catcher") : XHandler(name) {}
+    void MessageReceived(XMessage* m) override {
+        Seen s{m->what, {}, m->ReplyPort(), m->ReplyToken()};
+        for (int32 i = 0; i < m->CountItems(kXTypePointer, "source"); ++i)
+            s.sources.push_back(m->GetPointer("source", i));
+        seen.push_back(s);
+    }
+    std::vector<Seen> seen;
 };
 
 class CatchingLooper : public XLooper {
- public:
-  explicit CatchingLooper(const char* name) : XLooper(name) {}
-  void MessageReceived(XMessage* m) override { seen.push_back(m->what); }
-  std::vector<int32> seen;
+public:
+    explicit CatchingLooper(const char* name) : XLooper(name) {}
+    void MessageReceived(XMessage* m) override { seen.push_back(m->what); }
+    std::vector<int32> seen;
 };
 
 TEST(Messengers, AHandlerInNoLooperIsNoAddress) {
-  Catcher loose;
-  XMessenger messenger(&loose);
-  EXPECT_FALSE(messenger.IsValid());
-  XMessage m(1);
-  EXPECT_EQ(messenger.SendMessage(&m), kXErrFailed);
-  XMessenger empty;
-  EXPECT_FALSE(empty.IsValid());
-  EXPECT_EQ(empty.PortId(), -1);
-  EXPECT_EQ(empty.HandlerToken(), -1);
-  EXPECT_FALSE(empty.HasHandler());
+    Catcher loose;
+    XMessenger messenger(&loose);
+    EXPECT_FALSE(messenger.IsValid());
+    XMessage m(1);
+    EXPECT_EQ(messenger.SendMessage(&m), kXErrFailed);
+    XMessenger empty;
+    EXPECT_FALSE(empty.IsValid());
+    EXPECT_EQ(empty.PortId(), -1);
+    EXPECT_EQ(empty.HandlerToken(), -1);
+    EXPECT_FALSE(empty.HasHandler());
 }
 
 TEST(Messengers, AddressAHandlerByTokenOrTheLooperItself) {
-  CatchingLooper looper("messenger-looper");
-  Catcher handler;
-  looper.AddHandler(&handler);
+    CatchingLooper looper("messenger-looper");
+    Catcher handler;
+    looper.AddHandler(&handler);
 
-  XMessenger toHandler(&handler);
-  EXPECT_TRUE(toHandler.IsValid());
-  EXPECT_TRUE(toHandler.HasHandler());
-  EXPECT_EQ(toHandler.PortId(), looper.PortId());
-  EXPECT_EQ(toHandler.HandlerToken(), handler.Token());
+    XMessenger toHandler(&handler);
+    EXPECT_TRUE(toHandler.IsValid());
+    EXPECT_TRUE(toHandler.HasHandler());
+    EXPECT_EQ(toHandler.PortId(), looper.PortId());
+    EXPECT_EQ(toHandler.HandlerToken(), handler.Token());
 
-  XMessenger toLooper(nullptr, &looper);
-  EXPECT_TRUE(toLooper.IsValid());
-  EXPECT_FALSE(toLooper.HasHandler());
-  EXPECT_EQ(toLooper.HandlerToken(), -1);
+    XMessenger toLooper(nullptr, &looper);
+    EXPECT_TRUE(toLooper.IsValid());
+    EXPECT_FALSE(toLooper.HasHandler());
+    EXPECT_EQ(toLooper.HandlerToken(), -1);
 
-  XMessage a(1), b(2);
-  EXPECT_EQ(toHandler.SendMessage(&a), kXOk);
-  EXPECT_EQ(toLooper.SendMessage(&b), kXOk);
-  looper.DispatchOnce(false);
-  ASSERT_EQ(handler.seen.size(), 1u);
-  EXPECT_EQ(handler.seen[0].what, 1);
-  EXPECT_EQ(looper.seen, std::vector<int32>{2});
+    XMessage a(1), b(2);
+    EXPECT_EQ(toHandler.SendMessage(&a), kXOk);
+    EXPECT_EQ(toLooper.SendMessage(&b), kXOk);
+    looper.DispatchOnce(false);
+    ASSERT_EQ(handler.seen.size(), 1u);
+    EXPECT_EQ(handler.seen[0].what, 1);
+    EXPECT_EQ(looper.seen, std::vector<int32>{2});
 }
 
 TEST(Messengers, TheReplyAddressIsTheReplyHandlers) {
-  CatchingLooper looper("reply-target");
-  CatchingLooper replies("reply-looper");
-  Catcher handler, replyHandler, loose;
-  looper.AddHandler(&handler);
-  replies.AddHandler(&replyHandler);
-  XMessenger messenger(&handler);
-  XMessage a(1), b(2);
-  messenger.SendMessage(&a, &replyHandler);
-  messenger.SendMessage(&b, &loose);  // in no looper: no reply address
-  looper.DispatchOnce(false);
-  ASSERT_EQ(handler.seen.size(), 2u);
-  EXPECT_EQ(handler.seen[0].replyPort, replies.PortId());
-  EXPECT_EQ(handler.seen[0].replyToken, replyHandler.Token());
-  EXPECT_EQ(handler.seen[1].replyPort, -1);
-  EXPECT_EQ(handler.seen[1].replyToken, -1);
-  // The first one owed a reply and answered 20000017 when the round deleted it.
-  replies.DispatchOnce(false);
-  ASSERT_EQ(replyHandler.seen.size(), 1u);
-  EXPECT_EQ(replyHandler.seen[0].what, kXMsgNoReply);
+    CatchingLooper looper("reply-target");
+    CatchingLooper replies("reply-looper");
+    Catcher handler, replyHandler, loose;
+    looper.AddHandler(&handler);
+    replies.AddHandler(&replyHandler);
+    XMessenger messenger(&handler);
+    XMessage a(1), b(2);
+    messenger.SendMessage(&a, &replyHandler);
+    messenger.SendMessage(&b, &loose);  // in no looper: no reply address
+    looper.DispatchOnce(false);
+    ASSERT_EQ(handler.seen.size(), 2u);
+    EXPECT_EQ(handler.seen[0].replyPort, replies.PortId());
+    EXPECT_EQ(handler.seen[0].replyToken, replyHandler.Token());
+    EXPECT_EQ(handler.seen[1].replyPort, -1);
+    EXPECT_EQ(handler.seen[1].replyToken, -1);
+    // The first one owed a reply and answered 20000017 when the round deleted it.
+    replies.DispatchOnce(false);
+    ASSERT_EQ(replyHandler.seen.size(), 1u);
+    EXPECT_EQ(replyHandler.seen[0].what, kXMsgNoReply);
 }
 
 TEST(Messengers, NamesResolveOnFirstUseAndCopiesOwnTheirNames) {
-  XMessenger named;
-  named.SetNames("LateLooper", "Target");
-  EXPECT_FALSE(named.IsValid());  // no such looper yet: the names stay
-  EXPECT_STREQ(named.LooperName(), "LateLooper");
+    XMessenger named;
+    named.SetNames("LateLooper", "Target");
+    EXPECT_FALSE(named.IsValid());  // no such looper yet: the names stay
+    EXPECT_STREQ(named.LooperName(), "LateLooper");
 
-  XMessenger copy(named);
-  XMessenger assigned;
-  assigned = named;
-  {
-    XMessenger temporary(named);
-  }  // destroying a copy leaves the others' names intact
-  EXPECT_STREQ(copy.LooperName(), "LateLooper");
-  EXPECT_STREQ(assigned.HandlerName(), "Target");
-  EXPECT_NE(copy.LooperName(), named.LooperName());
+    XMessenger copy(named);
+    XMessenger assigned;
+    assigned = named;
+    { XMessenger temporary(named); }  // destroying a copy leaves the others' names intact
+    EXPECT_STREQ(copy.LooperName(), "LateLooper");
+    EXPECT_STREQ(assigned.HandlerName(), "Target");
+    EXPECT_NE(copy.LooperName(), named.LooperName());
 
-  CatchingLooper looper("LateLooper");
-  Catcher target("target");
-  looper.AddHandler(&target);
-  XMessage m(5);
-  EXPECT_EQ(copy.SendMessage(&m), kXOk);
-  EXPECT_EQ(copy.LooperName(), nullptr);  // resolved: names dropped
-  EXPECT_EQ(copy.HandlerToken(), target.Token());
-  EXPECT_TRUE(copy.HasHandler());
-  looper.DispatchOnce(false);
-  ASSERT_EQ(target.seen.size(), 1u);
+    CatchingLooper looper("LateLooper");
+    Catcher target("target");
+    looper.AddHandler(&target);
+    XMessage m(5);
+    EXPECT_EQ(copy.SendMessage(&m), kXOk);
+    EXPECT_EQ(copy.LooperName(), nullptr);  // resolved: names dropped
+    EXPECT_EQ(copy.HandlerToken(), target.Token());
+    EXPECT_TRUE(copy.HasHandler());
+    looper.DispatchOnce(false);
+    ASSERT_EQ(target.seen.size(), 1u);
 
-  // A handler name that is not found leaves the address on the looper itself.
-  XMessenger toMissing;
-  toMissing.SetNames("LateLooper", "nobody");
-  EXPECT_TRUE(toMissing.IsValid());
-  EXPECT_EQ(toMissing.HandlerToken(), -1);
-  // An empty name counts as none.
-  XMessenger blank;
-  blank.SetNames("", "");
-  EXPECT_EQ(blank.LooperName(), nullptr);
+    // A handler name that is not found leaves the address on the looper itself.
+    XMessenger toMissing;
+    toMissing.SetNames("LateLooper", "nobody");
+    EXPECT_TRUE(toMissing.IsValid());
+    EXPECT_EQ(toMissing.HandlerToken(), -1);
+    // An empty name counts as none.
+    XMessenger blank;
+    blank.SetNames("", "");
+    EXPECT_EQ(blank.LooperName(), nullptr);
 }
 
 TEST(Invokers, InvokeSendsACopyWithItsSource) {
-  CatchingLooper looper("invoke-looper");
-  Catcher target;
-  looper.AddHandler(&target);
-  XInvoker invoker(&target);
-  EXPECT_EQ(invoker.Invoke(), kXErrFailed);  // no message of its own
+    CatchingLooper looper("invoke-looper");
+    Catcher target;
+    looper.AddHandler(&target);
+    XInvoker invoker(&target);
+    EXPECT_EQ(invoker.Invoke(), kXErrFailed);  // no message of its own
 
-  invoker.SetMessage(new XMessage(30));
-  EXPECT_EQ(invoker.Invoke(), kXOk);
-  int earlier = 0;
-  XMessage given(31);
-  given.AddPointer("source", &earlier);
-  EXPECT_EQ(invoker.Invoke(&given), kXOk);
-  EXPECT_EQ(given.CountItems(kXTypePointer, "source"), 1);  // the given message is not changed
-  EXPECT_EQ(invoker.Message()->CountFields(0), 0);
-  looper.DispatchOnce(false);
+    invoker.SetMessage(new XMessage(30));
+    EXPECT_EQ(invoker.Invoke(), kXOk);
+    int earlier = 0;
+    XMessage given(31);
+    given.AddPointer("source", &earlier);
+    EXPECT_EQ(invoker.Invoke(&given), kXOk);
+    EXPECT_EQ(given.CountItems(kXTypePointer, "source"), 1);  // the given message is not changed
+    EXPECT_EQ(invoker.Message()->CountFields(0), 0);
+    looper.DispatchOnce(false);
 
-  ASSERT_EQ(target.seen.size(), 2u);
-  EXPECT_EQ(target.seen[0].what, 30);
-  EXPECT_EQ(target.seen[0].sources, std::vector<void*>{&invoker});
-  EXPECT_EQ(target.seen[1].what, 31);
-  EXPECT_EQ(target.seen[1].sources, (std::vector<void*>{&earlier, &invoker}));
+    ASSERT_EQ(target.seen.size(), 2u);
+    EXPECT_EQ(target.seen[0].what, 30);
+    EXPECT_EQ(target.seen[0].sources, std::vector<void*>{&invoker});
+    EXPECT_EQ(target.seen[1].what, 31);
+    EXPECT_EQ(target.seen[1].sources, (std::vector<void*>{&earlier, &invoker}));
 }
 
 TEST(Invokers, TargetsAndReplyHandlers) {
-  CatchingLooper looper("invoke-target");
-  CatchingLooper replies("invoke-replies");
-  Catcher target, replyHandler, loose;
-  looper.AddHandler(&target);
-  replies.AddHandler(&replyHandler);
+    CatchingLooper looper("invoke-target");
+    CatchingLooper replies("invoke-replies");
+    Catcher target, replyHandler, loose;
+    looper.AddHandler(&target);
+    replies.AddHandler(&replyHandler);
 
-  XInvoker invoker;
-  EXPECT_EQ(invoker.SetTarget(&loose, nullptr), kXErrFailed);
-  XMessage m(40);
-  EXPECT_EQ(invoker.Invoke(&m), kXErrFailed);
-  XMessenger byName;
-  byName.SetNames("nowhere", nullptr);
-  EXPECT_EQ(invoker.SetTarget(byName), kXErrFailed);
-  EXPECT_EQ(invoker.SetTarget(&target, nullptr), kXOk);
-  EXPECT_EQ(invoker.SetReplyHandler(&replyHandler), kXOk);
-  EXPECT_EQ(invoker.Invoke(&m), kXOk);
-  looper.DispatchOnce(false);
-  ASSERT_EQ(target.seen.size(), 1u);
-  EXPECT_EQ(target.seen[0].replyPort, replies.PortId());
-  EXPECT_EQ(target.seen[0].replyToken, replyHandler.Token());
-  EXPECT_EQ(invoker.Messenger().HandlerToken(), target.Token());
+    XInvoker invoker;
+    EXPECT_EQ(invoker.SetTarget(&loose, nullptr), kXErrFailed);
+    XMessage m(40);
+    EXPECT_EQ(invoker.Invoke(&m), kXErrFailed);
+    XMessenger byName;
+    byName.SetNames("nowhere", nullptr);
+    EXPECT_EQ(invoker.SetTarget(byName), kXErrFailed);
+    EXPECT_EQ(invoker.SetTarget(&target, nullptr), kXOk);
+    EXPECT_EQ(invoker.SetReplyHandler(&replyHandler), kXOk);
+    EXPECT_EQ(invoker.Invoke(&m), kXOk);
+    looper.DispatchOnce(false);
+    ASSERT_EQ(target.seen.size(), 1u);
+    EXPECT_EQ(target.seen[0].replyPort, replies.PortId());
+    EXPECT_EQ(target.seen[0].replyToken, replyHandler.Token());
+    EXPECT_EQ(invoker.Messenger().HandlerToken(), target.Token());
 
-  byName.SetNames("invoke-target", nullptr);
-  EXPECT_EQ(invoker.SetTarget(byName), kXOk);
-  EXPECT_EQ(invoker.Invoke(&m), kXOk);
-  looper.DispatchOnce(false);
-  EXPECT_EQ(looper.seen, std::vector<int32>{40});
+    byName.SetNames("invoke-target", nullptr);
+    EXPECT_EQ(invoker.SetTarget(byName), kXOk);
+    EXPECT_EQ(invoker.Invoke(&m), kXOk);
+    looper.DispatchOnce(false);
+    EXPECT_EQ(looper.seen, std::vector<int32>{40});
 }
 
 }  // namespace

@@ -37,42 +37,33 @@ struct Note {
 class Watcher : public XHandler {
 public:
     explicit Watcher(const char* name = "watcher") : XHandler(name) {}
-    void ParamChanged(int32 code, XParam* source, int32 user) override
-    {
+    void ParamChanged(int32 code, XParam* source, int32 user) override {
         std::lock_guard<std::mutex> lock(mutex);
         notes.push_back({code, source, user, platform::CurrentThreadId()});
-        if (removeSelfFrom)
-            removeSelfFrom->RemoveObserver(this);
-        if (removeOther)
-            removeOther->first->RemoveObserver(removeOther->second);
+        if (removeSelfFrom) removeSelfFrom->RemoveObserver(this);
+        if (removeOther) removeOther->first->RemoveObserver(removeOther->second);
     }
-    void Notify(int32 code, XParam* source, int32 user) override
-    {
+    void Notify(int32 code, XParam* source, int32 user) override {
         {
             std::lock_guard<std::mutex> lock(mutex);
             quiet.push_back({code, source, user, platform::CurrentThreadId()});
         }
         XHandler::Notify(code, source, user);
     }
-    size_t Count()
-    {
+    size_t Count() {
         std::lock_guard<std::mutex> lock(mutex);
         return notes.size();
     }
-    int CountCode(int32 code)
-    {
+    int CountCode(int32 code) {
         std::lock_guard<std::mutex> lock(mutex);
         int n = 0;
-        for (const Note& note : notes)
-            n += note.code == code;
+        for (const Note& note : notes) n += note.code == code;
         return n;
     }
-    bool WaitFor(size_t n, std::chrono::milliseconds limit = 10s)
-    {
+    bool WaitFor(size_t n, std::chrono::milliseconds limit = 10s) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (Count() < n) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
+            if (std::chrono::steady_clock::now() > end) return false;
             std::this_thread::sleep_for(1ms);
         }
         return true;
@@ -88,8 +79,7 @@ public:
 
 // ---- value model
 
-TEST(Params, DescriptorDefaultsAndDerivedSteps)
-{
+TEST(Params, DescriptorDefaultsAndDerivedSteps) {
     XNumericParam plain;
     EXPECT_EQ(plain.Id(), -1);
     EXPECT_EQ(plain.Unit(), 0);
@@ -128,8 +118,7 @@ TEST(Params, DescriptorDefaultsAndDerivedSteps)
     count.RemoveObserver(&w);
 }
 
-TEST(Params, OnOffStepsWrap)
-{
+TEST(Params, OnOffStepsWrap) {
     XParamDesc row = ParamRow("Switch", kXUnitOnOff, 0, 1);
     XNumericParam p(&row);
     EXPECT_TRUE(p.StepBy(1, true));
@@ -153,8 +142,7 @@ TEST(Params, OnOffStepsWrap)
     EXPECT_EQ(n.Value(), 2.0);
 }
 
-TEST(Params, Tapers)
-{
+TEST(Params, Tapers) {
     XParamDesc cubicRow = ParamRow("Level", kXUnitDbCubic, -96, 0, -96, 100);
     XNumericParam cubic(&cubicRow);
     EXPECT_STREQ(cubic.ValueText(-96), "-oo dB");
@@ -181,25 +169,34 @@ TEST(Params, Tapers)
     EXPECT_FLOAT_EQ(InverseDbCube(-100), 0.0f);
 }
 
-TEST(Params, UnitTexts)
-{
+TEST(Params, UnitTexts) {
     struct Case {
         int32 unit;
         double value;
         const char* text;
     };
     const Case cases[] = {
-        {kXUnitInteger, 3.9, "3"},       {kXUnitInteger, -3.9, "-3"},
-        {kXUnitOnOff, 0, "Off"},         {kXUnitOnOff, 0.5, "On"},
-        {kXUnitPercent, 0.505, "50%"},   {kXUnitSeconds, 1.5, "1.50 s"},
-        {kXUnitMilliseconds, 2.25, "2.2 ms"}, {kXUnitFrequency, 440, "440.00 Hz"},
-        {kXUnitFrequency, 1000, "1000.00 Hz"}, {kXUnitFrequency, 2500, "2.50 kHz"},
-        {kXUnitDbCubic, -96, "-oo dB"},  {kXUnitDbFader, -97, "-oo dB"},
-        {kXUnitDbFader, 3, "3.00 dB"},   {kXUnitPan, 0.5, "C"},
-        {kXUnitPan, 0.4751, "C"},        {kXUnitPan, 0.5249, "C"},
+        {kXUnitInteger, 3.9, "3"},
+        {kXUnitInteger, -3.9, "-3"},
+        {kXUnitOnOff, 0, "Off"},
+        {kXUnitOnOff, 0.5, "On"},
+        {kXUnitPercent, 0.505, "50%"},
+        {kXUnitSeconds, 1.5, "1.50 s"},
+        {kXUnitMilliseconds, 2.25, "2.2 ms"},
+        {kXUnitFrequency, 440, "440.00 Hz"},
+        {kXUnitFrequency, 1000, "1000.00 Hz"},
+        {kXUnitFrequency, 2500, "2.50 kHz"},
+        {kXUnitDbCubic, -96, "-oo dB"},
+        {kXUnitDbFader, -97, "-oo dB"},
+        {kXUnitDbFader, 3, "3.00 dB"},
+        {kXUnitPan, 0.5, "C"},
+        {kXUnitPan, 0.4751, "C"},
+        {kXUnitPan, 0.5249, "C"},
         {kXUnitPan, 0.525, "R 0"},  // the single-precision threshold lies just below 0.525
-        {kXUnitPan, 1.0, "R 50"},        {kXUnitPan, 0.0, "L 49"},
-        {kXUnitPan, 0.3, "L 18"},        {7, 0.5, "0.50"},
+        {kXUnitPan, 1.0, "R 50"},
+        {kXUnitPan, 0.0, "L 49"},
+        {kXUnitPan, 0.3, "L 18"},
+        {7, 0.5, "0.50"},
         {0, 1e300, nullptr},
     };
     for (const Case& c : cases) {
@@ -215,8 +212,7 @@ TEST(Params, UnitTexts)
     EXPECT_STREQ(p.ValueText(1e300), "2147483647");  // saturates, no overflow
 }
 
-TEST(Params, SettersRangesAndNotification)
-{
+TEST(Params, SettersRangesAndNotification) {
     XParamDesc row = ParamRow("Gain", 0, 0, 10, 5, 11);
     XNumericParam p(&row);
     Watcher w;
@@ -256,31 +252,25 @@ TEST(Params, SettersRangesAndNotification)
 namespace {
 bool gVeto = false;
 std::vector<int32> gPhases;
-bool Approve(XParam*, double* value, void*, int32 phase)
-{
+bool Approve(XParam*, double* value, void*, int32 phase) {
     gPhases.push_back(phase);
-    if (phase == 1 && *value == 9)
-        return false;
+    if (phase == 1 && *value == 9) return false;
     return !gVeto;
 }
 std::vector<int32> gActions;
-bool Action(XParam*, XParamAction* action, void*)
-{
+bool Action(XParam*, XParamAction* action, void*) {
     gActions.push_back(action->kind);
     return action->kind != XParamAction::kSetStep;
 }
-const char* LowHigh(XParam*, double value, void*)
-{
+const char* LowHigh(XParam*, double value, void*) {
     return value < 0.5 ? "Low" : "High";
 }
-const char* ShortCb(XParam*, double, void* a, void*)
-{
+const char* ShortCb(XParam*, double, void* a, void*) {
     return static_cast<const char*>(a);
 }
 }  // namespace
 
-TEST(Params, ApprovalActionsAndTextParsing)
-{
+TEST(Params, ApprovalActionsAndTextParsing) {
     XParamCallbacks callbacks;
     callbacks.approve = Approve;
     callbacks.action = Action;
@@ -335,8 +325,7 @@ TEST(Params, ApprovalActionsAndTextParsing)
     EXPECT_EQ(s.ShortTextCallback(), ShortCb);
 }
 
-TEST(Params, TextParameter)
-{
+TEST(Params, TextParameter) {
     XParamCallbacks callbacks;
     callbacks.text = LowHigh;
     XParamDesc row = ParamRow("Mode", kXUnitText, 0, 1, 0, 2, 0, &callbacks);
@@ -382,8 +371,7 @@ TEST(Params, TextParameter)
     q.RemoveObserver(&w);
 }
 
-TEST(Params, Comparison)
-{
+TEST(Params, Comparison) {
     XParamDesc row = ParamRow("a", 0, 0, 10, 1, 11);
     XNumericParam a(&row), b(&row);
     EXPECT_TRUE(ParamsMatch(&a, &a));
@@ -404,8 +392,7 @@ TEST(Params, Comparison)
     EXPECT_TRUE(ParamsDiffer(&a, &s));
 }
 
-TEST(Params, ListParameterFollowsItsIndex)
-{
+TEST(Params, ListParameterFollowsItsIndex) {
     XParamDesc idxRow = ParamRow("Index", kXUnitInteger, -1, 5);
     XNumericParam index(&idxRow);
     XParamDesc r1 = ParamRow("one", 0, 0, 10, 1, 11);
@@ -442,8 +429,7 @@ TEST(Params, ListParameterFollowsItsIndex)
 
 // ---- observers and the directory
 
-TEST(Params, ObserversAddRemoveAndDestruction)
-{
+TEST(Params, ObserversAddRemoveAndDestruction) {
     Watcher a, b;
     auto* p = new XNumericParam();
     ASSERT_TRUE(p->Register("obs\\Value"));
@@ -465,8 +451,7 @@ TEST(Params, ObserversAddRemoveAndDestruction)
     EXPECT_EQ(FindParam("obs\\value"), nullptr);
 }
 
-TEST(Params, ObserversMayRemoveThemselvesAndOthersWhileTold)
-{
+TEST(Params, ObserversMayRemoveThemselvesAndOthersWhileTold) {
     XNumericParam p;
     Watcher self, victim, last;
     self.removeSelfFrom = &p;
@@ -488,8 +473,7 @@ TEST(Params, ObserversMayRemoveThemselvesAndOthersWhileTold)
     p.RemoveObserver(&last);
 }
 
-TEST(Params, DirectoryPaths)
-{
+TEST(Params, DirectoryPaths) {
     XNumericParam lock, other, moved;
     ASSERT_TRUE(lock.Register("gui\\%s", "LockWindow"));
     EXPECT_STREQ(lock.Path(), "gui\\LockWindow");
@@ -501,11 +485,14 @@ TEST(Params, DirectoryPaths)
     EXPECT_EQ(FindParam("gui\\lockwindow"), &lock);
     EXPECT_EQ(FindParam("GUI\\LOCKWINDOW"), &lock);
     EXPECT_EQ(FindParam("gui\\lockwindow\\x"), &lock);  // a leaf answers for what follows
-    EXPECT_EQ(FindParam("gui"), nullptr);                  // a folder
-    { const char* empty = ""; EXPECT_EQ(FindParam(empty), nullptr); }
+    EXPECT_EQ(FindParam("gui"), nullptr);               // a folder
+    {
+        const char* empty = "";
+        EXPECT_EQ(FindParam(empty), nullptr);
+    }
     EXPECT_EQ(FindParam(nullptr), nullptr);
     EXPECT_EQ(FindParam("nothing\\here"), nullptr);
-    EXPECT_FALSE(other.Register("gui"));                      // names a folder
+    EXPECT_FALSE(other.Register("gui"));                     // names a folder
     EXPECT_FALSE(other.Register("gui\\lockwindow\\below"));  // continues past a leaf
 
     ASSERT_TRUE(moved.Register("first\\Place"));
@@ -533,8 +520,7 @@ public:
 
 }  // namespace
 
-TEST(Params, ObserverOnAnotherLooperGetsPmsgOnItsThread)
-{
+TEST(Params, ObserverOnAnotherLooperGetsPmsgOnItsThread) {
     TestLooper looper("param-observer");
     Watcher w;
     looper.AddHandler(&w);
@@ -568,8 +554,7 @@ namespace {
 class Changer : public XHandler {
 public:
     Changer(XLooper* own, XParam* param) : XHandler("changer"), fOwn(own), fParam(param) {}
-    void MessageReceived(XMessage* message) override
-    {
+    void MessageReceived(XMessage* message) override {
         if (message->what != XFourCC("chng")) {
             XHandler::MessageReceived(message);
             return;
@@ -591,10 +576,8 @@ private:
 class Toucher : public XHandler {
 public:
     explicit Toucher(XLooper* other) : XHandler("toucher"), fOther(other) {}
-    void ParamChanged(int32 code, XParam*, int32) override
-    {
-        if (code != kXParamChanged)
-            return;
+    void ParamChanged(int32 code, XParam*, int32) override {
+        if (code != kXParamChanged) return;
         fOther->Lock();
         std::this_thread::yield();
         fOther->Unlock();
@@ -608,8 +591,7 @@ private:
 
 }  // namespace
 
-TEST(Params, ChangesFromTwoLoopersWithCrossObserversDoNotDeadlock)
-{
+TEST(Params, ChangesFromTwoLoopersWithCrossObserversDoNotDeadlock) {
     // Each looper changes a parameter while holding its own lock, as a dispatch round
     // does. The first parameter's observer touches the second looper (taking its lock);
     // the second parameter's observers are a plain handler and one on the first looper.
@@ -661,8 +643,7 @@ TEST(Params, ChangesFromTwoLoopersWithCrossObserversDoNotDeadlock)
     two.RemoveHandler(&remote2);
 }
 
-TEST(Params, NothingIsToldWhileQuitting)
-{
+TEST(Params, NothingIsToldWhileQuitting) {
     Watcher w;
     {
         XNumericParam p;
@@ -673,19 +654,16 @@ TEST(Params, NothingIsToldWhileQuitting)
         EXPECT_EQ(w.Count(), 0u);
     }
     SetQuitting(false);
-    EXPECT_EQ(w.Count(), 0u);                         // not told the parameter went either
+    EXPECT_EQ(w.Count(), 0u);                          // not told the parameter went either
     EXPECT_EQ(FindParam("quitting\\value"), nullptr);  // but its path is free
 }
 
 // An observer told 1000006 may still read the parameter: its value, unit and name are
 // those of the whole parameter, whatever its class.
-TEST(Params, ObserversToldOfDestructionReadTheWholeParameter)
-{
+TEST(Params, ObserversToldOfDestructionReadTheWholeParameter) {
     struct Reader : public XHandler {
-        void ParamChanged(int32 code, XParam* source, int32) override
-        {
-            if (code != kXParamGoingAway)
-                return;
+        void ParamChanged(int32 code, XParam* source, int32) override {
+            if (code != kXParamGoingAway) return;
             ++told;
             value = source->Value();
             unit = source->Unit();
@@ -715,8 +693,7 @@ TEST(Params, ObserversToldOfDestructionReadTheWholeParameter)
     };
     for (const Case& c : cases) {
         Reader reader;
-        if (c.param->ValueKind() == kXValueText)
-            static_cast<XStringParam*>(c.param)->SetString("hello", false);
+        if (c.param->ValueKind() == kXValueText) static_cast<XStringParam*>(c.param)->SetString("hello", false);
         const std::string text = c.param->Text();
         c.param->AddObserver(&reader, 0, false);
         delete c.param;

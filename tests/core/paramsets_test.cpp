@@ -22,9 +22,7 @@
 
 namespace {
 
-XParamDesc Row(int32 id, const char* name, int32 unit, double min, double max, double def, int32 steps,
-               int32 flags)
-{
+XParamDesc Row(int32 id, const char* name, int32 unit, double min, double max, double def, int32 steps, int32 flags) {
     XParamDesc row = th::test::ParamRow(name, unit, min, max, def, steps, flags);
     row.id = id;
     return row;
@@ -43,12 +41,10 @@ const XParamDesc kGuiRows[] = {
     XParamDesc(),
 };
 
-std::string PrefValue(const char* app, const char* name)
-{
+std::string PrefValue(const char* app, const char* name) {
     platform::RegKey key = 0;
     std::string key_path = std::string("SOFTWARE\\Tarnholt\\") + app + "\\Prefs";
-    if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, key_path, key) != kXOk)
-        return "<no key>";
+    if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, key_path, key) != kXOk) return "<no key>";
     std::string value = "<no value>";
     platform::RegQueryString(key, name, value);
     platform::RegCloseKey(key);
@@ -57,8 +53,7 @@ std::string PrefValue(const char* app, const char* name)
 
 }  // namespace
 
-TEST(ParamSets, RegisterAllUnderAGroup)
-{
+TEST(ParamSets, RegisterAllUnderAGroup) {
     XParamSet set("gui");
     EXPECT_STREQ(set.Name(), "gui");
     set.RegisterAll(kGuiRows, "gui");
@@ -83,8 +78,7 @@ TEST(ParamSets, RegisterAllUnderAGroup)
     EXPECT_EQ(FindParam("gui\\lockwindow"), lock);
 }
 
-TEST(ParamSets, EmptyGroupKeepsWithoutRegistering)
-{
+TEST(ParamSets, EmptyGroupKeepsWithoutRegistering) {
     XParamSet set("loose");
     set.RegisterAll(kGuiRows, "");
     ASSERT_EQ(set.CountParams(), 2);
@@ -96,11 +90,12 @@ TEST(ParamSets, EmptyGroupKeepsWithoutRegistering)
     EXPECT_EQ(set.CreateFromDescriptor(nullptr, "g", true), nullptr);
 }
 
-TEST(ParamSets, FactoryAndIdsAndOwnership)
-{
+TEST(ParamSets, FactoryAndIdsAndOwnership) {
     const XParamDesc rows[] = {
-        Row(1, "Time", kXUnitTime, 0, 1, 0, 1, 0), Row(2, "Text", kXUnitText, 0, 1, 0, 1, 0),
-        Row(3, "List", kXUnitList, 0, 1, 0, 1, 0), Row(4, "Level", kXUnitDbFader, -96, 10, 0, 101, 0),
+        Row(1, "Time", kXUnitTime, 0, 1, 0, 1, 0),
+        Row(2, "Text", kXUnitText, 0, 1, 0, 1, 0),
+        Row(3, "List", kXUnitList, 0, 1, 0, 1, 0),
+        Row(4, "Level", kXUnitDbFader, -96, 10, 0, 101, 0),
         XParamDesc(),
     };
     Watcher w;
@@ -131,15 +126,11 @@ TEST(ParamSets, FactoryAndIdsAndOwnership)
     EXPECT_EQ(FindParam("kinds\\level"), nullptr);
 }
 
-TEST(ParamSets, SerialiseAndRestore)
-{
+TEST(ParamSets, SerialiseAndRestore) {
     const XParamDesc rows[] = {
-        Row(-1, "Gain", 0, 0, 10, 0, 11, 0),
-        Row(7, "Pan", kXUnitPan, 0, 1, 0.5, 101, 0),
-        Row(-1, "Label", kXUnitText, 0, 1, 0, 1, 0),
-        Row(8, "Scratch", 0, 0, 10, 0, 11, kXParamNotSaved),
-        Row(9, "When", kXUnitTime, 0, 1, 0, 1, 0),
-        XParamDesc(),
+        Row(-1, "Gain", 0, 0, 10, 0, 11, 0),         Row(7, "Pan", kXUnitPan, 0, 1, 0.5, 101, 0),
+        Row(-1, "Label", kXUnitText, 0, 1, 0, 1, 0), Row(8, "Scratch", 0, 0, 10, 0, 11, kXParamNotSaved),
+        Row(9, "When", kXUnitTime, 0, 1, 0, 1, 0),   XParamDesc(),
     };
     XParamSet source("source");
     source.RegisterAll(rows, "src");
@@ -199,8 +190,7 @@ TEST(ParamSets, SerialiseAndRestore)
     EXPECT_EQ(source.FindParamByName("Pan")->Value(), double(0.3f));
 }
 
-TEST(ParamSets, RestoreSurvivesBrokenData)
-{
+TEST(ParamSets, RestoreSurvivesBrokenData) {
     const XParamDesc rows[] = {Row(1, "A", 0, 0, 10, 0, 11, 0), Row(2, "B", kXUnitText, 0, 1, 0, 1, 0), XParamDesc()};
     XParamSet set("broken");
     set.RegisterAll(rows, "broken");
@@ -245,8 +235,7 @@ TEST(ParamSets, RestoreSurvivesBrokenData)
     EXPECT_EQ(set.ParamById(1)->Value(), 3.0);
 }
 
-TEST(ParamSets, RestoreFromParamSubMessages)
-{
+TEST(ParamSets, RestoreFromParamSubMessages) {
     const XParamDesc rows[] = {Row(1, "A", 0, 0, 10, 0, 11, 0), Row(2, "B", kXUnitText, 0, 1, 0, 1, 0),
                                Row(3, "C", 0, 0, 10, 0, 11, 0), XParamDesc()};
     XParamSet set("subs");
@@ -274,8 +263,7 @@ TEST(ParamSets, RestoreFromParamSubMessages)
     EXPECT_EQ(set.ParamById(3)->Value(), 0.0);  // after the missing one: not applied
 }
 
-TEST(ParamSets, SavedToAndLoadedFromTheRegistry)
-{
+TEST(ParamSets, SavedToAndLoadedFromTheRegistry) {
     th::test::ScopedMachineRoot root;
     XApplication::SetExitPauses(0, 0);
     const XParamDesc rows[] = {
@@ -327,8 +315,7 @@ TEST(ParamSets, SavedToAndLoadedFromTheRegistry)
 
 // A save whose third write fails (the store refuses it) writes nothing: every stored value
 // stays as the last good save left it. A set with nothing to save creates no key.
-TEST(ParamSets, ASaveLandsWholeOrNotAtAll)
-{
+TEST(ParamSets, ASaveLandsWholeOrNotAtAll) {
     th::test::ScopedMachineRoot root;
     XApplication::SetExitPauses(0, 0);
     const XParamDesc rows[] = {
@@ -374,8 +361,9 @@ TEST(ParamSets, ASaveLandsWholeOrNotAtAll)
         EXPECT_EQ(PrefValue("SaveTest", "set\\Third"), "1.0000");
         EXPECT_EQ(PrefValue("SaveTest", "set\\Fourth"), "1.0000");
 
-        ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER refuse_INSERT; DROP TRIGGER refuse_UPDATE;", nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(db, "DROP TRIGGER refuse_INSERT; DROP TRIGGER refuse_UPDATE;", nullptr, nullptr, nullptr),
+            SQLITE_OK);
         sqlite3_close(db);
         EXPECT_EQ(set.SaveToRegistry(), kXOk);
         EXPECT_EQ(PrefValue("SaveTest", "set\\Second"), "two");

@@ -14,8 +14,7 @@
 namespace {
 
 struct Counter : XPropertyListener {
-    void PropertiesChanged(XPropertyProvider*, int32 property) override
-    {
+    void PropertiesChanged(XPropertyProvider*, int32 property) override {
         ++calls;
         last = property;
     }
@@ -23,8 +22,7 @@ struct Counter : XPropertyListener {
     int32 last = 0;
 };
 
-std::string Text(XPerfMonitor& m, int32 id)
-{
+std::string Text(XPerfMonitor& m, int32 id) {
     XString out;
     m.ValueText(id, &out, 0);
     return out.CStr();
@@ -37,8 +35,7 @@ protected:
 
 }  // namespace
 
-TEST_F(PerfMonitors, SamplesGiveTotalsAverageAndPeak)
-{
+TEST_F(PerfMonitors, SamplesGiveTotalsAverageAndPeak) {
     XPerfMonitor m;
     m.AddSample(100);
     m.AddSample(300);
@@ -60,18 +57,22 @@ TEST_F(PerfMonitors, SamplesGiveTotalsAverageAndPeak)
     EXPECT_EQ(Text(m, 8), "invalid");
 }
 
-TEST_F(PerfMonitors, PropertyNamesAndKinds)
-{
+TEST_F(PerfMonitors, PropertyNamesAndKinds) {
     XPerfMonitor m;
     EXPECT_EQ(m.PropertyCount(), 8);
     const struct {
         int32 id;
         const char* name;
         uint8 kind;
-    } rows[] = {{1, "Total Micros", kXPropInt},  {2, "Measurements", kXPropInt},
-                {3, "Avg Micros", kXPropDouble}, {4, "Peak Micros", kXPropInt},
-                {5, "CPU %", kXPropDouble},      {6, "uS Per Sample", kXPropDouble},
-                {7, "Frame Micros", kXPropDouble}, {0, "", kXPropNone}, {8, "", kXPropNone}};
+    } rows[] = {{1, "Total Micros", kXPropInt},
+                {2, "Measurements", kXPropInt},
+                {3, "Avg Micros", kXPropDouble},
+                {4, "Peak Micros", kXPropInt},
+                {5, "CPU %", kXPropDouble},
+                {6, "uS Per Sample", kXPropDouble},
+                {7, "Frame Micros", kXPropDouble},
+                {0, "", kXPropNone},
+                {8, "", kXPropNone}};
     for (const auto& row : rows) {
         XString name("x");
         EXPECT_EQ(m.PropertyInfo(row.id, &name), row.kind) << row.id;
@@ -79,8 +80,7 @@ TEST_F(PerfMonitors, PropertyNamesAndKinds)
     }
 }
 
-TEST_F(PerfMonitors, AverageWindowRestartsFromTheOldAverage)
-{
+TEST_F(PerfMonitors, AverageWindowRestartsFromTheOldAverage) {
     XPerfMonitor m;
     m.SetWindowLengths(150, 100000);
     m.AddSample(100);
@@ -92,8 +92,7 @@ TEST_F(PerfMonitors, AverageWindowRestartsFromTheOldAverage)
     EXPECT_DOUBLE_EQ(m.Average(), 125.0);
 }
 
-TEST_F(PerfMonitors, PeakWindowRestartsFromTheNextSample)
-{
+TEST_F(PerfMonitors, PeakWindowRestartsFromTheNextSample) {
     XPerfMonitor m;
     m.SetWindowLengths(100000, 150);
     m.AddSample(900);
@@ -102,8 +101,7 @@ TEST_F(PerfMonitors, PeakWindowRestartsFromTheNextSample)
     EXPECT_EQ(m.Peak(), 40u);
 }
 
-TEST_F(PerfMonitors, MeasurementTimesTheWork)
-{
+TEST_F(PerfMonitors, MeasurementTimesTheWork) {
     XPerfMonitor m;
     m.StartMeasurement();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -113,8 +111,7 @@ TEST_F(PerfMonitors, MeasurementTimesTheWork)
     EXPECT_EQ(m.LastSample(), sample);
 }
 
-TEST_F(PerfMonitors, PulseTellsUpdatedMonitorsOnceEvenWhenListedTwice)
-{
+TEST_F(PerfMonitors, PulseTellsUpdatedMonitorsOnceEvenWhenListedTwice) {
     XPerfMonitor a, b;
     int32 before = CountPerfMonitors();
     a.Register("Perf_A");
@@ -138,8 +135,7 @@ TEST_F(PerfMonitors, PulseTellsUpdatedMonitorsOnceEvenWhenListedTwice)
     EXPECT_STREQ(PerformanceHandler().Name(), "Performance Handler");
 }
 
-TEST_F(PerfMonitors, DestroyedMonitorLeavesTheList)
-{
+TEST_F(PerfMonitors, DestroyedMonitorLeavesTheList) {
     int32 before = CountPerfMonitors();
     {
         XPerfMonitor m;
@@ -152,8 +148,7 @@ TEST_F(PerfMonitors, DestroyedMonitorLeavesTheList)
     EXPECT_EQ(FindPropertyProvider("short_monitor"), nullptr);
 }
 
-TEST(Framework, StartOpensTheLogAndStopClosesItOnce)
-{
+TEST(Framework, StartOpensTheLogAndStopClosesItOnce) {
     StartFramework();
     EXPECT_FALSE(IsFrameworkStopped());
     struct Owned : XNamedObject {

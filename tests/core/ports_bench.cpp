@@ -26,121 +26,122 @@ constexpr int kBatch = 2000;
 
 // Both lock modes with one and with two producer threads.
 void SharedAndProducers(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"shared", "producers"})->Args({1, 1})->Args({0, 1})->Args({1, 2})->Args({0, 2});
+    b->ArgNames({"shared", "producers"})->Args({1, 1})->Args({0, 1})->Args({1, 2})->Args({0, 2});
 }
 
 // Producer threads that each run one job per round.
 class Producers {
- public:
-  Producers(int count, std::function<void(int)> job) : fJob(std::move(job)) {
-    for (int i = 0; i < count; ++i) fThreads.emplace_back([this, i] { Loop(i); });
-  }
-  ~Producers() {
-    {
-      std::lock_guard<std::mutex> g(fLock);
-      fStop = true;
+public:
+    Producers(int count, std::function<void(int)> job) : fJob(std::move(job)) {
+        for (int i = 0; i < count; ++i) fThreads.emplace_back([this, i] { Loop(i); });
     }
-    fGo.notify_all();
-    for (auto& t : fThreads) t.join();
-  }
-  // Starts one round of every producer.
-  void Start() {
-    std::lock_guard<std::mutex> g(fLock);
-    ++fRound;
-    fBusy = int(fThreads.size());
-    fGo.notify_all();
-  }
-  // Waits until every producer has finished its round.
-  void Finish() {
-    std::unique_lock<std::mutex> g(fLock);
-    fDone.wait(g, [this] { return fBusy == 0; });
-  }
-
- private:
-  void Loop(int index) {
-    int64_t seen = 0;
-    for (;;) {
-      {
+    ~Producers() {
+        {
+            std::lock_guard<std::mutex> g(fLock);
+            fStop = true;
+        }
+        fGo.notify_all();
+        for (auto& t : fThreads) t.join();
+    }
+    // Starts one round of every producer.
+    void Start() {
+        std::lock_guard<std::mutex> g(fLock);
+        ++fRound;
+        fBusy = int(fThreads.size());
+        fGo.notify_all();
+    }
+    // Waits until every producer has finished its round.
+    void Finish() {
         std::unique_lock<std::mutex> g(fLock);
-        fGo.wait(g, [&] { return fStop || fRound != seen; });
-        if (fStop) return;
-        seen = fRound;
-      }
-      fJob(index);
-      std::lock_guard<std::mutex> g(fLock);
-      if (--fBusy == 0) fDone.notify_all();
+        fDone.wait(g, [this] { return fBusy == 0; });
     }
-  }
 
-  std::function<void(int)> fJob;
-  std::vector<std::thread> fThreads;
-  std::mutex fLock;
-  std::condition_variable fGo, fDone;
-  int64_t fRound = 0;
-  int fBusy = 0;
-  bool fStop = false;
+private:
+    void Loop(int index) {
+        int64_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> g(fLock);
+                fGo.wait(g, [&] { return fStop || fRound != seen; });
+                if (fStop) return;
+                seen = fRound;
+            }
+            fJob(index);
+            std::lock_guard<std::mutex> g(fLock);
+            if (--fBusy == 0) fDone.notify_all();
+        }
+    }
+
+    std::function<void(int)> fJob;
+    std::vector<std::thread> fThreads;
+    std::mutex fLock;
+    std::condition_variable fGo, fDone;
+    int64_t fRound = 0;
+    int fBusy = 0;
+    bool fStop = false;
 };
 
 void SetUp(benchmark::State& state) {
-  SetPortsShareOneLock(state.range(0) != 0);
-  state.SetLabel(state.range(0) != 0 ? "one lock for all ports" : "a lock per port");
+    SetPortsShareOneLock(state.range(0) != 0);
+    state.SetLabel(state.range(0) != 0 ? "one lock for all ports" : "a lock per port");
 }
 
 // Producer threads post kBatch messages each to a handler of a running looper; one
 // iteration ends when the looper has delivered them all.
 void BM_ProducersToLooper(benchmark::State& state) {
-  SetUp(state);
-  const int producers = int(state.range(1));
-  XLooper looper("bench-ports");
-  CountingHandler handler;
-  looper.AddHandler(&handler);
-  looper.Run();
-  {
-    Producers threads(producers, [&](int) {
-      for (int i = 0; i < kBatch; ++i) {
-        XMessage m(1000);
-        m.AddInt32("value", i);
-        handler.PostMessage(&m);
-      }
-    });
-    int64_t sent = 0;
-    for (auto _ : state) {
-      sent += int64_t(kBatch) * producers;
-      handler.counter.Expect(sent);
-      threads.Start();
-      handler.counter.Wait();
-      threads.Finish();
+    SetUp(state);
+    const int producers = int(state.range(1));
+    XLooper looper("bench-ports");
+    CountingHandler handler;
+    looper.AddHandler(&handler);
+    looper.Run();
+    {
+        Producers threads(producers, [&](int) {
+            for (int i = 0; i < kBatch; ++i) {
+                XMessage m(1000);
+                m.AddInt32("value", i);
+                handler.PostMessage(&m);
+            }
+        });
+        int64_t sent = 0;
+        for (auto _ : state) {
+            sent += int64_t(kBatch) * producers;
+            handler.counter.Expect(sent);
+            threads.Start();
+            handler.counter.Wait();
+            threads.Finish();
+        }
     }
-  }
-  looper.StopThread();
-  SetPortsShareOneLock(false);
-  state.SetItemsProcessed(int64_t(state.iterations()) * kBatch * producers);
+    looper.StopThread();
+    SetPortsShareOneLock(false);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kBatch * producers);
 }
 BENCHMARK(BM_ProducersToLooper)->Apply(SharedAndProducers)->UseRealTime();
 
 // Producer threads write 64-byte blocks to a port that this thread reads, waiting when
 // it is empty, as a looper's round does.
 void BM_ProducersToReader(benchmark::State& state) {
-  SetUp(state);
-  const int producers = int(state.range(1));
-  const int32 port = CreatePort("bench", 255);
-  {
-    Producers threads(producers, [&](int) {
-      uint8 data[64] = {};
-      for (int i = 0; i < kBatch; ++i) WritePort(port, 1, data, sizeof data);
-    });
-    std::vector<uint8> buffer(256);
-    for (auto _ : state) {
-      threads.Start();
-      int32 length = 0;
-      for (int i = 0; i < kBatch * producers; ++i)
-        if (ReadPortBlock(port, nullptr, buffer, &length, kPortWaitForever) != 0) state.SkipWithError("read failed");
-      threads.Finish();
+    SetUp(state);
+    const int producers = int(state.range(1));
+    const int32 port = CreatePort("bench", 255);
+    {
+        Producers threads(producers, [&](int) {
+            uint8 data[64] = {};
+            for (int i = 0; i < kBatch; ++i) WritePort(port, 1, data, sizeof data);
+        });
+        std::vector<uint8> buffer(256);
+        for (auto _ : state) {
+            threads.Start();
+            int32 length = 0;
+            for (int i = 0; i < kBatch * producers; ++i)
+                if (ReadPortBlock(port, nullptr, buffer, &length, kPortWaitForever) != 0)
+                    state.SkipWithError("read failed");
+            threads.Finish();
+        }
     }
-  }
-  DeletePort(port);
-  SetPortsShareOneLock(false);
-  state.SetItemsProcessed(int64_t(state.iterations()) * kBatch * producers);
+    DeletePort(port);
+    SetPortsShareOneLock(false);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kBatch * producers);
 }
 BENCHMARK(BM_ProducersToReader)->Apply(SharedAndProducers)->UseRealTime();
 

@@ -16,240 +16,240 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 int64 MsSince(Clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
 // Runs first in this program: the first port of the process has id 1.
 TEST(Ports, IdsStartAtOneAndFollowEachOther) {
-  const int32 a = CreatePort("a", 10);
-  const int32 b = CreatePort("b", 10);
-  EXPECT_EQ(a, 1);
-  EXPECT_EQ(b, a + 1);
-  EXPECT_EQ(DeletePort(a), 0);
-  EXPECT_EQ(CreatePort("c", 10), b + 1);  // ids are never reused
-  EXPECT_EQ(DeletePort(b), 0);
-  EXPECT_EQ(DeletePort(b + 1), 0);
+    const int32 a = CreatePort("a", 10);
+    const int32 b = CreatePort("b", 10);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, a + 1);
+    EXPECT_EQ(DeletePort(a), 0);
+    EXPECT_EQ(CreatePort("c", 10), b + 1);  // ids are never reused
+    EXPECT_EQ(DeletePort(b), 0);
+    EXPECT_EQ(DeletePort(b + 1), 0);
 }
 
 TEST(Ports, NamesAreCutTo31Characters) {
-  const std::string forty(40, 'x');
-  const int32 p = CreatePort((std::string("0123456789") + forty).c_str(), 255);
-  EXPECT_EQ(PortName(p), std::string("0123456789") + std::string(21, 'x'));
-  EXPECT_EQ(PortName(p).size(), 31u);
-  EXPECT_EQ(PortCapacity(p), 255);
-  const int32 q = CreatePort(nullptr, 1);
-  EXPECT_EQ(PortName(q), "");
-  DeletePort(p);
-  DeletePort(q);
+    const std::string forty(40, 'x');
+    const int32 p = CreatePort((std::string("0123456789") + forty).c_str(), 255);
+    EXPECT_EQ(PortName(p), std::string("0123456789") + std::string(21, 'x'));
+    EXPECT_EQ(PortName(p).size(), 31u);
+    EXPECT_EQ(PortCapacity(p), 255);
+    const int32 q = CreatePort(nullptr, 1);
+    EXPECT_EQ(PortName(q), "");
+    DeletePort(p);
+    DeletePort(q);
 }
 
 TEST(Ports, BlocksBeyondTheCapacityAreKeptAndReadInOrder) {
-  const int32 capacity = 4;
-  const int32 p = CreatePort("fifo", capacity);
-  for (int32 i = 0; i < capacity + 5; ++i) ASSERT_EQ(WritePort(p, 100 + i, &i, 4, -2), 0);
-  EXPECT_EQ(PortCount(p), capacity + 5);
-  for (int32 i = 0; i < capacity + 5; ++i) {
-    int32 code = 0, value = -1;
-    ASSERT_EQ(ReadPort(p, &code, &value, 4, 0), 0);
-    EXPECT_EQ(code, 100 + i);
-    EXPECT_EQ(value, i);
-  }
-  EXPECT_EQ(ReadPort(p, nullptr, nullptr, 0, 0), -1);
-  DeletePort(p);
+    const int32 capacity = 4;
+    const int32 p = CreatePort("fifo", capacity);
+    for (int32 i = 0; i < capacity + 5; ++i) ASSERT_EQ(WritePort(p, 100 + i, &i, 4, -2), 0);
+    EXPECT_EQ(PortCount(p), capacity + 5);
+    for (int32 i = 0; i < capacity + 5; ++i) {
+        int32 code = 0, value = -1;
+        ASSERT_EQ(ReadPort(p, &code, &value, 4, 0), 0);
+        EXPECT_EQ(code, 100 + i);
+        EXPECT_EQ(value, i);
+    }
+    EXPECT_EQ(ReadPort(p, nullptr, nullptr, 0, 0), -1);
+    DeletePort(p);
 }
 
 TEST(Ports, ASmallBufferGetsThePrefixAndTheWholeBlockGoes) {
-  const int32 p = CreatePort("small", 8);
-  const char text[] = "abcdefghij";
-  WritePort(p, 1, text, sizeof(text));
-  WritePort(p, 2, nullptr, 50);  // null data stores an empty block
-  char buf[4] = {'-', '-', '-', '-'};
-  int32 code = 0;
-  ASSERT_EQ(ReadPort(p, &code, buf, 3, 0), 0);
-  EXPECT_EQ(std::string(buf, 4), "abc-");
-  EXPECT_EQ(PortCount(p), 1);
-  std::vector<uint8> block;
-  int32 length = -1;
-  ASSERT_EQ(ReadPortBlock(p, &code, block, &length, 0), 0);
-  EXPECT_EQ(code, 2);
-  EXPECT_EQ(length, 0);
-  DeletePort(p);
+    const int32 p = CreatePort("small", 8);
+    const char text[] = "abcdefghij";
+    WritePort(p, 1, text, sizeof(text));
+    WritePort(p, 2, nullptr, 50);  // null data stores an empty block
+    char buf[4] = {'-', '-', '-', '-'};
+    int32 code = 0;
+    ASSERT_EQ(ReadPort(p, &code, buf, 3, 0), 0);
+    EXPECT_EQ(std::string(buf, 4), "abc-");
+    EXPECT_EQ(PortCount(p), 1);
+    std::vector<uint8> block;
+    int32 length = -1;
+    ASSERT_EQ(ReadPortBlock(p, &code, block, &length, 0), 0);
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(length, 0);
+    DeletePort(p);
 }
 
 TEST(Ports, ReadPortBlockDeliversLargeBlocksWhole) {
-  const int32 p = CreatePort("large", 8);
-  std::vector<uint8> big(20000);
-  for (size_t i = 0; i < big.size(); ++i) big[i] = uint8(i * 7);
-  WritePort(p, 9, big.data(), int32(big.size()));
-  std::vector<uint8> buffer(8192);
-  int32 length = 0;
-  ASSERT_EQ(ReadPortBlock(p, nullptr, buffer, &length, 0), 0);
-  ASSERT_EQ(length, 20000);
-  EXPECT_EQ(std::memcmp(buffer.data(), big.data(), big.size()), 0);
-  DeletePort(p);
+    const int32 p = CreatePort("large", 8);
+    std::vector<uint8> big(20000);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = uint8(i * 7);
+    WritePort(p, 9, big.data(), int32(big.size()));
+    std::vector<uint8> buffer(8192);
+    int32 length = 0;
+    ASSERT_EQ(ReadPortBlock(p, nullptr, buffer, &length, 0), 0);
+    ASSERT_EQ(length, 20000);
+    EXPECT_EQ(std::memcmp(buffer.data(), big.data(), big.size()), 0);
+    DeletePort(p);
 }
 
 TEST(Ports, TimeoutsOfEmptyPorts) {
-  const int32 p = CreatePort("empty", 8);
-  auto start = Clock::now();
-  EXPECT_EQ(ReadPort(p, nullptr, nullptr, 0, 0), -1);
-  EXPECT_LT(MsSince(start), 2000);  // an upper bound only: the machine may be loaded
-  start = Clock::now();
-  EXPECT_EQ(ReadPort(p, nullptr, nullptr, 0, 60), -1);
-  EXPECT_GE(MsSince(start), 55);
-  DeletePort(p);
+    const int32 p = CreatePort("empty", 8);
+    auto start = Clock::now();
+    EXPECT_EQ(ReadPort(p, nullptr, nullptr, 0, 0), -1);
+    EXPECT_LT(MsSince(start), 2000);  // an upper bound only: the machine may be loaded
+    start = Clock::now();
+    EXPECT_EQ(ReadPort(p, nullptr, nullptr, 0, 60), -1);
+    EXPECT_GE(MsSince(start), 55);
+    DeletePort(p);
 }
 
 TEST(Ports, UnknownAndDeletedPortsAnswerMinusOne) {
-  const int32 p = CreatePort("gone", 8);
-  WritePort(p, 1, "x", 1);
-  EXPECT_EQ(DeletePort(p), 0);
-  EXPECT_EQ(DeletePort(p), -1);
-  EXPECT_EQ(WritePort(p, 1, "x", 1), -1);
-  EXPECT_EQ(ReadPort(p, nullptr, nullptr, 0, 0), -1);
-  EXPECT_EQ(PortCount(p), -1);
-  EXPECT_EQ(WritePort(123456, 1, "x", 1), -1);
+    const int32 p = CreatePort("gone", 8);
+    WritePort(p, 1, "x", 1);
+    EXPECT_EQ(DeletePort(p), 0);
+    EXPECT_EQ(DeletePort(p), -1);
+    EXPECT_EQ(WritePort(p, 1, "x", 1), -1);
+    EXPECT_EQ(ReadPort(p, nullptr, nullptr, 0, 0), -1);
+    EXPECT_EQ(PortCount(p), -1);
+    EXPECT_EQ(WritePort(123456, 1, "x", 1), -1);
 }
 
 TEST(Ports, AReaderWaitingOnADeletedPortWakesWithMinusOne) {
-  const int32 p = CreatePort("doomed", 8);
-  std::atomic<int32> result{1};
-  std::atomic<bool> started{false};
-  std::thread reader([&] {
-    started = true;
-    result = ReadPort(p, nullptr, nullptr, 0, kPortWaitForever);
-  });
-  while (!started) std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(DeletePort(p), 0);
-  reader.join();
-  EXPECT_EQ(result.load(), -1);
+    const int32 p = CreatePort("doomed", 8);
+    std::atomic<int32> result{1};
+    std::atomic<bool> started{false};
+    std::thread reader([&] {
+        started = true;
+        result = ReadPort(p, nullptr, nullptr, 0, kPortWaitForever);
+    });
+    while (!started) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(DeletePort(p), 0);
+    reader.join();
+    EXPECT_EQ(result.load(), -1);
 }
 
 TEST(Ports, BlocksCrossThreadsInOrderToAWaitingReader) {
-  const int32 p = CreatePort("stream", 16);
-  constexpr int32 kCount = 5000;
-  std::thread writer([p] {
-    for (int32 i = 0; i < kCount; ++i) WritePort(p, i, &i, 4);
-  });
-  int32 received = 0;
-  bool inOrder = true;
-  while (received < kCount) {
-    int32 code = -1, value = -1;
-    if (ReadPort(p, &code, &value, 4, 5000) != 0) break;
-    inOrder = inOrder && code == received && value == received;
-    ++received;
-  }
-  writer.join();
-  EXPECT_EQ(received, kCount);
-  EXPECT_TRUE(inOrder);
-  DeletePort(p);
+    const int32 p = CreatePort("stream", 16);
+    constexpr int32 kCount = 5000;
+    std::thread writer([p] {
+        for (int32 i = 0; i < kCount; ++i) WritePort(p, i, &i, 4);
+    });
+    int32 received = 0;
+    bool inOrder = true;
+    while (received < kCount) {
+        int32 code = -1, value = -1;
+        if (ReadPort(p, &code, &value, 4, 5000) != 0) break;
+        inOrder = inOrder && code == received && value == received;
+        ++received;
+    }
+    writer.join();
+    EXPECT_EQ(received, kCount);
+    EXPECT_TRUE(inOrder);
+    DeletePort(p);
 }
 
 TEST(Ports, SeveralReadersEachTakeOneBlock) {
-  const int32 p = CreatePort("shared", 16);
-  constexpr int kReaders = 4;
-  constexpr int kPerReader = 200;
-  std::atomic<int> total{0};
-  std::vector<std::thread> readers;
-  for (int r = 0; r < kReaders; ++r) {
-    readers.emplace_back([&] {
-      for (int i = 0; i < kPerReader; ++i)
-        if (ReadPort(p, nullptr, nullptr, 0, 5000) == 0) ++total;
-    });
-  }
-  for (int i = 0; i < kReaders * kPerReader; ++i) WritePort(p, i, nullptr, 0);
-  for (auto& t : readers) t.join();
-  EXPECT_EQ(total.load(), kReaders * kPerReader);
-  EXPECT_EQ(PortCount(p), 0);
-  DeletePort(p);
+    const int32 p = CreatePort("shared", 16);
+    constexpr int kReaders = 4;
+    constexpr int kPerReader = 200;
+    std::atomic<int> total{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < kReaders; ++r) {
+        readers.emplace_back([&] {
+            for (int i = 0; i < kPerReader; ++i)
+                if (ReadPort(p, nullptr, nullptr, 0, 5000) == 0) ++total;
+        });
+    }
+    for (int i = 0; i < kReaders * kPerReader; ++i) WritePort(p, i, nullptr, 0);
+    for (auto& t : readers) t.join();
+    EXPECT_EQ(total.load(), kReaders * kPerReader);
+    EXPECT_EQ(PortCount(p), 0);
+    DeletePort(p);
 }
 
 // Several ports busy at once, each with its own writer and reader, while other ports are
 // created and deleted beside them: every reader gets its writer's blocks whole and in
 // order, with each port keeping its own lock and with all ports sharing one.
 TEST(Ports, BusyPortsKeepTheirOrderWhileOthersComeAndGo) {
-  for (bool shareOneLock : {false, true}) {
-    SCOPED_TRACE(shareOneLock ? "one lock for all ports" : "a lock per port");
-    SetPortsShareOneLock(shareOneLock);
-    constexpr int kPorts = 3;
-    constexpr int32 kCount = 3000;
-    std::vector<int32> ports;
-    for (int i = 0; i < kPorts; ++i) ports.push_back(CreatePort("busy", 16));
-    std::atomic<bool> stop{false};
-    std::thread churn([&] {
-      while (!stop) {
-        const int32 p = CreatePort("brief", 4);
-        WritePort(p, 1, "x", 1);
-        DeletePort(p);
-      }
-    });
-    std::vector<std::thread> threads;
-    std::vector<int32> received(kPorts, 0);
-    std::vector<bool> inOrder(kPorts, true);
-    for (int k = 0; k < kPorts; ++k) {
-      threads.emplace_back([&, k] {
-        for (int32 i = 0; i < kCount; ++i) {
-          const int32 data[2] = {k, i};
-          WritePort(ports[k], i, data, sizeof data);
+    for (bool shareOneLock : {false, true}) {
+        SCOPED_TRACE(shareOneLock ? "one lock for all ports" : "a lock per port");
+        SetPortsShareOneLock(shareOneLock);
+        constexpr int kPorts = 3;
+        constexpr int32 kCount = 3000;
+        std::vector<int32> ports;
+        for (int i = 0; i < kPorts; ++i) ports.push_back(CreatePort("busy", 16));
+        std::atomic<bool> stop{false};
+        std::thread churn([&] {
+            while (!stop) {
+                const int32 p = CreatePort("brief", 4);
+                WritePort(p, 1, "x", 1);
+                DeletePort(p);
+            }
+        });
+        std::vector<std::thread> threads;
+        std::vector<int32> received(kPorts, 0);
+        std::vector<bool> inOrder(kPorts, true);
+        for (int k = 0; k < kPorts; ++k) {
+            threads.emplace_back([&, k] {
+                for (int32 i = 0; i < kCount; ++i) {
+                    const int32 data[2] = {k, i};
+                    WritePort(ports[k], i, data, sizeof data);
+                }
+            });
+            threads.emplace_back([&, k] {
+                while (received[k] < kCount) {
+                    int32 code = -1, data[2] = {-1, -1};
+                    if (ReadPort(ports[k], &code, data, sizeof data, 5000) != 0) break;
+                    if (code != received[k] || data[0] != k || data[1] != received[k]) inOrder[k] = false;
+                    ++received[k];
+                }
+            });
         }
-      });
-      threads.emplace_back([&, k] {
-        while (received[k] < kCount) {
-          int32 code = -1, data[2] = {-1, -1};
-          if (ReadPort(ports[k], &code, data, sizeof data, 5000) != 0) break;
-          if (code != received[k] || data[0] != k || data[1] != received[k]) inOrder[k] = false;
-          ++received[k];
+        for (auto& t : threads) t.join();
+        stop = true;
+        churn.join();
+        for (int k = 0; k < kPorts; ++k) {
+            EXPECT_EQ(received[k], kCount) << "port " << k;
+            EXPECT_TRUE(inOrder[k]) << "port " << k;
+            EXPECT_EQ(DeletePort(ports[k]), 0);
         }
-      });
     }
-    for (auto& t : threads) t.join();
-    stop = true;
-    churn.join();
-    for (int k = 0; k < kPorts; ++k) {
-      EXPECT_EQ(received[k], kCount) << "port " << k;
-      EXPECT_TRUE(inOrder[k]) << "port " << k;
-      EXPECT_EQ(DeletePort(ports[k]), 0);
-    }
-  }
-  SetPortsShareOneLock(false);
+    SetPortsShareOneLock(false);
 }
 
 // A port deleted while a writer keeps writing and a reader waits: the reader wakes with
 // -1, the writer's writes answer 0 until the deletion and -1 from then on.
 TEST(Ports, WritesRacingADeletionLandOrAnswerMinusOne) {
-  const int32 p = CreatePort("racing", 8);
-  const int32 reading = CreatePort("reader", 8);
-  std::atomic<int32> written{0};
-  std::atomic<int32> landedAfterDeletion{0};
-  std::thread writer([&] {
-    for (int32 i = 0; WritePort(p, i, &i, sizeof i) == 0; ++i) ++written;
-    // Writing on for a while shows that no write lands on a deleted port.
-    for (int32 j = 0; j < 1000; ++j)
-      if (WritePort(p, j, &j, sizeof j) == 0) ++landedAfterDeletion;
-  });
-  std::atomic<int32> readResult{1};
-  std::thread reader([&] { readResult = ReadPort(reading, nullptr, nullptr, 0, kPortWaitForever); });
-  const auto start = Clock::now();
-  while (written < 1000 && MsSince(start) < 20000) std::this_thread::yield();
-  EXPECT_EQ(DeletePort(p), 0);
-  EXPECT_EQ(DeletePort(reading), 0);
-  writer.join();
-  reader.join();
-  EXPECT_EQ(landedAfterDeletion.load(), 0);
-  EXPECT_GE(written.load(), 1000);
-  EXPECT_EQ(readResult.load(), -1);
-  EXPECT_EQ(PortCount(p), -1);
+    const int32 p = CreatePort("racing", 8);
+    const int32 reading = CreatePort("reader", 8);
+    std::atomic<int32> written{0};
+    std::atomic<int32> landedAfterDeletion{0};
+    std::thread writer([&] {
+        for (int32 i = 0; WritePort(p, i, &i, sizeof i) == 0; ++i) ++written;
+        // Writing on for a while shows that no write lands on a deleted port.
+        for (int32 j = 0; j < 1000; ++j)
+            if (WritePort(p, j, &j, sizeof j) == 0) ++landedAfterDeletion;
+    });
+    std::atomic<int32> readResult{1};
+    std::thread reader([&] { readResult = ReadPort(reading, nullptr, nullptr, 0, kPortWaitForever); });
+    const auto start = Clock::now();
+    while (written < 1000 && MsSince(start) < 20000) std::this_thread::yield();
+    EXPECT_EQ(DeletePort(p), 0);
+    EXPECT_EQ(DeletePort(reading), 0);
+    writer.join();
+    reader.join();
+    EXPECT_EQ(landedAfterDeletion.load(), 0);
+    EXPECT_GE(written.load(), 1000);
+    EXPECT_EQ(readResult.load(), -1);
+    EXPECT_EQ(PortCount(p), -1);
 }
 
 TEST(Ports, DeleteAllPortsEmptiesTheRegistry) {
-  const int32 a = CreatePort("a", 4);
-  const int32 b = CreatePort("b", 4);
-  WritePort(a, 1, "abc", 3);
-  DeleteAllPorts();
-  EXPECT_EQ(WritePort(a, 1, "x", 1), -1);
-  EXPECT_EQ(ReadPort(b, nullptr, nullptr, 0, 0), -1);
-  EXPECT_GT(CreatePort("after", 4), b);
+    const int32 a = CreatePort("a", 4);
+    const int32 b = CreatePort("b", 4);
+    WritePort(a, 1, "abc", 3);
+    DeleteAllPorts();
+    EXPECT_EQ(WritePort(a, 1, "x", 1), -1);
+    EXPECT_EQ(ReadPort(b, nullptr, nullptr, 0, 0), -1);
+    EXPECT_GT(CreatePort("after", 4), b);
 }
 
 }  // namespace

@@ -15,8 +15,7 @@
 
 namespace {
 
-XParamDesc Row(const char* name, int32 unit, double min, double max, double def, int32 steps, int32 flags)
-{
+XParamDesc Row(const char* name, int32 unit, double min, double max, double def, int32 steps, int32 flags) {
     return th::test::ParamRow(name, unit, min, max, def, steps, flags);
 }
 
@@ -27,8 +26,7 @@ const XParamDesc kGuiRows[] = {
     XParamDesc(),
 };
 
-std::string ReadFile(const std::filesystem::path& path)
-{
+std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -37,8 +35,7 @@ std::string ReadFile(const std::filesystem::path& path)
 
 }  // namespace
 
-TEST(PrefDoc, TracksChangesOfPreferenceParameters)
-{
+TEST(PrefDoc, TracksChangesOfPreferenceParameters) {
     XApplication::SetExitPauses(0, 0);
     {
         XApplication app(0, nullptr, "PrefDocTest");
@@ -72,8 +69,7 @@ TEST(PrefDoc, TracksChangesOfPreferenceParameters)
     SetQuitting(false);
 }
 
-TEST(PrefDoc, WritesItsTextToTheTargetPath)
-{
+TEST(PrefDoc, WritesItsTextToTheTargetPath) {
     XParamSet set("gui");
     set.RegisterAll(kGuiRows, "gui");
     const XParamDesc more[] = {
@@ -132,8 +128,7 @@ TEST(PrefDoc, WritesItsTextToTheTargetPath)
               "\"ratio\"=0.500000\r\n");
 }
 
-TEST(PrefDoc, DirtyFlagFollowsSavesAndGoneParametersAreDropped)
-{
+TEST(PrefDoc, DirtyFlagFollowsSavesAndGoneParametersAreDropped) {
     auto set = std::make_unique<XParamSet>("gui");
     set->RegisterAll(kGuiRows, "gui");
     PrefDoc doc;
@@ -163,8 +158,7 @@ TEST(PrefDoc, DirtyFlagFollowsSavesAndGoneParametersAreDropped)
     EXPECT_EQ(ReadFile(path), "[VERSION]=1\r\n[PARAMS]\r\n");
 }
 
-TEST(PrefDoc, DestroyedDocumentIsNoLongerTold)
-{
+TEST(PrefDoc, DestroyedDocumentIsNoLongerTold) {
     XParamSet set("gui");
     set.RegisterAll(kGuiRows, "gui");
     {

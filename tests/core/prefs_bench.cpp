@@ -21,8 +21,7 @@ constexpr int kParams = 500;
 
 // The application and a set of kParams preferences: every tenth a text, the rest numbers.
 struct Fixture {
-    Fixture() : app(0, nullptr, "PrefsBench"), set("bench")
-    {
+    Fixture() : app(0, nullptr, "PrefsBench"), set("bench") {
         for (int i = 0; i < kParams; ++i) {
             XParamDesc row;
             row.id = -1;
@@ -51,20 +50,17 @@ struct Fixture {
     XParamSet set;
 };
 
-Fixture& TheFixture()
-{
+Fixture& TheFixture() {
     static Fixture* fixture = new Fixture;
     return *fixture;
 }
 
-void PerParam(benchmark::State& state)
-{
+void PerParam(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kParams);
 }
 
 // Before: every value written with its own transaction, the key opened and closed for it.
-void BM_SaveOneByOne(benchmark::State& state)
-{
+void BM_SaveOneByOne(benchmark::State& state) {
     Fixture& f = TheFixture();
     for (auto _ : state) {
         for (int i = 0; i < f.set.CountParams(); ++i) {
@@ -79,8 +75,7 @@ void BM_SaveOneByOne(benchmark::State& state)
 }
 BENCHMARK(BM_SaveOneByOne)->Unit(benchmark::kMillisecond);
 
-void BM_SaveInOneTransaction(benchmark::State& state)
-{
+void BM_SaveInOneTransaction(benchmark::State& state) {
     Fixture& f = TheFixture();
     for (auto _ : state)
         if (f.set.SaveToRegistry() != kXOk) state.SkipWithError("save failed");
@@ -89,8 +84,7 @@ void BM_SaveInOneTransaction(benchmark::State& state)
 BENCHMARK(BM_SaveInOneTransaction)->Unit(benchmark::kMillisecond);
 
 // Before: every value read with the key opened and closed for it.
-void BM_LoadOneByOne(benchmark::State& state)
-{
+void BM_LoadOneByOne(benchmark::State& state) {
     Fixture& f = TheFixture();
     for (auto _ : state) {
         for (int i = 0; i < f.set.CountParams(); ++i) {
@@ -108,8 +102,7 @@ void BM_LoadOneByOne(benchmark::State& state)
 }
 BENCHMARK(BM_LoadOneByOne)->Unit(benchmark::kMillisecond);
 
-void BM_LoadInOneTransaction(benchmark::State& state)
-{
+void BM_LoadInOneTransaction(benchmark::State& state) {
     Fixture& f = TheFixture();
     for (auto _ : state) f.set.LoadFromRegistry();
     PerParam(state);
@@ -118,8 +111,7 @@ BENCHMARK(BM_LoadInOneTransaction)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     const char* tmp = std::getenv("TMPDIR");
     std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/th-bench-XXXXXX";

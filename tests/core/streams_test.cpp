@@ -11,8 +11,7 @@
 #include "core/XMemoryStream.h"
 #include "core/XString.h"
 
-TEST(MemoryStream, SeeksInsideTheBlockOnly)
-{
+TEST(MemoryStream, SeeksInsideTheBlockOnly) {
     uint8 memory[10] = {};
     struct Case {
         int64 offset;
@@ -20,8 +19,8 @@ TEST(MemoryStream, SeeksInsideTheBlockOnly)
         int64 expected;
     };
     const Case cases[] = {
-        {0, 0, 0}, {9, 0, 9}, {10, 0, -1}, {-1, 0, -1}, {1, 2, 9}, {0, 2, -1},
-        {10, 2, 0}, {11, 2, -1}, {3, 7, -1}, {INT64_MIN, 2, -1}, {INT64_MAX, 1, -1}, {INT64_MIN, 1, -1},
+        {0, 0, 0},  {9, 0, 9},   {10, 0, -1}, {-1, 0, -1},        {1, 2, 9},          {0, 2, -1},
+        {10, 2, 0}, {11, 2, -1}, {3, 7, -1},  {INT64_MIN, 2, -1}, {INT64_MAX, 1, -1}, {INT64_MIN, 1, -1},
     };
     for (const Case& c : cases) {
         XMemoryStream s(memory, sizeof(memory));
@@ -36,8 +35,7 @@ TEST(MemoryStream, SeeksInsideTheBlockOnly)
     EXPECT_EQ(s.Position(), 6u);  // a refused seek leaves the position
 }
 
-TEST(MemoryStream, ReadsAndWritesAreCutAtTheEnd)
-{
+TEST(MemoryStream, ReadsAndWritesAreCutAtTheEnd) {
     uint8 memory[6] = {1, 2, 3, 4, 5, 6};
     XMemoryStream s(memory, sizeof(memory));
     EXPECT_TRUE(s.IsValid());
@@ -61,8 +59,7 @@ TEST(MemoryStream, ReadsAndWritesAreCutAtTheEnd)
     EXPECT_EQ(none.ReadUInt8(), 0xFF);
 }
 
-TEST(DataStream, TypedValuesRoundTripLittleEndian)
-{
+TEST(DataStream, TypedValuesRoundTripLittleEndian) {
     XBuffer buffer;
     XBufferIO w(&buffer, true);
     w.WriteUInt8(0xAB);
@@ -72,8 +69,8 @@ TEST(DataStream, TypedValuesRoundTripLittleEndian)
     w.WriteString("hello");
     w.WriteString("");
     w.WriteString(nullptr);
-    const uint8 expected[] = {0xAB, 0xFE, 0xFF, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01, 0x00, 0x00, 0xC0, 0x3F,
-                              0x05, 0x00, 'h', 'e', 'l', 'l', 'o', 0x00, 0x00, 0x00, 0x00};
+    const uint8 expected[] = {0xAB, 0xFE, 0xFF, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01, 0x00, 0x00, 0xC0,
+                              0x3F, 0x05, 0x00, 'h',  'e',  'l',  'l',  'o',  0x00, 0x00, 0x00, 0x00};
     ASSERT_EQ(buffer.Size(), sizeof(expected));
     EXPECT_EQ(std::memcmp(buffer.Data(), expected, sizeof(expected)), 0);
 
@@ -90,8 +87,7 @@ TEST(DataStream, TypedValuesRoundTripLittleEndian)
     EXPECT_EQ(r.Error(), kXOk);
 }
 
-TEST(DataStream, ShortReadsAnswerDefaults)
-{
+TEST(DataStream, ShortReadsAnswerDefaults) {
     const uint8 two[2] = {0x34, 0x12};
     XMemoryStream s(two, 2);
     EXPECT_EQ(static_cast<uint32>(s.ReadInt32()), 0xFFFF1234u);
@@ -125,8 +121,7 @@ TEST(DataStream, ShortReadsAnswerDefaults)
     EXPECT_EQ(text.CharAt(2), 'b');
 }
 
-TEST(DataStream, LongStringsKeepTheLow16BitsOfTheirLength)
-{
+TEST(DataStream, LongStringsKeepTheLow16BitsOfTheirLength) {
     const std::string big(70000, 'x');
     XBuffer buffer;
     XBufferIO w(&buffer, true);
@@ -136,8 +131,7 @@ TEST(DataStream, LongStringsKeepTheLow16BitsOfTheirLength)
     EXPECT_EQ(buffer.Data()[1], 4464 >> 8);
 }
 
-TEST(BufferIO, GrowingAndFixedBuffers)
-{
+TEST(BufferIO, GrowingAndFixedBuffers) {
     XBuffer buffer;
     XBufferIO fixed(&buffer, false);
     EXPECT_EQ(fixed.Write("abc", 3), 0u);

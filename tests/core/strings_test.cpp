@@ -14,7 +14,9 @@
 
 namespace {
 
-std::string S(const XString& s) { return std::string(s.CStr(), s.Length()); }
+std::string S(const XString& s) {
+    return std::string(s.CStr(), s.Length());
+}
 
 }  // namespace
 
@@ -310,12 +312,12 @@ TEST(StringNumberTest, Classification) {
         bool integer, hex, isFloat;
     };
     const Case cases[] = {
-        {"", false, false, false},     {"-", true, false, false},      {"12", true, true, false},
-        {"-12", true, false, false},   {"1-2", false, false, false},   {"0x", false, true, false},
-        {"0x1F", false, true, false},  {"0X1", false, false, false},   {"ff", false, true, false},
-        {"5", true, true, false},      {"1.5", false, false, true},    {".", false, false, true},
-        {"-.5", false, false, true},   {"+1.", false, false, true},    {"1.2.3", false, false, false},
-        {"1e5", false, true, false},   {" 1", false, false, false},    {"1.5f", false, false, false},
+        {"", false, false, false},    {"-", true, false, false},    {"12", true, true, false},
+        {"-12", true, false, false},  {"1-2", false, false, false}, {"0x", false, true, false},
+        {"0x1F", false, true, false}, {"0X1", false, false, false}, {"ff", false, true, false},
+        {"5", true, true, false},     {"1.5", false, false, true},  {".", false, false, true},
+        {"-.5", false, false, true},  {"+1.", false, false, true},  {"1.2.3", false, false, false},
+        {"1e5", false, true, false},  {" 1", false, false, false},  {"1.5f", false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

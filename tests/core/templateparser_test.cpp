@@ -78,7 +78,9 @@ protected:
     Recorder r;
 };
 
-XRect Frame(const XMessage& m) { return m.GetRect("frame"); }
+XRect Frame(const XMessage& m) {
+    return m.GetRect("frame");
+}
 
 TEST_F(TemplateParser, ABlockBuildsOneViewWithTypedFields) {
     const auto& v = Build("view:button\nname:OK\nframe:10,10,90,30\nlabel:OK\n");
@@ -172,7 +174,8 @@ TEST_F(TemplateParser, RectanglesFollowTheLastRectangleAndTheArrayStep) {
 }
 
 TEST_F(TemplateParser, ArraysRepeatTheBlockWithTheIndex) {
-    const auto& v = Build("view:slider\narraysize:3\nframe:0,0,40,20\nparam:mixer\\ch%d\\vol\nlabel:Ch %i\n\nview:text\n");
+    const auto& v =
+        Build("view:slider\narraysize:3\nframe:0,0,40,20\nparam:mixer\\ch%d\\vol\nlabel:Ch %i\n\nview:text\n");
     ASSERT_EQ(v.size(), 4u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(v[i].index, i);
@@ -206,10 +209,17 @@ TEST_F(TemplateParser, TemplateTextIsNeverAPrintfFormat) {
         const char* out;
     };
     const Case cases[] = {
-        {"ch%d", 7, "ch7"},         {"%03i", 5, "005"},       {"%x-%X", 255, "ff-%X"},
-        {"%s%n%p", 1, "%s%n%p"},    {"100%", 3, "100%"},      {"50%% %d", 2, "50% 2"},
-        {"%ld", -4, "-4"},          {"%9999999d", 1, "%9999999d"}, {"%c", 65, "A"},
-        {"%.3f|%d", 9, "%.3f|9"},   {"", 1, ""},
+        {"ch%d", 7, "ch7"},
+        {"%03i", 5, "005"},
+        {"%x-%X", 255, "ff-%X"},
+        {"%s%n%p", 1, "%s%n%p"},
+        {"100%", 3, "100%"},
+        {"50%% %d", 2, "50% 2"},
+        {"%ld", -4, "-4"},
+        {"%9999999d", 1, "%9999999d"},
+        {"%c", 65, "A"},
+        {"%.3f|%d", 9, "%.3f|9"},
+        {"", 1, ""},
     };
     for (const Case& c : cases) {
         XString out;
@@ -338,19 +348,22 @@ TEST_F(TemplateParser, HugeArraysAndBlocksAreCut) {
 TEST_F(TemplateParser, WidgetsParentsAndAddToViewInBlockOrder) {
     // The view of a block is built at its end, so "pushparent" in the block of "a" pushes
     // what was built before "a".
-    Build("view:a\npushparent:\nwidget:QLabel\n{\ntext = \"hi\"\nframe = 1,2,3,4\n}\npushparent:\n\n"
-          "view:b\naddtoview:Inner\npopparent:\n");
+    Build(
+        "view:a\npushparent:\nwidget:QLabel\n{\ntext = \"hi\"\nframe = 1,2,3,4\n}\npushparent:\n\n"
+        "view:b\naddtoview:Inner\npopparent:\n");
     const std::vector<std::string> expected = {
-        "push", "widget QLabel {text = \"hi\"\nframe = 1,2,3,4\n}", "push", "view a", "view b", "addtoview Inner", "pop",
+        "push", "widget QLabel {text = \"hi\"\nframe = 1,2,3,4\n}", "push", "view a", "view b", "addtoview Inner",
+        "pop",
     };
     EXPECT_EQ(r.events, expected);
 }
 
 TEST_F(TemplateParser, ParameterBlocksDefineParameters) {
-    Build("createparam:tmpl\\gain\nmin:0.0\nmax:10.0\nmaxsteps:0\ndefault:3\nunits:integer\n\n"
-          "createparam:tmpl\\whole\nmin:0\nmax:10\n\n"
-          "createparam:tmpl\\onoff\nmax:1.0\nunits:boolean\n\n"
-          "createparam:tmpl\\huge\nmax:99999999999999999999.0\n");
+    Build(
+        "createparam:tmpl\\gain\nmin:0.0\nmax:10.0\nmaxsteps:0\ndefault:3\nunits:integer\n\n"
+        "createparam:tmpl\\whole\nmin:0\nmax:10\n\n"
+        "createparam:tmpl\\onoff\nmax:1.0\nunits:boolean\n\n"
+        "createparam:tmpl\\huge\nmax:99999999999999999999.0\n");
     XParam* gain = FindParam("%s", "tmpl\\gain");
     ASSERT_NE(gain, nullptr);
     EXPECT_EQ(gain->StepCount(), 11u);
@@ -383,10 +396,10 @@ TEST_F(TemplateParser, MessageTextGrammar) {
         const char* textValue;
     };
     const Case cases[] = {
-        {"a=1", "a", kXTypeInt32, 1, nullptr},      {"c=ff", "c", kXTypeInt32, 255, nullptr},
-        {"c=0x1F", "c", kXTypeInt32, 31, nullptr},  {"b=true", "b", kXTypeBool, 1, nullptr},
-        {"b=FALSE", "b", kXTypeBool, 0, nullptr},   {"c=x", "c", kXTypeString, 0, "x"},
-        {"d=-12", "d", kXTypeInt32, -12, nullptr},  {"e=1.5", "e", kXTypeString, 0, "1.5"},
+        {"a=1", "a", kXTypeInt32, 1, nullptr},     {"c=ff", "c", kXTypeInt32, 255, nullptr},
+        {"c=0x1F", "c", kXTypeInt32, 31, nullptr}, {"b=true", "b", kXTypeBool, 1, nullptr},
+        {"b=FALSE", "b", kXTypeBool, 0, nullptr},  {"c=x", "c", kXTypeString, 0, "x"},
+        {"d=-12", "d", kXTypeInt32, -12, nullptr}, {"e=1.5", "e", kXTypeString, 0, "1.5"},
     };
     for (const Case& c : cases) {
         XMessage m;

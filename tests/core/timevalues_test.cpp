@@ -8,8 +8,7 @@
 
 namespace {
 
-std::string Smpte(double samples)
-{
+std::string Smpte(double samples) {
     XTime t(kXTimeSamples);
     t.SetSamples(samples);
     return t.ToString(kXTimeSMPTE);
@@ -17,8 +16,7 @@ std::string Smpte(double samples)
 
 }  // namespace
 
-TEST(TimeValues, SamplesToSmpteText)
-{
+TEST(TimeValues, SamplesToSmpteText) {
     EXPECT_EQ(Smpte(0), "00:00:00:00");
     EXPECT_EQ(Smpte(96000), "00:00:01:00");
     EXPECT_EQ(Smpte(3200), "00:00:00:01");
@@ -35,8 +33,7 @@ TEST(TimeValues, SamplesToSmpteText)
     EXPECT_STREQ(t.ToString(kXTimeSamples), "12.500000");
 }
 
-TEST(TimeValues, ConversionsBetweenFormats)
-{
+TEST(TimeValues, ConversionsBetweenFormats) {
     XTime smpte(kXTimeSMPTE);
     smpte.SetSMPTE(1, 2, 3, 4);
     EXPECT_EQ(smpte.ToSamples(), 96000.0 * (3600 + 120 + 3) + 4 * 3200);
@@ -76,8 +73,7 @@ TEST(TimeValues, ConversionsBetweenFormats)
     EXPECT_EQ(a.ToSamples(), 0.0);
 }
 
-TEST(TimeValues, IncrementFrameCarries)
-{
+TEST(TimeValues, IncrementFrameCarries) {
     XTime t(kXTimeSMPTE);
     t.SetSMPTE(23, 59, 59, 29);
     t.IncrementFrame(30);
@@ -90,8 +86,7 @@ TEST(TimeValues, IncrementFrameCarries)
     EXPECT_EQ(s.ToSamples(), 0.0);
 }
 
-TEST(TimeValues, ParsingAndValidity)
-{
+TEST(TimeValues, ParsingAndValidity) {
     EXPECT_TRUE(IsValidSMPTEText("01.02.03.04", kXTimeSMPTE));
     EXPECT_TRUE(IsValidSMPTEText("23:59:59:29", kXTimeSMPTE));
     EXPECT_FALSE(IsValidSMPTEText("24:00:00:00", kXTimeSMPTE));
@@ -124,8 +119,7 @@ TEST(TimeValues, ParsingAndValidity)
     EXPECT_FALSE(XTime(kXTimeBBT).FromString("1:1:0", kXTimeBBT));
 }
 
-TEST(TimeValues, NormalizeSmpteText)
-{
+TEST(TimeValues, NormalizeSmpteText) {
     struct Case {
         const char* in;
         bool carry;
@@ -157,18 +151,15 @@ namespace {
 
 class Counter : public XHandler {
 public:
-    void ParamChanged(int32 code, XParam*, int32) override
-    {
-        if (code == kXParamChanged)
-            ++changes;
+    void ParamChanged(int32 code, XParam*, int32) override {
+        if (code == kXParamChanged) ++changes;
     }
     int changes = 0;
 };
 
 }  // namespace
 
-TEST(TimeValues, TimeParameter)
-{
+TEST(TimeValues, TimeParameter) {
     XParamDesc row;
     std::snprintf(row.name, sizeof row.name, "%s", "Position");
     row.unit = kXUnitTime;
@@ -207,8 +198,7 @@ TEST(TimeValues, TimeParameter)
     param.RemoveObserver(&counter);
 }
 
-TEST(TimeValues, TransportRunning)
-{
+TEST(TimeValues, TransportRunning) {
     EXPECT_FALSE(IsTransportRunning());
     {
         XNumericParam running;

@@ -10,51 +10,38 @@
 
 namespace {
 
-std::vector<XToken> Tokens(const std::string& text, bool whitespace = false,
-                           const XKeyword* properties = nullptr, size_t limit = 64)
-{
+std::vector<XToken> Tokens(const std::string& text, bool whitespace = false, const XKeyword* properties = nullptr,
+                           size_t limit = 64) {
     XMemoryStream stream(text.data(), uint32(text.size()));
     XTokenReader reader(&stream, whitespace);
     reader.SetPropertyTable(properties);
     std::vector<XToken> tokens;
     for (size_t i = 0; i < limit; ++i) {
         tokens.push_back(reader.GetToken());
-        if (tokens.back().kind == kXTokEnd)
-            break;
+        if (tokens.back().kind == kXTokEnd) break;
     }
     return tokens;
 }
 
-std::string Kinds(const std::vector<XToken>& tokens)
-{
+std::string Kinds(const std::vector<XToken>& tokens) {
     std::string kinds;
-    for (const XToken& t : tokens)
-        kinds += char(t.kind);
+    for (const XToken& t : tokens) kinds += char(t.kind);
     return kinds;
 }
 
 }  // namespace
 
-TEST(Tokenizer, NumbersByTheirCommasAndPoints)
-{
+TEST(Tokenizer, NumbersByTheirCommasAndPoints) {
     struct Case {
         const char* text;
         const char* kinds;
         const char* firstText;
     };
     const Case cases[] = {
-        {"12", "ca", "12"},
-        {"1.5", "qa", "1.5"},
-        {"1,2", "oa", "1,2"},
-        {"1,2,3", "pa", "1,2,3"},
-        {"1,2,3,4", "na", "1,2,3,4"},
-        {"1,2,3,4,5", "na", "1,2,3,4,5"},
-        {"-7", "ca", "7"},
-        {"-1,2", "oa", "1,2"},
-        {"1,-2", "oa", "1,-2"},
-        {"1,2,-3", "pca", "1,2,"},
-        {"1.5,2", "qa", "1.5,2"},
-        {"1.2.3", "q.ca", "1.2"},
+        {"12", "ca", "12"},        {"1.5", "qa", "1.5"},         {"1,2", "oa", "1,2"},
+        {"1,2,3", "pa", "1,2,3"},  {"1,2,3,4", "na", "1,2,3,4"}, {"1,2,3,4,5", "na", "1,2,3,4,5"},
+        {"-7", "ca", "7"},         {"-1,2", "oa", "1,2"},        {"1,-2", "oa", "1,-2"},
+        {"1,2,-3", "pca", "1,2,"}, {"1.5,2", "qa", "1.5,2"},     {"1.2.3", "q.ca", "1.2"},
     };
     for (const Case& c : cases) {
         auto tokens = Tokens(c.text);
@@ -83,8 +70,7 @@ TEST(Tokenizer, NumbersByTheirCommasAndPoints)
     EXPECT_EQ(Tokens("12")[0].color, XColor(0, 0, 0, 255));
 }
 
-TEST(Tokenizer, IdentifiersKeywordsAndBooleans)
-{
+TEST(Tokenizer, IdentifiersKeywordsAndBooleans) {
     auto tokens = Tokens("True true false Define END set_x _a1 Color");
     ASSERT_EQ(Kinds(tokens), "emmhheeea");
     EXPECT_EQ(tokens[1].boolValue, 1);
@@ -106,8 +92,7 @@ TEST(Tokenizer, IdentifiersKeywordsAndBooleans)
     EXPECT_EQ(FindKeyword(empty, "x"), nullptr);
 }
 
-TEST(Tokenizer, CommentsStringsAndPunctuation)
-{
+TEST(Tokenizer, CommentsStringsAndPunctuation) {
     auto slash = Tokens("a/b");
     ASSERT_EQ(Kinds(slash), "eea");
     EXPECT_STREQ(slash[1].text.CStr(), "b");
@@ -127,8 +112,7 @@ TEST(Tokenizer, CommentsStringsAndPunctuation)
     EXPECT_STREQ(other[0].text.CStr(), "@");
 }
 
-TEST(Tokenizer, WhitespaceWhenSignificant)
-{
+TEST(Tokenizer, WhitespaceWhenSignificant) {
     auto tokens = Tokens("a  b", true);
     ASSERT_EQ(Kinds(tokens), "elea");
     EXPECT_STREQ(tokens[1].text.CStr(), "  ");
@@ -137,8 +121,7 @@ TEST(Tokenizer, WhitespaceWhenSignificant)
     EXPECT_STREQ(trailing[1].text.CStr(), " \t");
 }
 
-TEST(Tokenizer, MalformedInputEndsCleanly)
-{
+TEST(Tokenizer, MalformedInputEndsCleanly) {
     // Unterminated strings and comments, lone punctuation, a dangling minus.
     auto unterminated = Tokens("x \"abc");
     ASSERT_EQ(Kinds(unterminated), "eja");
@@ -164,16 +147,19 @@ TEST(Tokenizer, MalformedInputEndsCleanly)
 
     // A NUL byte is an invalid token; a 0xFF byte is an end of input.
     const std::string withNul("a\0b", 3);
-    EXPECT_EQ(Kinds(Tokens(withNul)), "eje" "a");
+    EXPECT_EQ(Kinds(Tokens(withNul)),
+              "eje"
+              "a");
     const std::string withFF("a \xff b", 5);
     auto ff = Tokens(withFF, false, nullptr, 3);
     EXPECT_EQ(ff[0].kind, kXTokIdent);
     EXPECT_EQ(ff[1].kind, kXTokEnd);
-    EXPECT_EQ(Kinds(Tokens("\"ab\xff" "x")), "jea");
+    EXPECT_EQ(Kinds(Tokens("\"ab\xff"
+                           "x")),
+              "jea");
 }
 
-TEST(Tokenizer, EndRepeatsAndPushBack)
-{
+TEST(Tokenizer, EndRepeatsAndPushBack) {
     const std::string text = "a 1";
     XMemoryStream stream(text.data(), uint32(text.size()));
     XTokenReader reader(&stream, false);
@@ -183,8 +169,7 @@ TEST(Tokenizer, EndRepeatsAndPushBack)
     EXPECT_EQ(reader.PreviousToken().kind, kXTokIdent);
     reader.PushBack(one);
     EXPECT_EQ(reader.GetToken().intValue, 1);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(reader.GetToken().kind, kXTokEnd);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(reader.GetToken().kind, kXTokEnd);
     EXPECT_EQ(reader.CurrentToken().kind, kXTokEnd);
 
     XTokenReader nothing(nullptr, false);
@@ -194,8 +179,7 @@ TEST(Tokenizer, EndRepeatsAndPushBack)
     EXPECT_EQ(emptyReader.GetToken().kind, kXTokEnd);
 }
 
-TEST(Tokenizer, KindNames)
-{
+TEST(Tokenizer, KindNames) {
     EXPECT_STREQ(XToken::KindName('.'), "invalid XToken");
     EXPECT_STREQ(XToken::KindName('{'), "invalid XToken");
     EXPECT_STREQ(XToken::KindName('d'), "invalid XToken");

@@ -18,16 +18,14 @@ std::vector<std::string> gLog;
 
 class NamedOperation : public XOperation {
 public:
-    explicit NamedOperation(const char* name, bool undoable = true)
-    {
+    explicit NamedOperation(const char* name, bool undoable = true) {
         SetOperationName(name);
         SetUndoable(undoable);
         ++alive;
     }
     ~NamedOperation() override { --alive; }
     XTypedObject* Clone() override { return new NamedOperation(OperationName(), IsUndoable()); }
-    XMessage* Message(int32 direction) override
-    {
+    XMessage* Message(int32 direction) override {
         auto* m = new XMessage(direction == 0 ? 100 : 101);
         m->AddString("op", OperationName());
         return m;
@@ -39,8 +37,7 @@ public:
 int NamedOperation::alive = 0;
 
 struct Listener : XHandler {
-    void MessageReceived(XMessage* m) override
-    {
+    void MessageReceived(XMessage* m) override {
         received.push_back(std::to_string(m->What()) + ":" + m->GetString("op"));
     }
     std::vector<std::string> received;
@@ -54,8 +51,7 @@ public:
     XTypedObject* Clone() override { return new AddCommand(fResult); }
     void Undo() override {}
     void Redo() override {}
-    int32 Perform() override
-    {
+    int32 Perform() override {
         performed.push_back(Argument());
         return fResult;
     }
@@ -70,13 +66,11 @@ bool AddCommand::allowed = true;
 
 // Installs a history for one test and removes it afterwards.
 struct HistoryScope {
-    explicit HistoryScope(XUndoHistory* h)
-    {
+    explicit HistoryScope(XUndoHistory* h) {
         SetUndoHistory(h);
         SetUndoEnabled(true);
     }
-    ~HistoryScope()
-    {
+    ~HistoryScope() {
         SetUndoEnabled(false);
         SetUndoHistory(nullptr);
     }
@@ -95,8 +89,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Undo, DepthKeepsTheNewestOperations)
-{
+TEST_F(Undo, DepthKeepsTheNewestOperations) {
     {
         XUndoHistory history(2);
         Listener listener;
@@ -113,8 +106,7 @@ TEST_F(Undo, DepthKeepsTheNewestOperations)
     EXPECT_EQ(NamedOperation::alive, 0);
 }
 
-TEST_F(Undo, UndoRedoMoveOperationsBetweenTheLists)
-{
+TEST_F(Undo, UndoRedoMoveOperationsBetweenTheLists) {
     XUndoHistory history(10);
     Listener listener;
     history.AddListener(&listener);
@@ -142,8 +134,7 @@ TEST_F(Undo, UndoRedoMoveOperationsBetweenTheLists)
     EXPECT_EQ(listener.received.back(), "101:a");
 }
 
-TEST_F(Undo, RecordingAfterUndoDropsTheRedoList)
-{
+TEST_F(Undo, RecordingAfterUndoDropsTheRedoList) {
     XUndoHistory history(10);
     history.Record(new NamedOperation("a"));
     history.Record(new NamedOperation("b"));
@@ -154,8 +145,7 @@ TEST_F(Undo, RecordingAfterUndoDropsTheRedoList)
     EXPECT_EQ(NamedOperation::alive, 1);
 }
 
-TEST_F(Undo, NonUndoableOperationIsAnnouncedAndDeleted)
-{
+TEST_F(Undo, NonUndoableOperationIsAnnouncedAndDeleted) {
     XUndoHistory history(10);
     Listener listener;
     history.AddListener(&listener);
@@ -165,8 +155,7 @@ TEST_F(Undo, NonUndoableOperationIsAnnouncedAndDeleted)
     EXPECT_EQ(listener.received, (std::vector<std::string>{"100:plain"}));
 }
 
-TEST_F(Undo, RedoMinusOneSendsRefreshOnly)
-{
+TEST_F(Undo, RedoMinusOneSendsRefreshOnly) {
     XUndoHistory history(10);
     history.Record(new NamedOperation("a"));
     history.Undo(1);
@@ -179,8 +168,7 @@ TEST_F(Undo, RedoMinusOneSendsRefreshOnly)
     EXPECT_EQ(kXMsgOperationsUpdate, XFourCC("ofup"));
 }
 
-TEST_F(Undo, HistoryChangesAreAnnounced)
-{
+TEST_F(Undo, HistoryChangesAreAnnounced) {
     ASSERT_NE(HistoryChangedParam(), nullptr);
     EXPECT_EQ(FindParam("historychanged"), HistoryChangedParam());
     ParamWatcher watcher;
@@ -194,8 +182,7 @@ TEST_F(Undo, HistoryChangesAreAnnounced)
     EXPECT_EQ(NamedOperation::alive, 0);
 }
 
-TEST_F(Undo, CommandsWithoutAHistoryDoNothing)
-{
+TEST_F(Undo, CommandsWithoutAHistoryDoNothing) {
     XCommand* undo = FindCommand("UNDO");
     XCommand* redo = FindCommandByShortcut("ctrl+shift+z");
     XCommand* clear = FindCommand("clearhistory");
@@ -215,8 +202,7 @@ TEST_F(Undo, CommandsWithoutAHistoryDoNothing)
     clear->Execute(nullptr);
 }
 
-TEST_F(Undo, CommandsRunTheInstalledHistory)
-{
+TEST_F(Undo, CommandsRunTheInstalledHistory) {
     XUndoHistory history(10);
     HistoryScope scope(&history);
     XCommand* undo = FindCommand("undo");
@@ -236,8 +222,7 @@ TEST_F(Undo, CommandsRunTheInstalledHistory)
     EXPECT_STREQ(undo->Label(), "Undo");  // the switch is off
 }
 
-TEST_F(Undo, UndoableCommandRecordsSuccessfulClonesOnly)
-{
+TEST_F(Undo, UndoableCommandRecordsSuccessfulClonesOnly) {
     XUndoHistory history(10);
     HistoryScope scope(&history);
     AddCommand::performed.clear();
@@ -265,8 +250,7 @@ TEST_F(Undo, UndoableCommandRecordsSuccessfulClonesOnly)
     EXPECT_EQ(AddCommand::performed.size(), 3u);
 }
 
-TEST_F(Undo, TypedObjectsAndChildLists)
-{
+TEST_F(Undo, TypedObjectsAndChildLists) {
     AddCommand command;
     EXPECT_EQ(command.TypeCode(), 29);
     EXPECT_STREQ(command.ClassName(), "UndoableCommand");
@@ -301,8 +285,7 @@ TEST_F(Undo, TypedObjectsAndChildLists)
     EXPECT_EQ(NamedOperation::alive, 1);  // op
 }
 
-TEST(UndoTimeStamp, TwelveHourClock)
-{
+TEST(UndoTimeStamp, TwelveHourClock) {
     EXPECT_STREQ(FormatTimeStamp(7, 3, 2005, 0, 5, 9).CStr(), "7/3/2005 12:05.09 AM");
     EXPECT_STREQ(FormatTimeStamp(7, 3, 2005, 13, 30, 0).CStr(), "7/3/2005 1:30.00 PM");
     EXPECT_STREQ(FormatTimeStamp(12, 31, 1999, 12, 0, 0).CStr(), "12/31/1999 12:00.00 PM");
@@ -311,8 +294,7 @@ TEST(UndoTimeStamp, TwelveHourClock)
     EXPECT_GT(std::string(op.TimeStamp()).size(), 10u);
 }
 
-TEST_F(Undo, ListenersOfALooperWithoutAThreadYetArePosted)
-{
+TEST_F(Undo, ListenersOfALooperWithoutAThreadYetArePosted) {
     // A looper whose thread is not known yet (id 0) is not the calling thread: its
     // listeners receive the notices through its port, in its own round.
     XLooper looper("undo listeners");
@@ -329,8 +311,7 @@ TEST_F(Undo, ListenersOfALooperWithoutAThreadYetArePosted)
 }
 
 namespace {
-XString Bracketed(const char* text)
-{
+XString Bracketed(const char* text) {
     XString out("[");
     out += text;
     out += "]";
@@ -338,8 +319,7 @@ XString Bracketed(const char* text)
 }
 }  // namespace
 
-TEST_F(Undo, TranslatedLabelsTranslateTheWordAndTheNameApart)
-{
+TEST_F(Undo, TranslatedLabelsTranslateTheWordAndTheNameApart) {
     XCommand* undo = FindCommand("undo");
     XCommand* redo = FindCommand("redo");
     XCommand* clear = FindCommand("clearhistory");

@@ -20,19 +20,16 @@ namespace ferrule_test {
 
 namespace fs = std::filesystem;
 
-inline fs::path Host(const std::string& windowsPath)
-{
+inline fs::path Host(const std::string& windowsPath) {
     return platform::ToHostPath(windowsPath);
 }
 
-inline void WriteHost(const fs::path& p, const std::string& text)
-{
+inline void WriteHost(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << text;
 }
 
-inline std::string ReadHost(const fs::path& p)
-{
+inline std::string ReadHost(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -40,13 +37,11 @@ inline std::string ReadHost(const fs::path& p)
 }
 
 // Every regular file below the folder: relative path ("a/b.txt") to contents.
-inline std::map<std::string, std::string> TreeOf(const fs::path& folder)
-{
+inline std::map<std::string, std::string> TreeOf(const fs::path& folder) {
     std::map<std::string, std::string> out;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_regular_file())
-            out[fs::relative(it->path(), folder).generic_string()] = ReadHost(it->path());
+        if (it->is_regular_file()) out[fs::relative(it->path(), folder).generic_string()] = ReadHost(it->path());
     }
     return out;
 }
@@ -54,17 +49,14 @@ inline std::map<std::string, std::string> TreeOf(const fs::path& folder)
 // An archive of (name, data) entries written with minizip exactly as named; a name ending
 // in "/" or "\" is written as an empty folder entry.
 inline bool WriteZip(const fs::path& zip, const std::vector<std::pair<std::string, std::string>>& entries,
-                     int method = Z_DEFLATED)
-{
+                     int method = Z_DEFLATED) {
     zipFile z = zipOpen(zip.c_str(), APPEND_STATUS_CREATE);
-    if (!z)
-        return false;
+    if (!z) return false;
     for (const auto& [name, data] : entries) {
-        if (zipOpenNewFileInZip(z, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, method,
-                                method ? 6 : 0) != ZIP_OK)
+        if (zipOpenNewFileInZip(z, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, method, method ? 6 : 0) !=
+            ZIP_OK)
             return false;
-        if (!data.empty() && zipWriteInFileInZip(z, data.data(), unsigned(data.size())) != ZIP_OK)
-            return false;
+        if (!data.empty() && zipWriteInFileInZip(z, data.data(), unsigned(data.size())) != ZIP_OK) return false;
         zipCloseFileInZip(z);
     }
     return zipClose(z, nullptr) == ZIP_OK;
@@ -78,38 +70,32 @@ struct ZipEntryInfo {
 };
 
 // The entries of an archive as minizip reads them.
-inline std::vector<ZipEntryInfo> ListZip(const fs::path& zip)
-{
+inline std::vector<ZipEntryInfo> ListZip(const fs::path& zip) {
     std::vector<ZipEntryInfo> out;
     unzFile z = unzOpen(zip.c_str());
-    if (!z)
-        return out;
+    if (!z) return out;
     for (int r = unzGoToFirstFile(z); r == UNZ_OK; r = unzGoToNextFile(z)) {
         unz_file_info info;
         char name[1024];
-        if (unzGetCurrentFileInfo(z, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
-            break;
+        if (unzGetCurrentFileInfo(z, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) break;
         out.push_back({name, info.compression_method, info.flag, info.uncompressed_size});
     }
     unzClose(z);
     return out;
 }
 
-inline bool HaveTool(const char* name)
-{
+inline bool HaveTool(const char* name) {
     const std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
     return std::system(cmd.c_str()) == 0;
 }
 
 // Runs a shell command line of the test itself (fixed text and test-made paths only).
-inline int RunShell(const std::string& cmd)
-{
+inline int RunShell(const std::string& cmd) {
     const int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
-inline std::string Quote(const fs::path& p)
-{
+inline std::string Quote(const fs::path& p) {
     std::string out = "'";
     for (char c : p.string()) {
         if (c == '\'')

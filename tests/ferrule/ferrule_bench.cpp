@@ -31,12 +31,10 @@ public:
 
 // About 200 MB in some 400 files in nested folders: half random (incompressible), half
 // text-like lines with varying numbers.
-fs::path MakeArchive()
-{
+fs::path MakeArchive() {
     const fs::path src = gTop / "src";
     const fs::path zip = gTop / "mixed.zip";
-    if (fs::exists(zip))
-        return zip;
+    if (fs::exists(zip)) return zip;
     std::mt19937 gen(7);
     size_t total = 0;
     for (int i = 0; total < 200u * 1024 * 1024; ++i) {
@@ -45,13 +43,12 @@ fs::path MakeArchive()
         const size_t size = 16 * 1024 + gen() % (1024 * 1024);
         std::string data(size, '\0');
         if (i % 2) {
-            for (char& c : data)
-                c = char(gen());
+            for (char& c : data) c = char(gen());
         } else {
             size_t at = 0;
             while (at < size) {
-                const std::string line = "entry " + std::to_string(gen() % 100000) + " value " +
-                                         std::to_string(at) + " lorem ipsum dolor sit amet\n";
+                const std::string line = "entry " + std::to_string(gen() % 100000) + " value " + std::to_string(at) +
+                                         " lorem ipsum dolor sit amet\n";
                 data.replace(at, std::min(line.size(), size - at), line.substr(0, size - at));
                 at += line.size();
             }
@@ -60,13 +57,11 @@ fs::path MakeArchive()
         total += size;
     }
     const std::string cmd = "cd '" + src.string() + "' && zip -q -r '" + zip.string() + "' Stage";
-    if (std::system(cmd.c_str()) != 0)
-        return {};
+    if (std::system(cmd.c_str()) != 0) return {};
     return zip;
 }
 
-void BM_UnzipArchive200MB(benchmark::State& state)
-{
+void BM_UnzipArchive200MB(benchmark::State& state) {
     const fs::path zip = MakeArchive();
     if (zip.empty()) {
         state.SkipWithError("Info-ZIP zip is not installed");
@@ -76,14 +71,12 @@ void BM_UnzipArchive200MB(benchmark::State& state)
     for (auto _ : state) {
         std::error_code ec;
         fs::remove_all(out, ec);
-        if (UnzipArchive(zip.c_str(), out.c_str()) != 1)
-            state.SkipWithError("unzip failed");
+        if (UnzipArchive(zip.c_str(), out.c_str()) != 1) state.SkipWithError("unzip failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(zip)));
 }
 
-void BM_InfoZipUnzip200MB(benchmark::State& state)
-{
+void BM_InfoZipUnzip200MB(benchmark::State& state) {
     const fs::path zip = MakeArchive();
     if (zip.empty()) {
         state.SkipWithError("Info-ZIP zip is not installed");
@@ -94,26 +87,24 @@ void BM_InfoZipUnzip200MB(benchmark::State& state)
     for (auto _ : state) {
         std::error_code ec;
         fs::remove_all(out, ec);
-        if (std::system(cmd.c_str()) != 0)
-            state.SkipWithError("Info-ZIP unzip failed");
+        if (std::system(cmd.c_str()) != 0) state.SkipWithError("Info-ZIP unzip failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(zip)));
 }
 
 // 10,000 statements that set values, expand variables, pick folders and queue nothing,
 // logged to a file as the installer does.
-void BM_Script10000Statements(benchmark::State& state)
-{
+void BM_Script10000Statements(benchmark::State& state) {
     const fs::path script = gTop / "Script.txt";
     {
         std::ofstream s(script, std::ios::binary);
         for (int i = 0; i < 10000; ++i) {
             switch (i % 5) {
-            case 0: s << "SET_PACKAGE_VER = \"1.0." << i << "\"\n"; break;
-            case 1: s << "SET_SOURCE_DIR = \"%TEMP_DIR%\\Files" << i % 10 << "\"\n"; break;
-            case 2: s << "SET_SCRIPT_TYPE = \"BUILD\" // note\n"; break;
-            case 3: s << "SET_PLATFORM = \"\" CLEAR_PLATFORM\n"; break;
-            default: s << "LAUNCH_APP = \"%PROG_FILES_DIR%\\App" << i << ".exe\"; true\n"; break;
+                case 0: s << "SET_PACKAGE_VER = \"1.0." << i << "\"\n"; break;
+                case 1: s << "SET_SOURCE_DIR = \"%TEMP_DIR%\\Files" << i % 10 << "\"\n"; break;
+                case 2: s << "SET_SCRIPT_TYPE = \"BUILD\" // note\n"; break;
+                case 3: s << "SET_PLATFORM = \"\" CLEAR_PLATFORM\n"; break;
+                default: s << "LAUNCH_APP = \"%PROG_FILES_DIR%\\App" << i << ".exe\"; true\n"; break;
             }
         }
     }
@@ -125,8 +116,7 @@ void BM_Script10000Statements(benchmark::State& state)
     BenchHost host;
     ScriptInterpreter interpreter(st, host);
     for (auto _ : state) {
-        if (interpreter.RunInstallScript(script.c_str()) != kXOk)
-            state.SkipWithError("script failed");
+        if (interpreter.RunInstallScript(script.c_str()) != kXOk) state.SkipWithError("script failed");
     }
     CloseLog(log);
     state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
@@ -138,11 +128,9 @@ BENCHMARK(BM_UnzipArchive200MB)->Unit(benchmark::kMillisecond)->Iterations(3)->U
 BENCHMARK(BM_InfoZipUnzip200MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Script10000Statements)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::string pattern = (fs::temp_directory_path() / "ferrule-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        return 2;
+    if (!mkdtemp(pattern.data())) return 2;
     gTop = pattern;
     fs::create_directories(gTop / "machine");
     setenv("TARNHOLT_ROOT", (gTop / "machine").c_str(), 1);

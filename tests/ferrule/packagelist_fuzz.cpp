@@ -7,21 +7,18 @@
 
 #include "engine/PackageList.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* text = reinterpret_cast<const char*>(data);
     for (int single = 0; single < 2; ++single) {
         PackageRecordList list;
         ParsePackageText(text, uint32_t(size), "Install.txt", list, single == 1);
-        if (single && list.Count() > 1)
-            std::abort();
+        if (single && list.Count() > 1) std::abort();
         for (int32 i = 0; i < list.Count(); ++i) {
             const PackageRecord* r = list.At(i);
             if (r->name.IsEmpty() || r->text2.IsEmpty() || r->text3.IsEmpty() || r->version.IsEmpty() ||
                 r->script.IsEmpty() || (r->flags & ~0xFu) != 0)
                 std::abort();
-            if ((r->flags & kPackageExtra) && !(r->flags & kPackageInstaller))
-                std::abort();
+            if ((r->flags & kPackageExtra) && !(r->flags & kPackageInstaller)) std::abort();
             ParseVersion(r->version.CStr());
         }
     }

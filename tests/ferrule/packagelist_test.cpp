@@ -14,8 +14,7 @@ protected:
     th::test::ScopedMachineRoot root;
 
     // Writes C:\Pkg\<name> and answers its Windows path.
-    std::string Write(const std::string& name, const std::string& text)
-    {
+    std::string Write(const std::string& name, const std::string& text) {
         const std::string path = "C:\\Pkg\\" + name;
         WriteHost(Host(path), text);
         return path;
@@ -32,10 +31,9 @@ const char* kEntryInstaller =
     "INSTALLER = \"Vendor\"; \"Vendor setup\"; \"Other\"; \"3.0b2\"; SCRIPT_FILE = \"Vendor.txt\"; FREE = false; "
     "APPQUIT = \"vendor.exe\"; EXTRA_INSTALL = \"Configure\"; EXTRA_SCRIPT_FILE = \"Conf.txt\"\n";
 
-TEST_F(PackageLists, ListOfThreeEntriesWithFlagsAndSkippedNoise)
-{
+TEST_F(PackageLists, ListOfThreeEntriesWithFlagsAndSkippedNoise) {
     const std::string text = std::string("// package list\n 42 \"stray\" ; SCRIPT_FILE = \n") + kEntryA +
-                              "/* between */ FREE ;\n" + kEntryForced + kEntryInstaller;
+                             "/* between */ FREE ;\n" + kEntryForced + kEntryInstaller;
     PackageRecordList list;
     ASSERT_TRUE(ParsePackageFile(Write("Packages.txt", text).c_str(), list, false));
     ASSERT_EQ(list.Count(), 3);
@@ -63,8 +61,7 @@ TEST_F(PackageLists, ListOfThreeEntriesWithFlagsAndSkippedNoise)
 
 // Each text holds one good entry and then the case; want is the answer and the number of
 // records the list holds afterwards.
-TEST_F(PackageLists, EntryGrammarTable)
-{
+TEST_F(PackageLists, EntryGrammarTable) {
     struct Case {
         const char* what;
         std::string text;
@@ -73,28 +70,31 @@ TEST_F(PackageLists, EntryGrammarTable)
     };
     const std::string good = kEntryA;
     const Case cases[] = {
-        {"second entry lacks FREE", good +
-             "PACKAGE = \"B\"; \"b\"; \"b\"; \"1\"; SCRIPT_FILE = \"B.txt\"; APPQUIT = \"\"", false, 1},
-        {"FREE is True", good +
-             "PACKAGE = \"B\"; \"b\"; \"b\"; \"1\"; SCRIPT_FILE = \"B.txt\"; FREE = True; APPQUIT = \"\"", false, 1},
-        {"empty version", good +
-             "PACKAGE = \"B\"; \"b\"; \"b\"; \"\"; SCRIPT_FILE = \"B.txt\"; FREE = true; APPQUIT = \"\"", false, 1},
+        {"second entry lacks FREE",
+         good + "PACKAGE = \"B\"; \"b\"; \"b\"; \"1\"; SCRIPT_FILE = \"B.txt\"; APPQUIT = \"\"", false, 1},
+        {"FREE is True",
+         good + "PACKAGE = \"B\"; \"b\"; \"b\"; \"1\"; SCRIPT_FILE = \"B.txt\"; FREE = True; APPQUIT = \"\"", false, 1},
+        {"empty version",
+         good + "PACKAGE = \"B\"; \"b\"; \"b\"; \"\"; SCRIPT_FILE = \"B.txt\"; FREE = true; APPQUIT = \"\"", false, 1},
         {"missing =", good + "PACKAGE \"B\"; \"b\"; \"b\"; \"1\"", false, 1},
         {"second PACKAGE inside an entry", good + "PACKAGE = \"B\"; \"b\"; PACKAGE = \"C\"", false, 1},
         {"unquoted name", good + "PACKAGE = B; \"b\"; \"b\"; \"1\"", false, 1},
-        {"empty script outside single mode", good +
-             "PACKAGE = \"B\"; \"b\"; \"b\"; \"1\"; SCRIPT_FILE = \"\"; FREE = true; APPQUIT = \"\"", false, 1},
-        {"keys in any case", good +
-             "package = \"B\"; \"b\"; \"b\"; \"1\"; script_file = \"B.txt\"; Free = false; appQuit = \"\"", true, 2},
-        {"WINDOWQUIT after an empty APPQUIT is stray", good +
-             "PACKAGE = \"B\"; \"b\"; \"b\"; \"1\"; SCRIPT_FILE = \"B.txt\"; FREE = true; APPQUIT = \"\"; "
-             "WINDOWQUIT = \"W\"", true, 2},
-        {"INSTALLER then ; then PACKAGE", good +
-             "INSTALLER = \"I\"; \"i\"; \"i\"; \"1\"; SCRIPT_FILE = \"I.txt\"; FREE = false; APPQUIT = \"\"; " +
-             good, true, 3},
-        {"EXTRA_INSTALL without EXTRA_SCRIPT_FILE", good +
-             "INSTALLER = \"I\"; \"i\"; \"i\"; \"1\"; SCRIPT_FILE = \"I.txt\"; FREE = false; APPQUIT = \"\"; "
-             "EXTRA_INSTALL = \"Go\"", false, 1},
+        {"empty script outside single mode",
+         good + "PACKAGE = \"B\"; \"b\"; \"b\"; \"1\"; SCRIPT_FILE = \"\"; FREE = true; APPQUIT = \"\"", false, 1},
+        {"keys in any case",
+         good + "package = \"B\"; \"b\"; \"b\"; \"1\"; script_file = \"B.txt\"; Free = false; appQuit = \"\"", true, 2},
+        {"WINDOWQUIT after an empty APPQUIT is stray",
+         good + "PACKAGE = \"B\"; \"b\"; \"b\"; \"1\"; SCRIPT_FILE = \"B.txt\"; FREE = true; APPQUIT = \"\"; "
+                "WINDOWQUIT = \"W\"",
+         true, 2},
+        {"INSTALLER then ; then PACKAGE",
+         good + "INSTALLER = \"I\"; \"i\"; \"i\"; \"1\"; SCRIPT_FILE = \"I.txt\"; FREE = false; APPQUIT = \"\"; " +
+             good,
+         true, 3},
+        {"EXTRA_INSTALL without EXTRA_SCRIPT_FILE",
+         good + "INSTALLER = \"I\"; \"i\"; \"i\"; \"1\"; SCRIPT_FILE = \"I.txt\"; FREE = false; APPQUIT = \"\"; "
+                "EXTRA_INSTALL = \"Go\"",
+         false, 1},
         {"empty file", "", true, 0},
     };
     for (const Case& c : cases) {
@@ -107,14 +107,13 @@ TEST_F(PackageLists, EntryGrammarTable)
     EXPECT_FALSE(ParsePackageFile("C:\\Pkg\\Missing.txt", list, false));
 }
 
-TEST_F(PackageLists, WindowQuitAndExtraPartsAfterAModule)
-{
+TEST_F(PackageLists, WindowQuitAndExtraPartsAfterAModule) {
     const std::string installerWithTitle =
         "INSTALLER = \"V\"; \"v\"; \"v\"; \"1\"; SCRIPT_FILE = \"V.txt\"; FREE = false; APPQUIT = \"v.exe\"; "
         "WINDOWQUIT = \"Vendor\"; EXTRA_INSTALL = \"Configure\"; EXTRA_SCRIPT_FILE = \"Conf.txt\"";
     PackageRecordList list;
-    ASSERT_TRUE(ParsePackageFile(Write("Packages.txt", std::string(kEntryInstaller) + installerWithTitle).c_str(),
-                                 list, false));
+    ASSERT_TRUE(ParsePackageFile(Write("Packages.txt", std::string(kEntryInstaller) + installerWithTitle).c_str(), list,
+                                 false));
     ASSERT_EQ(list.Count(), 2);
     for (int i = 0; i < 2; ++i) {
         EXPECT_STREQ(list.At(i)->extraLabel.CStr(), "Configure");
@@ -131,11 +130,11 @@ TEST_F(PackageLists, WindowQuitAndExtraPartsAfterAModule)
     EXPECT_EQ(two.Count(), 2);
 }
 
-TEST_F(PackageLists, SingleModeTakesTheFirstEntryAndNamesItselfAsScript)
-{
+TEST_F(PackageLists, SingleModeTakesTheFirstEntryAndNamesItselfAsScript) {
     const std::string install =
         "PACKAGE = \"Solo\"; \"s\"; \"s\"; \"1.2\"; SCRIPT_FILE = \"\"; FREE = true; APPQUIT = \"\"\n"
-        "SET_DEST_DIR = \"C:\\Solo\"\n" + std::string(kEntryA);
+        "SET_DEST_DIR = \"C:\\Solo\"\n" +
+        std::string(kEntryA);
     const std::string path = Write("Install.txt", install);
     PackageRecordList single;
     ASSERT_TRUE(ParsePackageFile(path.c_str(), single, true));
@@ -152,8 +151,7 @@ TEST_F(PackageLists, SingleModeTakesTheFirstEntryAndNamesItselfAsScript)
     EXPECT_EQ(sequence.Count(), 2);
 }
 
-TEST_F(PackageLists, ScanReadsTheFirstEntryOfEveryPkgFile)
-{
+TEST_F(PackageLists, ScanReadsTheFirstEntryOfEveryPkgFile) {
     Write("Scan\\one.pkg", std::string(kEntryA) + kEntryForced);
     Write("Scan\\TWO.PKG", kEntryForced);
     Write("Scan\\bad.pkg", "PACKAGE = \"broken\"");
@@ -165,16 +163,14 @@ TEST_F(PackageLists, ScanReadsTheFirstEntryOfEveryPkgFile)
     EXPECT_STREQ(list.At(1)->name.CStr(), "Alpha");
 }
 
-TEST_F(PackageLists, FirstPackageNameLooksOnlyAtTheFirstKey)
-{
+TEST_F(PackageLists, FirstPackageNameLooksOnlyAtTheFirstKey) {
     EXPECT_STREQ(FirstPackageName(Write("a.txt", std::string("SET x ") + kEntryA).c_str()).CStr(), "Alpha");
     EXPECT_STREQ(FirstPackageName(Write("b.txt", std::string("PACKAGE = \"\"; ") + kEntryA).c_str()).CStr(), "");
     EXPECT_STREQ(FirstPackageName("C:\\Pkg\\none.txt").CStr(), "");
     EXPECT_STREQ(FirstPackageName(Write("c.txt", "INSTALLER = \"Tolvane\"").c_str()).CStr(), "Tolvane");
 }
 
-TEST_F(PackageLists, ParsePackageVerComparesWithTheInstallationRecord)
-{
+TEST_F(PackageLists, ParsePackageVerComparesWithTheInstallationRecord) {
     const std::string path = Write("Install.txt", kEntryA);  // Alpha 1.0.5
     XString name, version, installed;
     EXPECT_EQ(ParsePackageVer(path.c_str(), name, version, installed), 2);
@@ -196,8 +192,7 @@ TEST_F(PackageLists, ParsePackageVerComparesWithTheInstallationRecord)
     EXPECT_EQ(ParsePackageVer(Write("nokey.txt", "SET_DEST_DIR = \"x\"").c_str(), name, version, installed), 0);
 }
 
-TEST(PackageVersions, ParseAndOrder)
-{
+TEST(PackageVersions, ParseAndOrder) {
     auto newer = [](const char* a, const char* b) { return IsNewerVersion(ParseVersion(a), ParseVersion(b)); };
     EXPECT_TRUE(newer("1.0.4", "1.0.5"));
     EXPECT_FALSE(newer("1.0.4", "1.0.4"));

@@ -30,33 +30,26 @@ public:
     XResult LaunchApp(const char*) override { return kXOk; }
 };
 
-size_t CountNoCase(const std::string& text, const char* word)
-{
+size_t CountNoCase(const std::string& text, const char* word) {
     std::string lower(text);
     for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     }
     size_t n = 0;
-    for (size_t at = lower.find(word); at != std::string::npos; at = lower.find(word, at + 1))
-        ++n;
+    for (size_t at = lower.find(word); at != std::string::npos; at = lower.find(word, at + 1)) ++n;
     return n;
 }
 
-void RemoveTop()
-{
+void RemoveTop() {
     std::error_code ec;
-    if (!gTop.empty())
-        fs::remove_all(gTop, ec);
+    if (!gTop.empty()) fs::remove_all(gTop, ec);
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string pattern = (fs::temp_directory_path() / "ferrule-script-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        std::abort();
+    if (!mkdtemp(pattern.data())) std::abort();
     gTop = pattern;
     fs::create_directories(gTop / "machine");
     setenv("TARNHOLT_ROOT", (gTop / "machine").c_str(), 1);
@@ -64,8 +57,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string script(reinterpret_cast<const char*>(data), size);
     if (script.find_first_of("/.") != std::string::npos || CountNoCase(script, "copy") > 3 ||
         CountNoCase(script, "zip") > 2)
@@ -80,8 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Relative paths of the script resolve inside the root; libFuzzer's own relative paths
     // work again once the input is done.
     const fs::path previous = fs::current_path();
-    if (chdir((gTop / "work").c_str()) != 0)
-        std::abort();
+    if (chdir((gTop / "work").c_str()) != 0) std::abort();
     std::ofstream(gTop / "machine" / "drives" / "c" / "Pkg" / "Script.txt", std::ios::binary) << script;
     std::ofstream(gTop / "machine" / "drives" / "c" / "Pkg" / "Readme", std::ios::binary) << "Read me";
 
@@ -93,9 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     StubHost host;
     ScriptInterpreter interpreter(state, host);
     const XResult r = interpreter.RunInstallScript("C:\\Pkg\\Script.txt");
-    if (r != kXOk && r != kXErrFailed && r != kXErrMissing && r != kXErrDriver)
-        std::abort();
-    if (chdir(previous.c_str()) != 0)
-        std::abort();
+    if (r != kXOk && r != kXErrFailed && r != kXErrMissing && r != kXErrDriver) std::abort();
+    if (chdir(previous.c_str()) != 0) std::abort();
     return 0;
 }

@@ -16,28 +16,22 @@ namespace {
 // The installer's window and the system, recorded.
 class FakeHost : public InstallerHost {
 public:
-    void SetProgress(const char* text, int32 percent) override
-    {
-        if (text)
-            texts.push_back(text);
-        if (percent >= 0)
-            lastPercent = percent;
+    void SetProgress(const char* text, int32 percent) override {
+        if (text) texts.push_back(text);
+        if (percent >= 0) lastPercent = percent;
     }
     void DispatchRound() override { ++rounds; }
     void Sleep(uint32 ms) override { slept.push_back(ms); }
     bool IsXPEmbedded() override { return embedded; }
-    int32 ShowInstructions(const XString& text) override
-    {
+    int32 ShowInstructions(const XString& text) override {
         shown.push_back(text.CStr());
         return instructionsAnswer;
     }
-    XResult InstallDriver(const char* id, const char* inf) override
-    {
+    XResult InstallDriver(const char* id, const char* inf) override {
         drivers.push_back(std::string(id) + "|" + inf);
         return driverResult;
     }
-    XResult LaunchApp(const char* path) override
-    {
+    XResult LaunchApp(const char* path) override {
         launched.push_back(path);
         return kXOk;
     }
@@ -56,8 +50,7 @@ public:
 
 class Scripts : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         log = OpenLog(false, "C:\\log.txt", true);
         SetCurrentLog(log);
         state.tempFolder = "C:\\THITemp";
@@ -70,8 +63,7 @@ protected:
     }
     void TearDown() override { CloseLog(log); }
 
-    XResult RunText(const std::string& text, const std::string& name = "C:\\Pkg\\Script.txt")
-    {
+    XResult RunText(const std::string& text, const std::string& name = "C:\\Pkg\\Script.txt") {
         WriteHost(Host(name), text);
         return interpreter.RunInstallScript(name.c_str());
     }
@@ -86,8 +78,7 @@ protected:
     ScriptInterpreter interpreter{state, host};
 };
 
-TEST_F(Scripts, StrayTokensAreSkippedAndKeywordsMatchInAnyCase)
-{
+TEST_F(Scripts, StrayTokensAreSkippedAndKeywordsMatchInAnyCase) {
     EXPECT_EQ(RunText("\"stray\" 42 ; , = INSTALL_ROOT whatever 1.5 /* c */ // line\n"
                       "set_package_ver = \"1.2\" Quit_Installer"),
               kXOk);
@@ -97,8 +88,7 @@ TEST_F(Scripts, StrayTokensAreSkippedAndKeywordsMatchInAnyCase)
 }
 
 // Each script runs on a fresh state; want is the result and the package version text after.
-TEST_F(Scripts, StatementFormTable)
-{
+TEST_F(Scripts, StatementFormTable) {
     struct Case {
         const char* what;
         const char* script;
@@ -107,14 +97,14 @@ TEST_F(Scripts, StatementFormTable)
     };
     const Case cases[] = {
         {"missing = skips the statement", "SET_PACKAGE_VER \"1\"", kXOk, ""},
-        {"the token after a missing = is swallowed",
-         "SET_PACKAGE_VER SET_SCRIPT_TYPE = \"\" SET_PACKAGE_VER = \"2\"", kXOk, "2"},
+        {"the token after a missing = is swallowed", "SET_PACKAGE_VER SET_SCRIPT_TYPE = \"\" SET_PACKAGE_VER = \"2\"",
+         kXOk, "2"},
         {"a value that is not a string reads empty", "SET_PACKAGE_VER = 1.0", kXErrFailed, ""},
         {"an unterminated string is no value", "SET_PACKAGE_VER = \"3", kXErrFailed, ""},
         {"values keep their case", "SET_PACKAGE_VER = \"Beta\"", kXOk, "Beta"},
         {"a failing statement ends the script", "SET_SCRIPT_TYPE = \"\" SET_PACKAGE_VER = \"4\"", kXErrFailed, ""},
-        {"LAUNCH_APP's tail is read again by the loop",
-         "LAUNCH_APP = \"C:\\App\\a.exe\" SET_PACKAGE_VER = \"5\"", kXOk, "5"},
+        {"LAUNCH_APP's tail is read again by the loop", "LAUNCH_APP = \"C:\\App\\a.exe\" SET_PACKAGE_VER = \"5\"", kXOk,
+         "5"},
         {"ZIP_TO_FILE's tail is read again by the loop",
          "ZIP_TO_FILE = \"C:\\Nothing\", \"x.zip\" SET_PACKAGE_VER = \"6\"", kXOk, "6"},
         {"ZIP_TO_FILE without a separator is skipped", "ZIP_TO_FILE = \"C:\\Nothing\" \"x.zip\"", kXOk, ""},
@@ -134,8 +124,7 @@ TEST_F(Scripts, StatementFormTable)
     EXPECT_EQ(host.slept, std::vector<uint32>{25});
 }
 
-TEST_F(Scripts, VariablesAreRefilledAndExpandedOnceScanningForward)
-{
+TEST_F(Scripts, VariablesAreRefilledAndExpandedOnceScanningForward) {
     ASSERT_EQ(RunText("SET_SCRIPT_TYPE = \"BUILD\""), kXOk);
     EXPECT_STREQ(state.variables[kVarTempDir].CStr(), "C:\\THITemp");
     EXPECT_STREQ(state.variables[kVarSystem32Dir].CStr(), "C:\\Windows\\System32");
@@ -170,8 +159,7 @@ TEST_F(Scripts, VariablesAreRefilledAndExpandedOnceScanningForward)
     EXPECT_STREQ(self.CStr(), "C:\\T\\%TEMP_DIR%\\y");
 }
 
-TEST_F(Scripts, SetMakesFoldersAndKeepsItsValuesForLaterScripts)
-{
+TEST_F(Scripts, SetMakesFoldersAndKeepsItsValuesForLaterScripts) {
     ASSERT_EQ(RunText("SET TEMP_DIR = \"%TEMP_DIR%\\Sub\"\n"
                       "SET INSTALL_ROOT = \"C:\\Root\"\n"
                       "SET TARNHOLT_DIR = \"C:\\Platform\"\n"
@@ -198,8 +186,7 @@ TEST_F(Scripts, SetMakesFoldersAndKeepsItsValuesForLaterScripts)
     EXPECT_TRUE(Exists("C:\\Root\\App.new"));
 }
 
-TEST_F(Scripts, SetFailuresTable)
-{
+TEST_F(Scripts, SetFailuresTable) {
     struct Case {
         const char* what;
         const char* script;
@@ -225,8 +212,7 @@ TEST_F(Scripts, SetFailuresTable)
     EXPECT_STREQ(state.tempFolder.CStr(), "C:\\THITemp");
 }
 
-TEST_F(Scripts, QueuedCopiesRunAtTheEndIncludingThoseAfterDoCopy)
-{
+TEST_F(Scripts, QueuedCopiesRunAtTheEndIncludingThoseAfterDoCopy) {
     WriteHost(Host("C:\\Pkg\\Files\\a.txt"), "A");
     WriteHost(Host("C:\\Pkg\\Files\\b.txt"), "B");
     WriteHost(Host("C:\\Pkg\\Files\\Sub\\c.txt"), "C");
@@ -258,8 +244,7 @@ TEST_F(Scripts, QueuedCopiesRunAtTheEndIncludingThoseAfterDoCopy)
     EXPECT_FALSE(Exists("C:\\Dest3\\.svn"));
 }
 
-TEST_F(Scripts, EndOfScriptFailuresAndTheLaunch)
-{
+TEST_F(Scripts, EndOfScriptFailuresAndTheLaunch) {
     WriteHost(Host("C:\\Pkg\\Files\\a.txt"), "A");
 
     // Two launches: the second path replaces the first; one start, at the end.
@@ -302,8 +287,7 @@ TEST_F(Scripts, EndOfScriptFailuresAndTheLaunch)
     EXPECT_EQ(host.texts.back(), "Copying complete.");
 }
 
-TEST_F(Scripts, ResultCodes)
-{
+TEST_F(Scripts, ResultCodes) {
     EXPECT_EQ(interpreter.RunInstallScript("C:\\Pkg\\Missing.txt"), kXErrFailed);
     EXPECT_TRUE(Logged("RunInstallScript: Could not load script C:\\Pkg\\Missing.txt"));
 
@@ -339,8 +323,7 @@ TEST_F(Scripts, ResultCodes)
     EXPECT_EQ(host.lastPercent, 100);
 }
 
-TEST_F(Scripts, TemporaryFolderIsDeletedOnlyWhenTheInstallerMadeIt)
-{
+TEST_F(Scripts, TemporaryFolderIsDeletedOnlyWhenTheInstallerMadeIt) {
     WriteHost(Host("C:\\Users\\Data\\keep.txt"), "precious");
     ASSERT_EQ(RunText("SET TEMP_DIR = \"C:\\Users\\Data\""), kXOk);
     EXPECT_FALSE(state.tempFolderOwned);
@@ -355,8 +338,7 @@ TEST_F(Scripts, TemporaryFolderIsDeletedOnlyWhenTheInstallerMadeIt)
     EXPECT_EQ(DeleteTemporaryFolder(state), kXErrMissing);
 }
 
-TEST_F(Scripts, BuildScriptZipsAndInstallScriptUnzips)
-{
+TEST_F(Scripts, BuildScriptZipsAndInstallScriptUnzips) {
     WriteHost(Host("C:\\Build\\Stage\\App\\app.exe"), "binary");
     WriteHost(Host("C:\\Build\\Stage\\App\\data\\d.txt"), "data");
     ASSERT_EQ(RunText("SET_SCRIPT_TYPE = \"BUILD\"\n"

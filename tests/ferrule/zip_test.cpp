@@ -14,18 +14,15 @@ class Zip : public ::testing::Test {
 protected:
     th::test::ScopedMachineRoot root;
 
-    static std::string RandomBytes(size_t n, unsigned seed)
-    {
+    static std::string RandomBytes(size_t n, unsigned seed) {
         std::mt19937 gen(seed);
         std::string s(n, '\0');
-        for (char& c : s)
-            c = char(gen() & 0xFF);
+        for (char& c : s) c = char(gen() & 0xFF);
         return s;
     }
 };
 
-TEST_F(Zip, UnzipMakesNestedFoldersFolderEntriesAndStripsLeadingSeparators)
-{
+TEST_F(Zip, UnzipMakesNestedFoldersFolderEntriesAndStripsLeadingSeparators) {
     const fs::path zip = Host("C:\\In\\pkg.zip");
     fs::create_directories(zip.parent_path());
     ASSERT_TRUE(WriteZip(zip, {{"top/sub/a.txt", "alpha"},
@@ -43,8 +40,7 @@ TEST_F(Zip, UnzipMakesNestedFoldersFolderEntriesAndStripsLeadingSeparators)
     EXPECT_EQ(ReadHost(Host("C:\\In\\dir\\b.txt")), "beta");
 }
 
-TEST_F(Zip, EmptyArchiveSucceedsAndMissingArchiveFails)
-{
+TEST_F(Zip, EmptyArchiveSucceedsAndMissingArchiveFails) {
     const fs::path zip = Host("C:\\In\\empty.zip");
     fs::create_directories(zip.parent_path());
     ASSERT_TRUE(WriteZip(zip, {}));
@@ -57,8 +53,7 @@ TEST_F(Zip, EmptyArchiveSucceedsAndMissingArchiveFails)
     EXPECT_EQ(UnzipUpdate("C:\\In\\empty.zip", "C:\\Out"), kXOk);
 }
 
-TEST_F(Zip, ChecksumMismatchStopsAndKeepsEarlierFiles)
-{
+TEST_F(Zip, ChecksumMismatchStopsAndKeepsEarlierFiles) {
     const fs::path zip = Host("C:\\In\\bad.zip");
     fs::create_directories(zip.parent_path());
     // Stored (not deflated), so a data byte can be flipped without breaking the stream.
@@ -75,13 +70,12 @@ TEST_F(Zip, ChecksumMismatchStopsAndKeepsEarlierFiles)
 
 // Entry names that would leave the target folder refuse the whole archive: nothing is
 // written inside the folder or beside it.
-TEST_F(Zip, HostileEntryNamesAreRefusedBeforeAnythingIsWritten)
-{
+TEST_F(Zip, HostileEntryNamesAreRefusedBeforeAnythingIsWritten) {
     const std::string longName = std::string(300, 'n') + ".txt";
     const std::vector<std::string> hostile = {
-        "../evil.txt",        "a/../../evil.txt", "..\\evil.txt", "a\\..\\..\\evil.txt",
-        "C:\\evil.txt",       "c:evil.txt",       "C:/evil.txt",  "..",
-        "sub/..",             "x/../../../evil.txt", "ok/:stream", longName,
+        "../evil.txt",  "a/../../evil.txt",    "..\\evil.txt", "a\\..\\..\\evil.txt",
+        "C:\\evil.txt", "c:evil.txt",          "C:/evil.txt",  "..",
+        "sub/..",       "x/../../../evil.txt", "ok/:stream",   longName,
     };
     int n = 0;
     for (const std::string& name : hostile) {
@@ -99,8 +93,7 @@ TEST_F(Zip, HostileEntryNamesAreRefusedBeforeAnythingIsWritten)
     }
 }
 
-TEST_F(Zip, EntryNameCheckTable)
-{
+TEST_F(Zip, EntryNameCheckTable) {
     struct Case {
         const char* name;
         bool ok;
@@ -140,8 +133,7 @@ TEST_F(Zip, EntryNameCheckTable)
     EXPECT_FALSE(ZipEntryRelativePath(tooLong.data(), tooLong.size(), rel));
 }
 
-TEST_F(Zip, ZipNamesEntriesWithBackslashesDeflatesAtLevelNineAndDropsEmptyFolders)
-{
+TEST_F(Zip, ZipNamesEntriesWithBackslashesDeflatesAtLevelNineAndDropsEmptyFolders) {
     WriteHost(Host("C:\\Build\\Stage\\a.txt"), "alpha");
     WriteHost(Host("C:\\Build\\Stage\\sub\\b.txt"), "beta");
     fs::create_directories(Host("C:\\Build\\Stage\\empty"));
@@ -171,16 +163,14 @@ TEST_F(Zip, ZipNamesEntriesWithBackslashesDeflatesAtLevelNineAndDropsEmptyFolder
     EXPECT_EQ(ZipFolder("C:\\Build\\Stage", "C:\\Out\\x.zip", nullptr, ""), kXErrFailed);
 }
 
-TEST_F(Zip, RoundTripsWithItselfAndWithInfoZip)
-{
+TEST_F(Zip, RoundTripsWithItselfAndWithInfoZip) {
     const std::map<std::string, std::string> tree = {
         {"Stage/readme.txt", std::string(50000, 'r')},
         {"Stage/bin/tool.bin", RandomBytes(200000, 1)},
         {"Stage/bin/deep/er/x.dat", RandomBytes(70000, 2) + std::string(70000, 'z')},
         {"Stage/empty.txt", ""},
     };
-    for (const auto& [rel, data] : tree)
-        WriteHost(Host("C:\\Src\\" + rel), data);
+    for (const auto& [rel, data] : tree) WriteHost(Host("C:\\Src\\" + rel), data);
     // The archive's folder must exist: the zip does not make it.
     EXPECT_EQ(ZipToFile("C:\\Src\\Stage", "C:\\Out\\own.zip", "C:\\Src"), kXErrFailed);
     fs::create_directories(Host("C:\\Out"));
@@ -189,14 +179,14 @@ TEST_F(Zip, RoundTripsWithItselfAndWithInfoZip)
     ASSERT_EQ(UnzipArchive("C:\\Out\\own.zip", "C:\\Back"), 1);
     EXPECT_EQ(TreeOf(Host("C:\\Back")), tree);
 
-    if (!HaveTool("zip") || !HaveTool("unzip"))
-        GTEST_SKIP() << "Info-ZIP zip and unzip are not installed";
+    if (!HaveTool("zip") || !HaveTool("unzip")) GTEST_SKIP() << "Info-ZIP zip and unzip are not installed";
 
     // Info-ZIP reads our archive (it turns the "\" of FAT-made archives into folders and
     // drops the leading separator with a warning, exit code 1).
     const fs::path infoOut = Host("C:\\InfoOut");
     fs::create_directories(infoOut);
-    const int rc = RunShell("unzip -qq -o " + Quote(Host("C:\\Out\\own.zip")) + " -d " + Quote(infoOut) + " 2>/dev/null");
+    const int rc =
+        RunShell("unzip -qq -o " + Quote(Host("C:\\Out\\own.zip")) + " -d " + Quote(infoOut) + " 2>/dev/null");
     EXPECT_TRUE(rc == 0 || rc == 1) << rc;
     EXPECT_EQ(TreeOf(infoOut), tree);
 

@@ -37,7 +37,9 @@ Inkrail& App() {
     return *app;
 }
 
-InkrailWindow& Window() { return *App().MainWindow(); }
+InkrailWindow& Window() {
+    return *App().MainWindow();
+}
 
 void LayOutAt(int width) {
     Window().SetWindowRect(XRect(0, 0, width, 40));
@@ -106,7 +108,8 @@ TEST(InkrailWindow, MenuHoldsTheCommandsAndSwitches) {
     for (QAction* action : Window().MainMenu()->actions())
         if (!action->isSeparator()) texts << action->text();
     for (const char* text : {"Snap To Top", "Lock Position", "Transparent", "About", "Quit"})
-        EXPECT_TRUE(texts.join('|').contains(QString::fromUtf8(text))) << text << " in " << texts.join('|').toStdString();
+        EXPECT_TRUE(texts.join('|').contains(QString::fromUtf8(text)))
+            << text << " in " << texts.join('|').toStdString();
 }
 
 TEST(InkrailApplication, LcdMessagesReachTheGridOfTheirUnit) {

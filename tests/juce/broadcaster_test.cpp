@@ -17,21 +17,20 @@ class Receiver : public XListener {
 public:
     explicit Receiver(std::string name) : fName(std::move(name)) {}
     void Clicked() { gCalls.push_back(fName + ".Clicked"); }
-    void Selected(long first, long last) { gCalls.push_back(fName + ".Selected " + std::to_string(first) + "," + std::to_string(last)); }
+    void Selected(long first, long last) {
+        gCalls.push_back(fName + ".Selected " + std::to_string(first) + "," + std::to_string(last));
+    }
     void Focus(bool on) { gCalls.push_back(fName + (on ? ".Focus on" : ".Focus off")); }
 
     // Disconnects itself from the broadcaster it is told about while being called.
     XBroadcaster<>* cutFrom = nullptr;
-    void CutAll()
-    {
+    void CutAll() {
         gCalls.push_back(fName + ".CutAll");
-        if (cutFrom)
-            cutFrom->ReceiverGone(this);
+        if (cutFrom) cutFrom->ReceiverGone(this);
     }
     // Deletes the other receiver while being called.
     Receiver* victim = nullptr;
-    void KillOther()
-    {
+    void KillOther() {
         gCalls.push_back(fName + ".KillOther");
         delete victim;
         victim = nullptr;
@@ -46,8 +45,7 @@ protected:
     void SetUp() override { gCalls.clear(); }
 };
 
-TEST_F(BroadcasterTest, CallsReceiversInConnectionOrderWithTheirArguments)
-{
+TEST_F(BroadcasterTest, CallsReceiversInConnectionOrderWithTheirArguments) {
     Receiver a("a"), b("b");
     XBroadcaster<long, long> selChanged;
     selChanged.Connect(&b, &Receiver::Selected);
@@ -66,8 +64,7 @@ TEST_F(BroadcasterTest, CallsReceiversInConnectionOrderWithTheirArguments)
     EXPECT_EQ(gCalls, (std::vector<std::string>{"a.Focus off"}));
 }
 
-TEST_F(BroadcasterTest, AReceiverGoneFirstIsNeverCalled)
-{
+TEST_F(BroadcasterTest, AReceiverGoneFirstIsNeverCalled) {
     XBroadcaster<> clicked;
     auto* gone = new Receiver("gone");
     Receiver stays("stays");
@@ -79,8 +76,7 @@ TEST_F(BroadcasterTest, AReceiverGoneFirstIsNeverCalled)
     EXPECT_EQ(gCalls, (std::vector<std::string>{"stays.Clicked"}));
 }
 
-TEST_F(BroadcasterTest, ABroadcasterGoneFirstLeavesTheReceiversSetsWithoutIt)
-{
+TEST_F(BroadcasterTest, ABroadcasterGoneFirstLeavesTheReceiversSetsWithoutIt) {
     Receiver r("r");
     {
         XBroadcaster<> clicked;
@@ -94,8 +90,7 @@ TEST_F(BroadcasterTest, ABroadcasterGoneFirstLeavesTheReceiversSetsWithoutIt)
     // under the sanitizers).
 }
 
-TEST_F(BroadcasterTest, DisconnectAllEmptiesBothSides)
-{
+TEST_F(BroadcasterTest, DisconnectAllEmptiesBothSides) {
     Receiver a("a"), b("b");
     XBroadcaster<> clicked;
     clicked.Connect(&a, &Receiver::Clicked);
@@ -107,17 +102,16 @@ TEST_F(BroadcasterTest, DisconnectAllEmptiesBothSides)
     EXPECT_TRUE(gCalls.empty());
 }
 
-TEST_F(BroadcasterTest, EmitSurvivesRemovalsDuringTheWalk)
-{
+TEST_F(BroadcasterTest, EmitSurvivesRemovalsDuringTheWalk) {
     XBroadcaster<> clicked;
     Receiver self("self"), after("after"), killer("killer");
     auto* victim = new Receiver("victim");
     self.cutFrom = &clicked;
     killer.victim = victim;
-    clicked.Connect(&self, &Receiver::CutAll);      // removes its own connection
-    clicked.Connect(&after, &Receiver::Clicked);    // still called
-    clicked.Connect(&killer, &Receiver::KillOther); // deletes the next receiver
-    clicked.Connect(victim, &Receiver::Clicked);    // gone before its turn: not called
+    clicked.Connect(&self, &Receiver::CutAll);       // removes its own connection
+    clicked.Connect(&after, &Receiver::Clicked);     // still called
+    clicked.Connect(&killer, &Receiver::KillOther);  // deletes the next receiver
+    clicked.Connect(victim, &Receiver::Clicked);     // gone before its turn: not called
     clicked.Connect(&after, &Receiver::Clicked);
     clicked.Emit();
     EXPECT_EQ(gCalls, (std::vector<std::string>{"self.CutAll", "after.Clicked", "killer.KillOther", "after.Clicked"}));
@@ -126,8 +120,7 @@ TEST_F(BroadcasterTest, EmitSurvivesRemovalsDuringTheWalk)
     EXPECT_EQ(gCalls, (std::vector<std::string>{"after.Clicked", "killer.KillOther", "after.Clicked"}));
 }
 
-TEST_F(BroadcasterTest, CopyConnectionsRebindsToTheNewReceiver)
-{
+TEST_F(BroadcasterTest, CopyConnectionsRebindsToTheNewReceiver) {
     Receiver oldOne("old"), newOne("new");
     XBroadcaster<bool> focus;
     focus.Connect(&oldOne, &Receiver::Focus);
@@ -145,15 +138,13 @@ public:
     std::atomic<long> total{0};
 };
 
-TEST(BroadcasterThreads, EmitFromAnotherThreadWhileConnecting)
-{
+TEST(BroadcasterThreads, EmitFromAnotherThreadWhileConnecting) {
     XBroadcaster<int> progress;
     Counter first;
     progress.Connect(&first, &Counter::Tick);
     std::atomic<bool> done{false};
     std::thread emitter([&] {
-        for (int i = 0; i < 2000; ++i)
-            progress.Emit(1);
+        for (int i = 0; i < 2000; ++i) progress.Emit(1);
         done = true;
     });
     std::vector<std::unique_ptr<Counter>> more;

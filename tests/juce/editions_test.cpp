@@ -36,8 +36,7 @@ public:
     std::vector<int32> fired;
 };
 
-TEST_F(Editions, PulsesAreRemovedOnTheLoopersOwnRound)
-{
+TEST_F(Editions, PulsesAreRemovedOnTheLoopersOwnRound) {
     XLooper looper("remT-looper");
     Pulsed handler;
     looper.AddHandler(&handler);
@@ -64,16 +63,14 @@ TEST_F(Editions, PulsesAreRemovedOnTheLoopersOwnRound)
 }
 
 // The address a handler had before it was deleted.
-__attribute__((noinline)) uintptr_t AddressOfAGoneHandler()
-{
+__attribute__((noinline)) uintptr_t AddressOfAGoneHandler() {
     auto* gone = new Pulsed;
     const uintptr_t address = reinterpret_cast<uintptr_t>(gone);
     delete gone;
     return address;
 }
 
-TEST_F(Editions, ARemovalForAHandlerThatIsGoneTouchesNothing)
-{
+TEST_F(Editions, ARemovalForAHandlerThatIsGoneTouchesNothing) {
     XLooper looper("remT-gone");
     auto* gone = new Pulsed;
     looper.AddHandler(gone);
@@ -117,16 +114,14 @@ class RecordingLooper : public XLooper {
 public:
     RecordingLooper() : XLooper("remT-thread") {}
     ~RecordingLooper() override { StopThread(); }
-    bool RemovePulse(XHandler* handler, int32 code) override
-    {
+    bool RemovePulse(XHandler* handler, int32 code) override {
         removedOn = CurrentThreadId();
         return XLooper::RemovePulse(handler, code);
     }
     std::atomic<uint32> removedOn{0};
 };
 
-TEST_F(Editions, ARunningLooperRemovesThePulseOnItsOwnThread)
-{
+TEST_F(Editions, ARunningLooperRemovesThePulseOnItsOwnThread) {
     RecordingLooper looper;
     Pulsed handler;
     looper.AddHandler(&handler);
@@ -143,8 +138,7 @@ TEST_F(Editions, ARunningLooperRemovesThePulseOnItsOwnThread)
     looper.RemoveHandler(&handler);
 }
 
-TEST_F(Editions, LooperPortCapacityIsTheConstructorsChoice)
-{
+TEST_F(Editions, LooperPortCapacityIsTheConstructorsChoice) {
     XLooper small("small-port", 3, 10);
     EXPECT_EQ(PortCapacity(small.PortId()), 10);
     XLooper usual("usual-port");
@@ -158,8 +152,7 @@ public:
     std::vector<int32> whats;
 };
 
-TEST_F(Editions, InvokerOwnedMessagesAndTargetValidity)
-{
+TEST_F(Editions, InvokerOwnedMessagesAndTargetValidity) {
     XLooper looper("invoker-looper");
     auto* target = new Receiver;
     looper.AddHandler(target);
@@ -188,8 +181,7 @@ TEST_F(Editions, InvokerOwnedMessagesAndTargetValidity)
     EXPECT_FALSE(toLooper.IsTargetValid());
 }
 
-TEST_F(Editions, PanTextsCountFromTheStepIndex)
-{
+TEST_F(Editions, PanTextsCountFromTheStepIndex) {
     const XParamDesc pan = th::test::ParamRow("pan", kXUnitPan, 0, 100, 50, 101);
     XNumericParam p(&pan);
     EXPECT_STREQ(p.ValueText(0), "L 50");
@@ -208,8 +200,7 @@ TEST_F(Editions, PanTextsCountFromTheStepIndex)
     EXPECT_STREQ(f.ValueText(1000), "1000.00 Hz");
 }
 
-TEST_F(Editions, UnflattenStopsAtAnEmptyEntryKeepingTheEntriesBefore)
-{
+TEST_F(Editions, UnflattenStopsAtAnEmptyEntryKeepingTheEntriesBefore) {
     XMessage m(42);
     m.AddInt32("first", 1);
     m.AddString("second", "two");
@@ -228,8 +219,7 @@ TEST_F(Editions, UnflattenStopsAtAnEmptyEntryKeepingTheEntriesBefore)
     EXPECT_FALSE(read.IsReplyPending());
 }
 
-TEST_F(Editions, StringPlaceholdersSubstringsAndPaths)
-{
+TEST_F(Editions, StringPlaceholdersSubstringsAndPaths) {
     XString text("%2 before %1, %1 again, 100%");
     XQString once = text.Arg("one");
     EXPECT_STREQ(once.CStr(), "%2 before one, %1 again, 100%");
@@ -284,8 +274,7 @@ TEST_F(Editions, StringPlaceholdersSubstringsAndPaths)
     EXPECT_STREQ(ext.CStr(), "archive.tar");
 }
 
-TEST_F(Editions, TokenReaderPushBackAndStringTokens)
-{
+TEST_F(Editions, TokenReaderPushBackAndStringTokens) {
     static const XKeyword kVariables[] = {{"SOURCE_DIR", 7}, {"END_TABLE", 0}};
     const char* script = "SET SOURCE_DIR \"C:\\\\Temp\" 42 \"last\"";
     XMemoryStream stream(script, uint32(std::strlen(script)));
@@ -303,8 +292,7 @@ TEST_F(Editions, TokenReaderPushBackAndStringTokens)
     EXPECT_EQ(reader.GetToken().kind, kXTokEnd);
 }
 
-TEST_F(Editions, TimeTexts)
-{
+TEST_F(Editions, TimeTexts) {
     XTime smpte(kXTimeSMPTE);
     smpte.SetSMPTE(1, 2, 3, 4);
     EXPECT_STREQ(smpte.ToString(kXTimeSMPTE), "01:02:03:04");

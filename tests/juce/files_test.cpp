@@ -22,8 +22,7 @@ namespace {
 
 class JuceFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         InstallJuceEdition();
         static int n = 0;
         dir_ = "C:\\Files" + std::to_string(++n);
@@ -34,13 +33,11 @@ protected:
     std::string Win(const std::string& name) const { return dir_ + "\\" + name; }
     fs::path Host(const std::string& name) const { return platform::ToHostPath(Win(name)); }
 
-    void Put(const std::string& name, const std::string& bytes) const
-    {
+    void Put(const std::string& name, const std::string& bytes) const {
         std::ofstream(Host(name), std::ios::binary) << bytes;
     }
 
-    std::string Get(const std::string& name) const
-    {
+    std::string Get(const std::string& name) const {
         std::ifstream in(Host(name), std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
@@ -50,8 +47,7 @@ protected:
     std::string dir_;
 };
 
-TEST_F(JuceFiles, WindowsPathsLandInsideTheMachineRoot)
-{
+TEST_F(JuceFiles, WindowsPathsLandInsideTheMachineRoot) {
     const char* root = std::getenv("TARNHOLT_ROOT");
     ASSERT_NE(root, nullptr);
     XFile file("c:\\files1\\Mapped.TXT");
@@ -62,8 +58,7 @@ TEST_F(JuceFiles, WindowsPathsLandInsideTheMachineRoot)
     EXPECT_TRUE(XFileExists("C:\\FILES1\\mapped.txt"));
 }
 
-TEST_F(JuceFiles, OpenFollowsItsFlags)
-{
+TEST_F(JuceFiles, OpenFollowsItsFlags) {
     XFile missing(Win("missing.bin").c_str());
     EXPECT_EQ(missing.Open(kXFileRead, false), kXErrNoFile);
     EXPECT_FALSE(missing.IsOpen());
@@ -96,8 +91,7 @@ TEST_F(JuceFiles, OpenFollowsItsFlags)
     EXPECT_TRUE(XFolderExists(Win("folder").c_str()));
 }
 
-TEST_F(JuceFiles, ReadsSeeksAndPositionedIo)
-{
+TEST_F(JuceFiles, ReadsSeeksAndPositionedIo) {
     Put("r.bin", "0123456789");
     XFile file(Win("r.bin").c_str());
     char buf[16] = {};
@@ -130,8 +124,7 @@ TEST_F(JuceFiles, ReadsSeeksAndPositionedIo)
     EXPECT_EQ(out.ReadAt(0, buf, 2), 0u);
 }
 
-TEST_F(JuceFiles, TextFilesLoadAndSaveThroughTheEdition)
-{
+TEST_F(JuceFiles, TextFilesLoadAndSaveThroughTheEdition) {
     XTextFile text;
     EXPECT_EQ(text.LoadFromFile(Win("none.txt").c_str()), kXErrNoFile);
     Put("empty.txt", "");
@@ -152,8 +145,7 @@ TEST_F(JuceFiles, TextFilesLoadAndSaveThroughTheEdition)
     EXPECT_EQ(Get("saved.txt"), "");
 }
 
-TEST_F(JuceFiles, TheLogAppendsThroughTheEditionsStreams)
-{
+TEST_F(JuceFiles, TheLogAppendsThroughTheEditionsStreams) {
     XLog* log = OpenLog(false, Win("log.txt").c_str(), true);
     ASSERT_NE(log, nullptr);
     LogPrintfTo(log, "first line");
@@ -170,8 +162,7 @@ TEST_F(JuceFiles, TheLogAppendsThroughTheEditionsStreams)
     EXPECT_LT(first, second);
 }
 
-TEST_F(JuceFiles, ExistenceAndDriveTests)
-{
+TEST_F(JuceFiles, ExistenceAndDriveTests) {
     Put("f.txt", "x");
     ASSERT_EQ(XCreateDirectory(Win("d\\e\\f").c_str()), kXOk);  // parents made too
     EXPECT_TRUE(XFileExists(Win("f.txt").c_str()));
@@ -187,15 +178,13 @@ TEST_F(JuceFiles, ExistenceAndDriveTests)
     const struct {
         const char* text;
         bool drive;
-    } cases[] = {{"C:", true}, {"c:\\", true}, {"C:\\Files1", false}, {"C:/", false},
-                 {"Q:", false}, {"Q:\\", false}, {"1:", false}, {"", false}, {"Windows", false}};
-    for (const auto& c : cases)
-        EXPECT_EQ(XIsDrivePath(c.text), c.drive) << c.text;
+    } cases[] = {{"C:", true},    {"c:\\", true}, {"C:\\Files1", false}, {"C:/", false},    {"Q:", false},
+                 {"Q:\\", false}, {"1:", false},  {"", false},           {"Windows", false}};
+    for (const auto& c : cases) EXPECT_EQ(XIsDrivePath(c.text), c.drive) << c.text;
     EXPECT_FALSE(XIsDrivePath(nullptr));
 }
 
-TEST_F(JuceFiles, DeletingFilesAndFolders)
-{
+TEST_F(JuceFiles, DeletingFilesAndFolders) {
     EXPECT_EQ(XDeleteFile(Win("never.txt").c_str()), kXOk);  // missing counts as deleted
     EXPECT_EQ(XDeleteFile(nullptr), kXErrMissing);
     Put("gone.txt", "x");
@@ -213,8 +202,7 @@ TEST_F(JuceFiles, DeletingFilesAndFolders)
     EXPECT_EQ(XDeleteDirectoryRecursive(nullptr), kXErrMissing);
 }
 
-TEST_F(JuceFiles, RenamingFolders)
-{
+TEST_F(JuceFiles, RenamingFolders) {
     Put("file.txt", "x");
     EXPECT_EQ(XRenameDirectory(Win("file.txt").c_str(), Win("moved.txt").c_str(), true, false), kXErrFailed);
     EXPECT_TRUE(fs::exists(Host("file.txt")));
@@ -231,13 +219,11 @@ TEST_F(JuceFiles, RenamingFolders)
     EXPECT_EQ(XRenameDirectory(Win("nothing").c_str(), Win("x").c_str(), true, false), kXErrFailed);
 }
 
-void RecordPercent(float percent, void* user)
-{
+void RecordPercent(float percent, void* user) {
     static_cast<std::vector<float>*>(user)->push_back(percent);
 }
 
-TEST_F(JuceFiles, CopiesReportPercentagesUpToAHundred)
-{
+TEST_F(JuceFiles, CopiesReportPercentagesUpToAHundred) {
     const std::string big(300000, 'z');  // several chunks
     Put("big.bin", big);
     std::vector<float> seen;
@@ -245,25 +231,24 @@ TEST_F(JuceFiles, CopiesReportPercentagesUpToAHundred)
               kXOk);
     EXPECT_EQ(Get("copy.bin"), big);
     ASSERT_GE(seen.size(), 2u);
-    for (size_t i = 1; i < seen.size(); ++i)
-        EXPECT_GE(seen[i], seen[i - 1]);
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i], seen[i - 1]);
     EXPECT_FLOAT_EQ(seen.back(), 100.0f);
     EXPECT_GT(seen.front(), 0.0f);
 
     // An empty file reports 0.
     Put("empty.bin", "");
     seen.clear();
-    ASSERT_EQ(XCopyFileWithProgress(Win("empty.bin").c_str(), Win("empty2.bin").c_str(), true, false, &RecordPercent,
-                                    &seen),
-              kXOk);
+    ASSERT_EQ(
+        XCopyFileWithProgress(Win("empty.bin").c_str(), Win("empty2.bin").c_str(), true, false, &RecordPercent, &seen),
+        kXOk);
     EXPECT_EQ(seen, std::vector<float>{0.0f});
     EXPECT_TRUE(fs::exists(Host("empty2.bin")));
     // No callback is fine.
-    EXPECT_EQ(XCopyFileWithProgress(Win("big.bin").c_str(), Win("c3.bin").c_str(), true, false, nullptr, nullptr), kXOk);
+    EXPECT_EQ(XCopyFileWithProgress(Win("big.bin").c_str(), Win("c3.bin").c_str(), true, false, nullptr, nullptr),
+              kXOk);
 }
 
-TEST_F(JuceFiles, CopyAndMoveRules)
-{
+TEST_F(JuceFiles, CopyAndMoveRules) {
     Put("src.txt", "new text");
     Put("dst.txt", "old text");
     EXPECT_EQ(XCopyFileWithProgress(nullptr, Win("x").c_str(), true, false, nullptr, nullptr), kXErrMissing);
@@ -284,16 +269,16 @@ TEST_F(JuceFiles, CopyAndMoveRules)
     EXPECT_TRUE(fs::exists(Host("src.txt")));
 
     // A copy into a folder that does not exist fails and leaves nothing behind.
-    EXPECT_EQ(XCopyFileWithProgress(Win("src.txt").c_str(), Win("no\\where.txt").c_str(), true, false, nullptr,
-                                    nullptr),
-              kXErrFailed);
+    EXPECT_EQ(
+        XCopyFileWithProgress(Win("src.txt").c_str(), Win("no\\where.txt").c_str(), true, false, nullptr, nullptr),
+        kXErrFailed);
     EXPECT_FALSE(fs::exists(Host("no")));
 
     // A move takes the file away from its source and reports 100.
     std::vector<float> seen;
-    EXPECT_EQ(XCopyFileWithProgress(Win("src.txt").c_str(), Win("moved.txt").c_str(), false, true, &RecordPercent,
-                                    &seen),
-              kXOk);
+    EXPECT_EQ(
+        XCopyFileWithProgress(Win("src.txt").c_str(), Win("moved.txt").c_str(), false, true, &RecordPercent, &seen),
+        kXOk);
     EXPECT_FALSE(fs::exists(Host("src.txt")));
     EXPECT_EQ(Get("moved.txt"), "new text");
     ASSERT_FALSE(seen.empty());
@@ -304,8 +289,7 @@ TEST_F(JuceFiles, CopyAndMoveRules)
         EXPECT_EQ(entry.path().filename().string().find(".copy"), std::string::npos) << entry.path();
 }
 
-TEST_F(JuceFiles, ListsFilesAndFoldersAsText)
-{
+TEST_F(JuceFiles, ListsFilesAndFoldersAsText) {
     Put("a.pkg", "");
     Put("B.PKG", "");
     Put("c.txt", "");
@@ -328,12 +312,10 @@ TEST_F(JuceFiles, ListsFilesAndFoldersAsText)
     EXPECT_STREQ(out.CStr(), "");
 }
 
-TEST_F(JuceFiles, ListingAFolderWithALongPathListsThatFolder)
-{
+TEST_F(JuceFiles, ListingAFolderWithALongPathListsThatFolder) {
     // A path of more than 255 characters is used whole, not cut into another folder's.
     std::string deep = dir_;
-    while (deep.size() < 300)
-        deep += "\\folder_with_a_long_name";
+    while (deep.size() < 300) deep += "\\folder_with_a_long_name";
     ASSERT_EQ(XCreateDirectory(deep.c_str()), kXOk);
     std::ofstream(platform::ToHostPath(deep + "\\deep.pkg")) << "";
     Put("shallow.pkg", "");
@@ -342,8 +324,7 @@ TEST_F(JuceFiles, ListingAFolderWithALongPathListsThatFolder)
     EXPECT_STREQ(out.CStr(), "deep\r\n");
 }
 
-std::time_t LocalTime(int year, int month, int day, int hour, int minute)
-{
+std::time_t LocalTime(int year, int month, int day, int hour, int minute) {
     std::tm t{};
     t.tm_year = year - 1900;
     t.tm_mon = month - 1;
@@ -354,13 +335,12 @@ std::time_t LocalTime(int year, int month, int day, int hour, int minute)
     return std::mktime(&t);
 }
 
-TEST(FolderDates, HoursReadAsOnTheClock)
-{
+TEST(FolderDates, HoursReadAsOnTheClock) {
     const struct {
         int month, day, hour, minute;
         const char* text;
     } cases[] = {
-        {3, 5, 12, 5, "Mar 05, 2026 12:05 PM"}, {1, 31, 0, 30, "Jan 31, 2026 00:30 AM"},
+        {3, 5, 12, 5, "Mar 05, 2026 12:05 PM"},   {1, 31, 0, 30, "Jan 31, 2026 00:30 AM"},
         {12, 1, 13, 15, "Dec 01, 2026 01:15 PM"}, {7, 9, 11, 59, "Jul 09, 2026 11:59 AM"},
         {7, 9, 23, 0, "Jul 09, 2026 11:00 PM"},
     };
@@ -368,8 +348,7 @@ TEST(FolderDates, HoursReadAsOnTheClock)
         EXPECT_STREQ(XFolderDateText(LocalTime(2026, c.month, c.day, c.hour, c.minute)).CStr(), c.text);
 }
 
-TEST_F(JuceFiles, FolderScanGivesEntriesWithDates)
-{
+TEST_F(JuceFiles, FolderScanGivesEntriesWithDates) {
     Put("b.pkg", "");
     Put("a.TXT", "");
     ASSERT_EQ(XCreateDirectory(Win("Zeta").c_str()), kXOk);
@@ -404,8 +383,7 @@ TEST_F(JuceFiles, FolderScanGivesEntriesWithDates)
     EXPECT_TRUE(scan.GoUp());
     EXPECT_STREQ(scan.Path().CStr(), "C:");
     bool found = false;
-    for (int32 i = 0; i < scan.CountEntries(); ++i)
-        found = found || scan.EntryAt(i)->fPath == dir_.c_str();
+    for (int32 i = 0; i < scan.CountEntries(); ++i) found = found || scan.EntryAt(i)->fPath == dir_.c_str();
     EXPECT_TRUE(found);
     EXPECT_FALSE(scan.GoUp());
     scan.Clear();

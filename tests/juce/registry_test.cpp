@@ -18,26 +18,21 @@ namespace {
 constexpr const char* kKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnholt\\Test";
 
 // The stored type and bytes of a value under HKEY_LOCAL_MACHINE; false when missing.
-bool Stored(const char* subKey, const char* name, uint32& type, std::vector<uint8>& data)
-{
+bool Stored(const char* subKey, const char* name, uint32& type, std::vector<uint8>& data) {
     platform::RegKey key = 0;
-    if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, subKey, key) != kXOk)
-        return false;
+    if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, subKey, key) != kXOk) return false;
     const bool found = platform::RegQueryValue(key, name, type, data) == kXOk;
     platform::RegCloseKey(key);
     return found;
 }
 
-std::vector<uint8> Bytes(std::initializer_list<int> values)
-{
+std::vector<uint8> Bytes(std::initializer_list<int> values) {
     std::vector<uint8> out;
-    for (int v : values)
-        out.push_back(uint8(v));
+    for (int v : values) out.push_back(uint8(v));
     return out;
 }
 
-TEST(RegistryWriters, TypedValuesStoreWhatTheirTextSpells)
-{
+TEST(RegistryWriters, TypedValuesStoreWhatTheirTextSpells) {
     struct Case {
         int32 type;
         const char* data;
@@ -68,8 +63,7 @@ TEST(RegistryWriters, TypedValuesStoreWhatTheirTextSpells)
     }
 }
 
-TEST(RegistryWriters, TypeCodesAndRootsThatAreRefused)
-{
+TEST(RegistryWriters, TypeCodesAndRootsThatAreRefused) {
     // Types 12 and above are refused; other unwritten types make the key and store nothing.
     EXPECT_EQ(CreateRegKeyVal("HKEY_LOCAL_MACHINE\\SOFTWARE\\T12", 12, "x", "1"), kXErrFailed);
     platform::RegKey key = 0;
@@ -95,8 +89,7 @@ TEST(RegistryWriters, TypeCodesAndRootsThatAreRefused)
     platform::RegCloseKey(key);
 }
 
-TEST(RegistryWriters, DeleteAnswersZeroWhetherOrNotTheValueExisted)
-{
+TEST(RegistryWriters, DeleteAnswersZeroWhetherOrNotTheValueExisted) {
     ASSERT_EQ(CreateRegKeyVal(kKey, 1, "gone", "x"), kXOk);
     EXPECT_EQ(DeleteRegKeyVal(kKey, "gone"), kXOk);
     EXPECT_EQ(ReadRegistryString(kKey, "gone", "missing"), "missing");
@@ -104,8 +97,7 @@ TEST(RegistryWriters, DeleteAnswersZeroWhetherOrNotTheValueExisted)
     EXPECT_EQ(DeleteRegKeyVal("HKEY_LOCAL_MACHINE\\SOFTWARE\\NoSuchKey", "gone"), kXOk);
 }
 
-TEST(RegistryWriters, CopiesRoundTripEveryType)
-{
+TEST(RegistryWriters, CopiesRoundTripEveryType) {
     const char* from = "HKEY_CURRENT_USER\\Software\\From";
     const char* to = "HKEY_LOCAL_MACHINE\\SOFTWARE\\To\\Deep";
     ASSERT_EQ(CreateRegKeyVal(from, 1, "s", "hello"), kXOk);
@@ -130,8 +122,7 @@ TEST(RegistryWriters, CopiesRoundTripEveryType)
     EXPECT_EQ(CopyRegKeyVal(from, "s", to, "x", 12), kXErrFailed);
 }
 
-TEST(RegistryWriters, BinaryReadOfAMissingValueEmptiesTheBuffer)
-{
+TEST(RegistryWriters, BinaryReadOfAMissingValueEmptiesTheBuffer) {
     XBuffer bytes;
     const uint8 junk[3] = {1, 2, 3};
     bytes.Append(junk, 3);
@@ -141,8 +132,7 @@ TEST(RegistryWriters, BinaryReadOfAMissingValueEmptiesTheBuffer)
     EXPECT_EQ(bytes.Size(), 0u);
 }
 
-TEST(RegistryWriters, AFailingStoreIsReportedAsAFailure)
-{
+TEST(RegistryWriters, AFailingStoreIsReportedAsAFailure) {
     // The key exists, so opening it only reads; another connection holds the write lock,
     // so the store of the value itself fails (after the store's busy timeout).
     ASSERT_EQ(CreateRegKeyVal(kKey, 1, "locked", "before"), kXOk);
@@ -160,8 +150,7 @@ TEST(RegistryWriters, AFailingStoreIsReportedAsAFailure)
     EXPECT_EQ(ReadRegistryString(kKey, "locked", ""), "after");
 }
 
-TEST(RegistryPath, PathPartsAndSubKeys)
-{
+TEST(RegistryPath, PathPartsAndSubKeys) {
     XRegistryPath path("Tarnholt", "Ferrule");
     EXPECT_STREQ(path.Path(), "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnholt\\Ferrule");
     path.AppendSubKey("windows");
@@ -184,8 +173,7 @@ TEST(RegistryPath, PathPartsAndSubKeys)
     EXPECT_STREQ(tiny.SubKey().CStr(), "ab");
 }
 
-TEST(RegistryPath, NumbersAndFlagsRoundTrip)
-{
+TEST(RegistryPath, NumbersAndFlagsRoundTrip) {
     XRegistryPath path("Tarnholt", "PathTest");
     path.AppendSubKey("windows");
     EXPECT_FALSE(path.HasValue("left"));
@@ -203,8 +191,7 @@ TEST(RegistryPath, NumbersAndFlagsRoundTrip)
 
 namespace {
 
-TEST(RegistryPreferences, PreferenceNumbersGoUnderTheApplicationsKey)
-{
+TEST(RegistryPreferences, PreferenceNumbersGoUnderTheApplicationsKey) {
     XApplication::SetExitPauses(0, 0);
     {
         XApplication app(0, nullptr, "Ferrule");

@@ -19,13 +19,9 @@ using th::test::WaitUntil;
 class Worker : public XThread {
 public:
     Worker(bool autoDelete, const char* name, std::atomic<int>* destroyed = nullptr)
-        : XThread(autoDelete, name), fDestroyed(destroyed)
-    {
-    }
-    ~Worker() override
-    {
-        if (fDestroyed)
-            ++*fDestroyed;
+        : XThread(autoDelete, name), fDestroyed(destroyed) {}
+    ~Worker() override {
+        if (fDestroyed) ++*fDestroyed;
     }
 
     std::atomic<int> initAt{0};
@@ -37,8 +33,7 @@ public:
 
 protected:
     void Init() override { initAt = ++fStep; }
-    void Run() override
-    {
+    void Run() override {
         runAt = ++fStep;
         inRun = true;
         while (!release.load()) {
@@ -56,22 +51,19 @@ private:
     std::atomic<int>* fDestroyed;
 };
 
-int CountRecordsNamed(const char* name)
-{
+int CountRecordsNamed(const char* name) {
     XItemList& table = ThreadTable();
     table.Lock();
     int n = 0;
     for (int32 i = 0; i < table.CountItems(); ++i) {
         auto* record = static_cast<XThreadRecord*>(table.ItemAt(i));
-        if (std::strcmp(record->name, name) == 0)
-            ++n;
+        if (std::strcmp(record->name, name) == 0) ++n;
     }
     table.Unlock();
     return n;
 }
 
-TEST(Thread, RunsInitThenRunAndIsRecorded)
-{
+TEST(Thread, RunsInitThenRunAndIsRecorded) {
     Worker worker(false, "RecordedWorker");
     ASSERT_EQ(worker.Record()->threadId, 0u);
     ASSERT_TRUE(worker.Start(4));
@@ -87,8 +79,7 @@ TEST(Thread, RunsInitThenRunAndIsRecorded)
     EXPECT_GE(CountRecordsNamed("Main"), 1);
 }
 
-TEST(Thread, DestroyingAFinishedThreadReturnsAtOnce)
-{
+TEST(Thread, DestroyingAFinishedThreadReturnsAtOnce) {
     auto* worker = new Worker(false, "Finished");
     ASSERT_TRUE(worker->Start(2));
     ASSERT_TRUE(WaitUntil([&] { return worker->IsFinished(); }));
@@ -110,11 +101,9 @@ public:
 
 protected:
     void Init() override {}
-    void Run() override
-    {
+    void Run() override {
         fProbe.inRun = true;
-        while (!StopRequested())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!StopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         fProbe.sawStop = true;
         // Still busy for a while after the request: the destructor must wait for this.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -125,8 +114,7 @@ private:
     Probe& fProbe;
 };
 
-TEST(Thread, DestroyingARunningThreadAsksItToStopAndWaits)
-{
+TEST(Thread, DestroyingARunningThreadAsksItToStopAndWaits) {
     Probe probe;
     auto* worker = new UntilStopped(probe);
     ASSERT_TRUE(worker->Start(2));
@@ -136,16 +124,14 @@ TEST(Thread, DestroyingARunningThreadAsksItToStopAndWaits)
     EXPECT_TRUE(probe.runReturned.load());
 }
 
-TEST(Thread, AutoDeleteThreadsDeleteThemselves)
-{
+TEST(Thread, AutoDeleteThreadsDeleteThemselves) {
     std::atomic<int> destroyed{0};
     auto* worker = new Worker(true, "SelfDeleting", &destroyed);
     ASSERT_TRUE(worker->Start(3));
     ASSERT_TRUE(WaitUntil([&] { return destroyed.load() == 1; }));
 }
 
-TEST(Thread, TwoThreadsOfOneNameAreBothInTheTable)
-{
+TEST(Thread, TwoThreadsOfOneNameAreBothInTheTable) {
     Worker a(false, "SameName");
     Worker b(false, "SameName");
     ASSERT_TRUE(a.Start(2));
@@ -155,8 +141,7 @@ TEST(Thread, TwoThreadsOfOneNameAreBothInTheTable)
     EXPECT_NE(a.Record()->threadId, b.Record()->threadId);
 }
 
-TEST(Thread, LongNamesAreCut)
-{
+TEST(Thread, LongNamesAreCut) {
     const std::string name(300, 'n');
     Worker w(false, name.c_str());
     EXPECT_EQ(std::strlen(w.Record()->name), 127u);

@@ -6,8 +6,7 @@ namespace {
 
 class TwoColourComponent : public juce::Component {
 public:
-    void paint(juce::Graphics& g) override
-    {
+    void paint(juce::Graphics& g) override {
         g.setColour(juce::Colour(255, 0, 0));
         g.fillRect(0, 0, getWidth() / 2, getHeight());
         g.setColour(juce::Colour(0, 0, 255));
@@ -15,8 +14,7 @@ public:
     }
 };
 
-TEST(JuceToolkit, PaintsComponentIntoImage)
-{
+TEST(JuceToolkit, PaintsComponentIntoImage) {
     juce::ScopedJuceInitialiser_GUI gui;
     TwoColourComponent c;
     c.setSize(40, 20);

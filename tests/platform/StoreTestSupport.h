@@ -11,8 +11,7 @@ namespace th::test {
 
 // Runs a query on the store file read-only; answers the first column of the first row, or
 // "" when the file cannot be opened or the query has no row.
-inline std::string SqlFirst(const std::filesystem::path& file, const std::string& sql)
-{
+inline std::string SqlFirst(const std::filesystem::path& file, const std::string& sql) {
     sqlite3* db = nullptr;
     std::string out;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {

@@ -32,8 +32,7 @@ namespace fs = std::filesystem;
 class Recorder : public platform::MidiReceiver {
 public:
     void MidiShortMessage(uint32 packed, uint32) override { Add("S" + Hex(packed)); }
-    void MidiSysExData(const uint8* data, size_t length, bool last, uint32) override
-    {
+    void MidiSysExData(const uint8* data, size_t length, bool last, uint32) override {
         std::string s = last ? "X" : "x";
         s += std::to_string(length) + ":";
         for (size_t i = 0; i < length; ++i) s += Hex(data[i]) + (i + 1 < length ? " " : "");
@@ -44,23 +43,19 @@ public:
     }
     void MidiDeviceGone() override { Add("gone"); }
 
-    std::vector<std::string> Events()
-    {
+    std::vector<std::string> Events() {
         std::lock_guard<std::mutex> lock(mutex_);
         return events_;
     }
-    Bytes SysEx()
-    {
+    Bytes SysEx() {
         std::lock_guard<std::mutex> lock(mutex_);
         return sysex_;
     }
-    bool WaitFor(const std::function<bool(const std::vector<std::string>&)>& done)
-    {
+    bool WaitFor(const std::function<bool(const std::vector<std::string>&)>& done) {
         std::unique_lock<std::mutex> lock(mutex_);
         return cv_.wait_for(lock, std::chrono::seconds(30), [&] { return done(events_); });
     }
-    bool WaitForEvent(const std::string& event)
-    {
+    bool WaitForEvent(const std::string& event) {
         return WaitFor([&](const std::vector<std::string>& e) {
             for (const auto& s : e)
                 if (s == event) return true;
@@ -69,14 +64,12 @@ public:
     }
 
 private:
-    static std::string Hex(uint32 v)
-    {
+    static std::string Hex(uint32 v) {
         char buf[16];
         std::snprintf(buf, sizeof(buf), "%02X", v);
         return buf;
     }
-    void Add(const std::string& s)
-    {
+    void Add(const std::string& s) {
         std::lock_guard<std::mutex> lock(mutex_);
         events_.push_back(s);
         cv_.notify_all();
@@ -91,8 +84,7 @@ using th::test::WaitUntil;
 
 // ---------------------------------------------------------------------------------------------
 
-TEST(MidiStreamParser, SplitsTheStream)
-{
+TEST(MidiStreamParser, SplitsTheStream) {
     struct Case {
         const char* what;
         Bytes in;
@@ -118,8 +110,7 @@ TEST(MidiStreamParser, SplitsTheStream)
     }
 }
 
-TEST(MidiStreamParser, LongSysExComesInBoundedPiecesAcrossFeeds)
-{
+TEST(MidiStreamParser, LongSysExComesInBoundedPiecesAcrossFeeds) {
     Bytes message{0xF0};
     for (int i = 0; i < 600; ++i) message.push_back(uint8(i & 0x7F));
     message.push_back(0xF7);
@@ -153,15 +144,13 @@ protected:
     th::test::ScopedMachineRoot root_;
 };
 
-bool Listed(const std::vector<platform::MidiDeviceInfo>& devices, const std::string& name)
-{
+bool Listed(const std::vector<platform::MidiDeviceInfo>& devices, const std::string& name) {
     for (const auto& d : devices)
         if (d.name == name && d.backend == platform::MidiBackend::kVirtual) return true;
     return false;
 }
 
-TEST_F(VirtualMidi, DetectsServedDevicesOnly)
-{
+TEST_F(VirtualMidi, DetectsServedDevicesOnly) {
     EXPECT_TRUE(platform::ListMidiInputs().empty());  // no midi folder yet
     auto server = MidiDeviceServer::Create("USB Audio Device [6]", nullptr);
     ASSERT_TRUE(server);
@@ -204,17 +193,15 @@ TEST_F(VirtualMidi, DetectsServedDevicesOnly)
     EXPECT_EQ(error, platform::kMidiErrNoDevice);
 }
 
-TEST_F(VirtualMidi, BytesTravelBothWaysAndDeviceGoingAwayIsSeen)
-{
+TEST_F(VirtualMidi, BytesTravelBothWaysAndDeviceGoingAwayIsSeen) {
     std::mutex mutex;
     std::condition_variable cv;
     Bytes received;
-    auto server = MidiDeviceServer::Create(
-        "Surface", [&](int, const uint8* data, size_t n) {
-            std::lock_guard<std::mutex> lock(mutex);
-            received.insert(received.end(), data, data + n);
-            cv.notify_all();
-        });
+    auto server = MidiDeviceServer::Create("Surface", [&](int, const uint8* data, size_t n) {
+        std::lock_guard<std::mutex> lock(mutex);
+        received.insert(received.end(), data, data + n);
+        cv.notify_all();
+    });
     ASSERT_TRUE(server);
 
     Recorder in;
@@ -258,8 +245,7 @@ TEST_F(VirtualMidi, BytesTravelBothWaysAndDeviceGoingAwayIsSeen)
     EXPECT_EQ(output->Send(query.data(), query.size()), platform::kMidiErrNotOpen);
 }
 
-TEST_F(VirtualMidi, ClosedInputIsNotCalledAgain)
-{
+TEST_F(VirtualMidi, ClosedInputIsNotCalledAgain) {
     auto server = MidiDeviceServer::Create("Dev", nullptr);
     ASSERT_TRUE(server);
     Recorder in;
@@ -279,8 +265,7 @@ TEST_F(VirtualMidi, ClosedInputIsNotCalledAgain)
     EXPECT_EQ(in.Events().size(), seen);
 }
 
-TEST(VirtualMidiLongRoot, WorksBeyondTheSocketPathLimit)
-{
+TEST(VirtualMidiLongRoot, WorksBeyondTheSocketPathLimit) {
     fs::path deep = th::test::MakeTempDir("long");
     while (deep.string().size() < 200) deep /= "a-rather-long-folder-name-for-the-machine-root";
     fs::create_directories(deep);
@@ -293,10 +278,12 @@ TEST(VirtualMidiLongRoot, WorksBeyondTheSocketPathLimit)
     Bytes received;
     int32 error = -1;
     auto server = MidiDeviceServer::Create(
-        name, [&](int, const uint8* d, size_t n) {
+        name,
+        [&](int, const uint8* d, size_t n) {
             std::lock_guard<std::mutex> lock(mutex);
             received.insert(received.end(), d, d + n);
-        }, {}, &error);
+        },
+        {}, &error);
     ASSERT_TRUE(server) << platform::MidiErrorText(error);
     EXPECT_TRUE(fs::is_socket(deep / "midi" / name));
     EXPECT_TRUE(Listed(platform::ListMidiOutputs(), name));
@@ -315,8 +302,7 @@ TEST(VirtualMidiLongRoot, WorksBeyondTheSocketPathLimit)
     setenv("TARNHOLT_ROOT", previous.c_str(), 1);
 }
 
-TEST(AlsaMidi, PortsAreNamedByTheirNameOrClientAndPort)
-{
+TEST(AlsaMidi, PortsAreNamedByTheirNameOrClientAndPort) {
     platform::MidiDeviceInfo device;
     device.name = "USB Audio Device MIDI 1";
     device.backend = platform::MidiBackend::kAlsa;
@@ -326,19 +312,27 @@ TEST(AlsaMidi, PortsAreNamedByTheirNameOrClientAndPort)
         const char* name;
         bool matches;
     } cases[] = {
-        {"USB Audio Device MIDI 1", true}, {"usb audio device midi 1", true}, {"20:1", true},
-        {"20:0", false},  {"21:1", false}, {"20:", false},  {":1", false},  {"20:1x", false},
-        {"20:1:0", false}, {"-20:1", false}, {" 20:1", false}, {"", false}, {"USB Audio Device", false},
+        {"USB Audio Device MIDI 1", true},
+        {"usb audio device midi 1", true},
+        {"20:1", true},
+        {"20:0", false},
+        {"21:1", false},
+        {"20:", false},
+        {":1", false},
+        {"20:1x", false},
+        {"20:1:0", false},
+        {"-20:1", false},
+        {" 20:1", false},
+        {"", false},
+        {"USB Audio Device", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(platform::midi_detail::AlsaPortMatches(device, c.name), c.matches) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(platform::midi_detail::AlsaPortMatches(device, c.name), c.matches) << c.name;
     // A port named like an address is found by that name too.
     device.name = "20:7";
     EXPECT_TRUE(platform::midi_detail::AlsaPortMatches(device, "20:7"));
 }
 
-TEST(AlsaMidi, FailsCleanlyWithoutSequencer)
-{
+TEST(AlsaMidi, FailsCleanlyWithoutSequencer) {
     if (::access("/dev/snd/seq", F_OK) == 0) GTEST_SKIP() << "this machine has an ALSA sequencer";
     th::test::ScopedMachineRoot root;
     EXPECT_FALSE(platform::AlsaMidiAvailable());

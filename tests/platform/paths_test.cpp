@@ -14,13 +14,14 @@ using namespace platform;
 
 namespace {
 
-void Touch(const fs::path& p)
-{
+void Touch(const fs::path& p) {
     fs::create_directories(p.parent_path());
     std::ofstream(p) << "x";
 }
 
-void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+void WriteFile(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
 
 class PathsTest : public ::testing::Test {
 protected:
@@ -30,12 +31,11 @@ protected:
 
 }  // namespace
 
-TEST_F(PathsTest, MachineRootIsCreatedWithDriveCAndItsFixedFolders)
-{
+TEST_F(PathsTest, MachineRootIsCreatedWithDriveCAndItsFixedFolders) {
     EXPECT_EQ(MachineRoot(), root.Path());
-    for (const char* folder : {"Windows", "Windows/System32", "Windows/Fonts", "Program Files",
-                               "Documents and Settings/All Users/Desktop",
-                               "Documents and Settings/All Users/Start Menu/Programs"})
+    for (const char* folder :
+         {"Windows", "Windows/System32", "Windows/Fonts", "Program Files", "Documents and Settings/All Users/Desktop",
+          "Documents and Settings/All Users/Start Menu/Programs"})
         EXPECT_TRUE(fs::is_directory(c / folder)) << folder;
 
     // A second root (switched by the variable) gets its own skeleton.
@@ -44,8 +44,7 @@ TEST_F(PathsTest, MachineRootIsCreatedWithDriveCAndItsFixedFolders)
     EXPECT_TRUE(fs::is_directory(other.Path() / "drives/c/Windows/Fonts"));
 }
 
-TEST(MachineRootDefault, FallsBackToXdgDataHome)
-{
+TEST(MachineRootDefault, FallsBackToXdgDataHome) {
     const std::string saved = getenv("TARNHOLT_ROOT");
     unsetenv("TARNHOLT_ROOT");
     const fs::path expected = fs::path(getenv("XDG_DATA_HOME")) / "tarnholt" / "machine";
@@ -55,8 +54,7 @@ TEST(MachineRootDefault, FallsBackToXdgDataHome)
     EXPECT_TRUE(fs::is_directory(expected / "drives/c/Program Files"));
 }
 
-TEST_F(PathsTest, ToHostPathTable)
-{
+TEST_F(PathsTest, ToHostPathTable) {
     const fs::path cwd = fs::current_path();
     const fs::path usb = th::test::MakeTempDir("usb");
     WriteFile(root.Path() / "drives.conf", "D = removable " + usb.string() + "\n");
@@ -96,8 +94,7 @@ TEST_F(PathsTest, ToHostPathTable)
     for (const Case& t : cases) EXPECT_EQ(ToHostPath(t.in), t.out) << "in: " << t.in;
 }
 
-TEST_F(PathsTest, ExactSpellingWinsOverOtherCases)
-{
+TEST_F(PathsTest, ExactSpellingWinsOverOtherCases) {
     fs::create_directories(c / "Data");
     fs::create_directories(c / "data");
     fs::create_directories(c / "DATA2");
@@ -107,8 +104,7 @@ TEST_F(PathsTest, ExactSpellingWinsOverOtherCases)
     EXPECT_EQ(ToHostPath("C:\\data2"), c / "DATA2");
 }
 
-TEST_F(PathsTest, ToWindowsPathMapsDriveFoldersBack)
-{
+TEST_F(PathsTest, ToWindowsPathMapsDriveFoldersBack) {
     const fs::path cd = th::test::MakeTempDir("cd");
     WriteFile(root.Path() / "drives.conf", "E = cdrom " + cd.string() + "\n");
     struct Case {
@@ -135,8 +131,7 @@ TEST_F(PathsTest, ToWindowsPathMapsDriveFoldersBack)
     EXPECT_EQ(listed, (std::set<std::string>{"C:\\Windows\\Fonts", "C:\\Windows\\System32"}));
 }
 
-TEST(DrivesConf, ParsesGoodLinesAndIgnoresBadOnes)
-{
+TEST(DrivesConf, ParsesGoodLinesAndIgnoresBadOnes) {
     const std::string text =
         "# drives of the test machine\n"
         "D = removable /media/usb0\n"
@@ -144,12 +139,12 @@ TEST(DrivesConf, ParsesGoodLinesAndIgnoresBadOnes)
         "F: = fixed /srv/data\n"
         "; comment\n"
         "\n"
-        "G = floppy /mnt/fd\n"   // unknown type
-        "H = fixed\n"            // no folder
-        "HH = fixed /x\n"        // not a letter
+        "G = floppy /mnt/fd\n"  // unknown type
+        "H = fixed\n"           // no folder
+        "HH = fixed /x\n"       // not a letter
         "1 = fixed /x\n"
         "no equals sign\n"
-        "d = fixed /other\n"     // D: is already defined
+        "d = fixed /other\n"  // D: is already defined
         "Z = removable /media/z";
     const std::vector<DriveInfo> drives = ParseDrivesConf(text);
     ASSERT_EQ(drives.size(), 4u);
@@ -164,8 +159,7 @@ TEST(DrivesConf, ParsesGoodLinesAndIgnoresBadOnes)
     EXPECT_EQ(drives[3].letter, 'Z');
 }
 
-TEST_F(PathsTest, DrivesTypesAndFreeSpace)
-{
+TEST_F(PathsTest, DrivesTypesAndFreeSpace) {
     const fs::path usb = th::test::MakeTempDir("usb");
     WriteFile(root.Path() / "drives.conf",
               "E = cdrom /nonexistent/cd\nC = removable /elsewhere\nd = removable " + usb.string() + "\n");
@@ -192,8 +186,7 @@ TEST_F(PathsTest, DrivesTypesAndFreeSpace)
     EXPECT_EQ(totalBytes, 0u);
 }
 
-TEST_F(PathsTest, SpecialFoldersAreWindowsPathsOfExistingFolders)
-{
+TEST_F(PathsTest, SpecialFoldersAreWindowsPathsOfExistingFolders) {
     EXPECT_EQ(SpecialFolderPath(SpecialFolder::Fonts), "C:\\Windows\\Fonts");
     EXPECT_EQ(SpecialFolderPath(SpecialFolder::ProgramFiles), "C:\\Program Files");
     for (SpecialFolder f : {SpecialFolder::Windows, SpecialFolder::System32, SpecialFolder::Fonts,

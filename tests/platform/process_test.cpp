@@ -17,8 +17,7 @@ using namespace platform;
 
 namespace {
 
-std::string ReadAll(const fs::path& p)
-{
+std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -26,8 +25,7 @@ std::string ReadAll(const fs::path& p)
 }
 
 // Waits (bounded) until a file exists and has content.
-bool WaitForFile(const fs::path& p, uint32 timeoutMs = 5000)
-{
+bool WaitForFile(const fs::path& p, uint32 timeoutMs = 5000) {
     const uint64 start = PerformanceCounter();
     while ((PerformanceCounter() - start) / 1000000ull < timeoutMs) {
         std::error_code ec;
@@ -37,8 +35,7 @@ bool WaitForFile(const fs::path& p, uint32 timeoutMs = 5000)
     return false;
 }
 
-void WriteScript(const fs::path& p, const std::string& body)
-{
+void WriteScript(const fs::path& p, const std::string& body) {
     fs::create_directories(p.parent_path());
     std::ofstream(p) << "#!/bin/sh\n" << body;
     fs::permissions(p, fs::perms::owner_all);
@@ -46,8 +43,7 @@ void WriteScript(const fs::path& p, const std::string& body)
 
 }  // namespace
 
-TEST(Process, ModuleNamesMatchWithOrWithoutExeIgnoringCase)
-{
+TEST(Process, ModuleNamesMatchWithOrWithoutExeIgnoringCase) {
     struct Case {
         const char* module;
         const char* wanted;
@@ -69,8 +65,7 @@ TEST(Process, ModuleNamesMatchWithOrWithoutExeIgnoringCase)
         EXPECT_EQ(ModuleNameMatches(t.module, t.wanted), t.match) << t.module << " / " << t.wanted;
 }
 
-TEST(Process, LaunchPassesExactlyTheArgumentsWithoutAShell)
-{
+TEST(Process, LaunchPassesExactlyTheArgumentsWithoutAShell) {
     th::test::ScopedMachineRoot root;
     const fs::path dir = th::test::MakeTempDir("launch");
     const std::vector<std::string> args = {
@@ -85,8 +80,7 @@ TEST(Process, LaunchPassesExactlyTheArgumentsWithoutAShell)
     EXPECT_FALSE(fs::exists(dir / "pwned"));
 }
 
-TEST(Process, LaunchMapsWindowsPathsAndRunsXForXExe)
-{
+TEST(Process, LaunchMapsWindowsPathsAndRunsXForXExe) {
     th::test::ScopedMachineRoot root;
     const fs::path c = root.Path() / "drives" / "c";
     WriteScript(c / "Program Files/Tool/tool", "pwd > \"$1\"\n");
@@ -111,8 +105,7 @@ TEST(Process, LaunchMapsWindowsPathsAndRunsXForXExe)
     EXPECT_TRUE(WaitForProcessExit(pid, 10000));
 }
 
-TEST(Process, EnumerateFindsALaunchedChildThenTerminateEndsIt)
-{
+TEST(Process, EnumerateFindsALaunchedChildThenTerminateEndsIt) {
     uint32 pid = 0;
     ASSERT_EQ(LaunchProgram("/bin/sleep", {"30"}, "", &pid), kXOk);
     bool found = false;
@@ -140,8 +133,7 @@ TEST(Process, EnumerateFindsALaunchedChildThenTerminateEndsIt)
     EXPECT_TRUE(self);
 }
 
-TEST(Process, TerminateKillsAProcessThatIgnoresTheRequest)
-{
+TEST(Process, TerminateKillsAProcessThatIgnoresTheRequest) {
     const fs::path dir = th::test::MakeTempDir("stubborn");
     uint32 pid = 0;
     ASSERT_EQ(LaunchProgram("/bin/sh", {"-c", "trap '' TERM; echo ready > ready; while :; do sleep 0.05; done"},
@@ -154,9 +146,8 @@ TEST(Process, TerminateKillsAProcessThatIgnoresTheRequest)
     EXPECT_FALSE(IsProcessRunning(pid));
 }
 
-TEST(Process, BadProcessIdsAreRefused)
-{
-    EXPECT_EQ(TerminateProcess(0, 0), kXErrFailed);         // never the process group
+TEST(Process, BadProcessIdsAreRefused) {
+    EXPECT_EQ(TerminateProcess(0, 0), kXErrFailed);           // never the process group
     EXPECT_EQ(TerminateProcess(0xFFFFFFFF, 0), kXErrFailed);  // never "every process"
     EXPECT_EQ(TerminateProcess(0x7FFFFFF0, 0), kXErrFailed);  // no such process
     EXPECT_FALSE(IsProcessRunning(0));

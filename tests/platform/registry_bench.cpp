@@ -12,8 +12,7 @@ using namespace platform;
 
 namespace {
 
-RegKey BenchKey()
-{
+RegKey BenchKey() {
     static RegKey key = [] {
         RegKey k = 0;
         RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Bench\\Prefs", k);
@@ -25,8 +24,7 @@ RegKey BenchKey()
     return key;
 }
 
-void BM_QueryDword(benchmark::State& state)
-{
+void BM_QueryDword(benchmark::State& state) {
     const RegKey k = BenchKey();
     uint32 v = 0;
     for (auto _ : state) {
@@ -36,8 +34,7 @@ void BM_QueryDword(benchmark::State& state)
 }
 BENCHMARK(BM_QueryDword);
 
-void BM_QueryString(benchmark::State& state)
-{
+void BM_QueryString(benchmark::State& state) {
     const RegKey k = BenchKey();
     std::string s;
     for (auto _ : state) {
@@ -47,16 +44,14 @@ void BM_QueryString(benchmark::State& state)
 }
 BENCHMARK(BM_QueryString);
 
-void BM_QueryMissing(benchmark::State& state)
-{
+void BM_QueryMissing(benchmark::State& state) {
     const RegKey k = BenchKey();
     uint32 v = 0;
     for (auto _ : state) benchmark::DoNotOptimize(RegQueryDword(k, "missing", v));
 }
 BENCHMARK(BM_QueryMissing);
 
-void BM_SetDword(benchmark::State& state)
-{
+void BM_SetDword(benchmark::State& state) {
     const RegKey k = BenchKey();
     uint32 i = 0;
     for (auto _ : state)
@@ -64,16 +59,14 @@ void BM_SetDword(benchmark::State& state)
 }
 BENCHMARK(BM_SetDword);
 
-void BM_SetString(benchmark::State& state)
-{
+void BM_SetString(benchmark::State& state) {
     const RegKey k = BenchKey();
     for (auto _ : state)
         if (RegSetString(k, "text", "1.2.3.4") != kXOk) state.SkipWithError("write failed");
 }
 BENCHMARK(BM_SetString);
 
-void BM_OpenCloseKey(benchmark::State& state)
-{
+void BM_OpenCloseKey(benchmark::State& state) {
     BenchKey();
     for (auto _ : state) {
         RegKey k = 0;
@@ -86,8 +79,7 @@ BENCHMARK(BM_OpenCloseKey);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     const char* tmp = std::getenv("TMPDIR");
     std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/th-bench-XXXXXX";

@@ -35,8 +35,7 @@ constexpr const char* kTestKey = "SOFTWARE\\Tarnholt\\Test";
 
 // Sets or clears the immutable attribute (even root cannot change such a file, or add to
 // such a folder); false when the file system or the process's rights do not allow it.
-bool SetImmutable(const fs::path& path, bool on)
-{
+bool SetImmutable(const fs::path& path, bool on) {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     int flags = 0;
@@ -53,8 +52,7 @@ bool SetImmutable(const fs::path& path, bool on)
 class Immutable {
 public:
     explicit Immutable(fs::path path) : path_(std::move(path)), on_(SetImmutable(path_, true)) {}
-    ~Immutable()
-    {
+    ~Immutable() {
         if (on_) SetImmutable(path_, false);
     }
     bool On() const { return on_; }
@@ -69,8 +67,7 @@ class LogLines {
 public:
     LogLines() { SetLogSink(&Add); }
     ~LogLines() { SetLogSink(nullptr); }
-    static std::string All()
-    {
+    static std::string All() {
         std::lock_guard<std::mutex> hold(Lock());
         std::string all;
         for (const std::string& l : Lines()) all += l + "\n";
@@ -78,18 +75,15 @@ public:
     }
 
 private:
-    static std::mutex& Lock()
-    {
+    static std::mutex& Lock() {
         static std::mutex m;
         return m;
     }
-    static std::vector<std::string>& Lines()
-    {
+    static std::vector<std::string>& Lines() {
         static std::vector<std::string> lines;
         return lines;
     }
-    static void Add(const char* line)
-    {
+    static void Add(const char* line) {
         std::lock_guard<std::mutex> hold(Lock());
         Lines().push_back(line);
     }
@@ -97,8 +91,7 @@ private:
 
 // A store with the value "kept" = "yes" under the test key, closed (its log folded into
 // the file).
-void MakeStore()
-{
+void MakeStore() {
     RegKey k = 0;
     ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, kTestKey, k), kXOk);
     ASSERT_EQ(RegSetString(k, "kept", "yes"), kXOk);
@@ -106,8 +99,7 @@ void MakeStore()
     RegShutdown();
 }
 
-std::string QueryKept()
-{
+std::string QueryKept() {
     RegKey k = 0;
     if (RegOpenKey(HKEY_LOCAL_MACHINE, kTestKey, k) != kXOk) return "<no key>";
     std::string value;
@@ -118,8 +110,7 @@ std::string QueryKept()
 
 }  // namespace
 
-TEST(RegistryStore, ReadsGoOnWhenTheStoreCannotBeWritten)
-{
+TEST(RegistryStore, ReadsGoOnWhenTheStoreCannotBeWritten) {
     enum class Way { ForcedReadOnly, ImmutableFile, ImmutableFolder };
     struct Case {
         const char* what;
@@ -175,8 +166,7 @@ TEST(RegistryStore, ReadsGoOnWhenTheStoreCannotBeWritten)
     }
 }
 
-TEST(RegistryStore, AReadDoesNotWaitForAnotherProcessesWriter)
-{
+TEST(RegistryStore, AReadDoesNotWaitForAnotherProcessesWriter) {
     th::test::ScopedMachineRoot root;
     MakeStore();
     // Another connection holds the write lock (as another process writing would).
@@ -190,8 +180,7 @@ TEST(RegistryStore, AReadDoesNotWaitForAnotherProcessesWriter)
     RegShutdown();
 }
 
-TEST(RegistryStore, DamageIsReportedAndNeverReadAsMissing)
-{
+TEST(RegistryStore, DamageIsReportedAndNeverReadAsMissing) {
     enum class Damage { NotADatabase, DamagedPage };
     struct Case {
         const char* what;
@@ -240,8 +229,7 @@ TEST(RegistryStore, DamageIsReportedAndNeverReadAsMissing)
     }
 }
 
-TEST(RegistryStore, TheStoreFileAloneHoldsEveryValueOnceTheProcessHasExited)
-{
+TEST(RegistryStore, TheStoreFileAloneHoldsEveryValueOnceTheProcessHasExited) {
     const fs::path folder = th::test::MakeTempDir("exit-root");
     const pid_t child = fork();
     ASSERT_GE(child, 0);

@@ -25,12 +25,13 @@ namespace {
 
 using th::test::SqlFirst;
 
-std::vector<uint8> Bytes(const std::string& s) { return std::vector<uint8>(s.begin(), s.end()); }
+std::vector<uint8> Bytes(const std::string& s) {
+    return std::vector<uint8>(s.begin(), s.end());
+}
 
 class RegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Test", key), kXOk);
         ASSERT_NE(key, 0u);
     }
@@ -42,8 +43,7 @@ protected:
 
 }  // namespace
 
-TEST_F(RegistryTest, EveryTypeRoundTripsItsBytes)
-{
+TEST_F(RegistryTest, EveryTypeRoundTripsItsBytes) {
     struct Case {
         const char* name;
         uint32 type;
@@ -74,8 +74,7 @@ TEST_F(RegistryTest, EveryTypeRoundTripsItsBytes)
     EXPECT_EQ(dword, 7u);
 }
 
-TEST_F(RegistryTest, TypedHelpersStoreWhatWindowsStores)
-{
+TEST_F(RegistryTest, TypedHelpersStoreWhatWindowsStores) {
     ASSERT_EQ(RegSetString(key, "version", "1.2.3"), kXOk);
     ASSERT_EQ(RegSetString(key, "path", "%TEMP%\\x", REG_EXPAND_SZ), kXOk);
     ASSERT_EQ(RegSetDword(key, "count", 0x01020304), kXOk);
@@ -116,8 +115,7 @@ TEST_F(RegistryTest, TypedHelpersStoreWhatWindowsStores)
     EXPECT_EQ(RegQueryDword(key, "short", dword), kXErrFailed);
 }
 
-TEST_F(RegistryTest, NamesAreCaseInsensitiveAndCasePreserving)
-{
+TEST_F(RegistryTest, NamesAreCaseInsensitiveAndCasePreserving) {
     RegKey prefs = 0;
     ASSERT_EQ(RegCreateKey(key, "Inkrail\\Prefs", prefs), kXOk);
     ASSERT_EQ(RegSetString(prefs, "gui\\LockWindow", "1"), kXOk);
@@ -146,8 +144,7 @@ TEST_F(RegistryTest, NamesAreCaseInsensitiveAndCasePreserving)
     RegCloseKey(same);
 }
 
-TEST_F(RegistryTest, EnumeratesKeysByNameAndValuesInOrderOfCreation)
-{
+TEST_F(RegistryTest, EnumeratesKeysByNameAndValuesInOrderOfCreation) {
     for (const char* k : {"beta", "Alpha", "gamma"}) {
         RegKey sub = 0;
         ASSERT_EQ(RegCreateKey(key, k, sub), kXOk);
@@ -176,8 +173,7 @@ TEST_F(RegistryTest, EnumeratesKeysByNameAndValuesInOrderOfCreation)
     EXPECT_EQ(name, "m");
 }
 
-TEST_F(RegistryTest, OpenFailsForMissingKeysAndBadHandles)
-{
+TEST_F(RegistryTest, OpenFailsForMissingKeysAndBadHandles) {
     RegKey out = 123;
     EXPECT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Nobody", out), kXErrFailed);
     EXPECT_EQ(out, 0u);
@@ -200,8 +196,7 @@ TEST_F(RegistryTest, OpenFailsForMissingKeysAndBadHandles)
     EXPECT_EQ(RegOpenKey(HKEY_CURRENT_USER, "SOFTWARE\\Tarnholt\\Test", user), kXErrFailed);
 }
 
-TEST_F(RegistryTest, DeleteKeyOnlyWhenEmptyDeleteTreeTakesEverything)
-{
+TEST_F(RegistryTest, DeleteKeyOnlyWhenEmptyDeleteTreeTakesEverything) {
     RegKey deep = 0;
     ASSERT_EQ(RegCreateKey(key, "Packages\\Ferrule\\Files\\Deep", deep), kXOk);
     ASSERT_EQ(RegSetString(deep, "f", "x"), kXOk);
@@ -242,8 +237,7 @@ TEST_F(RegistryTest, DeleteKeyOnlyWhenEmptyDeleteTreeTakesEverything)
     EXPECT_EQ(RegCreateKey(key, "sub", out), kXErrFailed);
 }
 
-TEST_F(RegistryTest, NamesThatLookLikePathsStayNames)
-{
+TEST_F(RegistryTest, NamesThatLookLikePathsStayNames) {
     const char* const names[] = {"..\\..\\..\\etc\\passwd", "a/b", "%TEMP%", "/tmp/x", "..", "C:\\Windows"};
     for (const char* n : names) ASSERT_EQ(RegSetString(key, n, n), kXOk) << n;
     for (const char* n : names) {
@@ -264,12 +258,10 @@ TEST_F(RegistryTest, NamesThatLookLikePathsStayNames)
     // Nothing but the store appeared in the machine root.
     std::set<std::string> entries;
     for (const auto& e : fs::directory_iterator(root.Path())) entries.insert(e.path().filename().string());
-    for (const std::string& e : entries)
-        EXPECT_TRUE(e == "drives" || e.rfind("registry.sqlite3", 0) == 0) << e;
+    for (const std::string& e : entries) EXPECT_TRUE(e == "drives" || e.rfind("registry.sqlite3", 0) == 0) << e;
 }
 
-TEST_F(RegistryTest, TheStoreIsAnSqliteFileInTheMachineRoot)
-{
+TEST_F(RegistryTest, TheStoreIsAnSqliteFileInTheMachineRoot) {
     RegKey packages = 0;
     ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Packages", packages), kXOk);
     ASSERT_EQ(RegSetString(packages, "Ferrule", "2.1"), kXOk);
@@ -284,8 +276,7 @@ TEST_F(RegistryTest, TheStoreIsAnSqliteFileInTheMachineRoot)
               "2.1");
 }
 
-TEST_F(RegistryTest, SwitchingTheMachineRootSwitchesTheStore)
-{
+TEST_F(RegistryTest, SwitchingTheMachineRootSwitchesTheStore) {
     ASSERT_EQ(RegSetDword(key, "first", 1), kXOk);
     {
         th::test::ScopedMachineRoot other;
@@ -301,8 +292,7 @@ TEST_F(RegistryTest, SwitchingTheMachineRootSwitchesTheStore)
     RegCloseKey(k);
 }
 
-TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
-{
+TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
     constexpr int kEach = 150;
     // Both processes open the key and then write at once: values of their own and a shared
     // key that both create.
@@ -344,8 +334,7 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
 namespace {
 
 // The blob of write number i: its number, then a size and a filling both derived from it.
-std::vector<uint8> Blob(uint32 i)
-{
+std::vector<uint8> Blob(uint32 i) {
     std::vector<uint8> b(8 + (i * 7919u) % 30000u, uint8(i * 31u));
     std::memcpy(b.data(), &i, 4);
     return b;
@@ -353,8 +342,7 @@ std::vector<uint8> Blob(uint32 i)
 
 }  // namespace
 
-TEST_F(RegistryTest, AProcessKilledMidWriteLeavesOldOrNewValue)
-{
+TEST_F(RegistryTest, AProcessKilledMidWriteLeavesOldOrNewValue) {
     for (int round = 0; round < 3; ++round) {
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
@@ -406,8 +394,7 @@ TEST_F(RegistryTest, AProcessKilledMidWriteLeavesOldOrNewValue)
     }
 }
 
-TEST_F(RegistryTest, ThreadsShareTheConnection)
-{
+TEST_F(RegistryTest, ThreadsShareTheConnection) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([t] {
@@ -427,8 +414,7 @@ TEST_F(RegistryTest, ThreadsShareTheConnection)
     }
 }
 
-TEST_F(RegistryTest, ForkWhileAnotherThreadWritesLeavesTheChildAWorkingStore)
-{
+TEST_F(RegistryTest, ForkWhileAnotherThreadWritesLeavesTheChildAWorkingStore) {
     std::atomic<bool> stop{false};
     std::thread writer([&] {
         for (uint32 i = 0; !stop; ++i) RegSetDword(key, "busy", i);
@@ -439,8 +425,8 @@ TEST_F(RegistryTest, ForkWhileAnotherThreadWritesLeavesTheChildAWorkingStore)
         ASSERT_GE(child, 0);
         if (child == 0) {
             uint32 v = 0;
-            const bool ok = RegSetDword(key, "child", uint32(round)) == kXOk && RegQueryDword(key, "child", v) == kXOk &&
-                            v == uint32(round);
+            const bool ok = RegSetDword(key, "child", uint32(round)) == kXOk &&
+                            RegQueryDword(key, "child", v) == kXOk && v == uint32(round);
             _exit(ok ? 0 : 1);
         }
         // Bounded: a child stuck on a lock inherited from the writer would hang here.
@@ -463,8 +449,7 @@ namespace {
 
 // Runs statements on the store file through a connection of its own, as another program
 // would; true when they ran.
-bool SqlRun(const fs::path& file, const std::string& sql)
-{
+bool SqlRun(const fs::path& file, const std::string& sql) {
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
     if (ok) {
@@ -477,8 +462,7 @@ bool SqlRun(const fs::path& file, const std::string& sql)
 
 // A trigger that makes every write of the value named lname fail with the given action:
 // ABORT fails the one statement, ROLLBACK ends the whole transaction as a full disk does.
-std::string RefuseValue(const std::string& lname, const std::string& action)
-{
+std::string RefuseValue(const std::string& lname, const std::string& action) {
     std::string sql;
     for (const char* op : {"INSERT", "UPDATE"})
         sql += std::string("CREATE TRIGGER refuse_") + op + " BEFORE " + op + " ON vals WHEN NEW.lname = '" + lname +
@@ -486,8 +470,7 @@ std::string RefuseValue(const std::string& lname, const std::string& action)
     return sql;
 }
 
-std::string ValueText(RegKey k, const std::string& name)
-{
+std::string ValueText(RegKey k, const std::string& name) {
     std::string v = "<none>";
     RegQueryString(k, name, v);
     return v;
@@ -495,8 +478,7 @@ std::string ValueText(RegKey k, const std::string& name)
 
 }  // namespace
 
-TEST_F(RegistryTest, ATransactionsWritesLandTogetherAtCommitOrNotAtAll)
-{
+TEST_F(RegistryTest, ATransactionsWritesLandTogetherAtCommitOrNotAtAll) {
     const fs::path file = root.Path() / "registry.sqlite3";
     const std::string countNew = "SELECT count(*) FROM vals WHERE lname IN ('a', 'b')";
     ASSERT_EQ(RegSetString(key, "a", "old"), kXOk);
@@ -535,8 +517,7 @@ TEST_F(RegistryTest, ATransactionsWritesLandTogetherAtCommitOrNotAtAll)
     RegCloseKey(sub);
 }
 
-TEST_F(RegistryTest, NestedTransactionsCommitIntoTheOuterOneOrDropOnlyTheirOwnWrites)
-{
+TEST_F(RegistryTest, NestedTransactionsCommitIntoTheOuterOneOrDropOnlyTheirOwnWrites) {
     {
         RegTransaction outer;
         ASSERT_EQ(outer.Begin(), kXOk);
@@ -571,8 +552,7 @@ TEST_F(RegistryTest, NestedTransactionsCommitIntoTheOuterOneOrDropOnlyTheirOwnWr
     EXPECT_EQ(RegQueryDword(key, "inner", v), kXErrFailed);
 }
 
-TEST_F(RegistryTest, AFailureThatEndsATransactionLetsNoLaterWriteLand)
-{
+TEST_F(RegistryTest, AFailureThatEndsATransactionLetsNoLaterWriteLand) {
     const fs::path file = root.Path() / "registry.sqlite3";
     ASSERT_EQ(RegSetString(key, "before", "old"), kXOk);
     ASSERT_TRUE(SqlRun(file, RefuseValue("refused", "ROLLBACK")));
@@ -594,8 +574,7 @@ TEST_F(RegistryTest, AFailureThatEndsATransactionLetsNoLaterWriteLand)
     EXPECT_EQ(ValueText(key, "after"), "x");
 }
 
-TEST_F(RegistryTest, OtherThreadsWaitForAnOpenTransaction)
-{
+TEST_F(RegistryTest, OtherThreadsWaitForAnOpenTransaction) {
     RegTransaction tx;
     ASSERT_EQ(tx.Begin(), kXOk);
     ASSERT_EQ(RegSetDword(key, "order", 1), kXOk);
@@ -617,8 +596,7 @@ TEST_F(RegistryTest, OtherThreadsWaitForAnOpenTransaction)
     EXPECT_EQ(v, 2u);
 }
 
-TEST_F(RegistryTest, ForkWhileAnotherThreadHoldsATransactionLeavesTheChildAWorkingStore)
-{
+TEST_F(RegistryTest, ForkWhileAnotherThreadHoldsATransactionLeavesTheChildAWorkingStore) {
     ASSERT_EQ(RegSetDword(key, "before", 5), kXOk);
     std::atomic<bool> begun{false}, release{false};
     std::thread holder([&] {

@@ -23,11 +23,12 @@
 using namespace platform;
 
 namespace {
-uint64 ElapsedMs(uint64 since) { return (PerformanceCounter() - since) / 1000000ull; }
+uint64 ElapsedMs(uint64 since) {
+    return (PerformanceCounter() - since) / 1000000ull;
+}
 }  // namespace
 
-TEST(Time, ClocksAreMonotonicAndAgreeWithSleep)
-{
+TEST(Time, ClocksAreMonotonicAndAgreeWithSleep) {
     EXPECT_EQ(PerformanceFrequency(), 1000000000ull);
     const uint64 p0 = PerformanceCounter();
     const uint32 t0 = TickCount();
@@ -42,8 +43,7 @@ TEST(Time, ClocksAreMonotonicAndAgreeWithSleep)
     SleepMs(0);
 }
 
-TEST(Threads, IdsAreTheKernelsAndDifferPerThread)
-{
+TEST(Threads, IdsAreTheKernelsAndDifferPerThread) {
     EXPECT_EQ(CurrentProcessId(), uint32(getpid()));
     EXPECT_EQ(CurrentThreadId(), uint32(getpid()));  // the main thread's id is the process id
     uint32 other = 0;
@@ -62,8 +62,7 @@ TEST(Threads, IdsAreTheKernelsAndDifferPerThread)
     EXPECT_TRUE(ListProcessThreads(0x7FFFFFF0).empty());
 }
 
-TEST(Threads, TheIdIsAskedOfTheSystemOncePerThread)
-{
+TEST(Threads, TheIdIsAskedOfTheSystemOncePerThread) {
     // In a child process: after the first call, the system refuses gettid (a seccomp
     // filter answers EPERM); the id must still come back, from the thread's own copy.
     const pid_t child = fork();
@@ -92,8 +91,7 @@ TEST(Threads, TheIdIsAskedOfTheSystemOncePerThread)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST(Threads, LevelsAreRecordedClampedAndNeverFatal)
-{
+TEST(Threads, LevelsAreRecordedClampedAndNeverFatal) {
     // In a thread of its own: a lowered priority cannot always be raised again.
     std::thread t([] {
         EXPECT_EQ(CurrentThreadLevel(), 3);
@@ -111,8 +109,7 @@ TEST(Threads, LevelsAreRecordedClampedAndNeverFatal)
     EXPECT_EQ(CurrentThreadLevel(), 3);  // per thread
 }
 
-TEST(Threads, NamesShowInProc)
-{
+TEST(Threads, NamesShowInProc) {
     std::thread t([] {
         SetCurrentThreadName("midi-input-thread-long-name");
         std::ifstream in("/proc/self/task/" + std::to_string(CurrentThreadId()) + "/comm");
@@ -124,8 +121,7 @@ TEST(Threads, NamesShowInProc)
     t.join();
 }
 
-TEST(Sync, RecursiveLockIsReentrantAndExclusive)
-{
+TEST(Sync, RecursiveLockIsReentrantAndExclusive) {
     RecursiveLock lock;
     lock.Lock();
     EXPECT_TRUE(lock.TryLock());
@@ -147,8 +143,7 @@ TEST(Sync, RecursiveLockIsReentrantAndExclusive)
     lock.Unlock();
 }
 
-TEST(Sync, SemaphoreCountsUpToItsMaximumAndTimesOut)
-{
+TEST(Sync, SemaphoreCountsUpToItsMaximumAndTimesOut) {
     Semaphore s(1, 2);
     EXPECT_EQ(s.Acquire(0), Semaphore::kAcquired);
     uint64 t0 = PerformanceCounter();
@@ -176,8 +171,7 @@ TEST(Sync, SemaphoreCountsUpToItsMaximumAndTimesOut)
     EXPECT_EQ(clamped.Count(), 2);
 }
 
-TEST(Sync, AutoResetEventReleasesOneWaiter)
-{
+TEST(Sync, AutoResetEventReleasesOneWaiter) {
     Event e(false, true);
     EXPECT_TRUE(e.Wait(0));
     EXPECT_FALSE(e.Wait(0));  // reset by the wait
@@ -200,8 +194,7 @@ TEST(Sync, AutoResetEventReleasesOneWaiter)
     EXPECT_FALSE(e.IsSet());
 }
 
-TEST(Sync, ManualResetEventStaysSetAndReleasesEveryWaiter)
-{
+TEST(Sync, ManualResetEventStaysSetAndReleasesEveryWaiter) {
     Event e(true);
     EXPECT_FALSE(e.Wait(0));
     std::atomic<int> woken{0};
@@ -219,8 +212,7 @@ TEST(Sync, ManualResetEventStaysSetAndReleasesEveryWaiter)
     EXPECT_FALSE(e.Wait(5));
 }
 
-TEST(System, EmbeddedFlagAndHostName)
-{
+TEST(System, EmbeddedFlagAndHostName) {
     unsetenv("TARNHOLT_EMBEDDED");
     EXPECT_FALSE(IsEmbeddedSystem());
     setenv("TARNHOLT_EMBEDDED", "0", 1);

@@ -30,12 +30,13 @@
 
 namespace {
 
-double NowMicros()
-{
+double NowMicros() {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+double CpuSeconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
 
 class GlueApp : public XQtApplication {
 public:
@@ -46,10 +47,8 @@ public:
 // Delivery of timed posts: each message carries the time it was posted.
 struct LatencyHandler : XHandler {
     LatencyHandler() : XHandler("latency") {}
-    void MessageReceived(XMessage* m) override
-    {
-        if (m->What() != 4242)
-            return XHandler::MessageReceived(m);
+    void MessageReceived(XMessage* m) override {
+        if (m->What() != 4242) return XHandler::MessageReceived(m);
         onMainThread = onMainThread && IsCurrentThread(Looper()->ThreadId());
         double sent = 0;
         const void* data = nullptr;
@@ -65,31 +64,24 @@ struct LatencyHandler : XHandler {
 // Keys that no widget takes go to the application's shortcuts.
 class ShortcutWidget : public QWidget {
 protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
+    void keyPressEvent(QKeyEvent* event) override {
         uint8 key = 0;
         if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
             key = static_cast<uint8>('a' + (event->key() - Qt::Key_A));
         uint8 modifiers = 0;
-        if (event->modifiers() & Qt::ControlModifier)
-            modifiers |= kXModControl;
-        if (event->modifiers() & Qt::ShiftModifier)
-            modifiers |= kXModShift;
-        if (event->modifiers() & Qt::AltModifier)
-            modifiers |= kXModAlt;
-        if (!key || !GetApplication() || !GetApplication()->RunShortcut(key, modifiers))
-            QWidget::keyPressEvent(event);
+        if (event->modifiers() & Qt::ControlModifier) modifiers |= kXModControl;
+        if (event->modifiers() & Qt::ShiftModifier) modifiers |= kXModShift;
+        if (event->modifiers() & Qt::AltModifier) modifiers |= kXModAlt;
+        if (!key || !GetApplication() || !GetApplication()->RunShortcut(key, modifiers)) QWidget::keyPressEvent(event);
     }
 };
 
 }  // namespace
 
-TEST(QtAppGlue, IdleRoundsDeliverPostsAndCtrlQQuitsInOrder)
-{
+TEST(QtAppGlue, IdleRoundsDeliverPostsAndCtrlQQuitsInOrder) {
     XApplication::SetExitPauses(0, 0);
     double idleSeconds = 1.0;
-    if (const char* env = std::getenv("TH_IDLE_SECONDS"))
-        idleSeconds = std::max(0.2, std::atof(env));
+    if (const char* env = std::getenv("TH_IDLE_SECONDS")) idleSeconds = std::max(0.2, std::atof(env));
 
     static int argc = 1;
     static char name[] = "appglue";
@@ -144,8 +136,7 @@ TEST(QtAppGlue, IdleRoundsDeliverPostsAndCtrlQQuitsInOrder)
         QTimer::singleShot(60000, [] { QCoreApplication::exit(3); });  // upper bound only
 
         EXPECT_EQ(app.Exec(), 0);
-        if (poster.joinable())
-            poster.join();
+        if (poster.joinable()) poster.join();
         EXPECT_TRUE(IsQuitting());
         EXPECT_FALSE(window.isVisible());  // 10000005 hid the top-level widgets
         app.ExitInstance();
@@ -158,14 +149,13 @@ TEST(QtAppGlue, IdleRoundsDeliverPostsAndCtrlQQuitsInOrder)
         double median = sorted[sorted.size() / 2];
         double p99 = sorted[sorted.size() * 99 / 100];
         double share = wallUsed > 0 ? 100.0 * cpuUsed / wallUsed : 0;
-        std::printf("idle: %.1f s, processor %.2f s (%.1f%% of one core), %llu idle ticks (%.0f/s)\n",
-                    wallUsed, cpuUsed, share, static_cast<unsigned long long>(ticks),
-                    wallUsed > 0 ? ticks / wallUsed : 0.0);
-        std::printf("post to delivery: median %.0f us, 99th percentile %.0f us, max %.0f us\n", median,
-                    p99, sorted.back());
-        EXPECT_GT(ticks, 10u);           // the idle timer keeps running rounds
-        EXPECT_LT(share, 60.0);          // the 1 ms sleep per round bounds the idle load
-        EXPECT_LT(median, 100000.0);     // generous upper bound for loaded machines
+        std::printf("idle: %.1f s, processor %.2f s (%.1f%% of one core), %llu idle ticks (%.0f/s)\n", wallUsed,
+                    cpuUsed, share, static_cast<unsigned long long>(ticks), wallUsed > 0 ? ticks / wallUsed : 0.0);
+        std::printf("post to delivery: median %.0f us, 99th percentile %.0f us, max %.0f us\n", median, p99,
+                    sorted.back());
+        EXPECT_GT(ticks, 10u);        // the idle timer keeps running rounds
+        EXPECT_LT(share, 60.0);       // the 1 ms sleep per round bounds the idle load
+        EXPECT_LT(median, 100000.0);  // generous upper bound for loaded machines
     }
     EXPECT_EQ(GetApplication(), nullptr);
 

@@ -46,16 +46,16 @@ TEST(ColorTable, NamesIgnoreCaseAndMissingNamesAnswerRed) {
 TEST(ColorTable, ColourFileEntriesAndWhereReadingStops) {
     struct Case {
         const char* text;
-        int count;        // colours entered
-        const char* last; // a name that must be present (or "")
+        int count;         // colours entered
+        const char* last;  // a name that must be present (or "")
     };
     const Case cases[] = {
         {"a = 1,2,3\nb = 4,5,6\n", 2, "b"},
         {"a = 1,2,3 b = 4,5,6 c : 7,8,9", 3, "c"},
         {"// comment\na = 1,2,3 /* block */ b = 4,5,6", 2, "b"},
-        {"a = 1,2,3; b = 4,5,6", 1, "a"},         // ";" is read where a name is expected
+        {"a = 1,2,3; b = 4,5,6", 1, "a"},               // ";" is read where a name is expected
         {"a = 1,2,3 Begin = 4,5,6 c = 1,1,1", 1, "a"},  // a keyword is no name
-        {"a = 1,2,3,4 b = 4,5,6", 0, ""},          // four components form a rectangle
+        {"a = 1,2,3,4 b = 4,5,6", 0, ""},               // four components form a rectangle
         {"a = 1,2,3 true = 4,5,6", 1, "a"},
         {"\"q\" = 1,2,3", 0, ""},
         {"a = 7", 0, ""},

@@ -16,8 +16,7 @@ namespace {
 // An undoable operation with a name.
 class TranslatedOperation : public XOperation {
 public:
-    explicit TranslatedOperation(const char* name)
-    {
+    explicit TranslatedOperation(const char* name) {
         SetOperationName(name);
         SetUndoable(true);
     }
@@ -29,8 +28,7 @@ public:
 
 }  // namespace
 
-TEST(CommandsQt, ToggleWidgetShowsAndHides)
-{
+TEST(CommandsQt, ToggleWidgetShowsAndHides) {
     th::test::QtApp();
     auto* window = new QWidget();
     XToggleWidgetCommand toggle(window, "Show Mixer");
@@ -60,22 +58,17 @@ namespace {
 class GermanMenus : public QTranslator {
 public:
     bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* text, const char*, int) const override
-    {
-        if (QString(context) != "MainMenu")
-            return QString();
-        if (QString(text) == "Undo")
-            return QString::fromUtf8("Rückgängig");
-        if (QString(text) == "Move")
-            return QString::fromUtf8("Verschieben");
+    QString translate(const char* context, const char* text, const char*, int) const override {
+        if (QString(context) != "MainMenu") return QString();
+        if (QString(text) == "Undo") return QString::fromUtf8("Rückgängig");
+        if (QString(text) == "Move") return QString::fromUtf8("Verschieben");
         return QString();
     }
 };
 
 }  // namespace
 
-TEST(CommandsQt, UndoMenuLabelsTranslateTheWordAndTheOperationApart)
-{
+TEST(CommandsQt, UndoMenuLabelsTranslateTheWordAndTheOperationApart) {
     th::test::QtApp();
     RegisterUndoCommands();
     GermanMenus german;

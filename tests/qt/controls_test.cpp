@@ -16,7 +16,9 @@
 
 namespace {
 
-XQtApplication& App() { return th::test::FrameworkApp("controls"); }
+XQtApplication& App() {
+    return th::test::FrameworkApp("controls");
+}
 
 XParamDesc IntDesc(const char* name, double min, double max, double def = 0) {
     return th::test::ParamRow(name, kXUnitInteger, min, max, def);

@@ -15,7 +15,9 @@
 
 namespace {
 
-QRgb Rgb(const XColor& c) { return qRgb(c.red, c.green, c.blue); }
+QRgb Rgb(const XColor& c) {
+    return qRgb(c.red, c.green, c.blue);
+}
 
 class FontCounter : public XView {
 public:

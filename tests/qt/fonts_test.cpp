@@ -53,9 +53,15 @@ TEST_F(Fonts, FaceSubstitutionsAreExactAndCaseSensitive) {
         const char* face;
         const char* family;
     } cases[] = {
-        {"geneva", "arial"},         {"espy", "tahoma"},           {"charcoal", "tahoma"},
-        {"lcd", "TarnholtLCD"},      {"arialblack", "arial black"}, {"Geneva", "Geneva"},
-        {"genevax", "genevax"},      {"LCD", "LCD"},               {"courier new", "courier new"},
+        {"geneva", "arial"},
+        {"espy", "tahoma"},
+        {"charcoal", "tahoma"},
+        {"lcd", "TarnholtLCD"},
+        {"arialblack", "arial black"},
+        {"Geneva", "Geneva"},
+        {"genevax", "genevax"},
+        {"LCD", "LCD"},
+        {"courier new", "courier new"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.face);
@@ -140,9 +146,8 @@ TEST_F(ChineseFont, ChineseWeightsAreLighterThanOrdinaryOnes) {
 
 TEST_F(ChineseFont, PreferenceOrEmbeddedSystemDisableIt) {
     InstallSimSun();
-    XFontRegistry::SetPrefIntReader([](const char* name, int32 def) -> int32 {
-        return std::string(name) == "disableChinese" ? 1 : def;
-    });
+    XFontRegistry::SetPrefIntReader(
+        [](const char* name, int32 def) -> int32 { return std::string(name) == "disableChinese" ? 1 : def; });
     EXPECT_EQ(XFontRegistry::GetFont("simsun", 15, false, false, false), Fallback());
     XFontRegistry::SetPrefIntReader(nullptr);
 

@@ -79,8 +79,7 @@ TEST_F(Ports, FillAndFrameRectanglesPixelExact) {
     // Pixels x 10..19 of rows 10 and 14, columns 10 and 19 of rows 10..14.
     for (int y = 5; y < 20; ++y)
         for (int x = 5; x < 25; ++x) {
-            const bool inFrame = x >= 10 && x <= 19 && y >= 10 && y <= 14 &&
-                                 (y == 10 || y == 14 || x == 10 || x == 19);
+            const bool inFrame = x >= 10 && x <= 19 && y >= 10 && y <= 14 && (y == 10 || y == 14 || x == 10 || x == 19);
             EXPECT_EQ(img.pixelColor(x, y), inFrame ? qRed : qWhite) << x << "," << y;
         }
 
@@ -251,8 +250,8 @@ TEST_F(Ports, ArrowsPointWhereAsked) {
     struct Arrow {
         int direction;
         QPoint tip;
-        QPoint base;      // a corner on the base side
-        QPoint notBase;   // the mirror of that corner on the tip side
+        QPoint base;     // a corner on the base side
+        QPoint notBase;  // the mirror of that corner on the tip side
     };
     // Size 7: half-size 3 around (10, 10).
     const Arrow arrows[] = {
@@ -296,7 +295,7 @@ TEST_F(Ports, TextDrawsFromTheTopOfItsLine) {
     auto port = WhitePort(120, 60);
     port->SetForeColor(kBlue);
     port->DrawText(nullptr, 2, 2, "Hello");  // no font: nothing
-    port->DrawText(font, 2, 2, QString());  // no text: nothing
+    port->DrawText(font, 2, 2, QString());   // no text: nothing
     EXPECT_EQ(CountColour(Image(*port), qBlue), 0);
     port->DrawText(font, 4, 20, "HHHH", 2);
     QImage img = Image(*port);

@@ -29,8 +29,8 @@ using th::test::GuiApp;
 namespace {
 
 QSettings& Settings() {
-    static QSettings* settings =
-        new QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tarnholt"), QStringLiteral("GuiTest"));
+    static QSettings* settings = new QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tarnholt"),
+                                               QStringLiteral("GuiTest"));
     settings->sync();
     return *settings;
 }

@@ -64,7 +64,9 @@ public:
     bool tookOffscreen = false;
 };
 
-QRgb Rgb(const XColor& c) { return qRgb(c.red, c.green, c.blue); }
+QRgb Rgb(const XColor& c) {
+    return qRgb(c.red, c.green, c.blue);
+}
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -136,7 +138,7 @@ TEST_F(HostWidget, OnlyTheInvalidatedRegionChanges) {
 
 TEST_F(HostWidget, TwoInvalidationsRepaintTheirUnionOnce) {
     ShowAndPaint();
-    child->InvalidateRect(XRect(0, 0, 5, 5));          // window (10, 10, 15, 15)
+    child->InvalidateRect(XRect(0, 0, 5, 5));  // window (10, 10, 15, 15)
     root->InvalidateRect(XRect(150, 50, 160, 60));
     const XRegion* pending = host->PendingRegion();
     ASSERT_NE(pending, nullptr);
@@ -205,7 +207,7 @@ TEST_F(HostWidget, WithEveryOffscreenPortTakenTheFlushStillPaints) {
     const QImage img = Shot();
     EXPECT_EQ(img.pixel(5, 5), Rgb(kYellow));
     EXPECT_EQ(img.pixel(39, 39), Rgb(kGreen));
-    EXPECT_EQ(img.pixel(45, 45), Rgb(kRed));    // outside the region
+    EXPECT_EQ(img.pixel(45, 45), Rgb(kRed));  // outside the region
     EXPECT_EQ(img.pixel(100, 50), Rgb(kBlue));
     EXPECT_EQ(img.pixel(170, 75), Rgb(kGreen));
 }
@@ -245,7 +247,9 @@ TEST_F(HostWidget, ARegionOfManyRectanglesIsRepaintedWhole) {
 }
 
 uint32 gFakeTick = 1000;
-uint32 FakeTick() { return gFakeTick; }
+uint32 FakeTick() {
+    return gFakeTick;
+}
 
 TEST_F(HostWidget, TheIdleTickFlushesAtMostEvery40Ms) {
     ShowAndPaint();
@@ -312,10 +316,10 @@ TEST_F(HostWidget, AFailingPaintIsLoggedOncePerPaint) {
     CountingView* failing = new CountingView(XRect(160, 10, 190, 40), kYellow);
     failing->throws = true;
     root->AddChild(failing);
-    ShowAndPaint();                               // one failing paint
+    ShowAndPaint();  // one failing paint
     failing->InvalidateRect(XRect(0, 0, 5, 5));
-    host->FlushUpdate();                          // and another
-    EXPECT_EQ(Shot().pixel(30, 30), Rgb(kRed));   // the rest is painted
+    host->FlushUpdate();                         // and another
+    EXPECT_EQ(Shot().pixel(30, 30), Rgb(kRed));  // the rest is painted
     CloseFrameworkLog();
     const std::string text = ReadAll(path).substr(start);
     size_t count = 0;

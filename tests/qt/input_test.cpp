@@ -26,7 +26,9 @@
 
 namespace {
 
-XQtApplication& App() { return th::test::FrameworkApp("input"); }
+XQtApplication& App() {
+    return th::test::FrameworkApp("input");
+}
 
 struct Event {
     char kind;  // 'd' down, 'm' moved, 'u' up, 'k' key, 'g' drag, 'c' cancel

@@ -19,7 +19,9 @@
 
 namespace {
 
-XQtApplication& App() { return th::test::FrameworkApp("menus"); }
+XQtApplication& App() {
+    return th::test::FrameworkApp("menus");
+}
 
 void Dispatch() {
     for (int i = 0; i < 3; ++i) App().DispatchOnce(false);

@@ -20,8 +20,8 @@ std::string Describe(const XRegion& r) {
     if (r.IsEmpty()) return "empty";
     const XRect& b = r.Bounds();
     if (!r.IsBanded())
-        return "rect(" + std::to_string(b.left) + "," + std::to_string(b.top) + "," + std::to_string(b.right) +
-               "," + std::to_string(b.bottom) + ")";
+        return "rect(" + std::to_string(b.left) + "," + std::to_string(b.top) + "," + std::to_string(b.right) + "," +
+               std::to_string(b.bottom) + ")";
     std::string out;
     for (const XRegion::XBand* band = r.FirstBand(); band; band = band->next) {
         if (!out.empty()) out += " ";
@@ -47,13 +47,16 @@ QRegion Pixels(const XRegion& r) {
     r.ForEachRect(
         [](const XRect& rect, void* user) {
             if (rect.right > rect.left && rect.bottom > rect.top)
-                *static_cast<QRegion*>(user) += QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+                *static_cast<QRegion*>(user) +=
+                    QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
         },
         &out);
     return out;
 }
 
-QRect Q(const XRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+QRect Q(const XRect& r) {
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
 
 enum class Op { Union, Difference, Intersection };
 
@@ -76,21 +79,29 @@ TEST(RegionOps, BandStructureTable) {
         {"contained rect", Op::Union, {{0, 0, 30, 30}}, {{10, 10, 20, 20}}, "0:(0,30) 10:(0,30) 20:(0,30) 30:()"},
         {"union into banded", Op::Union, {{0, 0, 10, 10}, {20, 0, 30, 10}}, {{10, 0, 20, 10}}, "0:(0,30) 10:()"},
         {"right half removed", Op::Difference, {{0, 0, 10, 10}}, {{5, 0, 10, 10}}, "0:(0,5) 10:()"},
-        {"hole", Op::Difference, {{0, 0, 30, 30}}, {{10, 10, 20, 20}},
-         "0:(0,30) 10:(0,10,20,30) 20:(0,30) 30:()"},
+        {"hole", Op::Difference, {{0, 0, 30, 30}}, {{10, 10, 20, 20}}, "0:(0,30) 10:(0,10,20,30) 20:(0,30) 30:()"},
         {"bottom removed", Op::Difference, {{0, 0, 10, 10}}, {{0, 5, 10, 10}}, "0:(0,10) 5:()"},
         {"top removed by higher other", Op::Difference, {{0, 10, 10, 20}}, {{0, 0, 10, 15}}, "15:(0,10) 20:()"},
         {"fully covered", Op::Difference, {{0, 0, 10, 10}}, {{-5, -5, 15, 15}}, "empty"},
         {"disjoint difference", Op::Difference, {{0, 0, 10, 10}}, {{20, 20, 30, 30}}, "0:(0,10) 10:()"},
-        {"gap of banded removed", Op::Difference, {{0, 0, 10, 10}, {20, 0, 30, 10}}, {{10, 0, 20, 10}},
+        {"gap of banded removed",
+         Op::Difference,
+         {{0, 0, 10, 10}, {20, 0, 30, 10}},
+         {{10, 0, 20, 10}},
          "0:(0,10,20,30) 10:()"},
         {"plain intersection", Op::Intersection, {{0, 0, 10, 10}}, {{5, 5, 15, 15}}, "rect(5,5,10,10)"},
         {"disjoint intersection", Op::Intersection, {{0, 0, 10, 10}}, {{20, 0, 30, 10}}, "empty"},
         {"touching intersection", Op::Intersection, {{0, 0, 10, 10}}, {{10, 0, 20, 10}}, "empty"},
-        {"banded with rect", Op::Intersection, {{0, 0, 10, 10}, {20, 0, 30, 10}}, {{5, 5, 25, 20}},
+        {"banded with rect",
+         Op::Intersection,
+         {{0, 0, 10, 10}, {20, 0, 30, 10}},
+         {{5, 5, 25, 20}},
          "5:(5,10,20,25) 10:()"},
         {"banded with gap only", Op::Intersection, {{0, 0, 10, 10}, {20, 0, 30, 10}}, {{12, 0, 18, 10}}, "empty"},
-        {"two banded", Op::Intersection, {{0, 0, 10, 10}, {0, 20, 10, 30}}, {{5, 5, 15, 25}, {40, 0, 50, 50}},
+        {"two banded",
+         Op::Intersection,
+         {{0, 0, 10, 10}, {0, 20, 10, 30}},
+         {{5, 5, 15, 25}, {40, 0, 50, 50}},
          "5:(5,10) 10:() 20:(5,10) 25:()"},
     };
     for (const Case& c : cases) {

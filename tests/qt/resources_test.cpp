@@ -46,9 +46,13 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
     out << bytes;
 }
 
-fs::path Host(const std::string& windowsPath) { return platform::ToHostPath(windowsPath); }
+fs::path Host(const std::string& windowsPath) {
+    return platform::ToHostPath(windowsPath);
+}
 
-QRgb Colour(QPixmap* p) { return p ? p->toImage().pixel(1, 1) : 0; }
+QRgb Colour(QPixmap* p) {
+    return p ? p->toImage().pixel(1, 1) : 0;
+}
 
 class Resources : public ::testing::Test {
 protected:

@@ -33,7 +33,8 @@ std::string WindowTemplate(int& views) {
              std::to_string(x + 80) + ",720\nbackcolor:30,30," + std::to_string(30 + s) + "\n\npushparent:\n\n";
         ++views;
         t += "view:text\narraysize:8\narrayheight:24\nframe:2,2,78,22\nname:Send\nlabel:Send %i\n"
-             "style:touchable\nparam:mixer\\ch" + std::to_string(s) + "\\send%d\n\n";
+             "style:touchable\nparam:mixer\\ch" +
+             std::to_string(s) + "\\send%d\n\n";
         t += "view:colorpicker\narraysize:8\narrayheight:24\nframe:2,200,40,222\nname:Colour\n\n";
         t += "view:basic\narraysize:4\narrayheight:30\nframe:2,400,78,428\nresizemask:left,right\n\n";
         views += 20;
@@ -61,8 +62,8 @@ void BM_BuildWindowFromTemplate(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["views"] = views;
-    state.counters["us_per_view"] =
-        benchmark::Counter(double(views) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_view"] = benchmark::Counter(double(views) * double(state.iterations()) / 1e6,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BuildWindowFromTemplate)->Unit(benchmark::kMillisecond);
 

@@ -145,11 +145,13 @@ TEST_F(Templates, WidgetsAreEmbeddedAtTheCurrentOrigin) {
 }
 
 TEST_F(Templates, AddToViewAndApplyTemplateBuildIntoAView) {
-    AddTemplate("Strip.txt", "view:basic\nname:Strip\nframe:0,0,80,200\n\n"
-                             "view:recording\nname:Fader\nframe:10,10,30,190\nparam:mixer\\ch%d\\vol\n");
-    AddTemplate("Mixer.txt", "view:basic\n\n"
-                             "view:basic\nname:Left\nframe:0,0,80,200\naddtoview:Strip.txt\n\n"
-                             "view:basic\nname:Right\nframe:100,0,180,200\n");
+    AddTemplate("Strip.txt",
+                "view:basic\nname:Strip\nframe:0,0,80,200\n\n"
+                "view:recording\nname:Fader\nframe:10,10,30,190\nparam:mixer\\ch%d\\vol\n");
+    AddTemplate("Mixer.txt",
+                "view:basic\n\n"
+                "view:basic\nname:Left\nframe:0,0,80,200\naddtoview:Strip.txt\n\n"
+                "view:basic\nname:Right\nframe:100,0,180,200\n");
     host->ApplyTemplate("Mixer.txt");
     XView* strip = Find("Strip");
     ASSERT_NE(strip, nullptr);
@@ -179,10 +181,11 @@ TEST_F(Templates, AddToViewAndApplyTemplateBuildIntoAView) {
 }
 
 TEST_F(Templates, ArrayLabelsTakeTheIndexOrTheScratchText) {
-    AddTemplate("Array.txt", "view:basic\n\n"
-                             "view:recording\narraysize:3\nframe:0,0,40,20\nname:Ch\nlabel:Ch %i\n\n"
-                             "view:recording\narraysize:2\nscratchstr:Bus\nframe:0,100,40,120\nname:Bus\nlabel:%s out\n\n"
-                             "view:recording\nframe:0,200,40,220\nname:Single\nlabel:100%\n");
+    AddTemplate("Array.txt",
+                "view:basic\n\n"
+                "view:recording\narraysize:3\nframe:0,0,40,20\nname:Ch\nlabel:Ch %i\n\n"
+                "view:recording\narraysize:2\nscratchstr:Bus\nframe:0,100,40,120\nname:Bus\nlabel:%s out\n\n"
+                "view:recording\nframe:0,200,40,220\nname:Single\nlabel:100%\n");
     host->ApplyTemplate("Array.txt");
     std::vector<QString> labels;
     for (XView* v = host->LastView(); v; v = v->PreviousSibling()) labels.push_back(v->Label());
@@ -206,9 +209,10 @@ TEST_F(Templates, AWindowBlockBuildsItsWindowAndTakesTheViewsAfterIt) {
     std::unique_ptr<XView> plain(CreateViewByKeyword("Window"));
     EXPECT_NE(dynamic_cast<XWindow*>(plain.get()), nullptr);
 
-    AddTemplate("Win.txt", "view:basic\n\n"
-                           "view:testwindow\nname:Editor\nframe:10,10,310,210\n\n"
-                           "view:text\nname:Caption\nframe:0,0,100,20\nlabel:Hi\n");
+    AddTemplate("Win.txt",
+                "view:basic\n\n"
+                "view:testwindow\nname:Editor\nframe:10,10,310,210\n\n"
+                "view:text\nname:Caption\nframe:0,0,100,20\nlabel:Hi\n");
     TestWindow::last = nullptr;
     host->ApplyTemplate("Win.txt");
     TestWindow* window = TestWindow::last;

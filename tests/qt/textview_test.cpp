@@ -19,7 +19,9 @@
 
 namespace {
 
-XQtApplication& App() { return th::test::FrameworkApp("textview"); }
+XQtApplication& App() {
+    return th::test::FrameworkApp("textview");
+}
 
 XParamDesc Desc(const char* name, int32 unit, double min, double max) {
     return th::test::ParamRow(name, unit, min, max);

@@ -10,16 +10,14 @@ namespace {
 
 class TwoColourWidget : public QWidget {
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(0, 0, width() / 2, height(), QColor(255, 0, 0));
         p.fillRect(width() / 2, 0, width() - width() / 2, height(), QColor(0, 0, 255));
     }
 };
 
-TEST(QtToolkit, PaintsWidgetOffscreen)
-{
+TEST(QtToolkit, PaintsWidgetOffscreen) {
     th::test::QtApp();
     TwoColourWidget w;
     w.resize(40, 20);

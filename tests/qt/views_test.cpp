@@ -24,7 +24,9 @@ protected:
     void TearDown() override { XView::ResetTemplateDefaults(); }
 };
 
-XMessage Attrs() { return XMessage(0); }
+XMessage Attrs() {
+    return XMessage(0);
+}
 
 std::vector<XView*> ChildOrder(const XView& parent) {
     std::vector<XView*> out;
@@ -142,14 +144,10 @@ TEST_F(Views, ResizeMasksMoveAndStretchChildren) {
         XPoint delta;
         XRect expected;
     } cases[] = {
-        {nullptr, {20, 20}, {10, 10, 30, 30}},
-        {"right", {20, 0}, {30, 10, 50, 30}},
-        {"left,right", {20, 0}, {10, 10, 50, 30}},
-        {"all", {20, 10}, {10, 10, 50, 40}},
-        {"bottom", {0, 10}, {10, 20, 30, 40}},
-        {"top,bottom", {0, 10}, {10, 10, 30, 40}},
-        {"middle,left", {20, 0}, {10, 10, 40, 30}},
-        {"middle,right", {20, 0}, {20, 10, 50, 30}},
+        {nullptr, {20, 20}, {10, 10, 30, 30}},      {"right", {20, 0}, {30, 10, 50, 30}},
+        {"left,right", {20, 0}, {10, 10, 50, 30}},  {"all", {20, 10}, {10, 10, 50, 40}},
+        {"bottom", {0, 10}, {10, 20, 30, 40}},      {"top,bottom", {0, 10}, {10, 10, 30, 40}},
+        {"middle,left", {20, 0}, {10, 10, 40, 30}}, {"middle,right", {20, 0}, {20, 10, 50, 30}},
         {"bogus", {20, 20}, {10, 10, 30, 30}},
     };
     for (const Case& c : cases) {

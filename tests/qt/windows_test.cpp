@@ -41,7 +41,9 @@ XMessage StyleMessage(std::initializer_list<const char*> styles) {
 }
 
 uint32 gFakeTicks = 0;
-uint32 FakeTicks() { return gFakeTicks; }
+uint32 FakeTicks() {
+    return gFakeTicks;
+}
 
 // A window view whose idle updates are counted.
 class CountingWindow : public XWindowBase {
@@ -78,12 +80,18 @@ TEST(PopupWindow, StyleWordsFromEveryFieldCaseIgnoredNothingTrimmed) {
         bool XWindowSwitches::*field;
         bool value;
     } cases[] = {
-        {"noclose", &XWindowSwitches::closable, false},   {"NOZOOM", &XWindowSwitches::zoomable, false},
-        {"toolbar", &XWindowSwitches::toolbar, true},     {"nohsize", &XWindowSwitches::hSizable, false},
-        {"novsize", &XWindowSwitches::vSizable, false},   {"notitle", &XWindowSwitches::titled, false},
-        {"noframe", &XWindowSwitches::framed, false},     {"backmost", &XWindowSwitches::backmost, true},
-        {"fullscreen", &XWindowSwitches::fullScreen, true}, {"centeronparent", &XWindowSwitches::centerOnParent, true},
-        {"dualmonitor", &XWindowSwitches::dualMonitor, true}, {"modal", &XWindowSwitches::modal, true},
+        {"noclose", &XWindowSwitches::closable, false},
+        {"NOZOOM", &XWindowSwitches::zoomable, false},
+        {"toolbar", &XWindowSwitches::toolbar, true},
+        {"nohsize", &XWindowSwitches::hSizable, false},
+        {"novsize", &XWindowSwitches::vSizable, false},
+        {"notitle", &XWindowSwitches::titled, false},
+        {"noframe", &XWindowSwitches::framed, false},
+        {"backmost", &XWindowSwitches::backmost, true},
+        {"fullscreen", &XWindowSwitches::fullScreen, true},
+        {"centeronparent", &XWindowSwitches::centerOnParent, true},
+        {"dualmonitor", &XWindowSwitches::dualMonitor, true},
+        {"modal", &XWindowSwitches::modal, true},
         {"dragdrop", &XWindowSwitches::acceptsDrops, true},
     };
     for (const Case& c : cases) {
@@ -205,7 +213,8 @@ TEST(SplashScreen, DrawsTheMessageInItsColourInsideItsRectangle) {
     int outside = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y) == QColor(230, 230, 250)) (splash.messageRect.contains(x, y) ? inside : outside)++;
+            if (image.pixelColor(x, y) == QColor(230, 230, 250))
+                (splash.messageRect.contains(x, y) ? inside : outside)++;
     EXPECT_GT(inside, 20);
     EXPECT_EQ(outside, 0);
 }

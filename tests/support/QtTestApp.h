@@ -5,8 +5,7 @@
 
 namespace th::test {
 
-inline QApplication& QtApp()
-{
+inline QApplication& QtApp() {
     static int argc = 1;
     static char name[] = "th-test";
     static char* argv[] = {name, nullptr};

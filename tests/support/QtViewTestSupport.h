@@ -14,8 +14,7 @@ namespace th::test {
 
 // The one framework application of a test program, created on first use under the given
 // name (later calls answer the same application whatever name they give).
-inline XQtApplication& FrameworkApp(const char* name)
-{
+inline XQtApplication& FrameworkApp(const char* name) {
     QtApp();
     static XQtApplication* app = [name] {
         XApplication::SetExitPauses(0, 0);
@@ -28,8 +27,7 @@ inline XQtApplication& FrameworkApp(const char* name)
 }
 
 // A host widget of the given size, shown.
-inline XQView* ShowHost(int width, int height)
-{
+inline XQView* ShowHost(int width, int height) {
     auto* host = new XQView();
     host->resize(width, height);
     host->show();
@@ -37,8 +35,7 @@ inline XQView* ShowHost(int width, int height)
 }
 
 // Removes and deletes the host's views, then the host.
-inline void DeleteHost(XQView* host)
-{
+inline void DeleteHost(XQView* host) {
     while (XView* v = host->FirstView()) {
         host->RemoveView(v);
         delete v;

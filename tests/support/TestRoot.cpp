@@ -13,36 +13,35 @@ fs::path g_tempDir;
 std::atomic<int> g_counter{0};
 }  // namespace
 
-void SetTestTempDir(const fs::path& dir) { g_tempDir = dir; }
+void SetTestTempDir(const fs::path& dir) {
+    g_tempDir = dir;
+}
 
-const fs::path& TestTempDir() { return g_tempDir; }
+const fs::path& TestTempDir() {
+    return g_tempDir;
+}
 
-fs::path MakeTempDir(const std::string& stem)
-{
+fs::path MakeTempDir(const std::string& stem) {
     fs::path dir = g_tempDir / (stem + "-" + std::to_string(++g_counter));
     fs::create_directories(dir);
     return dir;
 }
 
-ScopedMachineRoot::ScopedMachineRoot() : path_(MakeTempDir("machine"))
-{
+ScopedMachineRoot::ScopedMachineRoot() : path_(MakeTempDir("machine")) {
     if (const char* old = std::getenv("TARNHOLT_ROOT")) previous_ = old;
     setenv("TARNHOLT_ROOT", path_.c_str(), 1);
 }
 
-ScopedMachineRoot::~ScopedMachineRoot()
-{
+ScopedMachineRoot::~ScopedMachineRoot() {
     setenv("TARNHOLT_ROOT", previous_.c_str(), 1);
 }
 
-fs::path SourceDir()
-{
+fs::path SourceDir() {
     const char* dir = std::getenv("TH_SOURCE_DIR");
     return dir ? fs::path(dir) : fs::current_path();
 }
 
-fs::path BinaryDir()
-{
+fs::path BinaryDir() {
     const char* dir = std::getenv("TH_BINARY_DIR");
     return dir ? fs::path(dir) : fs::current_path();
 }

@@ -9,8 +9,7 @@ namespace th::test {
 
 // Polls done until it answers true. The limit is only an upper bound for a hung test: a
 // loaded machine may need far longer than the work itself.
-inline bool WaitUntil(const std::function<bool()>& done)
-{
+inline bool WaitUntil(const std::function<bool()>& done) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;

@@ -14,8 +14,7 @@ namespace th::test {
 void SetTestTempDir(const std::filesystem::path& dir);
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
 
     namespace fs = std::filesystem;

@@ -63,7 +63,9 @@ public:
 
 // A looper clock the test moves by hand.
 inline uint32 gFakeTick = 1000;
-inline uint32 FakeTick() { return gFakeTick; }
+inline uint32 FakeTick() {
+    return gFakeTick;
+}
 struct FakeClock {
     FakeClock() {
         gFakeTick = 1000;

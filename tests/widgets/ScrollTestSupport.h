@@ -23,14 +23,13 @@ private:
 
 // The eight pictures of the vertical bar's picture look: the arrows at the end and the
 // start, each plain and lit, the track tile, and the nub's top, bottom and middle tile.
-inline const char* const kVerticalBarPictures[8] = {
-    "Widgets\\scrollBars\\vertScroll\\vertScrollBtmArrow.png",
-    "Widgets\\scrollBars\\vertScroll\\vertScrollBtmArrowLit.png",
-    "Widgets\\scrollBars\\vertScroll\\vertScrollTopArrow.png",
-    "Widgets\\scrollBars\\vertScroll\\vertScrollTopArrowLit.png",
-    "Widgets\\scrollBars\\vertScroll\\vertScrollMidTile.png",
-    "Widgets\\scrollBars\\vertScroll\\verScrollNubTop.png",
-    "Widgets\\scrollBars\\vertScroll\\verScrollNubBtm.png",
-    "Widgets\\scrollBars\\vertScroll\\verScrollNubMidTiler.png"};
+inline const char* const kVerticalBarPictures[8] = {"Widgets\\scrollBars\\vertScroll\\vertScrollBtmArrow.png",
+                                                    "Widgets\\scrollBars\\vertScroll\\vertScrollBtmArrowLit.png",
+                                                    "Widgets\\scrollBars\\vertScroll\\vertScrollTopArrow.png",
+                                                    "Widgets\\scrollBars\\vertScroll\\vertScrollTopArrowLit.png",
+                                                    "Widgets\\scrollBars\\vertScroll\\vertScrollMidTile.png",
+                                                    "Widgets\\scrollBars\\vertScroll\\verScrollNubTop.png",
+                                                    "Widgets\\scrollBars\\vertScroll\\verScrollNubBtm.png",
+                                                    "Widgets\\scrollBars\\vertScroll\\verScrollNubMidTiler.png"};
 
 }  // namespace th::test

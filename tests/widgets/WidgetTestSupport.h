@@ -22,7 +22,9 @@
 
 namespace th::test {
 
-inline XQtApplication& WidgetApp() { return FrameworkApp("widgets"); }
+inline XQtApplication& WidgetApp() {
+    return FrameworkApp("widgets");
+}
 
 // Runs dispatch rounds of the application looper until done answers true (30 s at most,
 // only an upper bound for a hung test).

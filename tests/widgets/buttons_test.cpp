@@ -30,7 +30,9 @@ namespace {
 
 constexpr int32 kTestMessage = 0x74737431;  // 'tst1'
 
-XQtApplication& App() { return th::test::FrameworkApp("buttons"); }
+XQtApplication& App() {
+    return th::test::FrameworkApp("buttons");
+}
 
 class Buttons : public ::testing::Test {
 protected:
@@ -562,12 +564,14 @@ TEST_F(Buttons, TemplateAttributesTable) {
              EXPECT_EQ(b->LitColor(), XColor(255, 255, 100, 255));
              EXPECT_EQ(b->DimColor(), XColor(223, 224, 225, 255));
          }},
-        {"format image name", [](XMessage& m) {
+        {"format image name",
+         [](XMessage& m) {
              m.AddString("imagename", "%s%s%s%n%d.png");
              m.AddInt32("currentArrayIndex", 3);
          },
          [](XImageButton* b) { EXPECT_EQ(b->NormalPicture(), nullptr); }},
-        {"array index", [](XMessage& m) {
+        {"array index",
+         [](XMessage& m) {
              m.AddString("imagename", "pic%d.png");
              m.AddInt32("currentArrayIndex", 3);
          },
@@ -575,12 +579,14 @@ TEST_F(Buttons, TemplateAttributesTable) {
              EXPECT_NE(b->NormalPicture(), nullptr);
              EXPECT_EQ(b->Width(), 8);
          }},
-        {"negative array index", [](XMessage& m) {
+        {"negative array index",
+         [](XMessage& m) {
              m.AddString("imagename", "pic%d.png");
              m.AddInt32("currentArrayIndex", -7);
          },
          [](XImageButton* b) { EXPECT_EQ(b->NormalPicture(), nullptr); }},
-        {"empty names", [](XMessage& m) {
+        {"empty names",
+         [](XMessage& m) {
              m.AddString("imagename", "");
              m.AddString("imagename", "");
              m.AddString("litLabel", "");
@@ -590,7 +596,8 @@ TEST_F(Buttons, TemplateAttributesTable) {
              EXPECT_EQ(b->LitPicture(), nullptr);
              EXPECT_TRUE(b->LitLabel().isEmpty());
          }},
-        {"format labels", [](XMessage& m) {
+        {"format labels",
+         [](XMessage& m) {
              m.AddString("label", "%s%s%n");
              m.AddString("litLabel", "%s%n%s");
          },

@@ -31,7 +31,9 @@ protected:
 };
 
 class MarkedView : public XView {};
-XView* MakeMarked() { return new MarkedView(); }
+XView* MakeMarked() {
+    return new MarkedView();
+}
 
 TEST_F(ControlRegistry, KeywordsBuildTheirClassesInAnyLetterCase) {
     struct Case {
@@ -57,14 +59,17 @@ TEST_F(ControlRegistry, KeywordsBuildTheirClassesInAnyLetterCase) {
 // (a plain view only for "basic"); those without a class yet build plain views.
 TEST_F(ControlRegistry, EveryRegisteredKeywordBuildsItsView) {
     const char* table[] = {
-        "checkbox", "button", "switch", "colorpicker", "text", "closebox", "list", "popupmenu", "popupwindow",
-        "pot", "scrollbar", "sizer", "slider", "faderbar", "meterstick", "frame", "fill", "line", "pict",
-        "circle", "edittext", "basic", "spinner", "windowframe", "titlebar", "lcdview", "timeedit",
-        "mastertimeedit", "touchkey", "scrollpane", "matrix", "window", "toggleSwitch", "file browser",
-        "file manager", "filemanager", "PanelContainer", "panel", "xypanner", "surroundpanner",
+        "checkbox",    "button",         "switch",         "colorpicker",  "text",
+        "closebox",    "list",           "popupmenu",      "popupwindow",  "pot",
+        "scrollbar",   "sizer",          "slider",         "faderbar",     "meterstick",
+        "frame",       "fill",           "line",           "pict",         "circle",
+        "edittext",    "basic",          "spinner",        "windowframe",  "titlebar",
+        "lcdview",     "timeedit",       "mastertimeedit", "touchkey",     "scrollpane",
+        "matrix",      "window",         "toggleSwitch",   "file browser", "file manager",
+        "filemanager", "PanelContainer", "panel",          "xypanner",     "surroundpanner",
     };
-    const char* mustExist[] = {"colorpicker", "text", "basic", "window", "lcdview", "popupwindow",
-                               "button", "edittext", "touchkey", "spinner", "timeedit"};
+    const char* mustExist[] = {"colorpicker", "text",     "basic",    "window",  "lcdview", "popupwindow",
+                               "button",      "edittext", "touchkey", "spinner", "timeedit"};
     for (const char* keyword : mustExist) EXPECT_NE(XControlRegistry::Find(keyword), nullptr) << keyword;
     int registered = 0;
     for (const char* keyword : table) {

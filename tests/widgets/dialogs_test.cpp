@@ -29,17 +29,20 @@
 
 namespace {
 
-XQtApplication& App() { return th::test::FrameworkApp("dialogs"); }
+XQtApplication& App() {
+    return th::test::FrameworkApp("dialogs");
+}
 
 void AddTemplate(const char* name, const std::string& text) {
     XResourceManager::Global().AddPackedTemplate(name, text.data(), int(text.size()));
 }
 
-const std::string kHead = "view:basic\nframe:0,0,300,120\n\n"
-                          "view:text\nname:Title\nframe:0,0,300,20\n\n"
-                          "view:text\nname:DialogText\nframe:0,20,300,60\n\n"
-                          "view:text\nname:closeBox\nframe:280,0,300,20\nmessage:10000006\n\n"
-                          "view:text\nname:OKButton\nframe:10,90,90,110\n\n";
+const std::string kHead =
+    "view:basic\nframe:0,0,300,120\n\n"
+    "view:text\nname:Title\nframe:0,0,300,20\n\n"
+    "view:text\nname:DialogText\nframe:0,20,300,60\n\n"
+    "view:text\nname:closeBox\nframe:280,0,300,20\nmessage:10000006\n\n"
+    "view:text\nname:OKButton\nframe:10,90,90,110\n\n";
 const std::string kCancel = "view:text\nname:CancelButton\nframe:100,90,180,110\n\n";
 const std::string kField = "view:edittext\nname:TextField\nframe:10,60,290,80\n\n";
 

@@ -158,8 +158,8 @@ TEST_F(FaderBars, NubSitsAtTheBarsEnd) {
         bool vertical;
         XRect nub;
     } cases[] = {
-        {"", true, XRect(0, 67, 20, 73)},           // bar end at 100 - 30
-        {"inverted", true, XRect(0, 27, 20, 33)},   // bar end at 30
+        {"", true, XRect(0, 67, 20, 73)},          // bar end at 100 - 30
+        {"inverted", true, XRect(0, 27, 20, 33)},  // bar end at 30
         {"", false, XRect(27, 0, 33, 20)},
         {"inverted", false, XRect(67, 0, 73, 20)},
     };

@@ -97,12 +97,12 @@ TEST_F(ImageBars, TheNubShowsTheFirstTargetsRange) {
         double start, end, total;
         XRect nub;
     } cases[] = {
-        {250, 350, 1000, XRect(50, 0, 74, 20)},   // 100 x 200 / 1000 = 20, raised to 24
-        {0, 1000, 1000, XRect(0, 0, 200, 20)},    // the whole range: the whole track
-        {0, 2000, 1000, XRect(0, 0, 200, 20)},    // more than the total: still the track
+        {250, 350, 1000, XRect(50, 0, 74, 20)},     // 100 x 200 / 1000 = 20, raised to 24
+        {0, 1000, 1000, XRect(0, 0, 200, 20)},      // the whole range: the whole track
+        {0, 2000, 1000, XRect(0, 0, 200, 20)},      // more than the total: still the track
         {990, 1000, 1000, XRect(176, 0, 200, 20)},  // held at the track's end
-        {500, 500, 0, XRect(0, 0, 200, 20)},      // empty range, no total
-        {-50, 50, 1000, XRect(0, 0, 24, 20)},     // before the start
+        {500, 500, 0, XRect(0, 0, 200, 20)},        // empty range, no total
+        {-50, 50, 1000, XRect(0, 0, 24, 20)},       // before the start
     };
     for (const auto& c : cases) {
         XImageScrollBar* bar = Make(XRect(0, 0, 200, 20), true, false);
@@ -270,13 +270,13 @@ TEST_F(ImageBars, ThePlainLookInPixels) {
     EXPECT_EQ(nub, XRect(20, 0, 52, 20));
     const QImage image = Shown();
     const QColor dark(150, 150, 150), back(200, 200, 200), black(0, 0, 0), light(250, 250, 250);
-    EXPECT_TRUE(SameColor(At(image, 20 + 36, 30), back));         // the nub's face
-    EXPECT_TRUE(SameColor(At(image, 20 + 20, 30), black));        // its outline
-    EXPECT_TRUE(SameColor(At(image, 20 + 30, 21), light));        // its highlight
-    EXPECT_TRUE(SameColor(At(image, 20 + 120, 30), dark));        // the track
-    EXPECT_TRUE(SameColor(At(image, 20 + 10, 30), black));        // the start arrow's triangle
-    EXPECT_TRUE(SameColor(At(image, 20 + 190, 30), black));       // the end arrow's triangle
-    EXPECT_TRUE(SameColor(At(image, 20, 25), dark));              // the arrow's bevel
+    EXPECT_TRUE(SameColor(At(image, 20 + 36, 30), back));    // the nub's face
+    EXPECT_TRUE(SameColor(At(image, 20 + 20, 30), black));   // its outline
+    EXPECT_TRUE(SameColor(At(image, 20 + 30, 21), light));   // its highlight
+    EXPECT_TRUE(SameColor(At(image, 20 + 120, 30), dark));   // the track
+    EXPECT_TRUE(SameColor(At(image, 20 + 10, 30), black));   // the start arrow's triangle
+    EXPECT_TRUE(SameColor(At(image, 20 + 190, 30), black));  // the end arrow's triangle
+    EXPECT_TRUE(SameColor(At(image, 20, 25), dark));         // the arrow's bevel
 
     // A target with an overview: the nub goes on at half opacity over it.
     t.overview = true;
@@ -288,8 +288,8 @@ TEST_F(ImageBars, ThePlainLookInPixels) {
 
 TEST_F(ImageBars, ThePictureLookNeedsAllEightPictures) {
     const auto& names = th::test::kVerticalBarPictures;
-    const QColor colours[] = {QColor(0, 0, 255), QColor(0, 255, 255), QColor(0, 255, 0), QColor(255, 255, 0),
-                              QColor(60, 60, 60), QColor(255, 0, 0), QColor(255, 0, 255), QColor(120, 0, 0)};
+    const QColor colours[] = {QColor(0, 0, 255),  QColor(0, 255, 255), QColor(0, 255, 0),   QColor(255, 255, 0),
+                              QColor(60, 60, 60), QColor(255, 0, 0),   QColor(255, 0, 255), QColor(120, 0, 0)};
     // Seven pictures: the plain look, arrows only because "buttons" was given.
     for (int i = 0; i < 7; ++i) th::test::AddPicture(names[i], 16, 16, colours[i]);
     XImageScrollBar* plain = Make(XRect(0, 0, 20, 200), false, false, true);
@@ -304,16 +304,16 @@ TEST_F(ImageBars, ThePictureLookNeedsAllEightPictures) {
     for (int i = 0; i < 8; ++i) th::test::AddPicture(names[i], i >= 5 ? 12 : 16, i >= 5 ? 6 : 16, colours[i]);
     XImageScrollBar* skin = Make(XRect(100, 0, 130, 200), false, false, true);
     ASSERT_TRUE(skin->UsesImages());
-    EXPECT_TRUE(skin->HasButtons());                       // pictures bring their arrows
-    EXPECT_EQ(skin->Frame(), XRect(100, 0, 116, 200));     // the arrow picture's width
+    EXPECT_TRUE(skin->HasButtons());                    // pictures bring their arrows
+    EXPECT_EQ(skin->Frame(), XRect(100, 0, 116, 200));  // the arrow picture's width
     FakeTarget t(0, 100, 200);
     skin->AddTarget(&t);
     EXPECT_EQ(skin->TrackRect(), XRect(0, 16, 16, 184));
     const XRect nub = skin->NubRect();  // 16..100
     QImage image = Shown();
-    EXPECT_TRUE(SameColor(At(image, 108, 190), colours[0]));        // end arrow
-    EXPECT_TRUE(SameColor(At(image, 108, 8), colours[2]));          // start arrow
-    EXPECT_TRUE(SameColor(At(image, 108, 150), colours[4]));        // the track tile
+    EXPECT_TRUE(SameColor(At(image, 108, 190), colours[0]));             // end arrow
+    EXPECT_TRUE(SameColor(At(image, 108, 8), colours[2]));               // start arrow
+    EXPECT_TRUE(SameColor(At(image, 108, 150), colours[4]));             // the track tile
     EXPECT_TRUE(SameColor(At(image, 108, nub.top + 2), colours[5]));     // nub start cap
     EXPECT_TRUE(SameColor(At(image, 108, nub.bottom - 2), colours[6]));  // nub end cap
     EXPECT_TRUE(SameColor(At(image, 108, (nub.top + nub.bottom) / 2), colours[7]));

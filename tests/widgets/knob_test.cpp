@@ -214,7 +214,7 @@ TEST_F(Knobs, DrawsTheDiscAndThePointer) {
     turn.SetValue(5, true);  // 180: pointing up
     QImage image = HostImage(host);
     const QColor blue(0, 0, 250);
-    EXPECT_EQ(image.pixelColor(30, 30).rgb(), blue.rgb());  // the disc's face
+    EXPECT_EQ(image.pixelColor(30, 30).rgb(), blue.rgb());           // the disc's face
     EXPECT_EQ(image.pixelColor(0, 0).rgb(), QColor(0, 0, 0).rgb());  // outside the disc
     // The line in the configured fore colour on the face: where the face is blue too, the
     // line is checked by its absence in the lower half.

@@ -28,7 +28,9 @@ const XColor kBack(0, 0, 0, 255);
 const XColor kFore(0, 255, 0, 255);
 const XColor kLit(255, 0, 0, 255);
 
-XQtApplication& App() { return th::test::FrameworkApp("lcdgrid"); }
+XQtApplication& App() {
+    return th::test::FrameworkApp("lcdgrid");
+}
 
 // Runs dispatch rounds of the application looper until done answers true. The limit is
 // only an upper bound for a hung test: a loaded machine may need far more than the pulses'
@@ -77,7 +79,9 @@ XRect CellRect(const XLCDView& lcd, unsigned col, unsigned row) {
     return XRect(left, lcd.RowTop(row), left + static_cast<int32>(lcd.textWidth), lcd.RowTop(row) + lcd.CellHeight());
 }
 
-QImage GridImage(const XLCDView& lcd) { return lcd.OffscreenPort()->Pixmap()->toImage(); }
+QImage GridImage(const XLCDView& lcd) {
+    return lcd.OffscreenPort()->Pixmap()->toImage();
+}
 
 XMessage TextMessage(const char* text, int32 row, int32 col) {
     XMessage m(kXMsgLCDText);
@@ -94,9 +98,7 @@ protected:
         XView::ResetTemplateDefaults();
         host = th::test::ShowHost(600, 200);
     }
-    void TearDown() override {
-        th::test::DeleteHost(host);
-    }
+    void TearDown() override { th::test::DeleteHost(host); }
     XLCDView* Attach(XLCDView* lcd) {
         host->AddView(lcd);
         return lcd;
@@ -260,7 +262,9 @@ TEST_F(LcdGrid, WrittenFieldsBrightenAndDimAfterTheirTimeout) {
 }
 
 uint32 gFakeTick = 1000;
-uint32 FakeTick() { return gFakeTick; }
+uint32 FakeTick() {
+    return gFakeTick;
+}
 
 // The looper's pulses run on a fake clock for the life of the guard.
 struct FakeClock {
@@ -431,12 +435,14 @@ TEST_F(LcdGrid, RunsDrawTheSamePixelsAsCharacterByCharacter) {
     };
     const Step steps[] = {
         {"text across fields", [](XLCDView* v) { v->PutText("Track 1 Volume -12.5dB", 0, 3); }},
-        {"every printable character", [&](XLCDView* v) {
+        {"every printable character",
+         [&](XLCDView* v) {
              v->PutText(printable.c_str(), 0, 0);
              v->PutText(printable.c_str() + 56, 1, 0);
          }},
         {"short row text", [](XLCDView* v) { v->SetRowText("Wg_|MW", 1); }},
-        {"single characters", [](XLCDView* v) {
+        {"single characters",
+         [](XLCDView* v) {
              XMessage ch(kXMsgLCDChar);
              ch.AddData("lcd_char", kXTypeInt8, "W", 1);
              ch.AddInt32("col", 20);
@@ -444,12 +450,14 @@ TEST_F(LcdGrid, RunsDrawTheSamePixelsAsCharacterByCharacter) {
              v->MessageReceived(&ch);
              v->PutChar('_', 21, 0, true, false);
          }},
-        {"fields dim", [](XLCDView* v) {
+        {"fields dim",
+         [](XLCDView* v) {
              for (unsigned f = 0; f < 16; ++f) v->HandlePulse(kLCDLitPulse + int32(f));
          }},
         {"cleared row", [](XLCDView* v) { v->ClearRow(0); }},
         {"text into a lit field", [](XLCDView* v) { v->PutText("@#%&", 1, 30); }},
-        {"column change", [](XLCDView* v) {
+        {"column change",
+         [](XLCDView* v) {
              XMessage cols(kXMsgLCDCols);
              cols.AddInt32("numLCDCols", 40);
              v->MessageReceived(&cols);

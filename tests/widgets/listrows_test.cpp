@@ -182,7 +182,7 @@ TEST_F(ListRowCells, TextCellsTakeTheSelectionColoursWhenSelected) {
     const QImage image = Shown();
     EXPECT_TRUE(SameColor(At(image, 100, 20), QColor(255, 255, 255)));
     EXPECT_TRUE(SameColor(At(image, 100, 45), QColor(172, 156, 87)));
-    EXPECT_TRUE(Any(image, XRect(15, 10, 60, 30), QColor(0, 0, 0)));  // the text in black
+    EXPECT_TRUE(Any(image, XRect(15, 10, 60, 30), QColor(0, 0, 0)));   // the text in black
     EXPECT_FALSE(Any(image, XRect(10, 10, 14, 30), QColor(0, 0, 0)));  // 5 pixels of margin
     // The divider along the selected cell's bottom row of pixels.
     EXPECT_TRUE(SameColor(At(image, 100, 59), QColor(0, 0, 0)));

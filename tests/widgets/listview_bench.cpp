@@ -52,8 +52,7 @@ struct Fixture {
         return list;
     }
     void Drain() {
-        for (int i = 0; i < 100000 && app->XLooper::DispatchOnce(false); ++i) {
-        }
+        for (int i = 0; i < 100000 && app->XLooper::DispatchOnce(false); ++i) {}
     }
 
     XQtApplication* app = nullptr;

@@ -37,8 +37,12 @@ public:
     bool control = false;
 };
 FakeKeys gKeys;
-void SetShiftDown(bool on) { gKeys.shift = on; }
-void SetControlDown(bool on) { gKeys.control = on; }
+void SetShiftDown(bool on) {
+    gKeys.shift = on;
+}
+void SetControlDown(bool on) {
+    gKeys.control = on;
+}
 
 // Records the list's messages.
 class Recorder : public XHandler {
@@ -184,9 +188,8 @@ TEST_F(ListViews, MouseSelectionAndMessages) {
     QSignalSpy dbl(list, &XListView::DoubleClicked);
     recorder.got.clear();
     EXPECT_TRUE(list->DoubleClickAt(XPoint(5, 3 * 15 + 2), 1));
-    ASSERT_TRUE(th::test::DispatchUntil([&] {
-        return !recorder.got.empty() && recorder.got.back().what == kXMsgListDoubleClick;
-    }));
+    ASSERT_TRUE(th::test::DispatchUntil(
+        [&] { return !recorder.got.empty() && recorder.got.back().what == kXMsgListDoubleClick; }));
     EXPECT_EQ(recorder.got.back().a, 3);
     EXPECT_EQ(recorder.got.back().b, 1);
     ASSERT_EQ(dbl.count(), 1);

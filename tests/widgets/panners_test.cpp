@@ -173,7 +173,7 @@ TEST_F(Panners, SurroundLayoutsAndLitIcons) {
     EXPECT_TRUE(s->IsBusLit(1, 1));
     EXPECT_FALSE(s->IsBusLit(9, 1));
     const QImage image = HostImage(host);
-    EXPECT_EQ(CountColor(image, XRect(5, 5, 15, 15), QColor(60, 60, 60)), 100);   // bus 0 dim
+    EXPECT_EQ(CountColor(image, XRect(5, 5, 15, 15), QColor(60, 60, 60)), 100);    // bus 0 dim
     EXPECT_EQ(CountColor(image, XRect(85, 5, 95, 15), QColor(250, 250, 0)), 100);  // bus 1 lit
 }
 

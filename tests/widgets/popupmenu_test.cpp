@@ -208,8 +208,8 @@ TEST_F(PopupMenus, PlainAndFancyLooks) {
     background->AddChild(plain);
     background->AddChild(fancy);
     QImage image = Shown();
-    EXPECT_TRUE(SameColor(At(image, 10, 10), QColor(0, 0, 0)));       // the frame in the fore colour
-    EXPECT_TRUE(SameColor(At(image, 50, 38), QColor(0, 255, 0)));     // the body
+    EXPECT_TRUE(SameColor(At(image, 10, 10), QColor(0, 0, 0)));    // the frame in the fore colour
+    EXPECT_TRUE(SameColor(At(image, 50, 38), QColor(0, 255, 0)));  // the body
     // The down arrow, centred at (85, 15) of the control: its size is the font height - 6.
     EXPECT_TRUE(SameColor(At(image, 95, 24), QColor(0, 0, 0)));
     EXPECT_TRUE(SameColor(At(image, 12, 37), QColor(0, 255, 0)));

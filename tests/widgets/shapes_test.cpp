@@ -54,7 +54,7 @@ TEST_F(Shapes, FillsArePlainOrSunkenByTheExactWord) {
         background->AddChild(fill);
         const QImage image = Shown();
         EXPECT_TRUE(SameColor(At(image, 70, 50), kRed)) << c.effect;  // the inside
-        EXPECT_TRUE(SameColor(At(image, 19, 50), kGrey));                // outside the frame
+        EXPECT_TRUE(SameColor(At(image, 19, 50), kGrey));             // outside the frame
         // The bevel's outer edge is drawn in the back colour (blue), a plain fill is red.
         EXPECT_EQ(SameColor(At(image, 20, 50), kBlue), c.sunken) << c.effect;
         EXPECT_EQ(SameColor(At(image, 20, 50), kRed), !c.sunken) << c.effect;
@@ -176,11 +176,11 @@ TEST_F(Pictures, NamesWithANumberAndNumberedSets) {
         int32 index;  // -2: no "currentArrayIndex"
         int width;    // of the picture found, 0 for none
     } cases[] = {
-        {"test\\frame%d.png", 3, 12},    // the number in place of %d
-        {"test\\frame%d.png", -2, 5},    // looked up unchanged
-        {"test\\frame%d.png", -1, 5},    // a negative number counts as absent
-        {"test\\frame%d.png", 7, 0},     // no such picture
-        {"test\\%s%s%n%d.png", 3, 0},    // template text is never a format
+        {"test\\frame%d.png", 3, 12},  // the number in place of %d
+        {"test\\frame%d.png", -2, 5},  // looked up unchanged
+        {"test\\frame%d.png", -1, 5},  // a negative number counts as absent
+        {"test\\frame%d.png", 7, 0},   // no such picture
+        {"test\\%s%s%n%d.png", 3, 0},  // template text is never a format
         {"test\\red.png", 3, 10},
     };
     for (const Case& c : cases) {
@@ -305,7 +305,9 @@ TEST_F(Shapes, BadTemplateValuesKeepDefaults) {
         int32 lineWidth;
         int32 frameWidth;
     } cases[] = {
-        {"neg", -5, 4, 1, 1}, {"zero", 0, 0, 1, 1}, {"huge", INT_MAX, 32767, INT_MAX, INT_MAX},
+        {"neg", -5, 4, 1, 1},
+        {"zero", 0, 0, 1, 1},
+        {"huge", INT_MAX, 32767, INT_MAX, INT_MAX},
     };
     for (const Case& c : cases) {
         XMessage m = Attrs(XRect(10, 10, 60, 40), XColor(255, 0, 0, 255));

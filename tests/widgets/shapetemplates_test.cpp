@@ -99,12 +99,12 @@ TEST_F(ShapeTemplates, KeywordsBuildTheViewsTheTemplateDescribes) {
 
     host->FlushUpdate();
     const QImage image = host->WidgetPort()->Pixmap()->toImage();
-    EXPECT_TRUE(SameColor(image.pixelColor(11, 35), QColor(255, 0, 0)));    // the frame's edge
-    EXPECT_TRUE(SameColor(image.pixelColor(35, 35), QColor(0, 0, 255)));    // its inside
-    EXPECT_TRUE(SameColor(image.pixelColor(60, 150), QColor(0, 255, 0)));   // the line
+    EXPECT_TRUE(SameColor(image.pixelColor(11, 35), QColor(255, 0, 0)));     // the frame's edge
+    EXPECT_TRUE(SameColor(image.pixelColor(35, 35), QColor(0, 0, 255)));     // its inside
+    EXPECT_TRUE(SameColor(image.pixelColor(60, 150), QColor(0, 255, 0)));    // the line
     EXPECT_TRUE(SameColor(image.pixelColor(25, 203), QColor(255, 255, 0)));  // the third dot
-    EXPECT_TRUE(SameColor(image.pixelColor(150, 50), QColor(255, 0, 0)));   // the pane's frame
-    EXPECT_TRUE(SameColor(image.pixelColor(200, 50), QColor(0, 255, 0)));   // the block in it
+    EXPECT_TRUE(SameColor(image.pixelColor(150, 50), QColor(255, 0, 0)));    // the pane's frame
+    EXPECT_TRUE(SameColor(image.pixelColor(200, 50), QColor(0, 255, 0)));    // the block in it
     EXPECT_TRUE(SameColor(image.pixelColor(380, 280), QColor(128, 128, 128)));
 
     // The bar scrolls its target.

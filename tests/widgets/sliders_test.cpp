@@ -22,7 +22,9 @@ using th::test::HostImage;
 
 namespace {
 
-XQtApplication& App() { return th::test::WidgetApp(); }
+XQtApplication& App() {
+    return th::test::WidgetApp();
+}
 
 class Sliders : public ::testing::Test {
 protected:
@@ -175,9 +177,9 @@ TEST_F(Sliders, ArrowKeysStepAtLeastOneParameterStep) {
         bool shift;
         double expected;
     } cases[] = {
-        {11, false, 1.0},      // trunc(11 / 100) is 0: still one step
+        {11, false, 1.0},  // trunc(11 / 100) is 0: still one step
         {11, true, 1.0},
-        {1000, false, 10.0},   // trunc(1000 / 100)
+        {1000, false, 10.0},  // trunc(1000 / 100)
         {1000, true, 1.0},
     };
     for (const Case& c : cases) {

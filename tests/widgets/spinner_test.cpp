@@ -25,7 +25,9 @@ using th::test::Recorder;
 
 namespace {
 
-XQtApplication& App() { return th::test::FrameworkApp("spinner"); }
+XQtApplication& App() {
+    return th::test::FrameworkApp("spinner");
+}
 
 void AddSpinnerPictures(bool all) {
     AddPicture("Widgets\\plusMinusBox\\plusMinusBoxLeft.png", 16, 30, Qt::blue);
@@ -211,17 +213,20 @@ TEST_F(Spinners, TemplateAttributesTable) {
     };
     const Case cases[] = {
         {"defaults", [](XMessage&) {}, 12, 2},
-        {"given", [](XMessage& m) {
+        {"given",
+         [](XMessage& m) {
              m.AddInt32("buttonwidth", 20);
              m.AddInt32("separatorwidth", 0);
          },
          20, 0},
-        {"negative", [](XMessage& m) {
+        {"negative",
+         [](XMessage& m) {
              m.AddInt32("buttonwidth", -30);
              m.AddInt32("separatorwidth", -1);
          },
          12, 2},
-        {"too wide", [](XMessage& m) {
+        {"too wide",
+         [](XMessage& m) {
              m.AddInt32("buttonwidth", 5000);
              m.AddInt32("separatorwidth", 2000000000);
          },

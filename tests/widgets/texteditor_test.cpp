@@ -22,7 +22,9 @@ namespace {
 const XColor kBack(255, 255, 255, 255);
 const XColor kFore(0, 0, 0, 255);
 
-XQtApplication& App() { return th::test::FrameworkApp("texteditor"); }
+XQtApplication& App() {
+    return th::test::FrameworkApp("texteditor");
+}
 
 class TextEditor : public ::testing::Test {
 protected:
@@ -514,7 +516,8 @@ TEST_F(TextEditor, TemplateAttributesTable) {
              EXPECT_EQ(e->EditBox()->HighlightForeColor(), kBack);
              EXPECT_EQ(e->EditBox()->HighlightBackColor(), kFore);
          }},
-        {"empty text and style", [](XMessage& m) {
+        {"empty text and style",
+         [](XMessage& m) {
              m.AddString("text", "");
              m.AddString("style", "");
              m.AddString("style", " , ,,");

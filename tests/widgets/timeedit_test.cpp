@@ -22,7 +22,9 @@ using th::test::Recorder;
 
 namespace {
 
-XQtApplication& App() { return th::test::FrameworkApp("timeedit"); }
+XQtApplication& App() {
+    return th::test::FrameworkApp("timeedit");
+}
 
 double SamplePos(const XMessage* m) {
     const void* data = nullptr;
@@ -193,9 +195,9 @@ TEST_F(TimeEdits, TextBoxIsCentredAndDrawnInsideTheFrame) {
     EXPECT_FALSE(plain->DrawsFrame());
     EXPECT_EQ(CountColor(HostImage(host), XRect(10, 50, 210, 51), QColor(0, 255, 0)), 0);
     // The text shows inside the centred box only.
-    EXPECT_GT(th::test::CountWhere(HostImage(host), XRect(10, 50, 210, 70),
-                                   [](const QColor& c) { return c.green() > 100; }),
-              10);
+    EXPECT_GT(
+        th::test::CountWhere(HostImage(host), XRect(10, 50, 210, 70), [](const QColor& c) { return c.green() > 100; }),
+        10);
 }
 
 TEST_F(TimeEdits, MasterTimeEditAnnouncesItsPosition) {

@@ -19,7 +19,9 @@ namespace {
 
 constexpr int32 kKeyMessage = 0x6B657931;  // 'key1'
 
-XQtApplication& App() { return th::test::FrameworkApp("touchkey"); }
+XQtApplication& App() {
+    return th::test::FrameworkApp("touchkey");
+}
 
 class TouchKeys : public ::testing::Test {
 protected:

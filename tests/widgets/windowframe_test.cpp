@@ -18,11 +18,12 @@ namespace {
 
 // Text pixels: antialiased white text is rarely pure white.
 int Bright(const QImage& image, const XRect& r) {
-    return th::test::CountWhere(image, r, [](const QColor& c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; });
+    return th::test::CountWhere(image, r,
+                                [](const QColor& c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; });
 }
 
-const char* const kPieces[8] = {"windowBgTopLeft", "windowBgTopRight", "windowBgTopTile", "windowBgBtmLeft",
-                                "windowBgBtmRight", "windowBgBtmTile", "windowBgLeftTile", "windowBgRightTile"};
+const char* const kPieces[8] = {"windowBgTopLeft",  "windowBgTopRight", "windowBgTopTile",  "windowBgBtmLeft",
+                                "windowBgBtmRight", "windowBgBtmTile",  "windowBgLeftTile", "windowBgRightTile"};
 
 class WindowFrames : public ::testing::Test {
 protected:
@@ -87,9 +88,9 @@ TEST_F(WindowFrames, MissingPieceLeavesOnlyTheBackground) {
 TEST_F(WindowFrames, PlainFrameWithoutASkin) {
     Make(XRect(0, 0, 200, 100));
     const QImage image = HostImage(host);
-    EXPECT_EQ(image.pixelColor(1, 50).rgb(), QColor(150, 0, 0).rgb());   // the border
-    EXPECT_EQ(image.pixelColor(100, 80).rgb(), QColor(100, 0, 0).rgb()); // the panel
-    EXPECT_GT(Bright(image, XRect(0, 0, 200, 30)), 5);  // the title
+    EXPECT_EQ(image.pixelColor(1, 50).rgb(), QColor(150, 0, 0).rgb());    // the border
+    EXPECT_EQ(image.pixelColor(100, 80).rgb(), QColor(100, 0, 0).rgb());  // the panel
+    EXPECT_GT(Bright(image, XRect(0, 0, 200, 30)), 5);                    // the title
 }
 
 TEST_F(WindowFrames, PiecesSetBeforeAttachmentAreKept) {

@@ -58,10 +58,11 @@ struct Step {
 
 std::atomic<bool> g_stop{false};
 
-void OnSignal(int) { g_stop = true; }
+void OnSignal(int) {
+    g_stop = true;
+}
 
-bool ParseInt(const std::string& s, int lo, int hi, int* out)
-{
+bool ParseInt(const std::string& s, int lo, int hi, int* out) {
     char* end = nullptr;
     const long v = std::strtol(s.c_str(), &end, 10);
     if (s.empty() || *end || v < lo || v > hi) return false;
@@ -69,18 +70,20 @@ bool ParseInt(const std::string& s, int lo, int hi, int* out)
     return true;
 }
 
-bool ParseProtocol(const std::string& s, int* out)
-{
-    if (s == "zone") *out = 1;
-    else if (s == "panel") *out = 0;
-    else if (s == "auto") *out = -1;
-    else return false;
+bool ParseProtocol(const std::string& s, int* out) {
+    if (s == "zone")
+        *out = 1;
+    else if (s == "panel")
+        *out = 0;
+    else if (s == "auto")
+        *out = -1;
+    else
+        return false;
     return true;
 }
 
 // "U:R:C:TEXT" (the text may hold further colons).
-bool ParseTextArg(const std::string& arg, Step* step)
-{
+bool ParseTextArg(const std::string& arg, Step* step) {
     size_t a = arg.find(':'), b = a == std::string::npos ? a : arg.find(':', a + 1),
            c = b == std::string::npos ? b : arg.find(':', b + 1);
     if (c == std::string::npos) return false;
@@ -90,8 +93,7 @@ bool ParseTextArg(const std::string& arg, Step* step)
            ParseInt(arg.substr(b + 1, c - b - 1), 0, 111, &step->col);
 }
 
-bool LoadScenario(const std::string& path, std::vector<Step>* steps)
-{
+bool LoadScenario(const std::string& path, std::vector<Step>* steps) {
     std::ifstream in(path);
     if (!in) {
         std::fprintf(stderr, "surface-sim: cannot read %s\n", path.c_str());
@@ -142,10 +144,11 @@ public:
     void Feed(const uint8* data, size_t length) { parser_.Feed(data, length, 0); }
 
     void MidiShortMessage(uint32, uint32) override {}
-    void MidiSysExData(const uint8* data, size_t length, bool last, uint32) override
-    {
-        if (message_.size() + length <= kMaxMessage) message_.insert(message_.end(), data, data + length);
-        else overflow_ = true;
+    void MidiSysExData(const uint8* data, size_t length, bool last, uint32) override {
+        if (message_.size() + length <= kMaxMessage)
+            message_.insert(message_.end(), data, data + length);
+        else
+            overflow_ = true;
         if (!last) return;
         if (!overflow_ && surfacesim::IsModeQuery(message_.data(), message_.size())) onQuery_(id_);
         message_.clear();
@@ -163,8 +166,7 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::string name = "USB Audio Device [6]";
     int mode = 2;
     int protocol = -1;
@@ -263,12 +265,15 @@ int main(int argc, char** argv)
         },
         [&](int id, bool connected) {
             std::lock_guard<std::mutex> lock(connectionsMutex);
-            if (connected) connections[id] = std::make_unique<Connection>(id, onQuery);
-            else connections.erase(id);
+            if (connected)
+                connections[id] = std::make_unique<Connection>(id, onQuery);
+            else
+                connections.erase(id);
         },
         &error);
     if (!server) {
-        std::fprintf(stderr, "surface-sim: cannot serve \"%s\": %s\n", name.c_str(), platform::MidiErrorText(error).c_str());
+        std::fprintf(stderr, "surface-sim: cannot serve \"%s\": %s\n", name.c_str(),
+                     platform::MidiErrorText(error).c_str());
         return 1;
     }
     {
@@ -301,16 +306,16 @@ int main(int argc, char** argv)
         for (const Step& step : steps) {
             if (g_stop) break;
             switch (step.kind) {
-            case Step::kText: {
-                const bool zone = proto == 1 || (proto == -1 && currentMode == 1);
-                sendUnit(step.unit, zone ? surfacesim::ZoneText(step.col, step.text)
-                                         : surfacesim::PanelText(step.row, step.col, step.text));
-                break;
-            }
-            case Step::kClear: sendUnit(step.unit, surfacesim::PanelClear()); break;
-            case Step::kWait: sleepMs(step.value); break;
-            case Step::kMode: currentMode = step.value; break;
-            case Step::kProtocol: proto = step.value; break;
+                case Step::kText: {
+                    const bool zone = proto == 1 || (proto == -1 && currentMode == 1);
+                    sendUnit(step.unit, zone ? surfacesim::ZoneText(step.col, step.text)
+                                             : surfacesim::PanelText(step.row, step.col, step.text));
+                    break;
+                }
+                case Step::kClear: sendUnit(step.unit, surfacesim::PanelClear()); break;
+                case Step::kWait: sleepMs(step.value); break;
+                case Step::kMode: currentMode = step.value; break;
+                case Step::kProtocol: proto = step.value; break;
             }
             sleepMs(interval);
         }

@@ -15,33 +15,27 @@ namespace ferrule {
 
 namespace {
 
-char Lower(char c)
-{
+char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
-bool EndsWithNoCase(const std::string& name, const std::string& ending)
-{
-    if (name.size() < ending.size())
-        return false;
+bool EndsWithNoCase(const std::string& name, const std::string& ending) {
+    if (name.size() < ending.size()) return false;
     for (size_t i = 0; i < ending.size(); ++i) {
-        if (Lower(name[name.size() - ending.size() + i]) != Lower(ending[i]))
-            return false;
+        if (Lower(name[name.size() - ending.size() + i]) != Lower(ending[i])) return false;
     }
     return true;
 }
 
 // The folder's entries of one kind, sorted by name.
-std::vector<std::string> ListEntries(const char* folder, bool folders)
-{
+std::vector<std::string> ListEntries(const char* folder, bool folders) {
     std::vector<std::string> names;
     std::error_code ec;
     const fs::path host = HostPath(folder);
     for (fs::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code sec;
         const fs::file_status st = it->symlink_status(sec);
-        if (sec)
-            continue;
+        if (sec) continue;
         bool isFolder = fs::is_directory(st);
         bool isFile = fs::is_regular_file(st);
         if (fs::is_symlink(st)) {
@@ -49,8 +43,7 @@ std::vector<std::string> ListEntries(const char* folder, bool folders)
             isFile = fs::is_regular_file(it->status(sec));
             isFolder = false;
         }
-        if (folders ? isFolder : isFile)
-            names.push_back(it->path().filename().string());
+        if (folders ? isFolder : isFile) names.push_back(it->path().filename().string());
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -58,69 +51,55 @@ std::vector<std::string> ListEntries(const char* folder, bool folders)
 
 }  // namespace
 
-fs::path HostPath(const char* path)
-{
+fs::path HostPath(const char* path) {
     return platform::ToHostPath(path ? path : "");
 }
 
-bool FolderExists(const char* path)
-{
-    if (!path || !*path)
-        return false;
+bool FolderExists(const char* path) {
+    if (!path || !*path) return false;
     std::error_code ec;
     return fs::is_directory(HostPath(path), ec);
 }
 
-bool FileExists(const char* path)
-{
-    if (!path || !*path)
-        return false;
+bool FileExists(const char* path) {
+    if (!path || !*path) return false;
     std::error_code ec;
     return fs::is_regular_file(HostPath(path), ec);
 }
 
-XResult CreateDirectory(const char* path)
-{
-    if (!path || !*path)
-        return kXErrFailed;
+XResult CreateDirectory(const char* path) {
+    if (!path || !*path) return kXErrFailed;
     std::error_code ec;
     const fs::path host = HostPath(path);
     fs::create_directories(host, ec);
     return fs::is_directory(host, ec) ? kXOk : kXErrFailed;
 }
 
-XResult EnsureDirectory(const char* path)
-{
+XResult EnsureDirectory(const char* path) {
     return FolderExists(path) ? kXOk : CreateDirectory(path);
 }
 
-XResult DeleteDirectoryRecursive(const char* path)
-{
-    if (!path)
-        return kXErrMissing;
+XResult DeleteDirectoryRecursive(const char* path) {
+    if (!path) return kXErrMissing;
     std::error_code ec;
     const fs::path host = HostPath(path);
-    if (!fs::is_directory(fs::symlink_status(host, ec)))
-        return kXErrFailed;
+    if (!fs::is_directory(fs::symlink_status(host, ec))) return kXErrFailed;
     fs::remove_all(host, ec);
     return ec ? kXErrFailed : kXOk;
 }
 
-XResult ListFilesAsText(const char* folder, XString& out, const char* extension)
-{
+XResult ListFilesAsText(const char* folder, XString& out, const char* extension) {
     out = "";
     std::string ending;
     if (extension && *extension && extension[0] != '*') {
         ending = ".";
         for (const char* p = extension; *p; ++p) {
-            if (*p != '.')
-                ending += *p;
+            if (*p != '.') ending += *p;
         }
     }
     for (const std::string& name : ListEntries(folder, false)) {
         if (!ending.empty()) {
-            if (name.size() <= ending.size() || !EndsWithNoCase(name, ending))
-                continue;
+            if (name.size() <= ending.size() || !EndsWithNoCase(name, ending)) continue;
             out.AppendN(name.c_str(), uint32(name.size() - ending.size()));
         } else {
             out += name.c_str();
@@ -130,8 +109,7 @@ XResult ListFilesAsText(const char* folder, XString& out, const char* extension)
     return kXOk;
 }
 
-XResult ListFoldersAsText(const char* folder, XString& out)
-{
+XResult ListFoldersAsText(const char* folder, XString& out) {
     out = "";
     for (const std::string& name : ListEntries(folder, true)) {
         out += name.c_str();
@@ -140,27 +118,21 @@ XResult ListFoldersAsText(const char* folder, XString& out)
     return kXOk;
 }
 
-XResult CopyFileWithProgress(const char* source, const char* target, bool noReplace,
-                             CopyProgressFunc progress, void* user)
-{
-    if (!source || !target)
-        return kXErrMissing;
-    if (!FileExists(source))
-        return kXErrFailed;
+XResult CopyFileWithProgress(const char* source, const char* target, bool noReplace, CopyProgressFunc progress,
+                             void* user) {
+    if (!source || !target) return kXErrMissing;
+    if (!FileExists(source)) return kXErrFailed;
     const fs::path from = HostPath(source);
     const fs::path to = HostPath(target);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(to, ec))) {
-        if (noReplace || fs::is_directory(fs::symlink_status(to, ec)))
-            return kXErrFailed;
+        if (noReplace || fs::is_directory(fs::symlink_status(to, ec))) return kXErrFailed;
         fs::permissions(to, fs::perms::owner_write, fs::perm_options::add, ec);
     }
-    if (fs::equivalent(from, to, ec))
-        return kXOk;
+    if (fs::equivalent(from, to, ec)) return kXOk;
 
     std::FILE* in = std::fopen(from.c_str(), "rb");
-    if (!in)
-        return kXErrFailed;
+    if (!in) return kXErrFailed;
     std::FILE* out = std::fopen(to.c_str(), "wb");
     if (!out) {
         std::fclose(in);
@@ -177,42 +149,35 @@ XResult CopyFileWithProgress(const char* source, const char* target, bool noRepl
             break;
         }
         done += n;
-        if (progress)
-            progress(total ? float(double(done) / double(total) * 100.0) : 0.0f, user);
+        if (progress) progress(total ? float(double(done) / double(total) * 100.0) : 0.0f, user);
         if (n < buffer.size()) {
             ok = !std::ferror(in);
             break;
         }
     }
     std::fclose(in);
-    if (std::fclose(out) != 0)
-        ok = false;
+    if (std::fclose(out) != 0) ok = false;
     return ok ? kXOk : kXErrFailed;
 }
 
-XString JoinPath(const XString& folder, const char* name)
-{
+XString JoinPath(const XString& folder, const char* name) {
     XString out(folder);
-    if (!out.IsEmpty() && !out.EndsWith('\\'))
-        out += '\\';
+    if (!out.IsEmpty() && !out.EndsWith('\\')) out += '\\';
     out += name;
     return out;
 }
 
-XString ParentFolder(const char* path)
-{
+XString ParentFolder(const char* path) {
     XString p(path ? path : "");
     p.ReplaceChar('/', '\\');
     uint32 pos = 0;
-    if (!p.Find("\\", pos, false))
-        return XString();
+    if (!p.Find("\\", pos, false)) return XString();
     XString out;
     p.ParentPath(out);
     return out;
 }
 
-XString LastComponent(const char* path)
-{
+XString LastComponent(const char* path) {
     XString p(path ? path : "");
     p.ReplaceChar('/', '\\');
     XString out;
@@ -220,8 +185,7 @@ XString LastComponent(const char* path)
     return out;
 }
 
-bool IsAbsoluteScriptPath(const char* path)
-{
+bool IsAbsoluteScriptPath(const char* path) {
     return path && std::strstr(path, ":\\") != nullptr;
 }
 

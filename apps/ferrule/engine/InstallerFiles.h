@@ -37,8 +37,8 @@ XResult ListFoldersAsText(const char* folder, XString& out);
 // 0x80000002; a source that is not an existing file, an existing target with noReplace, or
 // a failed read or write 0x80000001; else 0. A read-only target is made writable first.
 typedef void (*CopyProgressFunc)(float percent, void* user);
-XResult CopyFileWithProgress(const char* source, const char* target, bool noReplace,
-                             CopyProgressFunc progress, void* user);
+XResult CopyFileWithProgress(const char* source, const char* target, bool noReplace, CopyProgressFunc progress,
+                             void* user);
 
 // Joins a folder and a name: the folder, a backslash unless it already ends with one (or is
 // empty), and the name.

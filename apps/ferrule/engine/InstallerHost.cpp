@@ -8,12 +8,9 @@
 #include "engine/InstallerFiles.h"
 #include "platform/Process.h"
 
-XResult DeleteTemporaryFolder(const InstallerState& state)
-{
-    if (!ferrule::FolderExists(state.tempFolder.CStr()))
-        return kXErrMissing;
-    if (!state.tempFolderOwned)
-        return kXErrFailed;
+XResult DeleteTemporaryFolder(const InstallerState& state) {
+    if (!ferrule::FolderExists(state.tempFolder.CStr())) return kXErrMissing;
+    if (!state.tempFolderOwned) return kXErrFailed;
     return ferrule::DeleteDirectoryRecursive(state.tempFolder.CStr());
 }
 
@@ -23,20 +20,16 @@ void InstallerHost::SetProgress(const char*, int32) {}
 
 void InstallerHost::DispatchRound() {}
 
-void InstallerHost::Sleep(uint32 ms)
-{
+void InstallerHost::Sleep(uint32 ms) {
     Snooze(ms);
 }
 
-bool InstallerHost::IsXPEmbedded()
-{
+bool InstallerHost::IsXPEmbedded() {
     return ::IsXPEmbedded();
 }
 
-XResult InstallerHost::LaunchApp(const char* path)
-{
-    if (!ferrule::FileExists(path))
-        return kXErrFailed;
+XResult InstallerHost::LaunchApp(const char* path) {
+    if (!ferrule::FileExists(path)) return kXErrFailed;
     const XString folder = ferrule::ParentFolder(path);
     platform::LaunchProgram(path, {path}, folder.CStr(), nullptr);
     return kXOk;

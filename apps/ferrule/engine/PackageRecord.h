@@ -19,9 +19,9 @@ enum : uint32 {
 class PackageRecord {
 public:
     PackageRecord();
-    PackageRecord(const char* name, const char* text2, const char* text3, const char* version,
-                  const char* script, const char* module, const char* windowTitle,
-                  const char* extraLabel, const char* extraScript, uint32 flags);
+    PackageRecord(const char* name, const char* text2, const char* text3, const char* version, const char* script,
+                  const char* module, const char* windowTitle, const char* extraLabel, const char* extraScript,
+                  uint32 flags);
 
     // True when the other record's version is newer than this one's.
     bool IsOlderThan(const PackageRecord& other) const;
@@ -44,8 +44,7 @@ public:
     void Add(std::unique_ptr<PackageRecord> record) { fRecords.push_back(std::move(record)); }
     int32 Count() const { return int32(fRecords.size()); }
     // Null out of range.
-    PackageRecord* At(int32 index) const
-    {
+    PackageRecord* At(int32 index) const {
         return index >= 0 && index < Count() ? fRecords[size_t(index)].get() : nullptr;
     }
     void MakeEmpty() { fRecords.clear(); }

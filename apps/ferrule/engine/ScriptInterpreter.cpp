@@ -19,36 +19,29 @@ using ferrule::JoinPath;
 
 namespace {
 
-bool EqualNoCase(const char* a, const char* b, size_t n)
-{
+bool EqualNoCase(const char* a, const char* b, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         char ca = a[i], cb = b[i];
-        if (ca >= 'a' && ca <= 'z')
-            ca = char(ca - 'a' + 'A');
-        if (cb >= 'a' && cb <= 'z')
-            cb = char(cb - 'a' + 'A');
-        if (ca != cb || cb == 0)
-            return false;
+        if (ca >= 'a' && ca <= 'z') ca = char(ca - 'a' + 'A');
+        if (cb >= 'a' && cb <= 'z') cb = char(cb - 'a' + 'A');
+        if (ca != cb || cb == 0) return false;
     }
     return b[n] == 0;
 }
 
-bool IsSeparator(const XToken& t, bool commaToo)
-{
+bool IsSeparator(const XToken& t, bool commaToo) {
     return t.kind == ';' || (commaToo && t.kind == ',');
 }
 
 // "X:" alone, or "X:\..." (a drive letter and a colon at the start).
-bool BeginsWithDrive(const XString& s)
-{
+bool BeginsWithDrive(const XString& s) {
     const char* p = s.CStr();
     const bool letter = (p[0] >= 'a' && p[0] <= 'z') || (p[0] >= 'A' && p[0] <= 'Z');
     return letter && p[1] == ':' && (p[2] == 0 || p[2] == '\\');
 }
 
 // Log lines of the copy queue: "source\ndestination" split in two.
-void SplitEntry(const XString& entry, XString& source, XString& dest)
-{
+void SplitEntry(const XString& entry, XString& source, XString& dest) {
     uint32 pos = 0;
     if (entry.Find("\n", pos, false)) {
         entry.Mid(0, pos, source);
@@ -66,47 +59,44 @@ ScriptInterpreter::ScriptInterpreter(InstallerState& state, InstallerHost& host)
 // Commands by code. Null is a command this engine does not carry out: the registry,
 // shortcut, process, backup, rename, delete-file, swap, external-installer and display
 // commands belong to the installer application and join this table with it.
-ScriptInterpreter::Handler ScriptInterpreter::HandlerFor(int32 code)
-{
+ScriptInterpreter::Handler ScriptInterpreter::HandlerFor(int32 code) {
     switch (code) {
-    case kCmdSet: return &ScriptInterpreter::SetScriptVariable;
-    case kCmdSetSourceDir: return &ScriptInterpreter::DoSetSourceDir;
-    case kCmdSetDestDir: return &ScriptInterpreter::DoSetDestDir;
-    case kCmdCopyFile: return &ScriptInterpreter::DoCopyFile;
-    case kCmdCopyDir: return &ScriptInterpreter::DoCopyDir;
-    case kCmdCopyAll: return &ScriptInterpreter::DoCopyAll;
-    case kCmdDoCopy: return &ScriptInterpreter::DoDoCopy;
-    case kCmdUnzipFile: return &ScriptInterpreter::DoUnzipFile;
-    case kCmdZipToFile: return &ScriptInterpreter::DoZipToFile;
-    case kCmdCreateFolder: return &ScriptInterpreter::DoCreateFolder;
-    case kCmdDeleteFolder: return &ScriptInterpreter::DoDeleteFolder;
-    case kCmdSetPlatform: return &ScriptInterpreter::DoSetPlatform;
-    case kCmdClearPlatform: return &ScriptInterpreter::DoClearPlatform;
-    case kCmdLaunchApp: return &ScriptInterpreter::DoLaunchApp;
-    case kCmdSleep: return &ScriptInterpreter::DoSleep;
-    case kCmdSetupFullScreen: return &ScriptInterpreter::DoSetupFullScreen;
-    case kCmdSetPackageVer: return &ScriptInterpreter::DoSetPackageVer;
-    case kCmdSetScriptType: return &ScriptInterpreter::DoSetScriptType;
-    case kCmdQuitInstaller: return &ScriptInterpreter::DoQuitInstaller;
-    case kCmdRestartEmbedded: return &ScriptInterpreter::DoRestartEmbedded;
-    case kCmdShutdownEmbedded: return &ScriptInterpreter::DoShutdownEmbedded;
-    case kCmdShowInstructions: return &ScriptInterpreter::DoShowInstructions;
-    case kCmdInstallDriver: return &ScriptInterpreter::DoInstallDriver;
-    default: return nullptr;
+        case kCmdSet: return &ScriptInterpreter::SetScriptVariable;
+        case kCmdSetSourceDir: return &ScriptInterpreter::DoSetSourceDir;
+        case kCmdSetDestDir: return &ScriptInterpreter::DoSetDestDir;
+        case kCmdCopyFile: return &ScriptInterpreter::DoCopyFile;
+        case kCmdCopyDir: return &ScriptInterpreter::DoCopyDir;
+        case kCmdCopyAll: return &ScriptInterpreter::DoCopyAll;
+        case kCmdDoCopy: return &ScriptInterpreter::DoDoCopy;
+        case kCmdUnzipFile: return &ScriptInterpreter::DoUnzipFile;
+        case kCmdZipToFile: return &ScriptInterpreter::DoZipToFile;
+        case kCmdCreateFolder: return &ScriptInterpreter::DoCreateFolder;
+        case kCmdDeleteFolder: return &ScriptInterpreter::DoDeleteFolder;
+        case kCmdSetPlatform: return &ScriptInterpreter::DoSetPlatform;
+        case kCmdClearPlatform: return &ScriptInterpreter::DoClearPlatform;
+        case kCmdLaunchApp: return &ScriptInterpreter::DoLaunchApp;
+        case kCmdSleep: return &ScriptInterpreter::DoSleep;
+        case kCmdSetupFullScreen: return &ScriptInterpreter::DoSetupFullScreen;
+        case kCmdSetPackageVer: return &ScriptInterpreter::DoSetPackageVer;
+        case kCmdSetScriptType: return &ScriptInterpreter::DoSetScriptType;
+        case kCmdQuitInstaller: return &ScriptInterpreter::DoQuitInstaller;
+        case kCmdRestartEmbedded: return &ScriptInterpreter::DoRestartEmbedded;
+        case kCmdShutdownEmbedded: return &ScriptInterpreter::DoShutdownEmbedded;
+        case kCmdShowInstructions: return &ScriptInterpreter::DoShowInstructions;
+        case kCmdInstallDriver: return &ScriptInterpreter::DoInstallDriver;
+        default: return nullptr;
     }
 }
 
 // ---- the run
 
-XResult ScriptInterpreter::RunInstallScript(const char* path)
-{
+XResult ScriptInterpreter::RunInstallScript(const char* path) {
     ScriptTokens tokens(kScriptCommandTable);
     if (tokens.LoadFile(path) != kXOk) {
         LogPrintf("RunInstallScript: Could not load script %s", path ? path : "");
         return kXErrFailed;
     }
-    if (tokens.IsEmpty())
-        return kXOk;
+    if (tokens.IsEmpty()) return kXOk;
 
     fState.variables = {"",
                         "",
@@ -123,23 +113,19 @@ XResult ScriptInterpreter::RunInstallScript(const char* path)
     // A script started from inside a dispatch round of another gets a run of its own.
     const bool nested = fDepth > 0;
     Run outer;
-    if (nested)
-        outer = std::move(fRun);
+    if (nested) outer = std::move(fRun);
     fRun = Run();
     ++fDepth;
     const XResult r = RunTokens(tokens);
     --fDepth;
-    if (nested)
-        fRun = std::move(outer);
+    if (nested) fRun = std::move(outer);
     return r;
 }
 
-XResult ScriptInterpreter::RunTokens(ScriptTokens& tokens)
-{
+XResult ScriptInterpreter::RunTokens(ScriptTokens& tokens) {
     for (XToken t = tokens.Next(); t.kind != kXTokEnd; t = tokens.Next()) {
         fHost.DispatchRound();
-        if (t.kind != kXTokTypeKeyword)
-            continue;  // anything that starts no statement is skipped
+        if (t.kind != kXTokTypeKeyword) continue;  // anything that starts no statement is skipped
         const Handler handler = HandlerFor(t.keywordId);
         if (!handler) {
             const char* name = ScriptCommandName(t.keywordId);
@@ -147,14 +133,12 @@ XResult ScriptInterpreter::RunTokens(ScriptTokens& tokens)
             return kXErrFailed;
         }
         const XResult r = (this->*handler)(tokens);
-        if (r != kXOk)
-            return r;
+        if (r != kXOk) return r;
     }
     return EndOfScript();
 }
 
-XResult ScriptInterpreter::EndOfScript()
-{
+XResult ScriptInterpreter::EndOfScript() {
     // Copies queued after the last DO_COPY are carried out too.
     if (!fRun.copiesDone || fRun.copiedUpTo < fRun.copyQueue.size()) {
         const XResult r = InstallFiles(fRun.copyQueue, fRun.copiedUpTo);
@@ -176,16 +160,13 @@ XResult ScriptInterpreter::EndOfScript()
     return kXOk;
 }
 
-void ScriptInterpreter::ExpandScriptVariables(XString& text) const
-{
+void ScriptInterpreter::ExpandScriptVariables(XString& text) const {
     uint32 scan = 0;
     for (;;) {
         uint32 open = scan;
-        if (!text.FindNext("%", open, false))
-            return;
+        if (!text.FindNext("%", open, false)) return;
         uint32 close = open + 1;
-        if (!text.FindNext("%", close, false))
-            return;
+        if (!text.FindNext("%", close, false)) return;
         const char* name = text.CStr() + open + 1;
         const size_t length = close - open - 1;
         int32 found = -1;
@@ -206,23 +187,19 @@ void ScriptInterpreter::ExpandScriptVariables(XString& text) const
     }
 }
 
-bool ScriptInterpreter::ReadEqualsValue(ScriptTokens& tokens, XString& value)
-{
-    if (!tokens.Expect('='))
-        return false;
+bool ScriptInterpreter::ReadEqualsValue(ScriptTokens& tokens, XString& value) {
+    if (!tokens.Expect('=')) return false;
     value = tokens.StringValue();
     return true;
 }
 
-void ScriptInterpreter::CopyProgressCallback(float percent, void* interpreter)
-{
+void ScriptInterpreter::CopyProgressCallback(float percent, void* interpreter) {
     auto* self = static_cast<ScriptInterpreter*>(interpreter);
     self->fHost.SetProgress(nullptr, int32(percent));
     self->fHost.DispatchRound();
 }
 
-XResult ScriptInterpreter::InstallFiles(const std::vector<XString>& queue, size_t from)
-{
+XResult ScriptInterpreter::InstallFiles(const std::vector<XString>& queue, size_t from) {
     const size_t n = from < queue.size() ? queue.size() - from : 0;
     fHost.SetProgress("Copying files...", 0);
     for (size_t i = 0; i < n; ++i) {
@@ -246,81 +223,71 @@ XResult ScriptInterpreter::InstallFiles(const std::vector<XString>& queue, size_
 
 // ---- SET
 
-XResult ScriptInterpreter::SetScriptVariable(ScriptTokens& tokens)
-{
+XResult ScriptInterpreter::SetScriptVariable(ScriptTokens& tokens) {
     auto fail = [](XResult r) {
         LogPrintf("SET: Error setting variable");
         return r;
     };
     const XToken var = tokens.Next();
-    if (var.kind != kXTokProperty || !tokens.Expect('='))
-        return fail(kXErrFailed);
+    if (var.kind != kXTokProperty || !tokens.Expect('=')) return fail(kXErrFailed);
     XString value = tokens.StringValue();
     ExpandScriptVariables(value);
 
     const int32 code = var.keywordId;
     bool existedBefore = false;
     if (code != kVarProductDir) {
-        if (value.IsEmpty())
-            return fail(kXErrFailed);
+        if (value.IsEmpty()) return fail(kXErrFailed);
         existedBefore = FolderExists(value.CStr());
         const XResult r = ferrule::EnsureDirectory(value.CStr());
-        if (r != kXOk)
-            return fail(r);
+        if (r != kXOk) return fail(r);
     }
 
     switch (code) {
-    case kVarInstallRoot:
-        fState.installRoot = value;
-        fState.variables[kVarInstallRoot] = value;
-        LogPrintf("Set Install Root: %s", value.CStr());
-        return kXOk;
-    case kVarProductDir: {
-        XString path;
-        if (IsAbsoluteScriptPath(value.CStr())) {
-            path = value;
-        } else {
-            if (fState.installRoot.IsEmpty())
-                return fail(kXErrFailed);
-            path = JoinPath(fState.installRoot, value.CStr());
+        case kVarInstallRoot:
+            fState.installRoot = value;
+            fState.variables[kVarInstallRoot] = value;
+            LogPrintf("Set Install Root: %s", value.CStr());
+            return kXOk;
+        case kVarProductDir: {
+            XString path;
+            if (IsAbsoluteScriptPath(value.CStr())) {
+                path = value;
+            } else {
+                if (fState.installRoot.IsEmpty()) return fail(kXErrFailed);
+                path = JoinPath(fState.installRoot, value.CStr());
+            }
+            if (FolderExists(path.CStr())) {
+                path += ".new";
+                fState.swapPending = true;
+                if (FolderExists(path.CStr())) ferrule::DeleteDirectoryRecursive(path.CStr());
+            }
+            fState.productFolder = path;
+            fState.variables[kVarProductDir] = path;
+            const XResult r = ferrule::EnsureDirectory(path.CStr());
+            if (r != kXOk) return fail(r);
+            LogPrintf("Set Product Directory: %s", path.CStr());
+            return kXOk;
         }
-        if (FolderExists(path.CStr())) {
-            path += ".new";
-            fState.swapPending = true;
-            if (FolderExists(path.CStr()))
-                ferrule::DeleteDirectoryRecursive(path.CStr());
-        }
-        fState.productFolder = path;
-        fState.variables[kVarProductDir] = path;
-        const XResult r = ferrule::EnsureDirectory(path.CStr());
-        if (r != kXOk)
-            return fail(r);
-        LogPrintf("Set Product Directory: %s", path.CStr());
-        return kXOk;
-    }
-    case kVarTempDir:
-        fState.tempFolder = value;
-        fState.variables[kVarTempDir] = value;
-        // A folder that was there before the script named it is not the installer's.
-        fState.tempFolderOwned = !existedBefore;
-        return kXOk;
-    case kVarTarnholtDir:
-        fState.platformFolder = value;
-        fState.variables[kVarTarnholtDir] = value;
-        LogPrintf("Set Tarnholt Dir: %s", value.CStr());
-        return kXOk;
-    default:
-        return fail(kXErrFailed);
+        case kVarTempDir:
+            fState.tempFolder = value;
+            fState.variables[kVarTempDir] = value;
+            // A folder that was there before the script named it is not the installer's.
+            fState.tempFolderOwned = !existedBefore;
+            return kXOk;
+        case kVarTarnholtDir:
+            fState.platformFolder = value;
+            fState.variables[kVarTarnholtDir] = value;
+            LogPrintf("Set Tarnholt Dir: %s", value.CStr());
+            return kXOk;
+        default: return fail(kXErrFailed);
     }
 }
 
 // ---- folders and copies
 
-XResult ScriptInterpreter::DoSetSourceDir(ScriptTokens& tokens)
-{
+XResult ScriptInterpreter::DoSetSourceDir(ScriptTokens& tokens) {
     XString value;
-    if (!ReadEqualsValue(tokens, value))
-        return kXOk;
+    if (!ReadEqualsValue(tokens, value)) return kXOk;
     if (value.IsEmpty()) {
         fRun.sourceFolder = fState.packageFolder;
     } else {
@@ -330,8 +297,7 @@ XResult ScriptInterpreter::DoSetSourceDir(ScriptTokens& tokens)
         } else if (!fRun.sourceFolder.IsEmpty()) {
             fRun.sourceFolder = value.IsEmpty() ? fState.rootFolder : JoinPath(fRun.sourceFolder, value.CStr());
         } else {
-            if (fState.tempFolder.IsEmpty())
-                fState.tempFolder = kDefaultTempFolder;
+            if (fState.tempFolder.IsEmpty()) fState.tempFolder = kDefaultTempFolder;
             fRun.sourceFolder = JoinPath(fState.tempFolder, value.CStr());
         }
     }
@@ -339,11 +305,9 @@ XResult ScriptInterpreter::DoSetSourceDir(ScriptTokens& tokens)
     return kXOk;
 }
 
-XResult ScriptInterpreter::DoSetDestDir(ScriptTokens& tokens)
-{
+XResult ScriptInterpreter::DoSetDestDir(ScriptTokens& tokens) {
     XString value;
-    if (!ReadEqualsValue(tokens, value))
-        return kXOk;
+    if (!ReadEqualsValue(tokens, value)) return kXOk;
     ExpandScriptVariables(value);
     if (IsAbsoluteScriptPath(value.CStr())) {
         fRun.destFolder = value;
@@ -366,13 +330,10 @@ XResult ScriptInterpreter::DoSetDestDir(ScriptTokens& tokens)
     return kXOk;
 }
 
-XResult ScriptInterpreter::QueueFileCopy(const char* name)
-{
-    if (!FolderExists(fRun.sourceFolder.CStr()))
-        return kXErrFailed;
+XResult ScriptInterpreter::QueueFileCopy(const char* name) {
+    if (!FolderExists(fRun.sourceFolder.CStr())) return kXErrFailed;
     const XString source = JoinPath(fRun.sourceFolder, name);
-    if (!FileExists(source.CStr()))
-        return kXErrFailed;
+    if (!FileExists(source.CStr())) return kXErrFailed;
     XString entry(source);
     entry += '\n';
     entry += JoinPath(fRun.destFolder, name);
@@ -380,15 +341,13 @@ XResult ScriptInterpreter::QueueFileCopy(const char* name)
     return kXOk;
 }
 
-void ScriptInterpreter::QueueFolderCopy(const XString& source, const XString& dest)
-{
+void ScriptInterpreter::QueueFolderCopy(const XString& source, const XString& dest) {
     XString files;
     ferrule::ListFilesAsText(source.CStr(), files);
     uint32 cursor = 0;
     while (cursor < files.Length()) {
         const XString name = files.ReadLine(cursor);
-        if (name.IsEmpty())
-            continue;
+        if (name.IsEmpty()) continue;
         XString entry = JoinPath(source, name.CStr());
         entry += '\n';
         entry += JoinPath(dest, name.CStr());
@@ -399,14 +358,12 @@ void ScriptInterpreter::QueueFolderCopy(const XString& source, const XString& de
     cursor = 0;
     while (cursor < folders.Length()) {
         const XString name = folders.ReadLine(cursor);
-        if (name.IsEmpty() || name == ".svn")
-            continue;
+        if (name.IsEmpty() || name == ".svn") continue;
         QueueFolderCopy(JoinPath(source, name.CStr()), JoinPath(dest, name.CStr()));
     }
 }
 
-XResult ScriptInterpreter::DoCopyFile(ScriptTokens& tokens)
-{
+XResult ScriptInterpreter::DoCopyFile(ScriptTokens& tokens) {
     if (fRun.sourceFolder.IsEmpty()) {
         LogPrintf("COPY_FILE: Error - source path not set");
         return kXErrFailed;
@@ -416,8 +373,7 @@ XResult ScriptInterpreter::DoCopyFile(ScriptTokens& tokens)
         return kXErrFailed;
     }
     XString name;
-    if (!ReadEqualsValue(tokens, name) || name.IsEmpty())
-        return kXOk;
+    if (!ReadEqualsValue(tokens, name) || name.IsEmpty()) return kXOk;
     LogPrintf("COPY_FILE: Copy file %s", name.CStr());
     if (QueueFileCopy(name.CStr()) == kXOk)
         LogPrintf("COPY_FILE: File %s copied", name.CStr());
@@ -427,16 +383,12 @@ XResult ScriptInterpreter::DoCopyFile(ScriptTokens& tokens)
     return kXOk;
 }
 
-XResult ScriptInterpreter::DoCopyDir(ScriptTokens& tokens)
-{
-    if (fRun.sourceFolder.IsEmpty() || fRun.destFolder.IsEmpty())
-        return kXErrFailed;
+XResult ScriptInterpreter::DoCopyDir(ScriptTokens& tokens) {
+    if (fRun.sourceFolder.IsEmpty() || fRun.destFolder.IsEmpty()) return kXErrFailed;
     XString name;
-    if (!ReadEqualsValue(tokens, name))
-        return kXOk;
+    if (!ReadEqualsValue(tokens, name)) return kXOk;
     ExpandScriptVariables(name);
-    if (name.IsEmpty())
-        return kXOk;
+    if (name.IsEmpty()) return kXOk;
     const XString source = JoinPath(fRun.sourceFolder, name.CStr());
     const XString dest = JoinPath(fRun.destFolder, name.CStr());
     if (FolderExists(source.CStr())) {
@@ -446,8 +398,7 @@ XResult ScriptInterpreter::DoCopyDir(ScriptTokens& tokens)
     return kXOk;
 }
 
-XResult ScriptInterpreter::DoCopyAll(ScriptTokens&)
-{
+XResult ScriptInterpreter::DoCopyAll(ScriptTokens&) {
     if (fRun.sourceFolder.IsEmpty()) {
         LogPrintf("COPY_ALL: Error - source path is empty");
         return kXErrFailed;
@@ -470,8 +421,7 @@ XResult ScriptInterpreter::DoCopyAll(ScriptTokens&)
     return kXOk;
 }
 
-XResult ScriptInterpreter::DoDoCopy(ScriptTokens&)
-{
+XResult ScriptInterpreter::DoDoCopy(ScriptTokens&) {
     LogPrintf("DO_COPY: Perform all copy operations");
     const XResult r = InstallFiles(fRun.copyQueue, 0);
     if (r != kXOk) {
@@ -484,11 +434,9 @@ XResult ScriptInterpreter::DoDoCopy(ScriptTokens&)
     return kXOk;
 }
 
-XResult ScriptInterpreter::DoUnzipFile(ScriptTokens& tokens)
-{
+XResult ScriptInterpreter::DoUnzipFile(ScriptTokens& tokens) {
     XString value;
-    if (!ReadEqualsValue(tokens, value))
-        return kXOk;
+    if (!ReadEqualsValue(tokens, value)) return kXOk;
     ExpandScriptVariables(value);
     if (value.IsEmpty()) {
         LogPrintf("UNZIP_FILE: Error - empty string");
@@ -510,8 +458,7 @@ XResult ScriptInterpreter::DoUnzipFile(ScriptTokens& tokens)
         }
     }
     fHost.SetProgress("Copying Package...", 0);
-    if (fState.tempFolder.IsEmpty())
-        fState.tempFolder = kDefaultTempFolder;
+    if (fState.tempFolder.IsEmpty()) fState.tempFolder = kDefaultTempFolder;
     XString tempWithSlash(fState.tempFolder);
     tempWithSlash.AddTrailingBackslash();
     if (ferrule::EnsureDirectory(tempWithSlash.CStr()) != kXOk) {
@@ -545,14 +492,11 @@ XResult ScriptInterpreter::DoUnzipFile(ScriptTokens& tokens)
     return kXOk;
 }
 
-XResult ScriptInterpreter::DoZipToFile(ScriptTokens& tokens)
-{
+XResult ScriptInterpreter::DoZipToFile(ScriptTokens& tokens) {
     XString folder;
-    if (!ReadEqualsValue(tokens, folder))
-        return kXOk;
+    if (!ReadEqualsValue(tokens, folder)) return kXOk;
     ExpandScriptVariables(folder);
-    if (!IsSeparator(tokens.Next(), true))
-        return kXOk;
+    if (!IsSeparator(tokens.Next(), true)) return kXOk;
     XString zipName = tokens.StringValue();
     ExpandScriptVariables(zipName);
     XString prefixLength;
@@ -561,8 +505,7 @@ XResult ScriptInterpreter::DoZipToFile(ScriptTokens& tokens)
         prefixLength = tokens.StringValue();
     else
         tokens.PushBack(tail);
-    if (folder.IsEmpty() || zipName.IsEmpty())
-        return kXErrFailed;
+    if (folder.IsEmpty() || zipName.IsEmpty()) return kXErrFailed;
 
     LogPrintf("ZIP_TO_FILE: Zip folder %s to file %s", folder.CStr(), zipName.CStr());
     const XString zipPath = JoinPath(fRun.destFolder, zipName.CStr());
@@ -576,23 +519,18 @@ XResult ScriptInterpreter::DoZipToFile(ScriptTokens& tokens)
     return kXOk;
 }
 
-XResult ScriptInterpreter::DoCreateFolder(ScriptTokens& tokens)
-{
+XResult ScriptInterpreter::DoCreateFolder(ScriptTokens& tokens) {
     XString value;
-    if (!ReadEqualsValue(tokens, value))
-        return kXOk;
+    if (!ReadEqualsValue(tokens, value)) return kXOk;
     ExpandScriptVariables(value);
-    if (ferrule::EnsureDirectory(value.CStr()) != kXOk)
-        return kXErrFailed;
+    if (ferrule::EnsureDirectory(value.CStr()) != kXOk) return kXErrFailed;
     LogPrintf("Create Dir: %s", value.CStr());
     return kXOk;
 }
 
-XResult ScriptInterpreter::DoDeleteFolder(ScriptTokens& tokens)
-{
+XResult ScriptInterpreter::DoDeleteFolder(ScriptTokens& tokens) {
     XString value;
-    if (!ReadEqualsValue(tokens, value))
-        return kXOk;
+    if (!ReadEqualsValue(tokens, value)) return kXOk;
     ExpandScriptVariables(value);
     if (value.IsEmpty()) {
         LogPrintf("DELETE_FOLDER: Error - empty string");
@@ -606,33 +544,27 @@ XResult ScriptInterpreter::DoDeleteFolder(ScriptTokens& tokens)
         path = JoinPath(fRun.destFolder, value.CStr());
     else
         return kXOk;
-    if (FolderExists(path.CStr()))
-        ferrule::DeleteDirectoryRecursive(path.CStr());
+    if (FolderExists(path.CStr())) ferrule::DeleteDirectoryRecursive(path.CStr());
     LogPrintf("DELETE_FOLDER: Folder %s deleted", path.CStr());
     return kXOk;
 }
 
-XResult ScriptInterpreter::DoSetPlatform(ScriptTokens& tokens)
-{
+XResult ScriptInterpreter::DoSetPlatform(ScriptTokens& tokens) {
     XString value;
-    if (ReadEqualsValue(tokens, value))
-        fState.platformFilter = value;
+    if (ReadEqualsValue(tokens, value)) fState.platformFilter = value;
     return kXOk;
 }
 
-XResult ScriptInterpreter::DoClearPlatform(ScriptTokens&)
-{
+XResult ScriptInterpreter::DoClearPlatform(ScriptTokens&) {
     fState.platformFilter = "";
     return kXOk;
 }
 
 // ---- applications, pauses, flags
 
-XResult ScriptInterpreter::DoLaunchApp(ScriptTokens& tokens)
-{
+XResult ScriptInterpreter::DoLaunchApp(ScriptTokens& tokens) {
     XString value;
-    if (!ReadEqualsValue(tokens, value))
-        return kXOk;
+    if (!ReadEqualsValue(tokens, value)) return kXOk;
     fRun.launchPath = value;
     if (value.IsEmpty()) {
         LogPrintf("LAUNCH_APP: Error - app path is not specified");
@@ -642,41 +574,32 @@ XResult ScriptInterpreter::DoLaunchApp(ScriptTokens& tokens)
     const XToken t = tokens.Next();
     if (t.kind == ';') {
         const XToken flag = tokens.Next();
-        if (flag.kind == kXTokBool)
-            onlyOnEmbedded = flag.boolValue != 0;
+        if (flag.kind == kXTokBool) onlyOnEmbedded = flag.boolValue != 0;
     } else {
         tokens.PushBack(t);
     }
     ExpandScriptVariables(fRun.launchPath);
     LogPrintf("LAUNCH_APP: App to launch - %s", fRun.launchPath.CStr());
-    if (!onlyOnEmbedded || fHost.IsXPEmbedded())
-        fRun.launchPending = true;
+    if (!onlyOnEmbedded || fHost.IsXPEmbedded()) fRun.launchPending = true;
     return kXOk;
 }
 
-XResult ScriptInterpreter::DoSleep(ScriptTokens& tokens)
-{
-    if (!tokens.Expect('='))
-        return kXOk;
+XResult ScriptInterpreter::DoSleep(ScriptTokens& tokens) {
+    if (!tokens.Expect('=')) return kXOk;
     const XToken t = tokens.Next();
     // A negative number would be a wait of some fifty days: it does nothing.
-    if (t.kind == kXTokInt && t.intValue >= 0)
-        fHost.Sleep(uint32(t.intValue));
+    if (t.kind == kXTokInt && t.intValue >= 0) fHost.Sleep(uint32(t.intValue));
     return kXOk;
 }
 
-XResult ScriptInterpreter::DoSetupFullScreen(ScriptTokens& tokens)
-{
-    if (tokens.Expect('='))
-        tokens.Next();
+XResult ScriptInterpreter::DoSetupFullScreen(ScriptTokens& tokens) {
+    if (tokens.Expect('=')) tokens.Next();
     return kXOk;
 }
 
-XResult ScriptInterpreter::DoSetPackageVer(ScriptTokens& tokens)
-{
+XResult ScriptInterpreter::DoSetPackageVer(ScriptTokens& tokens) {
     XString value;
-    if (!ReadEqualsValue(tokens, value))
-        return kXOk;
+    if (!ReadEqualsValue(tokens, value)) return kXOk;
     if (value.IsEmpty()) {
         LogPrintf("SET_PACKAGE_VER: Error - version is empty");
         return kXErrFailed;
@@ -686,11 +609,9 @@ XResult ScriptInterpreter::DoSetPackageVer(ScriptTokens& tokens)
     return kXOk;
 }
 
-XResult ScriptInterpreter::DoSetScriptType(ScriptTokens& tokens)
-{
+XResult ScriptInterpreter::DoSetScriptType(ScriptTokens& tokens) {
     XString value;
-    if (!ReadEqualsValue(tokens, value))
-        return kXOk;
+    if (!ReadEqualsValue(tokens, value)) return kXOk;
     if (value.IsEmpty()) {
         LogPrintf("SET_SCRIPT_TYPE: Error - empty string");
         return kXErrFailed;
@@ -698,55 +619,44 @@ XResult ScriptInterpreter::DoSetScriptType(ScriptTokens& tokens)
     return kXOk;
 }
 
-XResult ScriptInterpreter::DoQuitInstaller(ScriptTokens&)
-{
+XResult ScriptInterpreter::DoQuitInstaller(ScriptTokens&) {
     fState.quitRequested = true;
     return kXOk;
 }
 
-XResult ScriptInterpreter::DoRestartEmbedded(ScriptTokens&)
-{
+XResult ScriptInterpreter::DoRestartEmbedded(ScriptTokens&) {
     fState.restartRequested = true;
     return kXOk;
 }
 
-XResult ScriptInterpreter::DoShutdownEmbedded(ScriptTokens&)
-{
+XResult ScriptInterpreter::DoShutdownEmbedded(ScriptTokens&) {
     fState.shutdownRequested = true;
     return kXOk;
 }
 
 // ---- instructions and drivers
 
-int ScriptInterpreter::FindScriptFile(const XString& value, bool trySource, XString& found)
-{
+int ScriptInterpreter::FindScriptFile(const XString& value, bool trySource, XString& found) {
     if (BeginsWithDrive(value)) {
         found = value;
         return FileExists(found.CStr()) ? 0 : 2;
     }
     if (trySource) {
         found = JoinPath(fRun.sourceFolder, value.CStr());
-        if (FileExists(found.CStr()))
-            return 0;
+        if (FileExists(found.CStr())) return 0;
     }
     found = JoinPath(fState.packageFolder, value.CStr());
-    if (!fState.packageFolder.IsEmpty() && FileExists(found.CStr()))
-        return 0;
-    if (!FileExists(value.CStr()))
-        return 2;
+    if (!fState.packageFolder.IsEmpty() && FileExists(found.CStr())) return 0;
+    if (!FileExists(value.CStr())) return 2;
     found = JoinPath(fState.tempFolder, ferrule::LastComponent(value.CStr()).CStr());
-    if (XCopyOrMoveFile(value.CStr(), found.CStr(), true, false) != kXOk)
-        return 1;
+    if (XCopyOrMoveFile(value.CStr(), found.CStr(), true, false) != kXOk) return 1;
     return 0;
 }
 
-XResult ScriptInterpreter::DoShowInstructions(ScriptTokens& tokens)
-{
+XResult ScriptInterpreter::DoShowInstructions(ScriptTokens& tokens) {
     XString value;
-    if (!ReadEqualsValue(tokens, value))
-        return kXOk;
-    if (value.IsEmpty())
-        return kXErrFailed;
+    if (!ReadEqualsValue(tokens, value)) return kXOk;
+    if (value.IsEmpty()) return kXErrFailed;
     LogPrintf("SHOW_INSTRUCTIONS: %s", value.CStr());
     ExpandScriptVariables(value);
     XString path;
@@ -772,24 +682,19 @@ XResult ScriptInterpreter::DoShowInstructions(ScriptTokens& tokens)
     return kXOk;
 }
 
-XResult ScriptInterpreter::DoInstallDriver(ScriptTokens& tokens)
-{
+XResult ScriptInterpreter::DoInstallDriver(ScriptTokens& tokens) {
     XString hardwareId;
-    if (!ReadEqualsValue(tokens, hardwareId))
-        return kXOk;
+    if (!ReadEqualsValue(tokens, hardwareId)) return kXOk;
     ExpandScriptVariables(hardwareId);
-    if (hardwareId.IsEmpty())
-        return kXErrFailed;
+    if (hardwareId.IsEmpty()) return kXErrFailed;
     LogPrintf("Install Driver: %s", hardwareId.CStr());
     XString text;
     text.Format("Installing Driver... %s", hardwareId.CStr());
     fHost.SetProgress(text.CStr(), -1);
-    if (tokens.Next().kind != ';')
-        return kXOk;
+    if (tokens.Next().kind != ';') return kXOk;
     XString inf = tokens.StringValue();
     ExpandScriptVariables(inf);
-    if (inf.IsEmpty())
-        return kXErrFailed;
+    if (inf.IsEmpty()) return kXErrFailed;
     XString infPath(fRun.sourceFolder);
     infPath += '\\';
     infPath += inf;

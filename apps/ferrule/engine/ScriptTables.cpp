@@ -68,23 +68,19 @@ const XKeyword kScriptVariableTable[] = {
 
 namespace {
 
-const char* NameOf(const XKeyword* table, int32 code)
-{
+const char* NameOf(const XKeyword* table, int32 code) {
     for (const XKeyword* k = table; k->name && std::strcmp(k->name, "END_TABLE") != 0; ++k) {
-        if (k->id == code)
-            return k->name;
+        if (k->id == code) return k->name;
     }
     return nullptr;
 }
 
 }  // namespace
 
-const char* ScriptCommandName(int32 code)
-{
+const char* ScriptCommandName(int32 code) {
     return NameOf(kScriptCommandTable, code);
 }
 
-const char* ScriptVariableName(int32 code)
-{
+const char* ScriptVariableName(int32 code) {
     return NameOf(kScriptVariableTable, code);
 }

@@ -2,32 +2,26 @@
 
 #include "engine/ScriptTables.h"
 
-ScriptTokens::ScriptTokens(const XKeyword* typeKeywords) : fTypeKeywords(typeKeywords)
-{
+ScriptTokens::ScriptTokens(const XKeyword* typeKeywords) : fTypeKeywords(typeKeywords) {
     Start();
 }
 
-XResult ScriptTokens::LoadFile(const char* path)
-{
+XResult ScriptTokens::LoadFile(const char* path) {
     const XResult r = fText.LoadFromFile(path);
-    if (r != kXOk)
-        fText = "";
+    if (r != kXOk) fText = "";
     Start();
     return r;
 }
 
-void ScriptTokens::SetText(const char* text, uint32 length)
-{
+void ScriptTokens::SetText(const char* text, uint32 length) {
     fText = "";
     // Byte by byte, so that NUL bytes stay in the text as they would from a file.
     fText.Reserve(length + 1);
-    for (uint32 i = 0; text && i < length; ++i)
-        fText += text[i];
+    for (uint32 i = 0; text && i < length; ++i) fText += text[i];
     Start();
 }
 
-void ScriptTokens::Start()
-{
+void ScriptTokens::Start() {
     fPushed.clear();
     fReader.reset();
     fStream = std::make_unique<XMemoryStream>(static_cast<const void*>(fText.CStr()), fText.Length());
@@ -36,8 +30,7 @@ void ScriptTokens::Start()
     fReader->SetPropertyTable(kScriptVariableTable);
 }
 
-XToken ScriptTokens::Next()
-{
+XToken ScriptTokens::Next() {
     if (!fPushed.empty()) {
         XToken t = fPushed.back();
         fPushed.pop_back();
@@ -46,14 +39,12 @@ XToken ScriptTokens::Next()
     return fReader->GetToken();
 }
 
-XString ScriptTokens::StringValue()
-{
+XString ScriptTokens::StringValue() {
     const XToken t = Next();
     return t.kind == kXTokString ? t.text : XString();
 }
 
-bool ScriptTokens::ExpectProperty(int32 code)
-{
+bool ScriptTokens::ExpectProperty(int32 code) {
     const XToken t = Next();
     return t.kind == kXTokProperty && t.keywordId == code;
 }

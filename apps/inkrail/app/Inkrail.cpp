@@ -68,13 +68,16 @@ XString SurfacePortName() {
 // A rectangle from every screen's geometry, starting from the first screen.
 QRect UnionOfScreens() {
     QRect all;
-    for (QScreen* screen : QGuiApplication::screens()) all = all.isNull() ? screen->geometry() : all.united(screen->geometry());
+    for (QScreen* screen : QGuiApplication::screens())
+        all = all.isNull() ? screen->geometry() : all.united(screen->geometry());
     return all;
 }
 
 }  // namespace
 
-Inkrail* GetInkrail() { return gInkrail; }
+Inkrail* GetInkrail() {
+    return gInkrail;
+}
 
 XStringParam* InkrailVersionParam() {
     static XStringParam* param = new XStringParam();
@@ -113,8 +116,7 @@ void SnapWindowCommand::Execute(XMessage*) {
             frame.left = all.left();
             frame.right = frame.left + w;
             break;
-        default:
-            return;
+        default: return;
     }
     window_->SetFrame(frame);
     if (XGuiApp* app = GetGuiApp()) app->SaveWindowPosition(window_);
@@ -145,7 +147,9 @@ void Inkrail::AppFolder(XString& out) {
     out = error ? "" : current.substr(0, 255).c_str();
 }
 
-QWidget* Inkrail::MainWidget() { return mainWindow_; }
+QWidget* Inkrail::MainWidget() {
+    return mainWindow_;
+}
 
 bool Inkrail::InitInstance() {
     slotHost_ = std::make_unique<QObject>();
@@ -202,7 +206,9 @@ void Inkrail::CreateGuiParams() {
     RegisterParamSet(&guiParams_, "gui");
 }
 
-void Inkrail::ExitInstance() { XGuiApp::ExitInstance(); }
+void Inkrail::ExitInstance() {
+    XGuiApp::ExitInstance();
+}
 
 XResult Inkrail::SaveSystemPrefs() {
     guiParams_.SaveToRegistry();
@@ -299,9 +305,7 @@ void Inkrail::MessageReceived(XMessage* message) {
         case kXMsgLCDRowText:
         case kXMsgLCDText:
         case kXMsgLCDClear:
-        case kXMsgLCDCols:
-            ForwardToGrid(message);
-            return;
+        case kXMsgLCDCols: ForwardToGrid(message); return;
         case kMsgQuit:
         case kMsgQuitAll:
             HideAllWindows();
@@ -313,8 +317,7 @@ void Inkrail::MessageReceived(XMessage* message) {
             ShowPortError(message->GetString("portStr"));
             if (QuitRequested()) Quit();
             return;
-        default:
-            XGuiApp::MessageReceived(message);
+        default: XGuiApp::MessageReceived(message);
     }
 }
 

@@ -108,16 +108,11 @@ int InkrailStyle::styleHint(StyleHint hint, const QStyleOption* option, const QW
 void InkrailStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                                const QWidget* widget) const {
     switch (element) {
-        case CE_MenuItem:
-            DrawMenuItem(option, painter, widget);
-            return;
+        case CE_MenuItem: DrawMenuItem(option, painter, widget); return;
         case CE_MenuScroller:
         case CE_MenuHMargin:
-        case CE_MenuVMargin:
-            painter->fillRect(option->rect, option->palette.brush(QPalette::Dark));
-            return;
-        default:
-            QProxyStyle::drawControl(element, option, painter, widget);
+        case CE_MenuVMargin: painter->fillRect(option->rect, option->palette.brush(QPalette::Dark)); return;
+        default: QProxyStyle::drawControl(element, option, painter, widget);
     }
 }
 
@@ -154,8 +149,7 @@ void InkrailStyle::DrawMenuItem(const QStyleOption* option, QPainter* painter, c
     if (!item->icon.isNull()) {
         if (checked) qDrawShadePanel(painter, checkRect.adjusted(1, 1, -1, -1), pal, true, 1);
         const int size = pixelMetric(PM_SmallIconSize, option, widget);
-        const QPixmap pixmap =
-            item->icon.pixmap(QSize(size, size), enabled ? QIcon::Normal : QIcon::Disabled);
+        const QPixmap pixmap = item->icon.pixmap(QSize(size, size), enabled ? QIcon::Normal : QIcon::Disabled);
         const QRect iconRect = QStyle::alignedRect(item->direction, Qt::AlignCenter, pixmap.size(), checkRect);
         painter->drawPixmap(iconRect.topLeft(), pixmap);
     } else if (checked) {
@@ -180,8 +174,8 @@ void InkrailStyle::DrawMenuItem(const QStyleOption* option, QPainter* painter, c
     }
     const int arrowSize = (r.height() - 4) / 2;
     const int right = r.right() - kArrowRightGap - arrowSize;
-    const QRect textRect(r.left() + checkColumn + kLabelGap, r.top(), std::max(0, right - (r.left() + checkColumn + kLabelGap)),
-                         r.height());
+    const QRect textRect(r.left() + checkColumn + kLabelGap, r.top(),
+                         std::max(0, right - (r.left() + checkColumn + kLabelGap)), r.height());
     const int flags = Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextDontClip | Qt::TextSingleLine;
     painter->drawText(textRect, flags | Qt::AlignLeft, label);
     if (!accelerator.isEmpty()) painter->drawText(textRect, flags | Qt::AlignRight, accelerator);

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int32 kLockCode = 0x6C6F636B;  // 'lock'
+constexpr int32 kLockCode = 0x6C6F636B;         // 'lock'
 constexpr int32 kTransparentCode = 0x7472616E;  // 'tran'
 constexpr int32 kStripHeight = 40;
 constexpr int32 kStripInset = 3;

@@ -11,29 +11,25 @@ const uint8 kPanelHeaderExt[5] = {0xF0, 0x00, 0x00, 0x66, 0x15};
 const uint8 kPanelHeaderAlt1[5] = {0xF0, 0x00, 0x00, 0x66, 0x10};
 const uint8 kPanelHeaderAlt2[5] = {0xF0, 0x00, 0x00, 0x66, 0x11};
 
-void PostToApplication(XMessage* message)
-{
+void PostToApplication(XMessage* message) {
     // Posting flattens a copy into the application's port; the caller keeps the message.
     if (XApplication* app = GetApplication()) app->PostMessage(message);
 }
 
-bool LcdSysExDecoder::MatchHeader(const uint8* data, int32 length, const uint8* header)
-{
+bool LcdSysExDecoder::MatchHeader(const uint8* data, int32 length, const uint8* header) {
     for (int32 i = 0; i < length; ++i) {
         if (i < length - 1 && data[i] != header[i]) return false;
     }
     return true;
 }
 
-void LcdSysExDecoder::PostClear()
-{
+void LcdSysExDecoder::PostClear() {
     XMessage message(kMsgLcdClear);
     message.AddInt32("surfaceIndex", fUnitIndex);
     PostToApplication(&message);
 }
 
-void LcdSysExDecoder::PostLcdText(const char* text, int32 row, int32 col)
-{
+void LcdSysExDecoder::PostLcdText(const char* text, int32 row, int32 col) {
     XMessage message(kMsgLcdText);
     message.AddString("lcd_text", text ? text : "");
     message.AddInt32("row", row);
@@ -45,17 +41,17 @@ void LcdSysExDecoder::PostLcdText(const char* text, int32 row, int32 col)
 // ---------------------------------------------------------------------------------------------
 // Zone texts: F0 00 00 66 05 00 type, then zone number and up to four characters per zone.
 
-bool ZoneSysExDecoder::HeaderTest(const uint8* data) { return MatchHeader(data, fTypeOffset - 1, kZoneHeader); }
+bool ZoneSysExDecoder::HeaderTest(const uint8* data) {
+    return MatchHeader(data, fTypeOffset - 1, kZoneHeader);
+}
 
-int32 ZoneSysExDecoder::MessageType(const uint8* data, uint32 length)
-{
+int32 ZoneSysExDecoder::MessageType(const uint8* data, uint32 length) {
     if (!data || length < 7 || !HeaderTest(data)) return -1;
     const int32 type = data[6];
     return (type == 16 || type == 17 || type == 18) ? type : -1;
 }
 
-void ZoneSysExDecoder::Handle(const uint8* data, uint32 length)
-{
+void ZoneSysExDecoder::Handle(const uint8* data, uint32 length) {
     if (MessageType(data, length) != 16) return;
     uint32 i = 7;
     while (i < length) {
@@ -80,22 +76,40 @@ void ZoneSysExDecoder::Handle(const uint8* data, uint32 length)
 // ---------------------------------------------------------------------------------------------
 // Panel texts: F0 00 00 66 14 type ...
 
-bool PanelSysExDecoder::HeaderTest(const uint8* data) { return MatchHeader(data, fTypeOffset - 1, kPanelHeader); }
+bool PanelSysExDecoder::HeaderTest(const uint8* data) {
+    return MatchHeader(data, fTypeOffset - 1, kPanelHeader);
+}
 
-int32 PanelSysExDecoder::MessageType(const uint8* data, uint32 length)
-{
+int32 PanelSysExDecoder::MessageType(const uint8* data, uint32 length) {
     if (!data || length < 6 || !HeaderTest(data)) return -1;
     switch (data[5]) {
-    case 0: case 1: case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 14: case 15:
-    case 16: case 17: case 18: case 19: case 20: case 32: case 33: case 97: case 98: case 99:
-        return data[5];
-    default:
-        return -1;
+        case 0:
+        case 1:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 12:
+        case 14:
+        case 15:
+        case 16:
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 32:
+        case 33:
+        case 97:
+        case 98:
+        case 99: return data[5];
+        default: return -1;
     }
 }
 
-void PanelSysExDecoder::Handle(const uint8* data, uint32 length)
-{
+void PanelSysExDecoder::Handle(const uint8* data, uint32 length) {
     const int32 type = MessageType(data, length);
     if (type == 8)
         PostClear();
@@ -103,8 +117,7 @@ void PanelSysExDecoder::Handle(const uint8* data, uint32 length)
         PanelText(data, length);
 }
 
-void PanelSysExDecoder::PanelText(const uint8* data, uint32 length)
-{
+void PanelSysExDecoder::PanelText(const uint8* data, uint32 length) {
     if (!data || length < 7) return;
     int32 pos = data[6];
     // The text runs from data[7] to the first F7, never past the message's end, at most 112

@@ -34,8 +34,7 @@ public:
     // One complete unit message, from its F0 to its F7 inclusive.
     virtual void Handle(const uint8* data, uint32 length) { (void)data, (void)length; }
     virtual void Reserved6(int32, int32, int32) {}
-    virtual int32 MessageType(const uint8* data, uint32 length)
-    {
+    virtual int32 MessageType(const uint8* data, uint32 length) {
         (void)data, (void)length;
         return -1;
     }
@@ -44,8 +43,7 @@ public:
     virtual void PostClear();
     virtual void PostLcdText(const char* text, int32 row, int32 col);
     // The protocol's header test; the caller has checked that data holds the header.
-    virtual bool HeaderTest(const uint8* data)
-    {
+    virtual bool HeaderTest(const uint8* data) {
         (void)data;
         return false;
     }

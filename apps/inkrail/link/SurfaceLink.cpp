@@ -7,8 +7,7 @@
 
 namespace {
 
-void PostPortMissing(const char* name)
-{
+void PostPortMissing(const char* name) {
     XMessage message(XFourCC("port"));
     message.AddString("portStr", name);
     PostToApplication(&message);
@@ -16,8 +15,7 @@ void PostPortMissing(const char* name)
 
 }  // namespace
 
-const char* MidiPortName(int n)
-{
+const char* MidiPortName(int n) {
     static XString name;
     name.Format("USB Audio Device [%d]", n);
     return name.CStr();
@@ -25,16 +23,16 @@ const char* MidiPortName(int n)
 
 // ---------------------------------------------------------------------------------------------
 
-SurfaceUnit::~SurfaceUnit() { delete fDecoder; }
+SurfaceUnit::~SurfaceUnit() {
+    delete fDecoder;
+}
 
-void SurfaceUnit::SetDecoder(LcdSysExDecoder* decoder)
-{
+void SurfaceUnit::SetDecoder(LcdSysExDecoder* decoder) {
     delete fDecoder;
     fDecoder = decoder;
 }
 
-bool SurfaceUnit::Dispatch(const uint8* data, uint32 length)
-{
+bool SurfaceUnit::Dispatch(const uint8* data, uint32 length) {
     if (!data) return false;
     if (fDecoder) fDecoder->Handle(data, length);
     return true;
@@ -42,14 +40,12 @@ bool SurfaceUnit::Dispatch(const uint8* data, uint32 length)
 
 // ---------------------------------------------------------------------------------------------
 
-SurfaceTable* SurfaceTable::Instance()
-{
+SurfaceTable* SurfaceTable::Instance() {
     static SurfaceTable* table = new SurfaceTable;
     return table;
 }
 
-void SurfaceTable::OpenOutputPort()
-{
+void SurfaceTable::OpenOutputPort() {
     XMIDIDeviceManager* manager = XMIDIDeviceManager::Instance();
     manager->DetectDevices();
     const XString name(MidiPortName(6));
@@ -65,13 +61,11 @@ void SurfaceTable::OpenOutputPort()
     }
 }
 
-void SurfaceTable::CloseOutputPort()
-{
+void SurfaceTable::CloseOutputPort() {
     if (fOutput) fOutput->Close();
 }
 
-void SurfaceTable::SendModeQuery()
-{
+void SurfaceTable::SendModeQuery() {
     static const uint8 kQuery[6] = {0xF0, 0x00, 0x00, 0x00, 0x00, 0xF7};
     try {
         fSender.SendSysEx(kQuery, sizeof(kQuery));
@@ -85,27 +79,25 @@ void SurfaceTable::SendModeQuery()
     }
 }
 
-bool SurfaceTable::HandleModeReply(const uint8* data, uint32 length)
-{
+bool SurfaceTable::HandleModeReply(const uint8* data, uint32 length) {
     if (!data || length != 9) return false;
     if (data[0] != 0xF0 || data[1] != 0x4E || data[2] != 0x00 || data[3] != 0x7F || data[8] != 0xF7) return false;
     const uint8 m = data[4];
     int32 mode = 0;
     switch (m) {
-    case 1: mode = 2; break;
-    case 2:
-    case 3:
-    case 4: mode = 1; break;
-    case 5: mode = 3; break;
-    case 6: mode = 4; break;
-    default: mode = 0; break;
+        case 1: mode = 2; break;
+        case 2:
+        case 3:
+        case 4: mode = 1; break;
+        case 5: mode = 3; break;
+        case 6: mode = 4; break;
+        default: mode = 0; break;
     }
     SetMode(mode);
     return true;
 }
 
-void SurfaceTable::SetMode(int32 mode)
-{
+void SurfaceTable::SetMode(int32 mode) {
     if (mode == fMode) return;
     fMode = mode;
     const int32 count = CountItems();
@@ -115,14 +107,14 @@ void SurfaceTable::SetMode(int32 mode)
         LcdSysExDecoder* decoder = nullptr;
         int32 columns = 56;
         switch (mode) {
-        case 1:
-        case 4: decoder = new PanelSysExDecoder(unit->Index(), 5); break;
-        case 2:
-            decoder = new ZoneSysExDecoder(unit->Index(), 5);
-            columns = 40;
-            break;
-        case 3: decoder = new PanelSysExDecoder(count - 1 - unit->Index(), 5); break;
-        default: break;
+            case 1:
+            case 4: decoder = new PanelSysExDecoder(unit->Index(), 5); break;
+            case 2:
+                decoder = new ZoneSysExDecoder(unit->Index(), 5);
+                columns = 40;
+                break;
+            case 3: decoder = new PanelSysExDecoder(count - 1 - unit->Index(), 5); break;
+            default: break;
         }
         unit->SetDecoder(decoder);
         XMessage message(XFourCC("cols"));
@@ -132,8 +124,7 @@ void SurfaceTable::SetMode(int32 mode)
     }
 }
 
-void SurfaceTable::DispatchToUnit(int32 unit, const uint8* data, uint32 length)
-{
+void SurfaceTable::DispatchToUnit(int32 unit, const uint8* data, uint32 length) {
     if (unit < 0 || unit > CountItems() - 1) return;
     if (SurfaceUnit* record = UnitAt(unit)) record->Dispatch(data, length);
 }
@@ -142,8 +133,7 @@ void SurfaceTable::DispatchToUnit(int32 unit, const uint8* data, uint32 length)
 
 IR_MIDIEngine::IR_MIDIEngine(const char* portName) : XLooper("IR_MIDIEngine", 4), fPortName(portName) {}
 
-IR_MIDIEngine::~IR_MIDIEngine()
-{
+IR_MIDIEngine::~IR_MIDIEngine() {
     // The devices outlive the engine: it leaves every input it joined.
     XMIDIDeviceManager* manager = XMIDIDeviceManager::Instance();
     for (int32 i = 0; i < manager->CountInputs(); ++i)
@@ -152,8 +142,7 @@ IR_MIDIEngine::~IR_MIDIEngine()
     fInput = nullptr;
 }
 
-XResult IR_MIDIEngine::OpenInputPort()
-{
+XResult IR_MIDIEngine::OpenInputPort() {
     XMIDIDeviceManager* manager = XMIDIDeviceManager::Instance();
     manager->DetectDevices();
     if (fInput) {
@@ -182,8 +171,7 @@ XResult IR_MIDIEngine::OpenInputPort()
     return kXErrFailed;
 }
 
-void IR_MIDIEngine::MessageReceived(XMessage* message)
-{
+void IR_MIDIEngine::MessageReceived(XMessage* message) {
     if (message && message->What() == kXMsgQuitRequest) {
         Quit();
         return;
@@ -191,27 +179,23 @@ void IR_MIDIEngine::MessageReceived(XMessage* message)
     XHandler::MessageReceived(message);
 }
 
-void IR_MIDIEngine::Quit()
-{
+void IR_MIDIEngine::Quit() {
     if (fInput) fInput->Close();
     fInput = nullptr;
 }
 
-size_t IR_MIDIEngine::PendingBytes(int32 unit) const
-{
+size_t IR_MIDIEngine::PendingBytes(int32 unit) const {
     return unit >= 0 && unit < kSurfaceUnitCount ? fUnitBuffers[unit].size() : 0;
 }
 
-void IR_MIDIEngine::Restart(int32 unit)
-{
+void IR_MIDIEngine::Restart(int32 unit) {
     fUnitBuffers[unit].clear();
     fDiscarding[unit] = false;
 }
 
 // Appends one rebuilt byte to the unit's message; an F7 completes it. A message that grows
 // past kMaxUnitMessage without its F7 is dropped, with everything up to the next F0 or F7.
-void IR_MIDIEngine::Store(int32 unit, uint8 byte)
-{
+void IR_MIDIEngine::Store(int32 unit, uint8 byte) {
     std::vector<uint8>& buffer = fUnitBuffers[unit];
     if (fDiscarding[unit]) {
         if (byte == 0xF7) Restart(unit);
@@ -230,8 +214,7 @@ void IR_MIDIEngine::Store(int32 unit, uint8 byte)
     }
 }
 
-bool IR_MIDIEngine::HandleSysEx(const uint8* data, uint32 length)
-{
+bool IR_MIDIEngine::HandleSysEx(const uint8* data, uint32 length) {
     if (!data) return false;
     if (SurfaceTable::Instance()->HandleModeReply(data, length)) return true;
     // A unit frame: F0 4E u ... F7 with u at most 2. The length is checked before any byte.

@@ -12,41 +12,43 @@
 
 namespace {
 
-void CopyErrorText(char (&text)[128], int32 error)
-{
+void CopyErrorText(char (&text)[128], int32 error) {
     std::snprintf(text, sizeof(text), "%s", platform::MidiErrorText(error).c_str());
 }
 
 // A short message's length in bytes by its status.
-uint32 ShortMessageLength(uint8 status)
-{
+uint32 ShortMessageLength(uint8 status) {
     if (status < 0x80) return 0;
     if (status < 0xF0) {
         const uint8 kind = status & 0xF0;
         return (kind == 0xC0 || kind == 0xD0) ? 2 : 3;
     }
     switch (status) {
-    case 0xF1:
-    case 0xF3: return 2;
-    case 0xF2: return 3;
-    case 0xF6:
-    case 0xF8:
-    case 0xF9:
-    case 0xFA:
-    case 0xFB:
-    case 0xFC:
-    case 0xFD:
-    case 0xFE:
-    case 0xFF: return 1;
-    default: return 0;  // F0, F7 and the undefined F4, F5 are no short messages
+        case 0xF1:
+        case 0xF3: return 2;
+        case 0xF2: return 3;
+        case 0xF6:
+        case 0xF8:
+        case 0xF9:
+        case 0xFA:
+        case 0xFB:
+        case 0xFC:
+        case 0xFD:
+        case 0xFE:
+        case 0xFF: return 1;
+        default: return 0;  // F0, F7 and the undefined F4, F5 are no short messages
     }
 }
 
 }  // namespace
 
-XMIDIInException::XMIDIInException(int32 error) : fError(error) { CopyErrorText(fText, error); }
+XMIDIInException::XMIDIInException(int32 error) : fError(error) {
+    CopyErrorText(fText, error);
+}
 
-XMIDIOutException::XMIDIOutException(int32 error) : fError(error) { CopyErrorText(fText, error); }
+XMIDIOutException::XMIDIOutException(int32 error) : fError(error) {
+    CopyErrorText(fText, error);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Input device
@@ -56,12 +58,10 @@ class XMIDIInDevice::Receiver : public platform::MidiReceiver {
 public:
     explicit Receiver(XMIDIInDevice* device) : fDevice(device) {}
 
-    void MidiShortMessage(uint32 packed, uint32 timestamp) override
-    {
+    void MidiShortMessage(uint32 packed, uint32 timestamp) override {
         fDevice->Callback(kMIMData, packed, timestamp - fDevice->fStartTick);
     }
-    void MidiSysExData(const uint8* data, size_t length, bool last, uint32 timestamp) override
-    {
+    void MidiSysExData(const uint8* data, size_t length, bool last, uint32 timestamp) override {
         fDevice->ReceiveSysEx(data, length, last, timestamp - fDevice->fStartTick);
     }
 
@@ -70,12 +70,9 @@ private:
 };
 
 XMIDIInDevice::XMIDIInDevice(uint32 deviceId, const char* name)
-    : fReceiver(std::make_unique<Receiver>(this)), fDeviceId(deviceId), fName(name)
-{
-}
+    : fReceiver(std::make_unique<Receiver>(this)), fDeviceId(deviceId), fName(name) {}
 
-XMIDIInDevice::~XMIDIInDevice()
-{
+XMIDIInDevice::~XMIDIInDevice() {
     while (fState.load() != kClosed && fOpenCount > 0) {
         if (Close() != kXOk) break;
     }
@@ -88,13 +85,11 @@ XMIDIInDevice::~XMIDIInDevice()
     }
 }
 
-void XMIDIInDevice::SetDeviceInfo(const platform::MidiDeviceInfo& info)
-{
+void XMIDIInDevice::SetDeviceInfo(const platform::MidiDeviceInfo& info) {
     fInfo = std::make_unique<platform::MidiDeviceInfo>(info);
 }
 
-XResult XMIDIInDevice::Open()
-{
+XResult XMIDIInDevice::Open() {
     if (fState.load() != kClosed) {
         ++fOpenCount;
         return kXOk;
@@ -104,7 +99,8 @@ XResult XMIDIInDevice::Open()
         int32 error = platform::kMidiErrNoDevice;
         std::unique_ptr<platform::MidiPort> port =
             fInfo ? platform::MidiPort::Open(*fInfo, platform::MidiPort::Direction::kInput, fReceiver.get(), &error)
-                  : platform::MidiPort::Open(fName.CStr(), platform::MidiPort::Direction::kInput, fReceiver.get(), &error);
+                  : platform::MidiPort::Open(fName.CStr(), platform::MidiPort::Direction::kInput, fReceiver.get(),
+                                             &error);
         if (!port) throw XMIDIInException(error);
         fPort = std::move(port);
         fState = kOpen;
@@ -116,8 +112,7 @@ XResult XMIDIInDevice::Open()
     }
 }
 
-XResult XMIDIInDevice::Close()
-{
+XResult XMIDIInDevice::Close() {
     if (fState.load() == kClosed) return kXOk;
     if (fOpenCount > 0) --fOpenCount;
     if (fOpenCount > 0) return kXOk;
@@ -135,8 +130,7 @@ XResult XMIDIInDevice::Close()
     }
 }
 
-void XMIDIInDevice::Start()
-{
+void XMIDIInDevice::Start() {
     if (fState.load() != kOpen) return;
     for (uint8*& buffer : fSysExBuffers) {
         if (!buffer) buffer = new (std::nothrow) uint8[kSysExBufferSize];
@@ -159,8 +153,7 @@ void XMIDIInDevice::Start()
     }
 }
 
-void XMIDIInDevice::AddSysExBuffer(uint8* buffer, uint32 length)
-{
+void XMIDIInDevice::AddSysExBuffer(uint8* buffer, uint32 length) {
     if (!fPort || !buffer || length == 0) {
         LogPrintf("XMIDIInDevice::AddSysExBuffer");
         throw XMIDIInException(fPort ? platform::kMidiErrNoDevice : platform::kMidiErrNotOpen);
@@ -178,8 +171,7 @@ void XMIDIInDevice::AddSysExBuffer(uint8* buffer, uint32 length)
     fRecords.push_back(record);
 }
 
-void XMIDIInDevice::Stop()
-{
+void XMIDIInDevice::Stop() {
     if (fState.load() != kStarted) return;
     fState = kOpen;
     // The system gives every queued buffer back through the callback; in the open state the
@@ -203,8 +195,7 @@ void XMIDIInDevice::Stop()
     }
 }
 
-void XMIDIInDevice::FreeRecords()
-{
+void XMIDIInDevice::FreeRecords() {
     std::lock_guard<std::mutex> lock(fQueueLock);
     for (XMIDIBufferRecord* record : fRecords) {
         record->prepared = false;
@@ -216,14 +207,12 @@ void XMIDIInDevice::FreeRecords()
     fContinuing = false;
 }
 
-void XMIDIInDevice::AddClient(XMIDIHandler* handler)
-{
+void XMIDIInDevice::AddClient(XMIDIHandler* handler) {
     XAutolock autolock(fLock);
     fClients.AddItem(handler);
 }
 
-void XMIDIInDevice::RemoveClient(XMIDIHandler* handler)
-{
+void XMIDIInDevice::RemoveClient(XMIDIHandler* handler) {
     XAutolock autolock(fLock);
     while (fClients.HasItem(handler)) fClients.RemoveItem(handler);
 }
@@ -232,8 +221,7 @@ void XMIDIInDevice::RemoveClient(XMIDIHandler* handler)
 // device through the callback when its message ends or it is full (a longer message goes on
 // in the next buffer). Without a queued buffer the message is dropped, as the system drops it.
 // A message cut short (no F7 at its end) comes back as a long error.
-void XMIDIInDevice::ReceiveSysEx(const uint8* data, size_t length, bool last, uint32 timestamp)
-{
+void XMIDIInDevice::ReceiveSysEx(const uint8* data, size_t length, bool last, uint32 timestamp) {
     size_t pos = 0;
     for (;;) {
         XMIDIBufferRecord* done = nullptr;
@@ -271,56 +259,56 @@ void XMIDIInDevice::ReceiveSysEx(const uint8* data, size_t length, bool last, ui
     }
 }
 
-void XMIDIInDevice::Callback(uint32 message, uintptr_t param1, uintptr_t param2)
-{
+void XMIDIInDevice::Callback(uint32 message, uintptr_t param1, uintptr_t param2) {
     XAutolock autolock(fLock);
     switch (message) {
-    case kMIMData: {
-        const uint32 packed = uint32(param1);
-        uint8 status = packed & 0xFF;
-        const uint8 data1 = (packed >> 8) & 0xFF;
-        const uint8 data2 = (packed >> 16) & 0xFF;
-        const uint8 channel = status & 0x0F;
-        if (status < 0xF0) status &= 0xF0;
-        int32 cursor = 0;
-        while (auto* client = static_cast<XMIDIHandler*>(fClients.NextItem(cursor)))
-            client->HandleMidiEvent(status, channel, data1, data2, uint32(param2));
-        break;
-    }
-    case kMIMLongData:
-    case kMIMLongError: {
-        if (fState.load() != kStarted) break;
-        auto* record = reinterpret_cast<XMIDIBufferRecord*>(param1);
-        if (!record) break;
-        record->prepared = false;
-        int32 cursor = 0;
-        while (auto* client = static_cast<XMIDIHandler*>(fClients.NextItem(cursor))) {
-            if (message == kMIMLongData) {
-                try {
-                    client->HandleSysEx(record->data, record->recordedLength);
-                } catch (...) {
-                    const uint8* d = record->data;
-                    const uint32 n = record->recordedLength;
-                    LogPrintf("Exception in HandleSysEx: hdr = %x %x %x %x", n > 0 ? d[0] : 0, n > 1 ? d[1] : 0,
-                              n > 2 ? d[2] : 0, n > 3 ? d[3] : 0);
-                }
-            } else {
-                client->HandleLongError(record->data, record->recordedLength, uint32(param2));
-            }
+        case kMIMData: {
+            const uint32 packed = uint32(param1);
+            uint8 status = packed & 0xFF;
+            const uint8 data1 = (packed >> 8) & 0xFF;
+            const uint8 data2 = (packed >> 16) & 0xFF;
+            const uint8 channel = status & 0x0F;
+            if (status < 0xF0) status &= 0xF0;
+            int32 cursor = 0;
+            while (auto* client = static_cast<XMIDIHandler*>(fClients.NextItem(cursor)))
+                client->HandleMidiEvent(status, channel, data1, data2, uint32(param2));
+            break;
         }
-        // Prepared and queued with the system again.
-        record->prepared = true;
-        record->recordedLength = 0;
-        std::lock_guard<std::mutex> lock(fQueueLock);
-        if (fState.load() == kStarted) fSystemQueue.push_back(record);
-        break;
-    }
-    case kMIMError: {
-        int32 cursor = 0;
-        while (auto* client = static_cast<XMIDIHandler*>(fClients.NextItem(cursor))) client->HandleError(param1, param2);
-        break;
-    }
-    default: break;
+        case kMIMLongData:
+        case kMIMLongError: {
+            if (fState.load() != kStarted) break;
+            auto* record = reinterpret_cast<XMIDIBufferRecord*>(param1);
+            if (!record) break;
+            record->prepared = false;
+            int32 cursor = 0;
+            while (auto* client = static_cast<XMIDIHandler*>(fClients.NextItem(cursor))) {
+                if (message == kMIMLongData) {
+                    try {
+                        client->HandleSysEx(record->data, record->recordedLength);
+                    } catch (...) {
+                        const uint8* d = record->data;
+                        const uint32 n = record->recordedLength;
+                        LogPrintf("Exception in HandleSysEx: hdr = %x %x %x %x", n > 0 ? d[0] : 0, n > 1 ? d[1] : 0,
+                                  n > 2 ? d[2] : 0, n > 3 ? d[3] : 0);
+                    }
+                } else {
+                    client->HandleLongError(record->data, record->recordedLength, uint32(param2));
+                }
+            }
+            // Prepared and queued with the system again.
+            record->prepared = true;
+            record->recordedLength = 0;
+            std::lock_guard<std::mutex> lock(fQueueLock);
+            if (fState.load() == kStarted) fSystemQueue.push_back(record);
+            break;
+        }
+        case kMIMError: {
+            int32 cursor = 0;
+            while (auto* client = static_cast<XMIDIHandler*>(fClients.NextItem(cursor)))
+                client->HandleError(param1, param2);
+            break;
+        }
+        default: break;
     }
 }
 
@@ -329,8 +317,7 @@ void XMIDIInDevice::Callback(uint32 message, uintptr_t param1, uintptr_t param2)
 
 XMIDIOutDevice::XMIDIOutDevice(uint32 deviceId, const char* name) : fDeviceId(deviceId), fName(name) {}
 
-XMIDIOutDevice::~XMIDIOutDevice()
-{
+XMIDIOutDevice::~XMIDIOutDevice() {
     while (IsOpen()) {
         fOpenCount = 1;
         Close();
@@ -340,13 +327,11 @@ XMIDIOutDevice::~XMIDIOutDevice()
     fRecords.clear();
 }
 
-void XMIDIOutDevice::SetDeviceInfo(const platform::MidiDeviceInfo& info)
-{
+void XMIDIOutDevice::SetDeviceInfo(const platform::MidiDeviceInfo& info) {
     fInfo = std::make_unique<platform::MidiDeviceInfo>(info);
 }
 
-XResult XMIDIOutDevice::Open()
-{
+XResult XMIDIOutDevice::Open() {
     if (IsOpen()) {
         ++fOpenCount;
         return kXOk;
@@ -371,8 +356,7 @@ XResult XMIDIOutDevice::Open()
     }
 }
 
-XResult XMIDIOutDevice::Close()
-{
+XResult XMIDIOutDevice::Close() {
     if (!IsOpen()) return kXOk;
     if (fOpenCount > 0) --fOpenCount;
     if (fOpenCount > 0) return kXOk;
@@ -390,8 +374,7 @@ XResult XMIDIOutDevice::Close()
     return kXOk;
 }
 
-void XMIDIOutDevice::Callback(uint32 message)
-{
+void XMIDIOutDevice::Callback(uint32 message) {
     if (message != kMOMDone) return;
     ++fDoneCount;
     fDoneEvent.Set();
@@ -399,8 +382,7 @@ void XMIDIOutDevice::Callback(uint32 message)
 
 // Frees the records the system is done with, oldest first, one per done report. Reports
 // are counted, so records sent in quick succession never stay behind until the close.
-void XMIDIOutDevice::CleanUpThread()
-{
+void XMIDIOutDevice::CleanUpThread() {
     platform::SetCurrentThreadName("MIDIOutCleanUp");
     while (fOpen.load() == 1) {
         fDoneEvent.Wait(platform::kInfinite);
@@ -419,22 +401,19 @@ void XMIDIOutDevice::CleanUpThread()
     }
 }
 
-void XMIDIOutDevice::FreeRecord(XMIDIBufferRecord* record)
-{
+void XMIDIOutDevice::FreeRecord(XMIDIBufferRecord* record) {
     if (!record) return;
     record->prepared = false;
     if (record->ownsData) delete[] record->data;
     delete record;
 }
 
-size_t XMIDIOutDevice::PendingRecords()
-{
+size_t XMIDIOutDevice::PendingRecords() {
     std::lock_guard<std::mutex> lock(fQueueLock);
     return fRecords.size();
 }
 
-XResult XMIDIOutDevice::SendShortMsg(uint8 status, uint8 data1, uint8 data2)
-{
+XResult XMIDIOutDevice::SendShortMsg(uint8 status, uint8 data1, uint8 data2) {
     std::lock_guard<std::mutex> lock(fSendLock);
     if (!IsOpen() || !fPort) return kXErrFailed;
     const uint32 length = ShortMessageLength(status);
@@ -443,8 +422,7 @@ XResult XMIDIOutDevice::SendShortMsg(uint8 status, uint8 data1, uint8 data2)
     return fPort->Send(bytes, length) == platform::kMidiNoError ? kXOk : kXErrFailed;
 }
 
-void XMIDIOutDevice::SendSysEx(const uint8* data, uint32 length)
-{
+void XMIDIOutDevice::SendSysEx(const uint8* data, uint32 length) {
     if (!IsOpen()) return;
     if (!data || length == 0) throw XMIDIOutException(platform::kMidiErrNoData);
     auto* record = new (std::nothrow) XMIDIBufferRecord;
@@ -482,14 +460,12 @@ void XMIDIOutDevice::SendSysEx(const uint8* data, uint32 length)
 // ---------------------------------------------------------------------------------------------
 // Device manager
 
-XMIDIDeviceManager* XMIDIDeviceManager::Instance()
-{
+XMIDIDeviceManager* XMIDIDeviceManager::Instance() {
     static XMIDIDeviceManager* instance = new XMIDIDeviceManager;
     return instance;
 }
 
-void XMIDIDeviceManager::DetectDevices()
-{
+void XMIDIDeviceManager::DetectDevices() {
     std::lock_guard<std::mutex> lock(fDetectLock);
     if (fDetected) return;
     fDetected = true;
@@ -529,8 +505,7 @@ void XMIDIDeviceManager::DetectDevices()
     LogPrintf("%s", hyphens.c_str());
 }
 
-XMIDIInDevice* XMIDIDeviceManager::FindInput(const char* name)
-{
+XMIDIInDevice* XMIDIDeviceManager::FindInput(const char* name) {
     if (!name) return nullptr;
     const XString wanted(name);
     int32 cursor = 0;
@@ -539,8 +514,7 @@ XMIDIInDevice* XMIDIDeviceManager::FindInput(const char* name)
     return nullptr;
 }
 
-XMIDIOutDevice* XMIDIDeviceManager::FindOutput(const char* name)
-{
+XMIDIOutDevice* XMIDIDeviceManager::FindOutput(const char* name) {
     if (!name) return nullptr;
     const XString wanted(name);
     int32 cursor = 0;

@@ -63,12 +63,16 @@ public:
 
 class XMIDIInEventFailure : public std::exception {
 public:
-    const char* what() const noexcept override { return "Unable to create a signalling event for XMIDIInDevice object."; }
+    const char* what() const noexcept override {
+        return "Unable to create a signalling event for XMIDIInDevice object.";
+    }
 };
 
 class XMIDIOutEventFailure : public std::exception {
 public:
-    const char* what() const noexcept override { return "Unable to create a signalling event for XMIDIOutDevice object."; }
+    const char* what() const noexcept override {
+        return "Unable to create a signalling event for XMIDIOutDevice object.";
+    }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -137,11 +141,11 @@ private:
     std::unique_ptr<Receiver> fReceiver;
     std::unique_ptr<platform::MidiPort> fPort;
     std::unique_ptr<platform::MidiDeviceInfo> fInfo;
-    std::mutex fQueueLock;                          // guards the two record queues
-    std::deque<XMIDIBufferRecord*> fRecords;        // every record handed to the system
-    std::deque<XMIDIBufferRecord*> fSystemQueue;    // records waiting for data, in order
-    XMIDIBufferRecord* fFilling = nullptr;          // the record the current message goes into
-    bool fContinuing = false;                       // a message filled a buffer and goes on
+    std::mutex fQueueLock;                        // guards the two record queues
+    std::deque<XMIDIBufferRecord*> fRecords;      // every record handed to the system
+    std::deque<XMIDIBufferRecord*> fSystemQueue;  // records waiting for data, in order
+    XMIDIBufferRecord* fFilling = nullptr;        // the record the current message goes into
+    bool fContinuing = false;                     // a message filled a buffer and goes on
     uint8* fSysExBuffers[kSysExBufferCount] = {nullptr, nullptr, nullptr};
     uint32 fDeviceId;
     XString fName;
@@ -184,7 +188,7 @@ private:
     std::unique_ptr<platform::MidiPort> fPort;
     std::unique_ptr<platform::MidiDeviceInfo> fInfo;
     platform::Event fDoneEvent{false};
-    std::atomic<int32> fDoneCount{0};   // done reports not yet acted on
+    std::atomic<int32> fDoneCount{0};  // done reports not yet acted on
     std::thread fCleanUpThread;
     std::mutex fQueueLock;
     std::deque<XMIDIBufferRecord*> fRecords;

@@ -14,20 +14,31 @@ public:
     virtual ~XMIDIHandler() = default;
 
     virtual void HandleError(uintptr_t param1, uintptr_t param2) { (void)param1, (void)param2; }
-    virtual void HandleLongError(const uint8* data, uint32 length, uint32 timestamp)
-    {
+    virtual void HandleLongError(const uint8* data, uint32 length, uint32 timestamp) {
         (void)data, (void)length, (void)timestamp;
     }
     // Called by the input device for every short message: channel messages arrive with the
     // status reduced to its upper nibble and the channel apart. Always answers 0.
     virtual int32 HandleMidiEvent(uint8 status, uint8 channel, uint8 data1, uint8 data2, uint32 timestamp);
-    virtual void NoteOn(uint8 channel, uint8 note, uint8 velocity, uint32 timestamp) { (void)channel, (void)note, (void)velocity, (void)timestamp; }
-    virtual void NoteOff(uint8 channel, uint8 note, uint8 velocity, uint32 timestamp) { (void)channel, (void)note, (void)velocity, (void)timestamp; }
-    virtual void ControllerChange(uint8 channel, uint8 controller, uint8 value, uint32 timestamp) { (void)channel, (void)controller, (void)value, (void)timestamp; }
-    virtual void PitchBend(uint8 channel, uint8 low, uint8 high, uint32 timestamp) { (void)channel, (void)low, (void)high, (void)timestamp; }
-    virtual void ChannelPressure(uint8 channel, uint8 value, uint32 timestamp) { (void)channel, (void)value, (void)timestamp; }
+    virtual void NoteOn(uint8 channel, uint8 note, uint8 velocity, uint32 timestamp) {
+        (void)channel, (void)note, (void)velocity, (void)timestamp;
+    }
+    virtual void NoteOff(uint8 channel, uint8 note, uint8 velocity, uint32 timestamp) {
+        (void)channel, (void)note, (void)velocity, (void)timestamp;
+    }
+    virtual void ControllerChange(uint8 channel, uint8 controller, uint8 value, uint32 timestamp) {
+        (void)channel, (void)controller, (void)value, (void)timestamp;
+    }
+    virtual void PitchBend(uint8 channel, uint8 low, uint8 high, uint32 timestamp) {
+        (void)channel, (void)low, (void)high, (void)timestamp;
+    }
+    virtual void ChannelPressure(uint8 channel, uint8 value, uint32 timestamp) {
+        (void)channel, (void)value, (void)timestamp;
+    }
     virtual void ProgramChange(uint8 channel, uint8 program) { (void)channel, (void)program; }
-    virtual void PolyPressure(uint8 channel, uint8 note, uint8 value, uint32 timestamp) { (void)channel, (void)note, (void)value, (void)timestamp; }
+    virtual void PolyPressure(uint8 channel, uint8 note, uint8 value, uint32 timestamp) {
+        (void)channel, (void)note, (void)value, (void)timestamp;
+    }
     virtual void ResetAllControllers(uint8 channel) { (void)channel; }
     virtual void AllNotesOff(uint8 channel) { (void)channel; }
     virtual void AllSoundOff(uint8 channel) { (void)channel; }
@@ -59,7 +70,7 @@ public:
 
 private:
     int32 fFrameRate = 30;
-    uint8 fPending[4] = {0, 0, 0, 0};   // hours, minutes, seconds, frames
+    uint8 fPending[4] = {0, 0, 0, 0};  // hours, minutes, seconds, frames
     uint8 fComplete[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     bool fDropFrame = false;
     XTime fCurrentTime;

@@ -67,8 +67,8 @@ public:
 
     // Counts the pixels of a screen rectangle that pass the test.
     int Count(int x, int y, int w, int h, const std::function<bool(int r, int g, int b)>& test) {
-        XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, unsigned(w), unsigned(h), AllPlanes,
-                                  ZPixmap);
+        XImage* image =
+            XGetImage(display_, DefaultRootWindow(display_), x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
         if (!image) return -1;
         int count = 0;
         for (int j = 0; j < h; ++j) {
@@ -190,8 +190,12 @@ private:
     pid_t pid_ = -1;
 };
 
-bool Lit(int r, int g, int b) { return g > 200 && r > 100 && b > 120; }
-bool AnyText(int, int g, int) { return g > 100; }
+bool Lit(int r, int g, int b) {
+    return g > 200 && r > 100 && b > 120;
+}
+bool AnyText(int, int g, int) {
+    return g > 100;
+}
 
 class InkrailProgram : public ::testing::Test {
 protected:
@@ -239,9 +243,9 @@ TEST_F(InkrailProgram, TextsOfEachUnitLightUpInTheirStripAndColumns) {
     program.Interrupt();
     EXPECT_EQ(program.WaitForExit(30s), 0);
     const std::string log = program.Log();
-    for (const char* line : {"Inkrail - Version: v1.01", "BuildMainWindows Complete.", "Opening MIDI In Device",
-                             "InitMIDISystem Complete.", "Top of Inkrail::Quit", "XGuiApp::Quit Success",
-                             "Closing Log on"})
+    for (const char* line :
+         {"Inkrail - Version: v1.01", "BuildMainWindows Complete.", "Opening MIDI In Device",
+          "InitMIDISystem Complete.", "Top of Inkrail::Quit", "XGuiApp::Quit Success", "Closing Log on"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
@@ -258,8 +262,8 @@ TEST_F(InkrailProgram, AClearEmptiesTheStrip) {
 }
 
 TEST_F(InkrailProgram, ZoneModeLaysTextOnFortyColumns) {
-    th::test::SimProcess sim({"--mode", "1", "--text", "0:0:0:0123456789012345678901234567890123456789", "--loop",
-                              "--interval", "100"});
+    th::test::SimProcess sim(
+        {"--mode", "1", "--text", "0:0:0:0123456789012345678901234567890123456789", "--loop", "--interval", "100"});
     Program program;
     ASSERT_TRUE(program.Started()) << program.Log();
     // 40 columns on a 392-pixel grid: cells of 9 pixels, so the zone row ends at 360; on 56

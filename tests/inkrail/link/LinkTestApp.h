@@ -12,39 +12,41 @@ namespace th::test {
 
 struct PostedMessage {
     int32 what = 0;
-    std::string text;   // "lcd_text" or "portStr"
+    std::string text;  // "lcd_text" or "portStr"
     int32 row = -1;
     int32 col = -1;
     int32 columns = -1;  // "numLCDCols"
     int32 unit = -1;     // "surfaceIndex"
 
-    bool operator==(const PostedMessage& o) const
-    {
+    bool operator==(const PostedMessage& o) const {
         return what == o.what && text == o.text && row == o.row && col == o.col && columns == o.columns &&
                unit == o.unit;
     }
 };
 
-inline PostedMessage Text(const std::string& text, int32 row, int32 col, int32 unit)
-{
+inline PostedMessage Text(const std::string& text, int32 row, int32 col, int32 unit) {
     return {1004009, text, row, col, -1, unit};
 }
-inline PostedMessage Clear(int32 unit) { return {1004010, "", -1, -1, -1, unit}; }
-inline PostedMessage Cols(int32 columns, int32 unit) { return {XFourCC("cols"), "", -1, -1, columns, unit}; }
-inline PostedMessage Port(const std::string& name) { return {XFourCC("port"), name, -1, -1, -1, -1}; }
+inline PostedMessage Clear(int32 unit) {
+    return {1004010, "", -1, -1, -1, unit};
+}
+inline PostedMessage Cols(int32 columns, int32 unit) {
+    return {XFourCC("cols"), "", -1, -1, columns, unit};
+}
+inline PostedMessage Port(const std::string& name) {
+    return {XFourCC("port"), name, -1, -1, -1, -1};
+}
 
-inline std::ostream& operator<<(std::ostream& os, const PostedMessage& m)
-{
-    return os << "{" << m.what << " \"" << m.text << "\" row " << m.row << " col " << m.col << " cols "
-              << m.columns << " unit " << m.unit << "}";
+inline std::ostream& operator<<(std::ostream& os, const PostedMessage& m) {
+    return os << "{" << m.what << " \"" << m.text << "\" row " << m.row << " col " << m.col << " cols " << m.columns
+              << " unit " << m.unit << "}";
 }
 
 class LinkTestApp : public XApplication {
 public:
     LinkTestApp() : XApplication(0, nullptr, "LinkTest") { SetExitPauses(0, 0); }
 
-    void MessageReceived(XMessage* message) override
-    {
+    void MessageReceived(XMessage* message) override {
         PostedMessage m;
         m.what = message->What();
         const char* text = nullptr;
@@ -58,8 +60,7 @@ public:
     }
 
     // Delivers what was posted so far and answers it (then forgets it).
-    std::vector<PostedMessage> Take()
-    {
+    std::vector<PostedMessage> Take() {
         DispatchOnce(false);  // one round drains the port
         std::vector<PostedMessage> out;
         out.swap(received);

@@ -19,8 +19,7 @@ namespace th::test {
 
 class SimProcess {
 public:
-    explicit SimProcess(const std::vector<std::string>& args)
-    {
+    explicit SimProcess(const std::vector<std::string>& args) {
         const std::string exe = (BinaryDir() / "tools" / "surface-sim" / "surface-sim").string();
         std::vector<char*> argv{const_cast<char*>(exe.c_str())};
         static std::string withParent = "--with-parent";  // no simulator outlives a crashed test
@@ -35,16 +34,14 @@ public:
 
     bool Running() const { return pid_ > 0; }
     // Waits for the simulator to end by itself; its wait status.
-    int Wait()
-    {
+    int Wait() {
         int status = 0;
         if (pid_ > 0) waitpid(pid_, &status, 0);
         pid_ = -1;
         return status;
     }
     // Asks it to quit (SIGTERM) and waits; its wait status.
-    int Stop()
-    {
+    int Stop() {
         if (pid_ <= 0) return -1;
         kill(pid_, SIGTERM);
         return Wait();
@@ -56,8 +53,7 @@ private:
 
 // Waits for path to appear; the bound is only there to end a test whose simulator never
 // starts, so it is generous (a loaded machine may take seconds to start a process).
-inline bool WaitForFile(const std::filesystem::path& path)
-{
+inline bool WaitForFile(const std::filesystem::path& path) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!std::filesystem::exists(path)) {
         if (std::chrono::steady_clock::now() > end) return false;

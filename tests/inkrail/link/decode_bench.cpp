@@ -25,8 +25,7 @@ using Bytes = std::vector<uint8>;
 class CountingApp : public XApplication {
 public:
     CountingApp() : XApplication(0, nullptr, "DecodeBench") {}
-    void MessageReceived(XMessage* message) override
-    {
+    void MessageReceived(XMessage* message) override {
         if (message->What() == kMsgLcdText) ++texts;
     }
     // One dispatch round of the looper without the application's idle pause.
@@ -35,14 +34,12 @@ public:
     int64_t texts = 0;
 };
 
-CountingApp& App()
-{
+CountingApp& App() {
     static CountingApp* app = new CountingApp;
     return *app;
 }
 
-IR_MIDIEngine& Engine()
-{
+IR_MIDIEngine& Engine() {
     static IR_MIDIEngine* engine = [] {
         SurfaceTable* table = SurfaceTable::Instance();
         while (table->CountItems() < kSurfaceUnitCount) table->AddItem(new SurfaceUnit(table->CountItems()), true);
@@ -51,16 +48,14 @@ IR_MIDIEngine& Engine()
     return *engine;
 }
 
-std::string Strip(int unit, int n, int width)
-{
+std::string Strip(int unit, int n, int width) {
     std::string s = "U" + std::to_string(unit) + "S" + std::to_string(n) + " Vol Pan Send";
     s.resize(size_t(width), '.');
     return s;
 }
 
 // One screenful per unit: a full two-row text, then eight strip updates on each row.
-std::vector<Bytes> PanelTraffic()
-{
+std::vector<Bytes> PanelTraffic() {
     std::vector<Bytes> frames;
     for (int unit = 0; unit < kSurfaceUnitCount; ++unit) {
         auto add = [&](const Bytes& message) {
@@ -74,8 +69,7 @@ std::vector<Bytes> PanelTraffic()
 }
 
 // One screenful per unit: a full row of eight zones, then eight single-zone updates.
-std::vector<Bytes> ZoneTraffic()
-{
+std::vector<Bytes> ZoneTraffic() {
     std::vector<Bytes> frames;
     for (int unit = 0; unit < kSurfaceUnitCount; ++unit) {
         auto add = [&](const Bytes& message) {
@@ -88,15 +82,13 @@ std::vector<Bytes> ZoneTraffic()
 }
 
 // Mode reply bytes: 1 selects the zone decoders, 2 the panel decoders.
-void SelectMode(uint8 modeByte)
-{
+void SelectMode(uint8 modeByte) {
     const Bytes reply = surfacesim::ModeReply(modeByte);
     Engine().HandleSysEx(reply.data(), uint32(reply.size()));
     App().Drain();
 }
 
-void RunDecode(benchmark::State& state, uint8 modeByte, const std::vector<Bytes>& frames, bool deliver)
-{
+void RunDecode(benchmark::State& state, uint8 modeByte, const std::vector<Bytes>& frames, bool deliver) {
     CountingApp& app = App();
     IR_MIDIEngine& engine = Engine();
     SelectMode(modeByte);
@@ -119,10 +111,18 @@ void RunDecode(benchmark::State& state, uint8 modeByte, const std::vector<Bytes>
     SelectMode(0);
 }
 
-void BM_PanelPosted(benchmark::State& state) { RunDecode(state, 2, PanelTraffic(), false); }
-void BM_PanelDelivered(benchmark::State& state) { RunDecode(state, 2, PanelTraffic(), true); }
-void BM_ZonePosted(benchmark::State& state) { RunDecode(state, 1, ZoneTraffic(), false); }
-void BM_ZoneDelivered(benchmark::State& state) { RunDecode(state, 1, ZoneTraffic(), true); }
+void BM_PanelPosted(benchmark::State& state) {
+    RunDecode(state, 2, PanelTraffic(), false);
+}
+void BM_PanelDelivered(benchmark::State& state) {
+    RunDecode(state, 2, PanelTraffic(), true);
+}
+void BM_ZonePosted(benchmark::State& state) {
+    RunDecode(state, 1, ZoneTraffic(), false);
+}
+void BM_ZoneDelivered(benchmark::State& state) {
+    RunDecode(state, 1, ZoneTraffic(), true);
+}
 
 BENCHMARK(BM_PanelPosted);
 BENCHMARK(BM_PanelDelivered);

@@ -20,8 +20,7 @@ using Posted = std::vector<PostedMessage>;
 class Decoders : public ::testing::Test {
 protected:
     // Decodes an exact-size copy of msg (a read past the end shows under the sanitizers).
-    Posted Decode(LcdSysExDecoder& decoder, const Bytes& msg)
-    {
+    Posted Decode(LcdSysExDecoder& decoder, const Bytes& msg) {
         std::unique_ptr<uint8[]> exact(new uint8[msg.size() + (msg.empty() ? 1 : 0)]);
         std::copy(msg.begin(), msg.end(), exact.get());
         decoder.Handle(exact.get(), uint32(msg.size()));
@@ -31,8 +30,7 @@ protected:
     th::test::LinkTestApp app_;
 };
 
-Bytes Panel(uint8 type, const Bytes& rest, const Bytes& header = {0xF0, 0x00, 0x00, 0x66, 0x14})
-{
+Bytes Panel(uint8 type, const Bytes& rest, const Bytes& header = {0xF0, 0x00, 0x00, 0x66, 0x14}) {
     Bytes m = header;
     m.push_back(type);
     m.insert(m.end(), rest.begin(), rest.end());
@@ -40,15 +38,13 @@ Bytes Panel(uint8 type, const Bytes& rest, const Bytes& header = {0xF0, 0x00, 0x
     return m;
 }
 
-Bytes Chars(size_t n, uint8 first = 'A')
-{
+Bytes Chars(size_t n, uint8 first = 'A') {
     Bytes b;
     for (size_t i = 0; i < n; ++i) b.push_back(uint8(first + i % 26));
     return b;
 }
 
-TEST_F(Decoders, ZoneTexts)
-{
+TEST_F(Decoders, ZoneTexts) {
     ZoneSysExDecoder zone(1);
     struct Case {
         const char* what;
@@ -56,7 +52,8 @@ TEST_F(Decoders, ZoneTexts)
         Posted out;
     };
     const Case cases[] = {
-        {"two full zones", {0xF0, 0, 0, 0x66, 0x05, 0, 0x10, 0, 'A', 'B', 'C', 'D', 1, 'E', 'F', 'G', 'H', 0xF7},
+        {"two full zones",
+         {0xF0, 0, 0, 0x66, 0x05, 0, 0x10, 0, 'A', 'B', 'C', 'D', 1, 'E', 'F', 'G', 'H', 0xF7},
          {Text("ABCD ", 0, 0, 1), Text("EFGH ", 0, 5, 1)}},
         {"short zone", {0xF0, 0, 0, 0x66, 0x05, 0, 0x10, 3, 'A', 'B', 0xF7}, {Text("AB", 0, 15, 1)}},
         {"zone 8 skipped, 9 ends",
@@ -77,8 +74,7 @@ TEST_F(Decoders, ZoneTexts)
     EXPECT_EQ(zone.MessageType(nullptr, 8), -1);
 }
 
-TEST_F(Decoders, PanelTexts)
-{
+TEST_F(Decoders, PanelTexts) {
     PanelSysExDecoder panel(2);
     const Bytes chars112 = Chars(112);
     Bytes pos0{0x00};
@@ -101,12 +97,15 @@ TEST_F(Decoders, PanelTexts)
     };
     const Case cases[] = {
         {"two rows", Panel(0x12, pos0), {Text(all.substr(0, 56), 0, 0, 2), Text(all.substr(56, 55), 1, 0, 2)}},
-        {"at most 112 characters", Panel(0x12, pos0long),
+        {"at most 112 characters",
+         Panel(0x12, pos0long),
          {Text(all.substr(0, 56), 0, 0, 2), Text(all.substr(56, 55), 1, 0, 2)}},
         {"position 56", Panel(0x12, {0x38, 'A', 'B'}), {Text("AB", 1, 0, 2)}},
         {"position 55 counts as 56", Panel(0x12, {0x37, 'A', 'B'}), {Text("AB", 1, 0, 2)}},
         {"second row, empty text", Panel(0x12, {0x3A}), {Text("", 1, 2, 2)}},
-        {"position 10, 50 characters", Panel(0x12, pos10), {Text(std::string(chars50.begin(), chars50.end()), 0, 10, 2)}},
+        {"position 10, 50 characters",
+         Panel(0x12, pos10),
+         {Text(std::string(chars50.begin(), chars50.end()), 0, 10, 2)}},
         {"first row, empty text posts nothing", Panel(0x12, {0x05}), {}},
         {"clear", Panel(0x08, {}), {Clear(2)}},
         {"other recognised type", Panel(0x0C, {0, 'A'}), {}},

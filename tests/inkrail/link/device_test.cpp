@@ -29,33 +29,28 @@ using th::test::WaitUntil;
 // A client that records what the device hands it.
 class RecordingHandler : public XMIDIHandler {
 public:
-    int32 HandleMidiEvent(uint8 status, uint8 channel, uint8 data1, uint8 data2, uint32 timestamp) override
-    {
+    int32 HandleMidiEvent(uint8 status, uint8 channel, uint8 data1, uint8 data2, uint32 timestamp) override {
         {
             std::lock_guard<std::mutex> lock(mutex);
             events.push_back({status, channel, data1, data2});
         }
         return XMIDIHandler::HandleMidiEvent(status, channel, data1, data2, timestamp);
     }
-    bool HandleSysEx(const uint8* data, uint32 length) override
-    {
+    bool HandleSysEx(const uint8* data, uint32 length) override {
         std::lock_guard<std::mutex> lock(mutex);
         sysex.emplace_back(data, data + length);
         if (throwOnSysEx) throw std::runtime_error("client failure");
         return false;
     }
-    void HandleLongError(const uint8* data, uint32 length, uint32) override
-    {
+    void HandleLongError(const uint8* data, uint32 length, uint32) override {
         std::lock_guard<std::mutex> lock(mutex);
         longErrors.emplace_back(data, data + length);
     }
-    size_t SysExCount()
-    {
+    size_t SysExCount() {
         std::lock_guard<std::mutex> lock(mutex);
         return sysex.size();
     }
-    size_t EventCount()
-    {
+    size_t EventCount() {
         std::lock_guard<std::mutex> lock(mutex);
         return events.size();
     }
@@ -69,8 +64,7 @@ public:
 
 class MidiDeviceLayer : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         server_ = platform::MidiDeviceServer::Create(
             "USB Audio Device [6]",
             [this](int, const uint8* data, size_t n) {
@@ -82,14 +76,12 @@ protected:
     }
 
     // Sends bytes from the device once the program's connection is in place.
-    void DeviceSends(const Bytes& bytes)
-    {
+    void DeviceSends(const Bytes& bytes) {
         ASSERT_TRUE(WaitUntil([&] { return server_->ConnectionCount() >= 1; }));
         server_->Send(bytes.data(), bytes.size());
     }
 
-    Bytes Received()
-    {
+    Bytes Received() {
         std::lock_guard<std::mutex> lock(mutex_);
         return received_;
     }
@@ -101,8 +93,7 @@ protected:
     std::atomic<int> connections_{0};
 };
 
-TEST_F(MidiDeviceLayer, InputOpenCountsAndStates)
-{
+TEST_F(MidiDeviceLayer, InputOpenCountsAndStates) {
     XMIDIInDevice in(0, "usb audio device [6]");  // found without regard to case
     EXPECT_EQ(in.State(), XMIDIInDevice::kClosed);
     EXPECT_EQ(in.Close(), kXOk);  // closing a closed device is fine
@@ -123,8 +114,7 @@ TEST_F(MidiDeviceLayer, InputOpenCountsAndStates)
     EXPECT_EQ(missing.State(), XMIDIInDevice::kClosed);
 }
 
-TEST_F(MidiDeviceLayer, ShortMessagesAndSysExReachTheClients)
-{
+TEST_F(MidiDeviceLayer, ShortMessagesAndSysExReachTheClients) {
     XMIDIInDevice in(0, "USB Audio Device [6]");
     RecordingHandler client;
     in.AddClient(&client);
@@ -174,8 +164,7 @@ TEST_F(MidiDeviceLayer, ShortMessagesAndSysExReachTheClients)
     in.Close();
 }
 
-TEST_F(MidiDeviceLayer, StopReturnsBuffersUnseenAndClientExceptionsAreCaught)
-{
+TEST_F(MidiDeviceLayer, StopReturnsBuffersUnseenAndClientExceptionsAreCaught) {
     XMIDIInDevice in(0, "USB Audio Device [6]");
     RecordingHandler client;
     client.throwOnSysEx = true;
@@ -199,12 +188,11 @@ TEST_F(MidiDeviceLayer, StopReturnsBuffersUnseenAndClientExceptionsAreCaught)
     in.Close();
 }
 
-TEST_F(MidiDeviceLayer, OutputSendsAndFreesRecords)
-{
+TEST_F(MidiDeviceLayer, OutputSendsAndFreesRecords) {
     XMIDIOutDevice out(0, "USB AUDIO DEVICE [6]");
     EXPECT_EQ(out.SendShortMsg(0x90, 1, 2), kXErrFailed);  // not open
     const Bytes query{0xF0, 0x00, 0x00, 0x00, 0x00, 0xF7};
-    out.SendSysEx(query.data(), uint32(query.size()));   // not open: nothing
+    out.SendSysEx(query.data(), uint32(query.size()));  // not open: nothing
     ASSERT_EQ(out.Open(), kXOk);
     ASSERT_EQ(out.Open(), kXOk);
     EXPECT_EQ(out.Close(), kXOk);
@@ -232,8 +220,7 @@ TEST_F(MidiDeviceLayer, OutputSendsAndFreesRecords)
     EXPECT_FALSE(out.IsOpen());
 }
 
-TEST_F(MidiDeviceLayer, SysExWithoutBytesSaysSo)
-{
+TEST_F(MidiDeviceLayer, SysExWithoutBytesSaysSo) {
     XMIDIOutDevice out(0, "USB Audio Device [6]");
     ASSERT_EQ(out.Open(), kXOk);
     const uint8 byte = 0xF0;
@@ -255,8 +242,7 @@ TEST_F(MidiDeviceLayer, SysExWithoutBytesSaysSo)
     EXPECT_EQ(out.Close(), kXOk);
 }
 
-TEST_F(MidiDeviceLayer, DeviceGoingAwayIsReportedAsCatchableExceptions)
-{
+TEST_F(MidiDeviceLayer, DeviceGoingAwayIsReportedAsCatchableExceptions) {
     XMIDIOutDevice out(0, "USB Audio Device [6]");
     XMIDIInDevice in(0, "USB Audio Device [6]");
     ASSERT_EQ(out.Open(), kXOk);
@@ -293,8 +279,7 @@ TEST_F(MidiDeviceLayer, DeviceGoingAwayIsReportedAsCatchableExceptions)
     EXPECT_EQ(out.Close(), kXOk);
 }
 
-TEST(MidiExceptions, TextsAndBases)
-{
+TEST(MidiExceptions, TextsAndBases) {
     EXPECT_STREQ(XMIDIInMemFailure().what(), "Memory allocation within a XMIDIInDevice object failed.");
     EXPECT_STREQ(XMIDIOutMemFailure().what(), "Memory allocation within a XMIDIOutDevice object failed.");
     EXPECT_STREQ(XMIDIInEventFailure().what(), "Unable to create a signalling event for XMIDIInDevice object.");

@@ -21,14 +21,12 @@ public:
     std::vector<std::string> calls;
     bool throwOnNote = false;
 
-    void Add(const char* fmt, int a = 0, int b = 0, int c = 0)
-    {
+    void Add(const char* fmt, int a = 0, int b = 0, int c = 0) {
         char buf[96];
         std::snprintf(buf, sizeof(buf), fmt, a, b, c);
         calls.push_back(buf);
     }
-    void NoteOn(uint8 ch, uint8 n, uint8 v, uint32) override
-    {
+    void NoteOn(uint8 ch, uint8 n, uint8 v, uint32) override {
         if (throwOnNote) throw std::runtime_error("boom");
         Add("on %d %d %d", ch, n, v);
     }
@@ -56,8 +54,7 @@ public:
     void MachineControlCommand20(int32 on) override { Add("mcc20 %d", on); }
 };
 
-TEST(MIDIHandler, ChannelMessages)
-{
+TEST(MIDIHandler, ChannelMessages) {
     struct Case {
         uint8 status, channel, d1, d2;
         const char* expected;  // "" when nothing is called
@@ -94,8 +91,7 @@ TEST(MIDIHandler, ChannelMessages)
     EXPECT_EQ(throwing.HandleMidiEvent(0x90, 0, 1, 1, 0), 0);  // caught and logged
 }
 
-TEST(MIDIHandler, QuarterFramesFollowTheTimeCode)
-{
+TEST(MIDIHandler, QuarterFramesFollowTheTimeCode) {
     TraceHandler h;
     // 01:02:03:04 at 25 frames per second, as eight quarter frames.
     const uint8 values[8] = {4, 0, 3, 0, 2, 0, 1, 2};
@@ -126,8 +122,7 @@ TEST(MIDIHandler, QuarterFramesFollowTheTimeCode)
     EXPECT_FALSE(h.DropFrame());
 }
 
-TEST(MIDIHandler, SysExTimeCodeAndMachineControl)
-{
+TEST(MIDIHandler, SysExTimeCodeAndMachineControl) {
     struct Case {
         const char* what;
         Bytes msg;
@@ -136,9 +131,18 @@ TEST(MIDIHandler, SysExTimeCodeAndMachineControl)
     };
     const Case cases[] = {
         {"full frame 30 fps", {0xF0, 0x7F, 0x7F, 0x01, 0x01, 0x61, 0x02, 0x03, 0x04, 0xF7}, true, {"full 04030201"}},
-        {"full frame 25 fps, frames bit 20", {0xF0, 0x7F, 0x7F, 0x01, 0x01, 0x22, 0x3B, 0x3B, 0x25, 0xF7}, true, {"full 003B3B02"}},
-        {"masked write", {0xF0, 0x7F, 0x7F, 0x06, 0x41, 0x04, 0x4F, 0x00, 0x60, 0x20, 0xF7}, true, {"track 0 1 127", "track 1 0 127"}},
-        {"masked write byte 2", {0xF0, 0x7F, 0x10, 0x06, 0x41, 0x04, 0x4F, 0x02, 0x03, 0x01, 0xF7}, true, {"track 9 1 16", "track 10 0 16"}},
+        {"full frame 25 fps, frames bit 20",
+         {0xF0, 0x7F, 0x7F, 0x01, 0x01, 0x22, 0x3B, 0x3B, 0x25, 0xF7},
+         true,
+         {"full 003B3B02"}},
+        {"masked write",
+         {0xF0, 0x7F, 0x7F, 0x06, 0x41, 0x04, 0x4F, 0x00, 0x60, 0x20, 0xF7},
+         true,
+         {"track 0 1 127", "track 1 0 127"}},
+        {"masked write byte 2",
+         {0xF0, 0x7F, 0x10, 0x06, 0x41, 0x04, 0x4F, 0x02, 0x03, 0x01, 0xF7},
+         true,
+         {"track 9 1 16", "track 10 0 16"}},
         {"stop", {0xF0, 0x7F, 0x7F, 0x06, 0x01, 0xF7}, false, {"stop"}},
         {"deferred play", {0xF0, 0x7F, 0x7F, 0x06, 0x03, 0xF7}, false, {"play"}},
         {"fast forward", {0xF0, 0x7F, 0x7F, 0x06, 0x04, 0xF7}, false, {"ff"}},
@@ -147,9 +151,15 @@ TEST(MIDIHandler, SysExTimeCodeAndMachineControl)
         {"record exit", {0xF0, 0x7F, 0x7F, 0x06, 0x07, 0xF7}, false, {"exit"}},
         {"command 20", {0xF0, 0x7F, 0x7F, 0x06, 0x20, 0xF7}, false, {"mcc20 1"}},
         {"command 21", {0xF0, 0x7F, 0x7F, 0x06, 0x21, 0xF7}, false, {"mcc20 0"}},
-        {"locate", {0xF0, 0x7F, 0x7F, 0x06, 0x44, 0x06, 0x01, 0x61, 0x02, 0x03, 0x04, 0x00, 0xF7}, true, {"locate 04030201"}},
+        {"locate",
+         {0xF0, 0x7F, 0x7F, 0x06, 0x44, 0x06, 0x01, 0x61, 0x02, 0x03, 0x04, 0x00, 0xF7},
+         true,
+         {"locate 04030201"}},
         {"shuttle forward", {0xF0, 0x7F, 0x7F, 0x06, 0x47, 0x03, 0x08, 0x00, 0x01, 0xF7}, false, {"shuttle 0.000122"}},
-        {"shuttle back at speed 1", {0xF0, 0x7F, 0x7F, 0x06, 0x47, 0x03, 0x41, 0x00, 0x00, 0xF7}, false, {"shuttle -1.000000"}},
+        {"shuttle back at speed 1",
+         {0xF0, 0x7F, 0x7F, 0x06, 0x47, 0x03, 0x41, 0x00, 0x00, 0xF7},
+         false,
+         {"shuttle -1.000000"}},
         {"step", {0xF0, 0x7F, 0x7F, 0x06, 0x48, 0x01, 0x45, 0xF7}, false, {"step 1 5"}},
         {"unknown command", {0xF0, 0x7F, 0x7F, 0x06, 0x66, 0xF7}, false, {}},
         {"not ours", {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}, false, {}},
@@ -177,8 +187,7 @@ TEST(MIDIHandler, SysExTimeCodeAndMachineControl)
     EXPECT_EQ(h.CurrentTime().PackedSMPTE(), PackSMPTE(1, 2, 3, 4));
 }
 
-TEST(MIDIHandler, TimeCodeIsIgnoredWhileTheTransportRuns)
-{
+TEST(MIDIHandler, TimeCodeIsIgnoredWhileTheTransportRuns) {
     const Bytes full{0xF0, 0x7F, 0x7F, 0x01, 0x01, 0x61, 0x02, 0x03, 0x04, 0xF7};
     XNumericParam running;
     ASSERT_TRUE(running.Register("transport\\IsRunning"));
@@ -192,8 +201,7 @@ TEST(MIDIHandler, TimeCodeIsIgnoredWhileTheTransportRuns)
     EXPECT_EQ(h.calls, std::vector<std::string>{"full 04030201"});
 }
 
-TEST(MIDISender, WithoutDeviceNothingHappens)
-{
+TEST(MIDISender, WithoutDeviceNothingHappens) {
     XMIDISender sender;
     sender.NoteOn(0, 60, 100);
     const uint8 query[] = {0xF0, 0, 0, 0, 0, 0xF7};

@@ -35,29 +35,25 @@ private:
 };
 
 // The three unit records, made once as the application makes them.
-void MakeUnits()
-{
+void MakeUnits() {
     SurfaceTable* table = SurfaceTable::Instance();
     while (table->CountItems() < kSurfaceUnitCount) table->AddItem(new SurfaceUnit(table->CountItems()), true);
 }
 
 class SurfaceLinkTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         MakeUnits();
         table_->SetMode(0);
         app_.Take();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         table_->SetMode(0);
         for (int i = 0; i < kSurfaceUnitCount; ++i) table_->UnitAt(i)->SetDecoder(nullptr);
     }
 
     // Hands an exact-size copy of frame to the engine.
-    bool Feed(const Bytes& frame)
-    {
+    bool Feed(const Bytes& frame) {
         std::unique_ptr<uint8[]> exact(new uint8[frame.size() + 1]);
         std::copy(frame.begin(), frame.end(), exact.get());
         return engine_.HandleSysEx(exact.get(), uint32(frame.size()));
@@ -68,15 +64,13 @@ protected:
     IR_MIDIEngine engine_{MidiPortName(6)};
 };
 
-TEST_F(SurfaceLinkTest, PortName)
-{
+TEST_F(SurfaceLinkTest, PortName) {
     EXPECT_STREQ(MidiPortName(6), "USB Audio Device [6]");
     EXPECT_STREQ(engine_.PortName(), "USB Audio Device [6]");
     EXPECT_STREQ(MidiPortName(12), "USB Audio Device [12]");
 }
 
-TEST_F(SurfaceLinkTest, UnwrapsUnitFrames)
-{
+TEST_F(SurfaceLinkTest, UnwrapsUnitFrames) {
     std::vector<Bytes> got[kSurfaceUnitCount];
     for (int i = 0; i < kSurfaceUnitCount; ++i) table_->UnitAt(i)->SetDecoder(new RecordingDecoder(&got[i]));
 
@@ -115,8 +109,7 @@ TEST_F(SurfaceLinkTest, UnwrapsUnitFrames)
     EXPECT_EQ(table_->Mode(), 0);
 }
 
-TEST_F(SurfaceLinkTest, UnitMessagesWithoutEndAreBounded)
-{
+TEST_F(SurfaceLinkTest, UnitMessagesWithoutEndAreBounded) {
     std::vector<Bytes> got;
     table_->UnitAt(1)->SetDecoder(new RecordingDecoder(&got));
     Bytes frame{0xF0, 0x4E, 0x01, 0x7E, 0x01};
@@ -138,8 +131,7 @@ TEST_F(SurfaceLinkTest, UnitMessagesWithoutEndAreBounded)
     EXPECT_EQ(got[0], (Bytes{0xF0, 0x41, 0xF7}));
 }
 
-TEST_F(SurfaceLinkTest, ModeReplySelectsDecoders)
-{
+TEST_F(SurfaceLinkTest, ModeReplySelectsDecoders) {
     const Bytes reply5{0xF0, 0x4E, 0x00, 0x7F, 0x05, 0x00, 0x00, 0x00, 0xF7};
     EXPECT_TRUE(Feed(reply5));
     EXPECT_EQ(table_->Mode(), 3);
@@ -186,8 +178,7 @@ TEST_F(SurfaceLinkTest, ModeReplySelectsDecoders)
 
 // The surface's bytes as they come over the cable, frame by frame, and the exact messages
 // the application receives after each frame. Every scenario starts in mode 0.
-TEST_F(SurfaceLinkTest, ByteTablesPostExactMessages)
-{
+TEST_F(SurfaceLinkTest, ByteTablesPostExactMessages) {
     using th::test::Clear;
     struct Step {
         Bytes frame;
@@ -223,8 +214,8 @@ TEST_F(SurfaceLinkTest, ByteTablesPostExactMessages)
         {"zone protocol",
          {{reply1, zoneCols},
           // F0 00 00 66 05 00 10 00 41 42 43 44 01 45 46 47 48 F7
-          {{0xF0, 0x4E, 0x01, 0x7E, 0x01, 0x00, 0x00, 0x66, 0x05, 0x00, 0x10, 0x00, 0x41, 0x42, 0x43, 0x44, 0x01,
-            0x45, 0x46, 0x47, 0x48, 0x7E, 0x02, 0xF7},
+          {{0xF0, 0x4E, 0x01, 0x7E, 0x01, 0x00, 0x00, 0x66, 0x05, 0x00, 0x10, 0x00,
+            0x41, 0x42, 0x43, 0x44, 0x01, 0x45, 0x46, 0x47, 0x48, 0x7E, 0x02, 0xF7},
            {Text("ABCD ", 0, 0, 1), Text("EFGH ", 0, 5, 1)}},
           // F0 00 00 66 05 00 10 03 41 42 F7
           {{0xF0, 0x4E, 0x02, 0x7E, 0x01, 0x00, 0x00, 0x66, 0x05, 0x00, 0x10, 0x03, 0x41, 0x42, 0x7E, 0x02, 0xF7},
@@ -234,12 +225,10 @@ TEST_F(SurfaceLinkTest, ByteTablesPostExactMessages)
         {"escapes",
          {{reply2, panelCols},
           // 7E 00 is the byte 7E
-          {{0xF0, 0x4E, 0x00, 0x7E, 0x01, 0x00, 0x00, 0x66, 0x14, 0x12, 0x00, 0x41, 0x7E, 0x00, 0x42, 0x7E, 0x02,
-            0xF7},
+          {{0xF0, 0x4E, 0x00, 0x7E, 0x01, 0x00, 0x00, 0x66, 0x14, 0x12, 0x00, 0x41, 0x7E, 0x00, 0x42, 0x7E, 0x02, 0xF7},
            {Text("A~B", 0, 0, 0)}},
           // 7E 05 keeps the 7E and drops the 05
-          {{0xF0, 0x4E, 0x00, 0x7E, 0x01, 0x00, 0x00, 0x66, 0x14, 0x12, 0x00, 0x41, 0x7E, 0x05, 0x42, 0x7E, 0x02,
-            0xF7},
+          {{0xF0, 0x4E, 0x00, 0x7E, 0x01, 0x00, 0x00, 0x66, 0x14, 0x12, 0x00, 0x41, 0x7E, 0x05, 0x42, 0x7E, 0x02, 0xF7},
            {Text("A~B", 0, 0, 0)}},
           // an unescaped F0 starts the message too
           {{0xF0, 0x4E, 0x00, 0xF0, 0x00, 0x00, 0x66, 0x14, 0x08, 0x7E, 0x02, 0xF7}, {Clear(0)}}}},
@@ -288,11 +277,10 @@ TEST_F(SurfaceLinkTest, ByteTablesPostExactMessages)
 }
 
 // The one detection of this program: the surface simulator stands in for the surface.
-TEST_F(SurfaceLinkTest, FromTheSurfaceToTheApplication)
-{
+TEST_F(SurfaceLinkTest, FromTheSurfaceToTheApplication) {
     th::test::ScopedMachineRoot root;
-    th::test::SimProcess sim({"--root", root.Path().string(), "--mode", "5", "--interval", "0", "--text",
-                              "0:0:0:Hello", "--text", "2:1:3:World", "--clear", "1"});
+    th::test::SimProcess sim({"--root", root.Path().string(), "--mode", "5", "--interval", "0", "--text", "0:0:0:Hello",
+                              "--text", "2:1:3:World", "--clear", "1"});
     ASSERT_TRUE(sim.Running());
     ASSERT_TRUE(th::test::WaitForFile(root.Path() / "midi" / "USB Audio Device [6]"));
 
@@ -306,7 +294,7 @@ TEST_F(SurfaceLinkTest, FromTheSurfaceToTheApplication)
     table_->SendModeQuery();
 
     // Mode 3: three 'cols', then the texts with the reversed unit indices.
-    const Posted want{Cols(56, 0), Cols(56, 1), Cols(56, 2), Text("Hello", 0, 0, 2), Text("World", 1, 3, 0),
+    const Posted want{Cols(56, 0),       Cols(56, 1), Cols(56, 2), Text("Hello", 0, 0, 2), Text("World", 1, 3, 0),
                       th::test::Clear(1)};
     Posted got;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);

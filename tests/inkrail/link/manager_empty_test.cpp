@@ -13,8 +13,7 @@
 
 namespace {
 
-TEST(MidiDeviceManager, NothingToDetect)
-{
+TEST(MidiDeviceManager, NothingToDetect) {
     if (platform::AlsaMidiAvailable()) GTEST_SKIP() << "this machine has ALSA MIDI ports";
     OpenFrameworkLog();
     XMIDIDeviceManager* manager = XMIDIDeviceManager::Instance();

@@ -31,14 +31,12 @@ using th::test::WaitUntil;
 
 class SysExHandler : public XMIDIHandler {
 public:
-    bool HandleSysEx(const uint8* data, uint32 length) override
-    {
+    bool HandleSysEx(const uint8* data, uint32 length) override {
         std::lock_guard<std::mutex> lock(mutex);
         messages.emplace_back(data, data + length);
         return true;
     }
-    std::vector<Bytes> Messages()
-    {
+    std::vector<Bytes> Messages() {
         std::lock_guard<std::mutex> lock(mutex);
         return messages;
     }
@@ -46,8 +44,7 @@ public:
     std::vector<Bytes> messages;
 };
 
-std::vector<std::string> LogLines()
-{
+std::vector<std::string> LogLines() {
     std::ifstream in("log.txt");
     std::vector<std::string> lines;
     std::string line;
@@ -59,21 +56,19 @@ std::vector<std::string> LogLines()
 }
 
 // Whether want appears in lines in this order (other lines may come between).
-bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& want)
-{
+bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& want) {
     size_t next = 0;
     for (const std::string& line : lines)
         if (next < want.size() && line == want[next]) ++next;
     return next == want.size();
 }
 
-TEST(MidiDeviceManager, DetectsFindsAndTalksToTheSurface)
-{
+TEST(MidiDeviceManager, DetectsFindsAndTalksToTheSurface) {
     if (platform::AlsaMidiAvailable()) GTEST_SKIP() << "this machine has ALSA MIDI ports";
     OpenFrameworkLog();
     th::test::ScopedMachineRoot root;
-    th::test::SimProcess sim({"--root", root.Path().string(), "--mode", "5", "--interval", "0", "--text",
-                              "0:0:0:Track 1"});
+    th::test::SimProcess sim(
+        {"--root", root.Path().string(), "--mode", "5", "--interval", "0", "--text", "0:0:0:Track 1"});
     ASSERT_TRUE(sim.Running());
     ASSERT_TRUE(th::test::WaitForFile(root.Path() / "midi" / "USB Audio Device [6]"));
     auto other = platform::MidiDeviceServer::Create("Another Device", nullptr);
@@ -128,12 +123,11 @@ TEST(MidiDeviceManager, DetectsFindsAndTalksToTheSurface)
     CloseFrameworkLog();
     const std::string hyphens(67, '-');
     const auto lines = LogLines();
-    EXPECT_TRUE(InOrder(lines, {hyphens, "  Detecting MIDI Devices...",
-                                "    Opening MIDI In Device: \"Another Device\"  ",
-                                "    Closing MIDI In Device: \"Another Device\"  ",
-                                "    MIDI In Device: \"Another Device\"  ", "    MIDI In Device: \"USB Audio Device [6]\"  ",
-                                "    MIDI Out Device: \"Another Device\"  ", "    MIDI Out Device: \"USB Audio Device [6]\"  ",
-                                hyphens}));
+    EXPECT_TRUE(
+        InOrder(lines, {hyphens, "  Detecting MIDI Devices...", "    Opening MIDI In Device: \"Another Device\"  ",
+                        "    Closing MIDI In Device: \"Another Device\"  ", "    MIDI In Device: \"Another Device\"  ",
+                        "    MIDI In Device: \"USB Audio Device [6]\"  ", "    MIDI Out Device: \"Another Device\"  ",
+                        "    MIDI Out Device: \"USB Audio Device [6]\"  ", hyphens}));
     // The second detection logged nothing.
     int headings = 0;
     for (const auto& l : lines) headings += l == "  Detecting MIDI Devices..." ? 1 : 0;

@@ -31,8 +31,7 @@ using Posted = std::vector<PostedMessage>;
 // A socket file of that name that nobody listens on: connecting to it is refused.
 class RefusingSocket {
 public:
-    explicit RefusingSocket(const std::filesystem::path& path)
-    {
+    explicit RefusingSocket(const std::filesystem::path& path) {
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         const std::string p = path.string();
@@ -44,8 +43,7 @@ public:
             fd_ = -1;
         }
     }
-    ~RefusingSocket()
-    {
+    ~RefusingSocket() {
         if (fd_ >= 0) close(fd_);
     }
     bool Valid() const { return fd_ >= 0; }
@@ -54,8 +52,7 @@ private:
     int fd_ = -1;
 };
 
-TEST(SurfacePortRefused, ReportedAsTheMissingPort)
-{
+TEST(SurfacePortRefused, ReportedAsTheMissingPort) {
     if (platform::AlsaMidiAvailable()) GTEST_SKIP() << "this machine has ALSA MIDI ports";
     th::test::ScopedMachineRoot root;
     th::test::LinkTestApp app;

@@ -23,8 +23,7 @@ namespace {
 using surfacesim::Bytes;
 namespace fs = std::filesystem;
 
-TEST(SurfaceFrames, EscapeAndSplit)
-{
+TEST(SurfaceFrames, EscapeAndSplit) {
     // F0 41 7E 42 F7 as unit 1: every special byte escaped.
     const auto frames = surfacesim::WrapUnit(1, {0xF0, 0x41, 0x7E, 0x42, 0xF7});
     ASSERT_EQ(frames.size(), 1u);
@@ -55,8 +54,7 @@ TEST(SurfaceFrames, EscapeAndSplit)
     EXPECT_EQ(joined, message);
 }
 
-TEST(SurfaceFrames, LcdMessages)
-{
+TEST(SurfaceFrames, LcdMessages) {
     EXPECT_EQ(surfacesim::PanelText(1, 2, "AB"), (Bytes{0xF0, 0x00, 0x00, 0x66, 0x14, 0x12, 58, 'A', 'B', 0xF7}));
     EXPECT_EQ(surfacesim::ZoneText(5, "ABCD EF"),
               (Bytes{0xF0, 0x00, 0x00, 0x66, 0x05, 0x00, 0x10, 1, 'A', 'B', 'C', 'D', 2, 'E', 'F', ' ', ' ', 0xF7}));
@@ -69,8 +67,7 @@ TEST(SurfaceFrames, LcdMessages)
 class SysExCollector : public platform::MidiReceiver {
 public:
     void MidiShortMessage(uint32, uint32) override {}
-    void MidiSysExData(const uint8* data, size_t length, bool last, uint32) override
-    {
+    void MidiSysExData(const uint8* data, size_t length, bool last, uint32) override {
         std::lock_guard<std::mutex> lock(mutex_);
         current_.insert(current_.end(), data, data + length);
         if (last) {
@@ -79,13 +76,11 @@ public:
             cv_.notify_all();
         }
     }
-    bool WaitForCount(size_t n)
-    {
+    bool WaitForCount(size_t n) {
         std::unique_lock<std::mutex> lock(mutex_);
         return cv_.wait_for(lock, std::chrono::seconds(30), [&] { return messages_.size() >= n; });
     }
-    std::vector<Bytes> Messages()
-    {
+    std::vector<Bytes> Messages() {
         std::lock_guard<std::mutex> lock(mutex_);
         return messages_;
     }
@@ -100,11 +95,10 @@ private:
 using th::test::SimProcess;
 using th::test::WaitForFile;
 
-TEST(SurfaceSim, AnswersTheModeQueryAndPlaysTexts)
-{
+TEST(SurfaceSim, AnswersTheModeQueryAndPlaysTexts) {
     th::test::ScopedMachineRoot root;
-    SimProcess sim({"--root", root.Path().string(), "--mode", "5", "--interval", "0", "--text", "1:0:3:Hello",
-                    "--clear", "2"});
+    SimProcess sim(
+        {"--root", root.Path().string(), "--mode", "5", "--interval", "0", "--text", "1:0:3:Hello", "--clear", "2"});
     ASSERT_TRUE(sim.Running());
     const fs::path socket = root.Path() / "midi" / "USB Audio Device [6]";
     ASSERT_TRUE(WaitForFile(socket));
@@ -113,7 +107,8 @@ TEST(SurfaceSim, AnswersTheModeQueryAndPlaysTexts)
     int32 error = 0;
     auto input = platform::MidiPort::Open("usb audio device [6]", platform::MidiPort::Direction::kInput, &in, &error);
     ASSERT_TRUE(input) << platform::MidiErrorText(error);
-    auto output = platform::MidiPort::Open("USB Audio Device [6]", platform::MidiPort::Direction::kOutput, nullptr, &error);
+    auto output =
+        platform::MidiPort::Open("USB Audio Device [6]", platform::MidiPort::Direction::kOutput, nullptr, &error);
     ASSERT_TRUE(output) << platform::MidiErrorText(error);
 
     const Bytes query{0xF0, 0x00, 0x00, 0x00, 0x00, 0xF7};
@@ -144,8 +139,7 @@ TEST(SurfaceSim, AnswersTheModeQueryAndPlaysTexts)
     EXPECT_FALSE(fs::exists(socket));
 }
 
-TEST(SurfaceSim, RejectsBadArguments)
-{
+TEST(SurfaceSim, RejectsBadArguments) {
     th::test::ScopedMachineRoot root;
     SimProcess sim({"--root", root.Path().string(), "--text", "7:0:0:x"});
     ASSERT_TRUE(sim.Running());

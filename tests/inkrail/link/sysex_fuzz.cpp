@@ -22,15 +22,13 @@ public:
     std::vector<std::vector<uint8>> messages;
     std::vector<uint8> current;
 
-    void MidiShortMessage(uint32 packed, uint32 timestamp) override
-    {
+    void MidiShortMessage(uint32 packed, uint32 timestamp) override {
         uint8 status = packed & 0xFF;
         const uint8 channel = status & 0x0F;
         if (status < 0xF0) status &= 0xF0;
         handler.HandleMidiEvent(status, channel, (packed >> 8) & 0xFF, (packed >> 16) & 0xFF, timestamp);
     }
-    void MidiSysExData(const uint8* data, size_t length, bool last, uint32) override
-    {
+    void MidiSysExData(const uint8* data, size_t length, bool last, uint32) override {
         current.insert(current.end(), data, data + length);
         if (current.size() >= 256 || last) {
             messages.push_back(current);
@@ -41,8 +39,7 @@ public:
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static IR_MIDIEngine* engine = [] {
         SurfaceTable* table = SurfaceTable::Instance();
         for (int i = 0; i < kSurfaceUnitCount; ++i) table->AddItem(new SurfaceUnit(i), true);
