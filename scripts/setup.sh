@@ -10,7 +10,7 @@ packages=(
   juce-modules-source libx11-dev libxrandr-dev libxinerama-dev libxext-dev libxcursor-dev
   libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev
   libminizip-dev zlib1g-dev libsqlite3-dev libasound2-dev sqlite3 zip unzip
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth x11-utils imagemagick fonts-dejavu-core
 )
 
