@@ -150,8 +150,8 @@ const char* const kStmtSql[kStmtCount] = {
     "SELECT id FROM keys WHERE parent = ?1 AND lname = ?2",
     "INSERT INTO keys(parent, name, lname) VALUES(?1, ?2, ?3)",
     "SELECT 1 FROM keys WHERE id = ?1",
-    "INSERT INTO vals(key, name, lname, type, data) VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(key, lname) DO UPDATE SET "
-    "type = excluded.type, data = excluded.data",
+    ("INSERT INTO vals(key, name, lname, type, data) VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(key, lname) DO UPDATE "
+     "SET type = excluded.type, data = excluded.data"),
     "SELECT type, data FROM vals WHERE key = ?1 AND lname = ?2",
     "DELETE FROM vals WHERE key = ?1 AND lname = ?2",
     "SELECT count(*) FROM keys WHERE parent = ?1",
