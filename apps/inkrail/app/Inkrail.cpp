@@ -206,19 +206,11 @@ void Inkrail::CreateGuiParams() {
     RegisterParamSet(&guiParams_, "gui");
 }
 
-void Inkrail::ExitInstance() {
-    XGuiApp::ExitInstance();
-}
-
 XResult Inkrail::SaveSystemPrefs() {
-    guiParams_.SaveToRegistry();
+    // The "gui" set is registered, so the base saves it with the other sets; the window
+    // positions are saved only when marked.
     SetPrefsChanged(true);
     return XGuiApp::SaveSystemPrefs();
-}
-
-bool Inkrail::Idle() {
-    XGuiApp::Idle();
-    return true;
 }
 
 XResult Inkrail::LoadGlobalColors() {

@@ -48,7 +48,6 @@ public:
 
     // ---- the application's steps ----
     bool InitInstance() override;
-    void ExitInstance() override;
     void LoadColors() override { LoadGlobalColors(); }
     XResult SaveSystemPrefs() override;
     void AppFolder(XString& out) override;
@@ -59,7 +58,6 @@ public:
     void HandlePulse(int32 code) override;
     void MessageReceived(XMessage* message) override;
     void Quit() override;
-    bool Idle() override;
 
     // ---- own operations ----
     // The "gui" parameters "gui\LockWindow" and "gui\IsTransparent", registered once.

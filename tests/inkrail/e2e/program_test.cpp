@@ -22,6 +22,7 @@
 
 #include "SimProcess.h"
 #include "TestRoot.h"
+#include "WaitSupport.h"
 #include "platform/Registry.h"
 
 extern char** environ;
@@ -39,13 +40,9 @@ constexpr int kCell = 7;
 constexpr int kMargin = 17;
 constexpr int kWindowHeight = 40;
 
+// Screen grabs and log reads are costly: poll them ten times a second.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return done();
+    return th::test::WaitUntil(done, limit, 100ms);
 }
 
 std::string ReadFile(const fs::path& path) {
