@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 
+#include "DialogTestSupport.h"
 #include "QtViewTestSupport.h"
 #include "core/XParam.h"
 #include "core/XString.h"
@@ -28,6 +29,8 @@
 #include "widgets/XWidgetControls.h"
 
 namespace {
+
+using th::test::PressWhenShown;
 
 XQtApplication& App() {
     return th::test::FrameworkApp("dialogs");
@@ -45,34 +48,6 @@ const std::string kHead =
     "view:text\nname:OKButton\nframe:10,90,90,110\n\n";
 const std::string kCancel = "view:text\nname:CancelButton\nframe:100,90,180,110\n\n";
 const std::string kField = "view:edittext\nname:TextField\nframe:10,60,290,80\n\n";
-
-// Presses the named view of the active modal dialog once it shows; gives up after 10 s.
-void PressWhenShown(const char* name, std::function<void(XQDialog*)> before = nullptr) {
-    auto* timer = new QTimer();
-    auto* clock = new QElapsedTimer();
-    clock->start();
-    std::string view = name;
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, view, before] {
-        auto* dialog = qobject_cast<XQDialog*>(QApplication::activeModalWidget());
-        auto* control = dialog ? dynamic_cast<XControl*>(dialog->FindView(view.c_str())) : nullptr;
-        if (!control || !dialog->isVisible()) {
-            if (clock->elapsed() > 10000) {
-                timer->stop();
-                timer->deleteLater();
-                delete clock;
-                if (dialog) dialog->hide();
-            }
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        delete clock;
-        if (before) before(dialog);
-        control->Invoke();
-        App().DispatchNow();
-    });
-    timer->start(10);
-}
 
 class CountingValidator : public XTextValidator {
 public:

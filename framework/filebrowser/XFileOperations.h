@@ -1,0 +1,53 @@
+// The file operations both file browsers share: the copy target check, copying or moving
+// one or several items into a folder with their questions and error boxes, renaming with
+// its checks, and the new-folder dialog. Everything runs on the GUI thread and blocks in
+// modal dialogs; texts are those of the context "FileDialogs".
+#pragma once
+
+#include <vector>
+
+#include "core/XString.h"
+#include "core/XTypes.h"
+
+class QWidget;
+
+// What lies in the way of copying `source` to `dest`, tested in this order:
+//   5 either path, or its last component, is empty
+//   2 dest is an existing file and source a folder
+//   4 dest and source are existing files, the paths differ and their names are equal
+//   1 dest is a folder and source an existing file
+//   3 dest and source are folders
+//   0 nothing is in the way
+int32 XCheckCopyTarget(const XString& source, const XString& dest);
+
+// One item to copy: its name (the last component) and its full path.
+struct XCopySource {
+    XString name;
+    XString path;
+};
+
+// What a copy did: whether the receiving folder may have changed (the caller lists it
+// again), and whether a copy or move failed (the caller reports it).
+struct XCopyOutcome {
+    bool changed = false;
+    bool failed = false;
+};
+
+// Copies or moves one item of `sourceFolder` into `destFolder`, asking before a file is
+// replaced; `owner` is the window the dialogs are centred on.
+XCopyOutcome XCopyOneItem(const XString& name, const XString& sourceFolder, const XString& destFolder, bool isMove,
+                          QWidget* owner);
+// Copies or moves several items into `destFolder`: a first pass checks every item (a
+// clash refuses the whole copy), one "Overwrite All?" question covers every file that
+// would be replaced, a second pass copies.
+XCopyOutcome XCopyItems(const std::vector<XCopySource>& items, const XString& destFolder, bool isMove, QWidget* owner);
+
+// Renames the item at `oldPath` in `folder` to `newName` after checking the name and that
+// nothing of that name exists; each refusal or failure shows its message. True when the
+// item was renamed.
+bool XRenameItemChecked(const XString& folder, const XString& oldPath, const char* newName, QWidget* owner);
+
+// Runs the "Create New Folder" dialog for `currentFolder`, its name checked against
+// `validatorFolder`, until a folder is made or the user cancels; true with the new
+// folder's path in `made`.
+bool XRunNewFolderDialog(const XString& currentFolder, const XString& validatorFolder, QWidget* owner, XString* made);
