@@ -23,6 +23,7 @@
 #include "core/XThreads.h"
 #include "qt/XControl.h"
 #include "qt/XGuiApp.h"
+#include "qt/XKeyboardX11.h"
 #include "qt/XQView.h"
 #include "qt/XResourceManager.h"
 #include "qt/XView.h"
@@ -50,6 +51,16 @@ void SetTextFieldOps(const XTextFieldOps& ops) {
 }
 void SetCapsLockOps(const XCapsLockOps& ops) {
     gCapsLock = ops;
+}
+bool HasCapsLockOps() {
+    return gCapsLock.isOn || gCapsLock.toggle;
+}
+bool InstallX11CapsLockOps() {
+    if (HasCapsLockOps()) return true;
+    if (!X11CapsLockAvailable()) return false;
+    gCapsLock.isOn = &X11CapsLockOn;
+    gCapsLock.toggle = &X11ToggleCapsLock;
+    return true;
 }
 
 // ---- XQDialog ---------------------------------------------------------------------------------
@@ -328,6 +339,8 @@ bool SetCapsLockFromParam(XParam*, double*, void*, int32 phase) {
 
 void TextEntryDialog_Init() {
     LogPrintf("TextEntryDialog_Init");
+    // On an X display the keyboard's own Caps Lock, unless a service was set already.
+    InstallX11CapsLockOps();
     static XParamCallbacks capsCallbacks;
     capsCallbacks.approve = &SetCapsLockFromParam;
     static XParamDesc caps;

@@ -200,3 +200,8 @@ struct XCapsLockOps {
     void (*toggle)() = nullptr;
 };
 void SetCapsLockOps(const XCapsLockOps& ops);
+// Whether a Caps Lock service has been set.
+bool HasCapsLockOps();
+// Sets the X keyboard's Caps Lock as the service when the application runs on an X display
+// and no service has been set; answers whether a service is set now.
+bool InstallX11CapsLockOps();
