@@ -65,12 +65,19 @@ void XFaderBar::Configure(const XMessage& attrs) {
             style_ = kFaderPanning;
             simpleRender_ = true;
         }
+        if (!strcasecmp(word, "dashed")) dashed_ = 1;
     });
     if (style_ == kFaderPosNeg) {
         if (attrs.FindColor("hiliteforecolor", &c) == kXOk)
             hiliteColor_ = c;
         else
             hiliteColor_ = ForeColor();
+    }
+    if (dashed_) {
+        if (attrs.FindColor("color1", &c) == kXOk)
+            dashColor_ = c;
+        else
+            dashColor_ = BackColor();
     }
 }
 

@@ -6,7 +6,8 @@
 // or right) and panning (the slider's simple marker). It may have a sunken bevel
 // ("effect" "sunken", "effectsize", "effectcolor") and, with background and thumb pictures,
 // copies its unlit and lit parts from them and draws a nub picture ("nubImage") at the bar's
-// end.
+// end. The style word "dashed" and its colour "color1" (the background colour when absent)
+// are read and kept for the skins that set them; the bar draws the same with or without them.
 //
 // XMeterStick ("meterstick") is a fader bar used as a level meter: it ignores presses and
 // the wheel, can show its parameter inverted ("inverseValue") and draws a peak marker from a
@@ -54,6 +55,8 @@ public:
     XColor EffectColor() const { return effectColor_; }
     XColor HighlightColor() const { return hiliteColor_; }
     QPixmap* NubPicture() const { return nub_; }
+    bool IsDashed() const { return dashed_ != 0; }
+    XColor DashColor() const { return dashColor_; }
 
 protected:
     void InvalidateMove(int from, int to) override;
@@ -71,6 +74,8 @@ private:
     int32 style_ = kFaderNormal;
     XColor hiliteColor_{0, 0, 0, 255};
     QPixmap* nub_ = nullptr;
+    uint8 dashed_ = 0;
+    XColor dashColor_{0, 0, 0, 255};
 };
 
 class XMeterStick : public XFaderBar {

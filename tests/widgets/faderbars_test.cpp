@@ -130,6 +130,33 @@ TEST_F(FaderBars, NormalAndInvertedBarsLightUpToTheValue) {
     EXPECT_EQ(CountColor(image, XRect(0, 0, 20, 100), kLit), 20 * 10);
 }
 
+TEST_F(FaderBars, DashedAndItsColourAreKeptButDrawTheSame) {
+    // "dashed" with "color1": both kept; without "color1" the colour is the background
+    // colour; "color1" without "dashed" is not read.
+    XMessage withColour = Styled("inverted, dashed");
+    withColour.AddColor("color1", XColor(1, 2, 3, 255));
+    XFaderBar* a = Make(XRect(0, 0, 20, 100), withColour);
+    EXPECT_TRUE(a->IsDashed());
+    EXPECT_EQ(a->Style(), kFaderInverted);
+    EXPECT_EQ(a->DashColor(), XColor(1, 2, 3, 255));
+    XFaderBar* b = Make(XRect(30, 0, 50, 100), Styled("DASHED"));
+    EXPECT_TRUE(b->IsDashed());
+    EXPECT_EQ(b->DashColor(), XColor(kUnlit.red(), kUnlit.green(), kUnlit.blue(), 255));
+    XMessage colourOnly(0);
+    colourOnly.AddColor("color1", XColor(1, 2, 3, 255));
+    XFaderBar* c = Make(XRect(60, 0, 80, 100), colourOnly);
+    EXPECT_FALSE(c->IsDashed());
+    EXPECT_EQ(c->DashColor(), XColor(0, 0, 0, 255));
+    // A dashed bar lights exactly the pixels a plain bar lights.
+    XFaderBar* plain = Make(XRect(90, 0, 110, 100));
+    b->SetValue(40);
+    plain->SetValue(40);
+    const QImage image = HostImage(host);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 20; ++x) ASSERT_EQ(image.pixel(30 + x, y), image.pixel(90 + x, y)) << x << "," << y;
+    EXPECT_EQ(CountColor(image, XRect(30, 60, 50, 100), kLit), 20 * 40);
+}
+
 TEST_F(FaderBars, PosNegLineStaysInTheMiddleWithTheBevel) {
     XMessage m = Styled("posNegDraw", true);
     m.AddColor("hiliteforecolor", XColor(kHilite.red(), kHilite.green(), kHilite.blue(), 255));
