@@ -236,10 +236,31 @@ void XPanelContainer::BeginDrag(XPanel* panel, int grabX) {
     grabX_ = grabX;
     dragFrame_ = panel ? panel->Frame() : XRect(0, 0, 0, 0);
     marker_ = XRect(-1, -1, -1, -1);
+    ghost_ = XRect(0, 0, 0, 0);
 }
 
 void XPanelContainer::DragFeedback(const XPoint& p) {
-    if (!dragged_) return;
+    if (!dragged_ || !IsShowing()) return;
+    // Rectangles in the panels' parent coordinates (the content view's frame) become the
+    // container's own by the content view's place in it.
+    const XPoint shift = content_ ? XPoint(content_->Frame().left, content_->Frame().top) : XPoint(0, 0);
+    auto toOwn = [&shift](XRect r) {
+        r.OffsetBy(shift.x, shift.y);
+        return r;
+    };
+
+    // The ghost: the dragged panel's top strip, laid over the strip at the pointer less the
+    // grab offset, never left of the container.
+    const XRect pf = dragged_->Frame();
+    const int w = pf.Width();
+    const int left = std::max(p.x - grabX_ + shift.x, 0);
+    const XRect ghost(left, pf.top + shift.y, left + w, pf.top + shift.y + kGhostHeight);
+    if (ghost_.right > ghost_.left) InvalidateRect(ghost_);
+    IdleUpdate();
+    DrawGhost(toOwn(XRect(pf.left, pf.top, pf.right, pf.top + kGhostHeight)), ghost);
+    ghost_ = ghost;
+
+    // The drop marker: a bar at the near or far edge of the panel under the pointer.
     XPanel* under = nullptr;
     for (int32 i = 0; i < panels_.CountItems() && !under; ++i) {
         const XRect f = PanelAt(i)->Frame();
@@ -248,24 +269,48 @@ void XPanelContainer::DragFeedback(const XPoint& p) {
     const bool pastEnd = !under && p.x > 0;
     if (!under) under = p.x > 0 ? PanelAt(panels_.CountItems() - 1) : PanelAt(0);
     if (!under || under == dragged_) {
-        if (marker_.left != -1 && content_) content_->InvalidateRect(marker_);
+        if (marker_.left != -1) InvalidateRect(toOwn(marker_));
         marker_ = XRect(-1, -1, -1, -1);
         return;
     }
     const XRect f = under->Frame();
     const bool leftHalf = !pastEnd && (p.x <= 0 || p.x < f.left + f.Width() / 2);
     const int x = leftHalf ? f.left : f.right;
-    const XRect m(x, f.top, x + 2, f.top + 20);
-    if (m == marker_) return;
-    if (content_) {
-        if (marker_.left != -1) content_->InvalidateRect(marker_);
-        // The marker is painted at once, over whatever the strip shows.
-        if (content_->IsShowing()) {
-            XDrawSession session(content_, false);
-            if (content_->Port()) content_->FillRectColor(m, XColor(255, 255, 0, 255));
-        }
+    const XRect m(x, f.top, x + 2, f.top + kGhostHeight);
+    if (m != marker_) {
+        if (marker_.left != -1) InvalidateRect(toOwn(marker_));
+        marker_ = m;
     }
-    marker_ = m;
+    // The marker is painted at once, over the panels and the ghost (which may just have
+    // covered or uncovered it).
+    XDrawSession session(this, false);
+    XGraphicsPort* port = Port();
+    if (!port) return;
+    const XPoint o = HostOrigin();
+    port->SetClip(ClipRegion(), o.x, o.y);
+    const XRect own = toOwn(marker_);
+    port->FillRectColor(&own, XColor(255, 255, 0, 255));
+}
+
+void XPanelContainer::DrawGhost(const XRect& source, const XRect& ghost) {
+    const int w = ghost.Width();
+    const int h = ghost.Height();
+    if (w <= 0 || h <= 0) return;
+    XDrawSession session(this, false);
+    XGraphicsPort* port = Port();
+    if (!port || !port->Pixmap()) return;
+    // The whole area of the container, the panels included: the ghost lies over them.
+    const XPoint o = HostOrigin();
+    port->SetClip(ClipRegion(), o.x, o.y);
+    XPixmapPort* off = XPixmapPort::Create(w, h);
+    if (!off) return;
+    const XRect strip(0, 0, w, h);
+    off->Begin();
+    off->DrawPort(port, &source, &strip);
+    off->End();
+    off->SetAlpha(kGhostOpacity);
+    port->DrawPort(off, &strip, &ghost);
+    delete off;
 }
 
 XPanel* XPanelContainer::DropTarget() {
@@ -286,6 +331,7 @@ void XPanelContainer::EndDrag(XPanel* panel) {
     if (target != dragged_) MovePanel(panel, target);
     dragged_ = nullptr;
     marker_ = XRect(-1, -1, -1, -1);
+    ghost_ = XRect(0, 0, 0, 0);
     Invalidate();
 }
 

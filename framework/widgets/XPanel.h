@@ -70,7 +70,8 @@ public:
     virtual void AddPanel(XPanel* panel, bool relayout);
     virtual void PanelChanged(XPanel* panel);
     virtual void MovePanel(XPanel* panel, XPanel* after);
-    // Finds the drop marker for a point in the panels' parent coordinates.
+    // Draws the dragged panel's ghost and the drop marker for a point in the panels' parent
+    // coordinates.
     virtual void DragFeedback(const XPoint& p);
     virtual void BeginDrag(XPanel* panel, int grabX);
     virtual void EndDrag(XPanel* panel);
@@ -83,6 +84,8 @@ public:
     XFillView* Content() const { return content_; }
     XRect DropMarker() const { return marker_; }
     XPanel* DraggedPanel() const { return dragged_; }
+    // The ghost last drawn during a drag, in the container's coordinates (empty when none).
+    XRect DragGhost() const { return ghost_; }
     void RecalcTotalSize();
     void Relayout();
 
@@ -98,10 +101,19 @@ private:
     int Extent(bool horizontal) const;
     void ApplyBarVisibility();
     XPanel* DropTarget();
+    // Copies source (the dragged panel's top strip, container coordinates) translucently
+    // into the ghost rectangle.
+    void DrawGhost(const XRect& source, const XRect& ghost);
+
+    // The ghost strip and the drop marker are this tall; the ghost is laid on at this
+    // opacity (of 255).
+    static constexpr int kGhostHeight = 20;
+    static constexpr uint8 kGhostOpacity = 200;
 
     XPanel* dragged_ = nullptr;
     XRect dragFrame_{0, 0, 0, 0};
     XRect marker_{-1, -1, -1, -1};
+    XRect ghost_{0, 0, 0, 0};
     int grabX_ = 0;
     XObjectList panels_;
     int total_ = 0;

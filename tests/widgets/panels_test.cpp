@@ -1,11 +1,14 @@
 // Panels and panel containers: adoption and end-to-end layout, the total length and the
 // scroll bar's visibility, scrolling limits and steps, the toggle box, dragging a panel to
-// the front or the end, the state parameter relaying out the strip, and template values.
+// the front or the end with its translucent ghost, the state parameter relaying out the
+// strip, and template values.
 #include "widgets/XPanel.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
+
+#include <cstdlib>
 
 #include "ControlTestSupport.h"
 #include "WidgetTestSupport.h"
@@ -142,6 +145,74 @@ TEST_F(Panels, DraggingMovesAPanelToTheEndOrTheFront) {
     QTest::mouseMove(host, QPoint(60, 60));
     QTest::mouseRelease(host, Qt::LeftButton, Qt::NoModifier, QPoint(60, 60));
     EXPECT_EQ(c->PanelAt(0), a);
+}
+
+// Whether the pixel at (x, y) is within 2 of each channel of the colour.
+bool Near(const QImage& image, int x, int y, const QColor& c) {
+    const QColor got = image.pixelColor(x, y);
+    return std::abs(got.red() - c.red()) <= 2 && std::abs(got.green() - c.green()) <= 2 &&
+           std::abs(got.blue() - c.blue()) <= 2;
+}
+
+TEST_F(Panels, DraggedPanelLeavesATranslucentGhostThatFollowsThePointer) {
+    const QColor red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255), grey(100, 100, 100), yellow(255, 255, 0);
+    XPanelContainer* c = Make(300);
+    c->Content()->SetForeColor(XColor(100, 100, 100, 255));
+    XPanel* a = Panel(c, 100);
+    XPanel* b = Panel(c, 50);
+    XPanel* d = Panel(c, 80);
+    a->SetForeColor(XColor(255, 0, 0, 255));
+    b->SetForeColor(XColor(0, 255, 0, 255));
+    d->SetForeColor(XColor(0, 0, 255, 255));
+    c->Invalidate();
+    host->FlushUpdate();
+    auto shown = [this] { return host->WidgetPort()->Pixmap()->toImage(); };
+    // The panel's own strip at 200 of 255 over what lies below.
+    auto blend = [](const QColor& over, const QColor& under) {
+        auto mix = [](int o, int u) { return (o * 200 + u * 55 + 127) / 255; };
+        return QColor(mix(over.red(), under.red()), mix(over.green(), under.green()), mix(over.blue(), under.blue()));
+    };
+
+    // b (100..150) grabbed 20 pixels from its left.
+    QTest::mousePress(host, Qt::LeftButton, Qt::NoModifier, QPoint(120, 60));
+    QTest::mouseMove(host, QPoint(200, 60));
+    EXPECT_EQ(c->DragGhost(), XRect(180, 0, 230, 20));
+    QImage image = shown();
+    EXPECT_TRUE(Near(image, 185, 10, blend(green, blue))) << image.pixelColor(185, 10).name().toStdString();
+    EXPECT_TRUE(Near(image, 225, 19, blend(green, blue)));
+    EXPECT_TRUE(Near(image, 175, 10, blue));    // left of the ghost
+    EXPECT_TRUE(Near(image, 185, 20, blue));    // below the strip
+    EXPECT_TRUE(Near(image, 230, 10, yellow));  // the drop marker at d's right edge
+    EXPECT_TRUE(Near(image, 235, 10, grey));
+    EXPECT_TRUE(Near(image, 120, 10, green));  // the panel itself stays in place
+
+    // The next step repaints the old ghost's area and lays the ghost over a.
+    QTest::mouseMove(host, QPoint(40, 60));
+    EXPECT_EQ(c->DragGhost(), XRect(20, 0, 70, 20));
+    image = shown();
+    EXPECT_TRUE(Near(image, 25, 10, blend(green, red)));
+    for (int x = 180; x < 230; x += 7) EXPECT_TRUE(Near(image, x, 10, blue)) << x;
+    EXPECT_TRUE(Near(image, 15, 10, red));
+
+    // Left of the container the ghost starts at its left edge.
+    QTest::mouseMove(host, QPoint(5, 60));
+    EXPECT_EQ(c->DragGhost(), XRect(0, 0, 50, 20));
+    image = shown();
+    EXPECT_TRUE(Near(image, 45, 10, blend(green, red)));
+    EXPECT_TRUE(Near(image, 1, 10, yellow));  // the marker at a's left edge, over the ghost
+    EXPECT_TRUE(Near(image, 3, 10, blend(green, red)));
+    EXPECT_TRUE(Near(image, 55, 10, red));
+
+    // After the drop no ghost remains: b is first, then a and d, each in its own colour.
+    QTest::mouseRelease(host, Qt::LeftButton, Qt::NoModifier, QPoint(5, 60));
+    EXPECT_EQ(c->PanelAt(0), b);
+    EXPECT_EQ(c->DragGhost(), XRect(0, 0, 0, 0));
+    host->FlushUpdate();
+    image = shown();
+    EXPECT_EQ(th::test::CountColor(image, XRect(0, 0, 50, 20), green), 50 * 20);
+    EXPECT_EQ(th::test::CountColor(image, XRect(50, 0, 150, 20), red), 100 * 20);
+    EXPECT_EQ(th::test::CountColor(image, XRect(150, 0, 230, 20), blue), 80 * 20);
+    EXPECT_EQ(th::test::CountColor(image, XRect(230, 0, 300, 20), grey), 70 * 20);
 }
 
 TEST_F(Panels, StateChangesLayTheStripOutAgain) {
