@@ -546,10 +546,18 @@ XResult XApplication::RegisterParamSet(XParamSet* set, const char* format, ...) 
 }
 
 XResult XApplication::SavePreferenceSets() {
-    for (XParamSet* set : fParamSets) set->SaveToRegistry();
+    // Every set is saved even when an earlier one fails; the first failure is answered.
+    XResult result = kXOk;
+    for (XParamSet* set : fParamSets) {
+        const XResult saved = set->SaveToRegistry();
+        if (saved != kXOk && result == kXOk) result = saved;
+    }
     // The text form exists only for a document that has a target path.
-    if (fPrefDoc && *fPrefDoc->TargetPath()) return fPrefDoc->WritePrefs();
-    return kXOk;
+    if (fPrefDoc && *fPrefDoc->TargetPath()) {
+        const XResult written = fPrefDoc->WritePrefs();
+        if (result == kXOk) result = written;
+    }
+    return result;
 }
 
 XString XApplication::GetPrefString(const char* name, const char* defaultText) {

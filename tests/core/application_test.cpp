@@ -25,6 +25,8 @@
 #include "core/XThreads.h"
 #include "platform/Registry.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 class TestApp : public XApplication {
@@ -188,6 +190,34 @@ TEST_F(Application, RegisterParamSetReportsATakenPath) {
     EXPECT_FALSE(app.PrefsChanged());
     EXPECT_DOUBLE_EQ(app.GetPrefDouble("gui\\LockWindow", 0.0), 1.0);
     EXPECT_DOUBLE_EQ(app.GetPrefDouble("gui\\IsTransparent", 0.0), 1.0);
+}
+
+TEST_F(Application, ASetThatFailsToSaveFailsTheSaveButTheOthersAreStillSaved) {
+    TestApp app;
+    XParamSet first("first");
+    first.RegisterAll(kGuiRows, "first");
+    XParamSet second("second");
+    second.RegisterAll(kGuiRows, "second");
+    ASSERT_EQ(app.RegisterParamSet(&first, "first"), kXOk);
+    ASSERT_EQ(app.RegisterParamSet(&second, "second"), kXOk);
+    ASSERT_EQ(app.SaveSystemPrefs(), kXOk);
+
+    // The registry refuses every value of the first set.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((root.Path() / "registry.sqlite3").c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    std::string sql;
+    for (const char* op : {"INSERT", "UPDATE"})
+        sql += std::string("CREATE TRIGGER refuse_") + op + " BEFORE " + op +
+               " ON vals WHEN NEW.lname LIKE 'first\\%' BEGIN SELECT RAISE(ABORT, 'refused'); END;";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    FindParam("first\\LockWindow")->SetValue(1.0, true);
+    FindParam("second\\LockWindow")->SetValue(1.0, true);
+    EXPECT_NE(app.SaveSystemPrefs(), kXOk);
+    EXPECT_DOUBLE_EQ(app.GetPrefDouble("first\\LockWindow", 0.0), 0.0);
+    EXPECT_DOUBLE_EQ(app.GetPrefDouble("second\\LockWindow", 0.0), 1.0);
 }
 
 TEST_F(Application, SavesChangedPreferencesAtMostEveryTwoSeconds) {
