@@ -45,37 +45,33 @@ void SplitLast(const std::string& path, std::string& parent, std::string& last) 
     }
 }
 
-// True when inner is outer or lies below it.
-bool IsWithin(const fs::path& inner, const fs::path& outer) {
+// The path as the file system resolves it: symbolic links followed as far as the path
+// exists, "." and ".." folded; the plain absolute form when that cannot be worked out.
+fs::path Resolved(const fs::path& path) {
     std::error_code ec;
-    const fs::path a = fs::weakly_canonical(inner, ec);
-    const fs::path b = fs::weakly_canonical(outer, ec);
+    fs::path resolved = fs::weakly_canonical(path, ec);
+    if (ec || resolved.empty()) resolved = fs::absolute(path, ec).lexically_normal();
+    return resolved;
+}
+
+// True when inner is outer or lies below it, compared component by component.
+bool IsWithin(const fs::path& inner, const fs::path& outer) {
+    const fs::path a = Resolved(inner);
+    const fs::path b = Resolved(outer);
+    if (a.empty() || b.empty()) return false;
     auto ai = a.begin();
-    for (auto bi = b.begin(); bi != b.end(); ++bi, ++ai) {
-        if (bi->empty()) continue;
+    for (auto bi = b.begin(); bi != b.end(); ++bi) {
+        if (bi->empty()) continue;  // a trailing separator
         if (ai == a.end() || *ai != *bi) return false;
+        ++ai;
     }
     return true;
 }
 
-// Copies a file or a folder tree onto dest, replacing files that exist there.
-bool CopyTree(const fs::path& source, const fs::path& dest) {
+// Copies a regular file's contents and permissions onto dest, replacing it; a read-only
+// dest is made writable and the copy tried once more.
+bool CopyFileData(const fs::path& source, const fs::path& dest) {
     std::error_code ec;
-    const fs::file_status status = fs::symlink_status(source, ec);
-    if (ec) return false;
-    if (fs::is_directory(status)) {
-        if (IsWithin(dest, source)) return false;  // a folder cannot be copied into itself
-        fs::copy(source, dest,
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing | fs::copy_options::copy_symlinks,
-                 ec);
-        return !ec;
-    }
-    if (fs::is_directory(fs::status(dest, ec))) return false;
-    if (fs::is_symlink(status)) {
-        fs::remove(dest, ec);
-        fs::copy_symlink(source, dest, ec);
-        return !ec;
-    }
     fs::copy_file(source, dest, fs::copy_options::overwrite_existing, ec);
     if (ec == std::errc::permission_denied) {
         MakeWritable(dest);
@@ -85,7 +81,56 @@ bool CopyTree(const fs::path& source, const fs::path& dest) {
     return !ec;
 }
 
-// Moves a file or folder tree onto dest: a rename when possible, else a copy and a delete.
+// Copies one entry onto dest: a folder with everything in it (merged into an existing
+// folder), a file or a symbolic link, replacing files. Stops at the first failure; other
+// kinds of entry (pipes, sockets, devices) cannot be copied.
+bool CopyEntry(const fs::path& source, const fs::path& dest) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(source, ec);
+    if (ec) return false;
+    if (fs::is_directory(status)) {
+        const fs::file_status destStatus = fs::symlink_status(dest, ec);
+        if (!fs::is_directory(destStatus)) {
+            if (fs::exists(destStatus)) return false;
+            ec.clear();
+            fs::create_directory(dest, source, ec);
+            if (ec) return false;
+        }
+        fs::directory_iterator it(source, ec);
+        if (ec) return false;
+        for (; it != fs::directory_iterator(); it.increment(ec)) {
+            if (ec) return false;
+            if (!CopyEntry(it->path(), dest / it->path().filename())) return false;
+        }
+        return !ec;
+    }
+    if (fs::is_directory(fs::symlink_status(dest, ec))) return false;
+    if (fs::is_symlink(status)) {
+        fs::remove(dest, ec);
+        ec.clear();
+        fs::copy_symlink(source, dest, ec);
+        return !ec;
+    }
+    if (!fs::is_regular_file(status)) return false;
+    return CopyFileData(source, dest);
+}
+
+// Copies a file or a folder tree onto dest, replacing files that exist there. A folder is
+// never copied into itself. When the copy fails and dest did not exist before, the partial
+// copy is removed again.
+bool CopyTree(const fs::path& source, const fs::path& dest) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(source, ec);
+    if (ec || !fs::exists(status)) return false;
+    if (fs::is_directory(status) && IsWithin(dest, source)) return false;
+    const bool made = !Exists(dest);
+    if (CopyEntry(source, dest)) return true;
+    if (made) fs::remove_all(dest, ec);
+    return false;
+}
+
+// Moves a file or folder tree onto dest: a rename when possible, else a whole copy and only
+// then the deletion of the source, so that a failed copy leaves the source as it was.
 bool MoveTree(const fs::path& source, const fs::path& dest) {
     std::error_code ec;
     if (fs::is_directory(fs::symlink_status(source, ec)) && IsWithin(dest, source)) return false;
@@ -134,6 +179,11 @@ bool IsProtectedFolder(const fs::path& host) {
 }
 
 }  // namespace
+
+bool XPathLiesWithin(const char* inner, const char* outer) {
+    if (!inner || !outer || !*inner || !*outer) return false;
+    return IsWithin(Host(inner), Host(outer));
+}
 
 bool XWildcardMatch(const char* pattern, const char* name) {
     if (std::strcmp(pattern, "*.*") == 0) return true;
@@ -226,12 +276,17 @@ XResult XCopyOrMoveFile(const char* from, const char* to, bool copy, bool noOver
     if (!fs::exists(fs::status(source, ec))) return kXErrFailed;
 
     if (copy) {
+        const bool made = !Exists(dest);
         const fs::copy_options options = noOverwrite ? fs::copy_options::none : fs::copy_options::overwrite_existing;
         fs::copy_file(source, dest, options, ec);
         if (ec == std::errc::permission_denied && !noOverwrite) {
             MakeWritable(dest);
             ec.clear();
             fs::copy_file(source, dest, options, ec);
+        }
+        if (ec && made) {
+            std::error_code removeError;
+            fs::remove(dest, removeError);  // no half-written new file stays behind
         }
         return ec ? kXErrFailed : kXOk;
     }
@@ -242,10 +297,14 @@ XResult XCopyOrMoveFile(const char* from, const char* to, bool copy, bool noOver
     fs::rename(source, dest, ec);
     if (!ec) return kXOk;
     if (ec != std::errc::cross_device_link) return kXErrFailed;
-    // Another file system: copy, then delete the source.
+    // Another file system: copy, then delete the source; a failed copy leaves the source
+    // and removes what it wrote of a new target.
     ec.clear();
-    fs::copy_file(source, dest, fs::copy_options::overwrite_existing, ec);
-    if (ec) return kXErrFailed;
+    const bool made = !Exists(dest);
+    if (!CopyFileData(source, dest)) {
+        if (made) fs::remove(dest, ec);
+        return kXErrFailed;
+    }
     fs::remove(source, ec);
     return ec ? kXErrFailed : kXOk;
 }
@@ -273,17 +332,24 @@ XResult XShellCopy(const char* from, const char* to, bool copy, bool confirm) {
     if (!ShellSources(from, sources, pattern)) return kXErrFailed;
     const fs::path target = Host(to);
     std::error_code ec;
+    // Into an existing folder a source keeps its name; otherwise it takes the target's.
+    std::vector<fs::path> dests;
+    const bool targetIsFolder = fs::is_directory(target, ec);
+    for (const fs::path& source : sources) {
+        fs::path dest = target;
+        if (pattern || (targetIsFolder && !fs::equivalent(source, target, ec))) dest = target / source.filename();
+        // A folder copied or moved into itself would never end: refused before anything is
+        // touched.
+        if (fs::is_directory(fs::symlink_status(source, ec)) && IsWithin(dest, source)) return kXErrFailed;
+        dests.push_back(dest);
+    }
     if (pattern) {
         fs::create_directories(target, ec);
         if (!fs::is_directory(target, ec)) return kXErrFailed;
     }
     bool ok = true;
-    for (const fs::path& source : sources) {
-        // Into an existing folder the source keeps its name; otherwise it takes the target's.
-        fs::path dest = target;
-        if (pattern || (fs::is_directory(target, ec) && !fs::equivalent(source, target, ec)))
-            dest = target / source.filename();
-        if (!(copy ? CopyTree(source, dest) : MoveTree(source, dest))) ok = false;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        if (!(copy ? CopyTree(sources[i], dests[i]) : MoveTree(sources[i], dests[i]))) ok = false;
     }
     return ok ? kXOk : kXErrFailed;
 }

@@ -32,8 +32,16 @@ XResult XCopyOrMoveFile(const char* from, const char* to, bool copy, bool noOver
 XResult XMoveFile(const char* from, const char* to, bool replace);
 // Copies (copy) or moves from to to, folders with everything in them; a '*' pattern in
 // the last component of from names the matching entries of its folder. No dialog is
-// shown. Null argument 0x80000002; failure 0x80000001.
+// shown. A folder is never copied or moved into itself or below itself: such a call
+// answers 0x80000001 before anything is touched. A move that cannot rename copies
+// everything first and deletes the source only after the whole copy succeeded; a failed
+// copy leaves the source as it was and removes a target it made itself. Null argument
+// 0x80000002; failure 0x80000001.
 XResult XShellCopy(const char* from, const char* to, bool copy, bool confirm);
+// True when the path inner is the folder outer or lies inside it: host paths compared
+// component by component as the file system resolves them (links followed, case as
+// stored). False for a null or empty path.
+bool XPathLiesWithin(const char* inner, const char* outer);
 // Deletes a file or a whole folder tree. Null 0x80000002; failure 0x80000001.
 XResult XShellDelete(const char* path);
 // 0 valid; 1 empty; 2 longer than 255 characters; 3 contains one of " * / : < > ? \ |

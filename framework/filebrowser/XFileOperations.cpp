@@ -1,0 +1,216 @@
+#include "filebrowser/XFileOperations.h"
+
+#include <QString>
+
+#include "core/XFileUtils.h"
+#include "filebrowser/XFileDialogs.h"
+#include "filebrowser/XListingRules.h"
+#include "qt/XQDialog.h"
+
+namespace {
+
+QString Text(const char* text) {
+    return XFileDialogsText(text);
+}
+
+QString Q(const XString& text) {
+    return QString::fromUtf8(text.CStr());
+}
+
+// An OK/Cancel question; true only for OK.
+bool AskOkCancel(const char* caption, const QString& text, QWidget* owner) {
+    XQOkCancelDialog dialog(Text(caption), text, owner, nullptr, 0, "OK", "Cancel");
+    return dialog.Exec(owner) == 1;
+}
+
+bool IsExistingFile(const XString& path) {
+    return XFileExists(path, false);
+}
+
+// The last component, empty when the path ends with a backslash.
+bool HasEmptyName(const XString& path) {
+    XString last;
+    path.LastPathComponent(last);
+    return path.IsEmpty() || path.EndsWith('\\') || last.IsEmpty();
+}
+
+// Copies or moves one existing file or folder onto dest; 0 or a failure code.
+XResult CopyOrMove(const XString& source, const XString& dest, bool isMove) {
+    if (XIsDirectory(source.CStr())) return XShellCopy(source.CStr(), dest.CStr(), !isMove, false);
+    return XCopyOrMoveFile(source.CStr(), dest.CStr(), !isMove, false);
+}
+
+}  // namespace
+
+int32 XCheckCopyTarget(const XString& source, const XString& dest) {
+    if (HasEmptyName(source) || HasEmptyName(dest)) return 5;
+    const bool sourceIsFile = IsExistingFile(source);
+    const bool sourceIsFolder = XIsDirectory(source.CStr());
+    const bool destIsFile = IsExistingFile(dest);
+    const bool destIsFolder = XIsDirectory(dest.CStr());
+    if (destIsFile && sourceIsFolder) return 2;
+    if (destIsFile && sourceIsFile && source != dest) {
+        XString sourceName, destName;
+        source.LastPathComponent(sourceName);
+        dest.LastPathComponent(destName);
+        if (sourceName == destName) return 4;
+    }
+    if (destIsFolder && sourceIsFile) return 1;
+    if (destIsFolder && sourceIsFolder) return 3;
+    // A folder copied into itself or one of its own folders would never end.
+    if (sourceIsFolder && XPathLiesWithin(dest.CStr(), source.CStr())) return 5;
+    return 0;
+}
+
+XCopyOutcome XCopyOneItem(const XString& name, const XString& sourceFolder, const XString& destFolder, bool isMove,
+                          QWidget* owner) {
+    XCopyOutcome outcome;
+    const XString dest = XJoinPath(destFolder.CStr(), name.CStr());
+    const XString source = XJoinPath(sourceFolder.CStr(), name.CStr());
+    const int32 code = XCheckCopyTarget(source, dest);
+    const char* refusal = nullptr;
+    switch (code) {
+        case 1:
+            refusal =
+                "A folder named \"%1\" already exists in the location %2. You cannot replace a folder with a file.";
+            break;
+        case 2:
+            refusal = "A file named \"%1\" already exists in the location %2. You cannot replace a file with a folder.";
+            break;
+        case 3:
+            refusal = "A folder named \"%1\" already exists in the location %2. You cannot replace an existing folder.";
+            break;
+        case 5: refusal = "An unknown error occured while trying to copy \"%1\" to the location %2"; break;
+        default: break;
+    }
+    if (refusal) {
+        XShowFileError(Text(refusal).arg(Q(name), Q(dest)), owner);
+        outcome.changed = true;
+        return outcome;
+    }
+    if (source == dest) return outcome;
+    if (code == 4 &&
+        !AskOkCancel(
+            "Overwrite?",
+            Text("A file named \"%1\" already exists in the location %2 Overwrite the file?").arg(Q(name), Q(dest)),
+            owner))
+        return outcome;
+    outcome.failed = CopyOrMove(source, dest, isMove) != kXOk;
+    outcome.changed = true;
+    return outcome;
+}
+
+XCopyOutcome XCopyItems(const std::vector<XCopySource>& items, const XString& destFolder, bool isMove, QWidget* owner) {
+    XCopyOutcome outcome;
+    const QString unknown = Text("Cannot copy these items because an unknown error occured.");
+    // First pass: anything in the way refuses the whole copy.
+    bool overwrites = false;
+    for (const XCopySource& item : items) {
+        const XString dest = XJoinPath(destFolder.CStr(), item.name.CStr());
+        const int32 code = item.name.IsEmpty() ? 5 : XCheckCopyTarget(item.path, dest);
+        const char* refusal = nullptr;
+        switch (code) {
+            case 0: break;
+            case 4: overwrites = true; break;
+            case 1:
+                refusal =
+                    "Cannot copy these items because a file \"%1\" being copied has the same name as an existing "
+                    "folder.";
+                break;
+            case 2:
+                refusal =
+                    "Cannot copy these items because a folder \"%1\" being copied has the same name as an existing "
+                    "file.";
+                break;
+            case 3:
+                refusal =
+                    "Cannot copy these items because a folder \"%1\" being copied has the same name as an existing "
+                    "folder.";
+                break;
+            default:
+                XShowFileError(unknown, owner);
+                outcome.changed = true;
+                return outcome;
+        }
+        if (refusal) {
+            XShowFileError(Text(refusal).arg(Q(item.name)), owner);
+            return outcome;
+        }
+    }
+    if (overwrites && !AskOkCancel("Overwrite All?",
+                                   Text("At least one of the files being copied has the same name as an existing "
+                                        "file. Overwrite all files necessary?"),
+                                   owner))
+        return outcome;
+    // Second pass: copy in order; the first failure ends the pass.
+    outcome.changed = true;
+    for (const XCopySource& item : items) {
+        const XString dest = XJoinPath(destFolder.CStr(), item.name.CStr());
+        XResult result = kXOk;
+        if (IsExistingFile(item.path)) {
+            if (item.path == dest) continue;
+            result = XCopyOrMoveFile(item.path.CStr(), dest.CStr(), !isMove, false);
+        } else if (XIsDirectory(item.path.CStr())) {
+            result = XShellCopy(item.path.CStr(), dest.CStr(), !isMove, false);
+        } else {
+            XShowFileError(unknown, owner);
+            return outcome;
+        }
+        if (result != kXOk) {
+            outcome.failed = true;
+            return outcome;
+        }
+    }
+    return outcome;
+}
+
+bool XRenameItemChecked(const XString& folder, const XString& oldPath, const char* newName, QWidget* owner) {
+    switch (XValidateFileName(newName)) {
+        case 0: break;
+        case 1:
+            XShowFileError(Text("The filename cannot be blank. Please enter a valid filename."), owner);
+            return false;
+        default: {
+            FileErrorDialog error(XValidateFileName(newName), nullptr, owner);
+            error.Exec(owner);
+            return false;
+        }
+    }
+    const XString newPath = XJoinPath(folder.CStr(), newName);
+    const QString name = QString::fromUtf8(newName);
+    if (IsExistingFile(newPath)) {
+        XShowFileError(Text("A file named \"%1\" already exists. Please enter a different name.").arg(name), owner);
+        return false;
+    }
+    if (XIsDirectory(newPath.CStr())) {
+        XShowFileError(Text("A folder named \"%1\" already exists. Please enter a different name.").arg(name), owner);
+        return false;
+    }
+    if (XMoveFile(oldPath.CStr(), newPath.CStr(), true) != kXOk) {
+        XShowFileError(Text("Could not rename this item."), owner);
+        return false;
+    }
+    return true;
+}
+
+bool XRunNewFolderDialog(const XString& currentFolder, const XString& validatorFolder, QWidget* owner, XString* made) {
+    ValidateFolderName validator(validatorFolder.CStr());
+    XQTextEntryDialog dialog(Text("Create New Folder"), Text("New Folder Name:"), QString(), &validator, owner,
+                             "Dialogs\\GetTextDialog.txt", 0, "OK", "Cancel");
+    for (;;) {
+        if (dialog.Exec(owner) != 1) return false;
+        const QByteArray entered = dialog.Text().toUtf8();
+        const XString path = XJoinPath(currentFolder.CStr(), entered.constData());
+        if (XIsDirectory(path.CStr())) {
+            XShowFileError(Text("A folder with the name \"%1\" already exists. Please enter a different name.")
+                               .arg(dialog.Text()));
+            continue;
+        }
+        if (XCreateDirectoryTree(path.CStr()) != kXOk) {
+            XShowFileError(Text("Cannot create directory. Please try again."));
+            return false;
+        }
+        if (made) *made = path;
+        return true;
+    }
+}

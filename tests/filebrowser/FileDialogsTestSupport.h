@@ -1,0 +1,118 @@
+// Test support for the file browsers' operations: the Qt framework application with the
+// dialog templates, a machine-root fixture with helpers for files on drive C:, and a
+// script of dialog answers that records what each answered dialog showed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DialogTestSupport.h"
+#include "QtViewTestSupport.h"
+#include "TestRoot.h"
+#include "core/XString.h"
+#include "platform/Paths.h"
+#include "qt/XControlRegistry.h"
+#include "qt/XQDialog.h"
+#include "qt/XQView.h"
+#include "qt/XResourceManager.h"
+#include "widgets/XTextEditView.h"
+#include "widgets/XWidgetControls.h"
+
+namespace th::test {
+
+// The application, the widget controls and the three dialog templates, once per program.
+inline void SetUpFileDialogs() {
+    static bool done = [] {
+        FrameworkApp("filebrowser");
+        InstallWidgetControls();
+        InitGuiModule();
+        if (!XControlRegistry::Find("edittext")) XControlRegistry::Register("edittext", &XMakeView<XTextEditView>);
+        const std::string head =
+            "view:basic\nframe:0,0,300,120\n\n"
+            "view:text\nname:Title\nframe:0,0,300,20\n\n"
+            "view:text\nname:DialogText\nframe:0,20,300,60\n\n"
+            "view:text\nname:closeBox\nframe:280,0,300,20\nmessage:10000006\n\n"
+            "view:text\nname:OKButton\nframe:10,90,90,110\n\n";
+        const std::string cancel = "view:text\nname:CancelButton\nframe:100,90,180,110\n\n";
+        const std::string field = "view:edittext\nname:TextField\nframe:10,60,290,80\n\n";
+        auto add = [](const char* name, const std::string& text) {
+            XResourceManager::Global().AddPackedTemplate(name, text.data(), int(text.size()));
+        };
+        add("Dialogs\\OKDialog.txt", head);
+        add("Dialogs\\okcanceldialog.txt", head + cancel);
+        add("Dialogs\\GetTextDialog.txt", head + cancel + field);
+        return true;
+    }();
+    (void)done;
+}
+
+// What one answered dialog showed.
+struct SeenDialog {
+    QString caption;
+    QString text;
+    QString ok;
+};
+
+// One answer: the view to press ("OKButton", "CancelButton", "closeBox") and, for a
+// text-entry dialog, the text to type first.
+struct Answer {
+    std::string press;
+    const char* type = nullptr;
+};
+
+// Answers the next dialogs in order, each once it shows; what they showed is appended to
+// `seen` (which must outlive the dialogs).
+inline void AnswerDialogs(std::vector<Answer> answers, std::vector<SeenDialog>* seen) {
+    if (answers.empty()) return;
+    const Answer first = answers.front();
+    answers.erase(answers.begin());
+    PressWhenShown(first.press.c_str(), [first, answers, seen](XQDialog* dialog) {
+        SeenDialog shown;
+        if (XView* v = dialog->FindView("Title")) shown.caption = v->Label();
+        if (XView* v = dialog->FindView("DialogText")) shown.text = v->Label();
+        if (XView* v = dialog->FindView("OKButton")) shown.ok = v->Label();
+        seen->push_back(shown);
+        if (first.type) {
+            if (auto* field = dynamic_cast<XTextEditView*>(dialog->FindView("TextField")))
+                field->SetText(QString::fromUtf8(first.type), true);
+        }
+        AnswerDialogs(answers, seen);
+    });
+}
+
+// A fresh machine root per test, with helpers for files given by Windows paths.
+class FileFixture : public ::testing::Test {
+protected:
+    ScopedMachineRoot root;
+
+    static void SetUpTestSuite() { SetUpFileDialogs(); }
+
+    static std::filesystem::path Host(const std::string& path) { return platform::ToHostPath(path); }
+    static void Write(const std::string& path, const std::string& text) {
+        const std::filesystem::path host = Host(path);
+        std::filesystem::create_directories(host.parent_path());
+        std::ofstream(host, std::ios::binary) << text;
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(Host(path), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void Folder(const std::string& path) { std::filesystem::create_directories(Host(path)); }
+    static bool IsFile(const std::string& path) { return std::filesystem::is_regular_file(Host(path)); }
+    static bool IsFolder(const std::string& path) { return std::filesystem::is_directory(Host(path)); }
+    static bool Exists(const std::string& path) {
+        std::error_code ec;
+        return std::filesystem::exists(std::filesystem::symlink_status(Host(path), ec));
+    }
+};
+
+}  // namespace th::test
