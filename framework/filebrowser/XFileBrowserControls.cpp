@@ -3,9 +3,14 @@
 // until then the three keywords build plain views.
 #include "filebrowser/XFileBrowserControls.h"
 
+#include "filebrowser/XFileBrowser.h"
+#include "filebrowser/XFileManagerView.h"
 #include "qt/XControlRegistry.h"
 
-void RegisterFileBrowserControls() {}
+void RegisterFileBrowserControls() {
+    XFileBrowser::Register();
+    XFileManagerView::Register();
+}
 
 void InstallFileBrowserControls() {
     XControlRegistry::AddRegistrar(&RegisterFileBrowserControls);

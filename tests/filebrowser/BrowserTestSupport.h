@@ -1,0 +1,190 @@
+// Shared pieces of the file browser view tests: the application with the widget and file
+// browser keywords and the dialog templates, a tree of files on drive C: of the test's
+// machine root, a shown host, the rows of a browser, message dispatch and the answers to
+// the modal dialogs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "DialogTestSupport.h"
+#include "QtViewTestSupport.h"
+#include "core/XApplication.h"
+#include "core/XMessage.h"
+#include "core/XMessenger.h"
+#include "filebrowser/XFileBrowser.h"
+#include "filebrowser/XFileBrowserControls.h"
+#include "platform/MachineRoot.h"
+#include "platform/Paths.h"
+#include "qt/XControlRegistry.h"
+#include "qt/XQDialog.h"
+#include "qt/XQView.h"
+#include "qt/XResourceManager.h"
+#include "widgets/XTextEditView.h"
+#include "widgets/XWidgetControls.h"
+
+namespace th::test {
+
+namespace fs = std::filesystem;
+
+inline XQtApplication& BrowserApp() {
+    return FrameworkApp("filebrowser");
+}
+
+// The application, the keywords and the three dialog templates the operations run.
+inline void SetUpBrowserApp() {
+    BrowserApp();
+    InstallWidgetControls();
+    InstallFileBrowserControls();
+    InitGuiModule();
+    auto add = [](const char* name, const std::string& text) {
+        XResourceManager::Global().AddPackedTemplate(name, text.data(), int(text.size()));
+    };
+    const std::string head =
+        "view:basic\nframe:0,0,300,120\n\n"
+        "view:text\nname:Title\nframe:0,0,300,20\n\n"
+        "view:text\nname:DialogText\nframe:0,20,300,60\n\n"
+        "view:text\nname:closeBox\nframe:280,0,300,20\nmessage:10000006\n\n"
+        "view:text\nname:OKButton\nframe:10,90,90,110\n\n";
+    const std::string cancel = "view:text\nname:CancelButton\nframe:100,90,180,110\n\n";
+    const std::string field = "view:edittext\nname:TextField\nframe:10,60,290,80\n\n";
+    if (!XControlRegistry::Find("edittext")) XControlRegistry::Register("edittext", &XMakeView<XTextEditView>);
+    add("Dialogs\\OKDialog.txt", head);
+    add("Dialogs\\okcanceldialog.txt", head + cancel);
+    add("Dialogs\\GetTextDialog.txt", head + cancel + field);
+}
+
+// The host path of a Windows path of the machine root.
+inline fs::path HostPath(const char* windowsPath) {
+    return platform::ToHostPath(windowsPath);
+}
+
+inline void MakeFile(const char* windowsPath, const std::string& text = "data") {
+    std::ofstream(HostPath(windowsPath)) << text;
+}
+
+inline void MakeFolder(const char* windowsPath) {
+    fs::create_directories(HostPath(windowsPath));
+}
+
+inline std::string ReadFile(const char* windowsPath) {
+    std::ifstream in(HostPath(windowsPath));
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline bool Exists(const char* windowsPath) {
+    return fs::exists(HostPath(windowsPath));
+}
+
+// Drive C: emptied (and "drives.conf" removed).
+inline void EmptyDriveC() {
+    const fs::path c = HostPath("C:\\");
+    fs::create_directories(c);
+    for (const auto& entry : fs::directory_iterator(c)) fs::remove_all(entry.path());
+    fs::remove(platform::MachineRoot() / "drives.conf");
+}
+
+// Runs dispatch rounds of the application looper until nothing is left.
+inline void Drain() {
+    for (int i = 0; i < 10000 && BrowserApp().XLooper::DispatchOnce(false); ++i) {}
+}
+
+// The name column of every row, in order.
+inline std::vector<std::string> RowNames(XFileBrowser* browser) {
+    std::vector<std::string> out;
+    XListView* list = browser->List();
+    for (int i = 0; list && i < list->CountRows(); ++i) {
+        XString text;
+        list->RowAt(i)->GetCellText(1, text);
+        out.push_back(text.CStr());
+    }
+    return out;
+}
+
+inline std::string IconOf(XFileBrowser* browser, int row) {
+    XString text;
+    if (XListRow* r = browser->List()->RowAt(row)) r->GetCellText(0, text);
+    return text.CStr();
+}
+
+inline int RowNamed(XFileBrowser* browser, const char* name) {
+    const std::vector<std::string> names = RowNames(browser);
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return int(i);
+    return -1;
+}
+
+// Selects the rows with these names (exclusively) and delivers the selection messages.
+inline void SelectNamed(XFileBrowser* browser, const std::vector<const char*>& names) {
+    XListView* list = browser->List();
+    list->RowsContainer()->DeselectAll();
+    for (const char* name : names) {
+        const int row = RowNamed(browser, name);
+        EXPECT_GE(row, 0) << name;
+        if (row >= 0) list->RowsContainer()->SetRowSelected(row, true, false);
+    }
+    Drain();
+}
+
+// A double click on the row and column, as the list reports it.
+inline void DoubleClick(XFileBrowser* browser, const char* name, int column = 1) {
+    XListView* list = browser->List();
+    const int row = RowNamed(browser, name);
+    ASSERT_GE(row, 0) << name;
+    const XRect band = list->RowsContainer()->RowBand(row);
+    list->DoubleClickAt(XPoint(band.left + 5, (band.top + band.bottom) / 2), column);
+    Drain();
+}
+
+// Sends a message to a view through its looper and dispatches it.
+inline void Post(XHandler* target, XMessage& message) {
+    XMessenger(target, nullptr).SendMessage(&message, nullptr);
+    Drain();
+}
+
+// What a modal dialog showed when it was answered.
+struct DialogSeen {
+    QString caption;
+    QString text;
+    QString okLabel;
+    QString cancelLabel;
+    int count = 0;
+};
+
+// Answers the next modal dialog by pressing the named view, recording what it showed.
+inline void AnswerDialog(const char* press, DialogSeen* seen, std::function<void(XQDialog*)> before = nullptr) {
+    PressWhenShown(press, [seen, before](XQDialog* d) {
+        if (seen) {
+            ++seen->count;
+            if (XView* v = d->FindView("Title")) seen->caption = v->Label();
+            if (XView* v = d->FindView("DialogText")) seen->text = v->Label();
+            if (XView* v = d->FindView("OKButton")) seen->okLabel = v->Label();
+            if (XView* v = d->FindView("CancelButton")) seen->cancelLabel = v->Label();
+        }
+        if (before) before(d);
+    });
+}
+
+// A shown host with one full-size root view added by the test.
+class BrowserHost : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { SetUpBrowserApp(); }
+    void SetUp() override {
+        XView::ResetTemplateDefaults();
+        EmptyDriveC();
+        host = ShowHost(1200, 700);
+    }
+    void TearDown() override {
+        Drain();
+        DeleteHost(host);
+    }
+    XQView* host = nullptr;
+};
+
+}  // namespace th::test
