@@ -5,11 +5,13 @@
 
 #include "filebrowser/XFileBrowser.h"
 #include "filebrowser/XFileManagerView.h"
+#include "filebrowser/XQFileManager.h"
 #include "qt/XControlRegistry.h"
 
 void RegisterFileBrowserControls() {
     XFileBrowser::Register();
     XFileManagerView::Register();
+    XQFileManager::Register();
 }
 
 void InstallFileBrowserControls() {

@@ -1,0 +1,178 @@
+// XQFileBrowser: the file browser pane of the file manager (XQFileManager). It shows one
+// folder of the local drives, or "Root" for the drives, as file rows (XFileRow) and offers
+// new folder, delete, copying or moving another pane's selection into its folder, and
+// renaming in place. Its buttons and list talk to it through signals and slots; it is
+// configured through its setters, not through template keys. Its paths always end with a
+// backslash (except "Root").
+//
+// XQFileBrowserListView is its list: in-place editing of the name column renames the item.
+//
+// GUI thread only.
+#pragma once
+
+#include "core/XFolderScan.h"
+#include "core/XObjectList.h"
+#include "core/XString.h"
+#include "core/XStringList.h"
+#include "core/XTypes.h"
+#include "filebrowser/XFileOperations.h"
+#include "qt/XView.h"
+#include "widgets/XListView.h"
+
+class XImageButton;
+class XNumericParam;
+class XPopupMenu;
+class XStringParam;
+class XTextEditView;
+class XTextView;
+
+class XQFileBrowserListView : public XListView {
+    Q_OBJECT
+
+public:
+    XQFileBrowserListView();
+    ~XQFileBrowserListView() override;
+
+    const char* ClassName() override { return "XQFileBrowserListView"; }
+    // Starts a rename: only on column 1 of a file row, and only while no edit is pending.
+    void EditCell(int row, int column) override;
+    // The end of an edit renames when the text changed, then drops the editor.
+    void MessageReceived(XMessage* message) override;
+
+    // Renames the edited item in its folder; emits ListItemRenamed() when it was renamed.
+    virtual void RenameItem(const char* newName);
+
+    // The row being renamed (null when no edit is pending).
+    XFileRow* EditedRow() const { return editRow_; }
+
+signals:
+    void ListItemRenamed();
+
+private:
+    void ForgetEdit();
+
+    XFileRow* editRow_ = nullptr;
+    XString oldName_;
+    XString oldPath_;
+};
+
+class XQFileBrowser : public XView {
+    Q_OBJECT
+
+public:
+    explicit XQFileBrowser(const char* name);
+    ~XQFileBrowser() override;
+
+    // ---- operations added by the browser, in slot order ----
+    // Sets the current path ('/' read as '\', one trailing backslash, "" is "Root"); the
+    // listing flag lists the new folder once the browser is attached.
+    virtual void SetPath(const char* path, bool list);
+    // "Root", a folder path ending with a backslash, or "" before the first SetPath.
+    virtual XString CurrentPath() const;
+    virtual void SetShowPath(bool on) { showPath_ = on; }
+    virtual bool ShowPath() const { return showPath_; }
+    virtual void SetShowFilters(bool on) { showFilters_ = on; }
+    virtual bool ShowFilters() const { return showFilters_; }
+    virtual void SetShowNameField(bool on) { showNameField_ = on; }
+    virtual bool ShowNameField() const { return showNameField_; }
+    virtual void SetShowDelete(bool on) { showDelete_ = on; }
+    virtual bool ShowDelete() const { return showDelete_; }
+    virtual void SetShowNewFolder(bool on) { showNewFolder_ = on; }
+    virtual bool ShowNewFolder() const { return showNewFolder_; }
+    // Lays the children out in the bounds (l, t, r, b); nothing until they all exist.
+    virtual void BuildUI(const XRect& bounds);
+    // The browser becomes the target of its name field's messages.
+    virtual void SetNameFieldTarget();
+    // Builds the parameters and the children and connects them.
+    virtual void Init();
+
+    // ---- view and handler ----
+    // First attachment: lays out, targets the name field, lists the folder and sorts.
+    void Attached() override;
+    void ParamChanged(int32 code, XParam* source, int32 userData) override;
+
+    // ---- listing ----
+    // Clears the list's selection.
+    void ClearSelection();
+    // Reads the folder listing again (the rows stay until the next ListFolder).
+    void ReadFolder();
+    // Rebuilds the rows from the folder listing; emits BrowserListRefreshed() when asked.
+    void ListFolder(bool emitSignal);
+    // The list's messages go to handler.
+    void SetListTarget(XHandler* handler);
+
+    // ---- file operations ----
+    // Deletes the selected rows after one confirmation: 0, or a failure code.
+    XResult DeleteSelection();
+    // Copies or moves the rows (XFileRow) into the current folder.
+    XCopyOutcome CopySelection(XObjectList& rows, const XString& sourceFolder, bool isMove);
+    // Takes the source browser's selection into the current folder: 0, or a failure
+    // code (also when a copy or move failed).
+    XResult CopyToBrowser(XQFileBrowser* source, bool isMove);
+
+    // ---- parts ----
+    XQFileBrowserListView* List() const { return list_; }
+    XImageButton* UpButton() const { return upButton_; }
+    XImageButton* DeleteButton() const { return deleteButton_; }
+    XImageButton* NewFolderButton() const { return newFolderButton_; }
+    XTextView* PathText() const { return pathText_; }
+    XPopupMenu* FolderPopup() const { return folderPopup_; }
+    XPopupMenu* FilterPopup() const { return filterPopup_; }
+    XTextEditView* NameField() const { return nameField_; }
+    XStringParam* PathParam() const { return pathParam_; }
+    XNumericParam* FolderParam() const { return folderParam_; }
+    XNumericParam* FiltersParam() const { return filtersParam_; }
+    const XString& CurrentFilter() const { return currentFilter_; }
+    const XStringList& Filters() const { return filters_; }
+    // The components of the current path: "Root" and its backslash-separated parts.
+    void PathComponents(XStringList& out) const;
+
+    // Display texts of the parameters (also their text callbacks).
+    const char* PathDisplayText();
+    const char* FolderDisplayText(double value);
+    const char* FilterDisplayText(double value);
+
+public slots:
+    // Opens a row: enters a folder or drive, or starts renaming on column 1.
+    XResult DoDoubleClickList(XListRow* row, long column);
+    void ListSelChanged(long first, long last);
+    // Re-reads the folder and lists it, emitting BrowserListRefreshed().
+    void Refresh();
+    void NavigateUp();
+    bool NewFolder();
+    void Delete();
+
+signals:
+    void BrowserListRefreshed();
+
+private:
+    // A text label of the browser's font in "windowText".
+    XTextView* MakeLabel(const char* text, const XRect& frame);
+    void PlaceButton(XImageButton* button, const char* label, const XRect& frame);
+    // Whether the path is "Root".
+    bool AtRoot() const;
+
+    bool showPath_ = true;
+    bool showFilters_ = true;
+    bool showNameField_ = true;
+    bool showDelete_ = true;
+    bool showNewFolder_ = true;
+    bool built_ = false;
+
+    XFolderScan scan_;
+    XString currentFilter_;
+    XStringList filters_;
+    XStringParam* pathParam_ = nullptr;
+    XNumericParam* folderParam_ = nullptr;
+    XNumericParam* filtersParam_ = nullptr;
+    XString displayText_;
+
+    XQFileBrowserListView* list_ = nullptr;
+    XImageButton* upButton_ = nullptr;
+    XImageButton* deleteButton_ = nullptr;
+    XImageButton* newFolderButton_ = nullptr;
+    XTextView* pathText_ = nullptr;
+    XPopupMenu* folderPopup_ = nullptr;
+    XPopupMenu* filterPopup_ = nullptr;
+    XTextEditView* nameField_ = nullptr;
+};

@@ -1,0 +1,193 @@
+#include "filebrowser/XQFileManager.h"
+
+#include <cstdlib>
+
+#include "core/XMessage.h"
+#include "filebrowser/XFileDialogs.h"
+#include "filebrowser/XQFileBrowser.h"
+#include "qt/XColorTable.h"
+#include "qt/XControlRegistry.h"
+#include "qt/XTextView.h"
+#include "widgets/XButton.h"
+#include "widgets/XListView.h"
+
+XQFileManager::XQFileManager(const char* initialPath, bool sourceFilters, bool destFilters, bool sourceNameField,
+                             bool destNameField) {
+    source_ = MakePane("SourceBrowser", initialPath, sourceFilters, sourceNameField);
+    connect(source_, &XQFileBrowser::BrowserListRefreshed, this, &XQFileManager::SourceBrowserRefreshed);
+    connect(source_->List(), &XListView::WasActivated, this, &XQFileManager::SourceBrowserActivated);
+    connect(source_->List(), &XListView::RowSelected, this, &XQFileManager::SourceBrowserRowSelected);
+
+    dest_ = MakePane("DestBrowser", initialPath, destFilters, destNameField);
+    connect(dest_, &XQFileBrowser::BrowserListRefreshed, this, &XQFileManager::DestBrowserRefreshed);
+    connect(dest_->List(), &XListView::WasActivated, this, &XQFileManager::DestBrowserActivated);
+    connect(dest_->List(), &XListView::RowSelected, this, &XQFileManager::DestBrowserRowSelected);
+}
+
+XQFileManager::~XQFileManager() {
+    // Before the laying out, the panes and buttons are not children yet.
+    XView* parts[] = {source_, dest_, copyToDest_, copyToSource_, moveToDest_, moveToSource_, delete_};
+    for (XView* part : parts)
+        if (part && !part->Parent()) delete part;
+}
+
+void XQFileManager::Register() {
+    XControlRegistry::Register("filemanager", &XMakeView<XQFileManager>);
+}
+
+XQFileBrowser* XQFileManager::MakePane(const char* name, const char* path, bool filters, bool nameField) {
+    auto* pane = new XQFileBrowser(name);
+    pane->SetShowPath(true);
+    pane->SetShowFilters(filters);
+    pane->SetShowNameField(nameField);
+    pane->SetShowDelete(false);
+    pane->SetPath(path ? path : "", true);
+    pane->SetListTarget(this);
+    return pane;
+}
+
+void XQFileManager::Configure(const XMessage& attrs) {
+    XView::Configure(attrs);
+    int32 value = 0;
+    if (attrs.FindInt32("buttonHeight", &value) == kXOk) buttonHeight_ = value;
+    if (attrs.FindInt32("buttonWidth", &value) == kXOk) buttonWidth_ = value;
+}
+
+void XQFileManager::Attached() {
+    const bool first = !WasAttached();
+    XView::Attached();
+    if (!first) return;
+    BuildButtons(Bounds(false));
+    XImageButton* buttons[] = {copyToDest_, copyToSource_, moveToDest_, moveToSource_, delete_};
+    for (XImageButton* button : buttons)
+        if (button) button->SetEnabled(false);
+}
+
+XTextView* XQFileManager::MakeLabel(const char* text, const XRect& frame) {
+    auto* label = new XTextView();
+    label->SetFrame(frame);
+    label->SetLabel(XFileDialogsText(text));
+    label->SetFont(Font());
+    XColor colour;
+    GlobalColorTable().GetColor("windowText", colour);
+    label->SetForeColor(colour);
+    label->SetJustification(1);
+    AddChild(label);
+    return label;
+}
+
+XImageButton* XQFileManager::MakeButton(const char* label, const XRect& frame) {
+    auto* button = new XImageButton();
+    button->SetFrame(frame);
+    button->SetLabelTranslated(label);
+    AddChild(button);
+    return button;
+}
+
+void XQFileManager::BuildButtons(const XRect& bounds) {
+    if (built_ || !source_ || !dest_) return;
+    built_ = true;
+    const int l = bounds.left, t = bounds.top, r = bounds.right, b = bounds.bottom;
+    const int bw = buttonWidth_, bh = buttonHeight_;
+    const int d = bounds.Width() / 2 - bw / 2;
+    const int height = bounds.Height();
+    const int span = 7 * std::abs(bh);
+    const int y0 = height >= span ? (height - span) / 3 : 0;
+    const int left = d + 10, right = r - d - 10;
+    auto rowRect = [&](int k) { return XRect(left, y0 + k * bh, right, y0 + (k + 1) * bh); };
+
+    MakeLabel("Copy:", rowRect(0));
+    copyToDest_ = MakeButton(">>", rowRect(1));
+    connect(copyToDest_, &XButton::Clicked, this, &XQFileManager::CopyToDest);
+    copyToSource_ = MakeButton("<<", rowRect(2));
+    connect(copyToSource_, &XButton::Clicked, this, &XQFileManager::CopyToSource);
+    MakeLabel("Move:", rowRect(4));
+    moveToDest_ = MakeButton(">>", rowRect(5));
+    connect(moveToDest_, &XButton::Clicked, this, &XQFileManager::MoveToDest);
+    moveToSource_ = MakeButton("<<", rowRect(6));
+    connect(moveToSource_, &XButton::Clicked, this, &XQFileManager::MoveToSource);
+    delete_ = MakeButton("Delete", rowRect(8));
+    connect(delete_, &XButton::Clicked, this, &XQFileManager::Delete);
+
+    source_->SetFrame(XRect(l, t, d, b));
+    dest_->SetFrame(XRect(r - d, t, r, b));
+    source_->SetFont(Font());
+    dest_->SetFont(Font());
+    AddChild(source_);
+    AddChild(dest_);
+}
+
+void XQFileManager::EnableButtons(bool toDest, bool on) {
+    if (copyToDest_ && copyToSource_ && moveToDest_ && moveToSource_) {
+        (toDest ? copyToDest_ : copyToSource_)->SetEnabled(on);
+        (toDest ? moveToDest_ : moveToSource_)->SetEnabled(on);
+    }
+    if (delete_) delete_->SetEnabled(on);
+}
+
+XResult XQFileManager::TransferSelection(bool toDest, bool isMove) {
+    XQFileBrowser* receiver = toDest ? dest_ : source_;
+    XQFileBrowser* giver = toDest ? source_ : dest_;
+    if (!receiver) return kXErrMissing;
+    const XResult result = receiver->CopyToBrowser(giver, isMove);
+    if (result != kXOk) XShowFileError(XFileDialogsText("Could not complete copy operation because of an error."));
+    return result;
+}
+
+void XQFileManager::RefreshOtherPane(XQFileBrowser* pane) {
+    if (!pane) return;
+    XQFileBrowser* other = pane == source_ ? dest_ : (pane == dest_ ? source_ : nullptr);
+    if (!other || !other->WasAttached()) return;
+    if (other->CurrentPath() != pane->CurrentPath()) return;
+    // Listed without the signal, so that the panes do not refresh each other in turn.
+    other->ReadFolder();
+    other->ListFolder(false);
+}
+
+// ---- slots ---------------------------------------------------------------------------------------
+
+void XQFileManager::SourceBrowserRefreshed() {
+    RefreshOtherPane(source_);
+}
+
+void XQFileManager::DestBrowserRefreshed() {
+    RefreshOtherPane(dest_);
+}
+
+void XQFileManager::SourceBrowserActivated(bool active) {
+    if (active && dest_) dest_->ClearSelection();
+}
+
+void XQFileManager::DestBrowserActivated(bool active) {
+    if (active && source_) source_->ClearSelection();
+}
+
+void XQFileManager::SourceBrowserRowSelected(XListRow*, bool selected) {
+    EnableButtons(true, selected);
+}
+
+void XQFileManager::DestBrowserRowSelected(XListRow*, bool selected) {
+    EnableButtons(false, selected);
+}
+
+void XQFileManager::CopyToDest() {
+    TransferSelection(true, false);
+}
+
+void XQFileManager::CopyToSource() {
+    TransferSelection(false, false);
+}
+
+void XQFileManager::MoveToDest() {
+    TransferSelection(true, true);
+}
+
+void XQFileManager::MoveToSource() {
+    TransferSelection(false, true);
+}
+
+void XQFileManager::Delete() {
+    if (!source_ || !dest_) return;
+    source_->Delete();
+    dest_->Delete();
+}
