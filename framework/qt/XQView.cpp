@@ -31,6 +31,7 @@ XTypedList<XQView>& LiveHosts() {
 
 uint32 gLastIdleTick = 0;
 bool gIdleTicked = false;
+XHostDrawnHook gDrawnHook = nullptr;
 
 XColor FromQColor(const QColor& c, uint8 alpha = 255) {
     return XColor(static_cast<uint8>(c.red()), static_cast<uint8>(c.green()), static_cast<uint8>(c.blue()), alpha);
@@ -536,6 +537,7 @@ void XQView::FlushUpdate() {
         } else {
             return;  // no port to draw with yet: the region stays pending
         }
+        if (gDrawnHook) gDrawnHook(this, pending_->ToQRegion(), false);
     }
     delete pending_;
     pending_ = nullptr;
@@ -605,6 +607,7 @@ void XQView::paintEvent(QPaintEvent* e) {
         // What is still pending is drawn into the backing pixmap first.
         if (pending_ || regionsChanged_) FlushUpdate();
         if (widgetPort_) widgetPort_->PaintTo(painter, e->region());
+        if (gDrawnHook) gDrawnHook(this, e->region(), true);
         return;
     }
     XGraphicsPort* port = AcquirePort();
@@ -663,4 +666,8 @@ int32 XQView::LiveHostCount() {
 
 void XQView::ResetIdleTick() {
     gIdleTicked = false;
+}
+
+void XQView::SetDrawnHook(XHostDrawnHook hook) {
+    gDrawnHook = hook;
 }

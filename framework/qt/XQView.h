@@ -30,11 +30,13 @@
 
 class QKeyEvent;
 class QMouseEvent;
+class QRegion;
 class QWheelEvent;
 class XFont;
 class XGraphicsPort;
 class XMessage;
 class XQMenu;
+class XQView;
 class XRegion;
 class XView;
 class XWidgetPort;
@@ -43,6 +45,11 @@ class XWidgetPort;
 constexpr int32 kXMsgHideHost = 10000006;
 // The idle tick flushes the hosts at most this often.
 constexpr uint32 kXHostIdleIntervalMs = 40;
+
+// A measuring aid, off by default: told each time a host has drawn an area (window
+// coordinates) into its backing pixmap (onWidget false) or copied an area of it onto the
+// widget in a paint event (onWidget true). GUI thread.
+using XHostDrawnHook = void (*)(XQView* host, const QRegion& area, bool onWidget);
 
 class XQView : public QWidget, public XHandler, public IViewContainer {
     Q_OBJECT
@@ -163,6 +170,8 @@ public:
     static int32 LiveHostCount();
     // Forgets the time of the last idle tick, so that the next tick flushes.
     static void ResetIdleTick();
+    // Null switches the hook off.
+    static void SetDrawnHook(XHostDrawnHook hook);
 
     void setVisible(bool visible) override;
 

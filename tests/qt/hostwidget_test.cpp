@@ -3,15 +3,19 @@
 // Pixel checks read the widget back with grab() on the offscreen platform.
 #include "qt/XQView.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QRegion>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "QtTestApp.h"
 #include "core/XApplication.h"
@@ -422,6 +426,54 @@ TEST_F(HostWidget, ConfigureAndTheHideMessage) {
     XMessage hide(kXMsgHideHost);
     host->MessageReceived(&hide);
     EXPECT_FALSE(host->isVisible());
+}
+
+struct DrawnCall {
+    QRect area;
+    bool onWidget;
+    QRgb backing;  // the backing pixmap's pixel at (5, 5) when called
+};
+std::vector<DrawnCall> gDrawnCalls;
+
+void RecordDrawn(XQView* host, const QRegion& area, bool onWidget) {
+    gDrawnCalls.push_back({area.boundingRect(), onWidget, host->WidgetPort()->Pixmap()->toImage().pixel(5, 5)});
+}
+
+TEST_F(HostWidget, TheDrawnHookSeesTheBackingPixmapThenThePaint) {
+    ShowAndPaint();
+    QCoreApplication::processEvents();
+    gDrawnCalls.clear();
+    XQView::SetDrawnHook(RecordDrawn);
+    root->SetBackColor(kGreen);
+    root->InvalidateRect(XRect(0, 0, 30, 30));
+    host->FlushUpdate();
+    ASSERT_EQ(gDrawnCalls.size(), 1u);
+    EXPECT_EQ(gDrawnCalls[0].area, QRect(0, 0, 30, 30));
+    EXPECT_FALSE(gDrawnCalls[0].onWidget);
+    EXPECT_EQ(gDrawnCalls[0].backing, Rgb(kGreen));
+
+    // The flush asked for a repaint of what it drew; the paint event copies it out.
+    auto painted = [] {
+        for (size_t i = 1; i < gDrawnCalls.size(); ++i)
+            if (gDrawnCalls[i].onWidget && gDrawnCalls[i].area.contains(QRect(0, 0, 30, 30))) return true;
+        return false;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!painted() && std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(painted());
+    for (size_t i = 1; i < gDrawnCalls.size(); ++i) EXPECT_TRUE(gDrawnCalls[i].onWidget) << i;
+    EXPECT_EQ(Shot().pixel(5, 5), Rgb(kGreen));
+
+    // Off again, nothing is told.
+    XQView::SetDrawnHook(nullptr);
+    const size_t told = gDrawnCalls.size();
+    root->InvalidateRect(XRect(0, 0, 30, 30));
+    host->FlushUpdate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gDrawnCalls.size(), told);
 }
 
 }  // namespace
