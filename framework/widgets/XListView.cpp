@@ -480,8 +480,16 @@ XListHeaderView::XListHeaderView(XListView* list, int32 selectionFlags) : list_(
 
 void XListHeaderView::FrameChanged(const XPoint& delta) {
     XView::FrameChanged(delta);
-    container_->SetFrame(XRect(0, stripHeight_, Width(), Height()));
+    FitContainer();
     Invalidate();
+}
+
+void XListHeaderView::FitContainer() {
+    // The rows span every column, so that the columns past the header's right edge come
+    // into view when the header scrolls; the horizontal scroll offset carries over.
+    const int sx = ScrollOffset().x;
+    const int w = std::max(Width(), container_->TotalColumnWidth());
+    container_->SetFrame(XRect(sx, stripHeight_, sx + w, std::max(stripHeight_, Height())));
 }
 
 int XListHeaderView::PositionAt(int x) const {
@@ -544,8 +552,9 @@ void XListHeaderView::Draw() {
     XDrawSession session(this, false);
     if (!Port()) return;
     ApplyColorsToPort();
-    const int sx = ScrollOffset().x;
-    FillRectColor(XRect(sx, 0, sx + Width(), stripHeight_), BackColor());
+    // The strip as shown, in the scrolled coordinates the titles are drawn in.
+    const XRect shown = Bounds(true);
+    FillRectColor(XRect(shown.left, 0, shown.right, stripHeight_), BackColor());
     int right = 0;
     const int n = static_cast<int>(container_->DisplayOrder().size());
     for (int p = 0; p < n; ++p) {
@@ -556,7 +565,7 @@ void XListHeaderView::Draw() {
         DrawTitleCell(cell, c->Label(), c->Justification(), state, c->ColumnIndex() == container_->SortColumn());
         right = f.right;
     }
-    if (right < sx + Width()) DrawTitleCell(XRect(right, 0, sx + Width(), stripHeight_), QString(), 0, 2, false);
+    if (right < shown.right) DrawTitleCell(XRect(right, 0, shown.right, stripHeight_), QString(), 0, 2, false);
     // The dragged title's ghost: the pressed cell drawn offscreen and laid over the strip
     // at opacity 50 of 255.
     XListColumnView* dragged = dragged_ ? container_->ColumnViewAt(pressedColumn_) : nullptr;
@@ -629,7 +638,7 @@ bool XListHeaderView::MouseMoved(const XPoint& p, int buttons) {
         if (!c) return true;
         XRect f = c->Frame();
         if (limited_) {
-            if (atMaximum_ ? p.x < Width() : p.x > f.right) {
+            if (atMaximum_ ? p.x < Bounds(true).right : p.x > f.right) {
                 limited_ = atMaximum_ = false;
             } else {
                 return true;
@@ -640,8 +649,9 @@ bool XListHeaderView::MouseMoved(const XPoint& p, int buttons) {
             f.right = f.left + kMinColumnWidth;
             limited_ = true;
         }
-        if (f.right > Width() - 3 + ScrollOffset().x && f.right > f.left + kMinColumnWidth) {
-            f.right = std::max(f.left + kMinColumnWidth, Width() - 3 + ScrollOffset().x);
+        const int edge = Bounds(true).right - 3;
+        if (f.right > edge && f.right > f.left + kMinColumnWidth) {
+            f.right = std::max(f.left + kMinColumnWidth, edge);
             limited_ = atMaximum_ = true;
         }
         c->SetFrame(f);
@@ -660,7 +670,8 @@ bool XListHeaderView::MouseMoved(const XPoint& p, int buttons) {
         if (!dragged_) grab_ = std::max(0, p.x - c->Frame().left);
         dragged_ = true;
         const int w = c->Width();
-        int left = std::clamp(p.x - grab_, 0, std::max(0, Width() - w));
+        const XRect shown = Bounds(true);
+        int left = std::clamp(p.x - grab_, shown.left, std::max(shown.left, shown.right - w));
         if (ghost_.right > ghost_.left) InvalidateRect(ghost_);
         ghost_ = XRect(left, 0, left + w, stripHeight_);
         InvalidateRect(ghost_);
@@ -694,7 +705,8 @@ double XListHeaderView::ScrollStart(bool horizontal) {
 }
 
 double XListHeaderView::ScrollEnd(bool horizontal) {
-    return horizontal ? ScrollStart(true) + (list_ ? list_->Width() : Width()) : 0;
+    // The header's own width: the part of the list left of a vertical bar and inside the frame.
+    return horizontal ? ScrollStart(true) + Width() : 0;
 }
 
 double XListHeaderView::ScrollTotal(bool horizontal) {
@@ -703,9 +715,13 @@ double XListHeaderView::ScrollTotal(bool horizontal) {
 
 void XListHeaderView::ScrollToPosition(double position, bool horizontal) {
     if (!horizontal) return;
-    const int pos = std::clamp(static_cast<int>(position), 0, static_cast<int>(ScrollTotal(true)));
+    // Never past the point where the last column's right edge meets the header's.
+    const int last = std::max(0, static_cast<int>(ScrollTotal(true)) - Width());
+    const int pos = position > 0 ? std::min(static_cast<int>(std::min(position, 1e9)), last) : 0;
+    if (pos == -ScrollOffset().x) return;
     ScrollTo(-pos, ScrollOffset().y);
     Invalidate();
+    if (list_ && list_->HorizontalBar()) list_->HorizontalBar()->Invalidate();
 }
 
 void XListHeaderView::StepScroll(bool towardsStart, bool horizontal) {
@@ -813,40 +829,65 @@ void XListView::Layout() {
     XRect r = Bounds(false);
     if (drawFrame_ && r.right > r.left && r.bottom > r.top) r = XRect(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2);
     XRect h = r;
-    if (vBar_ && !vBar_->IsHidden()) {
-        h.right = r.right - vBar_->Width();
-        vBar_->SetFrame(XRect(h.right, r.top, r.right, r.bottom));
-    }
+    const bool vertical = vBar_ && !vBar_->IsHidden();
+    const bool horizontal = hBar_ && !hBar_->IsHidden();
+    if (vertical) h.right = std::max(r.left, r.right - vBar_->Width());
+    if (horizontal) h.bottom = std::max(r.top, r.bottom - hBar_->Height());
+    // The vertical bar ends above the horizontal one, the horizontal one left of the vertical.
+    if (vertical) vBar_->SetFrame(XRect(h.right, r.top, r.right, h.bottom));
+    if (horizontal) hBar_->SetFrame(XRect(r.left, h.bottom, h.right, r.bottom));
     header_->SetFrame(h);
-    container_->SetFrame(XRect(0, header_->StripHeight(), h.right - h.left, h.bottom - h.top));
     container_->LayoutColumns();
+    header_->FitContainer();
+    // A narrower total or a wider header may leave the header scrolled past the last column.
+    if (horizontal) header_->ScrollToPosition(header_->ScrollStart(true), true);
+}
+
+XImageScrollBar* XListView::ShowScrollBar(XImageScrollBar* bar, bool needed, bool horizontal) {
+    if (!needed) {
+        // Not needed: back to the start and out of sight (kept for later).
+        if (bar && !bar->IsHidden()) {
+            bar->NotifyTargets();
+            bar->SetVisible(false);
+        }
+        return bar;
+    }
+    if (!bar) {
+        bar = new XImageScrollBar();
+        XMessage m(0);
+        m.AddRect("frame",
+                  horizontal ? XRect(0, 0, std::max(16, Width()), 16) : XRect(0, 0, 16, std::max(16, Height())));
+        m.AddBool("horizontal", horizontal);
+        if (useScrollImages_) {
+            m.AddString("style", "useImages");
+        } else {
+            m.AddBool("buttons", true);
+            m.AddColor("forecolor", XColor(220, 220, 220, 255));
+            m.AddColor("backcolor", XColor(90, 90, 90, 255));
+        }
+        bar->Configure(m);
+        AddChild(bar);
+        if (horizontal)
+            bar->AddTarget(header_);
+        else
+            bar->AddTarget(container_);
+    }
+    if (bar->IsHidden()) bar->SetVisible(true);
+    return bar;
 }
 
 void XListView::CreateScrollBars() {
+    if (!header_ || !container_) return;
+    const int rows = container_->RowPitch() * container_->CountRows();
     const int available = Height() - header_->StripHeight();
-    const bool needed = container_->RowPitch() * container_->CountRows() > available;
-    if (needed) {
-        if (!vBar_) {
-            vBar_ = new XImageScrollBar();
-            XMessage m(0);
-            m.AddRect("frame", XRect(0, 0, 16, std::max(16, Height())));
-            m.AddBool("horizontal", false);
-            if (useScrollImages_) {
-                m.AddString("style", "useImages");
-            } else {
-                m.AddBool("buttons", true);
-                m.AddColor("forecolor", XColor(220, 220, 220, 255));
-                m.AddColor("backcolor", XColor(90, 90, 90, 255));
-            }
-            vBar_->Configure(m);
-            AddChild(vBar_);
-            vBar_->AddTarget(container_);
-        }
-        if (vBar_->IsHidden()) vBar_->SetVisible(true);
-    } else if (vBar_ && !vBar_->IsHidden()) {
-        vBar_->NotifyTargets();
-        vBar_->SetVisible(false);
-    }
+    vBar_ = ShowScrollBar(vBar_, rows > available, false);
+    // The columns are shown in the list's width less the frame and a vertical bar.
+    const int besideRows = (drawFrame_ ? 4 : 0) + ((vBar_ && !vBar_->IsHidden()) ? vBar_->Width() : 0);
+    const bool wide = forceHorizontal_ && container_->TotalColumnWidth() > Width() - besideRows;
+    hBar_ = ShowScrollBar(hBar_, wide, true);
+    // The horizontal bar takes its height from the rows: they may need the vertical bar now.
+    if (hBar_ && !hBar_->IsHidden() && (!vBar_ || vBar_->IsHidden()))
+        vBar_ = ShowScrollBar(vBar_, rows > available - hBar_->Height(), false);
 }
 
 void XListView::FrameChanged(const XPoint& delta) {

@@ -168,6 +168,9 @@ public:
     bool MouseMoved(const XPoint& p, int buttons) override;
     bool MouseUp(const XPoint& p, int button) override;
     void FrameChanged(const XPoint& delta) override;
+    // Gives the rows container the area below the strip, as wide as the header or the
+    // columns when they are wider, at the header's horizontal scroll offset.
+    void FitContainer();
 
     // state: 0 plain, 1 pressed, 2 filler.
     void DrawTitleCell(const XRect& cell, const QString& title, int alignment, int state, bool arrow);
@@ -254,6 +257,9 @@ public:
     XListScrollContainer* RowsContainer() const { return container_; }
     XListHeaderView* Header() const { return header_; }
     XImageScrollBar* VerticalBar() const { return vBar_; }
+    // The horizontal bar: only with the style "forceHorizScrollBar", while the columns are
+    // wider than the list.
+    XImageScrollBar* HorizontalBar() const { return hBar_; }
     // The in-place editor (not owned by the list until shown in it).
     void SetEditor(XTextEditView* editor) { editor_ = editor; }
     XTextEditView* Editor() const { return editor_; }
@@ -286,4 +292,8 @@ private:
     bool forceHorizontal_ = false;
     XImageScrollBar* vBar_ = nullptr;
     XImageScrollBar* hBar_ = nullptr;
+
+    // Creates the bar when needed and shows it, or scrolls its target back to the start and
+    // hides it; answers the bar (null when never needed).
+    XImageScrollBar* ShowScrollBar(XImageScrollBar* bar, bool needed, bool horizontal);
 };

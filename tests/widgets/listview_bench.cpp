@@ -1,7 +1,8 @@
 // Benchmarks of the list view with many rows: sorting by a column, selecting every row
 // (each change sends its selection message; the messages are drained untimed), a full
-// repaint, and one scroll step with its repaint. Repaint and scrolling are measured with 100
-// and 10,000 rows side by side: only the rows shown are drawn, so both should cost the same.
+// repaint, and one scroll step with its repaint, down and sideways (columns wider than the list
+// under a horizontal scroll bar). Repaint and scrolling are measured with 100 and 10,000 rows
+// side by side: only the rows shown are drawn, so both should cost the same.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -29,16 +30,18 @@ struct Fixture {
         host->show();
         host->FlushUpdate();
     }
-    // A list of n rows of two columns, shown in the host.
-    XListView* MakeList(int n) {
+    // A list of n rows of two columns, shown in the host; wide: columns of 300 and 280
+    // pixels under a horizontal scroll bar.
+    XListView* MakeList(int n, bool wide = false) {
         auto* list = new XListView();
         XMessage m(0);
         m.AddRect("frame", XRect(0, 0, 400, 300));
         m.AddColor("forecolor", XColor(0, 0, 0, 255));
         m.AddColor("backcolor", XColor(255, 255, 255, 255));
         m.AddColor("color3", XColor(235, 235, 240, 255));
-        m.AddString("insertcolumn", "Name,200,left");
-        m.AddString("insertcolumn", "Value,180,right");
+        m.AddString("insertcolumn", wide ? "Name,300,left" : "Name,200,left");
+        m.AddString("insertcolumn", wide ? "Value,280,right" : "Value,180,right");
+        if (wide) m.AddString("style", "forceHorizScrollBar");
         list->Configure(m);
         for (int i = 0; i < n; ++i) {
             auto* row = new XListStringRow(i);
@@ -115,6 +118,20 @@ void BM_ScrollStep(benchmark::State& state) {
     delete list;
 }
 BENCHMARK(BM_ScrollStep)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_SidewaysScrollStep(benchmark::State& state) {
+    Fixture& f = F();
+    XListView* list = f.MakeList(static_cast<int>(state.range(0)), true);
+    XListHeaderView* header = list->Header();
+    bool right = true;
+    for (auto _ : state) {
+        header->StepScroll(!right, true);
+        f.host->FlushUpdate();
+        right = !right;
+    }
+    delete list;
+}
+BENCHMARK(BM_SidewaysScrollStep)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <string>
 #include <vector>
@@ -462,6 +463,196 @@ TEST_F(ListDrawing, OnlyTheRowsShownAreDrawn) {
     host->FlushUpdate();
     EXPECT_EQ(list->RowsContainer()->ScrollStart(false), 15);
     EXPECT_LE(CountingRow::drawn, 12);
+    delete list;
+}
+
+}  // namespace
+
+namespace {
+
+// A row whose cells are filled with one colour per column; it counts the cells it draws.
+class ColourRow : public XListStringRow {
+public:
+    ColourRow() : XListStringRow(0) {
+        for (int i = 0; i < 3; ++i) AddCell("x");
+    }
+    void Draw(const XRect& cell, XView* view, int column, bool, bool, bool) override {
+        ++drawn;
+        static const XColor colours[] = {XColor(255, 0, 0, 255), XColor(0, 255, 0, 255), XColor(0, 0, 255, 255)};
+        view->FillRectColor(cell, colours[column % 3]);
+    }
+    static int drawn;
+};
+int ColourRow::drawn = 0;
+
+class ListSideways : public th::test::WidgetHost {
+protected:
+    // A list of three 150-pixel columns (447 pixels in all) in the frame; the styles are
+    // separate "style" entries.
+    XListView* MakeWide(const XRect& frame, int rows, std::vector<const char*> styles, int columnWidth = 150) {
+        auto* list = new XListView();
+        XMessage m(0);
+        m.AddRect("frame", frame);
+        m.AddColor("forecolor", XColor(0, 0, 0, 255));
+        m.AddColor("backcolor", XColor(255, 255, 255, 255));
+        const std::string width = std::to_string(columnWidth);
+        for (const char* title : {"A", "B", "C"}) m.AddString("insertcolumn", (title + ("," + width)).c_str());
+        m.AddInt32("rowHeight", 12);
+        for (const char* s : styles) m.AddString("style", s);
+        list->Configure(m);
+        for (int i = 0; i < rows; ++i) list->AddRow(new ColourRow(), false);
+        background->AddChild(list);
+        list->Refresh();
+        return list;
+    }
+    static bool Visible(XImageScrollBar* bar) { return bar && !bar->IsHidden(); }
+};
+
+TEST_F(ListSideways, HorizontalBarOnlyWithTheStyleAndWhileTheColumnsAreWider) {
+    struct Case {
+        std::vector<const char*> styles;
+        int columnWidth;
+        bool bar;
+    } cases[] = {
+        {{}, 150, false},
+        {{"noscrollbarimages"}, 150, false},
+        {{"forceHorizScrollBar, noscrollbarimages"}, 150, false},  // one value, two words: neither
+        {{"forceHorizScrollBar", "noscrollbarimages"}, 150, true},
+        {{"FORCEHORIZSCROLLBAR"}, 150, true},
+        {{"forceHorizScrollBar", "noscrollbarimages"}, 60, false},  // 177 pixels fit in 200
+    };
+    for (const Case& c : cases) {
+        XListView* list = MakeWide(XRect(0, 0, 200, 150), 3, c.styles, c.columnWidth);
+        EXPECT_EQ(Visible(list->HorizontalBar()), c.bar) << c.columnWidth << " " << c.styles.size();
+        EXPECT_FALSE(Visible(list->VerticalBar()));
+        if (c.bar) {
+            // A strip along the bottom; the header and the rows end above it.
+            const XRect bar = list->HorizontalBar()->Frame();
+            EXPECT_EQ(bar.left, 0);
+            EXPECT_EQ(bar.right, 200);
+            EXPECT_EQ(bar.bottom, 150);
+            EXPECT_GT(bar.Height(), 0);
+            EXPECT_EQ(list->Header()->Frame(), XRect(0, 0, 200, bar.top));
+            EXPECT_EQ(list->RowsContainer()->Height(), bar.top - 20);
+            EXPECT_TRUE(list->HorizontalBar()->IsHorizontal());
+            EXPECT_EQ(list->HorizontalBar()->TargetAt(0), static_cast<IScrollTarget*>(list->Header()));
+        } else {
+            EXPECT_EQ(list->Header()->Frame(), XRect(0, 0, 200, 150));
+            EXPECT_EQ(list->RowsContainer()->Height(), 130);
+        }
+        delete list;
+    }
+}
+
+TEST_F(ListSideways, BothBarsShareTheCornerAndTheRangeEndsAtTheLastColumn) {
+    XListView* list = MakeWide(XRect(0, 0, 200, 150), 40, {"forceHorizScrollBar", "noscrollbarimages"});
+    ASSERT_TRUE(Visible(list->HorizontalBar()));
+    ASSERT_TRUE(Visible(list->VerticalBar()));
+    const XRect h = list->HorizontalBar()->Frame();
+    const XRect v = list->VerticalBar()->Frame();
+    EXPECT_EQ(v, XRect(h.right, 0, 200, h.top));    // the vertical bar ends above the horizontal one
+    EXPECT_EQ(h, XRect(0, v.bottom, v.left, 150));  // and the horizontal one left of the vertical
+    XListHeaderView* header = list->Header();
+    EXPECT_EQ(header->Frame(), XRect(0, 0, v.left, h.top));
+    EXPECT_EQ(header->ScrollTotal(true), 447);
+    EXPECT_EQ(header->ScrollEnd(true) - header->ScrollStart(true), header->Width());
+    // Scrolled as far as it goes, the last column's right edge meets the header's.
+    header->ScrollToPosition(100000, true);
+    EXPECT_EQ(header->ScrollStart(true), 447 - header->Width());
+    header->StepScroll(false, true);
+    EXPECT_EQ(header->ScrollStart(true), 447 - header->Width());
+    header->StepScroll(true, true);
+    EXPECT_EQ(header->ScrollStart(true), 437 - header->Width());
+    header->ScrollToPosition(-30, true);
+    EXPECT_EQ(header->ScrollStart(true), 0);
+    // Vertical scrolling leaves the horizontal offset alone, and the other way round.
+    header->ScrollToPosition(50, true);
+    list->RowsContainer()->ScrollToPosition(60, false);
+    EXPECT_EQ(header->ScrollStart(true), 50);
+    EXPECT_EQ(list->RowsContainer()->ScrollStart(false), 60);
+    list->Refresh();  // a new layout keeps both
+    EXPECT_EQ(header->ScrollStart(true), 50);
+    EXPECT_EQ(list->RowsContainer()->Frame().left, -50);
+    EXPECT_EQ(list->RowsContainer()->ScrollStart(false), 60);
+    delete list;
+}
+
+TEST_F(ListSideways, ColumnsNarrowedToFitHideTheBarAndScrollBack) {
+    XListView* list = MakeWide(XRect(0, 0, 200, 150), 3, {"forceHorizScrollBar", "noscrollbarimages"});
+    ASSERT_TRUE(Visible(list->HorizontalBar()));
+    XListHeaderView* header = list->Header();
+    header->ScrollToPosition(120, true);
+    ASSERT_EQ(header->ScrollStart(true), 120);
+    XListScrollContainer* c = list->RowsContainer();
+    for (int i = 0; i < 3; ++i) {
+        XListColumnView* col = c->ColumnViewAt(i);
+        XRect f = col->Frame();
+        f.right = f.left + 50;
+        col->SetFrame(f);
+    }
+    c->LayoutColumns();
+    list->Refresh();
+    EXPECT_FALSE(Visible(list->HorizontalBar()));
+    EXPECT_EQ(header->ScrollStart(true), 0);
+    EXPECT_EQ(c->Frame().left, 0);
+    EXPECT_EQ(header->Frame(), XRect(0, 0, 200, 150));
+    EXPECT_EQ(header->ScrollTotal(true), 200);  // the filler: nothing to scroll
+    header->StepScroll(false, true);
+    EXPECT_EQ(header->ScrollStart(true), 0);
+    delete list;
+}
+
+TEST_F(ListSideways, TheBarMovesTitlesAndCellsTogether) {
+    XListView* list = MakeWide(XRect(0, 0, 200, 150), 3, {"forceHorizScrollBar", "noscrollbarimages"});
+    XImageScrollBar* bar = list->HorizontalBar();
+    ASSERT_TRUE(Visible(bar));
+    // The title cells' right edges have a line in the header colour less 30.
+    const QColor dark(222 - 30, 223 - 30, 216 - 30);
+    const QColor red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255);
+    auto check = [&](const QImage& image, int s) {
+        for (int k = 0; k < 3; ++k) {
+            const int edge = 149 * (k + 1) - s;  // the column's right edge in the list
+            if (edge - 1 >= 0 && edge - 1 < 200) {
+                EXPECT_TRUE(SameColor(At(image, edge - 1, 10), dark)) << "title " << k << " at scroll " << s;
+            }
+            const QColor colour = k == 0 ? red : (k == 1 ? green : blue);
+            for (int x : {edge - 149, edge - 1}) {
+                if (x < 0 || x >= 200) continue;
+                for (int y : {25, 40, 55}) EXPECT_TRUE(SameColor(At(image, x, y), colour)) << x << "," << y;
+            }
+        }
+    };
+    check(Shown(), 0);
+    // A press near the right end of the track scrolls the header, and the rows with it.
+    const XRect f = bar->Frame();
+    const QPoint press(f.right - 30, (f.top + f.bottom) / 2);
+    QTest::mousePress(host, Qt::LeftButton, Qt::NoModifier, press);
+    QTest::mouseRelease(host, Qt::LeftButton, Qt::NoModifier, press);
+    const int s = static_cast<int>(list->Header()->ScrollStart(true));
+    EXPECT_GT(s, 100);
+    EXPECT_LE(s, 447 - 200);
+    EXPECT_EQ(list->RowsContainer()->Frame().left, -s);
+    check(Shown(), s);
+    // Right of the last column, at the far end: the cells of column C reach the edge.
+    list->Header()->ScrollToPosition(1000, true);
+    const QImage end = Shown();
+    EXPECT_TRUE(SameColor(At(end, 199, 25), blue));
+    check(end, 247);
+    delete list;
+}
+
+TEST_F(ListSideways, ScrollingSidewaysDrawsOnlyTheRowsShown) {
+    XListView* list = MakeWide(XRect(0, 0, 200, 170), 1000, {"forceHorizScrollBar", "noscrollbarimages"});
+    ASSERT_TRUE(Visible(list->HorizontalBar()));
+    Shown();
+    ColourRow::drawn = 0;
+    list->Header()->StepScroll(false, true);
+    host->FlushUpdate();
+    EXPECT_EQ(list->Header()->ScrollStart(true), 10);
+    // At most 10 rows of pitch 15 are shown (plus the two cut at the edges), in at most two
+    // of the three columns.
+    EXPECT_GT(ColourRow::drawn, 0);
+    EXPECT_LE(ColourRow::drawn, 12 * 2);
     delete list;
 }
 
