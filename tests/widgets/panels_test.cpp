@@ -215,6 +215,27 @@ TEST_F(Panels, DraggedPanelLeavesATranslucentGhostThatFollowsThePointer) {
     EXPECT_EQ(th::test::CountColor(image, XRect(230, 0, 300, 20), grey), 70 * 20);
 }
 
+TEST_F(Panels, GhostAndMarkerLieWhereThePanelsAreShownInAScrolledStrip) {
+    const QColor green(0, 255, 0), blue(0, 0, 255), yellow(255, 255, 0);
+    XPanelContainer* c = Make(200);
+    Panel(c, 100)->SetForeColor(XColor(255, 0, 0, 255));
+    Panel(c, 50)->SetForeColor(XColor(0, 255, 0, 255));
+    Panel(c, 80)->SetForeColor(XColor(0, 0, 255, 255));
+    c->ScrollToPosition(30, true);  // b at 70..120, d at 120..200 on the screen
+    c->Invalidate();
+    host->FlushUpdate();
+    QTest::mousePress(host, Qt::LeftButton, Qt::NoModifier, QPoint(90, 60));  // b, 20 from its left
+    QTest::mouseMove(host, QPoint(150, 60));                                  // d's left half
+    EXPECT_EQ(c->DragGhost(), XRect(130, 0, 180, 20));
+    const QImage image = host->WidgetPort()->Pixmap()->toImage();
+    EXPECT_TRUE(Near(image, 120, 10, yellow));
+    EXPECT_TRUE(Near(image, 121, 10, yellow));
+    EXPECT_TRUE(Near(image, 125, 10, blue));
+    EXPECT_TRUE(Near(image, 135, 10, QColor(0, 200, 55)));  // b's green over d's blue
+    EXPECT_TRUE(Near(image, 80, 10, green));
+    QTest::mouseRelease(host, Qt::LeftButton, Qt::NoModifier, QPoint(150, 60));
+}
+
 TEST_F(Panels, StateChangesLayTheStripOutAgain) {
     XPanelContainer* c = Make(300);
     XPanel* a = Panel(c, 100);
