@@ -565,6 +565,15 @@ TEST_F(ListSideways, BothBarsShareTheCornerAndTheRangeEndsAtTheLastColumn) {
     EXPECT_EQ(header->ScrollStart(true), 437 - header->Width());
     header->ScrollToPosition(-30, true);
     EXPECT_EQ(header->ScrollStart(true), 0);
+    // Eight rows (120 pixels) fit in the 130 below the strip, but not above the bar.
+    XListView* eight = MakeWide(XRect(0, 0, 200, 150), 8, {"forceHorizScrollBar", "noscrollbarimages"});
+    EXPECT_TRUE(Visible(eight->HorizontalBar()));
+    EXPECT_TRUE(Visible(eight->VerticalBar()));
+    XListView* seven = MakeWide(XRect(0, 0, 200, 150), 7, {"forceHorizScrollBar", "noscrollbarimages"});
+    EXPECT_TRUE(Visible(seven->HorizontalBar()));
+    EXPECT_FALSE(Visible(seven->VerticalBar()));
+    delete eight;
+    delete seven;
     // Vertical scrolling leaves the horizontal offset alone, and the other way round.
     header->ScrollToPosition(50, true);
     list->RowsContainer()->ScrollToPosition(60, false);
