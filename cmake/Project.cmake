@@ -3,6 +3,8 @@
 # Warnings of the project's own code; third-party sources never get these.
 add_library(th_warnings INTERFACE)
 target_compile_options(th_warnings INTERFACE -Wall -Wextra)
+# g++ has no unused-private-field warning; clang (fuzz builds) keeps to g++'s set here.
+target_compile_options(th_warnings INTERFACE $<$<CXX_COMPILER_ID:Clang>:-Wno-unused-private-field>)
 if(TH_WERROR)
   target_compile_options(th_warnings INTERFACE -Werror)
 endif()
