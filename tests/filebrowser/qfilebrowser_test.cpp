@@ -222,6 +222,28 @@ TEST_F(QBrowser, FilterParameterShowsTheEntrysName) {
     EXPECT_EQ(browser->List()->Name(), std::string("Pane"));
 }
 
+TEST_F(QBrowser, SlotsAndSignalsByName) {
+    XQFileBrowser browser("Pane");
+    const QMetaObject* meta = browser.metaObject();
+    EXPECT_STREQ(meta->className(), "XQFileBrowser");
+    for (const char* slot : {"DoDoubleClickList(XListRow*,long)", "ListSelChanged(long,long)", "Refresh()",
+                             "NavigateUp()", "NewFolder()", "Delete()"})
+        EXPECT_GE(meta->indexOfSlot(slot), meta->methodOffset()) << slot;
+    EXPECT_GE(meta->indexOfSignal("BrowserListRefreshed()"), meta->methodOffset());
+    EXPECT_STREQ(browser.List()->metaObject()->className(), "XQFileBrowserListView");
+    EXPECT_GE(browser.List()->metaObject()->indexOfSignal("ListItemRenamed()"), 0);
+}
+
+TEST_F(QBrowser, ChoosingAFilterListsAgain) {
+    MakeAudio();
+    XQFileBrowser* browser = Make("C:\\Audio");
+    QSignalSpy refreshed(browser, &XQFileBrowser::BrowserListRefreshed);
+    browser->FiltersParam()->Changed(kXParamChangedApproved);
+    EXPECT_EQ(refreshed.count(), 1);
+    EXPECT_STREQ(browser->CurrentFilter().CStr(), "All Files (*.*)|*.*");
+    EXPECT_EQ(Names(browser->List()), (std::vector<std::string>{"B.txt", "take1.wav", "Takes"}));
+}
+
 TEST_F(QBrowser, LaysOutItsChildrenByItsOptions) {
     const XRect none(0, 0, 0, 0);
     struct Case {

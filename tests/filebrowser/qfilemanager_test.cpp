@@ -101,6 +101,14 @@ TEST_F(QManager, TheKeywordBuildsTwoRootPanesWithEveryButtonDisabled) {
         EXPECT_FALSE(pane->ShowFilters());
         EXPECT_FALSE(pane->ShowNameField());
     }
+    const QMetaObject* meta = manager->metaObject();
+    EXPECT_STREQ(meta->className(), "XQFileManager");
+    EXPECT_EQ(meta->methodCount() - meta->methodOffset(), 11);  // its slots, no signals
+    for (const char* slot : {"SourceBrowserRefreshed()", "DestBrowserRefreshed()", "SourceBrowserActivated(bool)",
+                             "DestBrowserActivated(bool)", "SourceBrowserRowSelected(XListRow*,bool)",
+                             "DestBrowserRowSelected(XListRow*,bool)", "CopyToDest()", "CopyToSource()", "MoveToDest()",
+                             "MoveToSource()", "Delete()"})
+        EXPECT_GE(meta->indexOfSlot(slot), meta->methodOffset()) << slot;
     EXPECT_STREQ(manager->SourcePane()->Name(), "SourceBrowser");
     EXPECT_STREQ(manager->DestPane()->Name(), "DestBrowser");
     ExpectEnabled(manager, false, false, false, false, false);
