@@ -3,7 +3,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "core/XFileUtils.h"
@@ -93,10 +95,7 @@ int16 XFileListView::RowSorter::Compare(int32 i, int32 j) {
     XListRow* a = rows->RowAt(i - 1);
     XListRow* b = rows->RowAt(j - 1);
     if (!a || !b) return 0;
-    XString ta, tb;
-    a->GetCellText(rows->SortColumn(), ta);
-    b->GetCellText(rows->SortColumn(), tb);
-    int c = ta.Compare(tb, false);
+    int c = a->Compare(b, rows->SortColumn());
     if (rows->IsDescending() || IsShiftDown()) c = -c;
     return static_cast<int16>(c < 0 ? -1 : (c > 0 ? 1 : 0));
 }
@@ -505,17 +504,22 @@ void XFileBrowser::ListFolder() {
     if (!list_) return;
     list_->RemoveAllRows();
     const XString folder = scan_.Path();
-    int added = 0;
+    std::vector<XListRow*> rows;
     for (int32 i = 0, n = scan_.CountEntries(); i < n; ++i) {
         XFolderEntry* entry = scan_.EntryAt(i);
         if (!entry || !XEntryIsListed(folder.CStr(), *entry, currentFilter_.CStr())) continue;
         auto* row = new XListStringRow(-1);
         row->AddCell(entry->fFolder ? kFolderIcon : kFileIcon);
         row->AddCell(entry->FileName());
-        list_->AddRow(row, false);
-        ++added;
+        rows.push_back(row);
     }
-    if (added > 0) list_->Refresh();
+    // The listing comes sorted by name already, and the list's quicksort takes its first
+    // row as the pivot: fed in that order it would compare every pair. Rows handed over in
+    // a scrambled (fixed) order sort in n log n.
+    std::mt19937 scramble(0x5eed);
+    std::shuffle(rows.begin(), rows.end(), scramble);
+    for (XListRow* row : rows) list_->AddRow(row, false);
+    if (!rows.empty()) list_->Refresh();
     list_->SortByColumn(1, false);
 }
 
