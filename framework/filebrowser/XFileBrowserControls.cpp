@@ -1,6 +1,5 @@
-// The file browser's layout keywords. XFileBrowser::Register, XFileManagerView::Register
-// and XQFileManager::Register are called here, in that order, once those classes exist;
-// until then the three keywords build plain views.
+// The file browser's layout keywords: XFileBrowser::Register, XFileManagerView::Register
+// and XQFileManager::Register are called here, in that order.
 #include "filebrowser/XFileBrowserControls.h"
 
 #include "filebrowser/XFileBrowser.h"

@@ -49,11 +49,13 @@ XFileManagerView::XFileManagerView(const char* path, bool sourceFilters, bool de
 }
 
 XFileManagerView::~XFileManagerView() {
-    // Panes that never joined the view tree are still the view's own.
-    if (source_ && !source_->Parent()) delete source_;
-    if (dest_ && !dest_->Parent()) delete dest_;
-    for (XFileBrowser* pane : {source_, dest_})
-        if (pane) pane->SetManager(nullptr);
+    // Panes that never joined the view tree are still the view's own; the others go with
+    // the frame and must not call back into this view.
+    for (XFileBrowser* pane : {source_, dest_}) {
+        if (!pane) continue;
+        pane->SetManager(nullptr);
+        if (!pane->Parent()) delete pane;
+    }
 }
 
 void XFileManagerView::Register() {

@@ -5,12 +5,17 @@
 // the files on disk.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPixmap>
+
 #include <string>
 #include <vector>
 
 #include "BrowserTestSupport.h"
 #include "core/XParam.h"
 #include "filebrowser/XFileBrowser.h"
+#include "qt/XColorTable.h"
+#include "qt/XGraphicsPort.h"
 #include "qt/XTextView.h"
 #include "widgets/XButton.h"
 #include "widgets/XPopupMenu.h"
@@ -118,6 +123,23 @@ TEST_F(FileBrowsers, ChildRectanglesFollowTheLayoutTable) {
     EXPECT_EQ(list->RowsContainer()->ColumnViewByIndex(1)->Width() + 1, 560 - 43);
     EXPECT_EQ(list->RowsContainer()->ColumnViewByIndex(0)->Width() + 1, 50);
     EXPECT_EQ(list->RowsContainer()->SortColumn(), 1);
+}
+
+TEST_F(FileBrowsers, TheListIsPaintedInTheColourTablesListColour) {
+    XFileBrowser* plain = Make(XRect(0, 0, 600, 400));
+    host->FlushUpdate();
+    QImage shown = host->WidgetPort()->Pixmap()->toImage();
+    // Below the one drive row, inside the list.
+    EXPECT_EQ(shown.pixelColor(300, 260), QColor(19, 19, 15));
+    host->RemoveView(plain);
+    delete plain;
+
+    GlobalColorTable().SetColor("listBackColor", XColor(10, 60, 110, 255));
+    Make(XRect(0, 0, 600, 400));
+    host->FlushUpdate();
+    shown = host->WidgetPort()->Pixmap()->toImage();
+    EXPECT_EQ(shown.pixelColor(300, 260), QColor(10, 60, 110));
+    GlobalColorTable().SetColor("listBackColor", XColor(19, 19, 15, 255));
 }
 
 TEST_F(FileBrowsers, WithoutDeleteOrOptionalPartsTheRestMoves) {
