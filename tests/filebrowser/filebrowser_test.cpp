@@ -233,6 +233,28 @@ TEST_F(FileBrowsers, UpGoesToTheParentAndTheFolderPopupsFirstEntryToRoot) {
     EXPECT_EQ(b->FolderParam()->Max(), 0.0);
 }
 
+TEST_F(FileBrowsers, AnInitialPathIsShownFirstAndAnUnreadableFolderListsNothing) {
+    auto* b = new XFileBrowser("Start", true, false, false, true, "C:\\Audio\\Takes");
+    EXPECT_EQ(PathText(b), "C:\\Audio\\Takes");
+    XMessage m(0);
+    m.AddRect("frame", XRect(0, 0, 600, 400));
+    b->Configure(m);
+    host->AddView(b);
+    EXPECT_EQ(RowNames(b), (Names{"a.wav"}));
+    EXPECT_STREQ(b->Child("ListView")->Name(), "StartListView");
+    EXPECT_STREQ(b->FiltersParam()->Name(), "StartFiltersParam");
+    EXPECT_STREQ(b->FolderParam()->Name(), "StartDirTreeParam");
+
+    b->Navigate("C:\\Missing");
+    EXPECT_EQ(PathText(b), "C:\\Missing");
+    EXPECT_TRUE(RowNames(b).empty());
+    // The same folder in other letters is taken as given.
+    b->Navigate("C:\\audio");
+    b->Navigate("C:\\Audio");
+    EXPECT_EQ(PathText(b), "C:\\Audio");
+    EXPECT_EQ(Shown(b, "CurrentPath"), "C:\\Audio\\");
+}
+
 TEST_F(FileBrowsers, SelectingARowFillsOrClearsTheNameField) {
     XFileBrowser* b = Make();
     b->Navigate("C:\\Audio");
