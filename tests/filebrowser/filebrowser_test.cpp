@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BrowserTestSupport.h"
+#include "core/XInputState.h"
 #include "core/XParam.h"
 #include "filebrowser/XFileBrowser.h"
 #include "qt/XColorTable.h"
@@ -488,13 +489,44 @@ TEST_F(FileBrowsers, RenamingInPlaceRenamesTheFileAndShowsTheNewRow) {
     EXPECT_FALSE(list->IsEditing());
 }
 
-TEST_F(FileBrowsers, SortingIsCaseBlindAndReversedWhileDescending) {
+// Modifier keys held down by a test.
+class HeldKeys : public XInputSource {
+public:
+    XPoint MousePosition() override { return XPoint(0, 0); }
+    bool IsMouseButtonDown(int32) override { return false; }
+    bool IsKeyDown(XModifierKey key) override { return key == XModifierKey::Shift && shift; }
+    bool shift = false;
+};
+
+TEST_F(FileBrowsers, SortingIsCaseBlindAndReversedWhileDescendingOrWithShift) {
     XFileBrowser* b = Make();
     b->Navigate("C:\\Audio");
+    const Names up{"Loop.AIF", "notes.txt", "README", "take1.wav", "Takes"};
+    const Names down{"Takes", "take1.wav", "README", "notes.txt", "Loop.AIF"};
     b->List()->SortByColumn(1, true);
-    EXPECT_EQ(RowNames(b), (Names{"Takes", "take1.wav", "README", "notes.txt", "Loop.AIF"}));
+    EXPECT_EQ(RowNames(b), down);
     b->List()->SortByColumn(1, true);
-    EXPECT_EQ(RowNames(b), (Names{"Loop.AIF", "notes.txt", "README", "take1.wav", "Takes"}));
+    EXPECT_EQ(RowNames(b), up);
+
+    HeldKeys keys;
+    XInputSource* saved = InputSource();
+    SetInputSource(&keys);
+    keys.shift = true;
+    b->List()->SortByColumn(1, false);
+    EXPECT_EQ(RowNames(b), down);
+    // Descending and Shift together still give the reversed order.
+    b->List()->SortByColumn(1, true);
+    EXPECT_EQ(RowNames(b), down);
+    keys.shift = false;
+    b->List()->SortByColumn(1, false);
+    EXPECT_EQ(RowNames(b), up);
+    SetInputSource(saved);
+
+    // By the icon column: folders (folderSmall) before the files (genericFileSmall3), each
+    // group keeping its name order.
+    b->List()->SortByColumn(0, false);
+    EXPECT_EQ(RowNames(b), (Names{"Takes", "Loop.AIF", "notes.txt", "README", "take1.wav"}));
+    EXPECT_EQ(IconOf(b, 0), ".image=FileDialog\\folderSmall.png");
 }
 
 }  // namespace

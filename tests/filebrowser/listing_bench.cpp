@@ -1,6 +1,7 @@
 // Benchmarks of a file browser shown in an offscreen host on a folder of 10,000 files (and
 // of 100 files beside it): navigating there (reading the folder, building the rows and
-// sorting them by name), the folder read alone, and a full repaint of the list.
+// sorting them by name), reversing the order by the name column, the folder read alone,
+// and a full repaint of the list.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -85,6 +86,14 @@ void BM_Navigate(benchmark::State& state) {
     state.counters["rows"] = f.browser->List()->CountRows();
 }
 BENCHMARK(BM_Navigate)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A click on the name column's title: the rows reversed, and back on the next click.
+void BM_SortToggle(benchmark::State& state) {
+    Fixture& f = F();
+    f.browser->Navigate(FolderOf(state.range(0)));
+    for (auto _ : state) f.browser->List()->SortByColumn(1, true);
+}
+BENCHMARK(BM_SortToggle)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The folder read alone (the listing the browser builds its rows from), for comparison.
 void BM_ReadFolder(benchmark::State& state) {
