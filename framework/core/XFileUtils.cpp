@@ -90,10 +90,11 @@ bool CopyEntry(const fs::path& source, const fs::path& dest) {
     if (ec) return false;
     if (fs::is_directory(status)) {
         const fs::file_status destStatus = fs::symlink_status(dest, ec);
-        if (!fs::is_directory(destStatus)) {
+        const bool made = !fs::is_directory(destStatus);
+        if (made) {
             if (fs::exists(destStatus)) return false;
             ec.clear();
-            fs::create_directory(dest, source, ec);
+            fs::create_directory(dest, ec);
             if (ec) return false;
         }
         fs::directory_iterator it(source, ec);
@@ -102,7 +103,11 @@ bool CopyEntry(const fs::path& source, const fs::path& dest) {
             if (ec) return false;
             if (!CopyEntry(it->path(), dest / it->path().filename())) return false;
         }
-        return !ec;
+        if (ec) return false;
+        // A new folder takes the source's permissions once it is filled, so that a read-only
+        // folder can still be copied.
+        if (made) fs::permissions(dest, status.permissions(), ec);
+        return true;
     }
     if (fs::is_directory(fs::symlink_status(dest, ec))) return false;
     if (fs::is_symlink(status)) {

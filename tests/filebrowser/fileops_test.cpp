@@ -113,6 +113,20 @@ TEST_F(FileOps, OneFileIsCopiedOrMoved) {
     EXPECT_FALSE(Exists("C:\\src\\tree"));
 }
 
+TEST_F(FileOps, AReadOnlyFolderIsCopiedWithItsFilesAndKeepsItsPermissions) {
+    Write("C:\\src\\locked\\in.txt", "in");
+    Folder("C:\\dst");
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(Host("C:\\src\\locked"), readOnly);
+    XCopyOutcome outcome = XCopyOneItem(XString("locked"), XString("C:\\src"), XString("C:\\dst"), false, nullptr);
+    fs::permissions(Host("C:\\src\\locked"), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_FALSE(outcome.failed);
+    EXPECT_EQ(Read("C:\\dst\\locked\\in.txt"), "in");
+    EXPECT_EQ(fs::status(Host("C:\\dst\\locked")).permissions() & fs::perms::all, readOnly);
+    fs::permissions(Host("C:\\dst\\locked"), fs::perms::owner_write, fs::perm_options::add);
+}
+
 TEST_F(FileOps, AClashAsksOverwriteAndOnlyOkReplaces) {
     Write("C:\\src\\a.txt", "new");
     Write("C:\\dst\\a.txt", "old");
@@ -338,20 +352,18 @@ TEST_F(FileOps, AFailedCopyIsReportedAndLeavesNoPartialCopy) {
     Write("C:\\src\\tree\\a.txt", "a");
     Uncopyable("C:\\src\\tree\\m\\pipe");
     Write("C:\\src\\tree\\z.txt", "z");
-    for (bool move : {false, true}) {
-        // Within one file system a move is a rename and cannot fail this way.
-        if (move) break;
-        XCopyOutcome one = XCopyOneItem(XString("tree"), XString("C:\\src"), XString("C:\\dst"), move, nullptr);
-        EXPECT_TRUE(one.changed);
-        EXPECT_TRUE(one.failed);
-        EXPECT_FALSE(Exists("C:\\dst\\tree"));
-        EXPECT_EQ(Read("C:\\src\\tree\\a.txt"), "a");
-    }
+    Folder("C:\\dst");
+    // (Within one file system a move is a rename and cannot fail this way; see
+    // CrossDeviceMove.)
+    XCopyOutcome one = XCopyOneItem(XString("tree"), XString("C:\\src"), XString("C:\\dst"), false, nullptr);
+    EXPECT_TRUE(one.changed);
+    EXPECT_TRUE(one.failed);
+    EXPECT_FALSE(Exists("C:\\dst\\tree"));
+    EXPECT_EQ(Read("C:\\src\\tree\\a.txt"), "a");
     // Several: the pass ends at the failure; what came before stays, what follows is not
     // copied.
     Write("C:\\src\\first.txt", "1");
     Write("C:\\src\\last.txt", "2");
-    Folder("C:\\dst");
     XCopyOutcome several =
         XCopyItems({Item("C:\\src", "first.txt"), Item("C:\\src", "tree"), Item("C:\\src", "last.txt")},
                    XString("C:\\dst"), false, nullptr);
@@ -510,6 +522,18 @@ TEST_F(FileOps, NewFolderDialog) {
         AnswerDialogs({{refusal, "never"}}, &seen);
         EXPECT_FALSE(XRunNewFolderDialog(XString("C:\\cur"), XString("C:\\cur"), nullptr, &made));
         EXPECT_FALSE(Exists("C:\\cur\\never"));
+    }
+}
+
+TEST_F(FileOps, AFileCopiedOntoItselfUnderAnotherSpellingKeepsItsContents) {
+    Write("C:\\same\\a.txt", "contents");
+    for (bool move : {false, true}) {
+        AnswerDialogs({{"OKButton"}}, &seen);
+        XCopyOneItem(XString("a.txt"), XString("C:\\same"), XString("C:\\SAME"), move, nullptr);
+        EXPECT_EQ(Read("C:\\same\\a.txt"), "contents");
+        AnswerDialogs({{"OKButton"}}, &seen);
+        XCopyItems({Item("C:\\SAME", "a.txt")}, XString("C:\\same"), move, nullptr);
+        EXPECT_EQ(Read("C:\\same\\a.txt"), "contents");
     }
 }
 
