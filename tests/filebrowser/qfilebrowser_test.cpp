@@ -161,6 +161,24 @@ TEST_F(QBrowser, ListsFileRowsByTheListingRulesSortedByName) {
     EXPECT_EQ(RowNamed(list, "Audio"), 0);
 }
 
+TEST_F(QBrowser, RowsSortByNameBothWaysAndAfterEachListing) {
+    for (const char* name : {"b.wav", "A.txt", "c", "B2.wav", "a1"}) Write(std::string("C:\\Mixed\\") + name, "x");
+    XQFileBrowser* browser = Make("C:\\Mixed");
+    XQFileBrowserListView* list = browser->List();
+    const std::vector<std::string> up{"A.txt", "a1", "b.wav", "B2.wav", "c"};  // '.' before '1'
+    const std::vector<std::string> down(up.rbegin(), up.rend());
+    EXPECT_EQ(Names(list), up);
+    list->SortByColumn(1, true);  // the name column's title again: descending
+    EXPECT_EQ(Names(list), down);
+    list->SortByColumn(1, true);
+    EXPECT_EQ(Names(list), up);
+    list->SortByColumn(1, true);
+    // A new listing (here with one more file) is sorted ascending again.
+    Write("C:\\Mixed\\a0", "x");
+    browser->Refresh();
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"A.txt", "a0", "a1", "b.wav", "B2.wav", "c"}));
+}
+
 TEST_F(QBrowser, UpGoesToTheParentAndFromADriveTopToRoot) {
     MakeAudio();
     XQFileBrowser* browser = Make("C:\\Audio\\Takes");
