@@ -259,6 +259,21 @@ TEST_F(FileManagers, CopyAndMoveButtonsTransferTheSelectionAndRelistBothPanes) {
     EXPECT_EQ(RowNamed(dest, "mix.wav"), -1);
 }
 
+TEST_F(FileManagers, TransfersFromRootOrOntoTheSameFileChangeNothing) {
+    // (A question or error box here would block the test.)
+    XFileManagerView* v = MakeInFolders("C:\\Audio", "C:\\Audio");
+    SelectNamed(v->SourcePane(), {"take1.wav"});
+    Press(Button(v, "CopyToDestButton"));
+    Press(Button(v, "MoveToDestButton"));
+    EXPECT_EQ(ReadFile("C:\\Audio\\take1.wav"), "take one");
+    EXPECT_GE(RowNamed(v->DestPane(), "take1.wav"), 0);
+
+    v->SourcePane()->ShowDriveList();
+    SelectNamed(v->SourcePane(), {"C:"});
+    Press(Button(v, "CopyToDestButton"));
+    EXPECT_EQ(RowNames(v->DestPane()).size(), 4u);
+}
+
 TEST_F(FileManagers, DeletingInOnePaneRelistsTheOtherInAnotherFolder) {
     XFileManagerView* v = MakeInFolders("C:\\Audio", "C:\\Projects");
     MakeFile("C:\\Projects\\late.txt");
