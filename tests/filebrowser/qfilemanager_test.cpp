@@ -119,6 +119,26 @@ TEST_F(QManager, TheKeywordBuildsTwoRootPanesWithEveryButtonDisabled) {
     EXPECT_EQ(manager->DeleteButton()->Label(), QString("Delete"));
 }
 
+TEST_F(QManager, ConstructionOptionsReachThePanes) {
+    Folder("C:\\Audio");
+    XQFileManager manager("C:/Audio", true, false, false, true);
+    XQFileBrowser* left = manager.SourcePane();
+    XQFileBrowser* right = manager.DestPane();
+    EXPECT_STREQ(left->CurrentPath().CStr(), "C:\\Audio\\");
+    EXPECT_STREQ(right->CurrentPath().CStr(), "C:\\Audio\\");
+    EXPECT_TRUE(left->ShowFilters());
+    EXPECT_FALSE(left->ShowNameField());
+    EXPECT_FALSE(right->ShowFilters());
+    EXPECT_TRUE(right->ShowNameField());
+    for (XQFileBrowser* pane : {left, right}) {
+        EXPECT_TRUE(pane->ShowPath());
+        EXPECT_FALSE(pane->ShowDelete());
+        EXPECT_TRUE(pane->ShowNewFolder());
+    }
+    EXPECT_EQ(manager.ButtonWidth(), 100);
+    EXPECT_EQ(manager.ButtonHeight(), 28);
+}
+
 TEST_F(QManager, CentreColumnRowsFollowTheButtonSize) {
     struct Case {
         XRect frame;
