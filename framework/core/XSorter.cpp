@@ -2,12 +2,21 @@
 
 namespace {
 
-// Sorts positions [start, end): the pivot is the item at start; the smaller part is
+// Sorts positions [start, end): the pivot is the median of the first, middle and last
+// items, moved to start, so sorted and reversed input split evenly; the smaller part is
 // sorted recursively and the loop goes on with the larger, so the depth stays
 // logarithmic.
 template <class Compare, class Swap>
 void SortRange(int32 start, int32 end, Compare& compare, Swap& swap) {
     while (end - start > 1) {
+        if (end - start > 2) {
+            const int32 mid = start + (end - start) / 2;
+            const int32 last = end - 1;
+            if (compare(mid, start) < 0) swap(mid, start);
+            if (compare(last, start) < 0) swap(last, start);
+            if (compare(last, mid) < 0) swap(last, mid);
+            swap(start, mid);
+        }
         int32 i = start + 1;
         int32 j = end - 1;
         for (;;) {

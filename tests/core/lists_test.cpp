@@ -235,13 +235,19 @@ TEST(QuickSortTest, SortsLikeStdSort) {
         QuickSort(s.n, CompareValues, SwapValues);
         EXPECT_EQ(gValues, expected);
     }
-    // Already sorted and reversed input.
-    gValues.resize(3000);
-    for (int i = 0; i < 3000; ++i) gValues[size_t(i)] = 3000 - i;
-    QuickSort(3000, CompareValues, SwapValues);
+    // Already sorted and reversed input sort in n log n steps, not n squared (a list of
+    // 10,000 rows sorted again by a title click must not freeze).
+    const int n = 10000;
+    gValues.resize(size_t(n));
+    for (int i = 0; i < n; ++i) gValues[size_t(i)] = n - i;
+    gCalls = 0;
+    QuickSort(n, CompareValues, SwapValues);
     EXPECT_TRUE(std::is_sorted(gValues.begin(), gValues.end()));
-    QuickSort(3000, CompareValues, SwapValues);
+    EXPECT_LT(gCalls, 40 * n);
+    gCalls = 0;
+    QuickSort(n, CompareValues, SwapValues);
     EXPECT_TRUE(std::is_sorted(gValues.begin(), gValues.end()));
+    EXPECT_LT(gCalls, 40 * n);
 }
 
 TEST(QuickSortTest, SorterSortsARangeOnly) {
