@@ -4,20 +4,27 @@
 #include <new>
 
 #include "core/XDictionary.h"
+#include "core/XGlobalObjects.h"
 #include "core/XMessage.h"
 
 namespace {
 
-// The slots: each name has its lock and its message, made on first use and kept until the
-// process ends.
+// The slots: each name has its lock and its message, made on first use and destroyed with the
+// registry at exit.
 struct ClipboardRegistry {
+    ~ClipboardRegistry() {
+        for (XDictNode* n = locks.FirstNode(); n; n = locks.NextNode(n))
+            delete static_cast<XLocker*>(XDictionary::NodeValue(n));
+        for (XDictNode* n = contents.FirstNode(); n; n = contents.NextNode(n))
+            delete static_cast<XMessage*>(XDictionary::NodeValue(n));
+    }
     std::mutex lock;
     XStringDictionary locks;
     XStringDictionary contents;
 };
 
 ClipboardRegistry& Registry() {
-    static ClipboardRegistry* registry = new ClipboardRegistry;
+    static ClipboardRegistry* registry = NewGlobalObject<ClipboardRegistry>("clipboard registry");
     return *registry;
 }
 

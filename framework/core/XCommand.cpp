@@ -4,20 +4,22 @@
 #include <map>
 #include <string>
 
+#include "core/XGlobalObjects.h"
 #include "core/XUndo.h"
 
 namespace {
 
 using Table = std::map<std::string, XCommand*>;
 
-// Both tables live for the whole process (commands may be destroyed at exit in any order).
+// Both tables are made before main, ahead of every command object, so at exit they go
+// after the commands.
 Table& ByName() {
-    static Table* table = new Table();
+    static Table* table = NewGlobalObject<Table>("commands by name");
     return *table;
 }
 
 Table& ByShortcut() {
-    static Table* table = new Table();
+    static Table* table = NewGlobalObject<Table>("commands by shortcut");
     return *table;
 }
 

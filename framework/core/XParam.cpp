@@ -27,6 +27,9 @@ struct ParamDirectory {
 };
 
 ParamDirectory& Directory() {
+    // Never destroyed: parameters that belong to nobody (those a template's "createparam"
+    // block or the text-entry start-up made) are reached only through the directory and stay
+    // until the process ends, and so does the directory with them.
     static ParamDirectory* directory = new ParamDirectory();
     return *directory;
 }

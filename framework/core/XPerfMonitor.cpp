@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "core/XApplication.h"
+#include "core/XGlobalObjects.h"
 #include "core/XValueFormat.h"
 
 namespace {
 
-// The monitor list and the registered objects: they live until the process ends, since the
-// monitors are global objects whose destructors may run after any function-local object.
+// The monitor list and the registered objects: made before main, ahead of every monitor and
+// registered object, so at exit they go after them.
 struct Lists {
     std::recursive_mutex lock;
     std::vector<XPerfMonitor*> monitors;
@@ -18,7 +19,7 @@ struct Lists {
 };
 
 Lists& TheLists() {
-    static Lists* lists = new Lists;
+    static Lists* lists = NewGlobalObject<Lists>("performance monitors");
     return *lists;
 }
 
@@ -155,7 +156,7 @@ void XPerformanceHandler::HandlePulse(int32) {
 }
 
 XPerformanceHandler& PerformanceHandler() {
-    static XPerformanceHandler* handler = new XPerformanceHandler;
+    static XPerformanceHandler* handler = NewGlobalObject<XPerformanceHandler>("performance handler");
     return *handler;
 }
 

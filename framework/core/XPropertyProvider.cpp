@@ -3,14 +3,14 @@
 #include <cstring>
 
 #include "core/XDictionary.h"
+#include "core/XGlobalObjects.h"
 #include "core/XLocker.h"
 #include "core/XValueFormat.h"
 
 namespace {
 
 // The registry of providers by lower-cased name and the lock held while listeners are
-// told. Both live until the process ends: providers are global objects whose destructors
-// may run after any function-local object has gone.
+// told. Made before main, ahead of every provider, so at exit they go after the providers.
 struct ProviderRegistry {
     XLocker lock;        // guards the table
     XLocker notifyLock;  // held while listeners are called
@@ -18,7 +18,7 @@ struct ProviderRegistry {
 };
 
 ProviderRegistry& Registry() {
-    static ProviderRegistry* registry = new ProviderRegistry;
+    static ProviderRegistry* registry = NewGlobalObject<ProviderRegistry>("property providers");
     return *registry;
 }
 

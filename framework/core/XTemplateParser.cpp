@@ -8,6 +8,7 @@
 #include <map>
 #include <new>
 
+#include "core/XGlobalObjects.h"
 #include "core/XLog.h"
 #include "core/XMemoryStream.h"
 #include "core/XParam.h"
@@ -59,12 +60,12 @@ const XKeyword kAttributeTable[] = {
 };
 
 std::map<std::string, int32>& AttributeTable() {
-    static auto* table = new std::map<std::string, int32>();
+    static auto* table = NewGlobalObject<std::map<std::string, int32>>("template attributes");
     return *table;
 }
 
 std::map<std::string, int32>& Constants() {
-    static auto* constants = new std::map<std::string, int32>();
+    static auto* constants = NewGlobalObject<std::map<std::string, int32>>("template constants");
     return *constants;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/XGlobalObjects.h"
 #include "core/XLog.h"
 #include "core/XLooper.h"
 #include "core/XMessage.h"
@@ -341,7 +342,7 @@ XNumericParam* gHistoryChanged = nullptr;
 }  // namespace
 
 XLocker& UndoHistoryLock() {
-    static XLocker* lock = new XLocker;
+    static XLocker* lock = NewGlobalObject<XLocker>("undo history lock");
     return *lock;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/XGlobalObjects.h"
 #include "core/XString.h"
 #include "core/XStringList.h"
 
@@ -56,7 +57,7 @@ const char* SampleRateText(double v) {
 }
 
 XStringList& FormatterNameList() {
-    static XStringList* names = new XStringList;
+    static XStringList* names = NewGlobalObject<XStringList>("formatter names");
     return *names;
 }
 

@@ -1,6 +1,7 @@
 // XColorTable: named colours and the colour file reader.
 #include "qt/XColorTable.h"
 
+#include "core/XGlobalObjects.h"
 #include "core/XMemoryStream.h"
 #include "core/XTextFile.h"
 #include "core/XTokenizer.h"
@@ -53,6 +54,6 @@ XResult XColorTable::LoadFile(const char* path) {
 }
 
 XColorTable& GlobalColorTable() {
-    static XColorTable* table = new XColorTable();
+    static XColorTable* table = NewGlobalObject<XColorTable>("colour table");
     return *table;
 }

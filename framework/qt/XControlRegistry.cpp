@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/XDictionary.h"
+#include "core/XGlobalObjects.h"
 #include "core/XString.h"
 #include "core/XTemplateParser.h"
 #include "qt/XColorPicker.h"
@@ -20,17 +21,17 @@
 namespace {
 
 XStringDictionary& Keywords() {
-    static XStringDictionary* keywords = new XStringDictionary();
+    static XStringDictionary* keywords = NewGlobalObject<XStringDictionary>("layout keywords");
     return *keywords;
 }
 
 XStringDictionary& WidgetClasses() {
-    static XStringDictionary* classes = new XStringDictionary();
+    static XStringDictionary* classes = NewGlobalObject<XStringDictionary>("widget classes");
     return *classes;
 }
 
 std::vector<XControlRegistrar>& Registrars() {
-    static std::vector<XControlRegistrar>* registrars = new std::vector<XControlRegistrar>();
+    static auto* registrars = NewGlobalObject<std::vector<XControlRegistrar>>("control registrars");
     return *registrars;
 }
 

@@ -13,7 +13,8 @@
 // were added, after the controls of framework/qt. A registrar added after RegisterBuiltins
 // ran is run at once.
 //
-// GUI thread only. Both registries live until process exit.
+// GUI thread only. Both registries are process-wide objects, destroyed at exit (see
+// core/XGlobalObjects.h).
 #pragma once
 
 #include <new>

@@ -8,24 +8,26 @@
 
 #include "core/XBlockPool.h"
 #include "core/XBuffer.h"
+#include "core/XGlobalObjects.h"
+#include "qt/XViewGlobalObjects.h"
 
 namespace {
 
 typedef XRegion::XBand XBand;
 typedef XRegion::XNode XNode;
 
-// The three shared pools live for the whole process: regions owned by global objects may
-// give their bands back during exit, after any ordinary static would have been destroyed.
+// The three shared pools are made before main (BuildViewGlobalObjects), ahead of every
+// object that owns a region, so at exit they go after those objects.
 XBlockPool& RegionPool() {
-    static XBlockPool* pool = new XBlockPool(sizeof(XRegion), 50, 0, "XRegion");
+    static XBlockPool* pool = NewGlobalObject<XBlockPool>("region pool", uint32(sizeof(XRegion)), 50, 0, "XRegion");
     return *pool;
 }
 XBlockPool& BandPool() {
-    static XBlockPool* pool = new XBlockPool(sizeof(XBand), 100, 0, "XRegion bands");
+    static XBlockPool* pool = NewGlobalObject<XBlockPool>("band pool", uint32(sizeof(XBand)), 100, 0, "XRegion bands");
     return *pool;
 }
 XBlockPool& NodePool() {
-    static XBlockPool* pool = new XBlockPool(sizeof(XNode), 500, 0, "XRegion nodes");
+    static XBlockPool* pool = NewGlobalObject<XBlockPool>("node pool", uint32(sizeof(XNode)), 500, 0, "XRegion nodes");
     return *pool;
 }
 
@@ -143,6 +145,12 @@ XBand* CopyBands(const XBand* band, int32 dx, int32 dy) {
 }
 
 }  // namespace
+
+void BuildRegionPools() {
+    NodePool();
+    BandPool();
+    RegionPool();
+}
 
 void* XRegion::operator new(size_t size) {
     void* p = RegionPool().Alloc(uint32(size));

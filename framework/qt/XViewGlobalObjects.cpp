@@ -3,8 +3,10 @@
 #include "qt/XViewGlobalObjects.h"
 
 #include "core/XGlobalObjects.h"
+#include "core/XTemplateParser.h"
 #include "qt/XColorTable.h"
 #include "qt/XControl.h"
+#include "qt/XControlRegistry.h"
 #include "qt/XFont.h"
 #include "qt/XQPopupWindow.h"
 #include "qt/XQView.h"
@@ -22,16 +24,17 @@ void BuildViewGlobalObjects() {
     SplashShade();                               // the splash screen's shade
     GlobalColorTable();                          // the colour table
     for (int i = 0; i < 3; ++i) ViewMonitor(i);  // "update_regions", "rebuild_regions", "blit_video"
+    XControlRegistry::Find("");                  // the layout keywords
     XResourceManager::Global();                  // the resource manager
     XQView::LiveHostCount();                     // the live host widgets
     XFontRegistry::FontTable();                  // the font registry
-    {
-        XRegion pools(XRect(0, 0, 1, 1));  // the region pools
-    }
-    XControl::PendingCount();  // the controls waiting for an update, and their lock
-    WindowIdleMonitor();       // "gui_idle_windows"
-    WindowClasses();           // the window class names
-    ShownModalWindows();       // the shown modal windows
+    BuildRegionPools();                          // the region pools
+    XControl::PendingCount();                    // the controls waiting for an update, and their lock
+    WindowIdleMonitor();                         // "gui_idle_windows"
+    WindowClasses();                             // the window class names
+    ShownModalWindows();                         // the shown modal windows
+    TemplateAttributeId("-");                    // the template attribute table
+    FindTemplateConstant("-", nullptr);          // the named template constants
 }
 
 namespace {

@@ -3,3 +3,6 @@
 #pragma once
 
 void BuildViewGlobalObjects();
+
+// Makes the region pools: the x-node, band and region pools, in that order (in XRegion.cpp).
+void BuildRegionPools();

@@ -6,15 +6,20 @@
 #include <new>
 
 #include "core/XBlockPool.h"
+#include "core/XGlobalObjects.h"
 #include "core/XMessage.h"
 #include "qt/XDrawSession.h"
 #include "qt/XGraphicsPort.h"
 
 namespace {
 XBlockPool& CirclePool() {
-    static XBlockPool* pool = new XBlockPool(sizeof(XCircleView), 16, 0, "XCircleView");
+    static XBlockPool* pool =
+        NewGlobalObject<XBlockPool>("XCircleView pool", uint32(sizeof(XCircleView)), 16, 0, "XCircleView");
     return *pool;
 }
+// Made before main, ahead of every object that could own one of these views, so at exit the
+// pool goes after them.
+[[maybe_unused]] const bool gPoolReady = (CirclePool(), true);
 }  // namespace
 
 void* XCircleView::operator new(size_t size) {

@@ -5,15 +5,20 @@
 #include <new>
 
 #include "core/XBlockPool.h"
+#include "core/XGlobalObjects.h"
 #include "core/XMessage.h"
 #include "qt/XDrawSession.h"
 #include "qt/XGraphicsPort.h"
 
 namespace {
 XBlockPool& FillPool() {
-    static XBlockPool* pool = new XBlockPool(sizeof(XFillView), 32, 0, "XFillView");
+    static XBlockPool* pool =
+        NewGlobalObject<XBlockPool>("XFillView pool", uint32(sizeof(XFillView)), 32, 0, "XFillView");
     return *pool;
 }
+// Made before main, ahead of every object that could own one of these views, so at exit the
+// pool goes after them.
+[[maybe_unused]] const bool gPoolReady = (FillPool(), true);
 }  // namespace
 
 void* XFillView::operator new(size_t size) {

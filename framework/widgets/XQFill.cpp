@@ -5,13 +5,14 @@
 #include <new>
 
 #include "core/XBlockPool.h"
+#include "core/XGlobalObjects.h"
 #include "core/XParam.h"
 #include "qt/XGraphicsPort.h"
 
 namespace {
 
 XBlockPool& FillPool() {
-    static XBlockPool* pool = new XBlockPool(sizeof(XQFill), 50, 0, "");
+    static XBlockPool* pool = NewGlobalObject<XBlockPool>("XQFill pool", uint32(sizeof(XQFill)), 50, 0, "");
     return *pool;
 }
 
