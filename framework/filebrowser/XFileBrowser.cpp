@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "core/XFileUtils.h"
@@ -86,48 +85,15 @@ XFileListView::~XFileListView() {
     if (XTextEditView* editor = Editor(); editor && !editor->Parent()) delete editor;
 }
 
-void XFileListView::RowSorter::Swap(int32, int32) {}
-
-int16 XFileListView::RowSorter::Compare(int32, int32) {
-    XListScrollContainer* rows = list_->RowsContainer();
-    const int32 column = rows->SortColumn();
-    const bool reversed = rows->IsDescending() || IsShiftDown();
-    if (!arranged_ || column != column_ || reversed != reversed_ || rows->CountRows() != count_)
-        Arrange(column, reversed);
-    return 0;
+void XFileListView::RowSorter::Swap(int32 i, int32 j) {
+    list_->RowsContainer()->SwapRows(i - 1, j - 1);
 }
 
-void XFileListView::RowSorter::Arrange(int32 column, bool reversed) {
+int16 XFileListView::RowSorter::Compare(int32 i, int32 j) {
     XListScrollContainer* rows = list_->RowsContainer();
-    const int32 n = rows->CountRows();
-    std::vector<XListRow*> order;
-    order.reserve(static_cast<size_t>(n));
-    for (int32 i = 0; i < n; ++i) order.push_back(rows->RowAt(i));
-    std::stable_sort(order.begin(), order.end(), [column, reversed](XListRow* a, XListRow* b) {
-        const int c = a->Compare(b, column);
-        return reversed ? c > 0 : c < 0;
-    });
-    // Swaps the rows into that order, following where each row is now.
-    std::unordered_map<XListRow*, int32> at;
-    at.reserve(static_cast<size_t>(n));
-    for (int32 i = 0; i < n; ++i) at[rows->RowAt(i)] = i;
-    for (int32 p = 0; p < n; ++p) {
-        XListRow* here = rows->RowAt(p);
-        if (here == order[static_cast<size_t>(p)]) continue;
-        const int32 from = at[order[static_cast<size_t>(p)]];
-        rows->SwapRows(p, from);
-        at[here] = from;
-        at[order[static_cast<size_t>(p)]] = p;
-    }
-    arranged_ = true;
-    column_ = column;
-    reversed_ = reversed;
-    count_ = n;
-}
-
-void XFileListView::RemoveSelectedRow() {
-    XListView::RemoveSelectedRow();
-    sorter_.Forget();
+    const int c = rows->RowAt(i - 1)->Compare(rows->RowAt(j - 1), rows->SortColumn());
+    const int16 order = static_cast<int16>((c > 0) - (c < 0));
+    return rows->IsDescending() || IsShiftDown() ? static_cast<int16>(-order) : order;
 }
 
 void XFileListView::SendSelectionMessage(int first, int last) {
@@ -527,7 +493,6 @@ void XFileBrowser::ShowDriveList() {
         list_->AddRow(row, false);
         ++added;
     }
-    list_->RowsRebuilt();
     if (added > 0) list_->Refresh();
 }
 
@@ -545,7 +510,6 @@ void XFileBrowser::ListFolder() {
         rows.push_back(row);
     }
     for (XListRow* row : rows) list_->AddRow(row, false);
-    list_->RowsRebuilt();
     if (!rows.empty()) list_->Refresh();
     list_->SortByColumn(1, false);
 }

@@ -63,36 +63,17 @@ public:
     const XString& EditedOldName() const { return oldName_; }
     const XString& EditedOldPath() const { return oldPath_; }
 
-    // The rows were rebuilt: the next sort arranges them anew.
-    void RowsRebuilt() { sorter_.Forget(); }
-    void RemoveSelectedRow() override;
-
 private:
     // Rows compare by the sort column's text without regard to case; the order is reversed
     // when the list sorts descending or while Shift is held.
-    //
-    // The list's quicksort takes each range's first row as its pivot, so rows that are in
-    // order already (a folder's listing, or a header click that reverses the order) would
-    // cost it a comparison of every pair. The sorter therefore puts the rows in order
-    // itself (a stable sort) at the first comparison of a pass, and from then on answers
-    // every pair as equal and swaps nothing, which the quicksort finishes in n log n steps.
-    // The arrangement holds until the rows are rebuilt, their number changes, or the sort
-    // column or direction does.
     class RowSorter : public XSorter {
     public:
         explicit RowSorter(XFileListView* list) : list_(list) {}
         void Swap(int32 i, int32 j) override;
         int16 Compare(int32 i, int32 j) override;
-        void Forget() { arranged_ = false; }
 
     private:
-        void Arrange(int32 column, bool reversed);
-
         XFileListView* list_;
-        bool arranged_ = false;
-        int32 column_ = -1;
-        bool reversed_ = false;
-        int32 count_ = 0;
     };
 
     void ClearEdit();

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "core/XFileUtils.h"
@@ -51,43 +50,7 @@ XString Utf8(const QString& text) {
 
 // ---- XQFileBrowserListView ---------------------------------------------------------------------
 
-XQFileBrowserListView::XQFileBrowserListView() {
-    SetSorter(&sorter_);
-}
-
-int16 XQFileBrowserListView::RowSorter::Compare(int32, int32) {
-    XListScrollContainer* rows = list_->RowsContainer();
-    const int32 column = rows->SortColumn();
-    // The list reverses its order while sorting descending or with Shift held, not both.
-    const bool reversed = rows->IsDescending() != IsShiftDown();
-    const int32 n = rows->CountRows();
-    if (arranged_ && column == column_ && reversed == reversed_ && n == count_) return 0;
-    std::vector<XListRow*> order;
-    order.reserve(size_t(n));
-    for (int32 i = 0; i < n; ++i) order.push_back(rows->RowAt(i));
-    std::stable_sort(order.begin(), order.end(), [column, reversed](XListRow* a, XListRow* b) {
-        const int c = a->Compare(b, column);
-        return reversed ? c > 0 : c < 0;
-    });
-    // Swap each row into its place, keeping track of where the displaced rows went.
-    std::unordered_map<XListRow*, int32> at;
-    at.reserve(size_t(n));
-    for (int32 i = 0; i < n; ++i) at[rows->RowAt(i)] = i;
-    for (int32 p = 0; p < n; ++p) {
-        XListRow* wanted = order[size_t(p)];
-        XListRow* here = rows->RowAt(p);
-        if (here == wanted) continue;
-        const int32 from = at[wanted];
-        rows->SwapRows(p, from);
-        at[here] = from;
-        at[wanted] = p;
-    }
-    arranged_ = true;
-    column_ = column;
-    reversed_ = reversed;
-    count_ = n;
-    return 0;
-}
+XQFileBrowserListView::XQFileBrowserListView() = default;
 
 XQFileBrowserListView::~XQFileBrowserListView() {
     // An editor that is not shown in the list is not among its children.
@@ -299,7 +262,6 @@ void XQFileBrowser::ListFolder(bool emitSignal) {
         list_->AddRow(new XFileRow(*entry, -1), false);
         added = true;
     }
-    list_->RowsRebuilt();
     if (added) list_->Layout();
     list_->SortByColumn(1, false);
     XView::Refresh();

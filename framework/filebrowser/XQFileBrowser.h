@@ -45,37 +45,11 @@ public:
 
     // The row being renamed (null when no edit is pending).
     XFileRow* EditedRow() const { return editRow_; }
-    // The rows were made anew: the next sort arranges them.
-    void RowsRebuilt() { sorter_.Forget(); }
-
 signals:
     void ListItemRenamed();
 
 private:
-    // The list's quicksort takes the first row of each range as its pivot, so rows that are
-    // in order already (a folder's listing) would cost it a comparison of every pair. This
-    // sorter puts the rows in order itself with a stable sort at the first comparison, then
-    // answers every pair as equal and swaps nothing, which the quicksort ends in n log n
-    // steps. The order holds until the rows are rebuilt, their number changes, or the sort
-    // column or direction does.
-    class RowSorter : public XSorter {
-    public:
-        explicit RowSorter(XListView* list) : list_(list) {}
-        void Swap(int32, int32) override {}
-        int16 Compare(int32 i, int32 j) override;
-        void Forget() { arranged_ = false; }
-
-    private:
-        XListView* list_;
-        bool arranged_ = false;
-        int32 column_ = -1;
-        bool reversed_ = false;
-        int32 count_ = 0;
-    };
-
     void ForgetEdit();
-
-    RowSorter sorter_{this};
 
     XFileRow* editRow_ = nullptr;
     XString oldName_;
