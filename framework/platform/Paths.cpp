@@ -1,10 +1,13 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include "platform/MachineRoot.h"
@@ -199,8 +202,34 @@ std::vector<DriveInfo> ParseDrivesConf(std::string_view text) {
     return drives;
 }
 
-std::vector<DriveInfo> Drives() {
-    const fs::path root = MachineRoot();
+namespace {
+
+// The last drive table read, with what identified "drives.conf" then. Path conversions ask
+// for the table once per path, so a folder listing would otherwise read and parse the file
+// once per entry. A file changed within the last two seconds is read again each time, since
+// a second change in the same clock tick could leave every stamp as it was.
+struct DriveTableCache {
+    std::mutex lock;
+    bool valid = false;
+    fs::path root;
+    bool exists = false;
+    struct timespec mtime {};
+    struct timespec ctime {};
+    off_t size = 0;
+    ino_t inode = 0;
+    std::vector<DriveInfo> drives;
+};
+
+DriveTableCache& DriveCache() {
+    static DriveTableCache* cache = new DriveTableCache();  // never destroyed: used at exit
+    return *cache;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+std::vector<DriveInfo> ReadDrives(const fs::path& root) {
     std::vector<DriveInfo> drives{DriveInfo{'C', DriveType::Fixed, root / "drives" / "c"}};
     std::ifstream in(root / "drives.conf", std::ios::binary);
     if (in) {
@@ -213,6 +242,36 @@ std::vector<DriveInfo> Drives() {
         }
     }
     std::sort(drives.begin(), drives.end(), [](const DriveInfo& a, const DriveInfo& b) { return a.letter < b.letter; });
+    return drives;
+}
+
+}  // namespace
+
+std::vector<DriveInfo> Drives() {
+    const fs::path root = MachineRoot();
+    struct stat st {};
+    const bool exists = ::stat((root / "drives.conf").c_str(), &st) == 0;
+    DriveTableCache& cache = DriveCache();
+    {
+        std::lock_guard<std::mutex> hold(cache.lock);
+        if (cache.valid && cache.root == root && cache.exists == exists &&
+            (!exists || (SameTime(cache.mtime, st.st_mtim) && SameTime(cache.ctime, st.st_ctim) &&
+                         cache.size == st.st_size && cache.inode == st.st_ino)))
+            return cache.drives;
+    }
+    std::vector<DriveInfo> drives = ReadDrives(root);
+    const bool settled = !exists || std::time(nullptr) - st.st_mtim.tv_sec > 2;
+    std::lock_guard<std::mutex> hold(cache.lock);
+    cache.valid = settled;
+    if (settled) {
+        cache.root = root;
+        cache.exists = exists;
+        cache.mtime = st.st_mtim;
+        cache.ctime = st.st_ctim;
+        cache.size = st.st_size;
+        cache.inode = st.st_ino;
+        cache.drives = drives;
+    }
     return drives;
 }
 
