@@ -36,6 +36,8 @@ class XListColumnView : public XView {
 public:
     XListColumnView(XListScrollContainer* owner, const char* title, int columnIndex);
     void Draw() override;
+    // Takes presses from the host (a double click on a cell), passing the rest to the rows.
+    bool IsEnabled() override { return true; }
     bool MouseDown(const XPoint& p, int button) override;
     int ColumnIndex() const { return columnIndex_; }
 
@@ -51,6 +53,8 @@ public:
     ~XListScrollContainer() override;
 
     void Draw() override;
+    // The rows take the host's presses, moves and releases.
+    bool IsEnabled() override { return true; }
     bool MouseDown(const XPoint& p, int button) override;
     bool MouseMoved(const XPoint& p, int buttons) override;
     bool MouseUp(const XPoint& p, int button) override;
@@ -164,6 +168,8 @@ public:
     int CursorAt(const XPoint& p) override;
     bool KeyDown(int key, int* modifiers) override;
     bool HasFocus() override;
+    // The titles take the host's presses (sorting, resizing, reordering).
+    bool IsEnabled() override { return true; }
     bool MouseDown(const XPoint& p, int button) override;
     bool MouseMoved(const XPoint& p, int buttons) override;
     bool MouseUp(const XPoint& p, int button) override;

@@ -3,6 +3,10 @@
 // reordering through the header, scrolling, and the cells drawn column by column.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
+#include <QMouseEvent>
+
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -281,6 +285,30 @@ TEST_F(ListViews, HeaderClicksSortAndToggle) {
     list->SortByColumn(0, false);
     SetShiftDown(false);
     EXPECT_EQ(first(), "row4");
+    delete list;
+}
+
+TEST_F(ListViews, TheHostsMouseReachesRowsTitlesAndCells) {
+    XListView* list = MakeList(XRect(0, 0, 200, 200), 6);
+    QSignalSpy dbl(list, &XListView::DoubleClicked);
+    // A host point inside the view, from the view's own coordinates.
+    auto at = [](XView* v, int x, int y) {
+        XPoint p(x, y);
+        v->LocalToWindowPoint(p);
+        return QPoint(p.x, p.y);
+    };
+    XListScrollContainer* rows = list->RowsContainer();
+    QTest::mouseClick(host, Qt::LeftButton, Qt::NoModifier, at(rows, 10, 3 * 15 + 5));
+    EXPECT_EQ(Selected(list), std::vector<int>({3}));
+    // A click on the Size title sorts by it: row5 (895) comes first.
+    QTest::mouseClick(host, Qt::LeftButton, Qt::NoModifier, at(list->Header(), 130, 5));
+    XString first;
+    list->RowAt(0)->GetCellText(0, first);
+    EXPECT_STREQ(first.CStr(), "row5");
+
+    // A double click on a cell reaches the list.
+    QTest::mouseDClick(host, Qt::LeftButton, Qt::NoModifier, at(rows->ColumnViewAt(0), 10, 2 * 15 + 5));
+    EXPECT_GE(dbl.count(), 1);
     delete list;
 }
 
