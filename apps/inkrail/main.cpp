@@ -8,6 +8,7 @@
 #include "app/Inkrail.h"
 #include "core/XMessage.h"
 #include "core/XThreads.h"
+#include "filebrowser/XFileBrowserControls.h"
 #include "widgets/XWidgetControls.h"
 
 namespace {
@@ -22,8 +23,10 @@ void OnStopSignal(int) {
 
 int main(int argc, char** argv) {
     int code = 0;
-    // The widget set's layout keywords join the control registry when the GUI module starts.
+    // The widget set's layout keywords, then the file browsers', join the control registry
+    // when the GUI module starts.
     InstallWidgetControls();
+    InstallFileBrowserControls();
     {
         Inkrail app(argc, argv);
         // Menus, combo boxes and tool tips appear at once.
