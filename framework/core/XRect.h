@@ -39,8 +39,13 @@ struct XRect {
         bottom = b;
         return *this;
     }
-    int32 Width() const { return right >= left ? right - left : left - right; }
-    int32 Height() const { return bottom >= top ? bottom - top : top - bottom; }
+    // The distance between the edges, at most the largest int32.
+    int32 Width() const { return Span(left, right); }
+    int32 Height() const { return Span(top, bottom); }
+    static int32 Span(int32 a, int32 b) {
+        const int64 d = b >= a ? int64(b) - a : int64(a) - b;
+        return d > 0x7FFFFFFF ? 0x7FFFFFFF : int32(d);
+    }
     // Right >= left and bottom >= top.
     bool IsValid() const { return right >= left && bottom >= top; }
     // Edges included.

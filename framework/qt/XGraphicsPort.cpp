@@ -218,6 +218,12 @@ void XGraphicsPort::DrawGlyphs(const QRawFont& font, const QList<quint32>& glyph
 
 // ---- XPixmapPort --------------------------------------------------------------------------
 
+namespace {
+// The largest side of a port's pixmap (a 256 MB pixmap at 32 bits). A port may be larger (a
+// frame read from a template can hold any size); beyond this it draws into the part it has.
+constexpr int kMaxPixmapSide = 8192;
+}  // namespace
+
 XPixmapPort* XPixmapPort::Create(int width, int height) {
     return new XPixmapPort(width, height);
 }
@@ -225,7 +231,7 @@ XPixmapPort* XPixmapPort::Create(int width, int height) {
 XPixmapPort::XPixmapPort(int width, int height) : pixmap_(nullptr), count_(0) {
     bounds_.Set(0, 0, width, height);
     if (width > 0 && height > 0) {
-        pixmap_ = new QPixmap(width, height);
+        pixmap_ = new QPixmap(std::min(width, kMaxPixmapSide), std::min(height, kMaxPixmapSide));
         pixmap_->fill(ToQColor(back_));
     }
 }
@@ -418,7 +424,7 @@ void XPixmapPort::ReplacePixmap(int width, int height, const QColor& fill) {
     if (wasPainting) painter_.end();
     QPixmap* fresh = nullptr;
     if (width > 0 && height > 0) {
-        fresh = new QPixmap(width, height);
+        fresh = new QPixmap(std::min(width, kMaxPixmapSide), std::min(height, kMaxPixmapSide));
         fresh->fill(fill);
         if (pixmap_ && !pixmap_->isNull()) {
             QPainter copy(fresh);

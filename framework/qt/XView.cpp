@@ -623,8 +623,9 @@ void XView::Configure(const XMessage& attrs) {
 
     XRect frame;
     if (attrs.FindRect("frame", &frame) == kXOk) {
-        if (frame.right < frame.left) frame.right = frame.left + 10;
-        if (frame.bottom < frame.top) frame.bottom = frame.top + 10;
+        // A reversed frame gets 10 pixels, less where the coordinate range ends.
+        if (frame.right < frame.left) frame.right = frame.left > 0x7FFFFFFF - 10 ? 0x7FFFFFFF : frame.left + 10;
+        if (frame.bottom < frame.top) frame.bottom = frame.top > 0x7FFFFFFF - 10 ? 0x7FFFFFFF : frame.top + 10;
         SetFrame(frame);
     }
     bool flag = false;

@@ -5,15 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/XLog.h"
+#include "platform/Paths.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 
 namespace {
+
+std::string ReadLogFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 // Records what the blocks build; templates come from a map.
 class Recorder : public XTemplateParser {
@@ -313,13 +323,20 @@ TEST_F(TemplateParser, RecursiveIncludesAndMacrosEndWithALogLine) {
     r.templates["a"] = "view:a\n\naddfile:b\n";
     r.templates["b"] = "view:b\n\naddfile:a\n";
     r.templates["m"] = "view:m\n\nmacro:m k=v\n";
+    XLog* log = OpenFrameworkLog();
+    ASSERT_NE(log, nullptr);
+    const std::string logPath = platform::ToHostPath("log.txt").string();
     for (const char* name : {"self", "a", "m"}) {
+        const size_t logStart = ReadLogFile(logPath).size();
         Recorder rec;
         rec.templates = r.templates;
         EXPECT_TRUE(rec.Build(name));
         EXPECT_LE(rec.views.size(), 2u) << name;
         EXPECT_LT(rec.fetches, 5) << name;
+        const std::string lines = ReadLogFile(logPath).substr(logStart);
+        EXPECT_NE(lines.find("includes itself in template"), std::string::npos) << name << ": " << lines;
     }
+    CloseFrameworkLog();
 
     // A deep chain stops at the depth limit.
     Recorder deep;

@@ -764,3 +764,27 @@ TEST_F(Ports, DrawSessionOnAPixmapPortOrHiddenViewDrawsDirectly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PortSizes, AHugePortKeepsItsSizeButDrawsIntoABoundedPixmap) {
+    th::test::QtApp();
+    // Frames from templates can be any size: the pixmap stays bounded, drawing still works.
+    std::unique_ptr<XPixmapPort> port(XPixmapPort::Create(2000000000, 20));
+    ASSERT_NE(port->Pixmap(), nullptr);
+    EXPECT_EQ(port->Pixmap()->width(), 8192);
+    EXPECT_EQ(port->Pixmap()->height(), 20);
+    EXPECT_EQ(port->Bounds().Width(), 2000000000);
+    port->Begin();
+    port->SetForeColor(XColor(255, 0, 0));
+    const XRect r(10, 5, 30, 15);
+    port->FillRect(&r);
+    port->End();
+    EXPECT_EQ(port->Pixmap()->toImage().pixelColor(20, 10), QColor(255, 0, 0));
+
+    port->Resize(30, 2000000000);
+    EXPECT_EQ(port->Pixmap()->width(), 30);
+    EXPECT_EQ(port->Pixmap()->height(), 8192);
+}
+
+}  // namespace
