@@ -330,59 +330,48 @@ void XFileBrowser::BuildUI(const XRect& bounds) {
         list_ = list;
     }
 
-    if (showPath_) {
+    // A grey caption, or with a parameter a text that shows the parameter's text.
+    auto addLabel = [&](const XRect& frame, const char* suffix, const char* text, XParam* param) -> bool {
+        if (!ValidRect(frame)) return false;
         auto* label = new XTextView();
         XMessage m(0);
-        m.AddRect("frame", XRect(l + 23, t + 70, r - 20, t + 90));
+        m.AddRect("frame", frame);
         m.AddString("textjustify", "left");
-        m.AddPointer("param", pathParam_);
-        m.AddString("font", "arial,14,1");
+        if (param) m.AddPointer("param", param);
         m.AddColor("forecolor", Rgb(185, 185, 185));
         m.AddColor("backcolor", Rgb(120, 120, 120));
-        AddBuiltChild(label, "CurrentPath", m);
-    }
+        m.AddString("font", "arial,14,1");
+        AddBuiltChild(label, suffix, m);
+        if (text) label->SetLabel(Tr(text));
+        return true;
+    };
+    // A popup that lists the choices of its parameter.
+    auto addPopup = [&](const XRect& frame, const char* suffix, XParam* param) -> bool {
+        if (!ValidRect(frame)) return false;
+        auto* popup = new XPopupMenu();
+        XMessage m(0);
+        m.AddRect("frame", frame);
+        m.AddString("style", "fancyRender");
+        m.AddString("style", "transparent");
+        m.AddString("textjustify", "center");
+        m.AddColor("textcolor", popupText);
+        m.AddColor("backcolor", listBack);
+        m.AddString("font", "arial,14");
+        m.AddBool("dynamic", true);
+        m.AddPointer("param", param);
+        AddBuiltChild(popup, suffix, m);
+        return true;
+    };
+
+    if (showPath_ && !addLabel(XRect(l + 23, t + 70, r - 20, t + 90), "CurrentPath", nullptr, pathParam_)) return;
 
     if (showFilters_) {
-        const XRect labelFrame(l + 20, b - 43, l + 60, b - 29);
-        if (!ValidRect(labelFrame)) return;
-        auto* label = new XTextView();
-        XMessage m(0);
-        m.AddRect("frame", labelFrame);
-        m.AddString("textjustify", "left");
-        m.AddColor("forecolor", Rgb(185, 185, 185));
-        m.AddColor("backcolor", Rgb(120, 120, 120));
-        m.AddString("font", "arial,14,1");
-        AddBuiltChild(label, "FilterText", m);
-        label->SetLabel(Tr("Filter:"));
-
-        const XRect popupFrame(l + 80, b - 53, l + 285, b - 20);
-        if (!ValidRect(popupFrame)) return;
-        auto* popup = new XPopupMenu();
-        XMessage p(0);
-        p.AddRect("frame", popupFrame);
-        p.AddString("style", "fancyRender");
-        p.AddString("style", "transparent");
-        p.AddString("textjustify", "center");
-        p.AddColor("textcolor", popupText);
-        p.AddColor("backcolor", listBack);
-        p.AddString("font", "arial,14");
-        p.AddBool("dynamic", true);
-        p.AddPointer("param", filtersParam_);
-        AddBuiltChild(popup, "FilterPopup", p);
+        if (!addLabel(XRect(l + 20, b - 43, l + 60, b - 29), "FilterText", "Filter:", nullptr)) return;
+        if (!addPopup(XRect(l + 80, b - 53, l + 285, b - 20), "FilterPopup", filtersParam_)) return;
     }
 
     if (showNameField_) {
-        const XRect labelFrame(l + 20, b - 93, l + 65, b - 79);
-        if (!ValidRect(labelFrame)) return;
-        auto* label = new XTextView();
-        XMessage m(0);
-        m.AddRect("frame", labelFrame);
-        m.AddString("textjustify", "left");
-        m.AddColor("forecolor", Rgb(185, 185, 185));
-        m.AddColor("backcolor", Rgb(120, 120, 120));
-        m.AddString("font", "arial,14,1");
-        AddBuiltChild(label, "FileNameLabel", m);
-        label->SetLabel(Tr("Name:"));
+        if (!addLabel(XRect(l + 20, b - 93, l + 65, b - 79), "FileNameLabel", "Name:", nullptr)) return;
 
         const XRect fieldFrame(l + 80, b - 100, r - 20, b - 70);
         if (!ValidRect(fieldFrame)) return;
@@ -426,19 +415,7 @@ void XFileBrowser::BuildUI(const XRect& bounds) {
     if (!addButton(upFrame, "UpDirectoryButton", kXMsgBrowserUp, "Up")) return;
 
     const XRect folderFrame(l + 20, t + 20, showDelete_ ? r - 325 : r - 280, t + 53);
-    if (!ValidRect(folderFrame)) return;
-    auto* folders = new XPopupMenu();
-    XMessage m(0);
-    m.AddRect("frame", folderFrame);
-    m.AddString("textjustify", "center");
-    m.AddColor("textcolor", popupText);
-    m.AddColor("backcolor", listBack);
-    m.AddString("font", "arial,14");
-    m.AddBool("dynamic", true);
-    m.AddPointer("param", folderParam_);
-    m.AddString("style", "fancyRender");
-    m.AddString("style", "transparent");
-    AddBuiltChild(folders, "DirectoryPopup", m);
+    if (!addPopup(folderFrame, "DirectoryPopup", folderParam_)) return;
 
     Relist();
     list_->SortByColumn(1, false);

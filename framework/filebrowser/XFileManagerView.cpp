@@ -38,6 +38,21 @@ bool BoolKey(const XMessage& attrs, const char* key) {
     return attrs.FindBool(key, &flag) == kXOk && flag;
 }
 
+// Widens (by > 0) or narrows a pane and its list by the amount: the left pane grows to the
+// right, the right pane to the left, the list always at its right edge. The list's frame is
+// read before the pane moves.
+void ResizePane(XFileBrowser* pane, bool growsRight, int32 by) {
+    XFileListView* list = pane->List();
+    const XRect listFrame = list ? list->Frame() : XRect();
+    XRect f = pane->Frame();
+    if (growsRight)
+        f.right += by;
+    else
+        f.left -= by;
+    pane->SetFrame(f);
+    if (list) list->SetFrame(XRect(listFrame.left, listFrame.top, listFrame.right + by, listFrame.bottom));
+}
+
 }  // namespace
 
 XFileManagerView::XFileManagerView(const char* path, bool sourceFilters, bool destFilters, bool sourceNameField,
@@ -187,15 +202,7 @@ XResult XFileManagerView::ExpandPane(bool source) {
     if (!pane || !pane->Parent()) return static_cast<XResult>(0x80000002);
     for (int32 i = 0; i < centre_.CountItems(); ++i) static_cast<XView*>(centre_.ItemAt(i))->SetVisible(false);
     other->SetVisible(false);
-    XFileListView* list = pane->List();
-    const XRect listFrame = list ? list->Frame() : XRect();
-    XRect f = pane->Frame();
-    if (source)
-        f.right += kXPaneExpansion;
-    else
-        f.left -= kXPaneExpansion;
-    pane->SetFrame(f);
-    if (list) list->SetFrame(XRect(listFrame.left, listFrame.top, listFrame.right + kXPaneExpansion, listFrame.bottom));
+    ResizePane(pane, source, kXPaneExpansion);
     expanded_ = true;
     expandedPane_ = pane;
     Invalidate();
@@ -208,25 +215,7 @@ XResult XFileManagerView::RestorePanes() {
     XFileBrowser* pane = expandedPane_;
     if (pane != source_ && pane != dest_) return static_cast<XResult>(0x80000001);
     XFileBrowser* other = pane == source_ ? dest_ : source_;
-    if (XFileListView* list = pane->List()) {
-        XRect lf = list->Frame();
-        lf.right -= kXPaneExpansion;
-        const XRect keep = lf;
-        XRect f = pane->Frame();
-        if (pane == source_)
-            f.right -= kXPaneExpansion;
-        else
-            f.left += kXPaneExpansion;
-        pane->SetFrame(f);
-        list->SetFrame(keep);
-    } else {
-        XRect f = pane->Frame();
-        if (pane == source_)
-            f.right -= kXPaneExpansion;
-        else
-            f.left += kXPaneExpansion;
-        pane->SetFrame(f);
-    }
+    ResizePane(pane, pane == source_, -kXPaneExpansion);
     for (int32 i = 0; i < centre_.CountItems(); ++i) static_cast<XView*>(centre_.ItemAt(i))->SetVisible(true);
     other->SetVisible(true);
     Invalidate();

@@ -7,10 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "ExitOrderSupport.h"
 #include "core/XClipboard.h"
 #include "core/XCommand.h"
 #include "core/XGlobalObjects.h"
@@ -49,39 +49,6 @@ int UseAndExit() {
 
 }  // namespace
 
-// The exit hook of the child below: each destroyed object's name, one per line, to a pipe.
-int gNamesPipe = -1;
-void WriteName(const char* name) {
-    const std::string line = std::string(name) + "\n";
-    if (write(gNamesPipe, line.data(), line.size()) < 0) _exit(3);
-}
-
-// Runs body in a child that then returns through exit(); answers the names of the objects
-// destroyed at its exit, in order (empty after a failed exit).
-std::vector<std::string> NamesDestroyedAtExit(void (*body)()) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        gNamesPipe = fds[1];
-        SetGlobalExitHook(&WriteName);
-        body();
-        std::exit(0);
-    }
-    close(fds[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-    std::vector<std::string> names;
-    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        names.push_back(text.substr(start, end - start));
-    return names;
-}
-
 void MakeObjectsAfterMain() {
     XClipboard clipboard("globals");  // the clipboard registry is made on first use
     clipboard.Lock();
@@ -92,7 +59,7 @@ void MakeObjectsAfterMain() {
 }
 
 TEST(GlobalObjects, AreDestroyedInTheReverseOrderOfTheirConstruction) {
-    const std::vector<std::string> names = NamesDestroyedAtExit(&MakeObjectsAfterMain);
+    const std::vector<std::string> names = th::test::NamesDestroyedAtExit(&MakeObjectsAfterMain);
     ASSERT_FALSE(names.empty()) << "the child did not exit cleanly";
     // Objects made after main go first, the last one made first of all; then the registries
     // built before main, in the reverse order of BuildCoreGlobalObjects.
@@ -100,10 +67,7 @@ TEST(GlobalObjects, AreDestroyedInTheReverseOrderOfTheirConstruction) {
         "made last",           "clipboard registry",   "property providers",   "undo history lock",
         "performance handler", "performance monitors", "commands by shortcut", "commands by name"};
     EXPECT_EQ(names.front(), "made last");
-    std::vector<std::string> known;
-    for (const std::string& name : names)
-        if (std::find(expected.begin(), expected.end(), name) != expected.end()) known.push_back(name);
-    EXPECT_EQ(known, expected);
+    EXPECT_EQ(th::test::OnlyKnown(names, expected), expected);
 }
 
 TEST(GlobalObjects, AreMadeBeforeMain) {

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "../support/BenchTempFolder.h"
 #include "core/XLog.h"
 #include "engine/PackageZip.h"
 #include "engine/ScriptInterpreter.h"
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path gTop;
+fs::path& gTop = th::bench::TempFolder();
 
 class BenchHost : public InstallerHost {
 public:
@@ -129,15 +130,5 @@ BENCHMARK(BM_InfoZipUnzip200MB)->Unit(benchmark::kMillisecond)->Iterations(3)->U
 BENCHMARK(BM_Script10000Statements)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 int main(int argc, char** argv) {
-    std::string pattern = (fs::temp_directory_path() / "ferrule-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return 2;
-    gTop = pattern;
-    fs::create_directories(gTop / "machine");
-    setenv("TARNHOLT_ROOT", (gTop / "machine").c_str(), 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    fs::remove_all(gTop, ec);
-    return 0;
+    return th::bench::RunInTempFolder(argc, argv, "ferrule-bench");
 }

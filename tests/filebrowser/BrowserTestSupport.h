@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,8 @@
 #include "filebrowser/XFileBrowserControls.h"
 #include "platform/MachineRoot.h"
 #include "platform/Paths.h"
-#include "qt/XControlRegistry.h"
 #include "qt/XQDialog.h"
 #include "qt/XQView.h"
-#include "qt/XResourceManager.h"
-#include "widgets/XTextEditView.h"
 #include "widgets/XWidgetControls.h"
 
 namespace th::test {
@@ -43,21 +41,7 @@ inline void SetUpBrowserApp() {
     InstallWidgetControls();
     InstallFileBrowserControls();
     InitGuiModule();
-    auto add = [](const char* name, const std::string& text) {
-        XResourceManager::Global().AddPackedTemplate(name, text.data(), int(text.size()));
-    };
-    const std::string head =
-        "view:basic\nframe:0,0,300,120\n\n"
-        "view:text\nname:Title\nframe:0,0,300,20\n\n"
-        "view:text\nname:DialogText\nframe:0,20,300,60\n\n"
-        "view:text\nname:closeBox\nframe:280,0,300,20\nmessage:10000006\n\n"
-        "view:text\nname:OKButton\nframe:10,90,90,110\n\n";
-    const std::string cancel = "view:text\nname:CancelButton\nframe:100,90,180,110\n\n";
-    const std::string field = "view:edittext\nname:TextField\nframe:10,60,290,80\n\n";
-    if (!XControlRegistry::Find("edittext")) XControlRegistry::Register("edittext", &XMakeView<XTextEditView>);
-    add("Dialogs\\OKDialog.txt", head);
-    add("Dialogs\\okcanceldialog.txt", head + cancel);
-    add("Dialogs\\GetTextDialog.txt", head + cancel + field);
+    AddDialogTemplates();
 }
 
 // The host path of a Windows path of the machine root.
@@ -184,6 +168,21 @@ protected:
         Drain();
         DeleteHost(host);
     }
+    // A view of the layout keyword, configured with the frame and any extra template
+    // entries, shown in the host and settled.
+    template <class View>
+    View* MakeByKeyword(const char* keyword, const XRect& frame, const std::function<void(XMessage&)>& extra) {
+        auto* view = dynamic_cast<View*>(CreateViewByKeyword(keyword));
+        EXPECT_NE(view, nullptr) << keyword;
+        XMessage m(0);
+        m.AddRect("frame", frame);
+        if (extra) extra(m);
+        view->Configure(m);
+        host->AddView(view);
+        Drain();
+        return view;
+    }
+
     XQView* host = nullptr;
 };
 

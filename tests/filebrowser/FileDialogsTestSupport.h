@@ -18,10 +18,8 @@
 #include "TestRoot.h"
 #include "core/XString.h"
 #include "platform/Paths.h"
-#include "qt/XControlRegistry.h"
 #include "qt/XQDialog.h"
 #include "qt/XQView.h"
-#include "qt/XResourceManager.h"
 #include "widgets/XTextEditView.h"
 #include "widgets/XWidgetControls.h"
 
@@ -33,21 +31,7 @@ inline void SetUpFileDialogs() {
         FrameworkApp("filebrowser");
         InstallWidgetControls();
         InitGuiModule();
-        if (!XControlRegistry::Find("edittext")) XControlRegistry::Register("edittext", &XMakeView<XTextEditView>);
-        const std::string head =
-            "view:basic\nframe:0,0,300,120\n\n"
-            "view:text\nname:Title\nframe:0,0,300,20\n\n"
-            "view:text\nname:DialogText\nframe:0,20,300,60\n\n"
-            "view:text\nname:closeBox\nframe:280,0,300,20\nmessage:10000006\n\n"
-            "view:text\nname:OKButton\nframe:10,90,90,110\n\n";
-        const std::string cancel = "view:text\nname:CancelButton\nframe:100,90,180,110\n\n";
-        const std::string field = "view:edittext\nname:TextField\nframe:10,60,290,80\n\n";
-        auto add = [](const char* name, const std::string& text) {
-            XResourceManager::Global().AddPackedTemplate(name, text.data(), int(text.size()));
-        };
-        add("Dialogs\\OKDialog.txt", head);
-        add("Dialogs\\okcanceldialog.txt", head + cancel);
-        add("Dialogs\\GetTextDialog.txt", head + cancel + field);
+        AddDialogTemplates();
         return true;
     }();
     (void)done;

@@ -12,14 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "../support/BenchTempFolder.h"
 #include "core/XFileUtils.h"
 #include "platform/Paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path gTop;
 
 void WriteFile(const fs::path& path, size_t size, std::mt19937& rng) {
     std::vector<char> data(size);
@@ -88,15 +87,5 @@ BENCHMARK(BM_ShellCopy200MB)->Unit(benchmark::kMillisecond)->Iterations(5)->UseR
 BENCHMARK(BM_CpRecursive200MB)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 int main(int argc, char** argv) {
-    std::string pattern = (fs::temp_directory_path() / "copy-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return 2;
-    gTop = pattern;
-    fs::create_directories(gTop / "machine");
-    setenv("TARNHOLT_ROOT", (gTop / "machine").c_str(), 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    fs::remove_all(gTop, ec);
-    return 0;
+    return th::bench::RunInTempFolder(argc, argv, "copy-bench");
 }

@@ -45,16 +45,7 @@ protected:
     // A browser of the keyword "file browser" laid out in the frame, with extra template
     // entries, shown in the host.
     XFileBrowser* Make(const XRect& frame = XRect(0, 0, 600, 400), std::function<void(XMessage&)> extra = nullptr) {
-        XView* view = CreateViewByKeyword("file browser");
-        auto* browser = dynamic_cast<XFileBrowser*>(view);
-        EXPECT_NE(browser, nullptr);
-        XMessage m(0);
-        m.AddRect("frame", frame);
-        if (extra) extra(m);
-        browser->Configure(m);
-        host->AddView(browser);
-        Drain();
-        return browser;
+        return MakeByKeyword<XFileBrowser>("file browser", frame, extra);
     }
     static std::string PathText(XFileBrowser* b) { return b->PathParam()->Text(); }
     static std::string Shown(XFileBrowser* b, const char* suffix) {

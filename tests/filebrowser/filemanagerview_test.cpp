@@ -33,15 +33,7 @@ protected:
     }
     XFileManagerView* Make(const XRect& frame = XRect(0, 0, 1200, 700),
                            std::function<void(XMessage&)> extra = nullptr) {
-        auto* view = dynamic_cast<XFileManagerView*>(CreateViewByKeyword("file manager"));
-        EXPECT_NE(view, nullptr);
-        XMessage m(0);
-        m.AddRect("frame", frame);
-        if (extra) extra(m);
-        view->Configure(m);
-        host->AddView(view);
-        Drain();
-        return view;
+        return MakeByKeyword<XFileManagerView>("file manager", frame, extra);
     }
     static XControl* Button(XFileManagerView* v, const char* name) {
         return dynamic_cast<XControl*>(v->WindowFrame()->FindView(name, false));

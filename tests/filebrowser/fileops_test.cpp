@@ -92,25 +92,33 @@ TEST_F(FileOps, CopyTargetCodes) {
 
 TEST_F(FileOps, OneFileIsCopiedOrMoved) {
     Write("C:\\src\\a.txt", "new");
-    Folder("C:\\dst");
-    XCopyOutcome copied = XCopyOneItem(XString("a.txt"), XString("C:\\src"), XString("C:\\dst\\"), false, nullptr);
-    EXPECT_TRUE(copied.changed);
-    EXPECT_FALSE(copied.failed);
-    EXPECT_EQ(Read("C:\\dst\\a.txt"), "new");
-    EXPECT_TRUE(IsFile("C:\\src\\a.txt"));
-
     Write("C:\\src\\b.txt", "b");
-    XCopyOutcome moved = XCopyOneItem(XString("b.txt"), XString("C:\\src"), XString("C:\\dst"), true, nullptr);
-    EXPECT_TRUE(moved.changed);
-    EXPECT_FALSE(moved.failed);
-    EXPECT_EQ(Read("C:\\dst\\b.txt"), "b");
-    EXPECT_FALSE(Exists("C:\\src\\b.txt"));
-
     Write("C:\\src\\tree\\in\\deep.txt", "deep");
-    XCopyOutcome tree = XCopyOneItem(XString("tree"), XString("C:\\src"), XString("C:\\dst"), true, nullptr);
-    EXPECT_FALSE(tree.failed);
-    EXPECT_EQ(Read("C:\\dst\\tree\\in\\deep.txt"), "deep");
-    EXPECT_FALSE(Exists("C:\\src\\tree"));
+    Folder("C:\\dst");
+    struct Case {
+        const char* name;
+        const char* destFolder;
+        bool move;
+        const char* copied;  // a file of the copy, relative to the item
+        const char* text;
+    } cases[] = {
+        {"a.txt", "C:\\dst\\", false, "", "new"},
+        {"b.txt", "C:\\dst", true, "", "b"},
+        {"tree", "C:\\dst", true, "\\in\\deep.txt", "deep"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = std::string("C:\\src\\") + c.name;
+        XCopyOutcome outcome =
+            XCopyOneItem(XString(c.name), XString("C:\\src"), XString(c.destFolder), c.move, nullptr);
+        EXPECT_TRUE(outcome.changed);
+        EXPECT_FALSE(outcome.failed);
+        EXPECT_EQ(Read(std::string("C:\\dst\\") + c.name + c.copied), c.text);
+        if (c.move)
+            EXPECT_FALSE(Exists(source));
+        else
+            EXPECT_TRUE(IsFile(source));
+    }
 }
 
 TEST_F(FileOps, AReadOnlyFolderIsCopiedWithItsFilesAndKeepsItsPermissions) {

@@ -4,42 +4,19 @@
 // and a full repaint of the list.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-
-#include "core/XApplication.h"
+#include "../support/BenchTempFolder.h"
+#include "ListingBenchSupport.h"
 #include "core/XFolderScan.h"
 #include "filebrowser/XFileBrowser.h"
-#include "platform/Paths.h"
-#include "qt/XQView.h"
-#include "qt/XQtAppGlue.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
+// The machine root is the program's temporary folder (see main).
 struct Fixture {
     Fixture() {
-        if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        // A machine root of its own, removed at exit.
-        char pattern[] = "/tmp/listing_bench_XXXXXX";
-        if (const char* dir = mkdtemp(pattern)) root = dir;
-        setenv("TARNHOLT_ROOT", root.c_str(), 1);
-        MakeFolder("C:\\Many", 10000);
-        MakeFolder("C:\\Few", 100);
-        static int argc = 1;
-        static char name[] = "listing_bench";
-        static char* argv[] = {name, nullptr};
-        XApplication::SetExitPauses(0, 0);
-        app = new XQtApplication(argc, argv, "listing_bench");
-        host = new XQView();
-        host->resize(820, 620);
-        host->show();
+        th::bench::MakeTakes("C:\\Many", 10000, 7919);
+        th::bench::MakeTakes("C:\\Few", 100, 7919);
+        host = th::bench::StartListingHost("listing_bench");
         browser = new XFileBrowser("Bench");
         XMessage m(0);
         m.AddRect("frame", XRect(0, 0, 800, 600));
@@ -47,23 +24,7 @@ struct Fixture {
         host->AddView(browser);
         host->FlushUpdate();
     }
-    ~Fixture() {
-        std::error_code ec;
-        if (!root.empty()) fs::remove_all(root, ec);
-    }
-    // n files with names in no particular order.
-    static void MakeFolder(const char* windowsPath, int n) {
-        const fs::path folder = platform::ToHostPath(windowsPath);
-        fs::create_directories(folder);
-        for (int i = 0; i < n; ++i) {
-            char file[32];
-            std::snprintf(file, sizeof file, "take%05d.wav", (i * 7919) % n);
-            std::ofstream(folder / file) << "x";
-        }
-    }
 
-    std::string root;
-    XQtApplication* app = nullptr;
     XQView* host = nullptr;
     XFileBrowser* browser = nullptr;
 };
@@ -119,4 +80,6 @@ BENCHMARK(BM_FullRepaint)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return th::bench::RunInTempFolder(argc, argv, "listing-bench");
+}

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FileDialogsTestSupport.h"
+#include "PaneTestSupport.h"
 #include "core/XParam.h"
 #include "qt/XTextView.h"
 #include "widgets/XButton.h"
@@ -24,6 +25,9 @@
 namespace {
 
 using th::test::AnswerDialogs;
+using th::test::LabelChild;
+using th::test::Names;
+using th::test::RowNamed;
 using th::test::SeenDialog;
 
 bool DispatchUntil(const std::function<bool()>& done) {
@@ -36,37 +40,8 @@ bool DispatchUntil(const std::function<bool()>& done) {
     return true;
 }
 
-std::vector<std::string> Names(XListView* list) {
-    std::vector<std::string> names;
-    for (int i = 0; i < list->CountRows(); ++i) {
-        auto* row = dynamic_cast<XFileRow*>(list->RowAt(i));
-        names.push_back(row ? row->GetFileName().CStr() : "<not a file row>");
-    }
-    return names;
-}
-
-int RowNamed(XListView* list, const std::string& name) {
-    const std::vector<std::string> names = Names(list);
-    for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name) return int(i);
-    return -1;
-}
-
-// The child text label with that text, or null.
-XTextView* LabelChild(XView* parent, const char* text) {
-    for (XView* c = parent->FirstChild(); c; c = c->NextSibling())
-        if (auto* label = dynamic_cast<XTextView*>(c); label && label->Label() == text) return label;
-    return nullptr;
-}
-
-class QBrowser : public th::test::FileFixture {
+class QBrowser : public th::test::ShownHostFixture<640, 480> {
 protected:
-    void SetUp() override {
-        XView::ResetTemplateDefaults();
-        host = th::test::ShowHost(640, 480);
-    }
-    void TearDown() override { th::test::DeleteHost(host); }
-
     // A pane "Pane" of 400 x 300 at the host's top left, attached at path.
     XQFileBrowser* Make(const char* path, const std::function<void(XQFileBrowser*)>& options = nullptr) {
         auto* browser = new XQFileBrowser("Pane");
@@ -87,8 +62,6 @@ protected:
         Write("C:\\Audio\\B.txt", "b");
         Write("C:\\Audio\\.hidden", "h");
     }
-
-    XQView* host = nullptr;
 };
 
 TEST_F(QBrowser, SetPathNormalisesThePath) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FileDialogsTestSupport.h"
+#include "PaneTestSupport.h"
 #include "filebrowser/XFileBrowserControls.h"
 #include "filebrowser/XQFileBrowser.h"
 #include "qt/XControlRegistry.h"
@@ -22,42 +23,17 @@
 namespace {
 
 using th::test::AnswerDialogs;
+using th::test::LabelChild;
+using th::test::Names;
+using th::test::RowNamed;
 using th::test::SeenDialog;
-
-std::vector<std::string> Names(XListView* list) {
-    std::vector<std::string> names;
-    for (int i = 0; i < list->CountRows(); ++i) {
-        auto* row = dynamic_cast<XFileRow*>(list->RowAt(i));
-        names.push_back(row ? row->GetFileName().CStr() : "<not a file row>");
-    }
-    return names;
-}
-
-int RowNamed(XListView* list, const std::string& name) {
-    const std::vector<std::string> names = Names(list);
-    for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name) return int(i);
-    return -1;
-}
 
 bool Lists(XQFileBrowser* pane, const std::string& name) {
     return RowNamed(pane->List(), name) >= 0;
 }
 
-XTextView* LabelChild(XView* parent, const char* text) {
-    for (XView* c = parent->FirstChild(); c; c = c->NextSibling())
-        if (auto* label = dynamic_cast<XTextView*>(c); label && label->Label() == text) return label;
-    return nullptr;
-}
-
-class QManager : public th::test::FileFixture {
+class QManager : public th::test::ShownHostFixture<900, 500> {
 protected:
-    void SetUp() override {
-        XView::ResetTemplateDefaults();
-        host = th::test::ShowHost(900, 500);
-    }
-    void TearDown() override { th::test::DeleteHost(host); }
-
     // A manager over the whole host, attached, both panes at path.
     XQFileManager* Make(const char* path, int32 buttonHeight = 0) {
         auto* manager = new XQFileManager(path);
@@ -76,8 +52,6 @@ protected:
         EXPECT_EQ(m->MoveToSourceButton()->EnabledFlag(), moveToSource);
         EXPECT_EQ(m->DeleteButton()->EnabledFlag(), del);
     }
-
-    XQView* host = nullptr;
 };
 
 TEST_F(QManager, TheKeywordBuildsTwoRootPanesWithEveryButtonDisabled) {

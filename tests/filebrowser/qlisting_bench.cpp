@@ -3,55 +3,27 @@
 // reversing the order by the name column.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
-#include "core/XApplication.h"
+#include "../support/BenchTempFolder.h"
+#include "ListingBenchSupport.h"
 #include "filebrowser/XQFileBrowser.h"
 #include "platform/Paths.h"
-#include "qt/XQView.h"
-#include "qt/XQtAppGlue.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
+// The machine root is the program's temporary folder (see main).
 struct Fixture {
     Fixture() {
-        if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        char pattern[] = "/tmp/qlisting_bench_XXXXXX";
-        if (const char* dir = mkdtemp(pattern)) root = dir;
-        setenv("TARNHOLT_ROOT", root.c_str(), 1);
-        const fs::path folder = platform::ToHostPath("C:\\Many");
-        fs::create_directories(folder);
-        fs::create_directories(platform::ToHostPath("C:\\Empty"));
-        for (int i = 0; i < 10000; ++i) {
-            char file[32];
-            std::snprintf(file, sizeof file, "take%05d.wav", i);
-            std::ofstream(folder / file) << "x";
-        }
-        static int argc = 1;
-        static char name[] = "qlisting_bench";
-        static char* argv[] = {name, nullptr};
-        XApplication::SetExitPauses(0, 0);
-        app = new XQtApplication(argc, argv, "qlisting_bench");
-        host = new XQView();
-        host->resize(820, 620);
-        host->show();
+        th::bench::MakeTakes("C:\\Many", 10000, 1);
+        std::filesystem::create_directories(platform::ToHostPath("C:\\Empty"));
+        host = th::bench::StartListingHost("qlisting_bench");
         pane = new XQFileBrowser("Bench");
         pane->SetPath("C:\\Empty", true);
         pane->SetFrame(XRect(0, 0, 800, 600));
         host->AddView(pane);
     }
-    ~Fixture() {
-        std::error_code ec;
-        if (!root.empty()) fs::remove_all(root, ec);
-    }
 
-    std::string root;
-    XQtApplication* app = nullptr;
     XQView* host = nullptr;
     XQFileBrowser* pane = nullptr;
 };
@@ -82,4 +54,6 @@ BENCHMARK(BM_PaneReversesItsRowsByName)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return th::bench::RunInTempFolder(argc, argv, "qlisting-bench");
+}

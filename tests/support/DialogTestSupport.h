@@ -1,5 +1,6 @@
-// Test support for code that runs skinned modal dialogs: a timer that waits for the active
-// modal XQDialog, lets the test look at it, and presses one of its views.
+// Test support for code that runs skinned modal dialogs: the framework's three dialog
+// templates, and a timer that waits for the active modal XQDialog, lets the test look at it,
+// and presses one of its views.
 #pragma once
 
 #include <QApplication>
@@ -11,9 +12,33 @@
 
 #include "core/XApplication.h"
 #include "qt/XControl.h"
+#include "qt/XControlRegistry.h"
 #include "qt/XQDialog.h"
+#include "qt/XResourceManager.h"
+#include "widgets/XTextEditView.h"
 
 namespace th::test {
+
+// Adds the templates of the message, OK/Cancel and text-entry dialogs ("Dialogs\\OKDialog.txt",
+// "Dialogs\\okcanceldialog.txt", "Dialogs\\GetTextDialog.txt"): a title, the text, a close box
+// and OK; then Cancel; then the entry field, whose "edittext" keyword is entered if missing.
+inline void AddDialogTemplates() {
+    if (!XControlRegistry::Find("edittext")) XControlRegistry::Register("edittext", &XMakeView<XTextEditView>);
+    const std::string head =
+        "view:basic\nframe:0,0,300,120\n\n"
+        "view:text\nname:Title\nframe:0,0,300,20\n\n"
+        "view:text\nname:DialogText\nframe:0,20,300,60\n\n"
+        "view:text\nname:closeBox\nframe:280,0,300,20\nmessage:10000006\n\n"
+        "view:text\nname:OKButton\nframe:10,90,90,110\n\n";
+    const std::string cancel = "view:text\nname:CancelButton\nframe:100,90,180,110\n\n";
+    const std::string field = "view:edittext\nname:TextField\nframe:10,60,290,80\n\n";
+    auto add = [](const char* name, const std::string& text) {
+        XResourceManager::Global().AddPackedTemplate(name, text.data(), int(text.size()));
+    };
+    add("Dialogs\\OKDialog.txt", head);
+    add("Dialogs\\okcanceldialog.txt", head + cancel);
+    add("Dialogs\\GetTextDialog.txt", head + cancel + field);
+}
 
 // Presses the named view ("OKButton", "CancelButton", "closeBox", ...) of the active modal
 // dialog once it shows, after running `before` on it; gives up (hiding the dialog) after

@@ -40,15 +40,6 @@ void AddTemplate(const char* name, const std::string& text) {
     XResourceManager::Global().AddPackedTemplate(name, text.data(), int(text.size()));
 }
 
-const std::string kHead =
-    "view:basic\nframe:0,0,300,120\n\n"
-    "view:text\nname:Title\nframe:0,0,300,20\n\n"
-    "view:text\nname:DialogText\nframe:0,20,300,60\n\n"
-    "view:text\nname:closeBox\nframe:280,0,300,20\nmessage:10000006\n\n"
-    "view:text\nname:OKButton\nframe:10,90,90,110\n\n";
-const std::string kCancel = "view:text\nname:CancelButton\nframe:100,90,180,110\n\n";
-const std::string kField = "view:edittext\nname:TextField\nframe:10,60,290,80\n\n";
-
 class CountingValidator : public XTextValidator {
 public:
     bool Validate(const char* text, XQDialog*) override {
@@ -73,10 +64,7 @@ protected:
         SetCapsLockOps(caps);
         InstallWidgetControls();
         InitGuiModule();
-        if (!XControlRegistry::Find("edittext")) XControlRegistry::Register("edittext", &XMakeView<XTextEditView>);
-        AddTemplate("Dialogs\\OKDialog.txt", kHead);
-        AddTemplate("Dialogs\\okcanceldialog.txt", kHead + kCancel);
-        AddTemplate("Dialogs\\GetTextDialog.txt", kHead + kCancel + kField);
+        th::test::AddDialogTemplates();
         AddTemplate("Plain.txt", "view:basic\nframe:0,0,200,100\n\nview:text\nname:OKButton\nframe:0,0,50,20\n");
     }
     void SetUp() override { XView::ResetTemplateDefaults(); }

@@ -1,0 +1,43 @@
+// Shared set-up of the file browser listing benchmarks: folders of numbered wave files on
+// the machine root, and the offscreen framework application with a shown host.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "core/XApplication.h"
+#include "platform/Paths.h"
+#include "qt/XQView.h"
+#include "qt/XQtAppGlue.h"
+
+namespace th::bench {
+
+// n one-byte files "take00000.wav" ... in the folder, made in the order i * stride mod n
+// (a stride prime to n scrambles the order).
+inline void MakeTakes(const char* windowsPath, int n, int stride) {
+    const std::filesystem::path folder = platform::ToHostPath(windowsPath);
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < n; ++i) {
+        char file[32];
+        std::snprintf(file, sizeof file, "take%05d.wav", int((long long)i * stride % n));
+        std::ofstream(folder / file) << "x";
+    }
+}
+
+// The program's framework application (offscreen unless a platform is set) and a shown
+// 820 x 620 host.
+inline XQView* StartListingHost(const char* name) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char* argv[] = {const_cast<char*>(name), nullptr};
+    XApplication::SetExitPauses(0, 0);
+    new XQtApplication(argc, argv, name);
+    auto* host = new XQView();
+    host->resize(820, 620);
+    host->show();
+    return host;
+}
+
+}  // namespace th::bench
