@@ -4,7 +4,7 @@
 #include <QString>
 
 #include <algorithm>
-#include <cstring>
+#include <cstdlib>
 
 #include "core/XApplication.h"
 #include "core/XInputState.h"
@@ -25,21 +25,24 @@ namespace {
 constexpr int kResizeCursor = 7;
 constexpr int kMinColumnWidth = 3;
 
-// The container being sorted by the framework quicksort (its callbacks take no context).
-XListScrollContainer* gSorting = nullptr;
-bool gSortNegated = false;
+// Sorts a container's rows by its sort column (1-based positions), reversed when negated.
+class RowSorter : public XSorter {
+public:
+    RowSorter(XListScrollContainer* rows, bool negated) : rows_(rows), negated_(negated) {}
 
-int16 CompareRows(int32 i, int32 j) {
-    XListRow* a = gSorting->RowAt(i - 1);
-    XListRow* b = gSorting->RowAt(j - 1);
-    int c = a && b ? a->Compare(b, gSorting->SortColumn()) : 0;
-    if (gSortNegated) c = -c;
-    return static_cast<int16>(c < 0 ? -1 : (c > 0 ? 1 : 0));
-}
+    int16 Compare(int32 i, int32 j) override {
+        XListRow* a = rows_->RowAt(i - 1);
+        XListRow* b = rows_->RowAt(j - 1);
+        int c = a && b ? a->Compare(b, rows_->SortColumn()) : 0;
+        if (negated_) c = -c;
+        return static_cast<int16>(c < 0 ? -1 : (c > 0 ? 1 : 0));
+    }
+    void Swap(int32 i, int32 j) override { rows_->SwapRows(i - 1, j - 1); }
 
-void SwapRowsAt(int32 i, int32 j) {
-    gSorting->SwapRows(i - 1, j - 1);
-}
+private:
+    XListScrollContainer* rows_;
+    bool negated_;
+};
 
 // Whole-word compare of a "style" value, case ignored.
 bool IsWord(const char* value, const char* word) {
@@ -97,12 +100,15 @@ bool XListColumnView::MouseDown(const XPoint& p, int button) {
 
 // ---- XListScrollContainer ----
 
-XListScrollContainer::XListScrollContainer(XListView* list, int32 selectionFlags)
-    : list_(list), selectionFlags_(selectionFlags) {
+XListScrollContainer::XListScrollContainer(XListView* list) : list_(list) {
     SetLabelTranslated("scrolling container");
 }
 
 XListScrollContainer::~XListScrollContainer() {
+    DeleteRows();
+}
+
+void XListScrollContainer::DeleteRows() {
     for (int32 i = 0; i < rows_.CountItems(); ++i) delete static_cast<XListRow*>(rows_.ItemAt(i));
     rows_.MakeEmpty();
 }
@@ -119,10 +125,7 @@ XListRow* XListScrollContainer::RowAt(int index) const {
 }
 
 int XListScrollContainer::IndexOfRow(XListRow* row) const {
-    if (!row) return -1;
-    for (int32 i = 0; i < rows_.CountItems(); ++i)
-        if (rows_.ItemAt(i) == row) return i;
-    return -1;
+    return row ? rows_.IndexOf(row) : -1;
 }
 
 XRect XListScrollContainer::RowBand(int r) const {
@@ -152,10 +155,8 @@ int XListScrollContainer::AddRow(XListRow* row, bool redraw) {
 }
 
 void XListScrollContainer::RemoveAllRows() {
-    for (int32 i = 0; i < rows_.CountItems(); ++i) delete static_cast<XListRow*>(rows_.ItemAt(i));
-    rows_.MakeEmpty();
+    DeleteRows();
     anchor_ = cursor_ = firstSelected_ = lastSelected_ = clickedColumn_ = -1;
-    moved_ = true;
     for (int32 i = 0; i < columns_.CountItems(); ++i) static_cast<XView*>(columns_.ItemAt(i))->Invalidate();
     if (list_) {
         list_->EmitRowSelected(nullptr, false);
@@ -210,7 +211,6 @@ void XListScrollContainer::SelectAll(bool select) {
 
 bool XListScrollContainer::MouseDown(const XPoint& p, int) {
     SetFocus(true);
-    pressed_ = true;
     clickedColumn_ = -1;
     const int pitch = RowPitch();
     anchor_ = cursor_ = pitch > 0 ? p.y / pitch : -1;
@@ -254,12 +254,10 @@ bool XListScrollContainer::MouseDown(const XPoint& p, int) {
 }
 
 bool XListScrollContainer::MouseMoved(const XPoint&, int) {
-    moved_ = true;
     return true;
 }
 
 bool XListScrollContainer::MouseUp(const XPoint&, int) {
-    pressed_ = false;
     anchor_ = -1;
     clickedColumn_ = -1;
     return true;
@@ -388,13 +386,7 @@ void XListScrollContainer::SortRows() {
     if (sorter_) {
         sorter_->SortAll(CountRows());
     } else {
-        XListScrollContainer* saved = gSorting;
-        const bool savedNeg = gSortNegated;
-        gSorting = this;
-        gSortNegated = descending_ != IsShiftDown();
-        QuickSort(CountRows(), &CompareRows, &SwapRowsAt);
-        gSorting = saved;
-        gSortNegated = savedNeg;
+        RowSorter(this, descending_ != IsShiftDown()).SortAll(CountRows());
     }
     Invalidate();
     for (int32 i = 0; i < columns_.CountItems(); ++i) static_cast<XView*>(columns_.ItemAt(i))->Invalidate();
@@ -471,10 +463,10 @@ void XListScrollContainer::StepScroll(bool towardsStart, bool horizontal) {
 
 // ---- XListHeaderView ----
 
-XListHeaderView::XListHeaderView(XListView* list, int32 selectionFlags) : list_(list) {
+XListHeaderView::XListHeaderView(XListView* list) : list_(list) {
     SetLabelTranslated("header_view");
     SetResizeMask(5);
-    container_ = new XListScrollContainer(list, selectionFlags);
+    container_ = new XListScrollContainer(list);
     AddChild(container_);
 }
 
@@ -737,7 +729,7 @@ void XListHeaderView::StepScroll(bool towardsStart, bool horizontal) {
 
 XListView::XListView() {
     if (XApplication* app = GetApplication()) SetTarget(nullptr, app);
-    header_ = new XListHeaderView(this, 5);
+    header_ = new XListHeaderView(this);
     container_ = header_->RowsContainer();
     AddChild(header_);
 }

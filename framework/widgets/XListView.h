@@ -49,7 +49,7 @@ private:
 // The rows area: the rows, their selection and the column views.
 class XListScrollContainer : public XView, public IScrollTarget {
 public:
-    XListScrollContainer(XListView* list, int32 selectionFlags);
+    explicit XListScrollContainer(XListView* list);
     ~XListScrollContainer() override;
 
     void Draw() override;
@@ -135,11 +135,11 @@ public:
     XListView* List() const { return list_; }
 
 private:
+    void DeleteRows();
+
     XObjectList columns_;
     XObjectList rows_;
     XListView* list_;
-    int32 selectionFlags_;
-    bool moved_ = false;
     int32 anchor_ = -1;
     int32 clickedColumn_ = -1;
     int32 cursor_ = -1;
@@ -148,7 +148,6 @@ private:
     int32 rowGap_ = 3;
     int32 rowHeight_ = 0;
     int32 totalWidth_ = 0;
-    bool pressed_ = false;
     bool descending_ = false;
     std::vector<int32> order_;
     XColor altColor_{0, 0, 0, 255};
@@ -162,7 +161,7 @@ private:
 // The title strip over the rows; it also scrolls the list horizontally.
 class XListHeaderView : public XView, public IScrollTarget {
 public:
-    XListHeaderView(XListView* list, int32 selectionFlags);
+    explicit XListHeaderView(XListView* list);
 
     void Draw() override;
     int CursorAt(const XPoint& p) override;
@@ -289,7 +288,6 @@ private:
     XListHeaderView* header_ = nullptr;
     bool drawFrame_ = false;
     bool noHeader_ = false;
-    bool attachBottomRight_ = false;
     XParam* param_ = nullptr;
     int32 editing_ = 0;
     int32 editedColumn_ = -1;
