@@ -34,6 +34,16 @@ const SelectionColors& Selection() {
     return colors;
 }
 
+// The texts of a column of two rows compared without regard to case.
+int CompareCellTexts(XListRow* row, XListRow* other, int column) {
+    if (!other) return 1;
+    XString mine;
+    XString theirs;
+    row->GetCellText(column, mine);
+    other->GetCellText(column, theirs);
+    return mine.Compare(theirs, false);
+}
+
 bool HasImageMarkup(const XString& text) {
     return text.Length() >= static_cast<uint32>(kImageMarkupLength) &&
            text.CompareNoCaseN(kImageMarkup, kImageMarkupLength) == 0;
@@ -151,12 +161,7 @@ XListStringRow::XListStringRow(int rowTag) {
 XListStringRow::~XListStringRow() = default;
 
 int XListStringRow::Compare(XListRow* other, int column) {
-    if (!other) return 1;
-    XString mine;
-    XString theirs;
-    GetCellText(column, mine);
-    other->GetCellText(column, theirs);
-    return mine.Compare(theirs, false);
+    return CompareCellTexts(this, other, column);
 }
 
 void XListStringRow::GetCellText(int column, XString& out) {
@@ -186,39 +191,24 @@ void XListStringRow::ClearCells() {
 
 // ---- XFileRow ----
 
-XFileRow::XFileRow(const XFolderEntry& entry, int rowTag) : entry_(new XFolderEntry) {
+XFileRow::XFileRow(const XFolderEntry& entry, int rowTag) : entry_(entry) {
     tag = rowTag;
-    entry_->fScratch = entry.fScratch;
-    entry_->fPath = entry.fPath;
-    entry_->fText3 = entry.fText3;
-    entry_->fText4 = entry.fText4;
-    entry_->fFolder = entry.fFolder;
-    entry_->fDriveType = entry.fDriveType;
 }
 
-XFileRow::~XFileRow() {
-    delete entry_;
-}
+XFileRow::~XFileRow() = default;
 
 int XFileRow::Compare(XListRow* other, int column) {
-    if (!other) return 1;
-    XString mine;
-    XString theirs;
-    GetCellText(column, mine);
-    other->GetCellText(column, theirs);
-    return mine.Compare(theirs, false);
+    return CompareCellTexts(this, other, column);
 }
 
 void XFileRow::GetCellText(int column, XString& out) {
-    out.Assign("-- N/A --");
-    if (!entry_) return;
     switch (column) {
-        case 0: out = IconMarkup(entry_); break;
-        case 1: entry_->fPath.LastPathComponent(out); break;
-        case 2: entry_->fPath.Extension(out); break;
-        case 3: out = entry_->fText3; break;
-        case 4: out = entry_->fText4; break;
-        default: break;
+        case 0: out = IconMarkup(&entry_); break;
+        case 1: entry_.fPath.LastPathComponent(out); break;
+        case 2: entry_.fPath.Extension(out); break;
+        case 3: out = entry_.fText3; break;
+        case 4: out = entry_.fText4; break;
+        default: out.Assign("-- N/A --"); break;
     }
 }
 
@@ -227,21 +217,21 @@ const char* XFileRow::ClassName() {
 }
 
 XString XFileRow::GetPath() const {
-    return entry_ ? entry_->fPath : XString();
+    return entry_.fPath;
 }
 
 XString XFileRow::GetFileName() const {
     XString name;
-    if (entry_) entry_->fPath.LastPathComponent(name);
+    entry_.fPath.LastPathComponent(name);
     return name;
 }
 
 bool XFileRow::IsDirectory() const {
-    return entry_ && entry_->fFolder != 0;
+    return entry_.fFolder != 0;
 }
 
 bool XFileRow::Exists() const {
-    return entry_ && entry_->Exists();
+    return entry_.Exists();
 }
 
 int XFileRow::FileKind(const XFolderEntry* entry) {

@@ -65,12 +65,13 @@ private:
 
 class XFileRow : public XListRow {
 public:
+    // Keeps a copy of the entry.
     XFileRow(const XFolderEntry& entry, int tag);
     ~XFileRow() override;
 
     int Compare(XListRow* other, int column) override;
-    // "-- N/A --" without an entry or for column 5 and on; 0 the icon markup, 1 the file
-    // name, 2 the extension, 3 and 4 the entry's further texts.
+    // 0 the icon markup, 1 the file name, 2 the extension, 3 and 4 the entry's further
+    // texts; "-- N/A --" for column 5 and on.
     void GetCellText(int column, XString& out) override;
     const char* ClassName() override;
 
@@ -87,8 +88,8 @@ public:
     // ".image=" followed by the picture name of the entry's kind.
     static XString IconMarkup(const XFolderEntry* entry);
 
-    const XFolderEntry* Entry() const { return entry_; }
+    const XFolderEntry* Entry() const { return &entry_; }
 
 private:
-    XFolderEntry* entry_ = nullptr;
+    XFolderEntry entry_;
 };
