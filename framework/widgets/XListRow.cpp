@@ -4,7 +4,6 @@
 #include <QPixmap>
 
 #include <algorithm>
-#include <cctype>
 
 #include "core/XColor.h"
 #include "qt/XColorTable.h"
@@ -77,13 +76,10 @@ void XListRow::Draw(const XRect& cell, XView* view, int column, bool selected, b
 
     if (IsSeparator()) {
         // An etched line across the middle: a dark line with a light one above it.
-        // Every channel moves by the same amount, cut so that no channel leaves 0..255.
         XColor dark = port->BackColor();
-        const int darken = std::min<int>(150, std::min({dark.red, dark.green, dark.blue}));
-        dark.AdjustBrightness(-darken);
+        dark.AdjustBrightness(-150);
         XColor light = dark;
-        const int brighten = std::min<int>(100, 255 - std::max({light.red, light.green, light.blue}));
-        light.AdjustBrightness(brighten);
+        light.AdjustBrightness(100);
         const int y = cell.top + height / 2;
         const XColor fore = port->ForeColor();
         port->SetForeColor(dark);

@@ -497,16 +497,14 @@ void XListHeaderView::DrawTitleCell(const XRect& cell, const QString& title, int
     XGraphicsPort* port = Port();
     if (!port) return;
     const XColor b = BackColor();
-    const int largest = std::max({b.red, b.green, b.blue});
-    const int smallest = std::min({b.red, b.green, b.blue});
     XColor light = b;
-    light.AdjustBrightness(std::min(60, 255 - largest));
+    light.AdjustBrightness(60);
     XColor dark = b;
-    dark.AdjustBrightness(-std::min(30, smallest));
+    dark.AdjustBrightness(-30);
     XColor fill = b;
     if (state == 1) std::swap(light, dark);
     if (state == 2) {
-        fill.AdjustBrightness(-std::min(20, smallest));
+        fill.AdjustBrightness(-20);
         dark = fill;
     }
     port->FillRectColor(&cell, fill);

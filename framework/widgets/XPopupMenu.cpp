@@ -4,8 +4,6 @@
 #include <QPixmap>
 #include <QPoint>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -246,19 +244,6 @@ void XPopupMenu::Popup() {
     menu->PopupAt(QPoint(at.x, at.y), &alternatives, &ContextMenuMessage());
 }
 
-namespace {
-
-// Each channel grows by step, or by what is left to 255 of the largest channel.
-void BrightenArrowStep(XColor& c) {
-    const int largest = std::max({c.red, c.green, c.blue});
-    const int step = largest + 30 > 255 ? 255 - largest : 30;
-    c.red = static_cast<uint8>(c.red + step);
-    c.green = static_cast<uint8>(c.green + step);
-    c.blue = static_cast<uint8>(c.blue + step);
-}
-
-}  // namespace
-
 void XPopupMenu::Draw() {
     if (noDraw_ || !IsShowing()) return;
     XDrawSession session(this, false);
@@ -311,7 +296,7 @@ void XPopupMenu::Draw() {
             port->SetForeColor(arrowColor);
             const int x = r - 17 + k;
             DrawLineXY(x, tp + 11 + k, x + 14 - 2 * k, tp + 11 + k);
-            BrightenArrowStep(arrowColor);
+            arrowColor.AdjustBrightness(30);
         }
         XRect w(l + 8, tp + 2, r - 21, m - 2);
         port->SetForeColor(XColor(0, 0, 0, 255));
