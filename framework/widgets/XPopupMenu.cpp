@@ -24,12 +24,8 @@ XPopupMenu::XPopupMenu() {
 XPopupMenu::~XPopupMenu() {
     delete template_;
     template_ = nullptr;
-    XQMenu* menu = ContextMenu();
-    if (menu) {
-        disconnect(menu, &QMenu::aboutToHide, this, &XPopupMenu::NotifyMenuClosed);
-        XView::SetContextMenu(nullptr);
-        delete menu;
-    }
+    // The menu is owned: disconnected and deleted.
+    XPopupMenu::SetContextMenu(nullptr);
 }
 
 void XPopupMenu::LoadSkinColors() {
