@@ -3,12 +3,10 @@
 #include <QByteArray>
 #include <QCoreApplication>
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "core/XFileUtils.h"
-#include "core/XInputState.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "filebrowser/XFileDialogs.h"
@@ -200,7 +198,8 @@ void XQFileBrowser::SetPath(const char* path, bool list) {
     if (next.Compare(scan_.Path(), false) == 0) return;
 
     scan_.ScanPath(next.CStr(), list, "*");
-    if (WasAttached()) Refresh();
+    // The folder was just read: an attached browser lists it without reading it again.
+    if (WasAttached()) ListFolder(true);
 
     pathParam_->Changed(kXParamChanged);
     XStringList parts;
@@ -398,10 +397,8 @@ void XQFileBrowser::Attached() {
     if (!first) return;
     BuildUI(Bounds(false));
     SetNameFieldTarget();
-    if (list_) {
-        Refresh();
-        list_->SortByColumn(1, false);
-    }
+    // Listing sorts the rows by name.
+    if (list_) Refresh();
 }
 
 void XQFileBrowser::ParamChanged(int32 code, XParam* source, int32 userData) {
