@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -32,8 +31,6 @@ constexpr const char* kFolderIcon = ".image=FileDialog\\folderSmall.png";
 constexpr const char* kFileIcon = ".image=FileDialog\\genericFileSmall3.png";
 constexpr const char* kDriveIcon = ".image=FileDialog\\hd.png";
 constexpr const char* kCdIcon = ".image=FileDialog\\cd.png";
-constexpr XResult kFailed = static_cast<XResult>(0x80000001);
-constexpr XResult kMissing = static_cast<XResult>(0x80000002);
 
 QString Tr(const char* text) {
     return QCoreApplication::translate("FileDialogs", text);
@@ -273,14 +270,7 @@ const char* XFileBrowser::FolderShortText(XParam*, double value, void* user1, vo
 
 void XFileBrowser::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
-    const char* entry = nullptr;
-    for (int32 i = 0; attrs.FindString("addfilter", &entry, i) == kXOk; ++i) {
-        const XString text(entry ? entry : "");
-        uint32 cursor = 0;
-        const XString name = text.Tokenize(cursor, '|');
-        const XString pattern(cursor <= text.Length() ? text.CStr() + cursor : "");
-        AddFilter(name.CStr(), pattern.CStr(), true);
-    }
+    AddFilters(attrs, "addfilter");
     bool flag = false;
     if (attrs.FindBool("setshowtextbox", &flag) == kXOk) showNameField_ = flag;
     if (attrs.FindBool("setshowfilters", &flag) == kXOk) showFilters_ = flag;
@@ -477,17 +467,17 @@ void XFileBrowser::ListFolder() {
     if (!list_) return;
     list_->RemoveAllRows();
     const XString folder = scan_.Path();
-    std::vector<XListRow*> rows;
+    bool added = false;
     for (int32 i = 0, n = scan_.CountEntries(); i < n; ++i) {
         XFolderEntry* entry = scan_.EntryAt(i);
         if (!entry || !XEntryIsListed(folder.CStr(), *entry, currentFilter_.CStr())) continue;
         auto* row = new XListStringRow(-1);
         row->AddCell(entry->fFolder ? kFolderIcon : kFileIcon);
         row->AddCell(entry->FileName());
-        rows.push_back(row);
+        list_->AddRow(row, false);
+        added = true;
     }
-    for (XListRow* row : rows) list_->AddRow(row, false);
-    if (!rows.empty()) list_->Refresh();
+    if (added) list_->Refresh();
     list_->SortByColumn(1, false);
 }
 
@@ -506,7 +496,7 @@ void XFileBrowser::RefreshAfterChange() {
 }
 
 XResult XFileBrowser::SetListTarget(XHandler* handler) {
-    if (!list_) return kMissing;
+    if (!list_) return kXErrMissing;
     return list_->SetTarget(handler, nullptr);
 }
 
@@ -523,6 +513,17 @@ void XFileBrowser::AddFilter(const char* name, const char* pattern, bool select)
     // The parameter tells the browser, which rebuilds its rows; an index it holds already
     // tells nobody.
     if (!filtersParam_->SetValue(last, true) && list_ && !IsAtRoot()) ListFolder();
+}
+
+void XFileBrowser::AddFilters(const XMessage& attrs, const char* key) {
+    const char* entry = nullptr;
+    for (int32 i = 0; attrs.FindString(key, &entry, i) == kXOk; ++i) {
+        const XString text(entry ? entry : "");
+        uint32 cursor = 0;
+        const XString name = text.Tokenize(cursor, '|');
+        const XString pattern(cursor <= text.Length() ? text.CStr() + cursor : "");
+        AddFilter(name.CStr(), pattern.CStr(), true);
+    }
 }
 
 void XFileBrowser::FilterChosen(int32 index) {
@@ -600,13 +601,13 @@ XResult XFileBrowser::OpenRow(const XMessage& message, bool managerMode) {
     const int32 column = message.GetInt32("column");
     if (row == -1) return kXOk;
     XString name;
-    if (!RowName(row, name)) return kMissing;
+    if (!RowName(row, name)) return kXErrMissing;
     if (IsAtRoot()) {
         Navigate(name.CStr());
         return kXOk;
     }
     XFolderEntry* entry = EntryNamed(name.CStr());
-    if (!entry) return kFailed;
+    if (!entry) return kXErrFailed;
     const bool rename = managerMode && column == 1;
     if (entry->fFolder && (!managerMode || column == 0)) {
         const XString path = entry->fPath;
@@ -664,9 +665,9 @@ bool XFileBrowser::NewFolder() {
 }
 
 XResult XFileBrowser::DeleteSelection() {
-    if (IsAtRoot() || !list_) return kMissing;
+    if (IsAtRoot() || !list_) return kXErrMissing;
     XObjectList rows;
-    if (list_->GetSelectedRows(&rows) != kXOk) return kFailed;
+    if (list_->GetSelectedRows(&rows) != kXOk) return kXErrFailed;
     const XString folder = CurrentFolder();
     std::vector<XString> paths;
     for (int32 i = 0; i < rows.CountItems(); ++i) {
@@ -718,10 +719,10 @@ XResult XFileBrowser::DeleteSelection() {
 }
 
 XResult XFileBrowser::CopyFrom(XFileBrowser* source, bool isMove) {
-    if (!source || !source->list_) return kMissing;
+    if (!source || !source->list_) return kXErrMissing;
     if (IsAtRoot() || source->IsAtRoot()) return kXOk;
     XObjectList rows;
-    if (source->list_->GetSelectedRows(&rows) != kXOk) return kFailed;
+    if (source->list_->GetSelectedRows(&rows) != kXOk) return kXErrFailed;
     if (rows.CountItems() == 0) return kXOk;
     const XString sourceFolder = source->CurrentFolder();
     XCopyOutcome outcome;
@@ -734,7 +735,7 @@ XResult XFileBrowser::CopyFrom(XFileBrowser* source, bool isMove) {
     }
     if (outcome.changed) RefreshAfterChange();
     // A copy or move that failed is reported, after the rows show what was done.
-    return outcome.failed ? kFailed : kXOk;
+    return outcome.failed ? kXErrFailed : kXOk;
 }
 
 XCopyOutcome XFileBrowser::CopyItem(const char* name, const XString& sourceFolder, bool isMove) {

@@ -123,6 +123,8 @@ public:
     XResult SetListTarget(XHandler* handler);
     // Appends name|pattern to the filters; with select it becomes the current filter.
     void AddFilter(const char* name, const char* pattern, bool select);
+    // Appends every "name|pattern" entry of the key in attrs, each selected in turn.
+    void AddFilters(const XMessage& attrs, const char* key);
     // Opens the row of "rowIndex" and "column": a drive or folder is entered; in the
     // manager mode column 1 starts renaming instead.
     XResult OpenRow(const XMessage& message, bool managerMode);

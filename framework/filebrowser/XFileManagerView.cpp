@@ -21,18 +21,6 @@ QString Tr(const char* text) {
     return QCoreApplication::translate("FileDialogs", text);
 }
 
-// Adds every filter entry ("name|pattern") of the key to the pane, selected.
-void AddFilterEntries(XFileBrowser* pane, const XMessage& attrs, const char* key) {
-    const char* entry = nullptr;
-    for (int32 i = 0; attrs.FindString(key, &entry, i) == kXOk; ++i) {
-        const XString text(entry ? entry : "");
-        uint32 cursor = 0;
-        const XString name = text.Tokenize(cursor, '|');
-        const XString pattern(cursor <= text.Length() ? text.CStr() + cursor : "");
-        pane->AddFilter(name.CStr(), pattern.CStr(), true);
-    }
-}
-
 bool BoolKey(const XMessage& attrs, const char* key) {
     bool flag = false;
     return attrs.FindBool(key, &flag) == kXOk && flag;
@@ -79,10 +67,10 @@ void XFileManagerView::Register() {
 
 void XFileManagerView::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
-    AddFilterEntries(source_, attrs, "addfilter");
-    AddFilterEntries(dest_, attrs, "addfilter");
-    AddFilterEntries(source_, attrs, "addsourcefilter");
-    AddFilterEntries(dest_, attrs, "adddestfilter");
+    source_->AddFilters(attrs, "addfilter");
+    dest_->AddFilters(attrs, "addfilter");
+    source_->AddFilters(attrs, "addsourcefilter");
+    dest_->AddFilters(attrs, "adddestfilter");
     source_->SetShowNameField(BoolKey(attrs, "setshowsourcetextbox"));
     source_->SetShowFilters(BoolKey(attrs, "setshowsourcefilters"));
     dest_->SetShowNameField(BoolKey(attrs, "setshowdesctextbox"));
@@ -199,7 +187,7 @@ XResult XFileManagerView::ExpandPane(bool source) {
     if (expanded_) return kXOk;
     XFileBrowser* pane = source ? source_ : dest_;
     XFileBrowser* other = source ? dest_ : source_;
-    if (!pane || !pane->Parent()) return static_cast<XResult>(0x80000002);
+    if (!pane || !pane->Parent()) return kXErrMissing;
     for (int32 i = 0; i < centre_.CountItems(); ++i) static_cast<XView*>(centre_.ItemAt(i))->SetVisible(false);
     other->SetVisible(false);
     ResizePane(pane, source, kXPaneExpansion);
@@ -211,9 +199,9 @@ XResult XFileManagerView::ExpandPane(bool source) {
 
 XResult XFileManagerView::RestorePanes() {
     if (!expanded_) return kXOk;
-    if (!source_ || !dest_) return static_cast<XResult>(0x80000002);
+    if (!source_ || !dest_) return kXErrMissing;
     XFileBrowser* pane = expandedPane_;
-    if (pane != source_ && pane != dest_) return static_cast<XResult>(0x80000001);
+    if (pane != source_ && pane != dest_) return kXErrFailed;
     XFileBrowser* other = pane == source_ ? dest_ : source_;
     ResizePane(pane, pane == source_, -kXPaneExpansion);
     for (int32 i = 0; i < centre_.CountItems(); ++i) static_cast<XView*>(centre_.ItemAt(i))->SetVisible(true);
