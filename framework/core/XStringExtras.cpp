@@ -38,18 +38,11 @@ XQString XString::Mid(uint32 pos, uint32 n) const {
 }
 
 void XString::Substring(XString& out, uint32 pos, uint32 n) const {
-    out.Assign("");
-    if (pos >= Length() || n == 0) return;
-    const uint32 count = n < Length() - pos ? n : Length() - pos;
-    out.SetBytes(CStr() + pos, count);
+    Mid(pos, n, out);
 }
 
 void XString::Erase(uint32 pos, uint32 n) {
-    if (pos >= Length()) return;
-    if (Length() - pos < n)
-        SetLength(pos);
-    else
-        Remove(pos, n);
+    Remove(pos, n);
 }
 
 XString& XString::InsertAt(uint32 pos, const XString& other) {

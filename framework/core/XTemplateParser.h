@@ -180,7 +180,6 @@ protected:
     void ReportLimit(const char* what);
 
 private:
-    struct Include;
     void PreprocessLevel(std::string& text, uint32 depth);
     bool ParseMacro(const std::string& line, std::string& name);
     void ExtractVariableLines(std::string& text);
