@@ -191,12 +191,7 @@ void XButton::Attached() {
         litPicture_ = rm.ImageByName(kGenericLitPictures[choice]);
         pressedPicture_ = nullptr;
     }
-    if (normalPicture_) {
-        XRect f = Frame();
-        f.right = f.left + normalPicture_->width();
-        f.bottom = f.top + normalPicture_->height();
-        SetFrame(f);
-    }
+    if (normalPicture_) ResizeTo(XPoint(normalPicture_->width(), normalPicture_->height()));
 }
 
 // ---- small operations -------------------------------------------------------------------------
@@ -468,10 +463,8 @@ void XCheckBox::Attached() {
 void XCheckBox::FitToPictureAndLabel() {
     if (!normalPicture_) return;
     const QByteArray label = Label().toUtf8();
-    XRect f = Frame();
-    f.right = f.left + normalPicture_->width() - 1 + 10 + (label.isEmpty() ? 0 : TextWidth(label.constData()));
-    f.bottom = f.top + normalPicture_->height() - 1;
-    SetFrame(f);
+    ResizeTo(XPoint(normalPicture_->width() - 1 + 10 + (label.isEmpty() ? 0 : TextWidth(label.constData())),
+                    normalPicture_->height() - 1));
 }
 
 void XCheckBox::Relabel() {
@@ -533,12 +526,7 @@ void XImageButton::Configure(const XMessage& attrs) {
     for (int32 i = 0; i < 3; ++i) {
         const std::string name = ImageName(attrs, i);
         if (!name.empty()) *pictures[i] = rm.ImageByName(name.c_str());
-        if (i == 0 && normalPicture_) {
-            XRect f = Frame();
-            f.right = f.left + normalPicture_->width() - 1;
-            f.bottom = f.top + normalPicture_->height() - 1;
-            SetFrame(f);
-        }
+        if (i == 0 && normalPicture_) ResizeTo(XPoint(normalPicture_->width() - 1, normalPicture_->height() - 1));
     }
     ForEachStyleWord(attrs, [this](const char* word) {
         if (!strcasecmp(word, "outline"))

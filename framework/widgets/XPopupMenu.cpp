@@ -46,12 +46,7 @@ void XPopupMenu::Configure(const XMessage& attrs) {
     const char* name = nullptr;
     if (attrs.FindString("imagename", &name, 0) == kXOk) {
         normal_ = XResourceManager::Global().ImageByName(name);
-        if (normal_) {
-            XRect f = Frame();
-            f.right = f.left + normal_->width();
-            f.bottom = f.top + normal_->height();
-            SetFrame(f);
-        }
+        if (normal_) ResizeTo(XPoint(normal_->width(), normal_->height()));
     }
     name = nullptr;
     if (attrs.FindString("imagename", &name, 1) == kXOk)

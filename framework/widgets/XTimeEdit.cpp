@@ -95,12 +95,7 @@ void XTimeEdit::Configure(const XMessage& attrs) {
     const char* text = nullptr;
     if (attrs.FindString("imagename", &text, 0) == kXOk && text && *text) {
         picture_ = XResourceManager::Global().ImageByName(text);
-        if (picture_) {
-            XRect f = Frame();
-            f.right = f.left + picture_->width();
-            f.bottom = f.top + picture_->height();
-            SetFrame(f);
-        }
+        if (picture_) ResizeTo(XPoint(picture_->width(), picture_->height()));
     }
     if (attrs.FindString("timeformat", &text) == kXOk && text && *text) {
         if (!strcasecmp(text, "SMPTE"))
