@@ -161,7 +161,8 @@ void XFaderBar::InvalidateMove(int from, int to) {
     const XRect a = BarRectFor(from);
     const XRect b = BarRectFor(to);
     // The slice between the two ends: the bars share one edge and differ at the other.
-    XRect s(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom));
+    XRect s;
+    s.Union(a, b);
     if (a.top != b.top) {
         s.top = std::min(a.top, b.top);
         s.bottom = std::max(a.top, b.top);
@@ -226,8 +227,8 @@ void XFaderBar::DrawBar() {
     Outside(area, bar, vertical, first, second);
     Paint(first, pictures ? background_ : nullptr, BackColor());
     Paint(second, pictures ? background_ : nullptr, BackColor());
-    XRect litArea(std::max(bar.left, area.left), std::max(bar.top, area.top), std::min(bar.right, area.right),
-                  std::min(bar.bottom, area.bottom));
+    XRect litArea;
+    bar.Intersect(litArea, area);
     Paint(litArea, pictures ? thumb_ : nullptr, lit);
     if (style_ == kFaderPosNeg && !pictures) {
         const int m = Middle();
@@ -324,11 +325,9 @@ void XMeterStick::ParamChanged(int32 code, XParam* source, int32 userData) {
         } else if (code == kXParamChanged || code == kXParamChangedApproved) {
             const int p = StepsFromParam(peakParam_);
             if (p != lastPeak_) {
-                XRect a = PeakRect(lastPeak_);
-                const XRect n = PeakRect(p);
-                a = XRect(std::min(a.left, n.left), std::min(a.top, n.top), std::max(a.right, n.right),
-                          std::max(a.bottom, n.bottom));
-                InvalidateRect(a);
+                XRect both;
+                both.Union(PeakRect(lastPeak_), PeakRect(p));
+                InvalidateRect(both);
             }
             if (source != Param()) return;
         }

@@ -63,11 +63,6 @@ int32 ToPixels(double v) {
     return static_cast<int32>(std::clamp(v, -kPixelLimit, kPixelLimit));
 }
 
-XRect Cut(const XRect& r, const XRect& to) {
-    return XRect(std::max(r.left, to.left), std::max(r.top, to.top), std::min(r.right, to.right),
-                 std::min(r.bottom, to.bottom));
-}
-
 }  // namespace
 
 XImageScrollBar::XImageScrollBar() = default;
@@ -166,7 +161,8 @@ XRect XImageScrollBar::StartArrowRect() {
     } else {
         r.bottom = b.top + std::abs(b.right - b.left);
     }
-    return Cut(r, b);
+    r.Intersect(r, b);
+    return r;
 }
 
 XRect XImageScrollBar::EndArrowRect() {
@@ -183,7 +179,8 @@ XRect XImageScrollBar::EndArrowRect() {
     } else {
         r.top = b.bottom - std::abs(b.right - b.left);
     }
-    return Cut(r, b);
+    r.Intersect(r, b);
+    return r;
 }
 
 XRect XImageScrollBar::TrackRect() {
@@ -199,7 +196,7 @@ XRect XImageScrollBar::TrackRect() {
         r.top = s.bottom;
         r.bottom = e.top;
     }
-    r = Cut(r, b);
+    r.Intersect(r, b);
     // Arrows that overlap in a short bar leave an empty track.
     if (r.right < r.left) r.right = r.left;
     if (r.bottom < r.top) r.bottom = r.top;

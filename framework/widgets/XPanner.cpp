@@ -271,9 +271,9 @@ void XPanner::DrawBackground() {
         DrawImageRect(background_, XRect(0, 0, background_->width(), background_->height()), b);
         return;
     }
-    const XColor c = BackColor();
-    const int d = std::min<int>(50, std::min({c.red, c.green, c.blue}));
-    port->SetForeColor(XColor(uint8(c.red - d), uint8(c.green - d), uint8(c.blue - d), c.alpha));
+    XColor dark = BackColor();
+    dark.AdjustBrightness(-50);
+    port->SetForeColor(dark);
     DrawLineXY(b.left, (b.bottom - b.top) / 2, b.right - 1, (b.bottom - b.top) / 2);
     DrawLineXY((b.right - b.left) / 2, b.top, (b.right - b.left) / 2, b.bottom);
 }

@@ -6,13 +6,15 @@
 #include "qt/XView.h"
 
 XColor XScrollDarker(const XColor& c) {
-    const int d = std::min<int>(50, std::min({c.red, c.green, c.blue}));
-    return XColor(uint8(c.red - d), uint8(c.green - d), uint8(c.blue - d), c.alpha);
+    XColor out = c;
+    out.AdjustBrightness(-50);
+    return out;
 }
 
 XColor XScrollBrighter(const XColor& c, int amount) {
-    const int b = std::min<int>(amount, 255 - std::max({c.red, c.green, c.blue}));
-    return XColor(uint8(c.red + b), uint8(c.green + b), uint8(c.blue + b), c.alpha);
+    XColor out = c;
+    out.AdjustBrightness(amount);
+    return out;
 }
 
 void XDrawScrollArrow(XView& view, const XRect& r, bool pressed, int direction) {

@@ -24,12 +24,9 @@ namespace {
 
 // A colour with amount added to (or taken from) each channel, the amount limited so that no
 // channel leaves 0..255.
-XColor Brightened(const XColor& c, int amount) {
-    const int hi = std::max({c.red, c.green, c.blue});
-    const int lo = std::min({c.red, c.green, c.blue});
-    if (amount > 0 && hi + amount > 255) amount = 255 - hi;
-    if (amount < 0 && lo + amount < 0) amount = -lo;
-    return XColor(uint8(c.red + amount), uint8(c.green + amount), uint8(c.blue + amount), c.alpha);
+XColor Brightened(XColor c, int amount) {
+    c.AdjustBrightness(amount);
+    return c;
 }
 
 XColor Blend(const XColor& a, const XColor& b, float t) {
@@ -202,13 +199,9 @@ void XSlider::SetValue(int v) {
 }
 
 void XSlider::InvalidateMove(int from, int to) {
-    XRect a = ThumbRect(from);
-    const XRect b = ThumbRect(to);
-    a.left = std::min(a.left, b.left);
-    a.top = std::min(a.top, b.top);
-    a.right = std::max(a.right, b.right);
-    a.bottom = std::max(a.bottom, b.bottom);
-    InvalidateRect(a);
+    XRect both;
+    both.Union(ThumbRect(from), ThumbRect(to));
+    InvalidateRect(both);
 }
 
 // ---- input -------------------------------------------------------------------------------------
