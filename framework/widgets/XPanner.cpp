@@ -14,7 +14,6 @@
 #include "core/XInputState.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
-#include "qt/IViewContainer.h"
 #include "qt/XCursors.h"
 #include "qt/XDrawSession.h"
 #include "qt/XGraphicsPort.h"
@@ -170,12 +169,7 @@ bool XPanner::MouseDown(const XPoint& p, int button) {
         ShowContextMenu();
         return true;
     }
-    if (IsShiftDown()) {
-        if (IViewContainer* w = Window()) {
-            w->SetSwipeSource(this);
-            swipeEngaged_ = true;
-        }
-    }
+    XTakeShiftSwipe(this, swipeEngaged_);
     XCursors::HidePointer();
     hitBall_ = -1;
     for (int32 i = balls_.CountItems() - 1; i >= 0; --i) {
@@ -231,9 +225,7 @@ bool XPanner::MouseMoved(const XPoint& p, int buttons) {
 bool XPanner::MouseUp(const XPoint& p, int button) {
     XCursors::ShowPointer();
     hitBall_ = -1;
-    if (IViewContainer* w = Window())
-        if (w->SwipeSource() == this) w->SetSwipeSource(nullptr);
-    swipeEngaged_ = false;
+    XReleaseShiftSwipe(this, swipeEngaged_);
     return XView::MouseUp(p, button);
 }
 

@@ -201,12 +201,7 @@ bool XPot::MouseDown(const XPoint& p, int button) {
     }
     XControl::MouseDown(p, button);
     if (button == 2 || !IsEnabled() || IsControlDown()) return true;
-    if (IsShiftDown()) {
-        if (IViewContainer* w = Window()) {
-            w->SetSwipeSource(this);
-            swipeEngaged_ = true;
-        }
-    }
+    XTakeShiftSwipe(this, swipeEngaged_);
     XCursors::HidePointer();
     dragging_ = true;
     gLastMouse = p;
@@ -249,9 +244,7 @@ bool XPot::MouseUp(const XPoint& p, int button) {
         dragging_ = false;
         XCursors::ShowPointer();
     }
-    if (IViewContainer* w = Window())
-        if (w->SwipeSource() == this) w->SetSwipeSource(nullptr);
-    swipeEngaged_ = false;
+    XReleaseShiftSwipe(this, swipeEngaged_);
     return XView::MouseUp(p, button);
 }
 

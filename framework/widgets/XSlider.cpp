@@ -13,7 +13,6 @@
 #include "core/XInputState.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
-#include "qt/IViewContainer.h"
 #include "qt/XColorTable.h"
 #include "qt/XCursors.h"
 #include "qt/XDrawSession.h"
@@ -209,12 +208,7 @@ void XSlider::InvalidateMove(int from, int to) {
 bool XSlider::MouseDown(const XPoint& p, int button) {
     XControl::MouseDown(p, button);
     if (!IsEnabled() || button == 2 || IsControlDown()) return true;
-    if (IsShiftDown()) {
-        if (IViewContainer* w = Window()) {
-            w->SetSwipeSource(this);
-            swipeEngaged_ = true;
-        }
-    }
+    XTakeShiftSwipe(this, swipeEngaged_);
     XCursors::HidePointer();
     dragging_ = true;
     lastMouse_ = p;
@@ -228,13 +222,9 @@ bool XSlider::MouseDown(const XPoint& p, int button) {
     return true;
 }
 
-bool XSlider::HandleSwipe() {
-    return XFollowShiftSwipe(this, swipeEngaged_);
-}
-
 bool XSlider::MouseMoved(const XPoint& p, int buttons) {
     if (!IsEnabled()) return XView::MouseMoved(p, buttons);
-    if (HandleSwipe()) return true;
+    if (XFollowShiftSwipe(this, swipeEngaged_)) return true;
     if (dragging_ && buttons == 1) {
         if (XParam* param = Param())
             param->SetNormalizedApproved(FractionAt(p));
@@ -252,9 +242,7 @@ bool XSlider::MouseUp(const XPoint& p, int button) {
         XCursors::ShowPointer();
     }
     dragging_ = false;
-    if (IViewContainer* w = Window())
-        if (w->SwipeSource() == this) w->SetSwipeSource(nullptr);
-    swipeEngaged_ = false;
+    XReleaseShiftSwipe(this, swipeEngaged_);
     if (pressed_ && was) InvalidateRect(ThumbRect(ShownValue()));
     return XView::MouseUp(p, button);
 }

@@ -73,8 +73,6 @@ protected:
     void DrawCap(const XRect& r);
     // The text rectangle placed at the thumb rectangle t.
     XRect PlacedTextRect(const XRect& t) const;
-    // The Shift and swipe-source handling of a move; true when it ends the move.
-    bool HandleSwipe();
 
     bool dragging_ = false;
     bool drawText_ = false;

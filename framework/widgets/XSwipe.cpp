@@ -5,6 +5,14 @@
 #include "qt/IViewContainer.h"
 #include "qt/XView.h"
 
+void XTakeShiftSwipe(XView* view, bool& engaged) {
+    if (!IsShiftDown()) return;
+    if (IViewContainer* w = view ? view->Window() : nullptr) {
+        w->SetSwipeSource(view);
+        engaged = true;
+    }
+}
+
 bool XFollowShiftSwipe(XView* view, bool& engaged) {
     IViewContainer* w = view ? view->Window() : nullptr;
     if (IsShiftDown() && w) {
@@ -19,4 +27,10 @@ bool XFollowShiftSwipe(XView* view, bool& engaged) {
         engaged = false;
     }
     return false;
+}
+
+void XReleaseShiftSwipe(XView* view, bool& engaged) {
+    if (IViewContainer* w = view ? view->Window() : nullptr)
+        if (w->SwipeSource() == view) w->SetSwipeSource(nullptr);
+    engaged = false;
 }

@@ -5,6 +5,10 @@
 
 class XView;
 
+// At a press: with Shift held the view takes the window's swipe and engaged is set.
+void XTakeShiftSwipe(XView* view, bool& engaged);
 // True while Shift holds the swipe for the view (the drag must not change the control);
 // engaged remembers that the view took it.
 bool XFollowShiftSwipe(XView* view, bool& engaged);
+// At the release: the view gives the window's swipe back if it holds it; engaged is cleared.
+void XReleaseShiftSwipe(XView* view, bool& engaged);
