@@ -130,8 +130,7 @@ IScrollTarget* XImageScrollBar::FirstTarget() const {
 }
 
 void XImageScrollBar::NotifyTargets() {
-    for (XLinkedList::Node* n = targets_.Head(); n; n = n->next)
-        static_cast<IScrollTarget*>(n->item)->ScrollToPosition(0.0, horizontal_);
+    ForEachTarget([&](IScrollTarget* t) { t->ScrollToPosition(0.0, horizontal_); });
 }
 
 void XImageScrollBar::FirstRange(double& start, double& end, double& total) {
@@ -287,8 +286,7 @@ void XImageScrollBar::HandlePulse(int32 code) {
     if (code == kImageScrollRepeatPulse) {
         if (!endPressed_ && !startPressed_) return;
         const bool towardsStart = !endPressed_;
-        for (XLinkedList::Node* n = targets_.Head(); n; n = n->next)
-            static_cast<IScrollTarget*>(n->item)->StepScroll(towardsStart, horizontal_);
+        ForEachTarget([&](IScrollTarget* t) { t->StepScroll(towardsStart, horizontal_); });
         Invalidate();
         return;
     }
@@ -299,8 +297,7 @@ void XImageScrollBar::HandlePulse(int32 code) {
 
 bool XImageScrollBar::MouseDown(const XPoint& p, int button) {
     if (!IsEnabled()) return XControl::MouseDown(p, button);
-    for (XLinkedList::Node* n = targets_.Head(); n; n = n->next)
-        static_cast<IScrollTarget*>(n->item)->BeginScrollTracking(horizontal_);
+    ForEachTarget([&](IScrollTarget* t) { t->BeginScrollTracking(horizontal_); });
     const int32 part = HitTest(p);
     press_ = p;
     dragging_ = false;
@@ -318,13 +315,11 @@ bool XImageScrollBar::MouseDown(const XPoint& p, int button) {
         const XRect endArrow = EndArrowRect();
         const XRect startArrow = StartArrowRect();
         if (buttons_ && endArrow.Contains(p.x, p.y)) {
-            for (XLinkedList::Node* n = targets_.Head(); n; n = n->next)
-                static_cast<IScrollTarget*>(n->item)->StepScroll(false, horizontal_);
+            ForEachTarget([&](IScrollTarget* t) { t->StepScroll(false, horizontal_); });
             StartPulse(kImageScrollRepeatPulse, 50, false);
             endPressed_ = true;
         } else if (buttons_ && startArrow.Contains(p.x, p.y)) {
-            for (XLinkedList::Node* n = targets_.Head(); n; n = n->next)
-                static_cast<IScrollTarget*>(n->item)->StepScroll(true, horizontal_);
+            ForEachTarget([&](IScrollTarget* t) { t->StepScroll(true, horizontal_); });
             StartPulse(kImageScrollRepeatPulse, 100, false);
             startPressed_ = true;
         } else {
@@ -332,8 +327,7 @@ bool XImageScrollBar::MouseDown(const XPoint& p, int button) {
             const int32 nubLength = horizontal_ ? nub.right - nub.left : nub.bottom - nub.top;
             const int32 c = std::max(Along(p) - StartArrowLength() - nubLength / 2, 0);
             const double position = c * UnitsPerPixel();
-            for (XLinkedList::Node* n = targets_.Head(); n; n = n->next)
-                static_cast<IScrollTarget*>(n->item)->ScrollToPosition(position, horizontal_);
+            ForEachTarget([&](IScrollTarget* t) { t->ScrollToPosition(position, horizontal_); });
         }
         Invalidate();
     }
@@ -380,22 +374,19 @@ bool XImageScrollBar::MouseMoved(const XPoint& point, int buttons) {
             newEnd += dz;
         }
         if (first && newStart <= newEnd) {
-            for (XLinkedList::Node* n = targets_.Head(); n; n = n->next)
-                static_cast<IScrollTarget*>(n->item)->SetVisibleRange(newStart, newEnd, horizontal_);
+            ForEachTarget([&](IScrollTarget* t) { t->SetVisibleRange(newStart, newEnd, horizontal_); });
             Invalidate();
         }
     } else if (dragPart_ == kScrollPartNubStart) {
         const double newStart = upp * Along(p);
         if (first && newStart <= end) {
-            for (XLinkedList::Node* n = targets_.Head(); n; n = n->next)
-                static_cast<IScrollTarget*>(n->item)->SetVisibleRange(newStart, end, horizontal_);
+            ForEachTarget([&](IScrollTarget* t) { t->SetVisibleRange(newStart, end, horizontal_); });
             Invalidate();
         }
     } else if (dragPart_ == kScrollPartNubEnd) {
         const double newEnd = upp * Along(p);
         if (first && newEnd >= start) {
-            for (XLinkedList::Node* n = targets_.Head(); n; n = n->next)
-                static_cast<IScrollTarget*>(n->item)->SetVisibleRange(start, newEnd, horizontal_);
+            ForEachTarget([&](IScrollTarget* t) { t->SetVisibleRange(start, newEnd, horizontal_); });
             Invalidate();
         }
     }
@@ -412,8 +403,7 @@ bool XImageScrollBar::MouseUp(const XPoint&, int) {
         InvalidateRect(StartArrowRect());
     endPressed_ = startPressed_ = false;
     StopPulse(kImageScrollRepeatPulse);
-    for (XLinkedList::Node* n = targets_.Head(); n; n = n->next)
-        static_cast<IScrollTarget*>(n->item)->EndScrollTracking(horizontal_);
+    ForEachTarget([&](IScrollTarget* t) { t->EndScrollTracking(horizontal_); });
     Invalidate();
     return true;
 }
@@ -421,12 +411,9 @@ bool XImageScrollBar::MouseUp(const XPoint&, int) {
 bool XImageScrollBar::MouseWheel(const XPoint& p, int delta) {
     if (!IsEnabled()) return XControl::MouseWheel(p, delta);
     const bool towardsStart = horizontal_ ? delta < 0 : delta > 0;
-    for (XLinkedList::Node* n = targets_.Head(); n; n = n->next)
-        static_cast<IScrollTarget*>(n->item)->BeginScrollTracking(horizontal_);
-    for (XLinkedList::Node* n = targets_.Head(); n; n = n->next)
-        static_cast<IScrollTarget*>(n->item)->StepScroll(towardsStart, horizontal_);
-    for (XLinkedList::Node* n = targets_.Head(); n; n = n->next)
-        static_cast<IScrollTarget*>(n->item)->EndScrollTracking(horizontal_);
+    ForEachTarget([&](IScrollTarget* t) { t->BeginScrollTracking(horizontal_); });
+    ForEachTarget([&](IScrollTarget* t) { t->StepScroll(towardsStart, horizontal_); });
+    ForEachTarget([&](IScrollTarget* t) { t->EndScrollTracking(horizontal_); });
     Invalidate();
     return true;
 }
@@ -501,16 +488,12 @@ void XImageScrollBar::DrawWithPictures(const XRect& nubRect) {
     // The guard copies the composed bar onto the view's port and gives the port back.
 }
 
-void XImageScrollBar::DrawPlainArrow(const XRect& r, bool pressed, int direction) {
-    XDrawScrollArrow(*this, r, pressed, direction);
-}
-
 void XImageScrollBar::DrawPlain(const XRect& nub) {
     XGraphicsPort* port = Port();
     if (buttons_) {
         // Port arrow directions: 0 up, 1 down, 2 right, 3 left.
-        DrawPlainArrow(StartArrowRect(), startPressed_, horizontal_ ? 3 : 0);
-        DrawPlainArrow(EndArrowRect(), endPressed_, horizontal_ ? 2 : 1);
+        XDrawScrollArrow(*this, StartArrowRect(), startPressed_, horizontal_ ? 3 : 0);
+        XDrawScrollArrow(*this, EndArrowRect(), endPressed_, horizontal_ ? 2 : 1);
     }
     ApplyColorsToPort();
     XPixmapPort* off = AcquireOffscreenPort();

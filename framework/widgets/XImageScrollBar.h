@@ -91,6 +91,11 @@ private:
     // The first target's start, end and total (0, 0 and 1 without a target).
     void FirstRange(double& start, double& end, double& total);
     IScrollTarget* FirstTarget() const;
+    // Calls fn with every target, in order.
+    template <typename Fn>
+    void ForEachTarget(Fn fn) {
+        for (XLinkedList::Node* n = targets_.Head(); n; n = n->next) fn(static_cast<IScrollTarget*>(n->item));
+    }
     // The coordinate of p along the track, and across it.
     int32 Along(const XPoint& p) const { return horizontal_ ? p.x : p.y; }
     int32 Across(const XPoint& p) const { return horizontal_ ? p.y : p.x; }
@@ -98,7 +103,6 @@ private:
     int32 StartArrowLength();
     void DrawWithPictures(const XRect& nub);
     void DrawPlain(const XRect& nub);
-    void DrawPlainArrow(const XRect& r, bool pressed, int direction);
 
     bool horizontal_ = false;
     bool buttons_ = false;

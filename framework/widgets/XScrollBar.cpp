@@ -122,16 +122,7 @@ void XScrollBar::RemoveTarget(XView* v) {
 void XScrollBar::SetValue(int v) {
     if (v > max_) v = max_;
     if (v < 0) v = 0;
-    if (v == Value()) return;
-    XControl::SetValue(v);
-    changed_ = true;
-    Invoke(nullptr);
-    for (XLinkedList::Node* n = targets_.Head(); n; n = n->next) {
-        auto* t = static_cast<XView*>(n->item);
-        if (!t) continue;
-        const XPoint o = t->ScrollOffset();
-        t->ScrollTo(horizontal_ ? XPoint(-Value(), o.y) : XPoint(o.x, -Value()));
-    }
+    Apply(v, nullptr);
 }
 
 void XScrollBar::StepTo(int64 v) {
@@ -139,6 +130,10 @@ void XScrollBar::StepTo(int64 v) {
 }
 
 void XScrollBar::SetValueFromTarget(int v, XView* source) {
+    Apply(v, source);
+}
+
+void XScrollBar::Apply(int v, XView* source) {
     if (v == Value()) return;
     XControl::SetValue(v);
     changed_ = true;

@@ -98,6 +98,8 @@ private:
     void DrawArrow(bool end);
     // SetValue with a step's result held to the range of a value.
     void StepTo(int64 v);
+    // Takes a new value: sends the value message and scrolls every target but source.
+    void Apply(int v, XView* source);
     void Unlink(XView* v);
     // The thumb's length for a track of n pixels.
     int32 ThumbLength(int32 n) const;
