@@ -187,7 +187,7 @@ void XMatrix::Draw() {
         DrawTextInRect(QString::fromUtf8(s), r, 1);
     };
     for (int c = 0; c < cols_; ++c) {
-        if (hh > 0) text(source_->ColumnHeaderText(this, c), XRect(hw + c * cw + 1, 1, hw + (c + 1) * cw - 1, hh - 1));
+        if (hh > 0) text(source_->ColumnHeaderText(this, c), CellRect(c, -1));
         for (int r = 0; r < rows_; ++r) {
             if (hw > 0) text(source_->RowHeaderText(this, r), CellRect(-1, r));
             text(source_->CellText(this, c, r), CellRect(c, r));

@@ -388,10 +388,6 @@ void XPanelContainer::ScrollToPosition(double position, bool horizontal) {
         content_->ScrollTo(content_->ScrollOffset().x, -to);
 }
 
-void XPanelContainer::SetVisibleRange(double start, double, bool horizontal) {
-    ScrollToPosition(start, horizontal);
-}
-
 void XPanelContainer::StepScroll(bool towardsStart, bool horizontal) {
     if (!content_) return;
     const int extent = Extent(horizontal);

@@ -94,7 +94,6 @@ public:
     double ScrollEnd(bool horizontal) override;
     double ScrollTotal(bool horizontal) override;
     void ScrollToPosition(double position, bool horizontal) override;
-    void SetVisibleRange(double start, double end, bool horizontal) override;
     void StepScroll(bool towardsStart, bool horizontal) override;
 
 private:
