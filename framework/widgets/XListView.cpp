@@ -88,12 +88,7 @@ bool XListColumnView::MouseDown(const XPoint& p, int button) {
     if (button == 1 && IsDoubleClickPending() && owner_ && owner_->List()) {
         XPoint c = p;
         LocalToParentPoint(c);
-        if (owner_->List()->RowIndexAt(c) >= 0) {
-            int position = 0;
-            for (int i = 0; i < owner_->CountColumns(); ++i)
-                if (owner_->ColumnViewAt(i) == this) position = i;
-            if (owner_->List()->DoubleClickAt(c, owner_->ColumnIndexAt(position))) return true;
-        }
+        if (owner_->List()->RowIndexAt(c) >= 0 && owner_->List()->DoubleClickAt(c, columnIndex_)) return true;
     }
     return XView::MouseDown(p, button);
 }
