@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
         std::signal(SIGTERM, OnStopSignal);
         QTimer stopWatch;
         QObject::connect(&stopWatch, &QTimer::timeout, [&app] {
-            if (gStopAsked.exchange(false)) app.PostCode(10000005);
+            if (gStopAsked.exchange(false)) app.PostCode(kXMsgQuit);
         });
         stopWatch.start(100);
 

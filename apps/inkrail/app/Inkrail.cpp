@@ -7,8 +7,8 @@
 #include <QPixmap>
 #include <QScreen>
 
-#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -32,7 +32,6 @@ Inkrail* gInkrail = nullptr;
 bool gMidiStopped = false;
 IR_MIDIEngine* gEngine = nullptr;
 
-constexpr int32 kMsgQuit = 10000005;
 constexpr int32 kMsgQuitAll = 10000035;
 constexpr int32 kMsgPort = 0x706F7274;  // 'port'
 
@@ -44,12 +43,12 @@ const XParamDesc* GuiRows() {
         auto row = [](XParamDesc& r, int32 id, const char* name, double def) {
             r.id = id;
             std::snprintf(r.name, sizeof(r.name), "%s", name);
-            r.unit = 2;
+            r.unit = kXUnitOnOff;
             r.min = 0;
             r.max = 1;
             r.defaultValue = def;
             r.steps = 1;
-            r.flags = 0x20;
+            r.flags = kXParamPreference;
         };
         row(rows[0], 0, "LockWindow", 0);
         row(rows[1], 1, "IsTransparent", 1);
@@ -298,7 +297,7 @@ void Inkrail::MessageReceived(XMessage* message) {
         case kXMsgLCDText:
         case kXMsgLCDClear:
         case kXMsgLCDCols: ForwardToGrid(message); return;
-        case kMsgQuit:
+        case kXMsgQuit:
         case kMsgQuitAll:
             HideAllWindows();
             if (QuitRequested()) Quit();

@@ -178,7 +178,7 @@ XFillView* InkrailWindow::StripFill(int32 index) const {
 }
 
 void InkrailWindow::ParamChanged(int32 code, XParam* param, int32 userCode) {
-    if ((code == 1000000 || code == 1000001) && param) {
+    if ((code == kXParamChanged || code == kXParamChangedApproved) && param) {
         if (userCode == kLockCode) Switches().movable = param->Value() < 1;
         if (userCode == kTransparentCode) setWindowOpacity(param->Value() > 0 ? kTransparentOpacity : 1.0);
     }
