@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "FakeInput.h"
 #include "ParamTestSupport.h"
 #include "QtViewTestSupport.h"
 #include "core/XApplication.h"
@@ -34,16 +35,6 @@ public:
     int setCalls = 0;
 };
 
-struct FakeInput : XInputSource {
-    XPoint MousePosition() override { return XPoint(0, 0); }
-    bool IsMouseButtonDown(int32) override { return false; }
-    bool IsKeyDown(XModifierKey key) override {
-        return (key == XModifierKey::Control && control) || (key == XModifierKey::Alt && alt) ||
-               (key == XModifierKey::Shift && shift);
-    }
-    bool control = false, alt = false, shift = false;
-};
-
 class Controls : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -52,7 +43,7 @@ protected:
         SetInputSource(&input);
     }
     void TearDown() override { SetInputSource(nullptr); }
-    FakeInput input;
+    th::test::FakeInput input;
 };
 
 TEST_F(Controls, BoundControlsTakeTheirValueInSteps) {

@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "FakeClock.h"
 #include "QtTestApp.h"
 #include "core/XApplication.h"
 #include "core/XLog.h"
-#include "core/XLooper.h"
 #include "core/XMessage.h"
 #include "qt/XDrawSession.h"
 #include "qt/XGraphicsPort.h"
@@ -90,10 +90,7 @@ protected:
         root->AddChild(child);
         host->AddView(root);
     }
-    void TearDown() override {
-        delete host;
-        XLooper::SetTickSource(nullptr);
-    }
+    void TearDown() override { delete host; }
 
     // Shows the host and paints everything once.
     void ShowAndPaint() {
@@ -250,24 +247,19 @@ TEST_F(HostWidget, ARegionOfManyRectanglesIsRepaintedWhole) {
     EXPECT_EQ(img.pixel(2, 62), Rgb(kBlue));
 }
 
-uint32 gFakeTick = 1000;
-uint32 FakeTick() {
-    return gFakeTick;
-}
-
 TEST_F(HostWidget, TheIdleTickFlushesAtMostEvery40Ms) {
     ShowAndPaint();
-    XLooper::SetTickSource(&FakeTick);
+    th::test::FakeClock clock;
     XQView::ResetIdleTick();
     root->InvalidateRect(XRect(0, 0, 10, 10));
     XQView::IdleUpdateAll();
     EXPECT_EQ(host->PendingRegion(), nullptr);
 
     root->InvalidateRect(XRect(0, 0, 10, 10));
-    gFakeTick += 40;
+    clock.Advance(40);
     XQView::IdleUpdateAll();
     EXPECT_NE(host->PendingRegion(), nullptr);
-    gFakeTick += 1;
+    clock.Advance(1);
     XQView::IdleUpdateAll();
     EXPECT_EQ(host->PendingRegion(), nullptr);
 }

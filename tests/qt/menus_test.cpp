@@ -24,7 +24,7 @@ XQtApplication& App() {
 }
 
 void Dispatch() {
-    for (int i = 0; i < 3; ++i) App().DispatchOnce(false);
+    th::test::DispatchRounds(App(), 3);
 }
 
 XParamDesc IntDesc(const char* name, double min, double max) {

@@ -11,11 +11,11 @@
 #include <atomic>
 #include <thread>
 
+#include "FakeClock.h"
 #include "GuiAppTestSupport.h"
 #include "ParamTestSupport.h"
 #include "core/XParam.h"
 #include "core/XItemList.h"
-#include "core/XLooper.h"
 #include "core/XMessage.h"
 #include "qt/XQPopupWindow.h"
 #include "qt/XRegion.h"
@@ -38,11 +38,6 @@ XMessage StyleMessage(std::initializer_list<const char*> styles) {
     XMessage m;
     for (const char* s : styles) m.AddString("style", s);
     return m;
-}
-
-uint32 gFakeTicks = 0;
-uint32 FakeTicks() {
-    return gFakeTicks;
 }
 
 // A window view whose idle updates are counted.
@@ -314,30 +309,29 @@ TEST(WindowView, TabOrderWrapsAround) {
 
 TEST(WindowView, IdlePassesAreFortyMillisecondsApartAcrossTheTickWrap) {
     XGuiApp& app = GuiApp();
-    XLooper::SetTickSource(&FakeTicks);
+    th::test::FakeClock clock(0);
     CountingWindow w;
     w.AttachToApp();
     w.SetVisible(true);
     XWindowBase::ResetIdleTick();
 
-    gFakeTicks = 0xFFFFFFF0u;  // 16 ms before the wrap
+    clock.Set(0xFFFFFFF0u);  // 16 ms before the wrap
     XWindowBase::IdleAll();
     EXPECT_EQ(w.idles, 1);
-    gFakeTicks += 40;  // exactly 40 ms later: not yet
+    clock.Advance(40);  // exactly 40 ms later: not yet
     XWindowBase::IdleAll();
     EXPECT_EQ(w.idles, 1);
-    gFakeTicks += 1;  // 41 ms, past the wrap
+    clock.Advance(1);  // 41 ms, past the wrap
     XWindowBase::IdleAll();
     EXPECT_EQ(w.idles, 2);
-    gFakeTicks += 41;
+    clock.Advance(41);
     XWindowBase::IdleAll();
     EXPECT_EQ(w.idles, 3);
 
     w.SetVisible(false);
-    gFakeTicks += 100;
+    clock.Advance(100);
     XWindowBase::IdleAll();
     EXPECT_EQ(w.idles, 3) << "hidden windows are skipped";
-    XLooper::SetTickSource(nullptr);
     app.RemoveWindow(&w);
 }
 

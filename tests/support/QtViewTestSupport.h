@@ -1,7 +1,9 @@
-// Test support for view tests: the framework's Qt application of a test program and a
-// shown host widget whose views are deleted with it.
+// Test support for view tests: the framework's Qt application of a test program, dispatch
+// rounds of it, and a shown host widget whose views are deleted with it.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 #include "QtTestApp.h"
@@ -24,6 +26,23 @@ inline XQtApplication& FrameworkApp(const char* name) {
         return new XQtApplication(argc, argv, name);
     }();
     return *app;
+}
+
+// Runs dispatch rounds of the application until done answers true. The 30 s limit is only
+// an upper bound for a hung test: a loaded machine may need far more than the pulses' own
+// periods.
+inline bool DispatchUntil(XApplication& app, const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        app.DispatchOnce(false);
+    }
+    return true;
+}
+
+// n dispatch rounds of the application.
+inline void DispatchRounds(XApplication& app, int n = 4) {
+    for (int i = 0; i < n; ++i) app.DispatchOnce(false);
 }
 
 // A host widget of the given size, shown.

@@ -1,19 +1,18 @@
-// Test support for the control widgets: a handler that records what reaches it, a mouse and
-// keyboard state the tests set themselves, a fake looper clock, dispatching until a condition
-// holds, and reading back what a host shows.
+// Test support for the control widgets: a handler that records what reaches it and reading
+// back what a host shows, with the shared fake input, fake looper clock and dispatch rounds
+// of the application.
 #pragma once
 
 #include <QImage>
 
-#include <chrono>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
+#include "FakeClock.h"
+#include "FakeInput.h"
 #include "QtViewTestSupport.h"
-#include "core/XApplication.h"
 #include "core/XHandler.h"
-#include "core/XInputState.h"
-#include "core/XLooper.h"
 #include "core/XMessage.h"
 #include "qt/XGraphicsPort.h"
 #include "qt/XQView.h"
@@ -40,54 +39,6 @@ public:
     }
     std::vector<XMessage> messages;
 };
-
-// The mouse and the modifier keys as the test sets them (screen coordinates).
-class FakeInput : public XInputSource {
-public:
-    XPoint MousePosition() override { return mouse; }
-    bool IsMouseButtonDown(int32 button) override { return (buttons & (button == 1 ? 1 : button == 2 ? 2 : 0)) != 0; }
-    bool IsKeyDown(XModifierKey key) override {
-        switch (key) {
-            case XModifierKey::Shift: return shift;
-            case XModifierKey::Alt: return alt;
-            case XModifierKey::Control: return control;
-        }
-        return false;
-    }
-    XPoint mouse;
-    int buttons = 0;  // 1 left, 2 right
-    bool shift = false;
-    bool alt = false;
-    bool control = false;
-};
-
-// A looper clock the test moves by hand.
-inline uint32 gFakeTick = 1000;
-inline uint32 FakeTick() {
-    return gFakeTick;
-}
-struct FakeClock {
-    FakeClock() {
-        gFakeTick = 1000;
-        XLooper::SetTickSource(&FakeTick);
-    }
-    ~FakeClock() { XLooper::SetTickSource(nullptr); }
-    void Advance(uint32 ms) { gFakeTick += ms; }
-};
-
-// Dispatch rounds of the application until done answers true (30 s upper bound).
-inline bool DispatchUntil(XApplication& app, const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        app.DispatchOnce(false);
-    }
-    return true;
-}
-
-inline void DispatchRounds(XApplication& app, int n = 4) {
-    for (int i = 0; i < n; ++i) app.DispatchOnce(false);
-}
 
 // What the host shows after flushing everything pending.
 inline QImage HostImage(XQView* host) {

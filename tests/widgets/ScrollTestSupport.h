@@ -13,7 +13,7 @@ namespace th::test {
 struct ScrollClock : FakeClock {
     explicit ScrollClock(int rounds = 4) : fRounds(rounds) {}
     void To(uint32 t) {
-        gFakeTick = t;
+        Set(t);
         DispatchRounds(WidgetApp(), fRounds);
     }
 

@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QPainter>
 
-#include <chrono>
 #include <functional>
 
 #include "QtViewTestSupport.h"
@@ -26,15 +25,9 @@ inline XQtApplication& WidgetApp() {
     return FrameworkApp("widgets");
 }
 
-// Runs dispatch rounds of the application looper until done answers true (30 s at most,
-// only an upper bound for a hung test).
+// Runs dispatch rounds of the widget application until done answers true.
 inline bool DispatchUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        WidgetApp().DispatchOnce(false);
-    }
-    return true;
+    return DispatchUntil(WidgetApp(), done);
 }
 
 // A PNG picture of the given size in one colour (with an optional second colour in its

@@ -57,13 +57,6 @@ public:
     int stepsOn = 0, stepsBack = 0, positions = 0, begins = 0, ends = 0, overviews = 0;
 };
 
-struct FakeInput : XInputSource {
-    XPoint MousePosition() override { return XPoint(0, 0); }
-    bool IsMouseButtonDown(int32) override { return false; }
-    bool IsKeyDown(XModifierKey key) override { return key == XModifierKey::Shift && shift; }
-    bool shift = false;
-};
-
 class ImageBars : public th::test::WidgetHost {
 protected:
     void SetUp() override {
@@ -89,7 +82,7 @@ protected:
         background->AddChild(bar);
         return bar;
     }
-    FakeInput input;
+    th::test::FakeInput input;
 };
 
 TEST_F(ImageBars, TheNubShowsTheFirstTargetsRange) {

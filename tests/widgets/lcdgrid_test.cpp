@@ -12,15 +12,18 @@
 #include <string>
 #include <thread>
 
+#include "FakeClock.h"
 #include "QtViewTestSupport.h"
 #include "core/XApplication.h"
 #include "core/XMessage.h"
-#include "core/XLooper.h"
 #include "core/XMessenger.h"
 #include "qt/XFont.h"
 #include "qt/XGraphicsPort.h"
 #include "qt/XQView.h"
 #include "qt/XQtAppGlue.h"
+
+using th::test::DispatchRounds;
+using th::test::DispatchUntil;
 
 namespace {
 
@@ -30,18 +33,6 @@ const XColor kLit(255, 0, 0, 255);
 
 XQtApplication& App() {
     return th::test::FrameworkApp("lcdgrid");
-}
-
-// Runs dispatch rounds of the application looper until done answers true. The limit is
-// only an upper bound for a hung test: a loaded machine may need far more than the pulses'
-// own periods.
-bool DispatchUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        App().DispatchOnce(false);
-    }
-    return true;
 }
 
 XLCDView* MakeGrid(int x, int y, uint32 cols = 56) {
@@ -236,7 +227,7 @@ TEST_F(LcdGrid, WrittenFieldsBrightenAndDimAfterTheirTimeout) {
     lcd->brightTimeout = 60;
     Attach(lcd);
     // The first full redraw lit every field; wait for them to dim.
-    ASSERT_TRUE(DispatchUntil([&] {
+    ASSERT_TRUE(DispatchUntil(App(), [&] {
         for (unsigned f = 0; f < 16; ++f)
             if (lcd->IsFieldLit(f)) return false;
         return true;
@@ -255,55 +246,37 @@ TEST_F(LcdGrid, WrittenFieldsBrightenAndDimAfterTheirTimeout) {
     const QImage shown = host->WidgetPort()->Pixmap()->toImage();
     EXPECT_GT(CountInk(shown, CellRect(*lcd, 10, 1), Ink::Lit), 0);
 
-    ASSERT_TRUE(DispatchUntil([&] { return !lcd->IsFieldLit(9); }));
+    ASSERT_TRUE(DispatchUntil(App(), [&] { return !lcd->IsFieldLit(9); }));
     image = GridImage(*lcd);
     EXPECT_GT(CountInk(image, CellRect(*lcd, 10, 1), Ink::Fore), 0);
     EXPECT_EQ(CountInk(image, CellRect(*lcd, 10, 1), Ink::Lit), 0);
 }
 
-uint32 gFakeTick = 1000;
-uint32 FakeTick() {
-    return gFakeTick;
-}
-
-// The looper's pulses run on a fake clock for the life of the guard.
-struct FakeClock {
-    FakeClock() {
-        gFakeTick = 1000;
-        XLooper::SetTickSource(&FakeTick);
-    }
-    ~FakeClock() { XLooper::SetTickSource(nullptr); }
-};
-
-void DispatchRounds() {
-    for (int i = 0; i < 4; ++i) App().DispatchOnce(false);
-}
-
 TEST_F(LcdGrid, WritingIntoALitFieldDoesNotExtendItsTimeout) {
-    FakeClock clock;
+    th::test::FakeClock clock;
     XLCDView* lcd = MakeGrid(0, 0);
     lcd->brighten = true;
     lcd->brightTimeout = 500;
     Attach(lcd);  // the first full redraw lights every field until 1500
-    gFakeTick = 1499;
-    DispatchRounds();
+    clock.Set(1499);
+    DispatchRounds(App());
     EXPECT_TRUE(lcd->IsFieldLit(0));
-    gFakeTick = 1501;
-    DispatchRounds();
+    clock.Set(1501);
+    DispatchRounds(App());
     for (unsigned f = 0; f < 16; ++f) EXPECT_FALSE(lcd->IsFieldLit(f)) << f;
 
-    gFakeTick = 2000;
+    clock.Set(2000);
     lcd->PutText("A", 1, 10);  // lights field 9 (columns 7-13 of row 1) until 2500
     EXPECT_TRUE(lcd->IsFieldLit(9));
-    gFakeTick = 2400;
+    clock.Set(2400);
     lcd->PutText("B", 1, 13);  // same field: the running time-out stays
     EXPECT_EQ(lcd->FieldOf(13, 1), 9u);
     EXPECT_GT(CountInk(GridImage(*lcd), CellRect(*lcd, 13, 1), Ink::Lit), 0);
-    gFakeTick = 2499;
-    DispatchRounds();
+    clock.Set(2499);
+    DispatchRounds(App());
     EXPECT_TRUE(lcd->IsFieldLit(9));
-    gFakeTick = 2501;
-    DispatchRounds();
+    clock.Set(2501);
+    DispatchRounds(App());
     EXPECT_FALSE(lcd->IsFieldLit(9));
     const QImage image = GridImage(*lcd);
     for (unsigned col : {10u, 13u}) {
@@ -311,14 +284,14 @@ TEST_F(LcdGrid, WritingIntoALitFieldDoesNotExtendItsTimeout) {
         EXPECT_EQ(CountInk(image, CellRect(*lcd, col, 1), Ink::Lit), 0) << col;
     }
     // A field lit again after dimming gets a fresh time-out.
-    gFakeTick = 3000;
+    clock.Set(3000);
     lcd->PutChar('C', 8, 1, true, true);
     EXPECT_TRUE(lcd->IsFieldLit(9));
-    gFakeTick = 3499;
-    DispatchRounds();
+    clock.Set(3499);
+    DispatchRounds(App());
     EXPECT_TRUE(lcd->IsFieldLit(9));
-    gFakeTick = 3501;
-    DispatchRounds();
+    clock.Set(3501);
+    DispatchRounds(App());
     EXPECT_FALSE(lcd->IsFieldLit(9));
 }
 
@@ -377,7 +350,7 @@ TEST_F(LcdGrid, ThreeGridsFedFromAnotherThreadThroughTheLooper) {
             }
     });
     feeder.join();
-    ASSERT_TRUE(DispatchUntil([&] {
+    ASSERT_TRUE(DispatchUntil(App(), [&] {
         for (int unit = 0; unit < 3; ++unit)
             if (grids[unit]->RowText(1).find(texts[unit]) == std::string::npos) return false;
         return true;

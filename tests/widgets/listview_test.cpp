@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeInput.h"
 #include "WidgetTestSupport.h"
 #include "core/XHandler.h"
 #include "core/XInputState.h"
@@ -31,17 +32,7 @@ namespace {
 using th::test::SameColor;
 
 // Modifier keys the tests hold down.
-class FakeKeys : public XInputSource {
-public:
-    XPoint MousePosition() override { return XPoint(0, 0); }
-    bool IsMouseButtonDown(int32) override { return false; }
-    bool IsKeyDown(XModifierKey key) override {
-        return (key == XModifierKey::Shift && shift) || (key == XModifierKey::Control && control);
-    }
-    bool shift = false;
-    bool control = false;
-};
-FakeKeys gKeys;
+th::test::FakeInput gKeys;
 void SetShiftDown(bool on) {
     gKeys.shift = on;
 }

@@ -63,9 +63,7 @@ protected:
         background->AddChild(bar);
         return bar;
     }
-    void Deliver() {
-        for (int i = 0; i < 4; ++i) th::test::WidgetApp().DispatchOnce(false);
-    }
+    void Deliver() { th::test::DispatchRounds(th::test::WidgetApp()); }
 
     XView* target = nullptr;
     MessageLog log;
