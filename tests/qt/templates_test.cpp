@@ -17,9 +17,10 @@
 #include "qt/XColorPicker.h"
 #include "qt/XColorTable.h"
 #include "qt/XControlRegistry.h"
-#include "qt/XResourceManager.h"
 #include "qt/XTextView.h"
 #include "qt/XWindow.h"
+
+using th::test::AddTemplate;
 
 namespace {
 
@@ -42,10 +43,6 @@ public:
     static TestWindow* last;
 };
 TestWindow* TestWindow::last = nullptr;
-
-void AddTemplate(const char* name, const std::string& text) {
-    XResourceManager::Global().AddPackedTemplate(name, text.data(), int(text.size()));
-}
 
 class Templates : public ::testing::Test {
 protected:

@@ -11,7 +11,6 @@
 #include "core/XGlobalObjects.h"
 #include "qt/XColorTable.h"
 #include "qt/XControlRegistry.h"
-#include "qt/XResourceManager.h"
 #include "qt/XViewGlobalObjects.h"
 
 namespace {
@@ -25,7 +24,7 @@ void UseViewsAndExit() {
     const std::string text =
         "view:basic\n\nview:basic\nname:Panel\nframe:10,10,110,60\nbackcolor:10,20,30\n\n"
         "widget:ExitTestWidget\n{\nframe=0,0,20,20\n}\n";
-    XResourceManager::Global().AddPackedTemplate("Exit.txt", text.data(), int(text.size()));
+    th::test::AddTemplate("Exit.txt", text);
     XQView* host = th::test::ShowHost(200, 100);
     host->ApplyTemplate("Exit.txt");
     XQView* kept = th::test::ShowHost(50, 50);

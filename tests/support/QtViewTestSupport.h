@@ -1,5 +1,6 @@
 // Test support for view tests: the framework's Qt application of a test program, dispatch
-// rounds of it, and a shown host widget whose views are deleted with it.
+// rounds of it, layout templates entered from text, and a shown host widget whose views are
+// deleted with it.
 #pragma once
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include "qt/XQView.h"
 #include "qt/XView.h"
 #include "qt/XQtAppGlue.h"
+#include "qt/XResourceManager.h"
 
 namespace th::test {
 
@@ -43,6 +45,11 @@ inline bool DispatchUntil(XApplication& app, const std::function<bool()>& done) 
 // n dispatch rounds of the application.
 inline void DispatchRounds(XApplication& app, int n = 4) {
     for (int i = 0; i < n; ++i) app.DispatchOnce(false);
+}
+
+// Enters the text of a layout template into the resource manager's cache under name.
+inline void AddTemplate(const char* name, const std::string& text) {
+    XResourceManager::Global().AddPackedTemplate(name, text.data(), int(text.size()));
 }
 
 // A host widget of the given size, shown.

@@ -30,14 +30,11 @@
 
 namespace {
 
+using th::test::AddTemplate;
 using th::test::PressWhenShown;
 
 XQtApplication& App() {
     return th::test::FrameworkApp("dialogs");
-}
-
-void AddTemplate(const char* name, const std::string& text) {
-    XResourceManager::Global().AddPackedTemplate(name, text.data(), int(text.size()));
 }
 
 class CountingValidator : public XTextValidator {

@@ -12,7 +12,6 @@
 #include "QtViewTestSupport.h"
 #include "core/XParam.h"
 #include "qt/XControlRegistry.h"
-#include "qt/XResourceManager.h"
 #include "widgets/XWidgetControls.h"
 
 namespace {
@@ -38,10 +37,9 @@ protected:
         delete other;
     }
     XQFill* Build(const std::string& properties) {
-        const std::string text = "view:basic\n\nwidget:XQFill\n{\n" + properties + "}\n";
-        XResourceManager::Global().AddPackedTemplate(("Fill" + std::to_string(++serial) + ".txt").c_str(), text.data(),
-                                                     int(text.size()));
-        host->ApplyTemplate(("Fill" + std::to_string(serial) + ".txt").c_str());
+        const std::string name = "Fill" + std::to_string(++serial) + ".txt";
+        th::test::AddTemplate(name.c_str(), "view:basic\n\nwidget:XQFill\n{\n" + properties + "}\n");
+        host->ApplyTemplate(name.c_str());
         return host->findChild<XQFill*>();
     }
 

@@ -9,7 +9,6 @@
 
 #include "WidgetTestSupport.h"
 #include "qt/XControlRegistry.h"
-#include "qt/XResourceManager.h"
 #include "widgets/XCircleView.h"
 #include "widgets/XFillView.h"
 #include "widgets/XFrameView.h"
@@ -22,11 +21,8 @@
 
 namespace {
 
+using th::test::AddTemplate;
 using th::test::SameColor;
-
-void AddTemplate(const char* name, const std::string& text) {
-    XResourceManager::Global().AddPackedTemplate(name, text.data(), int(text.size()));
-}
 
 class ShapeTemplates : public ::testing::Test {
 protected:
