@@ -8,15 +8,13 @@
 // layout has it (font 1).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
+#include <cstdio>
 #include <string>
 #include <thread>
 
-#include "core/XApplication.h"
+#include "../support/QtBenchApp.h"
 #include "core/XMessage.h"
 #include "core/XMessenger.h"
 #include "qt/XFont.h"
@@ -27,16 +25,7 @@
 namespace {
 
 struct Fixture {
-    Fixture() {
-        if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "lcdgrid_bench";
-        static char* argv[] = {name, nullptr};
-        XApplication::SetExitPauses(0, 0);
-        app = new XQtApplication(argc, argv, "lcdgrid_bench");
-        host = new XQView();
-        host->resize(600, 200);
-        host->show();
+    Fixture() : app(&th::bench::QtBenchApp("lcdgrid_bench")), host(th::test::ShowHost(600, 200)) {
         for (int i = 0; i < 3; ++i) {
             auto* lcd = new XLCDView();
             lcd->SetFrame(XRect(10, 10 + 60 * i, 570, 50 + 60 * i));

@@ -5,12 +5,9 @@
 // side by side: only the rows shown are drawn, so both should cost the same.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
-#include <cstdlib>
 #include <string>
 
-#include "core/XApplication.h"
+#include "../support/QtBenchApp.h"
 #include "qt/XQView.h"
 #include "qt/XQtAppGlue.h"
 #include "widgets/XListView.h"
@@ -18,16 +15,7 @@
 namespace {
 
 struct Fixture {
-    Fixture() {
-        if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "listview_bench";
-        static char* argv[] = {name, nullptr};
-        XApplication::SetExitPauses(0, 0);
-        app = new XQtApplication(argc, argv, "listview_bench");
-        host = new XQView();
-        host->resize(420, 320);
-        host->show();
+    Fixture() : app(&th::bench::QtBenchApp("listview_bench")), host(th::test::ShowHost(420, 320)) {
         host->FlushUpdate();
     }
     // A list of n rows of two columns, shown in the host; wide: columns of 300 and 280
