@@ -61,10 +61,6 @@ bool XFolderEntry::Exists() const {
 
 XFolderScan::XFolderScan() = default;
 
-XFolderScan::XFolderScan(const char* path, bool keepFolders, const char* filter) : fPath(path) {
-    List(path, keepFolders, filter);
-}
-
 XFolderScan::XFolderScan(const char* path, bool keepFolders, const char* filter, bool withDates) : fPath(path) {
     List(path, keepFolders, filter, withDates);
 }
@@ -77,17 +73,6 @@ void XFolderScan::DiscardEntries() {
     const int32 n = fEntries.CountItems();
     for (int32 i = 0; i < n; ++i) delete static_cast<XFolderEntry*>(fEntries.ItemAt(i));
     fEntries.MakeEmpty();
-}
-
-XResult XFolderScan::ScanPath(const char* path, bool keepFolders, const char* filter) {
-    fPath.Assign(path);
-    DiscardEntries();
-    return List(path, keepFolders, filter);
-}
-
-XResult XFolderScan::Refresh(bool keepFolders, const char* filter) {
-    DiscardEntries();
-    return List(fPath.CStr(), keepFolders, filter);
 }
 
 XResult XFolderScan::ScanPath(const char* path, bool keepFolders, const char* filter, bool withDates) {
@@ -114,11 +99,10 @@ XResult XFolderScan::List(const char* path, bool keepFolders, const char* filter
         auto add = [](void* out, XFolderEntry* entry) { static_cast<XItemList*>(out)->AddItem(entry); };
         return list(path, keepFolders, filter, withDates, add, &fEntries);
     }
-    return List(path, keepFolders, filter);
+    return ListOwn(path, keepFolders, filter);
 }
 
-XResult XFolderScan::List(const char* path, bool keepFolders, const char* filter) {
-    if (CoreEdition().listFolder) return List(path, keepFolders, filter, false);
+XResult XFolderScan::ListOwn(const char* path, bool keepFolders, const char* filter) {
     const std::string text = path ? path : "";
     const bool root = text == "Root";
     std::vector<Item> items;

@@ -30,21 +30,17 @@ public:
 class XFolderScan {
 public:
     XFolderScan();
-    // Takes the path and lists it.
-    XFolderScan(const char* path, bool keepFolders, const char* filter);
-    // The same; withDates fills the third and fourth texts with the creation and
-    // modification dates where the edition's listing gives them.
-    XFolderScan(const char* path, bool keepFolders, const char* filter, bool withDates);
+    // Takes the path and lists it. withDates (here and below) fills the third and fourth
+    // texts with the creation and modification dates where the edition's listing gives them.
+    XFolderScan(const char* path, bool keepFolders, const char* filter, bool withDates = false);
     virtual ~XFolderScan();
     XFolderScan(const XFolderScan&) = delete;
     XFolderScan& operator=(const XFolderScan&) = delete;
 
     // Takes the new path, discards the current entries, lists.
-    XResult ScanPath(const char* path, bool keepFolders, const char* filter);
-    XResult ScanPath(const char* path, bool keepFolders, const char* filter, bool withDates);
+    XResult ScanPath(const char* path, bool keepFolders, const char* filter, bool withDates = false);
     // Discards the current entries and lists the stored path again.
-    XResult Refresh(bool keepFolders, const char* filter);
-    XResult Refresh(bool keepFolders, const char* filter, bool withDates);
+    XResult Refresh(bool keepFolders, const char* filter, bool withDates = false);
     // When the stored path's parent (XString::RemoveLastComponent) differs from it: lists
     // the parent, folders and every file, without dates, and answers true; else false.
     bool GoUp();
@@ -54,9 +50,8 @@ public:
     // sorted by name ignoring case, without "." and ".." and hidden items. With a filter
     // other than "" and "*", files (and folders unless keepFolders) are kept only when
     // their extension equals the filter exactly. 0, or 0x80000001 when the folder cannot
-    // be read.
-    XResult List(const char* path, bool keepFolders, const char* filter);
-    XResult List(const char* path, bool keepFolders, const char* filter, bool withDates);
+    // be read. An edition with a listing of its own (XCoreEdition) lists by its rules.
+    XResult List(const char* path, bool keepFolders, const char* filter, bool withDates = false);
     int32 CountEntries() const;
     // Copies the entry's texts and numbers; 0x80000001 for an index out of range.
     XResult GetEntry(XFolderEntry& out, int32 index) const;
@@ -66,6 +61,8 @@ public:
 
 private:
     void DiscardEntries();
+    // The core's own listing (List without an edition's).
+    XResult ListOwn(const char* path, bool keepFolders, const char* filter);
 
     XString fPath;
     XItemList fEntries;
