@@ -26,7 +26,8 @@ struct XCoreEdition {
     // Makes the streams of each new XFile; null: the core's own.
     XFileStreams* (*makeFileStreams)() = nullptr;
     // Lists one folder for XFolderScan (path, folders too, filter, with dates), appending
-    // new entries to out through add; null: the core's own listing.
+    // new entries to out through add; null: the core's own listing. The drives ("Root")
+    // are always listed by the core.
     XResult (*listFolder)(const char* path, bool keepFolders, const char* filter, bool withDates,
                           void (*add)(void* out, XFolderEntry* entry), void* out) = nullptr;
 };

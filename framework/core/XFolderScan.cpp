@@ -95,7 +95,8 @@ bool XFolderScan::GoUp() {
 }
 
 XResult XFolderScan::List(const char* path, bool keepFolders, const char* filter, bool withDates) {
-    if (auto list = CoreEdition().listFolder) {
+    auto list = CoreEdition().listFolder;
+    if (list && !(path && std::strcmp(path, "Root") == 0)) {
         auto add = [](void* out, XFolderEntry* entry) { static_cast<XItemList*>(out)->AddItem(entry); };
         return list(path, keepFolders, filter, withDates, add, &fEntries);
     }

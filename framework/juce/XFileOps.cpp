@@ -38,12 +38,6 @@ juce::File HostFile(const char* path) {
     return juce::File(juce::String::fromUTF8(HostPath(path).c_str()));
 }
 
-bool SameNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 struct Found {
     std::string name;
     bool folder;
@@ -189,20 +183,10 @@ XFileStreams* MakeJuceFileStreams() {
 
 XResult ListFolder(const char* path, bool keepFolders, const char* filter, bool withDates,
                    void (*add)(void* out, XFolderEntry* entry), void* out) {
-    const std::string text = path ? path : "";
-    if (text == "Root") {
-        for (const platform::DriveInfo& drive : platform::Drives()) {
-            const std::string name = std::string(1, drive.letter) + ":\\";
-            XFolderEntry* entry = new XFolderEntry;
-            entry->fPath.Assign(name.c_str());
-            entry->fFolder = 1;
-            entry->fDriveType = XPathDriveType(name.c_str());
-            add(out, entry);
-        }
-        return kXOk;
-    }
+    // The folder's host path is worked out once; its entries lie right inside it.
+    const fs::path folder = HostPath(path);
     std::vector<Found> found;
-    if (!ReadFolder(HostPath(path), found)) return kXErrFailed;
+    if (!ReadFolder(folder, found)) return kXErrFailed;
     const std::string wanted = filter ? filter : "";
     const bool everything = wanted.empty() || keepFolders;
     const std::string pattern = "*." + (everything ? std::string("*") : wanted);
@@ -214,13 +198,13 @@ XResult ListFolder(const char* path, bool keepFolders, const char* filter, bool 
         if (byExtension && !item.folder) {
             XString extension;
             XString(item.name.c_str()).Extension(extension);
-            if (!SameNoCase(extension.CStr(), wanted)) continue;
+            if (strcasecmp(extension.CStr(), wanted.c_str()) != 0) continue;
         }
         XFolderEntry* entry = new XFolderEntry;
         entry->fPath.Assign(full.c_str());
         entry->fFolder = item.folder ? 1 : 0;
         if (withDates) {
-            const juce::File file = HostFile(full.c_str());
+            const juce::File file(juce::String::fromUTF8((folder / item.name).c_str()));
             if (file.exists()) {
                 entry->fText3 = XFolderDateText(file.getCreationTime().toMilliseconds() / 1000);
                 entry->fText4 = XFolderDateText(file.getLastModificationTime().toMilliseconds() / 1000);
