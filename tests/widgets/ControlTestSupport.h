@@ -46,16 +46,8 @@ inline QImage HostImage(XQView* host) {
     return host->WidgetPort()->Pixmap()->toImage();
 }
 
-// Pixels inside r (exclusive right and bottom) of exactly that colour.
-inline int CountColor(const QImage& image, const XRect& r, const QColor& c) {
-    int n = 0;
-    for (int y = std::max(0, r.top); y < std::min(image.height(), r.bottom); ++y)
-        for (int x = std::max(0, r.left); x < std::min(image.width(), r.right); ++x)
-            if (image.pixelColor(x, y).rgb() == c.rgb()) ++n;
-    return n;
-}
-
-// Pixels inside r that answer the test (antialiased text is never one exact colour).
+// Pixels inside r (exclusive right and bottom) that answer the test (antialiased text is
+// never one exact colour).
 inline int CountWhere(const QImage& image, const XRect& r, const std::function<bool(const QColor&)>& test) {
     int n = 0;
     for (int y = std::max(0, r.top); y < std::min(image.height(), r.bottom); ++y)
@@ -64,13 +56,14 @@ inline int CountWhere(const QImage& image, const XRect& r, const std::function<b
     return n;
 }
 
+// Pixels inside r of exactly that colour.
+inline int CountColor(const QImage& image, const XRect& r, const QColor& c) {
+    return CountWhere(image, r, [&c](const QColor& p) { return p.rgb() == c.rgb(); });
+}
+
 // Pixels inside r whose colour differs from c.
 inline int CountOther(const QImage& image, const XRect& r, const QColor& c) {
-    int n = 0;
-    for (int y = std::max(0, r.top); y < std::min(image.height(), r.bottom); ++y)
-        for (int x = std::max(0, r.left); x < std::min(image.width(), r.right); ++x)
-            if (image.pixelColor(x, y).rgb() != c.rgb()) ++n;
-    return n;
+    return CountWhere(image, r, [&c](const QColor& p) { return p.rgb() != c.rgb(); });
 }
 
 }  // namespace th::test

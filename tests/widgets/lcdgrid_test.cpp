@@ -12,8 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "FakeClock.h"
-#include "QtViewTestSupport.h"
+#include "ControlTestSupport.h"
 #include "core/XApplication.h"
 #include "core/XMessage.h"
 #include "core/XMessenger.h"
@@ -54,15 +53,11 @@ enum class Ink { Fore, Lit, Any };
 
 // Pixels of the image inside r that carry text of the given colour.
 int CountInk(const QImage& image, const XRect& r, Ink ink) {
-    int n = 0;
-    for (int y = std::max(0, r.top); y < std::min(image.height(), r.bottom); ++y)
-        for (int x = std::max(0, r.left); x < std::min(image.width(), r.right); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            const bool fore = c.green() > 100 && c.red() < 100;
-            const bool lit = c.red() > 100 && c.green() < 100;
-            if ((ink == Ink::Fore && fore) || (ink == Ink::Lit && lit) || (ink == Ink::Any && (fore || lit))) ++n;
-        }
-    return n;
+    return th::test::CountWhere(image, r, [ink](const QColor& c) {
+        const bool fore = c.green() > 100 && c.red() < 100;
+        const bool lit = c.red() > 100 && c.green() < 100;
+        return (ink == Ink::Fore && fore) || (ink == Ink::Lit && lit) || (ink == Ink::Any && (fore || lit));
+    });
 }
 
 XRect CellRect(const XLCDView& lcd, unsigned col, unsigned row) {
