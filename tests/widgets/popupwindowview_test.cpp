@@ -6,7 +6,7 @@
 
 #include <QImage>
 
-#include "../qt/GuiAppTestSupport.h"
+#include "GuiAppTestSupport.h"
 #include "qt/XGraphicsPort.h"
 #include "qt/XQView.h"
 #include "qt/XWindow.h"
