@@ -4,9 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "FileSupport.h"
 #include "core/XApplication.h"
 #include "core/XLog.h"
 #include "core/XThreads.h"
@@ -36,11 +36,9 @@ TEST(ApplicationFolder, CurrentFolderOnDriveCGivesWindowsSystemFolder) {
     }
     SetQuitting(false);
     // The framework log went to the same folder, with its banner and closing line.
-    std::ifstream in(appDir / "log.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("FolderApp - Version: 0.0.000\r\n"), std::string::npos) << text.str();
-    EXPECT_NE(text.str().find("Closing Log on "), std::string::npos) << text.str();
+    const std::string text = th::test::ReadFileText(appDir / "log.txt");
+    EXPECT_NE(text.find("FolderApp - Version: 0.0.000\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Closing Log on "), std::string::npos) << text;
     fs::current_path(before);
 }
 

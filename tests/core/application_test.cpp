@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "FileSupport.h"
+#include "StoreTestSupport.h"
 #include "TestRoot.h"
 #include "core/PrefDoc.h"
 #include "core/XApplication.h"
@@ -77,13 +77,6 @@ protected:
     void SetUp() override { SetQuitting(false); }
     th::test::ScopedMachineRoot root;
 };
-
-std::string ReadFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 const XParamDesc kGuiRows[] = {
     {-1, "LockWindow", kXUnitOnOff, 0.0, 1.0, 0.0, 1, kXParamPreference, nullptr},
@@ -206,10 +199,7 @@ TEST_F(Application, ASetThatFailsToSaveFailsTheSaveButTheOthersAreStillSaved) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((root.Path() / "registry.sqlite3").c_str(), &db), SQLITE_OK);
     sqlite3_busy_timeout(db, 5000);
-    std::string sql;
-    for (const char* op : {"INSERT", "UPDATE"})
-        sql += std::string("CREATE TRIGGER refuse_") + op + " BEFORE " + op +
-               " ON vals WHEN NEW.lname LIKE 'first\\%' BEGIN SELECT RAISE(ABORT, 'refused'); END;";
+    const std::string sql = th::test::RefuseWritesSql("NEW.lname LIKE 'first\\%'");
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
 
@@ -385,7 +375,7 @@ TEST_F(Application, StartUpAndOrderedExitWriteTheLog) {
     EXPECT_EQ(GetApplication(), nullptr);
     delete worker;
 
-    std::string log = ReadFile("log.txt");
+    std::string log = th::test::ReadFileText("log.txt");
     size_t banner = log.find("LifeApp - Version: 1.2.345\r\n");
     size_t embedded = log.find("--- Running on XP Embedded ---\r\n");
     size_t failed = log.find("XApplication::SaveSystemPrefs Failed");

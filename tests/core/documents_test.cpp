@@ -15,6 +15,7 @@
 #include "core/XFileUtils.h"
 #include "core/XLog.h"
 #include "core/XMessage.h"
+#include "FileSupport.h"
 #include "TestRoot.h"
 
 namespace {
@@ -325,10 +326,7 @@ public:
         SetCurrentLog(previous_);
         CloseLog(log_);
     }
-    std::string Text() {
-        std::ifstream in(path_, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string Text() { return th::test::ReadFileText(path_); }
 
 private:
     std::filesystem::path path_;

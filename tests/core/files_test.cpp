@@ -7,11 +7,10 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "FileSupport.h"
 #include "TestRoot.h"
 #include "core/XFile.h"
 #include "core/XFileUtils.h"
@@ -31,16 +30,8 @@ protected:
 
     fs::path Host(const std::string& windowsPath) { return platform::ToHostPath(windowsPath); }
 
-    void WriteHost(const fs::path& p, const std::string& text) {
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << text;
-    }
-    std::string ReadHost(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    void WriteHost(const fs::path& p, const std::string& text) { th::test::WriteFileTextMakingFolders(p, text); }
+    std::string ReadHost(const fs::path& p) { return th::test::ReadFileText(p); }
     void Write(const std::string& windowsPath, const std::string& text) { WriteHost(Host(windowsPath), text); }
     std::string Read(const std::string& windowsPath) { return ReadHost(Host(windowsPath)); }
 };
@@ -367,11 +358,8 @@ TEST(FileNames, Validate) {
 TEST_F(Files, DrivesAndRootListing) {
     const fs::path usb = th::test::MakeTempDir("usb");
     const fs::path cd = th::test::MakeTempDir("cd");
-    {
-        std::ofstream conf(root.Path() / "drives.conf");
-        conf << "D = removable " << usb.string() << "\n"
-             << "E = cdrom " << cd.string() << "\n";
-    }
+    th::test::WriteFileText(root.Path() / "drives.conf",
+                            "D = removable " + usb.string() + "\nE = cdrom " + cd.string() + "\n");
     EXPECT_TRUE(XDriveExists('c'));
     EXPECT_TRUE(XDriveExists('D'));
     EXPECT_FALSE(XDriveExists('Q'));

@@ -3,13 +3,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "FileSupport.h"
 #include "TestRoot.h"
 #include "core/XColor.h"
 #include "core/XLog.h"
@@ -17,13 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Splits at CR LF; false when a line ends otherwise.
 bool SplitCrLf(const std::string& text, std::vector<std::string>& lines) {
@@ -59,7 +51,7 @@ TEST(Log, LinesBeforeTheLogOpensFollowTheBanner) {
     LogPrintf("after the close: dropped");
 
     std::vector<std::string> lines;
-    ASSERT_TRUE(SplitCrLf(ReadAll("log.txt"), lines));
+    ASSERT_TRUE(SplitCrLf(th::test::ReadFileText("log.txt"), lines));
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[0], kDashes);
     EXPECT_EQ(lines[1], "Application");
@@ -75,10 +67,7 @@ TEST(Log, LinesBeforeTheLogOpensFollowTheBanner) {
 }
 
 TEST(Log, StartAndStopWriteFiveLinesAndTruncate) {
-    {
-        std::ofstream old("log.txt");
-        old << "from the last run\n";
-    }
+    th::test::WriteFileText("log.txt", "from the last run\n");
     SetLogApplicationInfo("Inkrail", "1.2.3");
     ASSERT_NE(OpenFrameworkLog(), nullptr);
     const char* empty = "";
@@ -87,7 +76,7 @@ TEST(Log, StartAndStopWriteFiveLinesAndTruncate) {
     CloseFrameworkLog();
     SetLogApplicationInfo(nullptr, nullptr);
 
-    const std::string text = ReadAll("log.txt");
+    const std::string text = th::test::ReadFileText("log.txt");
     std::vector<std::string> lines;
     ASSERT_TRUE(SplitCrLf(text, lines)) << text;
     ASSERT_EQ(lines.size(), 5u);
@@ -103,10 +92,7 @@ TEST(Log, OpenLogVariants) {
     EXPECT_FALSE(fs::exists("disabled.txt"));
 
     // Without truncation the log appends.
-    {
-        std::ofstream old("append.txt", std::ios::binary);
-        old << "kept\r\n";
-    }
+    th::test::WriteFileText("append.txt", "kept\r\n");
     XLog* log = OpenLog(false, "append.txt", false);
     ASSERT_NE(log, nullptr);
     LogPrintfTo(log, "to this log %d", 7);
@@ -115,7 +101,7 @@ TEST(Log, OpenLogVariants) {
     CloseLog(log);
     CloseLog(nullptr);
     std::vector<std::string> lines;
-    ASSERT_TRUE(SplitCrLf(ReadAll("append.txt"), lines));
+    ASSERT_TRUE(SplitCrLf(th::test::ReadFileText("append.txt"), lines));
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0], "kept");
     EXPECT_EQ(lines[5], "to this log 7");
@@ -139,7 +125,7 @@ TEST(Log, LongLinesAreCut) {
     SetCurrentLog(nullptr);
     CloseLog(log);
     std::vector<std::string> lines;
-    ASSERT_TRUE(SplitCrLf(ReadAll("long.txt"), lines));
+    ASSERT_TRUE(SplitCrLf(th::test::ReadFileText("long.txt"), lines));
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[4], std::string(4095, 'q'));
     EXPECT_EQ(lines[5], "debug line");
@@ -169,7 +155,7 @@ TEST(Log, ThreadsLoggingAtOnceNeverTearLines) {
     CloseLog(log);
 
     std::vector<std::string> lines;
-    ASSERT_TRUE(SplitCrLf(ReadAll("threads.txt"), lines));
+    ASSERT_TRUE(SplitCrLf(th::test::ReadFileText("threads.txt"), lines));
     ASSERT_EQ(lines.size(), 5u + kThreads * kLines);
     std::vector<int> next(kThreads, 0);
     const std::regex pattern(R"(T(\d) #(\d+) ([a-z]+))");

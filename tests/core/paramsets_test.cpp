@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ParamTestSupport.h"
+#include "StoreTestSupport.h"
 #include "TestRoot.h"
 #include "core/XApplication.h"
 #include "core/XBuffer.h"
@@ -345,10 +346,7 @@ TEST(ParamSets, ASaveLandsWholeOrNotAtAll) {
         ASSERT_EQ(set.SaveToRegistry(), kXOk);
 
         const std::filesystem::path file = root.Path() / "registry.sqlite3";
-        std::string sql;
-        for (const char* op : {"INSERT", "UPDATE"})
-            sql += std::string("CREATE TRIGGER refuse_") + op + " BEFORE " + op +
-                   " ON vals WHEN NEW.lname = 'set\\third' BEGIN SELECT RAISE(ABORT, 'refused'); END;";
+        const std::string sql = th::test::RefuseWritesSql("NEW.lname = 'set\\third'");
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
         sqlite3_busy_timeout(db, 5000);

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
+#include "FileSupport.h"
 #include "core/XFramework.h"
 #include "core/XPerfMonitor.h"
 
@@ -170,10 +169,7 @@ TEST(Framework, StartOpensTheLogAndStopClosesItOnce) {
     EXPECT_EQ(CountNamedObjects(), 0);
     LogPrintf("after the stop");  // dropped
 
-    std::ifstream in("log.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string log = text.str();
+    std::string log = th::test::ReadFileText("log.txt");
     EXPECT_NE(log.find("framework line\r\n"), std::string::npos);
     EXPECT_EQ(log.find("after the stop"), std::string::npos);
 }

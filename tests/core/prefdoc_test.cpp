@@ -1,11 +1,10 @@
 // The preference document: change tracking of preference parameters and its text form.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
+#include "FileSupport.h"
 #include "ParamTestSupport.h"
 #include "TestRoot.h"
 #include "core/PrefDoc.h"
@@ -25,13 +24,6 @@ const XParamDesc kGuiRows[] = {
     Row("NotAPref", kXUnitOnOff, 0, 1, 0, 1, 0),
     XParamDesc(),
 };
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 }  // namespace
 
@@ -90,7 +82,7 @@ TEST(PrefDoc, WritesItsTextToTheTargetPath) {
     const auto path = folder / "prefs.txt";
     doc.SetTargetPath(path.string().c_str());
     ASSERT_EQ(doc.WritePrefs(), kXOk);
-    EXPECT_EQ(ReadFile(path),
+    EXPECT_EQ(th::test::ReadFileText(path),
               "[VERSION]=1\r\n"
               "[PARAMS]\r\n"
               "\"gui\\LockWindow\"=false\r\n"
@@ -109,7 +101,7 @@ TEST(PrefDoc, WritesItsTextToTheTargetPath) {
     doc.AddOther("ratio", XToken(kXTokFloat, "", 0, 0, 0.5f));
     doc.AddOther("word", XToken(kXTokIdent, "skipped"));
     ASSERT_EQ(doc.WritePrefs(), kXOk);
-    EXPECT_EQ(ReadFile(path),
+    EXPECT_EQ(th::test::ReadFileText(path),
               "[VERSION]=1\r\n"
               "[PARAMS]\r\n"
               "\"gui\\LockWindow\"=false\r\n"
@@ -142,7 +134,7 @@ TEST(PrefDoc, DirtyFlagFollowsSavesAndGoneParametersAreDropped) {
     FindParam("gui\\LockWindow")->SetValue(1, true);
     EXPECT_EQ(doc.WriteParams(false), kXOk);
     EXPECT_FALSE(doc.IsDirty());
-    EXPECT_NE(ReadFile(path).find("\"gui\\LockWindow\"=true"), std::string::npos);
+    EXPECT_NE(th::test::ReadFileText(path).find("\"gui\\LockWindow\"=true"), std::string::npos);
 
     // A save that fails keeps the document dirty.
     FindParam("gui\\LockWindow")->SetValue(0, true);
@@ -155,7 +147,7 @@ TEST(PrefDoc, DirtyFlagFollowsSavesAndGoneParametersAreDropped) {
     EXPECT_EQ(doc.CountObserved(), 0);
     doc.SetTargetPath(path.string().c_str());
     ASSERT_EQ(doc.WritePrefs(), kXOk);
-    EXPECT_EQ(ReadFile(path), "[VERSION]=1\r\n[PARAMS]\r\n");
+    EXPECT_EQ(th::test::ReadFileText(path), "[VERSION]=1\r\n[PARAMS]\r\n");
 }
 
 TEST(PrefDoc, DestroyedDocumentIsNoLongerTold) {

@@ -5,25 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "FileSupport.h"
 #include "core/XLog.h"
 #include "platform/Paths.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 
 namespace {
-
-std::string ReadLogFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Records what the blocks build; templates come from a map.
 class Recorder : public XTemplateParser {
@@ -327,13 +319,13 @@ TEST_F(TemplateParser, RecursiveIncludesAndMacrosEndWithALogLine) {
     ASSERT_NE(log, nullptr);
     const std::string logPath = platform::ToHostPath("log.txt").string();
     for (const char* name : {"self", "a", "m"}) {
-        const size_t logStart = ReadLogFile(logPath).size();
+        const size_t logStart = th::test::ReadFileText(logPath).size();
         Recorder rec;
         rec.templates = r.templates;
         EXPECT_TRUE(rec.Build(name));
         EXPECT_LE(rec.views.size(), 2u) << name;
         EXPECT_LT(rec.fetches, 5) << name;
-        const std::string lines = ReadLogFile(logPath).substr(logStart);
+        const std::string lines = th::test::ReadFileText(logPath).substr(logStart);
         EXPECT_NE(lines.find("includes itself in template"), std::string::npos) << name << ": " << lines;
     }
     CloseFrameworkLog();

@@ -4,9 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +12,7 @@
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
+#include "FileSupport.h"
 #include "platform/Paths.h"
 
 namespace ferrule_test {
@@ -25,15 +24,11 @@ inline fs::path Host(const std::string& windowsPath) {
 }
 
 inline void WriteHost(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
+    th::test::WriteFileTextMakingFolders(p, text);
 }
 
 inline std::string ReadHost(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return th::test::ReadFileText(p);
 }
 
 // Every regular file below the folder: relative path ("a/b.txt") to contents.

@@ -62,7 +62,7 @@ TEST_F(Zip, ChecksumMismatchStopsAndKeepsEarlierFiles) {
     const size_t at = bytes.find("SECOND-PAYLOAD");
     ASSERT_NE(at, std::string::npos);
     bytes[at] = 'X';
-    std::ofstream(zip, std::ios::binary | std::ios::trunc) << bytes;
+    th::test::WriteFileText(zip, bytes);
 
     EXPECT_EQ(UnzipArchive("C:\\In\\bad.zip", "C:\\Out"), 0);
     EXPECT_EQ(ReadHost(Host("C:\\Out\\first.txt")), "first file");

@@ -9,12 +9,12 @@
 #include <QString>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "DialogTestSupport.h"
+#include "FileSupport.h"
 #include "QtViewTestSupport.h"
 #include "core/XApplication.h"
 #include "core/XMessage.h"
@@ -50,7 +50,7 @@ inline fs::path HostPath(const char* windowsPath) {
 }
 
 inline void MakeFile(const char* windowsPath, const std::string& text = "data") {
-    std::ofstream(HostPath(windowsPath)) << text;
+    th::test::WriteFileText(HostPath(windowsPath), text);
 }
 
 inline void MakeFolder(const char* windowsPath) {
@@ -58,8 +58,7 @@ inline void MakeFolder(const char* windowsPath) {
 }
 
 inline std::string ReadFile(const char* windowsPath) {
-    std::ifstream in(HostPath(windowsPath));
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return th::test::ReadFileText(HostPath(windowsPath));
 }
 
 inline bool Exists(const char* windowsPath) {

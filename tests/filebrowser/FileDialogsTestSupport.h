@@ -7,13 +7,12 @@
 
 #include <QString>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "DialogTestSupport.h"
+#include "FileSupport.h"
 #include "QtViewTestSupport.h"
 #include "TestRoot.h"
 #include "core/XString.h"
@@ -80,16 +79,9 @@ protected:
 
     static std::filesystem::path Host(const std::string& path) { return platform::ToHostPath(path); }
     static void Write(const std::string& path, const std::string& text) {
-        const std::filesystem::path host = Host(path);
-        std::filesystem::create_directories(host.parent_path());
-        std::ofstream(host, std::ios::binary) << text;
+        th::test::WriteFileTextMakingFolders(Host(path), text);
     }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(Host(path), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string Read(const std::string& path) { return th::test::ReadFileText(Host(path)); }
     static void Folder(const std::string& path) { std::filesystem::create_directories(Host(path)); }
     static bool IsFile(const std::string& path) { return std::filesystem::is_regular_file(Host(path)); }
     static bool IsFolder(const std::string& path) { return std::filesystem::is_directory(Host(path)); }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FileSupport.h"
 #include "TestRoot.h"
 #include "core/XFolderScan.h"
 #include "platform/Paths.h"
@@ -92,11 +93,7 @@ protected:
         std::ofstream(root.Path() / "drives.conf")
             << "D = fixed " << d.string() << "\nE = removable " << e.string() << "\n";
     }
-    static void File(const char* path) {
-        const fs::path host = platform::ToHostPath(path);
-        fs::create_directories(host.parent_path());
-        std::ofstream(host) << "x";
-    }
+    static void File(const char* path) { th::test::WriteFileTextMakingFolders(platform::ToHostPath(path), "x"); }
     static void Folder(const char* path) { fs::create_directories(platform::ToHostPath(path)); }
 
     // The names that become rows of the folder's listing.

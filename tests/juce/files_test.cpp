@@ -7,11 +7,10 @@
 
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "FileSupport.h"
 #include "core/XLog.h"
 #include "juce/XJuce.h"
 #include "platform/Paths.h"
@@ -33,16 +32,9 @@ protected:
     std::string Win(const std::string& name) const { return dir_ + "\\" + name; }
     fs::path Host(const std::string& name) const { return platform::ToHostPath(Win(name)); }
 
-    void Put(const std::string& name, const std::string& bytes) const {
-        std::ofstream(Host(name), std::ios::binary) << bytes;
-    }
+    void Put(const std::string& name, const std::string& bytes) const { th::test::WriteFileText(Host(name), bytes); }
 
-    std::string Get(const std::string& name) const {
-        std::ifstream in(Host(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string Get(const std::string& name) const { return th::test::ReadFileText(Host(name)); }
 
     std::string dir_;
 };
@@ -317,7 +309,7 @@ TEST_F(JuceFiles, ListingAFolderWithALongPathListsThatFolder) {
     std::string deep = dir_;
     while (deep.size() < 300) deep += "\\folder_with_a_long_name";
     ASSERT_EQ(XCreateDirectory(deep.c_str()), kXOk);
-    std::ofstream(platform::ToHostPath(deep + "\\deep.pkg")) << "";
+    th::test::WriteFileText(platform::ToHostPath(deep + "\\deep.pkg"), "");
     Put("shallow.pkg", "");
     XString out;
     EXPECT_EQ(XListFilesAsText(deep.c_str(), out, "pkg"), kXOk);

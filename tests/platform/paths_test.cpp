@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <set>
 
+#include "FileSupport.h"
 #include "TestRoot.h"
 #include "platform/MachineRoot.h"
 #include "platform/Paths.h"
@@ -15,12 +15,7 @@ using namespace platform;
 namespace {
 
 void Touch(const fs::path& p) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p) << "x";
-}
-
-void WriteFile(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
+    th::test::WriteFileTextMakingFolders(p, "x");
 }
 
 class PathsTest : public ::testing::Test {
@@ -57,7 +52,7 @@ TEST(MachineRootDefault, FallsBackToXdgDataHome) {
 TEST_F(PathsTest, ToHostPathTable) {
     const fs::path cwd = fs::current_path();
     const fs::path usb = th::test::MakeTempDir("usb");
-    WriteFile(root.Path() / "drives.conf", "D = removable " + usb.string() + "\n");
+    th::test::WriteFileText(root.Path() / "drives.conf", "D = removable " + usb.string() + "\n");
     Touch(c / "Program Files/Ferrule/Skins/Skin1/Images/a.png");
     Touch(usb / "Packages/Install.txt");
     fs::create_directories(cwd / "System/Skins");
@@ -106,7 +101,7 @@ TEST_F(PathsTest, ExactSpellingWinsOverOtherCases) {
 
 TEST_F(PathsTest, ToWindowsPathMapsDriveFoldersBack) {
     const fs::path cd = th::test::MakeTempDir("cd");
-    WriteFile(root.Path() / "drives.conf", "E = cdrom " + cd.string() + "\n");
+    th::test::WriteFileText(root.Path() / "drives.conf", "E = cdrom " + cd.string() + "\n");
     struct Case {
         fs::path in;
         std::string out;
@@ -161,8 +156,9 @@ TEST(DrivesConf, ParsesGoodLinesAndIgnoresBadOnes) {
 
 TEST_F(PathsTest, DrivesTypesAndFreeSpace) {
     const fs::path usb = th::test::MakeTempDir("usb");
-    WriteFile(root.Path() / "drives.conf",
-              "E = cdrom /nonexistent/cd\nC = removable /elsewhere\nd = removable " + usb.string() + "\n");
+    th::test::WriteFileText(
+        root.Path() / "drives.conf",
+        "E = cdrom /nonexistent/cd\nC = removable /elsewhere\nd = removable " + usb.string() + "\n");
     const std::vector<DriveInfo> drives = Drives();
     ASSERT_EQ(drives.size(), 3u);
     EXPECT_EQ(drives[0].letter, 'C');

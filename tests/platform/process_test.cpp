@@ -2,12 +2,14 @@
 // and waiting.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <chrono>
+#include <system_error>
 
 #include <sys/stat.h>
 
+#include "FileSupport.h"
 #include "TestRoot.h"
+#include "WaitSupport.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/Time.h"
@@ -17,27 +19,8 @@ using namespace platform;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Waits (bounded) until a file exists and has content.
-bool WaitForFile(const fs::path& p, uint32 timeoutMs = 5000) {
-    const uint64 start = PerformanceCounter();
-    while ((PerformanceCounter() - start) / 1000000ull < timeoutMs) {
-        std::error_code ec;
-        if (fs::exists(p, ec) && fs::file_size(p, ec) > 0) return true;
-        SleepMs(2);
-    }
-    return false;
-}
-
 void WriteScript(const fs::path& p, const std::string& body) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p) << "#!/bin/sh\n" << body;
+    th::test::WriteFileTextMakingFolders(p, "#!/bin/sh\n" + body);
     fs::permissions(p, fs::perms::owner_all);
 }
 
@@ -76,7 +59,7 @@ TEST(Process, LaunchPassesExactlyTheArgumentsWithoutAShell) {
     ASSERT_NE(pid, 0u);
     ASSERT_TRUE(WaitForProcessExit(pid, 10000));
     EXPECT_FALSE(IsProcessRunning(pid));
-    EXPECT_EQ(ReadAll(dir / "out.txt"), "a b\nit's\n\"q\"\n$(touch pwned)\n; rm -rf x\n\n*\n");
+    EXPECT_EQ(th::test::ReadFileText(dir / "out.txt"), "a b\nit's\n\"q\"\n$(touch pwned)\n; rm -rf x\n\n*\n");
     EXPECT_FALSE(fs::exists(dir / "pwned"));
 }
 
@@ -90,7 +73,7 @@ TEST(Process, LaunchMapsWindowsPathsAndRunsXForXExe) {
     uint32 pid = 0;
     ASSERT_EQ(LaunchProgram("c:\\PROGRAM FILES\\tool\\Tool.exe", {out.string()}, "C:\\work dir", &pid), kXOk);
     ASSERT_TRUE(WaitForProcessExit(pid, 10000));
-    EXPECT_EQ(ReadAll(out), (c / "Work Dir").string() + "\n");
+    EXPECT_EQ(th::test::ReadFileText(out), (c / "Work Dir").string() + "\n");
 
     // Missing programs and working folders fail without starting anything.
     pid = 7;
@@ -139,7 +122,12 @@ TEST(Process, TerminateKillsAProcessThatIgnoresTheRequest) {
     ASSERT_EQ(LaunchProgram("/bin/sh", {"-c", "trap '' TERM; echo ready > ready; while :; do sleep 0.05; done"},
                             dir.string(), &pid),
               kXOk);
-    ASSERT_TRUE(WaitForFile(dir / "ready"));
+    ASSERT_TRUE(th::test::WaitUntil(
+        [&] {
+            std::error_code ec;
+            return fs::exists(dir / "ready", ec) && fs::file_size(dir / "ready", ec) > 0;
+        },
+        std::chrono::seconds(5), std::chrono::milliseconds(2)));
     const uint64 t0 = PerformanceCounter();
     EXPECT_EQ(TerminateProcess(pid, 100), kXOk);
     EXPECT_GE((PerformanceCounter() - t0) / 1000000ull, 99u);

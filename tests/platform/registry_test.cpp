@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <thread>
 
@@ -15,6 +16,7 @@
 
 #include "StoreTestSupport.h"
 #include "TestRoot.h"
+#include "WaitSupport.h"
 #include "platform/MachineRoot.h"
 #include "platform/Registry.h"
 
@@ -430,15 +432,8 @@ TEST_F(RegistryTest, ForkWhileAnotherThreadWritesLeavesTheChildAWorkingStore) {
             _exit(ok ? 0 : 1);
         }
         // Bounded: a child stuck on a lock inherited from the writer would hang here.
-        int status = -1;
-        for (int waited = 0; waited < 10000 && waitpid(child, &status, WNOHANG) == 0; ++waited) usleep(1000);
-        if (status == -1) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            allOk = false;
-        } else {
-            allOk = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        }
+        const int status = th::test::WaitForChild(child, std::chrono::seconds(10));
+        allOk = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     stop = true;
     writer.join();
@@ -458,16 +453,6 @@ bool SqlRun(const fs::path& file, const std::string& sql) {
     }
     sqlite3_close(db);
     return ok;
-}
-
-// A trigger that makes every write of the value named lname fail with the given action:
-// ABORT fails the one statement, ROLLBACK ends the whole transaction as a full disk does.
-std::string RefuseValue(const std::string& lname, const std::string& action) {
-    std::string sql;
-    for (const char* op : {"INSERT", "UPDATE"})
-        sql += std::string("CREATE TRIGGER refuse_") + op + " BEFORE " + op + " ON vals WHEN NEW.lname = '" + lname +
-               "' BEGIN SELECT RAISE(" + action + ", 'refused'); END;";
-    return sql;
 }
 
 std::string ValueText(RegKey k, const std::string& name) {
@@ -555,7 +540,7 @@ TEST_F(RegistryTest, NestedTransactionsCommitIntoTheOuterOneOrDropOnlyTheirOwnWr
 TEST_F(RegistryTest, AFailureThatEndsATransactionLetsNoLaterWriteLand) {
     const fs::path file = root.Path() / "registry.sqlite3";
     ASSERT_EQ(RegSetString(key, "before", "old"), kXOk);
-    ASSERT_TRUE(SqlRun(file, RefuseValue("refused", "ROLLBACK")));
+    ASSERT_TRUE(SqlRun(file, th::test::RefuseWritesSql("NEW.lname = 'refused'", "ROLLBACK")));
     {
         RegTransaction tx;
         ASSERT_EQ(tx.Begin(), kXOk);
@@ -617,12 +602,7 @@ TEST_F(RegistryTest, ForkWhileAnotherThreadHoldsATransactionLeavesTheChildAWorki
         _exit(ok ? 0 : 1);
     }
     // Bounded: a child waiting for the parent's transaction would hang here.
-    int status = -1;
-    for (int waited = 0; waited < 20000 && waitpid(child, &status, WNOHANG) == 0; ++waited) usleep(1000);
-    if (status == -1) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
+    const int status = th::test::WaitForChild(child, std::chrono::seconds(20));
     release = true;
     holder.join();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -1,5 +1,9 @@
-// Test support: waiting on a condition another thread makes true.
+// Test support: waiting on a condition another thread makes true, and on a child process.
 #pragma once
+
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <functional>
@@ -18,6 +22,20 @@ inline bool WaitUntil(const std::function<bool()>& done, std::chrono::millisecon
         std::this_thread::sleep_for(poll);
     }
     return true;
+}
+
+// Waits up to limit for the child process to end; a child still running then (one stuck
+// on a lock, say) is killed. Answers its wait status (a killed child's shows SIGKILL), or
+// -1 when the child cannot be waited for.
+inline int WaitForChild(pid_t child, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    pid_t done = 0;
+    while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (done == child) return status;
+    kill(child, SIGKILL);
+    return waitpid(child, &status, 0) == child ? status : -1;
 }
 
 }  // namespace th::test

@@ -13,13 +13,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "FileSupport.h"
 #include "SimProcess.h"
 #include "TestRoot.h"
 #include "WaitSupport.h"
@@ -43,13 +42,6 @@ constexpr int kWindowHeight = 40;
 // Screen grabs and log reads are costly: poll them ten times a second.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     return th::test::WaitUntil(done, limit, 100ms);
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 class Display {
@@ -162,7 +154,7 @@ public:
     }
 
     bool Running() const { return pid_ > 0; }
-    std::string Log() const { return ReadFile("log.txt"); }
+    std::string Log() const { return th::test::ReadFileText("log.txt"); }
     bool Started() {
         return WaitUntil([&] { return Log().find("InitMIDISystem Complete.") != std::string::npos; }, 60s);
     }
@@ -248,8 +240,9 @@ TEST_F(InkrailProgram, TextsOfEachUnitLightUpInTheirStripAndColumns) {
 
 TEST_F(InkrailProgram, AClearEmptiesTheStrip) {
     const fs::path scenario = th::test::MakeTempDir("scenario") / "clear.txt";
-    std::ofstream(scenario) << "protocol panel\ntext 0 0 0 HELLO WORLD\ntext 1 0 0 KEEP ME\nwait 3000\nclear 0\n"
-                               "wait 600000\n";
+    th::test::WriteFileText(scenario,
+                            "protocol panel\ntext 0 0 0 HELLO WORLD\ntext 1 0 0 KEEP ME\nwait 3000\nclear 0\n"
+                            "wait 600000\n");
     th::test::SimProcess sim({"--mode", "2", "--scenario", scenario.string(), "--interval", "10"});
     Program program;
     ASSERT_TRUE(program.Started()) << program.Log();
@@ -294,7 +287,7 @@ TEST_F(InkrailProgram, TransparencyAndPositionPersistAcrossRuns) {
         ASSERT_EQ(program.WaitForExit(30s), 0);
     }
     const fs::path ini = fs::path(std::getenv("XDG_CONFIG_HOME")) / "Tarnholt" / "Inkrail.ini";
-    const std::string saved = ReadFile(ini);
+    const std::string saved = th::test::ReadFileText(ini);
     EXPECT_NE(saved.find("Lumiscreen\\top=" + std::to_string(top_)), std::string::npos) << saved;
 
     // What the user changes between runs comes back: opaque, and a window moved up.
@@ -302,11 +295,9 @@ TEST_F(InkrailProgram, TransparencyAndPositionPersistAcrossRuns) {
     ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Inkrail\\Prefs", prefs), 0u);
     ASSERT_EQ(platform::RegSetString(prefs, "gui\\IsTransparent", "0.0000"), 0u);
     platform::RegCloseKey(prefs);
-    {
-        std::ofstream out(ini);
-        out << "[windows]\nZR-5150%20Lumiscreen\\left=0\nZR-5150%20Lumiscreen\\top=500\n"
-               "ZR-5150%20Lumiscreen\\visible=true\n";
-    }
+    th::test::WriteFileText(ini,
+                            "[windows]\nZR-5150%20Lumiscreen\\left=0\nZR-5150%20Lumiscreen\\top=500\n"
+                            "ZR-5150%20Lumiscreen\\visible=true\n");
     Program program;
     ASSERT_TRUE(program.Started()) << program.Log();
     std::vector<Window> windows;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "TestRoot.h"
+#include "WaitSupport.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -10,7 +11,6 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -54,12 +54,8 @@ private:
 // Waits for path to appear; the bound is only there to end a test whose simulator never
 // starts, so it is generous (a loaded machine may take seconds to start a process).
 inline bool WaitForFile(const std::filesystem::path& path) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!std::filesystem::exists(path)) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return WaitUntil([&] { return std::filesystem::exists(path); }, std::chrono::seconds(30),
+                     std::chrono::milliseconds(2));
 }
 
 }  // namespace th::test

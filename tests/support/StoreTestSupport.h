@@ -1,5 +1,5 @@
 // Test support for the registry store: reading the store file directly, as the sqlite3
-// command would.
+// command would, and triggers that make chosen writes of values fail.
 #pragma once
 
 #include <sqlite3.h>
@@ -24,6 +24,17 @@ inline std::string SqlFirst(const std::filesystem::path& file, const std::string
     }
     sqlite3_close(db);
     return out;
+}
+
+// Statements that make every write (insert or update) of a value row matching `when` (an
+// SQL condition on NEW, such as "NEW.lname = 'x'") fail with the given action: ABORT fails
+// the one statement, ROLLBACK ends the whole transaction as a full disk does.
+inline std::string RefuseWritesSql(const std::string& when, const std::string& action = "ABORT") {
+    std::string sql;
+    for (const char* op : {"INSERT", "UPDATE"})
+        sql += std::string("CREATE TRIGGER refuse_") + op + " BEFORE " + op + " ON vals WHEN " + when +
+               " BEGIN SELECT RAISE(" + action + ", 'refused'); END;";
+    return sql;
 }
 
 }  // namespace th::test
