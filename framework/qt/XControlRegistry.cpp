@@ -42,11 +42,7 @@ void (*gWindowModuleInit)() = &InitWindowModule;
 
 void LowerKeyword(const char* keyword, XString& out) {
     out = keyword ? keyword : "";
-    const uint32 n = out.Length();
-    for (uint32 i = 0; i < n; ++i) {
-        const char c = out.CharAt(i);
-        if (c >= 'A' && c <= 'Z') out.SetCharAt(i, char(c - 'A' + 'a'));
-    }
+    out.ToLower();
 }
 
 // Function pointers travel through the dictionaries' pointer slots.

@@ -13,10 +13,7 @@ XStringDictionary& Styles() {
 
 XString Upper(const char* name) {
     XString key(name ? name : "");
-    for (uint32 i = 0; i < key.Length(); ++i) {
-        const char c = key.CharAt(i);
-        if (c >= 'a' && c <= 'z') key.SetCharAt(i, char(c - 'a' + 'A'));
-    }
+    key.ToUpper();
     return key;
 }
 
