@@ -36,9 +36,6 @@ XCapsLockOps gCapsLock;
 XRect FromQRect(const QRect& r) {
     return XRect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height());
 }
-QRect ToQRect(const XRect& r) {
-    return QRect(r.left, r.top, r.Width(), r.Height());
-}
 
 const char* TemplateOr(const char* name, const char* fallback) {
     return name && *name ? name : fallback;
@@ -155,12 +152,12 @@ QRect XQDialog::CentredOn(QWidget* owner) const {
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (screen) {
         const QRect area = screen->geometry();
-        if (!area.contains(ToQRect(r))) {
+        if (!area.contains(r.ToQRect())) {
             r = FromQRect(geometry());
             XRect::CenterIn(r, FromQRect(area));
         }
     }
-    return ToQRect(r);
+    return r.ToQRect();
 }
 
 void XQDialog::Polish() {
@@ -341,8 +338,6 @@ void TextEntryDialog_Init() {
     LogPrintf("TextEntryDialog_Init");
     // On an X display the keyboard's own Caps Lock, unless a service was set already.
     InstallX11CapsLockOps();
-    static XParamCallbacks capsCallbacks;
-    capsCallbacks.approve = &SetCapsLockFromParam;
     static XParamDesc caps;
     caps.id = -1;
     std::snprintf(caps.name, sizeof caps.name, "%s", "CapsLock");

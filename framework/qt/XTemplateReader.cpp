@@ -168,7 +168,6 @@ bool XTemplateReader::BuildView(const char* keyword, const XMessage& attrs, int3
     } else {
         view = CreateViewByKeyword(keyword);
         if (!view) return true;
-        ++created_;
     }
 
     if (view && !view->IsWindow() && !view->HasWindow()) view->window_ = container_;
@@ -179,7 +178,7 @@ bool XTemplateReader::BuildView(const char* keyword, const XMessage& attrs, int3
     pendingContainer_ = nullptr;
 
     if (view && view->IsWindow() && !preset) {
-        if (!BuildWindow(view)) return false;
+        BuildWindow(view);
         PushEntry({false, nullptr, view});
     } else if (view && !preset) {
         if (parents_.empty()) {
@@ -229,11 +228,11 @@ bool XTemplateReader::BuildView(const char* keyword, const XMessage& attrs, int3
     return true;
 }
 
-bool XTemplateReader::BuildWindow(XView* view) {
+void XTemplateReader::BuildWindow(XView* view) {
     auto* window = dynamic_cast<XWindowBase*>(view);
     if (!window) {
         container_ = view->Window();
-        return true;
+        return;
     }
     window->Build();
     auto* topLevel = dynamic_cast<XWindow*>(window);
@@ -241,7 +240,6 @@ bool XTemplateReader::BuildWindow(XView* view) {
         container_ = topLevel->HostView();
     else
         container_ = window;
-    return true;
 }
 
 bool XTemplateReader::PushParent() {
@@ -280,6 +278,5 @@ bool XTemplateReader::AddToView(const char* templateName) {
     if (!lastView_) return true;
     XTemplateReader nested(templateName);
     nested.ApplyTemplate(lastView_, lastView_);
-    created_ += nested.CreatedViews();
     return !nested.LimitReached();
 }

@@ -37,8 +37,6 @@ public:
 
     // The view built last (null before the first).
     XView* LastView() const { return lastView_; }
-    // The number of views this reader created.
-    int32 CreatedViews() const { return created_; }
 
 protected:
     void ResetBuild() override;
@@ -59,7 +57,7 @@ private:
     };
     void PushEntry(const ParentEntry& entry);
     // Builds a window view's toolkit window; its container becomes the current one.
-    bool BuildWindow(XView* window);
+    void BuildWindow(XView* window);
     QWidget* HostWidget() const;
 
     XString templateName_;
@@ -75,5 +73,4 @@ private:
     QWidget* pendingContainer_ = nullptr;
     XPoint origin_;
     std::vector<ParentEntry> parents_;
-    int32 created_ = 0;
 };
