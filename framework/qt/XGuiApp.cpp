@@ -40,6 +40,27 @@ bool TakesPart(XQPopupWindow* window) {
     return window && window->Switches().saveWindowPos && window->Name() && *window->Name();
 }
 
+// The window positions' settings: INI format, user scope, organisation "Tarnholt", the
+// application's name.
+QSettings PositionSettings(const char* appName) {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tarnholt"),
+                     QString::fromUtf8(appName));
+}
+
+// A taking-part window's position into its group of the settings (not yet written out).
+void WritePosition(QSettings& settings, XQPopupWindow* window) {
+    settings.beginGroup(QString::fromUtf8(XGuiApp::WindowGroup(window->Name()).CStr()));
+    const XRect f = window->Frame();
+    settings.setValue(QStringLiteral("left"), f.left);
+    settings.setValue(QStringLiteral("top"), f.top);
+    if (window->Switches().sizable) {
+        settings.setValue(QStringLiteral("right"), f.right);
+        settings.setValue(QStringLiteral("bottom"), f.bottom);
+    }
+    settings.setValue(QStringLiteral("visible"), window->isVisible());
+    settings.endGroup();
+}
+
 }  // namespace
 
 XGuiApp* GetGuiApp() {
@@ -201,25 +222,14 @@ XString XGuiApp::WindowGroup(const char* name) {
 
 void XGuiApp::SaveWindowPosition(XQPopupWindow* window) {
     if (!TakesPart(window)) return;
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tarnholt"),
-                       QString::fromUtf8(Name()));
-    settings.beginGroup(QString::fromUtf8(WindowGroup(window->Name()).CStr()));
-    const XRect f = window->Frame();
-    settings.setValue(QStringLiteral("left"), f.left);
-    settings.setValue(QStringLiteral("top"), f.top);
-    if (window->Switches().sizable) {
-        settings.setValue(QStringLiteral("right"), f.right);
-        settings.setValue(QStringLiteral("bottom"), f.bottom);
-    }
-    settings.setValue(QStringLiteral("visible"), window->isVisible());
-    settings.endGroup();
+    QSettings settings = PositionSettings(Name());
+    WritePosition(settings, window);
     settings.sync();
 }
 
 void XGuiApp::RestoreWindowPosition(XQPopupWindow* window) {
     if (!TakesPart(window)) return;
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tarnholt"),
-                       QString::fromUtf8(Name()));
+    QSettings settings = PositionSettings(Name());
     settings.beginGroup(QString::fromUtf8(WindowGroup(window->Name()).CStr()));
     const XRect f = window->Frame();
     const int32 left = settings.value(QStringLiteral("left"), f.left).toInt();
@@ -242,7 +252,13 @@ void XGuiApp::RestoreWindowPosition(XQPopupWindow* window) {
 }
 
 void XGuiApp::SaveAllWindowPositions() {
-    for (unsigned i = 0; i < CountTopLevelWindows(); ++i) SaveWindowPosition(TopLevelWindowAt(static_cast<int>(i)));
+    // One settings object for all windows: the file is read and written once.
+    QSettings settings = PositionSettings(Name());
+    for (unsigned i = 0; i < CountTopLevelWindows(); ++i) {
+        XQPopupWindow* window = TopLevelWindowAt(static_cast<int>(i));
+        if (TakesPart(window)) WritePosition(settings, window);
+    }
+    settings.sync();
 }
 
 // ---- custom fonts ---------------------------------------------------------------------------
