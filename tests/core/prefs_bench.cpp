@@ -5,12 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../support/BenchTempFolder.h"
+#include "../support/ParamTestSupport.h"
 #include "core/XApplication.h"
 #include "core/XParamSet.h"
 #include "platform/Registry.h"
@@ -23,15 +23,10 @@ constexpr int kParams = 500;
 struct Fixture {
     Fixture() : app(0, nullptr, "PrefsBench"), set("bench") {
         for (int i = 0; i < kParams; ++i) {
-            XParamDesc row;
-            row.id = -1;
-            std::snprintf(row.name, sizeof row.name, "Param%03d", i);
-            row.unit = i % 10 == 0 ? kXUnitText : 0;
-            row.min = 0;
-            row.max = 1000;
-            row.steps = 1001;
-            row.flags = kXParamPreference;
-            rows.push_back(row);
+            char name[16];
+            std::snprintf(name, sizeof name, "Param%03d", i);
+            rows.push_back(
+                th::test::ParamRow(name, i % 10 == 0 ? kXUnitText : 0, 0, 1000, 0.0, 1001, kXParamPreference));
         }
         rows.push_back(XParamDesc());
         set.RegisterAll(rows.data(), "bench");
@@ -112,20 +107,6 @@ BENCHMARK(BM_LoadInOneTransaction)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    namespace fs = std::filesystem;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/th-bench-XXXXXX";
-    if (!mkdtemp(dir.data())) return 2;
-    setenv("TARNHOLT_ROOT", dir.c_str(), 1);
     XApplication::SetExitPauses(0, 0);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    platform::RegShutdown();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    return 0;
+    return th::bench::RunInTempFolder(argc, argv, "prefs-bench", &platform::RegShutdown);
 }

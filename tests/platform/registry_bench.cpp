@@ -2,10 +2,9 @@
 // opening. Runs in a temporary machine root of its own.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "../support/BenchTempFolder.h"
 #include "platform/Registry.h"
 
 using namespace platform;
@@ -80,19 +79,5 @@ BENCHMARK(BM_OpenCloseKey);
 }  // namespace
 
 int main(int argc, char** argv) {
-    namespace fs = std::filesystem;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/th-bench-XXXXXX";
-    if (!mkdtemp(dir.data())) return 2;
-    setenv("TARNHOLT_ROOT", dir.c_str(), 1);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    RegShutdown();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    return 0;
+    return th::bench::RunInTempFolder(argc, argv, "registry-bench", &RegShutdown);
 }

@@ -19,9 +19,10 @@ inline std::filesystem::path& TempFolder() {
 }
 
 // Makes "<temp>/<prefix>-XXXXXX" with a "machine" subfolder as the machine root, runs the
-// benchmarks named on the command line, and removes the folder. Returns 2 when the folder
-// cannot be made, else 0.
-inline int RunInTempFolder(int argc, char** argv, const char* prefix) {
+// benchmarks named on the command line, calls atEnd (if given; to close what still holds
+// files there) and removes the folder. Returns 2 when the folder cannot be made, 1 on an
+// unknown argument, else 0.
+inline int RunInTempFolder(int argc, char** argv, const char* prefix, void (*atEnd)() = nullptr) {
     std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) return 2;
     std::filesystem::path& top = TempFolder();
@@ -29,11 +30,16 @@ inline int RunInTempFolder(int argc, char** argv, const char* prefix) {
     std::filesystem::create_directories(top / "machine");
     setenv("TARNHOLT_ROOT", (top / "machine").c_str(), 1);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    int rc = 1;
+    if (!benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        benchmark::RunSpecifiedBenchmarks();
+        rc = 0;
+    }
     benchmark::Shutdown();
+    if (atEnd) atEnd();
     std::error_code ec;
     std::filesystem::remove_all(top, ec);
-    return 0;
+    return rc;
 }
 
 }  // namespace th::bench
