@@ -1,9 +1,10 @@
-// Test support for the control widgets: a handler that records what reaches it and reading
-// back what a host shows, with the shared fake input, fake looper clock and dispatch rounds
-// of the application.
+// Test support for the control widgets: a handler that records what reaches it, the host
+// point at a view's centre and reading back what a host shows, with the shared fake input,
+// fake looper clock and dispatch rounds of the application.
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 
 #include <algorithm>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "core/XMessage.h"
 #include "qt/XGraphicsPort.h"
 #include "qt/XQView.h"
+#include "qt/XView.h"
 
 namespace th::test {
 
@@ -39,6 +41,13 @@ public:
     }
     std::vector<XMessage> messages;
 };
+
+// The host point at the centre of v.
+inline QPoint Centre(XView* v) {
+    XRect r = v->Bounds(false);
+    v->LocalToWindowRect(r);
+    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
 
 // What the host shows after flushing everything pending.
 inline QImage HostImage(XQView* host) {

@@ -20,6 +20,7 @@
 #include "widgets/XTouchKey.h"
 
 using th::test::AddPicture;
+using th::test::Centre;
 using th::test::CountColor;
 using th::test::DispatchRounds;
 using th::test::DispatchUntil;
@@ -65,11 +66,6 @@ protected:
         host->AddView(b);
         if (withMessage) b->SetTarget(&recorder, nullptr);
         return b;
-    }
-    QPoint Centre(XView* v) {
-        XRect r = v->Bounds(false);
-        v->LocalToWindowRect(r);
-        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     }
     // The fake mouse over a host point, with the given buttons held.
     void MouseAt(const QPoint& p, int buttons) {

@@ -17,6 +17,7 @@
 #include "widgets/XTimeEdit.h"
 
 using th::test::AddPicture;
+using th::test::Centre;
 using th::test::CountColor;
 using th::test::DispatchRounds;
 using th::test::DispatchUntil;
@@ -64,11 +65,6 @@ protected:
         XMessage m(0);
         m.AddPointer("param", p);
         return m;
-    }
-    QPoint Centre(XView* v) {
-        XRect r = v->Bounds(false);
-        v->LocalToWindowRect(r);
-        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     }
 
     XParamDesc row;
