@@ -3,14 +3,12 @@
 #pragma once
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include "core/XApplication.h"
+#include "../support/QtBenchApp.h"
 #include "platform/Paths.h"
 #include "qt/XQView.h"
-#include "qt/XQtAppGlue.h"
 
 namespace th::bench {
 
@@ -29,15 +27,8 @@ inline void MakeTakes(const char* windowsPath, int n, int stride) {
 // The program's framework application (offscreen unless a platform is set) and a shown
 // 820 x 620 host.
 inline XQView* StartListingHost(const char* name) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char* argv[] = {const_cast<char*>(name), nullptr};
-    XApplication::SetExitPauses(0, 0);
-    new XQtApplication(argc, argv, name);
-    auto* host = new XQView();
-    host->resize(820, 620);
-    host->show();
-    return host;
+    QtBenchApp(name);
+    return th::test::ShowHost(820, 620);
 }
 
 }  // namespace th::bench
