@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ParamTestSupport.h"
+#include "WaitSupport.h"
 #include "core/XLooper.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
@@ -61,12 +62,7 @@ public:
         return n;
     }
     bool WaitFor(size_t n, std::chrono::milliseconds limit = 10s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (Count() < n) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
+        return th::test::WaitUntil([&] { return Count() >= n; }, limit);
     }
     std::mutex mutex;
     std::vector<Note> notes;
@@ -619,9 +615,7 @@ TEST(Params, ChangesFromTwoLoopersWithCrossObserversDoNotDeadlock) {
         c1.PostMessage(&m);
         c2.PostMessage(&m);
     }
-    const auto end = std::chrono::steady_clock::now() + 60s;
-    while ((c1.done < kRounds || c2.done < kRounds) && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(1ms);
+    th::test::WaitUntil([&] { return c1.done >= kRounds && c2.done >= kRounds; }, 60s);
     const bool finished = c1.done == kRounds && c2.done == kRounds;
     ASSERT_TRUE(finished) << "deadlock: " << c1.done << " / " << c2.done;
     EXPECT_EQ(toucher.told, kRounds);

@@ -7,13 +7,13 @@
 #include "SimProcess.h"
 #include "SurfaceProtocol.h"
 #include "TestRoot.h"
+#include "WaitSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -297,21 +297,24 @@ TEST_F(SurfaceLinkTest, FromTheSurfaceToTheApplication) {
     const Posted want{Cols(56, 0),       Cols(56, 1), Cols(56, 2), Text("Hello", 0, 0, 2), Text("World", 1, 3, 0),
                       th::test::Clear(1)};
     Posted got;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (got.size() < want.size() && std::chrono::steady_clock::now() < end) {
-        for (const PostedMessage& m : app_.Take()) got.push_back(m);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    th::test::WaitUntil(
+        [&] {
+            for (const PostedMessage& m : app_.Take()) got.push_back(m);
+            return got.size() >= want.size();
+        },
+        std::chrono::seconds(30), std::chrono::milliseconds(2));
     EXPECT_EQ(got, want);
 
     // The surface goes away: a later query is dropped without harm and the output counts as
     // closed; stopping closes the input.
     EXPECT_EQ(sim.Stop() & 0x7F, 0);
-    const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (table_->Output()->IsOpen() && std::chrono::steady_clock::now() < gone) {
-        table_->SendModeQuery();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    th::test::WaitUntil(
+        [&] {
+            if (!table_->Output()->IsOpen()) return true;
+            table_->SendModeQuery();
+            return false;
+        },
+        std::chrono::seconds(30), std::chrono::milliseconds(2));
     EXPECT_FALSE(table_->Output()->IsOpen());
     table_->SendModeQuery();
     engine_.Quit();
