@@ -419,10 +419,7 @@ void XWindowBase::SetSwipeSource(XView* view) {
 
 void XWindowBase::ContainerInvalidateRegion(const XRegion& region) {
     if (!IsGuiThread()) return;
-    if (!pending_)
-        pending_ = new XRegion(region);
-    else
-        pending_->Include(region);
+    XIncludePending(pending_, region);
 }
 
 void XWindowBase::ContainerInvalidateRect(const XRect& r) {
