@@ -39,6 +39,32 @@ std::string EntryPath(const fs::path& host) {
     return path;
 }
 
+// The paths of a folder's entries. The folder is converted once and each name joined to it,
+// unless a drive's folder lies below this one: then an entry may belong to that other drive
+// and is converted on its own.
+class EntryPaths {
+public:
+    explicit EntryPaths(const fs::path& folder) : base_(EntryPath(folder)) {
+        const fs::path normal = fs::absolute(folder).lexically_normal();
+        for (const platform::DriveInfo& d : platform::Drives()) {
+            const fs::path rel = d.hostFolder.lexically_normal().lexically_relative(normal);
+            if (!rel.empty() && *rel.begin() != ".." && rel != ".") perEntry_ = true;
+        }
+        inDrive_ = platform::HasDriveLetter(base_);
+    }
+
+    std::string operator()(const fs::path& entry, const std::string& name) const {
+        if (perEntry_) return EntryPath(entry);
+        if (!inDrive_) return entry.generic_string();
+        return base_.back() == '\\' ? base_ + name : base_ + '\\' + name;
+    }
+
+private:
+    std::string base_;
+    bool inDrive_ = false;
+    bool perEntry_ = false;
+};
+
 }  // namespace
 
 XFolderEntry::XFolderEntry() : fFolder(0), fDriveType(0) {}
@@ -118,6 +144,7 @@ XResult XFolderScan::ListOwn(const char* path, bool keepFolders, const char* fil
         std::error_code ec;
         fs::directory_iterator it(folder, ec);
         if (ec) return kXErrFailed;
+        const EntryPaths entryPath(folder);
         for (; it != fs::directory_iterator(); it.increment(ec)) {
             if (ec) return kXErrFailed;
             const std::string name = it->path().filename().string();
@@ -125,7 +152,7 @@ XResult XFolderScan::ListOwn(const char* path, bool keepFolders, const char* fil
             if (name.empty() || name[0] == '.') continue;
             std::error_code typeError;
             const bool isFolder = it->is_directory(typeError);
-            items.push_back({name, EntryPath(it->path()), isFolder});
+            items.push_back({name, entryPath(it->path(), name), isFolder});
         }
         std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
             const int c = CompareNoCase(a.name, b.name);

@@ -438,6 +438,30 @@ TEST_F(Files, FolderListingSortsFiltersAndSkipsHidden) {
     EXPECT_FALSE(gone.Exists());
 }
 
+TEST_F(Files, FolderListingGivesEachEntryItsDrivePath) {
+    // D: lies inside C:'s folder tree; a third folder lies in no drive.
+    const fs::path usb = Host("C:\\mnt\\usb");
+    const fs::path outside = root.Path() / "outside";
+    fs::create_directories(usb / "Takes");
+    fs::create_directories(Host("C:\\mnt\\other"));
+    th::test::WriteFileTextMakingFolders(outside / "loose.txt", "x");
+    th::test::WriteFileText(root.Path() / "drives.conf", "D = removable " + usb.string() + "\n");
+    Write("C:\\top.txt", "x");
+
+    auto paths = [](const char* folder) {
+        XFolderScan scan(folder, true, "*");
+        std::vector<std::string> out;
+        for (int32 i = 0; i < scan.CountEntries(); ++i) out.push_back(scan.EntryAt(i)->fPath.CStr());
+        return out;
+    };
+    const std::vector<std::string> top = paths("C:\\");  // beside the machine's own folders
+    for (const char* path : {"C:\\mnt", "C:\\top.txt"})
+        EXPECT_NE(std::find(top.begin(), top.end(), path), top.end()) << path;
+    EXPECT_EQ(paths("C:\\mnt"), (std::vector<std::string>{"C:\\mnt\\other", "D:\\"}));
+    EXPECT_EQ(paths("D:\\"), (std::vector<std::string>{"D:\\Takes"}));
+    EXPECT_EQ(paths(outside.c_str()), (std::vector<std::string>{(outside / "loose.txt").generic_string()}));
+}
+
 namespace {
 
 // Names in a host folder, sorted.
