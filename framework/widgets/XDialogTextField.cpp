@@ -1,5 +1,4 @@
 // The text editor as the text-entry dialog's field.
-#include "core/XString.h"
 #include "qt/XQDialog.h"
 #include "widgets/XTextEditView.h"
 #include "widgets/XWidgetControls.h"
@@ -11,11 +10,7 @@ XTextEditView* Field(XView* view) {
 }
 
 void FieldText(XView* view, QString& out) {
-    XTextEditView* field = Field(view);
-    if (!field) return;
-    XString text;
-    field->GetText(text);
-    out = QString::fromUtf8(text.CStr());
+    if (XTextEditView* field = Field(view)) out = field->Text();
 }
 
 void SetFieldText(XView* view, const QString& text) {

@@ -120,6 +120,20 @@ TEST_F(Dialogs, TextEntryTakesTheFieldsText) {
     EXPECT_EQ(dialog.Text(), "Track 2");
 }
 
+TEST_F(Dialogs, TextEntryKeepsLettersOutsideAscii) {
+    for (const QString& typed :
+         {QString::fromUtf8("café"), QString::fromUtf8("Ångström mix"), QString::fromUtf8("€ take")}) {
+        XQTextEntryDialog dialog("Name", "Enter a name", "Track 1");
+        PressWhenShown("OKButton", [&](XQDialog* d) {
+            auto* field = dynamic_cast<XTextEditView*>(d->FindView("TextField"));
+            ASSERT_NE(field, nullptr);
+            field->SetText(typed, true);
+        });
+        EXPECT_EQ(dialog.Exec(nullptr), 1);
+        EXPECT_EQ(dialog.Text(), typed);
+    }
+}
+
 TEST_F(Dialogs, ABlankEntryShowsTheErrorBoxAndKeepsTheDialogOpen) {
     XQTextEntryDialog dialog("Name", "Enter a name", "");
     QString errorText;
