@@ -51,6 +51,7 @@ void QuickSort(int32 n, XSortCompare compare, XSortSwap swap) {
 }
 
 void XSorter::Sort(int32 first, int32 end) {
+    WillSort();
     auto c = [this](int32 i, int32 j) { return Compare(i, j); };
     auto s = [this](int32 i, int32 j) { Swap(i, j); };
     SortRange(first, end, c, s);

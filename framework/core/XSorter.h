@@ -17,6 +17,8 @@ public:
     virtual void Swap(int32 i, int32 j) = 0;
     // Negative when the item at i sorts before the item at j, positive when after.
     virtual int16 Compare(int32 i, int32 j) = 0;
+    // Called once before each sort's first comparison (for state that holds for a whole sort).
+    virtual void WillSort() {}
 
     // Sorts positions first .. end - 1.
     void Sort(int32 first, int32 end);

@@ -86,11 +86,15 @@ void XFileListView::RowSorter::Swap(int32 i, int32 j) {
     list_->RowsContainer()->SwapRows(i - 1, j - 1);
 }
 
+void XFileListView::RowSorter::WillSort() {
+    reversed_ = list_->RowsContainer()->IsDescending() || IsShiftDown();
+}
+
 int16 XFileListView::RowSorter::Compare(int32 i, int32 j) {
     XListScrollContainer* rows = list_->RowsContainer();
     const int c = rows->RowAt(i - 1)->Compare(rows->RowAt(j - 1), rows->SortColumn());
     const int16 order = static_cast<int16>((c > 0) - (c < 0));
-    return rows->IsDescending() || IsShiftDown() ? static_cast<int16>(-order) : order;
+    return reversed_ ? static_cast<int16>(-order) : order;
 }
 
 void XFileListView::SendSelectionMessage(int first, int last) {

@@ -69,11 +69,13 @@ private:
     class RowSorter : public XSorter {
     public:
         explicit RowSorter(XFileListView* list) : list_(list) {}
+        void WillSort() override;
         void Swap(int32 i, int32 j) override;
         int16 Compare(int32 i, int32 j) override;
 
     private:
         XFileListView* list_;
+        bool reversed_ = false;
     };
 
     void ClearEdit();
