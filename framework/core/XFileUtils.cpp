@@ -233,6 +233,11 @@ bool XFileExists(const XString& path, bool allowFolders) {
 
 bool XIsHidden(const char* path) {
     if (!path) return false;
+    // Only a name with a leading dot (or a "." or ".." step) can be hidden: anything else is
+    // answered without resolving the path on disk.
+    const char* last = std::strrchr(path, '\\');
+    if (const char* slash = std::strrchr(path, '/'); slash && (!last || slash > last)) last = slash;
+    if ((last ? last[1] : path[0]) != '.') return false;
     const fs::path host = Host(path);
     if (!Exists(host)) return false;
     const std::string name = host.filename().string();

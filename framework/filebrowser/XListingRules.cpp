@@ -105,8 +105,6 @@ bool XEntryIsListed(const char* folder, XFolderEntry& entry, const char* filterE
     const XString name(entry.FileName());
     if (!XFilterPasses(filterEntry, name.CStr(), entry.fFolder != 0)) return false;
     const XString full = XJoinPath(folder, name.CStr());
-    // XIsHidden answers true only for a name with a leading dot: the path is resolved on
-    // disk for those entries, not for every row.
-    if (name.CStr()[0] == '.' && XIsHidden(full.CStr())) return false;
+    if (XIsHidden(full.CStr())) return false;
     return IsPathVisible(full.CStr());
 }
