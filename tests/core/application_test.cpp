@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "FakeClock.h"
 #include "FileSupport.h"
 #include "StoreTestSupport.h"
 #include "TestRoot.h"
@@ -64,11 +64,6 @@ public:
     int runs = 0;
     bool allowed = true;
 };
-
-std::atomic<uint32> gFakeTicks{1000};
-uint32 FakeTicks() {
-    return gFakeTicks.load();
-}
 
 class Application : public ::testing::Test {
 protected:
@@ -211,24 +206,20 @@ TEST_F(Application, ASetThatFailsToSaveFailsTheSaveButTheOthersAreStillSaved) {
 }
 
 TEST_F(Application, SavesChangedPreferencesAtMostEveryTwoSeconds) {
-    XLooper::SetTickSource(&FakeTicks);
-    gFakeTicks = 1000;
-    {
-        TestApp app;
-        app.SetPrefsChanged(true);
-        app.SetPrefsChanged(true);
-        gFakeTicks = 2500;
-        app.Idle();
-        EXPECT_EQ(app.saves, 0);  // not yet 2000 ms
-        gFakeTicks = 3001;
-        app.Idle();
-        EXPECT_EQ(app.saves, 1);
-        EXPECT_FALSE(app.PrefsChanged());
-        gFakeTicks = 6000;
-        app.Idle();
-        EXPECT_EQ(app.saves, 1);  // nothing changed since
-    }
-    XLooper::SetTickSource(nullptr);
+    th::test::FakeClock clock(1000);
+    TestApp app;
+    app.SetPrefsChanged(true);
+    app.SetPrefsChanged(true);
+    clock.Set(2500);
+    app.Idle();
+    EXPECT_EQ(app.saves, 0);  // not yet 2000 ms
+    clock.Set(3001);
+    app.Idle();
+    EXPECT_EQ(app.saves, 1);
+    EXPECT_FALSE(app.PrefsChanged());
+    clock.Set(6000);
+    app.Idle();
+    EXPECT_EQ(app.saves, 1);  // nothing changed since
 }
 
 TEST_F(Application, CommandMessagesRunOnlyWhenTheCommandAgrees) {
@@ -293,31 +284,27 @@ TEST_F(Application, PerformanceHandlerPulsesOnTheApplicationLooper) {
         void PropertiesChanged(XPropertyProvider*, int32 property) override { calls.push_back(property); }
         std::vector<int32> calls;
     };
-    XLooper::SetTickSource(&FakeTicks);
-    gFakeTicks = 10000;
-    {
-        TestApp app;
-        XPerfMonitor first, second;
-        first.Register("app_first");
-        EXPECT_EQ(PerformanceHandler().Looper(), &app);
-        EXPECT_EQ(app.CountPulses(), 1);
-        second.Register("app_second");
-        EXPECT_EQ(app.CountPulses(), 1);  // one pulse for all monitors
+    th::test::FakeClock clock(10000);
+    TestApp app;
+    XPerfMonitor first, second;
+    first.Register("app_first");
+    EXPECT_EQ(PerformanceHandler().Looper(), &app);
+    EXPECT_EQ(app.CountPulses(), 1);
+    second.Register("app_second");
+    EXPECT_EQ(app.CountPulses(), 1);  // one pulse for all monitors
 
-        Counter counter;
-        second.AddListener(&counter);
-        second.AddSample(25);
-        gFakeTicks = 11999;
-        app.DispatchNow();
-        EXPECT_TRUE(counter.calls.empty());
-        gFakeTicks = 12001;
-        app.DispatchNow();
-        EXPECT_EQ(counter.calls, (std::vector<int32>{-1}));
-        gFakeTicks = 14100;
-        app.DispatchNow();
-        EXPECT_EQ(counter.calls.size(), 1u);  // no new samples, nobody told
-    }
-    XLooper::SetTickSource(nullptr);
+    Counter counter;
+    second.AddListener(&counter);
+    second.AddSample(25);
+    clock.Set(11999);
+    app.DispatchNow();
+    EXPECT_TRUE(counter.calls.empty());
+    clock.Set(12001);
+    app.DispatchNow();
+    EXPECT_EQ(counter.calls, (std::vector<int32>{-1}));
+    clock.Set(14100);
+    app.DispatchNow();
+    EXPECT_EQ(counter.calls.size(), 1u);  // no new samples, nobody told
 }
 
 TEST_F(Application, SavedParameterChangesMarkTheCurrentDocument) {

@@ -16,11 +16,13 @@
 #include "core/XMessage.h"
 #include "core/XPort.h"
 #include "core/XThreads.h"
+#include "FakeClock.h"
 #include "WaitSupport.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using th::test::FakeClock;
 
 // What a handler saw, in order, safe to read from the test thread.
 struct Record {
@@ -112,22 +114,6 @@ XResult Post(XHandler* h, int32 what, int32 value = 0) {
     m.AddInt32("value", value);
     return h->PostMessage(&m);
 }
-
-// Fake milliseconds for pulse tests.
-std::atomic<uint32> gFakeNow{0};
-uint32 FakeNow() {
-    return gFakeNow.load();
-}
-
-class FakeClock {
-public:
-    explicit FakeClock(uint32 start) {
-        gFakeNow = start;
-        XLooper::SetTickSource(&FakeNow);
-    }
-    ~FakeClock() { XLooper::SetTickSource(nullptr); }
-    void Advance(uint32 ms) { gFakeNow += ms; }
-};
 
 std::vector<int32> Codes(Journal& j) {
     std::vector<int32> codes;
