@@ -10,14 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "FakeClock.h"
+#include "FileSupport.h"
 #include "QtTestApp.h"
 #include "core/XApplication.h"
 #include "core/XLog.h"
@@ -70,11 +69,6 @@ public:
 
 QRgb Rgb(const XColor& c) {
     return qRgb(c.red, c.green, c.blue);
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class HostWidget : public ::testing::Test {
@@ -308,7 +302,7 @@ TEST_F(HostWidget, AFailingPaintIsLoggedOncePerPaint) {
     XLog* log = OpenFrameworkLog();
     ASSERT_NE(log, nullptr);
     const std::string path = platform::ToHostPath("log.txt").string();
-    const size_t start = ReadAll(path).size();
+    const size_t start = th::test::ReadFileText(path).size();
     CountingView* failing = new CountingView(XRect(160, 10, 190, 40), kYellow);
     failing->throws = true;
     root->AddChild(failing);
@@ -317,7 +311,7 @@ TEST_F(HostWidget, AFailingPaintIsLoggedOncePerPaint) {
     host->FlushUpdate();                         // and another
     EXPECT_EQ(Shot().pixel(30, 30), Rgb(kRed));  // the rest is painted
     CloseFrameworkLog();
-    const std::string text = ReadAll(path).substr(start);
+    const std::string text = th::test::ReadFileText(path).substr(start);
     size_t count = 0;
     for (size_t at = text.find("Exception occured in XView::UpdateRegion!"); at != std::string::npos;
          at = text.find("Exception occured in XView::UpdateRegion!", at + 1))

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "FileSupport.h"
 #include "QtTestApp.h"
 #include "TestRoot.h"
 #include "core/XLog.h"
@@ -23,6 +23,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using th::test::WriteFileTextMakingFolders;
 
 const char* kSystem = "C:\\Tarnholt\\System";
 
@@ -38,12 +40,6 @@ std::string Png(QColor colour, const char* format = "PNG") {
 
 std::string Record(const std::string& name, const std::string& data, const char* eol = "\n") {
     return name + eol + std::to_string(data.size()) + eol + std::string(1, '\0') + data;
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
 }
 
 fs::path Host(const std::string& windowsPath) {
@@ -63,8 +59,8 @@ protected:
         fs::create_directories(Host(kSystem));
     }
     void WritePacks(const std::string& images, const std::string& templates) {
-        WriteFile(Host(std::string(kSystem) + "\\Resources") / "Images.rsc", images);
-        WriteFile(Host(std::string(kSystem) + "\\Resources") / "templates.rsc", templates);
+        WriteFileTextMakingFolders(Host(std::string(kSystem) + "\\Resources") / "Images.rsc", images);
+        WriteFileTextMakingFolders(Host(std::string(kSystem) + "\\Resources") / "templates.rsc", templates);
     }
     fs::path SkinImages(const char* skin) { return Host(std::string(kSystem) + "\\Skins\\" + skin + "\\Images"); }
     fs::path Skin(const char* skin) { return Host(std::string(kSystem) + "\\Skins\\" + skin); }
@@ -138,11 +134,11 @@ TEST_F(Resources, AnOversizedPackIsIgnoredWhole) {
 
 TEST_F(Resources, PacksComeBeforeSkinFoldersAndSkinsInListOrder) {
     WritePacks(Record("shared.png", Png(Qt::red)), Record("shared.txt", "from the pack"));
-    WriteFile(SkinImages("Skin1") / "shared.png", Png(Qt::green));
-    WriteFile(Skin("Skin1") / "shared.txt", "from the skin");
-    WriteFile(SkinImages("Skin2") / "Only2.PNG", Png(Qt::blue));
-    WriteFile(SkinImages("Skin1") / "both.png", Png(Qt::green));
-    WriteFile(SkinImages("Skin2") / "both.png", Png(Qt::blue));
+    WriteFileTextMakingFolders(SkinImages("Skin1") / "shared.png", Png(Qt::green));
+    WriteFileTextMakingFolders(Skin("Skin1") / "shared.txt", "from the skin");
+    WriteFileTextMakingFolders(SkinImages("Skin2") / "Only2.PNG", Png(Qt::blue));
+    WriteFileTextMakingFolders(SkinImages("Skin1") / "both.png", Png(Qt::green));
+    WriteFileTextMakingFolders(SkinImages("Skin2") / "both.png", Png(Qt::blue));
     XResourceManager m;
     m.LoadResourcePacks();
     m.AddSkin("Skin1");
@@ -159,13 +155,13 @@ TEST_F(Resources, PacksComeBeforeSkinFoldersAndSkinsInListOrder) {
 }
 
 TEST_F(Resources, TemplatesFromSkinFoldersAreReadEachTime) {
-    WriteFile(Skin("Skin1") / "Dialogs" / "OKDialog.txt", "version one");
+    WriteFileTextMakingFolders(Skin("Skin1") / "Dialogs" / "OKDialog.txt", "version one");
     XResourceManager m;
     m.AddSkin("Skin1");
     XTextFile text;
     m.FindTemplate(text, "Dialogs\\okdialog.txt");
     EXPECT_STREQ(text.CStr(), "version one");
-    WriteFile(Skin("Skin1") / "Dialogs" / "OKDialog.txt", "version two");
+    WriteFileTextMakingFolders(Skin("Skin1") / "Dialogs" / "OKDialog.txt", "version two");
     m.FindTemplate(text, "dialogs:OKDIALOG.TXT");
     EXPECT_STREQ(text.CStr(), "version two");
     m.FindTemplate(text, "nothing.txt");
@@ -174,11 +170,11 @@ TEST_F(Resources, TemplatesFromSkinFoldersAreReadEachTime) {
 }
 
 TEST_F(Resources, ImageArraysTakeTheFirstFormFound) {
-    WriteFile(SkinImages("Skin1") / "knob1.png", Png(Qt::red));
-    WriteFile(SkinImages("Skin1") / "knob02.png", Png(Qt::green));
-    WriteFile(SkinImages("Skin1") / "knob3.bmp", Png(Qt::blue, "BMP"));
-    WriteFile(SkinImages("Skin1") / "led1.png", Png(Qt::red));
-    WriteFile(SkinImages("Skin1") / "led3.png", Png(Qt::blue));
+    WriteFileTextMakingFolders(SkinImages("Skin1") / "knob1.png", Png(Qt::red));
+    WriteFileTextMakingFolders(SkinImages("Skin1") / "knob02.png", Png(Qt::green));
+    WriteFileTextMakingFolders(SkinImages("Skin1") / "knob3.bmp", Png(Qt::blue, "BMP"));
+    WriteFileTextMakingFolders(SkinImages("Skin1") / "led1.png", Png(Qt::red));
+    WriteFileTextMakingFolders(SkinImages("Skin1") / "led3.png", Png(Qt::blue));
     XResourceManager m;
     m.AddSkin("Skin1");
     XObjectList list;
@@ -196,8 +192,8 @@ TEST_F(Resources, ImageArraysTakeTheFirstFormFound) {
 TEST_F(Resources, ASystemFolderGivenAsAHostPath) {
     // The application's system folder is the current folder plus "\System".
     const fs::path base = th::test::MakeTempDir("cwd");
-    WriteFile(base / "System" / "Skins" / "Skin1" / "Images" / "Lamp.png", Png(Qt::green));
-    WriteFile(base / "System" / "Resources" / "templates.rsc", Record("main.txt", "host path"));
+    WriteFileTextMakingFolders(base / "System" / "Skins" / "Skin1" / "Images" / "Lamp.png", Png(Qt::green));
+    WriteFileTextMakingFolders(base / "System" / "Resources" / "templates.rsc", Record("main.txt", "host path"));
     SetSystemFolder((base.string() + "\\System").c_str());
     XResourceManager m;
     m.AddSkin("Skin1");
@@ -209,8 +205,8 @@ TEST_F(Resources, ASystemFolderGivenAsAHostPath) {
 }
 
 TEST_F(Resources, ImageFromDescriptions) {
-    WriteFile(SkinImages("Skin1") / "fader.png", Png(Qt::red));
-    WriteFile(SkinImages("Skin1") / "thumb.png", Png(Qt::green));
+    WriteFileTextMakingFolders(SkinImages("Skin1") / "fader.png", Png(Qt::red));
+    WriteFileTextMakingFolders(SkinImages("Skin1") / "thumb.png", Png(Qt::green));
     XResourceManager m;
     m.AddSkin("Skin1");
     QPixmap* fader = m.ImageByName("fader.png");
