@@ -79,5 +79,10 @@ struct XRect {
     R ToQRect() const {
         return R(left, top, Width(), Height());
     }
+    // From the toolkit's rectangle, the partner of ToQRect: right = x + width, bottom = y + height.
+    template <typename R>
+    static XRect FromQRect(const R& r) {
+        return XRect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height());
+    }
 };
 static_assert(sizeof(XRect) == 16, "XRect is four 32-bit coordinates");

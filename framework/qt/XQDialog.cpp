@@ -33,10 +33,6 @@ namespace {
 XTextFieldOps gFieldOps;
 XCapsLockOps gCapsLock;
 
-XRect FromQRect(const QRect& r) {
-    return XRect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height());
-}
-
 const char* TemplateOr(const char* name, const char* fallback) {
     return name && *name ? name : fallback;
 }
@@ -146,15 +142,15 @@ void XQDialog::AimView(const char* name, int32 what) {
 
 QRect XQDialog::CentredOn(QWidget* owner) const {
     QWidget* top = owner->window();
-    XRect r = FromQRect(geometry());
-    XRect::CenterIn(r, FromQRect(top->geometry()));
+    XRect r = XRect::FromQRect(geometry());
+    XRect::CenterIn(r, XRect::FromQRect(top->geometry()));
     QScreen* screen = top->screen();
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (screen) {
         const QRect area = screen->geometry();
         if (!area.contains(r.ToQRect())) {
-            r = FromQRect(geometry());
-            XRect::CenterIn(r, FromQRect(area));
+            r = XRect::FromQRect(geometry());
+            XRect::CenterIn(r, XRect::FromQRect(area));
         }
     }
     return r.ToQRect();

@@ -106,8 +106,7 @@ void XQPopupWindow::Configure(const XMessage& attrs) {
 
     QWidget* parent = parentWidget();
     if (!switches_.centerOnParent || !parent) return;
-    const QRect pg = parent->geometry();
-    XRect outer(pg.x(), pg.y(), pg.x() + pg.width(), pg.y() + pg.height());
+    XRect outer = XRect::FromQRect(parent->geometry());
     const bool selfTop = isWindow();
     const bool parentTop = parent->isWindow();
     if (selfTop && parentTop) {

@@ -215,10 +215,7 @@ void XQView::Open() {
 void XQView::Configure(const XMessage& attrs) {
     XRect frame;
     if (attrs.FindRect("frame", &frame) == kXOk) {
-        if (CentreOnParent() && parentWidget()) {
-            const QRect g = parentWidget()->geometry();
-            XRect::CenterIn(frame, XRect(g.x(), g.y(), g.x() + g.width(), g.y() + g.height()));
-        }
+        if (CentreOnParent() && parentWidget()) XRect::CenterIn(frame, XRect::FromQRect(parentWidget()->geometry()));
         SetFrame(frame);
     }
     const char* text = nullptr;
@@ -266,8 +263,7 @@ void XQView::SetVisible(bool show) {
 }
 
 XRect XQView::Frame() const {
-    const QRect g = geometry();
-    return XRect(g.x(), g.y(), g.x() + g.width(), g.y() + g.height());
+    return XRect::FromQRect(geometry());
 }
 
 void XQView::SetFrame(const XRect& r) {

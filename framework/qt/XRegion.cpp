@@ -642,7 +642,7 @@ int32 XNativeRegion::ToRegion(XRegion& out) const {
     out.Clear(true);
     int32 count = 0;
     for (const QRect& r : region_) {
-        out.IncludeRect(XRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()));
+        out.IncludeRect(XRect::FromQRect(r));
         ++count;
     }
     return count;

@@ -608,8 +608,7 @@ XView* XWindow::ViewAt(const XPoint& p) {
 
 XRect& XWindow::ContentRect(XRect& out, bool contentCoords) {
     if (!topLevel_) return XWindowBase::ContentRect(out, contentCoords);
-    const QRect g = topLevel_->geometry();
-    out = XRect(g.x(), g.y(), g.x() + g.width(), g.y() + g.height());
+    out = XRect::FromQRect(topLevel_->geometry());
     return out;
 }
 
