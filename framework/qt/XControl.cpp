@@ -44,14 +44,6 @@ bool IsIntegerText(const std::string& s, int32& out) {
     return true;
 }
 
-XParam* ParamAttribute(const XMessage& attrs, const char* name) {
-    void* pointer = nullptr;
-    if (attrs.FindPointer(name, &pointer) == kXOk && pointer) return static_cast<XParam*>(pointer);
-    const char* path = nullptr;
-    if (attrs.FindString(name, &path) == kXOk && path && *path) return FindParam("%s", path);
-    return nullptr;
-}
-
 }  // namespace
 
 void XControl::ForEachStyleWord(const XMessage& attrs, const std::function<void(const char*)>& fn) {

@@ -459,14 +459,16 @@ void XView::ParamChanged(int32 code, XParam* source, int32) {
     }
 }
 
-void XView::ReadShowRule(const XMessage& attrs) {
-    XParam* param = nullptr;
+XParam* XView::ParamAttribute(const XMessage& attrs, const char* name, int32 index) {
     void* pointer = nullptr;
+    if (attrs.FindPointer(name, &pointer, index) == kXOk && pointer) return static_cast<XParam*>(pointer);
     const char* path = nullptr;
-    if (attrs.FindPointer("showparam", &pointer) == kXOk && pointer)
-        param = static_cast<XParam*>(pointer);
-    else if (attrs.FindString("showparam", &path) == kXOk && path && *path)
-        param = FindParam("%s", path);
+    if (attrs.FindString(name, &path, index) == kXOk && path && *path) return FindParam("%s", path);
+    return nullptr;
+}
+
+void XView::ReadShowRule(const XMessage& attrs) {
+    XParam* param = ParamAttribute(attrs, "showparam");
     if (!param) return;
     if (showParam_ && showParam_ != param) showParam_->RemoveObserver(this);
     showParam_ = param;

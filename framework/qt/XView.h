@@ -407,6 +407,9 @@ public:
     static void SetDefaultColors(const XColor& fore, const XColor& back, const XColor& text);
     // Back to the start: no font, left, black.
     static void ResetTemplateDefaults();
+    // The parameter a template or message names under name (the index-th value): a non-null
+    // pointer, else a non-empty path looked up with FindParam; null when neither finds one.
+    static XParam* ParamAttribute(const XMessage& attrs, const char* name, int32 index = 0);
 
 public slots:
     // Stores the label, calls Relabel and invalidates the view.

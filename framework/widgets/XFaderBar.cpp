@@ -274,13 +274,7 @@ XMeterStick::~XMeterStick() {
 
 void XMeterStick::Configure(const XMessage& attrs) {
     XFaderBar::Configure(attrs);
-    XParam* peak = nullptr;
-    void* pointer = nullptr;
-    const char* path = nullptr;
-    if (attrs.FindPointer("peakparam", &pointer) == kXOk && pointer)
-        peak = static_cast<XParam*>(pointer);
-    else if (attrs.FindString("peakparam", &path) == kXOk && path && *path)
-        peak = FindParam("%s", path);
+    XParam* peak = ParamAttribute(attrs, "peakparam");
     bool flag = false;
     if (attrs.FindBool("inverseValue", &flag) == kXOk && flag) inverse_ = true;
     if (peak && peak != peakParam_) {

@@ -21,14 +21,6 @@
 
 namespace {
 
-XParam* ParamAt(const XMessage& attrs, const char* name, int32 index) {
-    void* pointer = nullptr;
-    if (attrs.FindPointer(name, &pointer, index) == kXOk && pointer) return static_cast<XParam*>(pointer);
-    const char* path = nullptr;
-    if (attrs.FindString(name, &path, index) == kXOk && path && *path) return FindParam("%s", path);
-    return nullptr;
-}
-
 QPixmap* Picture(const char* name) {
     QPixmap* p = XResourceManager::Global().ImageByName(name);
     return p && !p->isNull() ? p : nullptr;
@@ -73,8 +65,8 @@ void XPanner::Configure(const XMessage& attrs) {
         }
     }
     for (int32 i = 0;; ++i) {
-        XParam* x = ParamAt(attrs, "xparam", i);
-        XParam* y = ParamAt(attrs, "yparam", i);
+        XParam* x = ParamAttribute(attrs, "xparam", i);
+        XParam* y = ParamAttribute(attrs, "yparam", i);
         if (!x || !y) break;
         auto* b = new XPannerBall();
         b->x = x;
@@ -353,9 +345,9 @@ XSurroundPanner::~XSurroundPanner() {
 
 void XSurroundPanner::Configure(const XMessage& attrs) {
     XPanner::Configure(attrs);
-    if (XParam* m = ParamAt(attrs, "modeparam", 0)) SetModeParam(m);
+    if (XParam* m = ParamAttribute(attrs, "modeparam", 0)) SetModeParam(m);
     for (int i = 0; i < 8; ++i)
-        if (XParam* b = ParamAt(attrs, "busassignparam", i)) SetBusParam(b, i);
+        if (XParam* b = ParamAttribute(attrs, "busassignparam", i)) SetBusParam(b, i);
     const char* keys[4] = {"dimspeakericon", "litspeakericon", "dimsubwoofericon", "litsubwoofericon"};
     for (int i = 0; i < 4; ++i) {
         const char* name = nullptr;

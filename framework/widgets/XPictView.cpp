@@ -88,14 +88,7 @@ void XPictView::Configure(const XMessage& attrs) {
     }
 
     if (n >= 2) {
-        XParam* param = nullptr;
-        void* pointer = nullptr;
-        const char* path = nullptr;
-        if (attrs.FindPointer("param", &pointer) == kXOk && pointer)
-            param = static_cast<XParam*>(pointer);
-        else if (attrs.FindString("param", &path) == kXOk && path && *path)
-            param = FindParam("%s", path);
-        if (param) {
+        if (XParam* param = ParamAttribute(attrs, "param")) {
             Unbind();
             param_ = param;
             param_->AddObserver(this, 0, true);
