@@ -2,6 +2,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <new>
 
 #include "core/XLocker.h"
 
@@ -60,4 +62,24 @@ private:
     char name_[64];
     XChunkList* chunks_;
     int32 live_;
+};
+
+// Class-specific new and delete through a block pool, for a class T that derives from
+// XPooledNew<T> and answers its pool from a static XBlockPool* Pool(). Objects of the pool's
+// block size take blocks; other sizes (subclasses) get heap memory through the same pool.
+// The placement forms stay usable, which a class-specific new would otherwise hide.
+template <typename T>
+class XPooledNew {
+public:
+    static void* operator new(size_t size) {
+        void* block = T::Pool()->Alloc(static_cast<uint32>(size));
+        if (!block) throw std::bad_alloc();
+        return block;
+    }
+    static void operator delete(void* block, size_t size) { T::Pool()->Free(block, static_cast<uint32>(size)); }
+    static void* operator new(size_t, void* where) noexcept { return where; }
+    static void operator delete(void*, void*) noexcept {}
+
+    // Blocks of the pool handed out now.
+    static int32 PooledCount() { return T::Pool()->LiveBlocks(); }
 };

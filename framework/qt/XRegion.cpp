@@ -152,14 +152,8 @@ void BuildRegionPools() {
     RegionPool();
 }
 
-void* XRegion::operator new(size_t size) {
-    void* p = RegionPool().Alloc(uint32(size));
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-
-void XRegion::operator delete(void* p, size_t size) {
-    RegionPool().Free(p, uint32(size));
+XBlockPool* XRegion::Pool() {
+    return &RegionPool();
 }
 
 // ---- construction -------------------------------------------------------------------------

@@ -14,13 +14,14 @@
 
 #include <QRegion>
 
+#include "core/XBlockPool.h"
 #include "core/XRect.h"
 #include "core/XTypes.h"
 
 class XBuffer;
 class XNativeRegion;
 
-class XRegion {
+class XRegion : public XPooledNew<XRegion> {
 public:
     struct XNode {
         XNode* next;
@@ -45,8 +46,7 @@ public:
     XRegion& operator=(const XRegion& other);
 
     // Region objects made with new come from the region pool.
-    static void* operator new(size_t size);
-    static void operator delete(void* p, size_t size);
+    static XBlockPool* Pool();
 
     // With free, bands and nodes go back to their pools; afterwards no bands, zero bounds.
     void Clear(bool free = true);

@@ -91,16 +91,6 @@ XBlockPool* XButton::Pool() {
     return XBlockPool::Shared(gButtonPool, sizeof(XButton), 40);
 }
 
-void* XButton::operator new(size_t size) {
-    void* block = Pool()->Alloc(static_cast<uint32>(size));
-    if (!block) throw std::bad_alloc();
-    return block;
-}
-
-void XButton::operator delete(void* block, size_t size) {
-    Pool()->Free(block, static_cast<uint32>(size));
-}
-
 XButton::XButton() : XControl() {
     LoadSkinColors();
 }

@@ -21,12 +21,12 @@
 
 #include <QString>
 
+#include "core/XBlockPool.h"
 #include "core/XColor.h"
 #include "core/XTypes.h"
 #include "qt/XControl.h"
 
 class QPixmap;
-class XBlockPool;
 
 // The pulse of the auto-repeat.
 constexpr int32 kXPulseButtonRepeat = 1001;
@@ -35,18 +35,13 @@ constexpr int kXButtonTouchRepeatMs = 400;
 // The window close request a close box sends.
 constexpr int32 kXMsgCloseRequest = 10000006;
 
-class XButton : public XControl {
+class XButton : public XControl, public XPooledNew<XButton> {
     Q_OBJECT
 
 public:
     XButton();
     ~XButton() override;
 
-    static void* operator new(size_t size);
-    static void operator delete(void* block, size_t size);
-    // Placement forms, for the toolkit's type machinery.
-    static void* operator new(size_t, void* where) noexcept { return where; }
-    static void operator delete(void*, void*) noexcept {}
     // The button pool (created on first use).
     static XBlockPool* Pool();
 

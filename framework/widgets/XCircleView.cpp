@@ -22,18 +22,8 @@ XBlockPool& CirclePool() {
 [[maybe_unused]] const bool gPoolReady = (CirclePool(), true);
 }  // namespace
 
-void* XCircleView::operator new(size_t size) {
-    void* p = CirclePool().Alloc(static_cast<uint32>(size));
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-
-void XCircleView::operator delete(void* p, size_t size) {
-    CirclePool().Free(p, static_cast<uint32>(size));
-}
-
-int32 XCircleView::PooledCount() {
-    return CirclePool().LiveBlocks();
+XBlockPool* XCircleView::Pool() {
+    return &CirclePool();
 }
 
 XCircleView::XCircleView() = default;

@@ -10,16 +10,17 @@
 
 #include <cstddef>
 
+#include "core/XBlockPool.h"
 #include "core/XTypes.h"
 #include "qt/XView.h"
 
-class XCircleView : public XView {
+class XCircleView : public XView, public XPooledNew<XCircleView> {
 public:
     XCircleView();
     ~XCircleView() override;
 
-    static void* operator new(size_t size);
-    static void operator delete(void* p, size_t size);
+    // The circle view pool.
+    static XBlockPool* Pool();
 
     void Configure(const XMessage& attrs) override;
     void Draw() override;
@@ -28,8 +29,6 @@ public:
     void SetAntialias(bool on) { antialias_ = on; }
     int32 LineWidth() const { return lineWidth_; }
     void SetLineWidth(int32 width) { lineWidth_ = width; }
-
-    static int32 PooledCount();
 
 private:
     bool antialias_ = false;

@@ -21,18 +21,8 @@ XBlockPool& FillPool() {
 [[maybe_unused]] const bool gPoolReady = (FillPool(), true);
 }  // namespace
 
-void* XFillView::operator new(size_t size) {
-    void* p = FillPool().Alloc(static_cast<uint32>(size));
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-
-void XFillView::operator delete(void* p, size_t size) {
-    FillPool().Free(p, static_cast<uint32>(size));
-}
-
-int32 XFillView::PooledCount() {
-    return FillPool().LiveBlocks();
+XBlockPool* XFillView::Pool() {
+    return &FillPool();
 }
 
 XFillView::XFillView() = default;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 
+#include "core/XBlockPool.h"
 #include "core/XTypes.h"
 #include "qt/XView.h"
 
@@ -19,13 +20,13 @@ enum : int32 {
     kFillSunken = 1,
 };
 
-class XFillView : public XView {
+class XFillView : public XView, public XPooledNew<XFillView> {
 public:
     XFillView();
     ~XFillView() override;
 
-    static void* operator new(size_t size);
-    static void operator delete(void* p, size_t size);
+    // The fill view pool.
+    static XBlockPool* Pool();
 
     void Configure(const XMessage& attrs) override;
     void Draw() override;
@@ -34,9 +35,6 @@ public:
     void SetEffect(int32 effect) { effect_ = effect; }
     int16 EffectSize() const { return effectSize_; }
     void SetEffectSize(int16 size) { effectSize_ = size; }
-
-    // Blocks of the pool handed out now.
-    static int32 PooledCount();
 
 private:
     int32 effect_ = kFillPlain;

@@ -27,13 +27,8 @@ int TruncatedValue(XParam* param) {
 
 }  // namespace
 
-void* XQFill::operator new(size_t size) {
-    if (void* block = FillPool().Alloc(static_cast<uint32>(size))) return block;
-    throw std::bad_alloc();
-}
-
-void XQFill::operator delete(void* block, size_t size) {
-    FillPool().Free(block, static_cast<uint32>(size));
+XBlockPool* XQFill::Pool() {
+    return &FillPool();
 }
 
 XQFill::XQFill(QWidget* parent) : XQView(parent) {}

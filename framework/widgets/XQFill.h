@@ -13,11 +13,12 @@
 
 #include <QString>
 
+#include "core/XBlockPool.h"
 #include "qt/XQView.h"
 
 class XParam;
 
-class XQFill : public XQView {
+class XQFill : public XQView, public XPooledNew<XQFill> {
     Q_OBJECT
     Q_PROPERTY(QString showParam READ ShowParam WRITE SetShowParam)
     Q_PROPERTY(int showValue READ ShowValue WRITE SetShowValue)
@@ -26,10 +27,8 @@ public:
     explicit XQFill(QWidget* parent = nullptr);
     ~XQFill() override;
 
-    static void* operator new(size_t size);
-    static void operator delete(void* block, size_t size);
-    static void* operator new(size_t, void* place) { return place; }
-    static void operator delete(void*, void*) {}
+    // The fill widget pool.
+    static XBlockPool* Pool();
 
     // Stops observing the old parameter, finds the new one and observes it (told at once).
     void SetShowParam(const QString& path);
