@@ -10,11 +10,11 @@
 #include <functional>
 #include <string>
 
+#include "QtViewTestSupport.h"
 #include "core/XApplication.h"
 #include "qt/XControl.h"
 #include "qt/XControlRegistry.h"
 #include "qt/XQDialog.h"
-#include "qt/XResourceManager.h"
 #include "widgets/XTextEditView.h"
 
 namespace th::test {
@@ -32,12 +32,9 @@ inline void AddDialogTemplates() {
         "view:text\nname:OKButton\nframe:10,90,90,110\n\n";
     const std::string cancel = "view:text\nname:CancelButton\nframe:100,90,180,110\n\n";
     const std::string field = "view:edittext\nname:TextField\nframe:10,60,290,80\n\n";
-    auto add = [](const char* name, const std::string& text) {
-        XResourceManager::Global().AddPackedTemplate(name, text.data(), int(text.size()));
-    };
-    add("Dialogs\\OKDialog.txt", head);
-    add("Dialogs\\okcanceldialog.txt", head + cancel);
-    add("Dialogs\\GetTextDialog.txt", head + cancel + field);
+    AddTemplate("Dialogs\\OKDialog.txt", head);
+    AddTemplate("Dialogs\\okcanceldialog.txt", head + cancel);
+    AddTemplate("Dialogs\\GetTextDialog.txt", head + cancel + field);
 }
 
 // Presses the named view ("OKButton", "CancelButton", "closeBox", ...) of the active modal
