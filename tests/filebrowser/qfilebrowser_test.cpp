@@ -8,7 +8,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,14 +29,15 @@ using th::test::Names;
 using th::test::RowNamed;
 using th::test::SeenDialog;
 
+// th::test::DispatchUntil on the browser tests' application, with Qt's own events processed
+// after each dispatch round.
 bool DispatchUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        th::test::FrameworkApp("filebrowser").DispatchOnce(false);
-        QCoreApplication::processEvents();
-    }
-    return true;
+    bool dispatched = false;
+    return th::test::DispatchUntil(th::test::FrameworkApp("filebrowser"), [&] {
+        if (dispatched) QCoreApplication::processEvents();
+        dispatched = true;
+        return done();
+    });
 }
 
 class QBrowser : public th::test::ShownHostFixture<640, 480> {
