@@ -47,9 +47,10 @@ endfunction()
 
 # th_tests(LABEL <label> LIBS <libs>... [GUI] [XVFB] [SOURCES <files>...])
 # One GoogleTest program per *_test.cpp in the calling folder (or per file of SOURCES), each
-# registered with CTest under the label. Every test program runs in a fresh temporary machine root (see
-# tests/support/test_main.cpp). GUI marks tests that need a toolkit: Qt tests run on the
-# offscreen platform, XVFB tests need the DISPLAY that scripts/test.sh provides.
+# registered with CTest under the label. Every test program runs in a fresh temporary
+# machine root (see tests/support/test_main.cpp). GUI marks tests that need a toolkit: Qt
+# tests run on the offscreen platform, XVFB tests need the DISPLAY that scripts/test.sh
+# provides.
 function(th_tests)
   if(NOT TH_TESTS)
     return()
