@@ -14,6 +14,13 @@ if(TH_SANITIZE)
   target_compile_options(th_sanitize INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(th_sanitize INTERFACE -fsanitize=address,undefined)
 endif()
+if(TH_TSAN AND (TH_SANITIZE OR TH_FUZZ))
+  message(FATAL_ERROR "TH_TSAN builds alone: ThreadSanitizer cannot be combined with TH_SANITIZE or TH_FUZZ")
+endif()
+if(TH_TSAN)
+  target_compile_options(th_sanitize INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(th_sanitize INTERFACE -fsanitize=thread)
+endif()
 if(TH_FUZZ)
   # Fuzz builds instrument every object of the project for coverage.
   target_compile_options(th_sanitize INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
@@ -38,17 +45,22 @@ function(th_module target)
   endif()
 endfunction()
 
-# th_tests(LABEL <label> LIBS <libs>... [GUI] [XVFB])
-# One GoogleTest program per *_test.cpp in the calling folder, each registered with CTest
-# under the label. Every test program runs in a fresh temporary machine root (see
-# tests/support/test_main.cpp). GUI marks tests that need a toolkit: Qt tests run on the
-# offscreen platform, XVFB tests need the DISPLAY that scripts/test.sh provides.
+# th_tests(LABEL <label> LIBS <libs>... [GUI] [XVFB] [SOURCES <files>...])
+# One GoogleTest program per *_test.cpp in the calling folder (or per file of SOURCES), each
+# registered with CTest under the label. Every test program runs in a fresh temporary
+# machine root (see tests/support/test_main.cpp). GUI marks tests that need a toolkit: Qt
+# tests run on the offscreen platform, XVFB tests need the DISPLAY that scripts/test.sh
+# provides.
 function(th_tests)
   if(NOT TH_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI;XVFB" "LABEL" "LIBS" ${ARGN})
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  cmake_parse_arguments(ARG "GUI;XVFB" "LABEL" "LIBS;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE tests)
+  else()
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  endif()
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
     set(exe ${ARG_LABEL}_${name})

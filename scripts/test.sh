@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine and runs every test: the full build with all tests (GUI tests on Qt's
 # offscreen platform and under Xvfb), the sanitizer build (ASan + UBSan) of the non-GUI
-# tests, and each fuzzer for a bounded time.
+# tests, the ThreadSanitizer build of the broadcaster and thread tests, and each fuzzer for
+# a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -45,6 +46,12 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTH_SANITIZE=ON \
   -DTH_WITH_QT=OFF -DTH_WITH_JUCE=OFF -DTH_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 
+echo "=== thread sanitizer build (TSan; the broadcaster and thread tests only)"
+tsan_tests=(juce_broadcaster_test juce_thread_test)
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTH_TSAN=ON \
+  -DTH_WITH_QT=OFF -DTH_WITH_JUCE=OFF -DTH_BENCHMARKS=OFF >/dev/null
+cmake --build build-tsan -j"$jobs" --target "${tsan_tests[@]}"
+
 echo "=== fuzzers (${fuzz_seconds}s each)"
 fuzz_failed=0
 pids=()
@@ -69,6 +76,10 @@ done
 
 echo "=== sanitizer tests (non-GUI)"
 ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE gui
+
+echo "=== thread sanitizer tests"
+TSAN_OPTIONS=second_deadlock_stack=1 ctest --test-dir build-tsan --output-on-failure -j"$jobs" \
+  -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
 
 echo "=== all tests"
 ctest --test-dir build --output-on-failure -j"$jobs"

@@ -39,6 +39,7 @@ ThreadTableList& Table() {
 const bool gTableBuilt = (Table(), true);
 
 std::atomic<bool> gQuitting{false};
+std::atomic<uint32> gMainThreadId{0};
 
 XThreadRecord* NewRecord(const char* name, int32 level, uint32 threadId) {
     XThreadRecord* r = new XThreadRecord();
@@ -76,7 +77,12 @@ void RegisterMainThread() {
     XAutolock lock(&Table());
     if (Table().mainRegistered) return;
     Table().mainRegistered = true;
-    Table().AddItemAt(0, NewRecord("Main", kThreadLevelMain, platform::CurrentThreadId()));
+    gMainThreadId = platform::CurrentThreadId();
+    Table().AddItemAt(0, NewRecord("Main", kThreadLevelMain, gMainThreadId.load()));
+}
+
+uint32 MainThreadId() {
+    return gMainThreadId.load();
 }
 
 uint32 SpawnThread(XThreadEntry entry, int32 level, void* argument, const char* name) {

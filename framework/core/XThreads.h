@@ -39,6 +39,8 @@ XThreadRecord* FindThreadRecord(uint32 threadId);
 
 // First call only: enters {"Main", 3, calling thread's id} at the front of the table.
 void RegisterMainThread();
+// The id of the thread registered as "Main"; 0 before RegisterMainThread.
+uint32 MainThreadId();
 
 // Starts entry(argument) on a new thread at the level, named name, and enters the
 // thread in the table (before the entry runs). Answers the thread's id, or 0 when the

@@ -1,6 +1,8 @@
 #include "juce/XThread.h"
 
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -13,6 +15,15 @@ XThread::XThread(bool autoDelete, const char* name) : fAutoDelete(autoDelete) {
 }
 
 XThread::~XThread() {
+#ifndef NDEBUG
+    // Here the subclass's parts are gone already: a thread still running (or not yet in
+    // Init) would call into them, or call Init or Run with no subclass left to run them.
+    if (fThread.joinable() && fThread.get_id() != std::this_thread::get_id()) {
+        std::fprintf(stderr, "XThread \"%s\": the most-derived destructor calls StopAndWait first\n",
+                     fRecord ? fRecord->name : "");
+        std::abort();
+    }
+#endif
     StopAndWait();
 }
 

@@ -3,6 +3,11 @@
 // thread table under its name, marks when its work has returned, and deletes itself
 // afterwards when made with autoDelete. Destroying a running object from another thread
 // asks it to stop and waits until its work is over.
+//
+// Every subclass calls StopAndWait first in its destructor: the base destructor runs after
+// the subclass's parts are gone, too late to wait for a Run that uses them (debug builds
+// stop there when the thread has not been joined). An object that owns broadcasters is not
+// auto-deleting: broadcasters are destroyed on the GUI thread.
 #pragma once
 
 #include <atomic>
@@ -15,7 +20,7 @@
 class XThread : public XCountedObject {
 public:
     XThread(bool autoDelete, const char* name);
-    // StopAndWait.
+    // StopAndWait (which the subclass has called already).
     ~XThread() override;
     XThread(const XThread&) = delete;
     XThread& operator=(const XThread&) = delete;
@@ -26,9 +31,8 @@ public:
     bool Start(int32 level);
 
     // Sets the stop request and waits until the work has returned (nothing to wait for
-    // on the thread itself or when it was never started). A subclass whose Run uses its
-    // own members calls this first in its destructor, so that the work never runs on a
-    // half-destroyed object; the base destructor calls it in any case.
+    // on the thread itself or when it was never started). The subclass's destructor calls
+    // it first, so that the work never runs on a half-destroyed object.
     void StopAndWait();
 
     bool IsFinished() const { return fFinished.load(); }

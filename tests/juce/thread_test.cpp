@@ -1,13 +1,18 @@
-// XThread: start, finish, destruction while running, self-deletion and the thread table.
+// XThread: start, finish, destruction while running, self-deletion, the thread table and
+// the destruction rules of subclasses.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "WaitSupport.h"
 #include "core/XItemList.h"
+#include "core/XLooper.h"
 #include "core/XThreads.h"
+#include "juce/XBroadcaster.h"
 #include "juce/XThread.h"
 
 namespace {
@@ -21,6 +26,7 @@ public:
     Worker(bool autoDelete, const char* name, std::atomic<int>* destroyed = nullptr)
         : XThread(autoDelete, name), fDestroyed(destroyed) {}
     ~Worker() override {
+        StopAndWait();
         if (fDestroyed) ++*fDestroyed;
     }
 
@@ -145,6 +151,146 @@ TEST(Thread, LongNamesAreCut) {
     const std::string name(300, 'n');
     Worker w(false, name.c_str());
     EXPECT_EQ(std::strlen(w.Record()->name), 127u);
+}
+
+#ifdef NDEBUG
+constexpr bool kDebugChecks = false;
+#else
+constexpr bool kDebugChecks = true;
+#endif
+
+// Init and Run use the subclass's own members.
+class Lister : public XThread {
+public:
+    explicit Lister(Probe& probe) : XThread(false, "Lister"), fProbe(probe) {}
+    ~Lister() override { StopAndWait(); }
+
+protected:
+    void Init() override { fNames.assign(8, "entry"); }
+    void Run() override {
+        for (const std::string& name : fNames) fLength += name.size();
+        fProbe.runReturned = fLength == 40;
+    }
+
+private:
+    Probe& fProbe;
+    std::vector<std::string> fNames;
+    size_t fLength = 0;
+};
+
+TEST(Thread, DeletingRightAfterStartRunsTheWorkOnTheWholeObject) {
+    for (int i = 0; i < 50; ++i) {
+        Probe probe;
+        auto* lister = new Lister(probe);
+        ASSERT_TRUE(lister->Start(2));
+        delete lister;  // before Init has run, mostly
+        EXPECT_TRUE(probe.runReturned.load()) << "round " << i;
+    }
+}
+
+// Leaves the stop and the wait to the base destructor, after its own parts are gone.
+class Careless : public XThread {
+public:
+    explicit Careless(Probe& probe) : XThread(false, "Careless"), fProbe(probe) {}
+
+protected:
+    void Init() override {}
+    void Run() override {
+        fProbe.inRun = true;
+        while (!StopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+private:
+    Probe& fProbe;
+};
+
+TEST(Thread, ASubclassThatDoesNotStopFirstIsCaughtInDebugBuilds) {
+    if (!kDebugChecks) GTEST_SKIP() << "a debug-build check";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            Probe probe;
+            auto* careless = new Careless(probe);
+            careless->Start(2);
+            WaitUntil([&] { return probe.inRun.load(); });
+            delete careless;
+        },
+        "the most-derived destructor calls StopAndWait first");
+    // Never started: nothing to wait for.
+    Probe probe;
+    delete new Careless(probe);
+}
+
+// A copy thread: reports its progress through a broadcaster that the GUI thread listens
+// to, carried over by a relay.
+class Copier : public XThread {
+public:
+    Copier(XEmitRelay& relay, int files) : XThread(false, "CopyThread"), fRelay(relay), fFiles(files) {}
+    ~Copier() override { StopAndWait(); }
+    XBroadcaster<int> progress;
+
+protected:
+    void Init() override {}
+    void Run() override {
+        for (int i = 1; i <= fFiles && !StopRequested(); ++i) fRelay.Post(&progress, i);
+    }
+
+private:
+    XEmitRelay& fRelay;
+    int fFiles;
+};
+
+class ProgressView : public XListener {
+public:
+    void Progress(int done) {
+        steps.push_back(done);
+        if (!IsCurrentThread(MainThreadId())) offGuiThread = true;
+    }
+    std::vector<int> steps;
+    bool offGuiThread = false;
+};
+
+TEST(Thread, AThreadReportsToTheGuiThreadThroughARelay) {
+    XLooper gui("gui");
+    XEmitRelay relay(&gui);
+    ProgressView view;
+    auto* copier = new Copier(relay, 200);
+    copier->progress.Connect(&view, &ProgressView::Progress);
+    ASSERT_TRUE(copier->Start(2));
+    ASSERT_TRUE(WaitUntil([&] {
+        gui.DispatchOnce(false);
+        return view.steps.size() == 200u;
+    }));
+    EXPECT_EQ(view.steps.front(), 1);
+    EXPECT_EQ(view.steps.back(), 200);
+    EXPECT_FALSE(view.offGuiThread);
+    delete copier;  // on the GUI thread, with its broadcaster
+    EXPECT_EQ(view.CountBroadcasters(), 0);
+}
+
+// An auto-deleting thread would destroy its broadcaster on its own thread.
+class SelfDeletingCopier : public XThread {
+public:
+    SelfDeletingCopier() : XThread(true, "SelfDeletingCopier") {}
+    ~SelfDeletingCopier() override { StopAndWait(); }
+    XBroadcaster<int> progress;
+
+protected:
+    void Init() override {}
+    void Run() override { progress.Emit(1); }
+};
+
+TEST(Thread, AnAutoDeletingThreadMayNotOwnBroadcastersInDebugBuilds) {
+    if (!kDebugChecks) GTEST_SKIP() << "a debug-build check";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            RegisterMainThread();
+            auto* copier = new SelfDeletingCopier;
+            copier->Start(2);
+            std::this_thread::sleep_for(std::chrono::seconds(10));
+        },
+        "on the GUI thread");
 }
 
 }  // namespace
