@@ -1,5 +1,7 @@
 #include "juce/XBroadcaster.h"
 
+inline namespace juce_edition {
+
 XListener::~XListener() {
     DisconnectAll();
 }
@@ -30,3 +32,5 @@ int XListener::CountBroadcasters() {
     Unlock();
     return n;
 }
+
+}  // namespace juce_edition

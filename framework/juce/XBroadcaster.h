@@ -9,6 +9,8 @@
 #include <set>
 #include <vector>
 
+inline namespace juce_edition {
+
 // A lock that nests on one thread.
 class XSignalLock {
 public:
@@ -158,3 +160,5 @@ private:
 
     std::vector<std::shared_ptr<XConnectionBase>> fConnections;
 };
+
+}  // namespace juce_edition

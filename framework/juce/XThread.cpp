@@ -7,6 +7,8 @@
 
 #include "platform/Threads.h"
 
+inline namespace juce_edition {
+
 XThread::XThread(bool autoDelete, const char* name) : fAutoDelete(autoDelete) {
     // AddThreadRecord copies at most 127 characters of the name.
     fRecord = AddThreadRecord(name ? name : "", 0, 0);
@@ -72,3 +74,5 @@ void XThread::Main() {
     fFinished = true;
     if (fAutoDelete) delete this;
 }
+
+}  // namespace juce_edition

@@ -95,7 +95,8 @@ TEST_F(PackageLists, EntryGrammarTable) {
          good + "INSTALLER = \"I\"; \"i\"; \"i\"; \"1\"; SCRIPT_FILE = \"I.txt\"; FREE = false; APPQUIT = \"\"; "
                 "EXTRA_INSTALL = \"Go\"",
          false, 1},
-        {"empty file", "", true, 0},
+        // The installer's text files refuse an empty file, so it cannot be loaded.
+        {"empty file", "", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

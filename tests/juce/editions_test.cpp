@@ -20,14 +20,12 @@
 #include "core/XThreads.h"
 #include "core/XTime.h"
 #include "core/XTokenizer.h"
-#include "juce/XJuce.h"
+#include "juce/XFileOps.h"
 
 namespace {
 
-class Editions : public ::testing::Test {
-protected:
-    void SetUp() override { InstallJuceEdition(); }
-};
+// The test program's main has installed the installer's edition.
+class Editions : public ::testing::Test {};
 
 class Pulsed : public XHandler {
 public:

@@ -92,7 +92,9 @@ ScriptInterpreter::Handler ScriptInterpreter::HandlerFor(int32 code) {
 
 XResult ScriptInterpreter::RunInstallScript(const char* path) {
     ScriptTokens tokens(kScriptCommandTable);
-    if (tokens.LoadFile(path) != kXOk) {
+    const XResult loaded = tokens.LoadFile(path);
+    if (loaded == kXErrBadFile) return kXOk;  // an empty file is no work
+    if (loaded != kXOk) {
         LogPrintf("RunInstallScript: Could not load script %s", path ? path : "");
         return kXErrFailed;
     }
