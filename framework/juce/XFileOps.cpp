@@ -306,6 +306,7 @@ void InstallJuceEdition(XFileStreams* (*makeFileStreams)()) {
     edition.bareDriveLetter = true;
     edition.missingFileIsDeleted = true;
     edition.wholeSampleTimeText = true;
+    edition.looperIsDefaultSender = true;
     edition.makeFileStreams = makeFileStreams;
     edition.listFolder = &ListFolder;
 }

@@ -57,8 +57,8 @@ XResult XListFoldersAsText(const char* folder, XString& out);
 XString XFolderDateText(int64 secondsSince1970);
 
 // Makes the core run as the installer's edition: folder scans with date texts, and the
-// installer's rules for pan texts, empty text files, message reading, bare drive letters
-// and deleting missing files. makeFileStreams gives every XFile its streams: the program
+// installer's rules for pan texts, empty text files, message reading, bare drive letters,
+// deleting missing files and the sender of messages posted for a handler. makeFileStreams gives every XFile its streams: the program
 // passes MakeJuceFileStreams (juce/XJuceFile.h); null keeps the core's own (headless
 // code). Call once at start, before other threads run.
 void InstallJuceEdition(XFileStreams* (*makeFileStreams)() = nullptr);

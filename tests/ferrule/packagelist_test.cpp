@@ -160,8 +160,8 @@ TEST_F(PackageLists, ScanReadsTheFirstEntryOfEveryPkgFile) {
     PackageRecordList list;
     ScanPackageFiles("C:\\Pkg\\Scan", list);
     ASSERT_EQ(list.Count(), 2);
-    EXPECT_STREQ(list.At(0)->name.CStr(), "Drivers");  // TWO.PKG sorts first
-    EXPECT_STREQ(list.At(1)->name.CStr(), "Alpha");
+    EXPECT_STREQ(list.At(0)->name.CStr(), "Alpha");  // names in order, letter case ignored
+    EXPECT_STREQ(list.At(1)->name.CStr(), "Drivers");
 }
 
 TEST_F(PackageLists, FirstPackageNameLooksOnlyAtTheFirstKey) {

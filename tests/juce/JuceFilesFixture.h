@@ -23,7 +23,9 @@ protected:
     std::string Win(const std::string& name) const { return dir_ + "\\" + name; }
     std::filesystem::path Host(const std::string& name) const { return platform::ToHostPath(Win(name)); }
 
-    void Put(const std::string& name, const std::string& bytes) const { th::test::WriteFileText(Host(name), bytes); }
+    void Put(const std::string& name, const std::string& bytes) const {
+        th::test::WriteFileTextMakingFolders(Host(name), bytes);
+    }
 
     std::string Get(const std::string& name) const { return th::test::ReadFileText(Host(name)); }
 

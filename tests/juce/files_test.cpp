@@ -7,6 +7,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,102 @@ TEST_F(JuceFiles, RenamingFolders) {
     EXPECT_EQ(XRenameDirectory(Win("new").c_str(), Win("taken").c_str(), true, false), kXOk);
     EXPECT_EQ(Get("taken\\in.txt"), "inside");
     EXPECT_EQ(XRenameDirectory(Win("nothing").c_str(), Win("x").c_str(), true, false), kXErrFailed);
+}
+
+TEST_F(JuceFiles, AnEmptyPathIsRefusedAndNeverNamesTheCurrentFolder) {
+    // The current folder holds files that every call below must leave alone.
+    const fs::path here = fs::current_path();
+    th::test::WriteFileText(here / "keep.txt", "keep");
+    fs::create_directories(here / "kept");
+    Put("file.txt", "x");
+    ASSERT_EQ(XCreateDirectory(Win("folder").c_str()), kXOk);
+    const std::string file = Win("file.txt");
+    const std::string folder = Win("folder");
+    XString listed("stale");
+
+    const struct {
+        const char* what;
+        std::function<XResult()> call;
+        XResult expected;
+    } results[] = {
+        {"delete tree", [] { return XDeleteDirectoryRecursive(""); }, kXErrMissing},
+        {"delete file", [] { return XDeleteFile(""); }, kXErrMissing},
+        {"create", [] { return XCreateDirectory(""); }, kXErrFailed},
+        {"ensure", [] { return XEnsureDirectory(""); }, kXErrFailed},
+        {"rename from empty", [&] { return XRenameDirectory("", Win("moved").c_str(), true, true); }, kXErrFailed},
+        {"rename onto empty", [&] { return XRenameDirectory(folder.c_str(), "", true, true); }, kXErrFailed},
+        {"copy from empty", [&] { return XCopyFileWithProgress("", file.c_str(), true, false, nullptr, nullptr); },
+         kXErrMissing},
+        {"copy onto empty", [&] { return XCopyFileWithProgress(file.c_str(), "", true, false, nullptr, nullptr); },
+         kXErrMissing},
+        {"move onto empty", [&] { return XCopyFileWithProgress(file.c_str(), "", false, false, nullptr, nullptr); },
+         kXErrMissing},
+        {"list files", [&] { return XListFilesAsText("", listed, ""); }, kXOk},
+        {"list folders", [&] { return XListFoldersAsText("", listed); }, kXOk},
+    };
+    for (const auto& r : results) EXPECT_EQ(r.call(), r.expected) << r.what;
+    EXPECT_TRUE(listed.IsEmpty());  // the current folder's entries were not listed
+    EXPECT_FALSE(XFolderExists(""));
+    EXPECT_FALSE(XFileExists(""));
+    EXPECT_FALSE(XIsLink(""));
+
+    EXPECT_EQ(fs::current_path(), here);
+    EXPECT_EQ(th::test::ReadFileText(here / "keep.txt"), "keep");
+    EXPECT_TRUE(fs::is_directory(here / "kept"));
+    EXPECT_EQ(Get("file.txt"), "x");
+    EXPECT_TRUE(XFolderExists(folder.c_str()));
+    EXPECT_FALSE(fs::exists(Host("moved")));
+}
+
+// Where the installer's engine once had helpers of its own, these are the answers.
+TEST_F(JuceFiles, MissingFoldersLinksBareExtensionsAndSelfCopies) {
+    Put("outside\\kept.txt", "kept");
+    ASSERT_EQ(XCreateDirectory(Win("tree\\real").c_str()), kXOk);
+    fs::create_directory_symlink(Host("outside"), Host("tree\\linked"));
+    EXPECT_TRUE(XIsLink(Win("tree\\linked").c_str()));
+    EXPECT_FALSE(XIsLink(Win("tree\\real").c_str()));
+    Put("pkgs\\.pkg", "");
+    Put("pkgs\\a.pkg", "");
+    Put("self.txt", "self");
+    XString listed;
+
+    const struct {
+        const char* what;
+        std::function<XResult()> call;
+        XResult expected;
+        const char* listing;  // when not null: what listed holds afterwards
+    } cases[] = {
+        {"deleting a missing folder counts as done", [&] { return XDeleteDirectoryRecursive(Win("none").c_str()); },
+         kXOk, nullptr},
+        {"a link to a folder lists as a folder", [&] { return XListFoldersAsText(Win("tree").c_str(), listed); }, kXOk,
+         "linked\r\nreal\r\n"},
+        {"a file named \".pkg\" lists as an empty name",
+         [&] { return XListFilesAsText(Win("pkgs").c_str(), listed, "pkg"); }, kXOk, "\r\na\r\n"},
+        {"a copy onto itself fails",
+         [&] {
+             return XCopyFileWithProgress(Win("self.txt").c_str(), Win("SELF.TXT").c_str(), true, false, nullptr,
+                                          nullptr);
+         },
+         kXErrFailed, nullptr},
+        {"a move onto itself is done",
+         [&] {
+             return XCopyFileWithProgress(Win("self.txt").c_str(), Win("self.txt").c_str(), false, false, nullptr,
+                                          nullptr);
+         },
+         kXOk, nullptr},
+        {"a recursive delete removes a link, never what it points to",
+         [&] { return XDeleteDirectoryRecursive(Win("tree").c_str()); }, kXOk, nullptr},
+    };
+    for (const auto& c : cases) {
+        listed = "";
+        EXPECT_EQ(c.call(), c.expected) << c.what;
+        if (c.listing) {
+            EXPECT_STREQ(listed.CStr(), c.listing) << c.what;
+        }
+    }
+    EXPECT_EQ(Get("self.txt"), "self");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Host("tree"))));
+    EXPECT_EQ(Get("outside\\kept.txt"), "kept");
 }
 
 void RecordPercent(float percent, void* user) {
