@@ -14,25 +14,37 @@ if(TH_SANITIZE)
   target_compile_options(th_sanitize INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(th_sanitize INTERFACE -fsanitize=address,undefined)
 endif()
-if(TH_TSAN AND (TH_SANITIZE OR TH_FUZZ))
-  message(FATAL_ERROR "TH_TSAN builds alone: ThreadSanitizer cannot be combined with TH_SANITIZE or TH_FUZZ")
-endif()
-if(TH_TSAN)
-  target_compile_options(th_sanitize INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
-  target_link_options(th_sanitize INTERFACE -fsanitize=thread)
-endif()
 if(TH_FUZZ)
   # Fuzz builds instrument every object of the project for coverage.
   target_compile_options(th_sanitize INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   target_link_options(th_sanitize INTERFACE -fsanitize=address,undefined)
 endif()
 
-# th_module(<target> [DEPS <libs>...])
-# A library of every .cpp in the calling folder. Adding a source file needs no CMake edit.
+# th_module(<target> [SOURCES <files>...] [EXCLUDE <files>...] [DEPS <libs>...])
+# A library of every .cpp in the calling folder (adding a source file needs no CMake edit),
+# less the EXCLUDE files; or, with SOURCES, of those files (names relative to the folder;
+# a .cpp brings its .h along).
 function(th_module target)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "" "SOURCES;EXCLUDE;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources "")
+    set(headers "")
+    foreach(file ${ARG_SOURCES})
+      list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+      string(REGEX REPLACE "\\.cpp$" ".h" header ${file})
+      if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${header})
+        list(APPEND headers ${CMAKE_CURRENT_SOURCE_DIR}/${header})
+      endif()
+    endforeach()
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    foreach(file ${ARG_EXCLUDE})
+      list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+      string(REGEX REPLACE "\\.cpp$" ".h" header ${file})
+      list(REMOVE_ITEM headers ${CMAKE_CURRENT_SOURCE_DIR}/${header})
+    endforeach()
+  endif()
   if(sources)
     add_library(${target} STATIC ${sources} ${headers})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/framework)
@@ -45,28 +57,37 @@ function(th_module target)
   endif()
 endfunction()
 
-# th_tests(LABEL <label> LIBS <libs>... [GUI] [XVFB] [SOURCES <files>...])
-# One GoogleTest program per *_test.cpp in the calling folder (or per file of SOURCES), each
-# registered with CTest under the label. Every test program runs in a fresh temporary
-# machine root (see tests/support/test_main.cpp). GUI marks tests that need a toolkit: Qt
-# tests run on the offscreen platform, XVFB tests need the DISPLAY that scripts/test.sh
-# provides.
+# th_tests(LABEL <label> LIBS <libs>... [GUI] [XVFB] [MAIN <main library>]
+#          [TESTS <files>... | EXCLUDE <files>...])
+# One GoogleTest program per *_test.cpp in the calling folder (less the EXCLUDE files; or
+# only the TESTS files), each registered with CTest under the label. Every test program
+# runs in a fresh temporary machine root (see tests/support/test_main.cpp); MAIN picks the
+# variant of that main (th_test_main by default; th_test_main_juce_base and
+# th_test_main_juce install the installer's edition first). GUI marks tests that need a
+# toolkit: Qt tests run on the offscreen platform, XVFB tests need the DISPLAY that
+# scripts/test.sh provides.
 function(th_tests)
   if(NOT TH_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI;XVFB" "LABEL" "LIBS;SOURCES" ${ARGN})
-  if(ARG_SOURCES)
-    list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE tests)
+  cmake_parse_arguments(ARG "GUI;XVFB" "LABEL;MAIN" "LIBS;TESTS;EXCLUDE" ${ARGN})
+  if(NOT ARG_MAIN)
+    set(ARG_MAIN th_test_main)
+  endif()
+  if(ARG_TESTS)
+    list(TRANSFORM ARG_TESTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE tests)
   else()
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+    foreach(file ${ARG_EXCLUDE})
+      list(REMOVE_ITEM tests ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+    endforeach()
   endif()
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
     set(exe ${ARG_LABEL}_${name})
     string(REPLACE "-" "_" exe ${exe})
     add_executable(${exe} ${src})
-    target_link_libraries(${exe} PRIVATE ${ARG_LIBS} th_test_main th_warnings)
+    target_link_libraries(${exe} PRIVATE ${ARG_LIBS} ${ARG_MAIN} th_warnings)
     add_test(NAME ${exe} COMMAND ${exe})
     set(labels ${ARG_LABEL})
     if(ARG_GUI OR ARG_XVFB)

@@ -23,6 +23,9 @@ struct XCoreEdition {
     bool missingFileIsDeleted = false;
     // XTime::ToString in samples writes "%.0f", and 0 for a bars-and-beats time.
     bool wholeSampleTimeText = false;
+    // XLooper::PostMessageFor without a reply handler gives the looper itself as the sender
+    // (else no sender).
+    bool looperIsDefaultSender = false;
     // Makes the streams of each new XFile; null: the core's own.
     XFileStreams* (*makeFileStreams)() = nullptr;
     // Lists one folder for XFolderScan (path, folders too, filter, with dates), appending

@@ -173,6 +173,12 @@ bool ShellSources(const char* from, std::vector<fs::path>& sources, bool& patter
 }
 
 // A drive's own folder or the host's root: never deleted as a whole.
+// An empty path would name the current folder on its way to the host: the operations that
+// change files refuse it as they refuse a null one.
+bool Given(const char* path) {
+    return path && *path;
+}
+
 bool IsProtectedFolder(const fs::path& host) {
     std::error_code ec;
     const fs::path canonical = fs::weakly_canonical(host, ec);
@@ -267,7 +273,7 @@ XResult XCreateDirectoryTree(const char* path) {
 }
 
 XResult XDeleteFile(const char* path) {
-    if (!path) return kXErrMissing;
+    if (!Given(path)) return kXErrMissing;
     const fs::path host = Host(path);
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(host, ec);
@@ -278,7 +284,7 @@ XResult XDeleteFile(const char* path) {
 }
 
 XResult XCopyOrMoveFile(const char* from, const char* to, bool copy, bool noOverwrite) {
-    if (!from || !to) return kXErrMissing;
+    if (!Given(from) || !Given(to)) return kXErrMissing;
     if (!XFileExists(XString(from), false)) return kXErrFailed;
     const fs::path source = Host(from);
     const fs::path dest = Host(to);
@@ -320,7 +326,7 @@ XResult XCopyOrMoveFile(const char* from, const char* to, bool copy, bool noOver
 }
 
 XResult XMoveFile(const char* from, const char* to, bool replace) {
-    if (!from || !to) return kXErrMissing;
+    if (!Given(from) || !Given(to)) return kXErrMissing;
     if (XIsDirectory(from)) {
         const fs::path source = Host(from);
         const fs::path dest = Host(to);
@@ -336,7 +342,7 @@ XResult XMoveFile(const char* from, const char* to, bool replace) {
 
 XResult XShellCopy(const char* from, const char* to, bool copy, bool confirm) {
     (void)confirm;  // no dialog is ever shown here
-    if (!from || !to) return kXErrMissing;
+    if (!Given(from) || !Given(to)) return kXErrMissing;
     std::vector<fs::path> sources;
     bool pattern = false;
     if (!ShellSources(from, sources, pattern)) return kXErrFailed;
@@ -365,7 +371,7 @@ XResult XShellCopy(const char* from, const char* to, bool copy, bool confirm) {
 }
 
 XResult XShellDelete(const char* path) {
-    if (!path) return kXErrMissing;
+    if (!Given(path)) return kXErrMissing;
     std::vector<fs::path> targets;
     bool pattern = false;
     if (!ShellSources(path, targets, pattern)) return kXErrFailed;

@@ -19,10 +19,10 @@ bool XIsHidden(const char* path);
 // process's normal permissions; 0, or 0x80000001 for a path without a drive part or when
 // a folder cannot be made.
 XResult XCreateDirectoryTree(const char* path);
-// Deletes a file: null 0x80000002; missing 0x80000001; a folder 0x80000001 (nothing
+// Deletes a file: null or empty 0x80000002; missing 0x80000001; a folder 0x80000001 (nothing
 // deleted); otherwise makes the file writable and deletes it: 0 or 0x80000001.
 XResult XDeleteFile(const char* path);
-// Copies or moves a file: null argument 0x80000002; from not an existing file 0x80000001.
+// Copies or moves a file: null or empty argument 0x80000002; from not an existing file 0x80000001.
 // A copy with noOverwrite fails when the target exists; without it a read-only target is
 // made writable and the copy tried once more. A move replaces the target unless
 // noOverwrite. 0 or 0x80000001.
@@ -35,14 +35,14 @@ XResult XMoveFile(const char* from, const char* to, bool replace);
 // shown. A folder is never copied or moved into itself or below itself: such a call
 // answers 0x80000001 before anything is touched. A move that cannot rename copies
 // everything first and deletes the source only after the whole copy succeeded; a failed
-// copy leaves the source as it was and removes a target it made itself. Null argument
-// 0x80000002; failure 0x80000001.
+// copy leaves the source as it was and removes a target it made itself. Null or empty
+// argument 0x80000002; failure 0x80000001.
 XResult XShellCopy(const char* from, const char* to, bool copy, bool confirm);
 // True when the path inner is the folder outer or lies inside it: host paths compared
 // component by component as the file system resolves them (links followed, case as
 // stored). False for a null or empty path.
 bool XPathLiesWithin(const char* inner, const char* outer);
-// Deletes a file or a whole folder tree. Null 0x80000002; failure 0x80000001.
+// Deletes a file or a whole folder tree. Null or empty 0x80000002; failure 0x80000001.
 XResult XShellDelete(const char* path);
 // 0 valid; 1 empty; 2 longer than 255 characters; 3 contains one of " * / : < > ? \ |
 int32 XValidateFileName(const char* name);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/XEdition.h"
 #include "core/XPort.h"
 #include "core/XThreads.h"
 #include "platform/Time.h"
@@ -218,6 +219,7 @@ XResult XLooper::PostMessageFor(XMessage* message, XHandler* handler, XHandler* 
     if (!AcceptMessage(message)) return kXOk;
     int32 replyPort = -1;
     int32 replyToken = -1;
+    if (replyHandler == nullptr && CoreEdition().looperIsDefaultSender) replyHandler = this;
     if (replyHandler != nullptr && replyHandler->Looper() != nullptr) {
         replyPort = replyHandler->Looper()->PortId();
         replyToken = replyHandler->Token();

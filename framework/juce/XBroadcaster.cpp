@@ -8,6 +8,8 @@
 #include "core/XMessage.h"
 #include "core/XThreads.h"
 
+inline namespace juce_edition {
+
 bool XOnGuiThread() {
     uint32 gui = 0;
     if (XApplication* app = GetApplication()) gui = app->ThreadId();
@@ -120,3 +122,4 @@ int XEmitRelay::CountPending() {
     std::lock_guard<std::mutex> hold(fMutex);
     return int(fPending.size());
 }
+}  // namespace juce_edition

@@ -25,6 +25,8 @@
 class XLooper;
 class XMessage;
 
+inline namespace juce_edition {
+
 // Whether the calling thread is the GUI thread: the application looper's thread while an
 // application exists, else the thread registered as "Main". True when neither is known.
 bool XOnGuiThread();
@@ -266,3 +268,4 @@ private:
     std::vector<std::function<void()>> fPending;
     bool fWakePosted = false;  // a kXMsgRelayEmit is on its way
 };
+}  // namespace juce_edition

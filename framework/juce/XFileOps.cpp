@@ -1,41 +1,39 @@
 #include "juce/XFileOps.h"
 
-#include <juce_core/juce_core.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 #include <strings.h>
 
 #include "core/XEdition.h"
-#include "core/XFile.h"
 #include "core/XFileUtils.h"
 #include "core/XFolderScan.h"
 #include "platform/Paths.h"
 
 namespace fs = std::filesystem;
 
+inline namespace juce_edition {
+
 namespace {
 
-constexpr int kOutputBufferSize = 32768;
-constexpr int kCopyChunk = 65536;
+constexpr size_t kCopyChunk = 65536;
 
-// The host path of a Windows path, absolute, for JUCE (which takes host paths only).
-fs::path HostPath(const char* path) {
-    std::error_code ec;
-    fs::path host = platform::ToHostPath(path ? path : "");
-    fs::path absolute = fs::absolute(host, ec);
-    return ec ? host : absolute;
+// An empty path would name the current folder on its way to the host: it is refused
+// like a null one.
+bool Given(const char* path) {
+    return path && *path;
 }
 
-juce::File HostFile(const char* path) {
-    return juce::File(juce::String::fromUTF8(HostPath(path).c_str()));
+fs::path HostPath(const char* path) {
+    return platform::ToHostPath(path ? path : "");
 }
 
 struct Found {
@@ -43,7 +41,9 @@ struct Found {
     bool folder;
 };
 
-// The entries of a host folder, sorted by name ignoring case; false when it cannot be read.
+// The files and folders of a host folder, sorted by name ignoring case; a link counts as
+// what it points to (a dangling link, a device or a pipe is left out). False when the
+// folder cannot be read.
 bool ReadFolder(const fs::path& folder, std::vector<Found>& out) {
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
@@ -51,7 +51,9 @@ bool ReadFolder(const fs::path& folder, std::vector<Found>& out) {
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) return false;
         std::error_code typeError;
-        out.push_back({it->path().filename().string(), it->is_directory(typeError)});
+        const fs::file_status status = it->status(typeError);
+        if (typeError || !(fs::is_directory(status) || fs::is_regular_file(status))) continue;
+        out.push_back({it->path().filename().string(), fs::is_directory(status)});
     }
     std::sort(out.begin(), out.end(), [](const Found& a, const Found& b) {
         const int c = strcasecmp(a.name.c_str(), b.name.c_str());
@@ -66,121 +68,7 @@ std::string JoinPath(const char* folder, const std::string& name) {
     return path + name;
 }
 
-// --- the file object's streams ---
-
-class JuceFileStreams : public XFileStreams {
-public:
-    XResult Open(const char* path, uint32 flags, bool autoFlush) override {
-        if (IsOpen()) return kXErrFailed;
-        fFile = HostFile(path);
-        fAutoFlush = autoFlush;
-        // A folder is never opened, and never deleted to make room for a file.
-        if (fFile.isDirectory()) return kXErrFailed;
-        if (fFile.existsAsFile()) {
-            if (flags & kXFileTruncate) {
-                if (!fFile.deleteFile() || !fFile.create().wasOk()) return kXErrFailed;
-            }
-        } else if (flags & kXFileCreate) {
-            if (!fFile.create().wasOk()) return kXErrFailed;
-        } else {
-            return kXErrNoFile;
-        }
-        if (flags & kXFileWrite) {
-            fOut = std::make_unique<juce::FileOutputStream>(fFile, kOutputBufferSize);
-            if (!fOut->openedOk()) {
-                fOut.reset();
-                return kXErrFailed;
-            }
-        }
-        if (flags & kXFileRead) {
-            fIn = std::make_unique<juce::FileInputStream>(fFile);
-            if (!fIn->openedOk()) {
-                fIn.reset();
-                fOut.reset();
-                return kXErrFailed;
-            }
-        }
-        return kXOk;
-    }
-
-    bool IsOpen() const override { return fIn || fOut; }
-
-    XResult Close() override {
-        if (!IsOpen()) return kXErrFailed;
-        fIn.reset();
-        if (fOut) fOut->flush();
-        fOut.reset();
-        return kXOk;
-    }
-
-    uint32 Read(void* bytes, uint32 n) override {
-        if (!fIn) return 0;
-        const int got = fIn->read(bytes, int(std::min<uint32>(n, 0x7FFFFFFF)));
-        return got > 0 ? uint32(got) : 0;
-    }
-
-    uint32 Write(const void* bytes, uint32 n) override {
-        if (!fOut || !fOut->write(bytes, n)) return 0;
-        if (fAutoFlush) fOut->flush();
-        return n;
-    }
-
-    int64 Seek(int64 offset, int32 origin) override {
-        if (!IsOpen()) return kXErrBadSeek;
-        juce::int64 position;
-        if (origin == 1) {
-            position = (fIn ? fIn->getPosition() : fOut->getPosition()) + offset;
-        } else if (origin == 2) {
-            if (!fIn) return kXErrFailed;
-            position = fIn->getTotalLength() - offset;
-        } else {
-            position = offset;
-        }
-        if (position < 0) return kXErrFailed;
-        const bool moved = fIn ? fIn->setPosition(position) : fOut->setPosition(position);
-        return moved ? kXOk : kXErrFailed;
-    }
-
-    uint32 Position() override {
-        if (fIn) return uint32(fIn->getPosition());
-        return fOut ? uint32(fOut->getPosition()) : 0;
-    }
-
-    int64 Size() override {
-        if (!IsOpen()) return 0;
-        if (fOut) fOut->flush();  // bytes still in the buffer belong to the file too
-        return fFile.getSize();
-    }
-
-    XResult Flush() override {
-        if (!IsOpen()) return kXErrFailed;
-        if (fOut) fOut->flush();
-        return kXOk;
-    }
-
-    uint32 ReadAt(uint32 position, void* bytes, uint32 n) override {
-        if (!fIn || !fIn->setPosition(position)) return 0;
-        return Read(bytes, n);
-    }
-
-    uint32 WriteAt(uint32 position, const void* bytes, uint32 n) override {
-        if (!fOut || !fOut->setPosition(position)) return 0;
-        return Write(bytes, n);
-    }
-
-private:
-    juce::File fFile;
-    bool fAutoFlush = false;
-    std::unique_ptr<juce::FileInputStream> fIn;
-    std::unique_ptr<juce::FileOutputStream> fOut;
-};
-
-XFileStreams* MakeJuceFileStreams() {
-    return new JuceFileStreams;
-}
-
-// --- the folder scan's listing ---
-
+// The folder scan's listing of one folder.
 XResult ListFolder(const char* path, bool keepFolders, const char* filter, bool withDates,
                    void (*add)(void* out, XFolderEntry* entry), void* out) {
     // The folder's host path is worked out once; its entries lie right inside it.
@@ -203,12 +91,11 @@ XResult ListFolder(const char* path, bool keepFolders, const char* filter, bool 
         XFolderEntry* entry = new XFolderEntry;
         entry->fPath.Assign(full.c_str());
         entry->fFolder = item.folder ? 1 : 0;
-        if (withDates) {
-            const juce::File file(juce::String::fromUTF8((folder / item.name).c_str()));
-            if (file.exists()) {
-                entry->fText3 = XFolderDateText(file.getCreationTime().toMilliseconds() / 1000);
-                entry->fText4 = XFolderDateText(file.getLastModificationTime().toMilliseconds() / 1000);
-            }
+        struct stat info;
+        if (withDates && ::stat((folder / item.name).c_str(), &info) == 0) {
+            // The host keeps no creation time: the last status change stands in for it.
+            entry->fText3 = XFolderDateText(int64(info.st_ctime));
+            entry->fText4 = XFolderDateText(int64(info.st_mtime));
         }
         add(out, entry);
     }
@@ -217,21 +104,73 @@ XResult ListFolder(const char* path, bool keepFolders, const char* filter, bool 
 
 // Removes a temporary file when it was not put in place.
 struct TempFile {
-    juce::File file;
+    fs::path path;
     bool keep = false;
     ~TempFile() {
-        if (!keep && file.exists()) file.deleteFile();
+        std::error_code ec;
+        if (!keep && !path.empty()) fs::remove(path, ec);
     }
 };
+
+// A name beside target that nothing uses yet, for the copy in progress.
+fs::path FreeTempPath(const fs::path& target) {
+    std::error_code ec;
+    for (int i = 0;; ++i) {
+        const fs::path candidate =
+            target.parent_path() / ("." + target.filename().string() + ".copy" + std::to_string(i) + ".tmp");
+        if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
+    }
+}
+
+// Copies source's bytes to a new file, calling back after every chunk. False on any
+// read or write failure.
+bool CopyBytes(const fs::path& source, const fs::path& dest, XCopyProgressFn callback, void* user) {
+    std::FILE* in = std::fopen(source.c_str(), "rb");
+    if (!in) return false;
+    std::FILE* out = std::fopen(dest.c_str(), "wbx");
+    if (!out) {
+        std::fclose(in);
+        return false;
+    }
+    std::error_code ec;
+    const uintmax_t total = fs::file_size(source, ec);
+    std::vector<char> chunk(kCopyChunk);
+    uintmax_t done = 0;
+    bool ok = true;
+    if (total == 0 && callback) callback(0.0f, user);
+    for (;;) {
+        const size_t got = std::fread(chunk.data(), 1, chunk.size(), in);
+        if (got > 0 && std::fwrite(chunk.data(), 1, got, out) != got) {
+            ok = false;
+            break;
+        }
+        if (got == 0) {
+            ok = !std::ferror(in);
+            break;
+        }
+        done += got;
+        if (callback) callback(total > 0 ? float(double(done) / double(total) * 100.0) : 0.0f, user);
+    }
+    std::fclose(in);
+    if (std::fclose(out) != 0) ok = false;
+    return ok;
+}
 
 }  // namespace
 
 bool XFolderExists(const char* path) {
-    return path && HostFile(path).isDirectory();
+    std::error_code ec;
+    return Given(path) && fs::is_directory(HostPath(path), ec);
 }
 
 bool XFileExists(const char* path) {
-    return path && HostFile(path).existsAsFile();
+    std::error_code ec;
+    return Given(path) && fs::is_regular_file(HostPath(path), ec);
+}
+
+bool XIsLink(const char* path) {
+    std::error_code ec;
+    return Given(path) && fs::is_symlink(fs::symlink_status(HostPath(path), ec));
 }
 
 bool XIsDrivePath(const char* text) {
@@ -243,8 +182,11 @@ bool XIsDrivePath(const char* text) {
 }
 
 XResult XCreateDirectory(const char* path) {
-    if (!path) return kXErrFailed;
-    return HostFile(path).createDirectory().wasOk() ? kXOk : kXErrFailed;
+    if (!Given(path)) return kXErrFailed;
+    const fs::path host = HostPath(path);
+    std::error_code ec;
+    fs::create_directories(host, ec);
+    return fs::is_directory(host, ec) ? kXOk : kXErrFailed;
 }
 
 XResult XEnsureDirectory(const char* path) {
@@ -252,13 +194,15 @@ XResult XEnsureDirectory(const char* path) {
 }
 
 XResult XDeleteDirectoryRecursive(const char* path) {
-    if (!path) return kXErrMissing;
-    return HostFile(path).deleteRecursively(false) ? kXOk : kXErrFailed;
+    if (!Given(path)) return kXErrMissing;
+    std::error_code ec;
+    fs::remove_all(HostPath(path), ec);  // never follows a link; a missing path is no error
+    return ec ? kXErrFailed : kXOk;
 }
 
 XResult XRenameDirectory(const char* oldPath, const char* newPath, bool replace, bool writeThrough) {
     (void)writeThrough;  // renames within a file system reach the disk with the folder's metadata
-    if (!oldPath || !newPath || !XFolderExists(oldPath)) return kXErrFailed;
+    if (!Given(oldPath) || !Given(newPath) || !XFolderExists(oldPath)) return kXErrFailed;
     const fs::path from = HostPath(oldPath);
     const fs::path to = HostPath(newPath);
     std::error_code ec;
@@ -269,17 +213,21 @@ XResult XRenameDirectory(const char* oldPath, const char* newPath, bool replace,
 
 XResult XCopyFileWithProgress(const char* source, const char* target, bool copy, bool noReplace,
                               XCopyProgressFn callback, void* user) {
-    if (!source || !target) return kXErrMissing;
-    const juce::File from = HostFile(source);
-    const juce::File to = HostFile(target);
-    if (!from.existsAsFile() || to.isDirectory()) return kXErrFailed;
-    if (noReplace && to.exists()) return kXErrFailed;
-    if (from == to) return copy ? kXErrFailed : kXOk;
+    if (!Given(source) || !Given(target)) return kXErrMissing;
+    if (!XFileExists(source)) return kXErrFailed;
+    const fs::path from = HostPath(source);
+    const fs::path to = HostPath(target);
+    std::error_code ec;
+    const fs::file_status targetStatus = fs::symlink_status(to, ec);
+    if (fs::is_directory(fs::status(to, ec))) return kXErrFailed;
+    if (noReplace && fs::exists(targetStatus)) return kXErrFailed;
+    // A file is never copied onto itself (that would empty it); moving it there is done.
+    if (fs::equivalent(from, to, ec)) return copy ? kXErrFailed : kXOk;
 
     if (!copy) {
         // A move within one file system is a rename.
-        std::error_code ec;
-        fs::rename(HostPath(source), HostPath(target), ec);
+        ec.clear();
+        fs::rename(from, to, ec);
         if (!ec) {
             if (callback) callback(100.0f, user);
             return kXOk;
@@ -287,42 +235,24 @@ XResult XCopyFileWithProgress(const char* source, const char* target, bool copy,
         if (ec != std::errc::cross_device_link) return kXErrFailed;
     }
 
-    const juce::File folder = to.getParentDirectory();
-    if (!folder.isDirectory()) return kXErrFailed;
-    TempFile temp{folder.getNonexistentChildFile("." + to.getFileName() + ".copy", ".tmp", false)};
-    {
-        juce::FileInputStream in(from);
-        juce::FileOutputStream out(temp.file, kOutputBufferSize);
-        if (!in.openedOk() || !out.openedOk()) return kXErrFailed;
-        const juce::int64 total = in.getTotalLength();
-        juce::int64 done = 0;
-        std::vector<char> chunk(kCopyChunk);
-        if (total == 0 && callback) callback(0.0f, user);
-        while (!in.isExhausted()) {
-            const int got = in.read(chunk.data(), kCopyChunk);
-            if (got < 0 || (got > 0 && !out.write(chunk.data(), size_t(got)))) return kXErrFailed;
-            if (got == 0) break;
-            done += got;
-            if (callback) callback(total > 0 ? float(double(done) / double(total) * 100.0) : 0.0f, user);
-        }
-        out.flush();
-        if (!out.getStatus().wasOk() || done != total) return kXErrFailed;
-    }
+    if (!fs::is_directory(to.parent_path(), ec)) return kXErrFailed;
+    TempFile temp{FreeTempPath(to)};
+    if (!CopyBytes(from, temp.path, callback, user)) return kXErrFailed;
     // The copy keeps the source's time and permission bits, as a system copy does.
-    temp.file.setLastModificationTime(from.getLastModificationTime());
-    std::error_code ec;
-    const fs::path tempPath(temp.file.getFullPathName().toStdString());
-    fs::permissions(tempPath, fs::status(HostPath(source), ec).permissions(), ec);
-    if (noReplace && to.exists()) return kXErrFailed;
-    fs::rename(tempPath, HostPath(target), ec);
+    fs::last_write_time(temp.path, fs::last_write_time(from, ec), ec);
+    fs::permissions(temp.path, fs::status(from, ec).permissions(), ec);
+    if (noReplace && fs::exists(fs::symlink_status(to, ec))) return kXErrFailed;
+    ec.clear();
+    fs::rename(temp.path, to, ec);
     if (ec) return kXErrFailed;
     temp.keep = true;
-    if (!copy) from.deleteFile();
+    if (!copy) fs::remove(from, ec);
     return kXOk;
 }
 
 XResult XListFilesAsText(const char* folder, XString& out, const char* extension) {
     out.Assign("");
+    if (!Given(folder)) return kXOk;
     std::string ext = extension ? extension : "";
     std::string bare = ext;
     bare.erase(std::remove(bare.begin(), bare.end(), '.'), bare.end());
@@ -342,6 +272,7 @@ XResult XListFilesAsText(const char* folder, XString& out, const char* extension
 
 XResult XListFoldersAsText(const char* folder, XString& out) {
     out.Assign("");
+    if (!Given(folder)) return kXOk;
     std::vector<Found> found;
     if (!ReadFolder(HostPath(folder), found)) return kXOk;
     for (const Found& item : found) {
@@ -367,7 +298,7 @@ XString XFolderDateText(int64 secondsSince1970) {
     return text;
 }
 
-void InstallJuceEdition() {
+void InstallJuceEdition(XFileStreams* (*makeFileStreams)()) {
     XCoreEdition& edition = CoreEdition();
     edition.panTextByStep = true;
     edition.emptyTextFileIsBad = true;
@@ -375,6 +306,9 @@ void InstallJuceEdition() {
     edition.bareDriveLetter = true;
     edition.missingFileIsDeleted = true;
     edition.wholeSampleTimeText = true;
-    edition.makeFileStreams = &MakeJuceFileStreams;
+    edition.looperIsDefaultSender = true;
+    edition.makeFileStreams = makeFileStreams;
     edition.listFolder = &ListFolder;
 }
+
+}  // namespace juce_edition

@@ -7,5 +7,6 @@
 #include "core/XTextFile.h"
 #include "juce/XBroadcaster.h"
 #include "juce/XFileOps.h"
+#include "juce/XJuceFile.h"
 #include "juce/XRegistryValues.h"
 #include "juce/XThread.h"

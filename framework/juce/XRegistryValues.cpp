@@ -9,6 +9,8 @@
 #include "core/XBuffer.h"
 #include "platform/Registry.h"
 
+inline namespace juce_edition {
+
 namespace {
 
 // "ROOT\sub\key" as the root handle and the sub key; false for an unknown root name.
@@ -227,3 +229,5 @@ int32 XRegistryPath::ReadInt(const char* name, int32 defaultValue) const {
 bool XRegistryPath::ReadBool(const char* name, bool defaultValue) const {
     return ReadRegistryDword(Path(), name, defaultValue ? 1 : 0) != 0;
 }
+
+}  // namespace juce_edition

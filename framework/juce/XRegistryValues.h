@@ -10,6 +10,8 @@
 
 class XBuffer;
 
+inline namespace juce_edition {
+
 // Registry value types as the writers take them.
 enum : int32 {
     kXRegSz = 1,         // data: the text
@@ -68,3 +70,5 @@ private:
     XString fProduct;
     XString fSubKey;
 };
+
+}  // namespace juce_edition

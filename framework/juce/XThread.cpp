@@ -9,6 +9,8 @@
 
 #include "platform/Threads.h"
 
+inline namespace juce_edition {
+
 XThread::XThread(bool autoDelete, const char* name) : fAutoDelete(autoDelete) {
     // AddThreadRecord copies at most 127 characters of the name.
     fRecord = AddThreadRecord(name ? name : "", 0, 0);
@@ -83,3 +85,5 @@ void XThread::Main() {
     fFinished = true;
     if (fAutoDelete) delete this;
 }
+
+}  // namespace juce_edition

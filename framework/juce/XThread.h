@@ -17,6 +17,8 @@
 #include "core/XThreads.h"
 #include "core/XTypes.h"
 
+inline namespace juce_edition {
+
 class XThread : public XCountedObject {
 public:
     XThread(bool autoDelete, const char* name);
@@ -55,3 +57,5 @@ private:
     std::atomic<bool> fStarted{false};
     XThreadRecord* fRecord = nullptr;
 };
+
+}  // namespace juce_edition

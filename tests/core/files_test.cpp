@@ -330,6 +330,34 @@ TEST_F(Files, ShellCopyMoveAndDelete) {
     EXPECT_TRUE(fs::exists(Host("C:\\s\\tree\\a.txt")));
 }
 
+TEST_F(Files, EmptyPathsAreRefusedAndNeverNameTheCurrentFolder) {
+    // The current folder holds what an empty path would otherwise reach.
+    const fs::path here = fs::current_path();
+    WriteHost(here / "keep.txt", "keep");
+    Write("C:\\e\\file.txt", "x");
+    fs::create_directories(Host("C:\\e\\folder"));
+    const struct {
+        const char* what;
+        XResult result;
+    } cases[] = {
+        {"delete file", XDeleteFile("")},
+        {"shell delete", XShellDelete("")},
+        {"shell copy from", XShellCopy("", "C:\\e\\copied", true, false)},
+        {"shell copy onto", XShellCopy("C:\\e\\folder", "", true, false)},
+        {"shell move onto", XShellCopy("C:\\e\\folder", "", false, false)},
+        {"move folder onto", XMoveFile("C:\\e\\folder", "", true)},
+        {"copy file onto", XCopyOrMoveFile("C:\\e\\file.txt", "", true, false)},
+        {"move file onto", XCopyOrMoveFile("C:\\e\\file.txt", "", false, false)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.result, kXErrMissing) << c.what;
+    EXPECT_EQ(fs::current_path(), here);
+    EXPECT_EQ(ReadHost(here / "keep.txt"), "keep");
+    EXPECT_FALSE(fs::exists(here / "folder"));
+    EXPECT_EQ(Read("C:\\e\\file.txt"), "x");
+    EXPECT_TRUE(fs::is_directory(Host("C:\\e\\folder")));
+    EXPECT_FALSE(fs::exists(Host("C:\\e\\copied")));
+}
+
 TEST(FileNames, Validate) {
     struct Case {
         std::string name;

@@ -241,13 +241,18 @@ TEST(Loopers, AMessageLargerThanTheReceiveBufferArrivesWhole) {
     ASSERT_GT(m.FlattenedSize(), 8192u);
     class Keeper : public XHandler {
     public:
-        void MessageReceived(XMessage* msg) override { text = msg->GetString("text"); }
+        void MessageReceived(XMessage* msg) override {
+            text = msg->GetString("text");
+            replyPort = msg->ReplyPort();
+        }
         std::string text;
+        int32 replyPort = 0;
     } keeper;
     looper.AddHandler(&keeper);
     looper.PostMessageFor(&m, &keeper, nullptr);
     looper.DispatchOnce(false);
     EXPECT_EQ(keeper.text, text);
+    EXPECT_EQ(keeper.replyPort, -1);  // no reply handler: no sender (the installer names the looper)
 }
 
 // --- quit messages ---

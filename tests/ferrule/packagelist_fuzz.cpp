@@ -1,11 +1,18 @@
 // libFuzzer target: the package-list reader on arbitrary bytes, in list and single mode.
 // Every record it makes must be complete (name, texts, version and script not empty) and
-// carry only the known flags.
+// carry only the known flags. The lists are read as the installer reads them, with its
+// edition installed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "engine/PackageList.h"
+#include "juce/XFileOps.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    InstallJuceEdition();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* text = reinterpret_cast<const char*>(data);

@@ -95,7 +95,8 @@ TEST_F(PackageLists, EntryGrammarTable) {
          good + "INSTALLER = \"I\"; \"i\"; \"i\"; \"1\"; SCRIPT_FILE = \"I.txt\"; FREE = false; APPQUIT = \"\"; "
                 "EXTRA_INSTALL = \"Go\"",
          false, 1},
-        {"empty file", "", true, 0},
+        // The installer's text files refuse an empty file, so it cannot be loaded.
+        {"empty file", "", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -159,8 +160,8 @@ TEST_F(PackageLists, ScanReadsTheFirstEntryOfEveryPkgFile) {
     PackageRecordList list;
     ScanPackageFiles("C:\\Pkg\\Scan", list);
     ASSERT_EQ(list.Count(), 2);
-    EXPECT_STREQ(list.At(0)->name.CStr(), "Drivers");  // TWO.PKG sorts first
-    EXPECT_STREQ(list.At(1)->name.CStr(), "Alpha");
+    EXPECT_STREQ(list.At(0)->name.CStr(), "Alpha");  // names in order, letter case ignored
+    EXPECT_STREQ(list.At(1)->name.CStr(), "Drivers");
 }
 
 TEST_F(PackageLists, FirstPackageNameLooksOnlyAtTheFirstKey) {

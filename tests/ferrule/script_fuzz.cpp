@@ -14,6 +14,7 @@
 
 #include "core/XLog.h"
 #include "engine/ScriptInterpreter.h"
+#include "juce/XFileOps.h"
 
 namespace fs = std::filesystem;
 
@@ -54,6 +55,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fs::create_directories(gTop / "machine");
     setenv("TARNHOLT_ROOT", (gTop / "machine").c_str(), 1);
     std::atexit(RemoveTop);
+    InstallJuceEdition();  // the scripts run as the installer runs them
     return 0;
 }
 

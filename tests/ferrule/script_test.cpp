@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "FerruleTestSupport.h"
 #include "TestRoot.h"
 #include "core/XLog.h"
-#include "engine/InstallerFiles.h"
 #include "engine/ScriptInterpreter.h"
 
 using namespace ferrule_test;
@@ -242,6 +242,15 @@ TEST_F(Scripts, QueuedCopiesRunAtTheEndIncludingThoseAfterDoCopy) {
     ASSERT_EQ(RunText("SET_SOURCE_DIR = \"C:\\Pkg\\Files\" SET_DEST_DIR = \"C:\\Dest3\" COPY_ALL"), kXOk);
     EXPECT_EQ(TreeOf(Host("C:\\Dest3")).size(), 4u);
     EXPECT_FALSE(Exists("C:\\Dest3\\.svn"));
+}
+
+TEST_F(Scripts, FolderCopiesNeverFollowALinkToAFolder) {
+    WriteHost(Host("C:\\Pkg\\Files\\a.txt"), "A");
+    WriteHost(Host("C:\\Elsewhere\\secret.txt"), "S");
+    fs::create_directory_symlink(Host("C:\\Elsewhere"), Host("C:\\Pkg\\Files\\Linked"));
+    fs::create_directory_symlink(Host("C:\\Pkg\\Files"), Host("C:\\Pkg\\Files\\Loop"));
+    ASSERT_EQ(RunText("SET_SOURCE_DIR = \"C:\\Pkg\\Files\" SET_DEST_DIR = \"C:\\Dest\" COPY_ALL"), kXOk);
+    EXPECT_EQ(TreeOf(Host("C:\\Dest")), (std::map<std::string, std::string>{{"a.txt", "A"}}));
 }
 
 TEST_F(Scripts, EndOfScriptFailuresAndTheLaunch) {

@@ -163,6 +163,18 @@ TEST_F(Zip, ZipNamesEntriesWithBackslashesDeflatesAtLevelNineAndDropsEmptyFolder
     EXPECT_EQ(ZipFolder("C:\\Build\\Stage", "C:\\Out\\x.zip", nullptr, ""), kXErrFailed);
 }
 
+TEST_F(Zip, ZippingAFolderNeverFollowsALinkToAFolder) {
+    WriteHost(Host("C:\\Build\\Stage\\a.txt"), "alpha");
+    WriteHost(Host("C:\\Elsewhere\\secret.txt"), "secret");
+    fs::create_directory_symlink(Host("C:\\Elsewhere"), Host("C:\\Build\\Stage\\Linked"));
+    fs::create_directory_symlink(Host("C:\\Build\\Stage"), Host("C:\\Build\\Stage\\Loop"));
+    fs::create_directories(Host("C:\\Out"));
+    EXPECT_EQ(ZipToFile("C:\\Build\\Stage", "C:\\Out\\pkg.zip", ""), kXOk);
+    const std::vector<ZipEntryInfo> entries = ListZip(Host("C:\\Out\\pkg.zip"));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "\\Build\\Stage\\a.txt");
+}
+
 TEST_F(Zip, RoundTripsWithItselfAndWithInfoZip) {
     const std::map<std::string, std::string> tree = {
         {"Stage/readme.txt", std::string(50000, 'r')},

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "ParamTestSupport.h"
@@ -20,14 +21,12 @@
 #include "core/XThreads.h"
 #include "core/XTime.h"
 #include "core/XTokenizer.h"
-#include "juce/XJuce.h"
+#include "juce/XFileOps.h"
 
 namespace {
 
-class Editions : public ::testing::Test {
-protected:
-    void SetUp() override { InstallJuceEdition(); }
-};
+// The test program's main has installed the installer's edition.
+class Editions : public ::testing::Test {};
 
 class Pulsed : public XHandler {
 public:
@@ -136,6 +135,54 @@ TEST_F(Editions, ARunningLooperRemovesThePulseOnItsOwnThread) {
     EXPECT_TRUE(th::test::WaitUntil([&] { return looper.CountPulses() == 0; }));
     looper.StopThread();
     looper.RemoveHandler(&handler);
+}
+
+// Records what reaches the looper itself.
+class SenderLooper : public XLooper {
+public:
+    SenderLooper() : XLooper("sender-looper") {}
+    void MessageReceived(XMessage* message) override {
+        whats.push_back(message->what);
+        XLooper::MessageReceived(message);
+    }
+    std::vector<int32> whats;
+};
+
+// Records the sender of every message and answers code 1.
+class Answering : public XHandler {
+public:
+    Answering() : XHandler("answering") {}
+    void MessageReceived(XMessage* message) override {
+        senders.push_back({message->ReplyPort(), message->ReplyToken()});
+        if (message->what == 1) message->SendReplyCode(99);
+    }
+    std::vector<std::pair<int32, int32>> senders;
+};
+
+TEST_F(Editions, PostingForAHandlerWithoutAReplyHandlerNamesTheLooper) {
+    SenderLooper looper;
+    Answering target;
+    Answering asker;
+    looper.AddHandler(&target);
+    looper.AddHandler(&asker);
+    XMessage answered(1);
+    XMessage unanswered(2);
+    XMessage withReplyHandler(3);
+    ASSERT_EQ(looper.PostMessageFor(&answered, &target, nullptr), kXOk);
+    ASSERT_EQ(looper.PostMessageFor(&unanswered, &target, nullptr), kXOk);
+    ASSERT_EQ(looper.PostMessageFor(&withReplyHandler, &target, &asker), kXOk);
+    EXPECT_EQ(looper.PostMessageFor(nullptr, &target, nullptr), kXErrFailed);
+    for (int round = 0; round < 4; ++round) looper.DispatchOnce(false);
+
+    const std::pair<int32, int32> theLooper{looper.PortId(), looper.Token()};
+    const std::pair<int32, int32> theAsker{looper.PortId(), asker.Token()};
+    EXPECT_EQ(target.senders, (std::vector<std::pair<int32, int32>>{theLooper, theLooper, theAsker}));
+    // The answer and the unanswered message's no-reply come back to the looper; the
+    // asker gets the no-reply of its own message.
+    EXPECT_EQ(looper.whats, (std::vector<int32>{99, kXMsgNoReply}));
+    ASSERT_EQ(asker.senders.size(), 1u);
+    looper.RemoveHandler(&target);
+    looper.RemoveHandler(&asker);
 }
 
 TEST_F(Editions, LooperPortCapacityIsTheConstructorsChoice) {

@@ -1,5 +1,5 @@
-// Files and folders of the installer's edition: XFile on JUCE's streams, the file and
-// folder helpers, copies with progress, folder listings and the folder scan's dates.
+// Files and folders of the installer's edition: the file and folder helpers, copies with
+// progress, folder listings and the folder scan's dates.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -7,152 +7,19 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "FileSupport.h"
-#include "core/XLog.h"
-#include "juce/XJuce.h"
+#include "JuceFilesFixture.h"
+#include "core/XFolderScan.h"
+#include "juce/XFileOps.h"
 #include "platform/Paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class JuceFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        InstallJuceEdition();
-        static int n = 0;
-        dir_ = "C:\\Files" + std::to_string(++n);
-        ASSERT_EQ(XCreateDirectory(dir_.c_str()), kXOk);
-    }
-
-    // A Windows path inside this test's folder, and its host path.
-    std::string Win(const std::string& name) const { return dir_ + "\\" + name; }
-    fs::path Host(const std::string& name) const { return platform::ToHostPath(Win(name)); }
-
-    void Put(const std::string& name, const std::string& bytes) const { th::test::WriteFileText(Host(name), bytes); }
-
-    std::string Get(const std::string& name) const { return th::test::ReadFileText(Host(name)); }
-
-    std::string dir_;
-};
-
-TEST_F(JuceFiles, WindowsPathsLandInsideTheMachineRoot) {
-    const char* root = std::getenv("TARNHOLT_ROOT");
-    ASSERT_NE(root, nullptr);
-    XFile file("c:\\files1\\Mapped.TXT");
-    ASSERT_EQ(file.Open(kXFileRewrite, false), kXOk);
-    EXPECT_EQ(file.Write("abc", 3), 3u);
-    EXPECT_EQ(file.Close(), kXOk);
-    EXPECT_TRUE(fs::exists(fs::path(root) / "drives" / "c" / "Files1" / "Mapped.TXT"));
-    EXPECT_TRUE(XFileExists("C:\\FILES1\\mapped.txt"));
-}
-
-TEST_F(JuceFiles, OpenFollowsItsFlags) {
-    XFile missing(Win("missing.bin").c_str());
-    EXPECT_EQ(missing.Open(kXFileRead, false), kXErrNoFile);
-    EXPECT_FALSE(missing.IsOpen());
-    EXPECT_FALSE(fs::exists(Host("missing.bin")));
-
-    XFile file(Win("data.bin").c_str());
-    ASSERT_EQ(file.Open(0x8B, false), kXOk);
-    EXPECT_EQ(file.Open(0x8B, false), kXErrFailed);  // already open
-    EXPECT_EQ(file.Write("hello world", 11), 11u);
-    EXPECT_EQ(file.Size(), 11);
-    EXPECT_EQ(file.Close(), kXOk);
-    EXPECT_EQ(file.Close(), kXErrFailed);
-    EXPECT_EQ(Get("data.bin"), "hello world");
-
-    // Without 0x80 a write stream keeps the contents (and writes at the end); with it the
-    // file is made anew.
-    ASSERT_EQ(file.Open(kXFileWrite, false), kXOk);
-    file.Write("!", 1);
-    file.Close();
-    EXPECT_EQ(Get("data.bin"), "hello world!");
-    ASSERT_EQ(file.Open(kXFileWrite | kXFileTruncate, false), kXOk);
-    file.Write("new", 3);
-    file.Close();
-    EXPECT_EQ(Get("data.bin"), "new");
-
-    // A folder is neither opened nor deleted to make room.
-    ASSERT_EQ(XCreateDirectory(Win("folder").c_str()), kXOk);
-    XFile folder(Win("folder").c_str());
-    EXPECT_EQ(folder.Open(0x8B, false), kXErrFailed);
-    EXPECT_TRUE(XFolderExists(Win("folder").c_str()));
-}
-
-TEST_F(JuceFiles, ReadsSeeksAndPositionedIo) {
-    Put("r.bin", "0123456789");
-    XFile file(Win("r.bin").c_str());
-    char buf[16] = {};
-    EXPECT_EQ(file.Seek(0, 0), int64(kXErrBadSeek));
-    EXPECT_EQ(file.Read(buf, 4), 0u);
-    EXPECT_EQ(file.Flush(), kXErrFailed);
-    ASSERT_EQ(file.Open(kXFileRead, false), kXOk);
-    EXPECT_EQ(file.Write("x", 1), 0u);  // not open for writing
-    EXPECT_EQ(file.Read(buf, 3), 3u);
-    EXPECT_EQ(std::string(buf, 3), "012");
-    EXPECT_EQ(file.Position(), 3u);
-    EXPECT_EQ(file.Seek(2, 1), 0);
-    EXPECT_EQ(file.Read(buf, 1), 1u);
-    EXPECT_EQ(buf[0], '5');
-    EXPECT_EQ(file.Seek(3, 2), 0);  // back from the end
-    EXPECT_EQ(file.Read(buf, 3), 3u);
-    EXPECT_EQ(std::string(buf, 3), "789");
-    EXPECT_EQ(file.ReadAt(1, buf, 2), 2u);
-    EXPECT_EQ(std::string(buf, 2), "12");
-    EXPECT_EQ(file.Size(), 10);
-    file.Close();
-
-    XFile out(Win("w.bin").c_str());
-    ASSERT_EQ(out.Open(kXFileWrite | kXFileCreate, true), kXOk);
-    EXPECT_EQ(out.Seek(0, 2), int64(kXErrFailed));  // from the end needs a read stream
-    EXPECT_EQ(out.Write("abcdef", 6), 6u);
-    EXPECT_EQ(Get("w.bin"), "abcdef");  // auto-flush: on disk at once
-    EXPECT_EQ(out.WriteAt(2, "XY", 2), 2u);
-    EXPECT_EQ(Get("w.bin"), "abXYef");
-    EXPECT_EQ(out.ReadAt(0, buf, 2), 0u);
-}
-
-TEST_F(JuceFiles, TextFilesLoadAndSaveThroughTheEdition) {
-    XTextFile text;
-    EXPECT_EQ(text.LoadFromFile(Win("none.txt").c_str()), kXErrNoFile);
-    Put("empty.txt", "");
-    text = "kept";
-    EXPECT_EQ(text.LoadFromFile(Win("empty.txt").c_str()), kXErrBadFile);
-    EXPECT_STREQ(text.CStr(), "kept");
-
-    XTextFile saved("line one\r\nline two");
-    ASSERT_EQ(saved.SaveToFile(Win("saved.txt").c_str()), kXOk);
-    XTextFile loaded;
-    ASSERT_EQ(loaded.LoadFromFile(Win("saved.txt").c_str()), kXOk);
-    EXPECT_STREQ(loaded.CStr(), "line one\r\nline two");
-
-    // An empty text empties the file instead of leaving the old contents behind.
-    XTextFile nothing;
-    EXPECT_EQ(nothing.SaveToFile(Win("saved.txt").c_str()), kXOk);
-    EXPECT_TRUE(fs::exists(Host("saved.txt")));
-    EXPECT_EQ(Get("saved.txt"), "");
-}
-
-TEST_F(JuceFiles, TheLogAppendsThroughTheEditionsStreams) {
-    XLog* log = OpenLog(false, Win("log.txt").c_str(), true);
-    ASSERT_NE(log, nullptr);
-    LogPrintfTo(log, "first line");
-    CloseLog(log);
-    log = OpenLog(false, Win("log.txt").c_str(), false);
-    ASSERT_NE(log, nullptr);
-    LogPrintfTo(log, "second line");
-    CloseLog(log);
-    const std::string text = Get("log.txt");
-    const size_t first = text.find("first line\r\n");
-    const size_t second = text.find("second line\r\n");
-    ASSERT_NE(first, std::string::npos) << text;
-    ASSERT_NE(second, std::string::npos) << text;
-    EXPECT_LT(first, second);
-}
 
 TEST_F(JuceFiles, ExistenceAndDriveTests) {
     Put("f.txt", "x");
@@ -209,6 +76,102 @@ TEST_F(JuceFiles, RenamingFolders) {
     EXPECT_EQ(XRenameDirectory(Win("new").c_str(), Win("taken").c_str(), true, false), kXOk);
     EXPECT_EQ(Get("taken\\in.txt"), "inside");
     EXPECT_EQ(XRenameDirectory(Win("nothing").c_str(), Win("x").c_str(), true, false), kXErrFailed);
+}
+
+TEST_F(JuceFiles, AnEmptyPathIsRefusedAndNeverNamesTheCurrentFolder) {
+    // The current folder holds files that every call below must leave alone.
+    const fs::path here = fs::current_path();
+    th::test::WriteFileText(here / "keep.txt", "keep");
+    fs::create_directories(here / "kept");
+    Put("file.txt", "x");
+    ASSERT_EQ(XCreateDirectory(Win("folder").c_str()), kXOk);
+    const std::string file = Win("file.txt");
+    const std::string folder = Win("folder");
+    XString listed("stale");
+
+    const struct {
+        const char* what;
+        std::function<XResult()> call;
+        XResult expected;
+    } results[] = {
+        {"delete tree", [] { return XDeleteDirectoryRecursive(""); }, kXErrMissing},
+        {"delete file", [] { return XDeleteFile(""); }, kXErrMissing},
+        {"create", [] { return XCreateDirectory(""); }, kXErrFailed},
+        {"ensure", [] { return XEnsureDirectory(""); }, kXErrFailed},
+        {"rename from empty", [&] { return XRenameDirectory("", Win("moved").c_str(), true, true); }, kXErrFailed},
+        {"rename onto empty", [&] { return XRenameDirectory(folder.c_str(), "", true, true); }, kXErrFailed},
+        {"copy from empty", [&] { return XCopyFileWithProgress("", file.c_str(), true, false, nullptr, nullptr); },
+         kXErrMissing},
+        {"copy onto empty", [&] { return XCopyFileWithProgress(file.c_str(), "", true, false, nullptr, nullptr); },
+         kXErrMissing},
+        {"move onto empty", [&] { return XCopyFileWithProgress(file.c_str(), "", false, false, nullptr, nullptr); },
+         kXErrMissing},
+        {"list files", [&] { return XListFilesAsText("", listed, ""); }, kXOk},
+        {"list folders", [&] { return XListFoldersAsText("", listed); }, kXOk},
+    };
+    for (const auto& r : results) EXPECT_EQ(r.call(), r.expected) << r.what;
+    EXPECT_TRUE(listed.IsEmpty());  // the current folder's entries were not listed
+    EXPECT_FALSE(XFolderExists(""));
+    EXPECT_FALSE(XFileExists(""));
+    EXPECT_FALSE(XIsLink(""));
+
+    EXPECT_EQ(fs::current_path(), here);
+    EXPECT_EQ(th::test::ReadFileText(here / "keep.txt"), "keep");
+    EXPECT_TRUE(fs::is_directory(here / "kept"));
+    EXPECT_EQ(Get("file.txt"), "x");
+    EXPECT_TRUE(XFolderExists(folder.c_str()));
+    EXPECT_FALSE(fs::exists(Host("moved")));
+}
+
+// Where the installer's engine once had helpers of its own, these are the answers.
+TEST_F(JuceFiles, MissingFoldersLinksBareExtensionsAndSelfCopies) {
+    Put("outside\\kept.txt", "kept");
+    ASSERT_EQ(XCreateDirectory(Win("tree\\real").c_str()), kXOk);
+    fs::create_directory_symlink(Host("outside"), Host("tree\\linked"));
+    EXPECT_TRUE(XIsLink(Win("tree\\linked").c_str()));
+    EXPECT_FALSE(XIsLink(Win("tree\\real").c_str()));
+    Put("pkgs\\.pkg", "");
+    Put("pkgs\\a.pkg", "");
+    Put("self.txt", "self");
+    XString listed;
+
+    const struct {
+        const char* what;
+        std::function<XResult()> call;
+        XResult expected;
+        const char* listing;  // when not null: what listed holds afterwards
+    } cases[] = {
+        {"deleting a missing folder counts as done", [&] { return XDeleteDirectoryRecursive(Win("none").c_str()); },
+         kXOk, nullptr},
+        {"a link to a folder lists as a folder", [&] { return XListFoldersAsText(Win("tree").c_str(), listed); }, kXOk,
+         "linked\r\nreal\r\n"},
+        {"a file named \".pkg\" lists as an empty name",
+         [&] { return XListFilesAsText(Win("pkgs").c_str(), listed, "pkg"); }, kXOk, "\r\na\r\n"},
+        {"a copy onto itself fails",
+         [&] {
+             return XCopyFileWithProgress(Win("self.txt").c_str(), Win("SELF.TXT").c_str(), true, false, nullptr,
+                                          nullptr);
+         },
+         kXErrFailed, nullptr},
+        {"a move onto itself is done",
+         [&] {
+             return XCopyFileWithProgress(Win("self.txt").c_str(), Win("self.txt").c_str(), false, false, nullptr,
+                                          nullptr);
+         },
+         kXOk, nullptr},
+        {"a recursive delete removes a link, never what it points to",
+         [&] { return XDeleteDirectoryRecursive(Win("tree").c_str()); }, kXOk, nullptr},
+    };
+    for (const auto& c : cases) {
+        listed = "";
+        EXPECT_EQ(c.call(), c.expected) << c.what;
+        if (c.listing) {
+            EXPECT_STREQ(listed.CStr(), c.listing) << c.what;
+        }
+    }
+    EXPECT_EQ(Get("self.txt"), "self");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Host("tree"))));
+    EXPECT_EQ(Get("outside\\kept.txt"), "kept");
 }
 
 void RecordPercent(float percent, void* user) {

@@ -10,7 +10,7 @@
 
 #include "core/XApplication.h"
 #include "core/XBuffer.h"
-#include "juce/XJuce.h"
+#include "juce/XRegistryValues.h"
 #include "platform/Registry.h"
 
 namespace {

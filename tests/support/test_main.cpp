@@ -1,6 +1,8 @@
 // The main of every test program: a fresh temporary folder per program run, holding the
 // machine root, the configuration folder and the working folder; removed afterwards
-// unless TH_KEEP_TEST_ROOT is set.
+// unless TH_KEEP_TEST_ROOT is set. The installer's test programs install its edition
+// first, once, as its main does before any thread starts (TH_TEST_JUCE_EDITION: 1 headless,
+// 2 with JUCE's file streams).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,11 +12,23 @@
 #include <system_error>
 #include <unistd.h>
 
+#if defined(TH_TEST_JUCE_EDITION)
+#include "juce/XFileOps.h"
+#if TH_TEST_JUCE_EDITION == 2
+#include "juce/XJuceFile.h"
+#endif
+#endif
+
 namespace th::test {
 void SetTestTempDir(const std::filesystem::path& dir);
 }
 
 int main(int argc, char** argv) {
+#if defined(TH_TEST_JUCE_EDITION) && TH_TEST_JUCE_EDITION == 2
+    InstallJuceEdition(&MakeJuceFileStreams);
+#elif defined(TH_TEST_JUCE_EDITION)
+    InstallJuceEdition();
+#endif
     ::testing::InitGoogleTest(&argc, argv);
 
     namespace fs = std::filesystem;

@@ -5,13 +5,14 @@
 
 #include "core/XLog.h"
 #include "core/XThreads.h"
-#include "engine/InstallerFiles.h"
+#include "engine/InstallerPaths.h"
+#include "juce/XFileOps.h"
 #include "platform/Process.h"
 
 XResult DeleteTemporaryFolder(const InstallerState& state) {
-    if (!ferrule::FolderExists(state.tempFolder.CStr())) return kXErrMissing;
+    if (!XFolderExists(state.tempFolder.CStr())) return kXErrMissing;
     if (!state.tempFolderOwned) return kXErrFailed;
-    return ferrule::DeleteDirectoryRecursive(state.tempFolder.CStr());
+    return XDeleteDirectoryRecursive(state.tempFolder.CStr());
 }
 
 InstallerHost::~InstallerHost() = default;
@@ -29,7 +30,7 @@ bool InstallerHost::IsXPEmbedded() {
 }
 
 XResult InstallerHost::LaunchApp(const char* path) {
-    if (!ferrule::FileExists(path)) return kXErrFailed;
+    if (!XFileExists(path)) return kXErrFailed;
     const XString folder = ferrule::ParentFolder(path);
     platform::LaunchProgram(path, {path}, folder.CStr(), nullptr);
     return kXOk;

@@ -4,7 +4,8 @@
 
 #include "core/XApplication.h"
 #include "core/XLog.h"
-#include "engine/InstallerFiles.h"
+#include "engine/InstallerPaths.h"
+#include "juce/XFileOps.h"
 #include "engine/ScriptTables.h"
 #include "engine/ScriptTokens.h"
 
@@ -129,14 +130,14 @@ bool ParsePackageText(const char* text, uint32 length, const char* fileName, Pac
 
 void ScanPackageFiles(const char* folder, PackageRecordList& list) {
     XString names;
-    ferrule::ListFilesAsText(folder, names, "pkg");
+    XListFilesAsText(folder, names, "pkg");
     uint32 cursor = 0;
     while (cursor < names.Length()) {
         const XString name = names.ReadLine(cursor);
         if (name.IsEmpty()) continue;
         XString path = ferrule::JoinPath(XString(folder ? folder : ""), name.CStr());
         path += ".pkg";
-        if (ferrule::FileExists(path.CStr())) ParsePackageFile(path.CStr(), list, true);
+        if (XFileExists(path.CStr())) ParsePackageFile(path.CStr(), list, true);
     }
 }
 

@@ -10,7 +10,8 @@
 #include <minizip/zip.h>
 
 #include "core/XLog.h"
-#include "engine/InstallerFiles.h"
+#include "engine/InstallerPaths.h"
+#include "juce/XFileOps.h"
 #include "platform/Paths.h"
 
 namespace fs = std::filesystem;
@@ -185,7 +186,7 @@ int UnzipArchive(const char* zipPath, const char* targetFolder) {
 
 XResult UnzipUpdate(const char* zipPath, const char* targetFolder) {
     LogPrintf("Unzipping update");
-    if (!ferrule::FileExists(zipPath)) return kXErrFailed;
+    if (!XFileExists(zipPath)) return kXErrFailed;
     return UnzipArchive(zipPath, targetFolder) == 1 ? kXOk : kXErrFailed;
 }
 
@@ -217,11 +218,11 @@ XResult ZipFolder(const char* folder, const char* zipPath, void* archive, const 
         if (folderText.Find("\\", pos, false)) folderText.Mid(pos, folderText.Length() - pos, prefix);
     }
 
-    if (!ferrule::FolderExists(folderText.CStr())) return kXErrFailed;
+    if (!XFolderExists(folderText.CStr())) return kXErrFailed;
 
     std::vector<char> buffer(kBufferSize);
     XString files;
-    ferrule::ListFilesAsText(folderText.CStr(), files);
+    XListFilesAsText(folderText.CStr(), files, "");
     uint32 cursor = 0;
     while (cursor < files.Length()) {
         const XString name = files.ReadLine(cursor);
@@ -257,12 +258,13 @@ XResult ZipFolder(const char* folder, const char* zipPath, void* archive, const 
     }
 
     XString folders;
-    ferrule::ListFoldersAsText(folderText.CStr(), folders);
+    XListFoldersAsText(folderText.CStr(), folders);
     cursor = 0;
     while (cursor < folders.Length()) {
         const XString name = folders.ReadLine(cursor);
         if (name.IsEmpty()) continue;
         const XString sub = ferrule::JoinPath(folderText, name.CStr());
+        if (XIsLink(sub.CStr())) continue;  // the walk never follows a link
         ZipFolder(sub.CStr(), zipPath, archive, prefixLengthText);
     }
     return kXOk;

@@ -7,13 +7,12 @@
 #include "core/XFileUtils.h"
 #include "core/XLog.h"
 #include "core/XTextFile.h"
-#include "engine/InstallerFiles.h"
+#include "engine/InstallerPaths.h"
+#include "juce/XFileOps.h"
 #include "engine/PackageZip.h"
 #include "engine/ScriptTables.h"
 #include "engine/ScriptTokens.h"
 
-using ferrule::FileExists;
-using ferrule::FolderExists;
 using ferrule::IsAbsoluteScriptPath;
 using ferrule::JoinPath;
 
@@ -92,7 +91,9 @@ ScriptInterpreter::Handler ScriptInterpreter::HandlerFor(int32 code) {
 
 XResult ScriptInterpreter::RunInstallScript(const char* path) {
     ScriptTokens tokens(kScriptCommandTable);
-    if (tokens.LoadFile(path) != kXOk) {
+    const XResult loaded = tokens.LoadFile(path);
+    if (loaded == kXErrBadFile) return kXOk;  // an empty file is no work
+    if (loaded != kXOk) {
         LogPrintf("RunInstallScript: Could not load script %s", path ? path : "");
         return kXErrFailed;
     }
@@ -206,7 +207,7 @@ XResult ScriptInterpreter::InstallFiles(const std::vector<XString>& queue, size_
         XString source, dest;
         SplitEntry(queue[from + i], source, dest);
         const XString parent = ferrule::ParentFolder(dest.CStr());
-        if ((!parent.IsEmpty() && ferrule::EnsureDirectory(parent.CStr()) != kXOk) || !FileExists(source.CStr()))
+        if ((!parent.IsEmpty() && XEnsureDirectory(parent.CStr()) != kXOk) || !XFileExists(source.CStr()))
             return kXErrFailed;
         LogPrintf("Installing File: %s", source.CStr());
         if (XCopyOrMoveFile(source.CStr(), dest.CStr(), true, false) != kXOk) {
@@ -237,8 +238,8 @@ XResult ScriptInterpreter::SetScriptVariable(ScriptTokens& tokens) {
     bool existedBefore = false;
     if (code != kVarProductDir) {
         if (value.IsEmpty()) return fail(kXErrFailed);
-        existedBefore = FolderExists(value.CStr());
-        const XResult r = ferrule::EnsureDirectory(value.CStr());
+        existedBefore = XFolderExists(value.CStr());
+        const XResult r = XEnsureDirectory(value.CStr());
         if (r != kXOk) return fail(r);
     }
 
@@ -256,14 +257,14 @@ XResult ScriptInterpreter::SetScriptVariable(ScriptTokens& tokens) {
                 if (fState.installRoot.IsEmpty()) return fail(kXErrFailed);
                 path = JoinPath(fState.installRoot, value.CStr());
             }
-            if (FolderExists(path.CStr())) {
+            if (XFolderExists(path.CStr())) {
                 path += ".new";
                 fState.swapPending = true;
-                if (FolderExists(path.CStr())) ferrule::DeleteDirectoryRecursive(path.CStr());
+                if (XFolderExists(path.CStr())) XDeleteDirectoryRecursive(path.CStr());
             }
             fState.productFolder = path;
             fState.variables[kVarProductDir] = path;
-            const XResult r = ferrule::EnsureDirectory(path.CStr());
+            const XResult r = XEnsureDirectory(path.CStr());
             if (r != kXOk) return fail(r);
             LogPrintf("Set Product Directory: %s", path.CStr());
             return kXOk;
@@ -322,7 +323,7 @@ XResult ScriptInterpreter::DoSetDestDir(ScriptTokens& tokens) {
         }
         fRun.destFolder = fState.productFolder.IsEmpty() ? fState.installRoot : fState.productFolder;
     }
-    if (ferrule::EnsureDirectory(fRun.destFolder.CStr()) != kXOk) {
+    if (XEnsureDirectory(fRun.destFolder.CStr()) != kXOk) {
         LogPrintf("SET_DEST_DIR: Could not create folder %s", fRun.destFolder.CStr());
         return kXErrFailed;
     }
@@ -331,9 +332,9 @@ XResult ScriptInterpreter::DoSetDestDir(ScriptTokens& tokens) {
 }
 
 XResult ScriptInterpreter::QueueFileCopy(const char* name) {
-    if (!FolderExists(fRun.sourceFolder.CStr())) return kXErrFailed;
+    if (!XFolderExists(fRun.sourceFolder.CStr())) return kXErrFailed;
     const XString source = JoinPath(fRun.sourceFolder, name);
-    if (!FileExists(source.CStr())) return kXErrFailed;
+    if (!XFileExists(source.CStr())) return kXErrFailed;
     XString entry(source);
     entry += '\n';
     entry += JoinPath(fRun.destFolder, name);
@@ -343,7 +344,7 @@ XResult ScriptInterpreter::QueueFileCopy(const char* name) {
 
 void ScriptInterpreter::QueueFolderCopy(const XString& source, const XString& dest) {
     XString files;
-    ferrule::ListFilesAsText(source.CStr(), files);
+    XListFilesAsText(source.CStr(), files, "");
     uint32 cursor = 0;
     while (cursor < files.Length()) {
         const XString name = files.ReadLine(cursor);
@@ -354,12 +355,14 @@ void ScriptInterpreter::QueueFolderCopy(const XString& source, const XString& de
         fRun.copyQueue.push_back(entry);
     }
     XString folders;
-    ferrule::ListFoldersAsText(source.CStr(), folders);
+    XListFoldersAsText(source.CStr(), folders);
     cursor = 0;
     while (cursor < folders.Length()) {
         const XString name = folders.ReadLine(cursor);
         if (name.IsEmpty() || name == ".svn") continue;
-        QueueFolderCopy(JoinPath(source, name.CStr()), JoinPath(dest, name.CStr()));
+        const XString sub = JoinPath(source, name.CStr());
+        if (XIsLink(sub.CStr())) continue;  // the walk never follows a link
+        QueueFolderCopy(sub, JoinPath(dest, name.CStr()));
     }
 }
 
@@ -391,7 +394,7 @@ XResult ScriptInterpreter::DoCopyDir(ScriptTokens& tokens) {
     if (name.IsEmpty()) return kXOk;
     const XString source = JoinPath(fRun.sourceFolder, name.CStr());
     const XString dest = JoinPath(fRun.destFolder, name.CStr());
-    if (FolderExists(source.CStr())) {
+    if (XFolderExists(source.CStr())) {
         QueueFolderCopy(source, dest);
         LogPrintf("Copy Directory: %s to %s", source.CStr(), dest.CStr());
     }
@@ -407,11 +410,11 @@ XResult ScriptInterpreter::DoCopyAll(ScriptTokens&) {
         LogPrintf("COPY_ALL: Error - dest path is empty");
         return kXErrFailed;
     }
-    if (!FolderExists(fRun.sourceFolder.CStr())) {
+    if (!XFolderExists(fRun.sourceFolder.CStr())) {
         LogPrintf("COPY_ALL: Error - Source dir does not exist");
         return kXErrFailed;
     }
-    if (!FolderExists(fRun.destFolder.CStr()) && ferrule::CreateDirectory(fRun.destFolder.CStr()) != kXOk) {
+    if (!XFolderExists(fRun.destFolder.CStr()) && XCreateDirectory(fRun.destFolder.CStr()) != kXOk) {
         LogPrintf("COPY_ALL: Error - Dest dir could not be created");
         return kXErrFailed;
     }
@@ -452,7 +455,7 @@ XResult ScriptInterpreter::DoUnzipFile(ScriptTokens& tokens) {
             return kXErrFailed;
         }
         zip = JoinPath(fState.packageFolder, value.CStr());
-        if (!FileExists(zip.CStr())) {
+        if (!XFileExists(zip.CStr())) {
             LogPrintf("UNZIP_FILE: Zip %s does not exist", zip.CStr());
             return kXErrFailed;
         }
@@ -461,18 +464,18 @@ XResult ScriptInterpreter::DoUnzipFile(ScriptTokens& tokens) {
     if (fState.tempFolder.IsEmpty()) fState.tempFolder = kDefaultTempFolder;
     XString tempWithSlash(fState.tempFolder);
     tempWithSlash.AddTrailingBackslash();
-    if (ferrule::EnsureDirectory(tempWithSlash.CStr()) != kXOk) {
+    if (XEnsureDirectory(tempWithSlash.CStr()) != kXOk) {
         LogPrintf("UNZIP_FILE: Could not create temp directory");
         return kXErrFailed;
     }
-    if (!FileExists(zip.CStr())) {
+    if (!XFileExists(zip.CStr())) {
         LogPrintf("UNZIP_FILE: Zip %s does not exist", zip.CStr());
         return kXErrFailed;
     }
     const XString zipName = ferrule::LastComponent(zip.CStr());
     const XString copy = JoinPath(fState.tempFolder, zipName.CStr());
     LogPrintf("Copying zip from %s to %s", zip.CStr(), copy.CStr());
-    const XResult copied = ferrule::CopyFileWithProgress(zip.CStr(), copy.CStr(), false, CopyProgressCallback, this);
+    const XResult copied = XCopyFileWithProgress(zip.CStr(), copy.CStr(), true, false, CopyProgressCallback, this);
     if (copied != kXOk) {
         XString text;
         text.Format("Error while copying file %s. Please try again.", zipName.CStr());
@@ -509,7 +512,7 @@ XResult ScriptInterpreter::DoZipToFile(ScriptTokens& tokens) {
 
     LogPrintf("ZIP_TO_FILE: Zip folder %s to file %s", folder.CStr(), zipName.CStr());
     const XString zipPath = JoinPath(fRun.destFolder, zipName.CStr());
-    if (FolderExists(folder.CStr())) {
+    if (XFolderExists(folder.CStr())) {
         fHost.SetProgress("Creating Zip File...", -1);
         LogPrintf("ZIP_TO_FILE: Creating Zip File");
         ZipToFile(folder.CStr(), zipPath.CStr(), prefixLength.CStr());
@@ -523,7 +526,7 @@ XResult ScriptInterpreter::DoCreateFolder(ScriptTokens& tokens) {
     XString value;
     if (!ReadEqualsValue(tokens, value)) return kXOk;
     ExpandScriptVariables(value);
-    if (ferrule::EnsureDirectory(value.CStr()) != kXOk) return kXErrFailed;
+    if (XEnsureDirectory(value.CStr()) != kXOk) return kXErrFailed;
     LogPrintf("Create Dir: %s", value.CStr());
     return kXOk;
 }
@@ -544,7 +547,7 @@ XResult ScriptInterpreter::DoDeleteFolder(ScriptTokens& tokens) {
         path = JoinPath(fRun.destFolder, value.CStr());
     else
         return kXOk;
-    if (FolderExists(path.CStr())) ferrule::DeleteDirectoryRecursive(path.CStr());
+    if (XFolderExists(path.CStr())) XDeleteDirectoryRecursive(path.CStr());
     LogPrintf("DELETE_FOLDER: Folder %s deleted", path.CStr());
     return kXOk;
 }
@@ -639,15 +642,15 @@ XResult ScriptInterpreter::DoShutdownEmbedded(ScriptTokens&) {
 int ScriptInterpreter::FindScriptFile(const XString& value, bool trySource, XString& found) {
     if (BeginsWithDrive(value)) {
         found = value;
-        return FileExists(found.CStr()) ? 0 : 2;
+        return XFileExists(found.CStr()) ? 0 : 2;
     }
     if (trySource) {
         found = JoinPath(fRun.sourceFolder, value.CStr());
-        if (FileExists(found.CStr())) return 0;
+        if (XFileExists(found.CStr())) return 0;
     }
     found = JoinPath(fState.packageFolder, value.CStr());
-    if (!fState.packageFolder.IsEmpty() && FileExists(found.CStr())) return 0;
-    if (!FileExists(value.CStr())) return 2;
+    if (!fState.packageFolder.IsEmpty() && XFileExists(found.CStr())) return 0;
+    if (!XFileExists(value.CStr())) return 2;
     found = JoinPath(fState.tempFolder, ferrule::LastComponent(value.CStr()).CStr());
     if (XCopyOrMoveFile(value.CStr(), found.CStr(), true, false) != kXOk) return 1;
     return 0;
