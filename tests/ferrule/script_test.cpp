@@ -509,6 +509,11 @@ TEST_F(Scripts, HostileScriptsStayOnTheMachine) {
     }
     EXPECT_TRUE(Logged("SET: Error - value longer than 32767 characters"));
     EXPECT_EQ(state.tempFolder.Length(), 20479u) << "the last value that fitted";
+
+    // Without a package folder, an empty source folder stays unset rather than refused.
+    state.packageFolder = "";
+    EXPECT_EQ(RunText("SET_SOURCE_DIR = \"\" COPY_ALL"), kXErrFailed);
+    EXPECT_TRUE(Logged("COPY_ALL: Error - source path is empty"));
     EXPECT_EQ(SnapshotOf(th::test::TestTempDir(), root.Path()), before);
 }
 

@@ -334,7 +334,9 @@ XResult ScriptInterpreter::DoSetSourceDir(ScriptTokens& tokens) {
             fRun.sourceFolder = JoinPath(fState.tempFolder, value.CStr());
         }
     }
-    if (!OnMachine("SET_SOURCE_DIR", fRun.sourceFolder, PathUse::Read)) return kXErrFailed;
+    // An empty source folder names nothing: the commands that need one say it is not set.
+    if (!fRun.sourceFolder.IsEmpty() && !OnMachine("SET_SOURCE_DIR", fRun.sourceFolder, PathUse::Read))
+        return kXErrFailed;
     LogPrintf("Set Source Dir: %s", fRun.sourceFolder.CStr());
     return kXOk;
 }
