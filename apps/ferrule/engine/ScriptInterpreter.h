@@ -22,7 +22,8 @@ public:
     ScriptInterpreter(InstallerState& state, InstallerHost& host);
 
     // Runs the script file. A missing or unreadable file fails (0x80000001, logged); an
-    // empty file is no work and answers 0.
+    // empty file is no work and answers 0. A script whose text ends early, at a 0xFF byte,
+    // fails (logged) without its end sequence: the statements after that byte never run.
     XResult RunInstallScript(const char* path);
 
     // The longest value a script variable, or any expanded value, may have.
