@@ -304,6 +304,7 @@ XColor TableColour(const char* name) {
 }
 
 TEST(InkrailColours, ADamagedOrMissingColourFileStillGivesReadableStrips) {
+    App();
     const fs::path dir = th::test::MakeTempDir("colours");
     const std::string real = th::test::ReadFileText(fs::path(kSystem) / "GlobalColors.dat");
     std::string noise(512, '\0');
@@ -390,6 +391,7 @@ bool HasFamily(const char* family) {
 }
 
 TEST(InkrailFont, EveryStartLoadsTheInstalledFontOrTheSystemFoldersOwn) {
+    App();
     UseSystemFolder(kSystem);
     const fs::path copy = platform::ToHostPath(GetWindowsFolder()) / "Fonts" / "HalberdMono.ttf";
     fs::remove(copy);
@@ -419,6 +421,7 @@ TEST(InkrailFont, EveryStartLoadsTheInstalledFontOrTheSystemFoldersOwn) {
 }
 
 TEST(InkrailFont, EveryCharacterStaysInsideItsCell) {
+    App();
     UseSystemFolder(kSystem);
     if (!HasFamily("Halberd Monospace")) App().InstallCustomFonts();
     ASSERT_TRUE(HasFamily("Halberd Monospace"));
@@ -429,7 +432,7 @@ TEST(InkrailFont, EveryCharacterStaysInsideItsCell) {
         const std::unique_ptr<InkrailWindow> window = PaintedWindow(width);
         XLCDView* grid = window->LcdView(0);
         ASSERT_TRUE(grid && grid->Font() && grid->OffscreenPort());
-        EXPECT_EQ(QFontInfo(grid->Font()->QtFont()).family(), QStringLiteral("Halberd Monospace"));
+        EXPECT_EQ(QFontInfo(grid->Font()->QtFont()).family().toStdString(), "Halberd Monospace");
         EXPECT_EQ(grid->Font()->QtFont().pixelSize(), width <= 1024 ? 9 : 10);
         const int left = grid->ColumnLeft(1), right = grid->ColumnLeft(2);
         ASSERT_EQ(right - left, width <= 1024 ? 6 : 7);
