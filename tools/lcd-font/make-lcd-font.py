@@ -2,7 +2,7 @@
 """Makes the LCD font of Inkrail's System folder (run by the build).
 
 Inkrail's window asks the font registry for the face "Halberd Monospace". The font is Debian's
-Ricty Diminished Regular (fonts-ricty-diminished), a condensed monospace design whose advance is
+Ricty Diminished Bold (fonts-ricty-diminished), a condensed monospace design whose advance is
 half the em, with its family renamed, as its licence requires of a modified copy. Run with
 Debian's python3-fonttools:
 

@@ -291,10 +291,40 @@ void Inkrail::StopMIDISystem() {
 
 void Inkrail::HandlePulse(int32 code) {
     if (code == kInkrailModePulse) {
-        SurfaceTable::Instance()->SendModeQuery();
+        if (surfaceLost_) ReconnectSurface();
+        SurfaceTable* table = SurfaceTable::Instance();
+        table->SendModeQuery();
+        // An output that failed while sending is closed: the surface went away.
+        if (!surfaceLost_ && table->Output() && !table->Output()->IsOpen())
+            SurfaceGone(gEngine ? gEngine->PortName() : "");
         return;
     }
     XGuiApp::HandlePulse(code);
+}
+
+void Inkrail::SurfaceGone(const char* port) {
+    if (surfaceLost_ || gMidiStopped) return;
+    surfaceLost_ = true;
+    LogPrintf("Inkrail: the surface on \"%s\" went away; its strips are cleared until it is back", port);
+    // Fresh decoders once it answers the mode query again; the grids go back to 56 columns.
+    SurfaceTable::Instance()->SetMode(0);
+    for (int32 i = 0; i < kSurfaceUnitCount; ++i) {
+        XMessage clear(kXMsgLCDClear);
+        clear.AddInt32("surfaceIndex", i);
+        ForwardToGrid(&clear);
+    }
+}
+
+void Inkrail::ReconnectSurface() {
+    if (!gEngine || gMidiStopped) return;
+    if (!gEngine->ReopenInputPort()) return;
+    if (!SurfaceTable::Instance()->ReopenOutputPort()) {
+        // Both or neither: the input waits for the output to be back as well.
+        gEngine->Quit();
+        return;
+    }
+    surfaceLost_ = false;
+    LogPrintf("Inkrail: the surface on \"%s\" is back", gEngine->PortName());
 }
 
 void Inkrail::ForwardToGrid(XMessage* message) {
@@ -326,6 +356,7 @@ void Inkrail::MessageReceived(XMessage* message) {
             HideAllWindows();
             if (QuitRequested()) Quit();
             return;
+        case kMsgSurfaceGone: SurfaceGone(message->GetString("portStr")); return;
         case kMsgPort:
             if (portBoxShown_) return;
             portBoxShown_ = true;
