@@ -217,6 +217,18 @@ TEST(InkrailApplication, SnapCommandsMoveTheWindowToTheScreensEdges) {
     }
 }
 
+// A plain menu item of the menu's palette and font.
+QStyleOptionMenuItem MenuItem(const QMenu& menu, const char* text, QStyle::State state, const QRect& rect) {
+    QStyleOptionMenuItem item;
+    item.palette = menu.palette();
+    item.font = menu.font();
+    item.menuItemType = QStyleOptionMenuItem::Normal;
+    item.text = QString::fromUtf8(text);
+    item.state = state;
+    item.rect = rect;
+    return item;
+}
+
 TEST(InkrailStyle, MenusGetTheProgramsLook) {
     InkrailStyle style;
     EXPECT_EQ(style.pixelMetric(QStyle::PM_MenuScrollerHeight), 25);
@@ -236,13 +248,8 @@ TEST(InkrailStyle, MenusGetTheProgramsLook) {
     QImage image(200, 60, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    QStyleOptionMenuItem item;
-    item.palette = menu.palette();
-    item.font = menu.font();
-    item.menuItemType = QStyleOptionMenuItem::Normal;
-    item.text = QStringLiteral("Quit");
-    item.state = QStyle::State_Enabled | QStyle::State_Selected;
-    item.rect = QRect(0, 0, 200, 20);
+    QStyleOptionMenuItem item =
+        MenuItem(menu, "Quit", QStyle::State_Enabled | QStyle::State_Selected, QRect(0, 0, 200, 20));
     style.drawControl(QStyle::CE_MenuItem, &item, &painter);
     item.state = QStyle::State_Enabled;
     item.rect = QRect(0, 20, 200, 20);
@@ -498,16 +505,12 @@ TEST(InkrailStyle, CheckMarksTakeTheirItemsTextColour) {
         QImage image(200, 24, QImage::Format_RGB32);
         image.fill(Qt::magenta);
         QPainter painter(&image);
-        QStyleOptionMenuItem item;
-        item.palette = menu.palette();
-        item.font = menu.font();
-        item.menuItemType = QStyleOptionMenuItem::Normal;
+        QStyleOptionMenuItem item =
+            MenuItem(menu, "Lock Position",
+                     QStyle::State_Enabled | (c.selected ? QStyle::State_Selected : QStyle::State_None), image.rect());
         item.menuHasCheckableItems = true;
         item.checkType = QStyleOptionMenuItem::NonExclusive;
         item.checked = true;
-        item.text = QStringLiteral("Lock Position");
-        item.state = QStyle::State_Enabled | (c.selected ? QStyle::State_Selected : QStyle::State_None);
-        item.rect = image.rect();
         style.drawControl(QStyle::CE_MenuItem, &item, &painter);
         painter.end();
         const QColor body = c.selected ? QColor(100, 100, 180) : QColor(180, 180, 180);

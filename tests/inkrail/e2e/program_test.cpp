@@ -301,14 +301,13 @@ TEST_F(InkrailProgram, ADamagedColourFileStillShowsTheStripsAndTexts) {
 }
 
 TEST_F(InkrailProgram, ASurfaceThatGoesAwayEmptiesTheStripsAndIsPickedUpAgain) {
-    Program* running = nullptr;
+    std::unique_ptr<Program> program;
     {
         th::test::SimProcess sim({"--mode", "2", "--text", "0:0:0:ABCDEFGH", "--loop", "--interval", "100"});
-        running = new Program();
-        ASSERT_TRUE(running->Started()) << running->Log();
+        program = std::make_unique<Program>();
+        ASSERT_TRUE(program->Started()) << program->Log();
         ASSERT_TRUE(WaitUntil([&] { return CountInCells(0, 0, 0, 8, kCell, Lit) > 10; }, 30s));
     }  // the simulator quits
-    std::unique_ptr<Program> program(running);
     EXPECT_TRUE(WaitUntil([&] { return CountInCells(0, 0, 0, 56, kCell, AnyText) == 0; }, 10s))
         << "the last texts stay on screen";
     EXPECT_NE(program->Log().find("went away"), std::string::npos) << program->Log();
