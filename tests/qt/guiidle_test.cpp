@@ -135,8 +135,8 @@ TEST(GuiIdle, FrameworkIdleWorkCostsAtMostOneAndAFifthOfTheBareTimer) {
         ASSERT_GT(bare, 0.0);
         ASSERT_GT(gui, 0.0) << "the GUI program ended with a crash or an error";
         ratios.push_back(gui / bare);
-        std::printf("idle processor seconds over %d s, round %d: bare %.3f, GUI %.3f, ratio %.3f\n", seconds,
-                    round + 1, bare, gui, gui / bare);
+        std::printf("idle processor seconds over %d s, round %d: bare %.3f, GUI %.3f, ratio %.3f\n", seconds, round + 1,
+                    bare, gui, gui / bare);
     }
     std::sort(ratios.begin(), ratios.end());
     const double median = ratios[ratios.size() / 2];
