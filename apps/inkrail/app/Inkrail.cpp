@@ -306,7 +306,9 @@ void Inkrail::SurfaceGone(const char* port) {
     if (surfaceLost_ || gMidiStopped) return;
     surfaceLost_ = true;
     LogPrintf("Inkrail: the surface on \"%s\" went away; its strips are cleared until it is back", port);
-    // Fresh decoders once it answers the mode query again; the grids go back to 56 columns.
+    // The input is closed first, so no MIDI thread uses the decoders any more; they are made
+    // anew once the surface answers the mode query again, and the grids go back to 56 columns.
+    if (gEngine) gEngine->Quit();
     SurfaceTable::Instance()->SetMode(0);
     for (int32 i = 0; i < kSurfaceUnitCount; ++i) {
         XMessage clear(kXMsgLCDClear);
