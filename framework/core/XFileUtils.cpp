@@ -149,12 +149,12 @@ bool MoveTree(const fs::path& source, const fs::path& dest) {
     return !ec;
 }
 
-// The sources a shell operation names: one path, or the entries of a folder that match a
-// pattern in its last component.
-bool ShellSources(const char* from, std::vector<fs::path>& sources, bool& pattern) {
+// The sources a shell operation names: one path, or (with patterns) the entries of a folder
+// that match a pattern in its last component.
+bool ShellSources(const char* from, bool patterns, std::vector<fs::path>& sources, bool& pattern) {
     std::string parent, last;
     SplitLast(from, parent, last);
-    pattern = HasWildcard(last);
+    pattern = patterns && HasWildcard(last);
     if (!pattern) {
         const fs::path host = Host(from);
         if (!Exists(host)) return false;
@@ -334,12 +334,13 @@ XResult XMoveFile(const char* from, const char* to, bool replace) {
     return XCopyOrMoveFile(from, to, false, !replace);
 }
 
-XResult XShellCopy(const char* from, const char* to, bool copy, bool confirm) {
-    (void)confirm;  // no dialog is ever shown here
+namespace {
+
+XResult ShellCopy(const char* from, const char* to, bool copy, bool patterns) {
     if (!from || !to) return kXErrMissing;
     std::vector<fs::path> sources;
     bool pattern = false;
-    if (!ShellSources(from, sources, pattern)) return kXErrFailed;
+    if (!ShellSources(from, patterns, sources, pattern)) return kXErrFailed;
     const fs::path target = Host(to);
     std::error_code ec;
     // Into an existing folder a source keeps its name; otherwise it takes the target's.
@@ -364,11 +365,11 @@ XResult XShellCopy(const char* from, const char* to, bool copy, bool confirm) {
     return ok ? kXOk : kXErrFailed;
 }
 
-XResult XShellDelete(const char* path) {
+XResult ShellDelete(const char* path, bool patterns) {
     if (!path) return kXErrMissing;
     std::vector<fs::path> targets;
     bool pattern = false;
-    if (!ShellSources(path, targets, pattern)) return kXErrFailed;
+    if (!ShellSources(path, patterns, targets, pattern)) return kXErrFailed;
     bool ok = true;
     for (const fs::path& target : targets) {
         if (IsProtectedFolder(target)) {
@@ -380,6 +381,32 @@ XResult XShellDelete(const char* path) {
         if (ec) ok = false;
     }
     return ok ? kXOk : kXErrFailed;
+}
+
+}  // namespace
+
+XResult XShellCopy(const char* from, const char* to, bool copy, bool confirm) {
+    (void)confirm;  // no dialog is ever shown here
+    return ShellCopy(from, to, copy, true);
+}
+
+XResult XShellCopyItem(const char* from, const char* to, bool copy) {
+    return ShellCopy(from, to, copy, false);
+}
+
+XResult XShellDelete(const char* path) {
+    return ShellDelete(path, true);
+}
+
+XResult XShellDeleteItem(const char* path) {
+    return ShellDelete(path, false);
+}
+
+bool XIsSamePath(const char* a, const char* b) {
+    if (!a || !b || !*a || !*b) return false;
+    std::error_code ec;
+    const bool same = fs::equivalent(Host(a), Host(b), ec);
+    return same && !ec;
 }
 
 int32 XValidateFileName(const char* name) {

@@ -466,7 +466,7 @@ TEST_F(FileOps, RenameChecks) {
     for (const Case& c : cases) {
         seen.clear();
         AnswerDialogs({{"OKButton"}}, &seen);
-        EXPECT_FALSE(XRenameItemChecked(XString("C:\\dir"), XString("C:\\dir\\a.txt"), c.name, nullptr));
+        EXPECT_FALSE(XRenameItemChecked(XString("C:\\dir"), XString("a.txt"), XString("C:\\dir\\a.txt"), c.name, nullptr));
         ASSERT_EQ(seen.size(), 1u) << c.name;
         EXPECT_EQ(seen[0].caption, "Error");
         EXPECT_EQ(seen[0].text, c.text);
@@ -474,14 +474,14 @@ TEST_F(FileOps, RenameChecks) {
     }
     // 255 characters pass the length rule.
     const std::string longest(255, 'n');
-    EXPECT_TRUE(XRenameItemChecked(XString("C:\\dir\\"), XString("C:\\dir\\a.txt"), longest.c_str(), nullptr));
+    EXPECT_TRUE(XRenameItemChecked(XString("C:\\dir\\"), XString("a.txt"), XString("C:\\dir\\a.txt"), longest.c_str(), nullptr));
     EXPECT_EQ(Read("C:\\dir\\" + longest), "a");
-    EXPECT_TRUE(XRenameItemChecked(XString("C:\\dir"), XString("C:\\dir\\sub"), "folder", nullptr));
+    EXPECT_TRUE(XRenameItemChecked(XString("C:\\dir"), XString("sub"), XString("C:\\dir\\sub"), "folder", nullptr));
     EXPECT_TRUE(IsFolder("C:\\dir\\folder"));
 
     seen.clear();
     AnswerDialogs({{"OKButton"}}, &seen);
-    EXPECT_FALSE(XRenameItemChecked(XString("C:\\dir"), XString("C:\\dir\\gone.txt"), "c.txt", nullptr));
+    EXPECT_FALSE(XRenameItemChecked(XString("C:\\dir"), XString("gone.txt"), XString("C:\\dir\\gone.txt"), "c.txt", nullptr));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].text, "Could not rename this item.");
 }
