@@ -219,16 +219,28 @@ bool XIsDirectory(const char* path) {
     return fs::is_directory(Host(path), ec);
 }
 
-bool XFileExists(const XString& path, bool allowFolders) {
-    char buffer[256];
-    path.CopyTo(buffer, sizeof(buffer));
-    if (!buffer[0]) return false;
+namespace {
+
+bool ExistsAs(const char* path, bool allowFolders) {
+    if (!path || !*path) return false;
     std::error_code ec;
-    const fs::file_status status = fs::status(Host(buffer), ec);
+    const fs::file_status status = fs::status(Host(path), ec);
     if (status.type() == fs::file_type::not_found) return false;
     if (ec) return true;  // exists, but its attributes cannot be read
     if (fs::is_directory(status)) return allowFolders;
     return true;
+}
+
+}  // namespace
+
+bool XFileExists(const XString& path, bool allowFolders) {
+    char buffer[256];
+    path.CopyTo(buffer, sizeof(buffer));
+    return ExistsAs(buffer, allowFolders);
+}
+
+bool XIsExistingFile(const char* path) {
+    return ExistsAs(path, false);
 }
 
 bool XIsHidden(const char* path) {
@@ -279,7 +291,7 @@ XResult XDeleteFile(const char* path) {
 
 XResult XCopyOrMoveFile(const char* from, const char* to, bool copy, bool noOverwrite) {
     if (!from || !to) return kXErrMissing;
-    if (!XFileExists(XString(from), false)) return kXErrFailed;
+    if (!XIsExistingFile(from)) return kXErrFailed;
     const fs::path source = Host(from);
     const fs::path dest = Host(to);
     std::error_code ec;
@@ -330,7 +342,7 @@ XResult XMoveFile(const char* from, const char* to, bool replace) {
         fs::rename(source, dest, ec);
         return ec ? kXErrFailed : kXOk;
     }
-    if (!XFileExists(XString(from), false)) return kXErrFailed;
+    if (!XIsExistingFile(from)) return kXErrFailed;
     return XCopyOrMoveFile(from, to, false, !replace);
 }
 

@@ -15,6 +15,9 @@ bool XIsDirectory(const char* path);
 bool XFileExists(const XString& path, bool allowFolders);
 // The path exists and is hidden.
 bool XIsHidden(const char* path);
+// The path, looked at whole, exists and is not a folder (a file whose attributes cannot be
+// read counts); false for null.
+bool XIsExistingFile(const char* path);
 // Creates every missing folder of an absolute path ("C:\a\b\c") in turn, with the
 // process's normal permissions; 0, or 0x80000001 for a path without a drive part or when
 // a folder cannot be made.

@@ -85,7 +85,7 @@ const char* XFolderEntry::Extension() {
 }
 
 bool XFolderEntry::Exists() const {
-    return fFolder ? XIsDirectory(fPath.CStr()) : XFileExists(fPath, false);
+    return fFolder ? XIsDirectory(fPath.CStr()) : XIsExistingFile(fPath.CStr());
 }
 
 XFolderScan::XFolderScan() = default;

@@ -18,7 +18,8 @@ public:
     const char* FileName();
     // The extension of the path, held in the scratch text.
     const char* Extension();
-    // A folder entry: the path exists and is a folder; a file entry: XFileExists(path, false).
+    // A folder entry: the path exists and is a folder; a file entry: XIsExistingFile (the
+    // whole path, however long).
     bool Exists() const;
 
     XString fScratch;

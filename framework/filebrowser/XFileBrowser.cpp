@@ -696,7 +696,7 @@ XResult XFileBrowser::DeleteSelection() {
             const XString& p = paths.front();
             const bool isFolder = XIsDirectory(p.CStr());
             text.Assign("Are you sure you want to delete the ");
-            if (XFileExists(p, false))
+            if (XIsExistingFile(p.CStr()))
                 text += "file ";
             else if (isFolder)
                 text += "folder ";
@@ -712,7 +712,7 @@ XResult XFileBrowser::DeleteSelection() {
             XResult result = kXOk;
             if (!reachable[i])
                 result = kXErrFailed;  // its path names another item: nothing of it can be deleted
-            else if (XFileExists(p, false))
+            else if (XIsExistingFile(p.CStr()))
                 result = XDeleteFile(p.CStr());
             else if (XIsDirectory(p.CStr()))
                 result = XShellDeleteItem(p.CStr());

@@ -27,8 +27,9 @@ bool AskOkCancel(const char* caption, const QString& text, QWidget* owner) {
     return dialog.Exec(owner) == 1;
 }
 
+// The whole path is looked at: a long name must not be cut short.
 bool IsExistingFile(const XString& path) {
-    return XFileExists(path, false);
+    return XIsExistingFile(path.CStr());
 }
 
 // The last component, empty when the path ends with a backslash.
@@ -158,8 +159,7 @@ XCopyOutcome XCopyItems(const std::vector<XCopySource>& items, const XString& de
     bool overwrites = false;
     for (const XCopySource& item : items) {
         const XString dest = XJoinPath(destFolder.CStr(), item.name.CStr());
-        const int32 code =
-            item.name.IsEmpty() || !XIsReachableName(item.name) ? 5 : XCheckCopyTarget(item.path, dest);
+        const int32 code = item.name.IsEmpty() || !XIsReachableName(item.name) ? 5 : XCheckCopyTarget(item.path, dest);
         const char* refusal = nullptr;
         switch (code) {
             case 0: break;

@@ -505,7 +505,7 @@ XResult XQFileBrowser::DeleteSelection() {
             result = kXErrFailed;  // its path names another item: nothing of it can be deleted
         else if (folder && XIsDirectory(path.CStr()))
             result = XShellDeleteItem(path.CStr());
-        else if (!folder && XFileExists(path, false))
+        else if (!folder && XIsExistingFile(path.CStr()))
             result = XDeleteFile(path.CStr());
         if (result != kXOk) {
             // What was deleted before the failure is gone: the rows show it.
