@@ -209,6 +209,13 @@ TEST_F(Views, ShowRulesFollowTheParameter) {
         {"showvalue", "0,2", {true, false, true, false}},
         {"showvalue", "3,x,1", {false, false, false, true}},
         {"showvaluerange", "1-2", {false, true, true, false}},
+        // Values outside 0 to the parameter's maximum are ignored: no huge set is made.
+        {"showvaluerange", "0-2000000000", {true, true, true, true}},
+        {"showvaluerange", "2-2147483647", {false, false, true, true}},
+        {"showvaluerange", "5-9", {false, false, false, false}},
+        {"showvalue", "2000000000,1", {false, true, false, false}},
+        {"hidevalue", "2000000000,2", {true, true, false, true}},
+        {"hidevalue", "-1", {true, true, true, true}},
     };
     for (const Case& c : cases) {
         mode.SetValue(0, false);
@@ -218,40 +225,14 @@ TEST_F(Views, ShowRulesFollowTheParameter) {
         XView v;
         v.Configure(m);
         EXPECT_EQ(v.ShowParam(), &mode);
-        for (int value = 0; value < 4; ++value) {
-            mode.SetValue(value, true);
-            EXPECT_EQ(!v.IsHidden(), c.shown[value]) << c.key << "=" << c.value << " at " << value;
-        }
-    }
-
-    // Values outside 0 to the parameter's maximum are ignored: a huge range or list makes
-    // no huge set, and the view still follows the values it can take.
-    struct Bounded {
-        const char* key;
-        const char* value;
-        bool shown[4];
-    } bounded[] = {
-        {"showvaluerange", "0-2000000000", {true, true, true, true}},
-        {"showvaluerange", "2-2147483647", {false, false, true, true}},
-        {"showvaluerange", "5-9", {false, false, false, false}},
-        {"showvalue", "2000000000,1", {false, true, false, false}},
-        {"hidevalue", "2000000000,2", {true, true, false, true}},
-        {"hidevalue", "-1", {true, true, true, true}},
-    };
-    for (const Bounded& c : bounded) {
-        mode.SetValue(0, false);
-        XMessage m = Attrs();
-        m.AddString("showparam", "viewtest\\mode");
-        m.AddString(c.key, c.value);
-        XView v;
-        v.Configure(m);
-        ASSERT_NE(v.ShowValues(), nullptr);
         EXPECT_LE(v.ShowValues()->BitCount(), 4) << c.key << "=" << c.value;
         for (int value = 0; value < 4; ++value) {
             mode.SetValue(value, true);
             EXPECT_EQ(!v.IsHidden(), c.shown[value]) << c.key << "=" << c.value << " at " << value;
         }
     }
+
+    // The integer form beyond the maximum sets nothing either.
     {
         mode.SetValue(0, false);
         XMessage m = Attrs();
