@@ -1,14 +1,20 @@
 #include "filebrowser/XFileOperations.h"
 
+#include <sys/stat.h>
+
 #include <QString>
 #include <cctype>
 #include <cstring>
+#include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "core/XFileUtils.h"
 #include "filebrowser/XFileDialogs.h"
 #include "filebrowser/XListingRules.h"
+#include "platform/Paths.h"
 #include "qt/XQDialog.h"
 
 namespace {
@@ -49,6 +55,15 @@ XResult CopyOrMove(const XString& source, const XString& dest, bool isMove) {
 // Two paths that reach one file or folder, spelled alike or not.
 bool SamePlace(const XString& a, const XString& b) {
     return a == b || XIsSamePath(a.CStr(), b.CStr());
+}
+
+// The file or folder a path reaches on the host: its device and inode.
+using HostEntry = std::pair<dev_t, ino_t>;
+
+std::optional<HostEntry> Reached(const XString& path) {
+    struct stat st;
+    if (::stat(platform::ToHostPath(path.CStr()).c_str(), &st) != 0) return std::nullopt;
+    return HostEntry(st.st_dev, st.st_ino);
 }
 
 // A name as paths match it: ASCII letters folded to lower case.
@@ -194,10 +209,16 @@ XCopyOutcome XCopyItems(const std::vector<XCopySource>& items, const XString& de
                                         "file. Overwrite all files necessary?"),
                                    owner))
         return outcome;
-    // Second pass: copy in order; the first failure ends the pass.
+    // Second pass: copy in order; the first failure ends the pass. No item may replace what
+    // an earlier one wrote (a link in the folder can lead a second name there).
     outcome.changed = true;
+    std::set<HostEntry> written;
     for (const XCopySource& item : items) {
         const XString dest = XJoinPath(destFolder.CStr(), item.name.CStr());
+        if (const std::optional<HostEntry> at = Reached(dest); at && written.count(*at)) {
+            outcome.failed = true;
+            return outcome;
+        }
         XResult result = kXOk;
         if (IsExistingFile(item.path)) {
             if (SamePlace(item.path, dest)) continue;
@@ -212,6 +233,7 @@ XCopyOutcome XCopyItems(const std::vector<XCopySource>& items, const XString& de
             outcome.failed = true;
             return outcome;
         }
+        if (const std::optional<HostEntry> at = Reached(dest)) written.insert(*at);
     }
     return outcome;
 }

@@ -550,6 +550,20 @@ TEST_F(FileOps, AFileCopiedOntoItselfUnderAnotherSpellingIsTheSameFile) {
     }
 }
 
+TEST_F(FileOps, AnItemNeverReplacesWhatAnEarlierItemWrote) {
+    // A link in the receiving folder leads the second name to the first one's copy.
+    Write("C:\\src\\a.txt", "a");
+    Write("C:\\src\\b.txt", "b");
+    Folder("C:\\dst");
+    fs::create_symlink("a.txt", Host("C:\\dst") / "b.txt");
+    XCopyOutcome outcome =
+        XCopyItems({Item("C:\\src", "a.txt"), Item("C:\\src", "b.txt")}, XString("C:\\dst"), false, nullptr);
+    EXPECT_TRUE(outcome.failed);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(Read("C:\\dst\\a.txt"), "a");
+    EXPECT_EQ(Read("C:\\src\\b.txt"), "b");
+}
+
 TEST_F(FileOps, NamesThatDifferOnlyInCaseAreRefusedBeforeAnythingIsCopied) {
     // Host names: on drive C: paths match without regard to case, so the twins are made
     // on the host.
