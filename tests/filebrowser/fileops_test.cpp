@@ -550,6 +550,34 @@ TEST_F(FileOps, AFileCopiedOntoItselfUnderAnotherSpellingIsTheSameFile) {
     }
 }
 
+TEST_F(FileOps, OneItemIsTakenByItsNameAsItStands) {
+    // Names that read as patterns, each beside the names the pattern would match.
+    for (const char* name : {"data*", "a?c.txt", "*"}) {
+        for (bool move : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (move ? " moved" : " copied"));
+            const fs::path src = Host("C:\\src");
+            const fs::path dst = Host("C:\\dst");
+            fs::remove_all(src);
+            fs::remove_all(dst);
+            fs::create_directories(dst);
+            if (std::string(name) == "a?c.txt")
+                th::test::WriteFileTextMakingFolders(src / name, "item");
+            else
+                th::test::WriteFileTextMakingFolders(src / name / "in.txt", "item");
+            th::test::WriteFileText(src / "abc.txt", "sibling");
+            th::test::WriteFileTextMakingFolders(src / "database" / "db.txt", "sibling");
+            XCopyOutcome outcome = XCopyOneItem(XString(name), XString("C:\\src"), XString("C:\\dst"), move, nullptr);
+            EXPECT_FALSE(outcome.failed);
+            EXPECT_TRUE(seen.empty());
+            EXPECT_TRUE(fs::exists(dst / name));
+            EXPECT_EQ(fs::exists(src / name), !move);
+            EXPECT_FALSE(fs::exists(dst / "abc.txt") || fs::exists(dst / "database"));
+            EXPECT_EQ(th::test::ReadFileText(src / "abc.txt"), "sibling");
+            EXPECT_EQ(th::test::ReadFileText(src / "database" / "db.txt"), "sibling");
+        }
+    }
+}
+
 TEST_F(FileOps, AnItemNeverReplacesWhatAnEarlierItemWrote) {
     // A link in the receiving folder leads the second name to the first one's copy.
     Write("C:\\src\\a.txt", "a");
