@@ -1,14 +1,29 @@
 // XColorTable: named colours and the colour file reader.
-#include "qt/XColorTable.h"
+#include "core/XColorTable.h"
 
+#include <algorithm>
+
+#include "core/XEdition.h"
 #include "core/XGlobalObjects.h"
+#include "core/XLog.h"
 #include "core/XMemoryStream.h"
 #include "core/XTextFile.h"
 #include "core/XTokenizer.h"
 
 namespace {
-QByteArray Key(const char* name) {
-    return QByteArray(name ? name : "").toUpper();
+std::string Key(const char* name) {
+    std::string key(name ? name : "");
+    for (char& c : key) {
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    }
+    return key;
+}
+
+// The line (from 1) of the byte before offset: where the token that ended there lies.
+int32 LineAt(const char* text, uint32 length, uint32 offset) {
+    offset = std::min(offset, length + 1);
+    const char* end = text + (offset > 0 ? offset - 1 : 0);
+    return 1 + int32(std::count(text, end, '\n'));
 }
 }  // namespace
 
@@ -16,29 +31,32 @@ XColorTable::XColorTable() = default;
 XColorTable::~XColorTable() = default;
 
 XResult XColorTable::GetColor(const char* name, XColor& out) const {
-    const auto it = colors_.constFind(Key(name));
-    if (it == colors_.constEnd()) {
+    const auto it = colors_.find(Key(name));
+    if (it == colors_.end()) {
         out = XColor(255, 0, 0, 255);
         return kXErrFailed;
     }
-    out = it.value();
+    out = it->second;
     return kXOk;
 }
 
 void XColorTable::SetColor(const char* name, const XColor& colour) {
-    colors_.insert(Key(name), colour);
+    colors_[Key(name)] = colour;
 }
 
-void XColorTable::LoadText(const char* text, uint32 length) {
-    if (!text || length == 0) return;
+int32 XColorTable::LoadText(const char* text, uint32 length) {
+    if (!text || length == 0) return 0;
     XMemoryStream stream(text, length);
     XTokenReader reader(&stream, false);
     for (;;) {
         const XToken name = reader.GetToken();
-        if (name.kind != kXTokIdent) return;
+        if (name.kind == kXTokEnd) return 0;
+        if (name.kind != kXTokIdent) return LineAt(text, length, stream.Position());
         reader.GetToken();  // the separator, not checked
         const XToken colour = reader.GetToken();
-        if (colour.kind != kXTokColor) return;
+        if (colour.kind != kXTokColor) {
+            return colour.kind == kXTokEnd ? LineAt(text, length, length + 1) : LineAt(text, length, stream.Position());
+        }
         XColor c = colour.color;
         c.alpha = 255;
         SetColor(name.text.CStr(), c);
@@ -47,9 +65,14 @@ void XColorTable::LoadText(const char* text, uint32 length) {
 
 XResult XColorTable::LoadFile(const char* path) {
     XTextFile file;
-    const XResult r = file.LoadFromFile(path);
+    const auto read = CoreEdition().readTableText;
+    const XResult r = read ? read(path, file) : file.LoadFromFile(path);
     if (r != kXOk) return kXErrFailed;
-    LoadText(file.CStr(), file.Length());
+    const int32 stop = LoadText(file.CStr(), file.Length());
+    if (stop > 0) {
+        LogPrintf("ERROR: colour table %s: bad entry at line %d, the colours before it are kept", path ? path : "",
+                  stop);
+    }
     return kXOk;
 }
 

@@ -17,7 +17,7 @@
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "qt/XQMenu.h"
-#include "qt/XColorTable.h"
+#include "core/XColorTable.h"
 #include "widgets/XFillView.h"
 #include "widgets/XLCDText.h"
 
