@@ -494,11 +494,12 @@ void XPixmapPort::DrawTextInRect(const XRect& r, const char* text, int32 flags, 
     }
     // Line breaks are single LFs, a space after a break is dropped, and one break in front
     // puts the first line one line below the top.
+    const std::string given = text ? text : "";
     std::string lines = "\r\n";
-    for (const char* p = text ? text : ""; *p; ++p) {
-        if (*p == '\r' && p[1] == '\n') continue;
-        if (*p == ' ' && p > text && p[-1] == '\n') continue;
-        lines += *p;
+    for (size_t i = 0; i < given.size(); ++i) {
+        if (given[i] == '\r' && i + 1 < given.size() && given[i + 1] == '\n') continue;
+        if (given[i] == ' ' && i > 0 && given[i - 1] == '\n') continue;
+        lines += given[i];
     }
     context_->drawMultiLineText(ToJuceText(lines.c_str()), x, y, width);
 }
