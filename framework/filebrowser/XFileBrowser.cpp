@@ -15,7 +15,7 @@
 #include "filebrowser/XFileManagerView.h"
 #include "filebrowser/XListingRules.h"
 #include "platform/Paths.h"
-#include "qt/XColorTable.h"
+#include "core/XColorTable.h"
 #include "qt/XControlRegistry.h"
 #include "qt/XQDialog.h"
 #include "qt/XTextView.h"

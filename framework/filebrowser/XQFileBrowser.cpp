@@ -11,7 +11,7 @@
 #include "core/XParam.h"
 #include "filebrowser/XFileDialogs.h"
 #include "filebrowser/XListingRules.h"
-#include "qt/XColorTable.h"
+#include "core/XColorTable.h"
 #include "qt/XQDialog.h"
 #include "qt/XTextView.h"
 #include "widgets/XButton.h"

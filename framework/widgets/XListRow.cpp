@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "core/XColor.h"
-#include "qt/XColorTable.h"
+#include "core/XColorTable.h"
 #include "qt/XGraphicsPort.h"
 #include "qt/XResourceManager.h"
 #include "qt/XView.h"

@@ -17,7 +17,7 @@
 #include "core/XInputState.h"
 #include "core/XParam.h"
 #include "filebrowser/XFileBrowser.h"
-#include "qt/XColorTable.h"
+#include "core/XColorTable.h"
 #include "qt/XGraphicsPort.h"
 #include "qt/XTextView.h"
 #include "widgets/XButton.h"

@@ -27,7 +27,7 @@
 #include "TestRoot.h"
 #include "core/XParam.h"
 #include "platform/Paths.h"
-#include "qt/XColorTable.h"
+#include "core/XColorTable.h"
 #include "qt/XControlRegistry.h"
 #include "qt/XFont.h"
 #include "qt/XGraphicsPort.h"

@@ -19,7 +19,7 @@
 #include "core/XParam.h"
 #include "core/XThreads.h"
 #include "link/SurfaceLink.h"
-#include "qt/XColorTable.h"
+#include "core/XColorTable.h"
 #include "qt/XCommandQt.h"
 #include "qt/XQDialog.h"
 #include "qt/XQPopupWindow.h"

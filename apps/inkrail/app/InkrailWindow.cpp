@@ -11,7 +11,7 @@
 
 #include "Inkrail.h"
 #include "core/XParam.h"
-#include "qt/XColorTable.h"
+#include "core/XColorTable.h"
 #include "qt/XCommandQt.h"
 #include "qt/XFont.h"
 #include "qt/XQMenu.h"
