@@ -4,6 +4,7 @@
 
 #include "FerruleTestSupport.h"
 #include "TestRoot.h"
+#include "core/XLog.h"
 #include "engine/PackageZip.h"
 
 using namespace ferrule_test;
@@ -12,7 +13,17 @@ namespace {
 
 class Zip : public ::testing::Test {
 protected:
+    void SetUp() override {
+        log = OpenLog(false, "C:\\log.txt", true);
+        SetCurrentLog(log);
+    }
+    void TearDown() override { CloseLog(log); }
+
+    std::string Log() { return ReadHost(Host("C:\\log.txt")); }
+    bool Logged(const std::string& line) { return Log().find(line + "\r\n") != std::string::npos; }
+
     th::test::ScopedMachineRoot root;
+    XLog* log = nullptr;
 
     static std::string RandomBytes(size_t n, unsigned seed) {
         std::mt19937 gen(seed);
