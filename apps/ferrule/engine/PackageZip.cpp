@@ -104,7 +104,8 @@ bool CheckEntries(std::vector<Entry>& entries, const std::vector<unz_file_info64
         Entry& e = entries[i];
         const unz_file_info64& info = infos[i];
         if (info.size_filename > kZipMaxEntryName) {
-            LogPrintf("UnzipArchive: Entry %s... is longer than %u bytes", Printable(e.name).c_str(), kZipMaxEntryName);
+            LogPrintf("UnzipArchive: Entry %s... is longer than %u bytes", Printable(e.name.substr(0, 64)).c_str(),
+                      kZipMaxEntryName);
             return false;
         }
         std::string rel;
