@@ -1,6 +1,5 @@
 #include "platform/FolderTree.h"
 
-#include <atomic>
 #include <cerrno>
 #include <system_error>
 #include <unordered_map>
@@ -138,34 +137,48 @@ bool FolderTree::NewFile::Write(const void* data, size_t size) {
 bool FolderTree::NewFile::Commit() {
     if (fd_ < 0) return false;
     struct stat old {};
-    if (::fstatat(folder_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
+    if (replacing_ && ::fstatat(folder_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
         if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
             // Only a privileged process may give the file away; the mode still holds.
         }
         if (::fchmod(fd_, old.st_mode & 07777) != 0) error_ = errno;
     }
-    const int closed = ::close(fd_);
-    fd_ = -1;
-    if (closed != 0 || ::renameat(folder_, temp_.c_str(), folder_, name_.c_str()) != 0) {
-        error_ = errno;
-        ::unlinkat(folder_, temp_.c_str(), 0);
-        tree_->Learn(folderKey_, folder_, std::string(), Kind::Missing);
-        ::close(folder_);
-        folder_ = -1;
-        return false;
+    bool ok = true;
+    if (temp_.empty()) {
+        // A file without a name: it gets one only now. When the name was taken since the
+        // file was started, the file is named beside it and moved over it.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        if (::linkat(AT_FDCWD, self.c_str(), folder_, name_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            ok = errno == EEXIST && tree_->NameBeside(*this) &&
+                 ::linkat(AT_FDCWD, self.c_str(), folder_, temp_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            if (!ok) temp_.clear();
+        }
+        if (::close(fd_) != 0) ok = false;
+    } else {
+        ok = ::close(fd_) == 0;
     }
-    tree_->Learn(folderKey_, folder_, name_, Kind::File);
+    fd_ = -1;
+    if (ok && !temp_.empty()) ok = ::renameat(folder_, temp_.c_str(), folder_, name_.c_str()) == 0;
+    if (!ok) {
+        error_ = errno;
+        if (!temp_.empty()) ::unlinkat(folder_, temp_.c_str(), 0);
+        tree_->Learn(folderKey_, folder_, std::string(), Kind::Missing);
+    } else {
+        tree_->Learn(folderKey_, folder_, name_, Kind::File);
+    }
     ::close(folder_);
     folder_ = -1;
-    return true;
+    return ok;
 }
 
 void FolderTree::NewFile::Abandon() {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
-        ::unlinkat(folder_, temp_.c_str(), 0);
-        tree_->Learn(folderKey_, folder_, std::string(), Kind::Missing);
+        if (!temp_.empty()) {
+            ::unlinkat(folder_, temp_.c_str(), 0);
+            tree_->Learn(folderKey_, folder_, std::string(), Kind::Missing);
+        }
     }
     if (folder_ >= 0) {
         ::close(folder_);
@@ -173,7 +186,24 @@ void FolderTree::NewFile::Abandon() {
     }
 }
 
-FolderTree::FolderTree(fs::path top) : top_(std::move(top)), listings_(std::make_unique<Listings>()) {}
+std::string FolderTree::NextTempName() {
+    return ".tmp-" + std::to_string(pid_) + "-" + std::to_string(++tempCount_) + ".part";
+}
+
+bool FolderTree::NameBeside(NewFile& file) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        file.temp_ = NextTempName();
+        if (::faccessat(file.folder_, file.temp_.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+            return true;
+    }
+    return false;
+}
+
+FolderTree::FolderTree(fs::path top)
+    : top_(std::move(top)),
+      listings_(std::make_unique<Listings>()),
+      pid_(::getpid()),
+      anonymousFiles_(::access("/proc/self/fd", X_OK) == 0) {}
 
 FolderTree::~FolderTree() {
     CloseFrom(0);
@@ -339,7 +369,6 @@ bool FolderTree::MakeFolders(const std::vector<std::string>& parts, size_t count
 }
 
 bool FolderTree::CreateFile(const std::vector<std::string>& parts, NewFile& file) {
-    static std::atomic<unsigned> counter{0};
     file.Abandon();
     file.error_ = 0;
     Found found;
@@ -358,6 +387,7 @@ bool FolderTree::CreateFile(const std::vector<std::string>& parts, NewFile& file
         return false;
     }
     file.name_ = match ? match->name : parts.back();
+    file.replacing_ = match != nullptr;
     file.folderKey_ = folder.key;
     file.tree_ = this;
     file.folder_ = ::fcntl(folder.fd, F_DUPFD_CLOEXEC, 0);
@@ -365,14 +395,22 @@ bool FolderTree::CreateFile(const std::vector<std::string>& parts, NewFile& file
         file.error_ = errno;
         return false;
     }
+    file.temp_.clear();
+    if (!file.replacing_ && anonymousFiles_) {
+        // A new name: the file is made without a name and linked in once complete.
+        file.fd_ = ::openat(file.folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (file.fd_ >= 0) return true;
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) anonymousFiles_ = false;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        file.temp_ = ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".part";
+        file.temp_ = NextTempName();
         file.fd_ =
             ::openat(file.folder_, file.temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (file.fd_ >= 0 || errno != EEXIST) break;
     }
     if (file.fd_ < 0) {
         file.error_ = errno;
+        file.temp_.clear();
         ::close(file.folder_);
         file.folder_ = -1;
         return false;

@@ -6,8 +6,9 @@
 // (ASCII) case: an exact match first, else the smallest name that matches ignoring case;
 // a name that does not exist keeps its spelling. Each folder is listed once and its
 // listing kept while the folder is unchanged, so resolving many names in one folder does
-// not list it again for each name. New files are written beside their place under a
-// temporary name and moved into place only when complete.
+// not list it again for each name. A new file gets its name only when complete: it is
+// written without a name (or, where it replaces a file or the system cannot make nameless
+// files, under a temporary name beside its place) and linked or moved into place.
 #pragma once
 
 #include <filesystem>
@@ -34,7 +35,7 @@ public:
         uint64 inode = 0;
     };
 
-    // A new file's bytes, written under a temporary name in the folder of its place.
+    // A new file's bytes, written in the folder of its place without its name.
     class NewFile {
     public:
         NewFile() = default;
@@ -60,8 +61,9 @@ public:
         std::string folderKey_;
         int folder_ = -1;
         int fd_ = -1;
-        std::string temp_;
+        std::string temp_;  // the temporary name; empty for a file without a name
         std::string name_;
+        bool replacing_ = false;  // the name was taken when the file was started
         int error_ = 0;
     };
 
@@ -110,11 +112,18 @@ private:
     // it) and that the listing is up to date with the folder's present state.
     void Learn(const std::string& key, int fd, const std::string& name, Kind kind);
     void CloseFrom(size_t depth);
+    // Temporary names: ".tmp-<process id>-<n>.part".
+    std::string NextTempName();
+    // Gives the file a temporary name that is free in its folder.
+    bool NameBeside(NewFile& file);
 
     std::filesystem::path top_;
     std::vector<OpenFolder> open_;  // the folders from the top to the last one entered
     std::unique_ptr<Listings> listings_;
     size_t listingsRead_ = 0;
+    long pid_;
+    unsigned tempCount_ = 0;
+    bool anonymousFiles_;  // O_TMPFILE and /proc to link its files
 };
 
 // The device and inode of the file that the host path names (links followed): two paths

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -24,6 +25,10 @@ namespace {
 
 constexpr unsigned kBufferSize = 65536;
 
+// One transfer buffer per direction, shared by all calls (they run on the GUI thread only).
+char gUnzipBuffer[kBufferSize];
+char gZipBuffer[kBufferSize];
+
 // The name as it may stand in a log line: control bytes (a NUL, a line break) are shown as
 // "\xNN", so that no entry name can cut or forge a line.
 std::string Printable(const std::string& name) {
@@ -42,6 +47,100 @@ std::string Printable(const std::string& name) {
     return out;
 }
 
+// The archive as minizip reads it: through two windows of the file kept in memory, one
+// that follows the central directory and one that follows the entries' data, so that the
+// many small seeks and reads of walking both cost one read of the file per window's worth.
+struct WindowedArchive {
+    static constexpr size_t kWindow = 256 * 1024;
+    struct Window {
+        uint64 start = 0;  // of its bytes in the file
+        size_t length = 0;
+        uint64 used = 0;  // when it was last read from
+        std::vector<char> bytes = std::vector<char>(kWindow);
+    };
+    std::FILE* file = nullptr;
+    uint64 size = 0;
+    uint64 pos = 0;
+    uint64 reads = 0;
+    bool failed = false;
+    Window windows[2];
+
+    static voidpf Open(voidpf, const void* name, int mode) {
+        if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ || !name) return nullptr;
+        std::FILE* f = std::fopen(static_cast<const char*>(name), "rb");
+        if (!f) return nullptr;
+        std::setvbuf(f, nullptr, _IONBF, 0);  // the windows are the buffers
+        if (fseeko(f, 0, SEEK_END) != 0) {
+            std::fclose(f);
+            return nullptr;
+        }
+        auto* a = new WindowedArchive;
+        a->file = f;
+        a->size = uint64(ftello(f));
+        return a;
+    }
+    // The window that holds the position, refilling the one used least recently if none does.
+    Window* WindowAt(uint64 at) {
+        for (Window& w : windows) {
+            if (at >= w.start && at < w.start + w.length) return &w;
+        }
+        Window& w = windows[0].used <= windows[1].used ? windows[0] : windows[1];
+        w.length = 0;
+        if (fseeko(file, off_t(at), SEEK_SET) != 0) {
+            failed = true;
+            return nullptr;
+        }
+        w.start = at;
+        w.length = std::fread(w.bytes.data(), 1, w.bytes.size(), file);
+        if (w.length == 0) {
+            failed = std::ferror(file) != 0;
+            return nullptr;
+        }
+        return &w;
+    }
+    static uLong Read(voidpf, voidpf stream, void* buffer, uLong size) {
+        auto* a = static_cast<WindowedArchive*>(stream);
+        char* out = static_cast<char*>(buffer);
+        uLong done = 0;
+        while (done < size && a->pos < a->size) {
+            Window* w = a->WindowAt(a->pos);
+            if (!w) break;
+            w->used = ++a->reads;
+            const size_t at = size_t(a->pos - w->start);
+            const size_t n = std::min<uint64>(w->length - at, size - done);
+            std::memcpy(out + done, w->bytes.data() + at, n);
+            done += uLong(n);
+            a->pos += n;
+        }
+        return done;
+    }
+    static uLong Write(voidpf, voidpf, const void*, uLong) { return 0; }
+    static ZPOS64_T Tell(voidpf, voidpf stream) { return static_cast<WindowedArchive*>(stream)->pos; }
+    static long Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+        auto* a = static_cast<WindowedArchive*>(stream);
+        switch (origin) {
+            case ZLIB_FILEFUNC_SEEK_SET: a->pos = offset; return 0;
+            case ZLIB_FILEFUNC_SEEK_CUR: a->pos += offset; return 0;
+            case ZLIB_FILEFUNC_SEEK_END: a->pos = a->size + offset; return 0;
+        }
+        return -1;
+    }
+    static int Close(voidpf, voidpf stream) {
+        auto* a = static_cast<WindowedArchive*>(stream);
+        const int r = std::fclose(a->file);
+        delete a;
+        return r;
+    }
+    static int Error(voidpf, voidpf stream) { return static_cast<WindowedArchive*>(stream)->failed ? 1 : 0; }
+};
+
+unzFile OpenArchive(const fs::path& host) {
+    zlib_filefunc64_def io{
+        &WindowedArchive::Open, &WindowedArchive::Read,  &WindowedArchive::Write, &WindowedArchive::Tell,
+        &WindowedArchive::Seek, &WindowedArchive::Close, &WindowedArchive::Error, nullptr};
+    return unzOpen2_64(host.c_str(), &io);
+}
+
 std::string Fold(const std::string& name) {
     std::string out(name);
     for (char& c : out)
@@ -55,6 +154,9 @@ struct Entry {
     std::string name;                // as the archive spells it
     std::vector<std::string> parts;  // the path below the target folder
     bool folder = false;
+    uLong nameLength = 0;  // as the directory gives it; name holds at most kZipMaxEntryName + 1 bytes
+    uLong method = 0;
+    uLong flags = 0;
     uint64 size = 0;
     uLong crc = 0;
 };
@@ -62,12 +164,13 @@ struct Entry {
 // Walks the central directory header by header as it stands, whatever the end record
 // claims, and checks that the record's count agrees with what the walk found. Stops one
 // header past the claimed count: a longer walk cannot agree.
-bool ReadDirectory(unzFile zip, std::vector<Entry>& entries, std::vector<unz_file_info64>& infos) {
+bool ReadDirectory(unzFile zip, std::vector<Entry>& entries) {
     unz_global_info64 global;
     if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) {
         LogPrintf("UnzipArchive: The archive's end record cannot be read");
         return false;
     }
+    entries.reserve(size_t(std::min<uint64>(global.number_entry, 65536)));
     uint64 walked = 0;
     int r = unzGoToFirstFile(zip);
     unz64_file_pos position{unzGetOffset64(zip), 0};
@@ -78,10 +181,12 @@ bool ReadDirectory(unzFile zip, std::vector<Entry>& entries, std::vector<unz_fil
         Entry e;
         e.position = position;
         e.name.assign(name, info.size_filename < sizeof name ? info.size_filename : sizeof name);
+        e.nameLength = info.size_filename;
+        e.method = info.compression_method;
+        e.flags = info.flag;
         e.size = info.uncompressed_size;
         e.crc = info.crc;
         entries.push_back(std::move(e));
-        infos.push_back(info);
         ++walked;
         // The next header follows this one's fixed part, name, extra field and comment.
         position.pos_in_zip_directory += 46 + info.size_filename + info.size_file_extra + info.size_file_comment;
@@ -99,11 +204,9 @@ bool ReadDirectory(unzFile zip, std::vector<Entry>& entries, std::vector<unz_fil
 }
 
 // Checks each entry's name, method and encryption; fills in its path below the target.
-bool CheckEntries(std::vector<Entry>& entries, const std::vector<unz_file_info64>& infos) {
-    for (size_t i = 0; i < entries.size(); ++i) {
-        Entry& e = entries[i];
-        const unz_file_info64& info = infos[i];
-        if (info.size_filename > kZipMaxEntryName) {
+bool CheckEntries(std::vector<Entry>& entries) {
+    for (Entry& e : entries) {
+        if (e.nameLength > kZipMaxEntryName) {
             LogPrintf("UnzipArchive: Entry %s... is longer than %u bytes", Printable(e.name.substr(0, 64)).c_str(),
                       kZipMaxEntryName);
             return false;
@@ -126,13 +229,13 @@ bool CheckEntries(std::vector<Entry>& entries, const std::vector<unz_file_info64
             LogPrintf("UnzipArchive: Entry %s would leave the target folder", Printable(e.name).c_str());
             return false;
         }
-        if (info.flag & (0x01 | 0x40)) {
+        if (e.flags & (0x01 | 0x40)) {
             LogPrintf("UnzipArchive: Entry %s is encrypted", Printable(e.name).c_str());
             return false;
         }
-        if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
+        if (e.method != 0 && e.method != Z_DEFLATED) {
             LogPrintf("UnzipArchive: Entry %s uses compression method %lu, which cannot be unpacked here",
-                      Printable(e.name).c_str(), info.compression_method);
+                      Printable(e.name).c_str(), e.method);
             return false;
         }
     }
@@ -181,6 +284,7 @@ bool CheckAgainstDisk(platform::FolderTree& tree, const std::vector<Entry>& entr
     uint64 zipInode = 0;
     const bool zipKnown = platform::FileIdentity(hostZip, zipDevice, zipInode);
     using Kind = platform::FolderTree::Kind;
+    if (tree.Find({}).kind == Kind::Missing) return true;  // a new target holds nothing yet
     for (const Entry& e : entries) {
         if (e.parts.empty()) continue;
         const platform::FolderTree::Found found = tree.Find(e.parts);
@@ -231,23 +335,23 @@ bool CheckRoom(const platform::FolderTree& tree, const std::vector<Entry>& entri
 
 // Unpacks one file entry beside its place and moves it there only when its bytes match the
 // declared size and CRC; otherwise the file in its place stays as it was.
-bool UnpackFile(unzFile zip, platform::FolderTree& tree, const Entry& e, std::vector<char>& buffer) {
-    const std::string name = Printable(e.name);
+bool UnpackFile(unzFile zip, platform::FolderTree& tree, const Entry& e) {
     platform::FolderTree::Found blocker;
     int error = 0;
     if (!tree.MakeFolders(e.parts, e.parts.size() - 1, blocker, error)) {
-        LogPrintf("UnzipArchive: The folder of entry %s could not be made (%s)", name.c_str(),
+        LogPrintf("UnzipArchive: The folder of entry %s could not be made (%s)", Printable(e.name).c_str(),
                   error ? std::strerror(error) : "a link or a file is in the way");
         return false;
     }
     unz64_file_pos position = e.position;
     if (unzGoToFilePos64(zip, &position) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) {
-        LogPrintf("UnzipArchive: Entry %s could not be opened", name.c_str());
+        LogPrintf("UnzipArchive: Entry %s could not be opened", Printable(e.name).c_str());
         return false;
     }
     platform::FolderTree::NewFile file;
     if (!tree.CreateFile(e.parts, file)) {
-        LogPrintf("UnzipArchive: Entry %s could not be written (%s)", name.c_str(), std::strerror(file.Error()));
+        LogPrintf("UnzipArchive: Entry %s could not be written (%s)", Printable(e.name).c_str(),
+                  std::strerror(file.Error()));
         unzCloseCurrentFile(zip);
         return false;
     }
@@ -255,17 +359,18 @@ bool UnpackFile(unzFile zip, platform::FolderTree& tree, const Entry& e, std::ve
     uLong crc = crc32(0L, Z_NULL, 0);
     bool ok = true;
     for (;;) {
-        const int n = unzReadCurrentFile(zip, buffer.data(), unsigned(buffer.size()));
+        const int n = unzReadCurrentFile(zip, gUnzipBuffer, kBufferSize);
         if (n == 0) break;
         if (n < 0) {
-            LogPrintf("UnzipArchive: Entry %s could not be unpacked (error %d)", name.c_str(), n);
+            LogPrintf("UnzipArchive: Entry %s could not be unpacked (error %d)", Printable(e.name).c_str(), n);
             ok = false;
             break;
         }
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), uInt(n));
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(gUnzipBuffer), uInt(n));
         count += uint64(n);
-        if (!file.Write(buffer.data(), size_t(n))) {
-            LogPrintf("UnzipArchive: Entry %s could not be written (%s)", name.c_str(), std::strerror(file.Error()));
+        if (!file.Write(gUnzipBuffer, size_t(n))) {
+            LogPrintf("UnzipArchive: Entry %s could not be written (%s)", Printable(e.name).c_str(),
+                      std::strerror(file.Error()));
             ok = false;
             break;
         }
@@ -275,7 +380,7 @@ bool UnpackFile(unzFile zip, platform::FolderTree& tree, const Entry& e, std::ve
         LogPrintf(
             "UnzipArchive: Entry %s is damaged: %llu bytes with CRC %08lX where the archive declares %llu "
             "bytes with CRC %08lX",
-            name.c_str(), static_cast<unsigned long long>(count), static_cast<unsigned long>(crc),
+            Printable(e.name).c_str(), static_cast<unsigned long long>(count), static_cast<unsigned long>(crc),
             static_cast<unsigned long long>(e.size), static_cast<unsigned long>(e.crc));
         ok = false;
     }
@@ -284,7 +389,8 @@ bool UnpackFile(unzFile zip, platform::FolderTree& tree, const Entry& e, std::ve
         return false;
     }
     if (!file.Commit()) {
-        LogPrintf("UnzipArchive: Entry %s could not be put in place (%s)", name.c_str(), std::strerror(file.Error()));
+        LogPrintf("UnzipArchive: Entry %s could not be put in place (%s)", Printable(e.name).c_str(),
+                  std::strerror(file.Error()));
         return false;
     }
     return true;
@@ -311,14 +417,12 @@ bool IsEmptyArchive(const fs::path& host) {
 bool Unzip(unzFile zip, const fs::path& hostZip, const fs::path& hostBase) {
     std::vector<Entry> entries;
     {
-        std::vector<unz_file_info64> infos;
-        if (!ReadDirectory(zip, entries, infos) || !CheckEntries(entries, infos)) return false;
+        if (!ReadDirectory(zip, entries) || !CheckEntries(entries)) return false;
     }
     if (!CheckFoldedNames(entries)) return false;
     platform::FolderTree tree(hostBase);
     if (!CheckAgainstDisk(tree, entries, hostZip) || !CheckRoom(tree, entries)) return false;
 
-    std::vector<char> buffer(kBufferSize);
     for (const Entry& e : entries) {
         if (e.folder) {
             platform::FolderTree::Found blocker;
@@ -328,7 +432,7 @@ bool Unzip(unzFile zip, const fs::path& hostZip, const fs::path& hostBase) {
                           error ? std::strerror(error) : "a link or a file is in the way");
                 return false;
             }
-        } else if (!UnpackFile(zip, tree, e, buffer)) {
+        } else if (!UnpackFile(zip, tree, e)) {
             return false;
         }
     }
@@ -365,7 +469,7 @@ int UnzipArchive(const char* zipPath, const char* targetFolder) {
     const fs::path hostZip = platform::ToHostPath(zipPath);
     const fs::path hostBase =
         targetFolder && *targetFolder ? platform::ToHostPath(targetFolder) : hostZip.parent_path();
-    unzFile zip = unzOpen64(hostZip.c_str());
+    unzFile zip = OpenArchive(hostZip);
     if (!zip) {
         if (IsEmptyArchive(hostZip)) return 1;
         LogPrintf("UnzipArchive: %s is not a readable zip archive", zipPath);
@@ -412,7 +516,6 @@ XResult ZipFolder(const char* folder, const char* zipPath, void* archive, const 
 
     if (!ferrule::FolderExists(folderText.CStr())) return kXErrFailed;
 
-    std::vector<char> buffer(kBufferSize);
     XString files;
     ferrule::ListFilesAsText(folderText.CStr(), files);
     uint32 cursor = 0;
@@ -434,13 +537,13 @@ XResult ZipFolder(const char* folder, const char* zipPath, void* archive, const 
         int err = ZIP_OK;
         size_t n = 0;
         do {
-            n = std::fread(buffer.data(), 1, kBufferSize, file);
+            n = std::fread(gZipBuffer, 1, kBufferSize, file);
             if (n < kBufferSize && !std::feof(file)) {
                 LogPrintf("error in reading %s\n", name.CStr());
                 err = ZIP_ERRNO;
             }
             if (n > 0) {
-                err = zipWriteInFileInZip(zip, buffer.data(), unsigned(n));
+                err = zipWriteInFileInZip(zip, gZipBuffer, unsigned(n));
                 if (err < 0) LogPrintf("error in writing %s in the zipfile\n", name.CStr());
             }
         } while (err == ZIP_OK && n > 0);
