@@ -376,8 +376,8 @@ bool FolderTree::CreateFile(const std::vector<std::string>& parts, NewFile& file
         file.error_ = EINVAL;
         return false;
     }
-    if (!Enter(parts, parts.size() - 1, false, found, file.error_)) {
-        if (file.error_ == 0) file.error_ = found.kind == Kind::Missing ? ENOENT : ENOTDIR;
+    if (!Enter(parts, parts.size() - 1, true, found, file.error_)) {
+        if (file.error_ == 0) file.error_ = found.kind == Kind::Link ? ELOOP : ENOTDIR;
         return false;
     }
     const OpenFolder& folder = open_[parts.size() - 1];

@@ -85,8 +85,9 @@ public:
     // made (errno in error).
     bool MakeFolders(const std::vector<std::string>& parts, size_t count, Found& blocker, int& error);
 
-    // Starts a new file at the path, whose folder must exist (MakeFolders). False when the
-    // folder cannot be reached without a link or the temporary file cannot be made.
+    // Starts a new file at the path, making its missing folders as MakeFolders does. False
+    // (with the file's Error()) when its folder cannot be reached without a link or made, or
+    // the new file cannot be made.
     bool CreateFile(const std::vector<std::string>& parts, NewFile& file);
 
     // Free bytes for an unprivileged writer and the allocation unit of the file system that

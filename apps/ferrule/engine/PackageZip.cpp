@@ -64,6 +64,7 @@ struct WindowedArchive {
     uint64 reads = 0;
     bool failed = false;
     Window windows[2];
+    Window* last = nullptr;  // the one read from last
 
     static voidpf Open(voidpf, const void* name, int mode) {
         if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ || !name) return nullptr;
@@ -81,6 +82,7 @@ struct WindowedArchive {
     }
     // The window that holds the position, refilling the one used least recently if none does.
     Window* WindowAt(uint64 at) {
+        if (last && at >= last->start && at < last->start + last->length) return last;
         for (Window& w : windows) {
             if (at >= w.start && at < w.start + w.length) return &w;
         }
@@ -106,6 +108,7 @@ struct WindowedArchive {
             Window* w = a->WindowAt(a->pos);
             if (!w) break;
             w->used = ++a->reads;
+            a->last = w;
             const size_t at = size_t(a->pos - w->start);
             const size_t n = std::min<uint64>(w->length - at, size - done);
             std::memcpy(out + done, w->bytes.data() + at, n);
@@ -336,13 +339,6 @@ bool CheckRoom(const platform::FolderTree& tree, const std::vector<Entry>& entri
 // Unpacks one file entry beside its place and moves it there only when its bytes match the
 // declared size and CRC; otherwise the file in its place stays as it was.
 bool UnpackFile(unzFile zip, platform::FolderTree& tree, const Entry& e) {
-    platform::FolderTree::Found blocker;
-    int error = 0;
-    if (!tree.MakeFolders(e.parts, e.parts.size() - 1, blocker, error)) {
-        LogPrintf("UnzipArchive: The folder of entry %s could not be made (%s)", Printable(e.name).c_str(),
-                  error ? std::strerror(error) : "a link or a file is in the way");
-        return false;
-    }
     unz64_file_pos position = e.position;
     if (unzGoToFilePos64(zip, &position) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) {
         LogPrintf("UnzipArchive: Entry %s could not be opened", Printable(e.name).c_str());
