@@ -9,10 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
 #include "FileSupport.h"
+#include "TestRoot.h"
+#include "core/XLog.h"
 #include "platform/Paths.h"
 
 namespace ferrule_test {
@@ -30,6 +33,21 @@ inline void WriteHost(const fs::path& p, const std::string& text) {
 inline std::string ReadHost(const fs::path& p) {
     return th::test::ReadFileText(p);
 }
+
+// A test in a fresh machine root whose log goes to "C:\log.txt".
+class LoggedRootTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log = OpenLog(false, "C:\\log.txt", true);
+        SetCurrentLog(log);
+    }
+    void TearDown() override { CloseLog(log); }
+
+    std::string Log() { return ReadHost(Host("C:\\log.txt")); }
+
+    th::test::ScopedMachineRoot root;
+    XLog* log = nullptr;
+};
 
 // Every regular file below the folder: relative path ("a/b.txt") to contents.
 inline std::map<std::string, std::string> TreeOf(const fs::path& folder) {

@@ -34,6 +34,13 @@ public:
     XResult LaunchApp(const char*) override { return kXOk; }
 };
 
+// Zips the folder's "Stage" tree with Info-ZIP's zip: the archive, or empty when zip failed
+// or is not installed.
+fs::path ZipStage(const fs::path& src, const fs::path& zip) {
+    const std::string cmd = "cd '" + src.string() + "' && zip -q -r '" + zip.string() + "' Stage";
+    return std::system(cmd.c_str()) == 0 ? zip : fs::path();
+}
+
 // About 200 MB in some 400 files in nested folders: half random (incompressible), half
 // text-like lines with varying numbers.
 fs::path MakeArchive() {
@@ -61,40 +68,38 @@ fs::path MakeArchive() {
         std::ofstream(dir / ("f" + std::to_string(i) + (i % 2 ? ".bin" : ".txt")), std::ios::binary) << data;
         total += size;
     }
-    const std::string cmd = "cd '" + src.string() + "' && zip -q -r '" + zip.string() + "' Stage";
-    if (std::system(cmd.c_str()) != 0) return {};
-    return zip;
+    return ZipStage(src, zip);
+}
+
+// Unzips the archive (Info-ZIP's unzip or ours) once per iteration into a folder emptied
+// before each, outside the timing.
+void TimeUnzips(benchmark::State& state, const fs::path& zip, bool infoZip) {
+    if (zip.empty()) {
+        state.SkipWithError("Info-ZIP zip is not installed");
+        return;
+    }
+    const fs::path out = gTop / (infoZip ? "out-infozip" : "out-own");
+    const std::string cmd = "unzip -qq -o '" + zip.string() + "' -d '" + out.string() + "'";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::error_code ec;
+        fs::remove_all(out, ec);
+        state.ResumeTiming();
+        if (infoZip ? std::system(cmd.c_str()) != 0 : UnzipArchive(zip.c_str(), out.c_str()) != 1)
+            state.SkipWithError("unzip failed");
+    }
 }
 
 void BM_UnzipArchive200MB(benchmark::State& state) {
     const fs::path zip = MakeArchive();
-    if (zip.empty()) {
-        state.SkipWithError("Info-ZIP zip is not installed");
-        return;
-    }
-    const fs::path out = gTop / "out-own";
-    for (auto _ : state) {
-        std::error_code ec;
-        fs::remove_all(out, ec);
-        if (UnzipArchive(zip.c_str(), out.c_str()) != 1) state.SkipWithError("unzip failed");
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(zip)));
+    TimeUnzips(state, zip, false);
+    if (!zip.empty()) state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(zip)));
 }
 
 void BM_InfoZipUnzip200MB(benchmark::State& state) {
     const fs::path zip = MakeArchive();
-    if (zip.empty()) {
-        state.SkipWithError("Info-ZIP zip is not installed");
-        return;
-    }
-    const fs::path out = gTop / "out-infozip";
-    const std::string cmd = "unzip -qq -o '" + zip.string() + "' -d '" + out.string() + "'";
-    for (auto _ : state) {
-        std::error_code ec;
-        fs::remove_all(out, ec);
-        if (std::system(cmd.c_str()) != 0) state.SkipWithError("Info-ZIP unzip failed");
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(zip)));
+    TimeUnzips(state, zip, true);
+    if (!zip.empty()) state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(zip)));
 }
 
 // 65,536 small files in one folder, or the same files spread over 256 folders of 256, each
@@ -111,29 +116,14 @@ fs::path MakeManyFilesArchive(bool oneFolder) {
         std::ofstream(dir / file, std::ios::binary)
             << "contents of " << file << " " << std::string(i % 200, 'x') << "\n";
     }
-    const std::string cmd = "cd '" + src.string() + "' && zip -q -r '" + zip.string() + "' Stage";
-    if (std::system(cmd.c_str()) != 0) return {};
+    const fs::path made = ZipStage(src, zip);
     std::error_code ec;
     fs::remove_all(src, ec);
-    return zip;
+    return made;
 }
 
 void UnzipManyFiles(benchmark::State& state, bool oneFolder, bool infoZip) {
-    const fs::path zip = MakeManyFilesArchive(oneFolder);
-    if (zip.empty()) {
-        state.SkipWithError("Info-ZIP zip is not installed");
-        return;
-    }
-    const fs::path out = gTop / "out-many";
-    const std::string cmd = "unzip -qq -o '" + zip.string() + "' -d '" + out.string() + "'";
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::error_code ec;
-        fs::remove_all(out, ec);
-        state.ResumeTiming();
-        if (infoZip ? std::system(cmd.c_str()) != 0 : UnzipArchive(zip.c_str(), out.c_str()) != 1)
-            state.SkipWithError("unzip failed");
-    }
+    TimeUnzips(state, MakeManyFilesArchive(oneFolder), infoZip);
     state.SetItemsProcessed(int64_t(state.iterations()) * 65536);
 }
 

@@ -25,16 +25,8 @@ namespace {
 
 constexpr uint32_t kUnixLink = 0120777u << 16;
 
-class UnzipSafety : public ::testing::Test {
+class UnzipSafety : public LoggedRootTest {
 protected:
-    void SetUp() override {
-        log = OpenLog(false, "C:\\log.txt", true);
-        SetCurrentLog(log);
-    }
-    void TearDown() override { CloseLog(log); }
-
-    std::string Log() { return ReadHost(Host("C:\\log.txt")); }
-
     // A case folder: Target holds an installed file, a folder with a file, a link to a
     // folder outside and a link to a file outside; Outside holds what those links reach.
     // The archive lies in the target, as UNZIP_FILE puts it there.
@@ -50,9 +42,6 @@ protected:
         WriteHost(target / "pkg.zip", archive);
         return target;
     }
-
-    th::test::ScopedMachineRoot root;
-    XLog* log = nullptr;
 };
 
 RawEntry Deflated(const std::string& name, const std::string& data) {

@@ -11,20 +11,8 @@ using namespace ferrule_test;
 
 namespace {
 
-class Zip : public ::testing::Test {
+class Zip : public LoggedRootTest {
 protected:
-    void SetUp() override {
-        log = OpenLog(false, "C:\\log.txt", true);
-        SetCurrentLog(log);
-    }
-    void TearDown() override { CloseLog(log); }
-
-    std::string Log() { return ReadHost(Host("C:\\log.txt")); }
-    bool Logged(const std::string& line) { return Log().find(line + "\r\n") != std::string::npos; }
-
-    th::test::ScopedMachineRoot root;
-    XLog* log = nullptr;
-
     static std::string RandomBytes(size_t n, unsigned seed) {
         std::mt19937 gen(seed);
         std::string s(n, '\0');
