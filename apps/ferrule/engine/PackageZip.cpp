@@ -55,8 +55,8 @@ struct WindowedArchive {
     struct Window {
         uint64 start = 0;  // of its bytes in the file
         size_t length = 0;
-        uint64 used = 0;  // when it was last read from
-        std::vector<char> bytes = std::vector<char>(kWindow);
+        uint64 used = 0;          // when it was last read from
+        std::vector<char> bytes;  // as large as the file, up to kWindow
     };
     std::FILE* file = nullptr;
     uint64 size = 0;
@@ -93,6 +93,7 @@ struct WindowedArchive {
             return nullptr;
         }
         w.start = at;
+        if (w.bytes.empty()) w.bytes.resize(size_t(std::min<uint64>(size, kWindow)));
         w.length = std::fread(w.bytes.data(), 1, w.bytes.size(), file);
         if (w.length == 0) {
             failed = std::ferror(file) != 0;
