@@ -9,10 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
 #include "FileSupport.h"
+#include "TreeSnapshot.h"
+#include "TestRoot.h"
+#include "core/XLog.h"
 #include "platform/Paths.h"
 
 namespace ferrule_test {
@@ -31,34 +35,27 @@ inline std::string ReadHost(const fs::path& p) {
     return th::test::ReadFileText(p);
 }
 
+// A test in a fresh machine root whose log goes to "C:\log.txt".
+class LoggedRootTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log = OpenLog(false, "C:\\log.txt", true);
+        SetCurrentLog(log);
+    }
+    void TearDown() override { CloseLog(log); }
+
+    std::string Log() { return ReadHost(Host("C:\\log.txt")); }
+
+    th::test::ScopedMachineRoot root;
+    XLog* log = nullptr;
+};
+
 // Every regular file below the folder: relative path ("a/b.txt") to contents.
 inline std::map<std::string, std::string> TreeOf(const fs::path& folder) {
     std::map<std::string, std::string> out;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         if (it->is_regular_file()) out[fs::relative(it->path(), folder).generic_string()] = ReadHost(it->path());
-    }
-    return out;
-}
-
-// Everything below the folder, except the one folder left out: relative path to "dir",
-// "file:" and the contents, or "link:" and the target. Two snapshots compare equal when
-// nothing there was made, changed or deleted.
-inline std::map<std::string, std::string> SnapshotOf(const fs::path& folder, const fs::path& leftOut = {}) {
-    std::map<std::string, std::string> out;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!leftOut.empty() && it->path() == leftOut) {
-            it.disable_recursion_pending();
-            continue;
-        }
-        const std::string name = fs::relative(it->path(), folder).generic_string();
-        if (it->is_symlink())
-            out[name] = "link:" + fs::read_symlink(it->path(), ec).string();
-        else if (it->is_directory())
-            out[name] = "dir";
-        else
-            out[name] = "file:" + ReadHost(it->path());
     }
     return out;
 }

@@ -1,8 +1,11 @@
 // The installer engine's throughput: unzipping a 200 MB archive of mixed files against
-// Info-ZIP's unzip on the same archive, and reading and running a 10,000-statement script.
+// Info-ZIP's unzip on the same archive; unzipping 65,536 small files in one folder against
+// the same files spread over folders and against Info-ZIP's unzip; and reading and running a
+// 10,000-statement script.
 // Everything lives in a temporary folder that is removed at the end.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +13,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 #include <unistd.h>
 
 #include "../support/BenchTempFolder.h"
@@ -29,6 +33,13 @@ public:
     XResult InstallDriver(const char*, const char*) override { return kXOk; }
     XResult LaunchApp(const char*) override { return kXOk; }
 };
+
+// Zips the folder's "Stage" tree with Info-ZIP's zip: the archive, or empty when zip failed
+// or is not installed.
+fs::path ZipStage(const fs::path& src, const fs::path& zip) {
+    const std::string cmd = "cd '" + src.string() + "' && zip -q -r '" + zip.string() + "' Stage";
+    return std::system(cmd.c_str()) == 0 ? zip : fs::path();
+}
 
 // About 200 MB in some 400 files in nested folders: half random (incompressible), half
 // text-like lines with varying numbers.
@@ -57,40 +68,73 @@ fs::path MakeArchive() {
         std::ofstream(dir / ("f" + std::to_string(i) + (i % 2 ? ".bin" : ".txt")), std::ios::binary) << data;
         total += size;
     }
-    const std::string cmd = "cd '" + src.string() + "' && zip -q -r '" + zip.string() + "' Stage";
-    if (std::system(cmd.c_str()) != 0) return {};
-    return zip;
+    return ZipStage(src, zip);
+}
+
+// Unzips the archive (Info-ZIP's unzip or ours) once per iteration into a folder emptied
+// before each, outside the timing.
+void TimeUnzips(benchmark::State& state, const fs::path& zip, bool infoZip) {
+    if (zip.empty()) {
+        state.SkipWithError("Info-ZIP zip is not installed");
+        return;
+    }
+    const fs::path out = gTop / (infoZip ? "out-infozip" : "out-own");
+    const std::string cmd = "unzip -qq -o '" + zip.string() + "' -d '" + out.string() + "'";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::error_code ec;
+        fs::remove_all(out, ec);
+        state.ResumeTiming();
+        if (infoZip ? std::system(cmd.c_str()) != 0 : UnzipArchive(zip.c_str(), out.c_str()) != 1)
+            state.SkipWithError("unzip failed");
+    }
 }
 
 void BM_UnzipArchive200MB(benchmark::State& state) {
     const fs::path zip = MakeArchive();
-    if (zip.empty()) {
-        state.SkipWithError("Info-ZIP zip is not installed");
-        return;
-    }
-    const fs::path out = gTop / "out-own";
-    for (auto _ : state) {
-        std::error_code ec;
-        fs::remove_all(out, ec);
-        if (UnzipArchive(zip.c_str(), out.c_str()) != 1) state.SkipWithError("unzip failed");
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(zip)));
+    TimeUnzips(state, zip, false);
+    if (!zip.empty()) state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(zip)));
 }
 
 void BM_InfoZipUnzip200MB(benchmark::State& state) {
     const fs::path zip = MakeArchive();
-    if (zip.empty()) {
-        state.SkipWithError("Info-ZIP zip is not installed");
-        return;
+    TimeUnzips(state, zip, true);
+    if (!zip.empty()) state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(zip)));
+}
+
+// 65,536 small files in one folder, or the same files spread over 256 folders of 256, each
+// zipped with Info-ZIP's zip. Empty when zip is not installed.
+fs::path MakeManyFilesArchive(bool oneFolder) {
+    const std::string name = oneFolder ? "one-folder" : "spread";
+    const fs::path zip = gTop / (name + ".zip");
+    if (fs::exists(zip)) return zip;
+    const fs::path src = gTop / ("src-" + name);
+    for (int i = 0; i < 65536; ++i) {
+        const std::string file = "file" + std::to_string(i) + ".txt";
+        const fs::path dir = oneFolder ? src / "Stage" : src / "Stage" / ("d" + std::to_string(i / 256));
+        if (i % 256 == 0) fs::create_directories(dir);
+        std::ofstream(dir / file, std::ios::binary)
+            << "contents of " << file << " " << std::string(i % 200, 'x') << "\n";
     }
-    const fs::path out = gTop / "out-infozip";
-    const std::string cmd = "unzip -qq -o '" + zip.string() + "' -d '" + out.string() + "'";
-    for (auto _ : state) {
-        std::error_code ec;
-        fs::remove_all(out, ec);
-        if (std::system(cmd.c_str()) != 0) state.SkipWithError("Info-ZIP unzip failed");
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(zip)));
+    const fs::path made = ZipStage(src, zip);
+    std::error_code ec;
+    fs::remove_all(src, ec);
+    return made;
+}
+
+void UnzipManyFiles(benchmark::State& state, bool oneFolder, bool infoZip) {
+    TimeUnzips(state, MakeManyFilesArchive(oneFolder), infoZip);
+    state.SetItemsProcessed(int64_t(state.iterations()) * 65536);
+}
+
+void BM_Unzip65536FilesInOneFolder(benchmark::State& state) {
+    UnzipManyFiles(state, true, false);
+}
+void BM_Unzip65536FilesSpreadOverFolders(benchmark::State& state) {
+    UnzipManyFiles(state, false, false);
+}
+void BM_InfoZipUnzip65536FilesInOneFolder(benchmark::State& state) {
+    UnzipManyFiles(state, true, true);
 }
 
 // 10,000 statements that set values, expand variables, pick folders and queue nothing,
@@ -127,6 +171,15 @@ void BM_Script10000Statements(benchmark::State& state) {
 
 BENCHMARK(BM_UnzipArchive200MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_InfoZipUnzip200MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// The three runs of many files, side by side: min, median and max of five each.
+void ManyFilesRuns(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+}
+BENCHMARK(BM_Unzip65536FilesInOneFolder)->Apply(ManyFilesRuns);
+BENCHMARK(BM_Unzip65536FilesSpreadOverFolders)->Apply(ManyFilesRuns);
+BENCHMARK(BM_InfoZipUnzip65536FilesInOneFolder)->Apply(ManyFilesRuns);
 BENCHMARK(BM_Script10000Statements)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 int main(int argc, char** argv) {

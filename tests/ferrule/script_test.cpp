@@ -479,14 +479,14 @@ TEST_F(Scripts, HostileScriptsStayOnTheMachine) {
          "/* \xFF */ CREATE_FOLDER = \"C:\\Late\"",
          notReadToEnd},
     };
-    const auto before = SnapshotOf(th::test::TestTempDir(), root.Path());
+    const auto before = ferrule_test::TakeSnapshot(th::test::TestTempDir(), {root.Path()});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(RunText(Fill(c.script, places)), kXErrFailed);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_TRUE(Logged(Fill(c.logLine, places))) << Fill(c.logLine, places);
-        EXPECT_EQ(SnapshotOf(th::test::TestTempDir(), root.Path()), before);
+        EXPECT_EQ(ferrule_test::TakeSnapshot(th::test::TestTempDir(), {root.Path()}), before);
     }
     EXPECT_TRUE(host.launched.empty());
     EXPECT_TRUE(host.drivers.empty());
@@ -523,7 +523,7 @@ TEST_F(Scripts, HostileScriptsStayOnTheMachine) {
     state.packageFolder = "";
     EXPECT_EQ(RunText("SET_SOURCE_DIR = \"\" COPY_ALL"), kXErrFailed);
     EXPECT_TRUE(Logged("COPY_ALL: Error - source path is empty"));
-    EXPECT_EQ(SnapshotOf(th::test::TestTempDir(), root.Path()), before);
+    EXPECT_EQ(ferrule_test::TakeSnapshot(th::test::TestTempDir(), {root.Path()}), before);
 }
 
 TEST_F(Scripts, InstructionsWithoutSourceFolderAreLookedForAtTheDriveRoot) {

@@ -4,16 +4,15 @@
 
 #include "FerruleTestSupport.h"
 #include "TestRoot.h"
+#include "core/XLog.h"
 #include "engine/PackageZip.h"
 
 using namespace ferrule_test;
 
 namespace {
 
-class Zip : public ::testing::Test {
+class Zip : public LoggedRootTest {
 protected:
-    th::test::ScopedMachineRoot root;
-
     static std::string RandomBytes(size_t n, unsigned seed) {
         std::mt19937 gen(seed);
         std::string s(n, '\0');

@@ -1,6 +1,11 @@
 // Zip and unzip of package archives over minizip: entries are deflated at level 9 and named
-// with "\" separators; unzipping streams each entry through a 64 KB buffer. An archive
-// whose entry names would leave the target folder is refused before anything is written.
+// with "\" separators; unzipping streams each entry through a 64 KB buffer. Whatever can be
+// known before writing is checked first, and an archive that fails a check is refused with
+// a log line before anything is written: the central directory must hold as many entries as
+// its end record counts; every name must stay inside the target folder; only stored and
+// deflated entries without encryption are unpacked; names that fold to one (paths match
+// ignoring case) may not be a file and a folder; no entry may lead through a link or
+// replace a folder or the archive itself; and the declared sizes must fit the free space.
 #pragma once
 
 #include <string>
@@ -20,8 +25,11 @@ bool ZipEntryRelativePath(const char* name, size_t length, std::string& out);
 
 // Extracts every entry under the target folder, or, when targetFolder is null or empty,
 // under the folder that holds the zip file. 1 on success, 0 on failure (files extracted
-// before the failure stay). Entry names are checked first: one hostile name refuses the
-// whole archive and nothing is written.
+// before the failure stay). The checks above come first: one failed check refuses the
+// whole archive and nothing is written. Two file entries of one folded name unpack into one
+// file, the later entry's, and are logged. Each file is put in place only when its bytes
+// match the declared size and CRC; a damaged entry leaves the file it would have replaced
+// as it was and stops the unzip.
 int UnzipArchive(const char* zipPath, const char* targetFolder);
 // Logs "Unzipping update" and unzips: 0, or 0x80000001 when the zip is not an existing
 // file or the unzip fails.
