@@ -6,6 +6,7 @@
 #include "core/XLog.h"
 #include "core/XThreads.h"
 #include "engine/InstallerFiles.h"
+#include "engine/InstallerSystem.h"
 #include "platform/Process.h"
 
 XResult DeleteTemporaryFolder(const InstallerState& state) {
@@ -31,6 +32,31 @@ bool InstallerHost::IsXPEmbedded() {
 XResult InstallerHost::LaunchApp(const char* path) {
     if (!ferrule::FileExists(path)) return kXErrFailed;
     const XString folder = ferrule::ParentFolder(path);
-    platform::LaunchProgram(path, {path}, folder.CStr(), nullptr);
+    platform::LaunchDetached(path, {path}, folder.CStr(), nullptr);
     return kXOk;
+}
+
+XResult InstallerHost::InstallDriver(const char* hardwareId, const char* infPath) {
+    return ::InstallDriver(hardwareId, infPath);
+}
+
+XResult InstallerHost::QuitApp(const char* moduleName, const char* windowTitle) {
+    return ShutdownApp(moduleName, windowTitle, *this);
+}
+
+XResult InstallerHost::RunExternalInstaller(const char* path, bool asynchronous) {
+    return ::RunExternalInstaller(path, asynchronous, *this);
+}
+
+XResult InstallerHost::CreateShortcut(const char* target, const char* linkFile, const char* description,
+                                      const char* icon) {
+    return ::CreateShortcut(target, linkFile, description, icon);
+}
+
+bool InstallerHost::AttachDisplayDevices() {
+    return ::AttachDisplayDevices();
+}
+
+int32 InstallerHost::AddFontResource(const char*) {
+    return 0;
 }
