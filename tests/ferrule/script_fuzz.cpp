@@ -1,5 +1,6 @@
 // libFuzzer target: the install-script interpreter on arbitrary scripts, in a throw-away
-// machine root, with the dialogs, drivers, launches and pauses stubbed. Inputs that could
+// machine root, with the dialogs, drivers, launches, pauses, application quits, external
+// installers and displays stubbed. Inputs that could
 // reach outside the root are passed over: a '/' could name a host path and a '.' could
 // spell "..". Inputs with many copy or zip statements are passed over too, since each of
 // those may double the files of the drive.
@@ -28,6 +29,11 @@ public:
     int32 ShowInstructions(const XString& text) override { return text.Length() % 2 ? 2 : 1; }
     XResult InstallDriver(const char* id, const char*) override { return id[0] % 2 ? kXErrFailed : kXOk; }
     XResult LaunchApp(const char*) override { return kXOk; }
+    // Nothing outside the root is touched: no process is quit or started, no display
+    // changed. Shortcuts and fonts stay real (they write inside the root or not at all).
+    XResult QuitApp(const char* module, const char*) override { return module[0] % 2 ? kXErrFailed : kXOk; }
+    XResult RunExternalInstaller(const char* path, bool) override { return path[0] % 2 ? kXErrFailed : kXOk; }
+    bool AttachDisplayDevices() override { return false; }
 };
 
 size_t CountNoCase(const std::string& text, const char* word) {
