@@ -312,12 +312,15 @@ XResult ScriptInterpreter::DoCreateShortcut(ScriptTokens& tokens) {
     if (!IsSeparator(tokens.Next())) return kXOk;
     XString description = tokens.StringValue();
     ExpandScriptVariables(description);
-    // The icon follows the description directly; any other token is taken and dropped.
+    // The icon follows the description directly; any other token is taken and dropped,
+    // except a command, which starts the next statement.
     XString icon;
     const XToken t = tokens.Next();
     if (t.kind == kXTokString) {
         icon = t.text;
         ExpandScriptVariables(icon);
+    } else if (t.kind == kXTokTypeKeyword) {
+        tokens.PushBack(t);
     }
     if (target.IsEmpty() || link.IsEmpty() || description.IsEmpty()) return kXErrFailed;
     if (!PathAllowed("CREATE_SHORTCUT", link, true)) return kXErrFailed;
