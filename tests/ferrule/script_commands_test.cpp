@@ -3,15 +3,14 @@
 // can hand each call to the installer's real default.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <csignal>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "FerruleTestSupport.h"
+#include "FileSizeLimit.h"
+#include "ScriptFixture.h"
 #include "TestRoot.h"
 #include "WaitSupport.h"
 #include "core/XLog.h"
@@ -62,24 +61,9 @@ public:
     int rounds = 0;
 };
 
-class Commands : public ::testing::Test {
+class Commands : public ScriptFixture<SystemHost> {
 protected:
-    void SetUp() override {
-        log = OpenLog(false, "C:\\log.txt", true);
-        SetCurrentLog(log);
-        state.tempFolder = "C:\\THITemp";
-        state.packageFolder = "C:\\Pkg";
-        state.rootFolder = "C:\\Ferrule";
-    }
-    void TearDown() override { CloseLog(log); }
-
-    XResult Run(const std::string& text) {
-        WriteHost(Host("C:\\Pkg\\Script.txt"), text);
-        return interpreter.RunInstallScript("C:\\Pkg\\Script.txt");
-    }
-    std::string Log() { return ReadHost(Host("C:\\log.txt")); }
-    bool Logged(const std::string& line) { return Log().find(line + "\r\n") != std::string::npos; }
-    bool Exists(const std::string& windowsPath) { return fs::exists(Host(windowsPath)); }
+    XResult Run(const std::string& text) { return RunText(text); }
     std::string Read(const std::string& windowsPath) { return ReadHost(Host(windowsPath)); }
 
     // A value as (type, bytes); type 0 when missing.
@@ -98,33 +82,6 @@ protected:
         v.push_back(0);
         return v;
     }
-
-    th::test::ScopedMachineRoot root;
-    XLog* log = nullptr;
-    InstallerState state;
-    SystemHost host;
-    ScriptInterpreter interpreter{state, host};
-};
-
-// Lowers the largest file this process may write while it lives: writes past it fail as
-// on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*oldHandler_)(int) = nullptr;
 };
 
 }  // namespace
@@ -473,7 +430,7 @@ TEST_F(Commands, AZipThatCannotBeMadeWholeFailsTheStatement) {
     for (char& c : noise) c = char(random());
     WriteHost(Host("C:\\Build\\big.bin"), noise);
     {
-        FileSizeLimit limit(100 * 1024);
+        th::test::FileSizeLimit limit(100 * 1024);
         EXPECT_EQ(Run("SET_DEST_DIR = \"C:\\Out\" ZIP_TO_FILE = \"C:\\Build\" ; \"b.zip\" SET_PACKAGE_VER = \"x\""),
                   kXErrFailed);
     }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "FerruleTestSupport.h"
+#include "ScriptFixture.h"
 #include "TestRoot.h"
 #include "core/XLog.h"
 #include "engine/InstallerFiles.h"
@@ -48,34 +49,15 @@ public:
     std::vector<std::string> launched;
 };
 
-class Scripts : public ::testing::Test {
+class Scripts : public ScriptFixture<FakeHost> {
 protected:
     void SetUp() override {
-        log = OpenLog(false, "C:\\log.txt", true);
-        SetCurrentLog(log);
-        state.tempFolder = "C:\\THITemp";
-        state.packageFolder = "C:\\Pkg";
-        state.rootFolder = "C:\\Ferrule";
+        ScriptFixture::SetUp();
         state.windowsFolder = "C:\\Windows";
         state.systemFolder = "C:\\Windows\\System32";
         state.programFilesFolder = "C:\\Program Files";
         state.platformFolder = "C:\\Tarnholt";
     }
-    void TearDown() override { CloseLog(log); }
-
-    XResult RunText(const std::string& text, const std::string& name = "C:\\Pkg\\Script.txt") {
-        WriteHost(Host(name), text);
-        return interpreter.RunInstallScript(name.c_str());
-    }
-    std::string Log() { return ReadHost(Host("C:\\log.txt")); }
-    bool Logged(const std::string& line) { return Log().find(line + "\r\n") != std::string::npos; }
-    bool Exists(const std::string& windowsPath) { return fs::exists(Host(windowsPath)); }
-
-    th::test::ScopedMachineRoot root;
-    XLog* log = nullptr;
-    InstallerState state;
-    FakeHost host;
-    ScriptInterpreter interpreter{state, host};
 };
 
 TEST_F(Scripts, StrayTokensAreSkippedAndKeywordsMatchInAnyCase) {
