@@ -223,6 +223,9 @@ TEST_F(Commands, RenameAndDeleteFilesFollowThePlatformFilter) {
     // The filter is kept from script to script.
     EXPECT_EQ(state.platformFilter, XString());
     EXPECT_EQ(PlatformMatches(XString("x86_SSE2")), false) << "the filter's case counts";
+#if defined(__x86_64__)
+    EXPECT_EQ(PlatformName(), XString("X86_SSE2"));
+#endif
 }
 
 TEST_F(Commands, DeletesThatFailEndTheScript) {
@@ -397,6 +400,14 @@ TEST_F(Commands, RealProgramsAreRunWaitedForAndQuitByModuleName) {
     uint32 pid = 0;
     ASSERT_EQ(platform::LaunchProgram(program.string(), {"30"}, "", &pid), kXOk);
     ASSERT_TRUE(th::test::WaitUntil([] { return !platform::ProcessesWithModule("th_velmar").empty(); }));
+    uint32 found = 0;
+    EXPECT_TRUE(SaveCurrentDocInApp("th_velmar.exe", found));
+    EXPECT_EQ(found, pid);
+    EXPECT_TRUE(ProcessMatch(pid, "TH_VELMAR"));
+    EXPECT_FALSE(ProcessMatch(pid, "th_velmar2"));
+    EXPECT_EQ(
+        KillAllProcessesWithName(platform::CurrentProcessId(), fs::read_symlink("/proc/self/exe").filename().c_str()),
+        kXOk);
     EXPECT_EQ(Run("QUIT_APP = \"TH_VELMAR.EXE\""), kXOk);
     EXPECT_TRUE(platform::WaitForProcessExit(pid, 10000));
     EXPECT_TRUE(Logged("QUIT_APP: App TH_VELMAR.EXE has quit"));

@@ -289,7 +289,7 @@ XResult ScriptInterpreter::DoRunExternalInstaller(ScriptTokens& tokens) {
         LogPrintf("Run External Installer failed: Could not move file %s to %s", value.CStr(), path.CStr());
         return kXOk;
     }
-    if (found == 2) {
+    if (found != 0) {
         LogPrintf("Run External Installer failed: File %s not found", value.CStr());
         return kXErrFailed;
     }
