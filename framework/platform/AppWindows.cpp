@@ -9,36 +9,11 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include "platform/XConnection.h"
+
 namespace platform {
 
 namespace {
-
-// Windows may vanish while they are inspected: their errors are ignored for the length of
-// one connection, and the previous handler is put back afterwards.
-int IgnoreXError(Display*, XErrorEvent*) {
-    return 0;
-}
-
-class XConnection {
-public:
-    XConnection() : display_(XOpenDisplay(nullptr)) {
-        if (display_) previous_ = XSetErrorHandler(IgnoreXError);
-    }
-    ~XConnection() {
-        if (!display_) return;
-        XSync(display_, False);
-        XSetErrorHandler(previous_);
-        XCloseDisplay(display_);
-    }
-    XConnection(const XConnection&) = delete;
-    XConnection& operator=(const XConnection&) = delete;
-
-    Display* get() const { return display_; }
-
-private:
-    Display* display_;
-    int (*previous_)(Display*, XErrorEvent*) = nullptr;
-};
 
 // A window property of 32-bit items (Window or CARDINAL); empty when missing.
 std::vector<unsigned long> CardinalProperty(Display* d, Window w, Atom property, Atom type) {

@@ -5,36 +5,27 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "platform/XConnection.h"
+
 namespace platform {
 
 namespace {
 
-int IgnoreXError(Display*, XErrorEvent*) {
-    return 0;
-}
-
 struct Screen {
-    Display* display = nullptr;
+    XConnection connection;
+    Display* display = connection.get();
     Window root = 0;
     XRRScreenResources* resources = nullptr;
-    int (*previous)(Display*, XErrorEvent*) = nullptr;
 
     Screen() = default;
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
     ~Screen() {
         if (resources) XRRFreeScreenResources(resources);
-        if (display) {
-            XSync(display, False);
-            XSetErrorHandler(previous);
-            XCloseDisplay(display);
-        }
     }
 
     DisplayAttach Open() {
-        display = XOpenDisplay(nullptr);
         if (!display) return DisplayAttach::NoDisplay;
-        previous = XSetErrorHandler(IgnoreXError);
         int event = 0, error = 0, major = 0, minor = 0;
         if (!XRRQueryExtension(display, &event, &error) || !XRRQueryVersion(display, &major, &minor) ||
             major * 100 + minor < 102)
@@ -138,8 +129,8 @@ DisplayAttach AttachDisplayDevice() {
             XRRSetScreenSize(s.display, s.root, needW, needH, int(needW * mmPerDotX), int(needH * mmPerDotY));
         }
         RROutput outputs[] = {output};
-        const Status st = XRRSetCrtcConfig(s.display, s.resources, freeCrtc, CurrentTime, x, 0, modeId, RR_Rotate_0,
-                                           outputs, 1);
+        const Status st =
+            XRRSetCrtcConfig(s.display, s.resources, freeCrtc, CurrentTime, x, 0, modeId, RR_Rotate_0, outputs, 1);
         return st == RRSetConfigSuccess ? DisplayAttach::Attached : DisplayAttach::Failed;
     }
     return DisplayAttach::NothingToAttach;

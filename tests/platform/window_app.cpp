@@ -23,7 +23,13 @@ void OnTerm(int) {
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
     std::signal(SIGTERM, OnTerm);
-    Display* d = XOpenDisplay(nullptr);
+    // The server may be resetting after its last client left: a dropped connection is
+    // tried again.
+    Display* d = nullptr;
+    for (int attempt = 0; attempt < 10 && !d; ++attempt) {
+        if (attempt > 0) usleep(50000);
+        d = XOpenDisplay(nullptr);
+    }
     if (!d) {
         std::fprintf(stderr, "th_window_app: cannot open the display\n");
         return 2;
