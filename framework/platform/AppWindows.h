@@ -21,7 +21,7 @@ enum class CloseRequest {
     Sent,      // every window with the title was asked to close
     NotFound,  // no window has the title
     NoDisplay,
-    Failed,    // a window takes no close request and its process is unknown or this one
+    Failed,  // a window takes no close request and its process is unknown or this one
 };
 
 // Asks each window with the title to close: a WM_DELETE_WINDOW message when the window

@@ -14,10 +14,10 @@ constexpr const char* kDriverRecordKey = "SYSTEM\\CurrentControlSet\\Enum\\Tarnh
 
 enum class DriverInstall {
     Installed,
-    InfNotFound,     // no file at the INF path
-    NotAnInf,        // unreadable, or without a [Version] section
-    NoSuchDevice,    // an empty hardware id
-    RecordFailed,    // the registry could not be written
+    InfNotFound,   // no file at the INF path
+    NotAnInf,      // unreadable, or without a [Version] section
+    NoSuchDevice,  // an empty hardware id
+    RecordFailed,  // the registry could not be written
 };
 
 DriverInstall InstallDriverFromInf(std::string_view hardwareId, std::string_view infPath);

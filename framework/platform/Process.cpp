@@ -298,8 +298,7 @@ XResult LaunchDetached(std::string_view program, const std::vector<std::string>&
     if (r == kXOk && child != 0) {
         std::thread([child] {
             int status = 0;
-            while (waitpid(pid_t(child), &status, 0) < 0 && errno == EINTR) {
-            }
+            while (waitpid(pid_t(child), &status, 0) < 0 && errno == EINTR) {}
         }).detach();
     }
     return r;

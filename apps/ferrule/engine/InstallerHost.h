@@ -74,8 +74,7 @@ public:
     // 0, or 0x80000001 when it could not be started.
     virtual XResult RunExternalInstaller(const char* path, bool asynchronous);
     // Makes a shortcut (CreateShortcut): 0, or 0x80000001 when it was not saved.
-    virtual XResult CreateShortcut(const char* target, const char* linkFile, const char* description,
-                                   const char* icon);
+    virtual XResult CreateShortcut(const char* target, const char* linkFile, const char* description, const char* icon);
     // Attaches a display device that is not part of the desktop (AttachDisplayDevices).
     virtual bool AttachDisplayDevices();
     // Loads a font file for the session: the number of fonts it added (0 when none). The
