@@ -304,19 +304,35 @@ XResult XCopyOrMoveFile(const char* from, const char* to, bool copy, bool noOver
     if (!fs::exists(fs::status(source, ec))) return kXErrFailed;
 
     if (copy) {
-        const bool made = !Exists(dest);
-        const fs::copy_options options = noOverwrite ? fs::copy_options::none : fs::copy_options::overwrite_existing;
-        fs::copy_file(source, dest, options, ec);
-        if (ec == std::errc::permission_denied && !noOverwrite) {
-            MakeWritable(dest);
-            ec.clear();
-            fs::copy_file(source, dest, options, ec);
+        if (!Exists(dest)) {
+            fs::copy_file(source, dest, fs::copy_options::none, ec);
+            if (ec) {
+                std::error_code removeError;
+                fs::remove(dest, removeError);  // no half-written new file stays behind
+            }
+            return ec ? kXErrFailed : kXOk;
         }
-        if (ec && made) {
+        if (noOverwrite || fs::is_directory(fs::status(dest, ec))) return kXErrFailed;
+        // An existing file is replaced whole: the copy goes to a temporary file beside it,
+        // which is renamed over it, so a copy that fails half-way (a full disk) leaves the
+        // old file as it was. A link is followed: the file it names is replaced.
+        std::error_code linkError;
+        const fs::path target = fs::is_symlink(fs::symlink_status(dest, ec)) ? fs::canonical(dest, linkError) : dest;
+        if (linkError) return kXErrFailed;
+        fs::path temp;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            temp =
+                target.parent_path() / ("." + target.filename().string() + ".copy" + std::to_string(attempt) + ".tmp");
+            if (!Exists(temp)) break;
+        }
+        fs::copy_file(source, temp, fs::copy_options::none, ec);
+        if (!ec) fs::rename(temp, target, ec);
+        if (ec) {
             std::error_code removeError;
-            fs::remove(dest, removeError);  // no half-written new file stays behind
+            fs::remove(temp, removeError);
+            return kXErrFailed;
         }
-        return ec ? kXErrFailed : kXOk;
+        return kXOk;
     }
 
     if (Exists(dest)) {

@@ -26,9 +26,9 @@ XResult XCreateDirectoryTree(const char* path);
 // deleted); otherwise makes the file writable and deletes it: 0 or 0x80000001.
 XResult XDeleteFile(const char* path);
 // Copies or moves a file: null or empty argument 0x80000002; from not an existing file 0x80000001.
-// A copy with noOverwrite fails when the target exists; without it a read-only target is
-// made writable and the copy tried once more. A move replaces the target unless
-// noOverwrite. 0 or 0x80000001.
+// A copy with noOverwrite fails when the target exists; without it an existing target (a
+// read-only one too) is replaced whole: a copy that fails part-way leaves it as it was. A
+// move replaces the target unless noOverwrite. 0 or 0x80000001.
 XResult XCopyOrMoveFile(const char* from, const char* to, bool copy, bool noOverwrite);
 // from a file: XCopyOrMoveFile(from, to, move, !replace); from a folder: renamed or moved
 // (replacing an empty target folder only with replace); from missing: 0x80000001.

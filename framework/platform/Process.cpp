@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -211,8 +212,12 @@ bool WaitForProcessExit(uint32 pid, uint32 timeoutMs) {
     }
 }
 
+bool SignalTerminate(uint32 pid) {
+    return ValidPid(pid) && pid != CurrentProcessId() && kill(pid_t(pid), SIGTERM) == 0;
+}
+
 XResult TerminateProcess(uint32 pid, uint32 graceMs) {
-    if (!ValidPid(pid)) return kXErrFailed;
+    if (!ValidPid(pid) || pid == CurrentProcessId()) return kXErrFailed;
     if (kill(pid_t(pid), SIGTERM) != 0) return kXErrFailed;
     if (WaitForProcessExit(pid, graceMs)) return kXOk;
     if (kill(pid_t(pid), SIGKILL) != 0 && errno != ESRCH) return kXErrFailed;
@@ -265,6 +270,48 @@ XResult LaunchProgram(std::string_view program, const std::vector<std::string>& 
     posix_spawnattr_destroy(&attr);
     if (rc != 0) return kXErrFailed;
     if (pid) *pid = uint32(child);
+    return kXOk;
+}
+
+std::vector<uint32> ProcessesWithModule(std::string_view moduleName) {
+    std::vector<uint32> ids;
+    const uint32 self = CurrentProcessId();
+    for (const ProcessInfo& p : EnumerateProcesses())
+        if (p.pid != self && ModuleNameMatches(p.moduleName, moduleName)) ids.push_back(p.pid);
+    return ids;
+}
+
+XResult TerminateProcessesWithName(std::string_view moduleName, uint32 graceMs) {
+    XResult result = kXOk;
+    for (const uint32 pid : ProcessesWithModule(moduleName)) {
+        // One that ended by itself meanwhile counts as ended.
+        if (TerminateProcess(pid, graceMs) != kXOk && IsProcessRunning(pid)) result = kXErrFailed;
+    }
+    return result;
+}
+
+XResult LaunchDetached(std::string_view program, const std::vector<std::string>& args, std::string_view workingDir,
+                       uint32* pid) {
+    uint32 child = 0;
+    const XResult r = LaunchProgram(program, args, workingDir, &child);
+    if (pid) *pid = child;
+    if (r == kXOk && child != 0) {
+        std::thread([child] {
+            int status = 0;
+            while (waitpid(pid_t(child), &status, 0) < 0 && errno == EINTR) {}
+        }).detach();
+    }
+    return r;
+}
+
+XResult RunAndWait(std::string_view program, const std::vector<std::string>& args, std::string_view workingDir,
+                   const std::function<void()>& whileWaiting, uint32 pollMs) {
+    uint32 child = 0;
+    const XResult r = LaunchProgram(program, args, workingDir, &child);
+    if (r != kXOk) return r;
+    while (!WaitForProcessExit(child, whileWaiting ? pollMs : kInfinite)) {
+        if (whileWaiting) whileWaiting();
+    }
     return kXOk;
 }
 

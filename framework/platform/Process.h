@@ -2,10 +2,12 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/Threads.h"
 #include "platform/Types.h"
 
 namespace platform {
@@ -28,8 +30,13 @@ bool ModuleNameMatches(std::string_view moduleName, std::string_view wanted);
 bool IsProcessRunning(uint32 pid);
 
 // Asks the process to end (SIGTERM); when it is still there after graceMs, kills it
-// (SIGKILL). kXOk once it is gone, kXErrFailed when it could not be signalled.
+// (SIGKILL). kXOk once it is gone, kXErrFailed when it could not be signalled (this
+// process is never signalled).
 XResult TerminateProcess(uint32 pid, uint32 graceMs);
+
+// Asks the process to end (SIGTERM) without waiting; false when it could not be signalled.
+// This process is never signalled.
+bool SignalTerminate(uint32 pid);
 
 // Waits until the process has ended; false on timeout (kInfinite waits for ever). A child
 // of this process is reaped.
@@ -41,5 +48,24 @@ bool WaitForProcessExit(uint32 pid, uint32 timeoutMs);
 // folder) is the child's current folder. The child's id goes to *pid when pid is given.
 XResult LaunchProgram(std::string_view program, const std::vector<std::string>& args, std::string_view workingDir,
                       uint32* pid);
+
+// The running processes whose module name matches (ModuleNameMatches), in id order. This
+// process is never among them.
+std::vector<uint32> ProcessesWithModule(std::string_view moduleName);
+
+// Terminates every process whose module name matches (TerminateProcess with graceMs),
+// never this process. kXOk when all of them are gone (or there were none), kXErrFailed
+// when one could not be ended.
+XResult TerminateProcessesWithName(std::string_view moduleName, uint32 graceMs);
+
+// LaunchProgram for a program that nobody waits for: a thread of this process waits for
+// its end, so that it never stays behind as a zombie.
+XResult LaunchDetached(std::string_view program, const std::vector<std::string>& args, std::string_view workingDir,
+                       uint32* pid);
+
+// Launches the program and waits for its end, calling whileWaiting (when given) about
+// every pollMs meanwhile. kXOk once it has ended; the launch's failure otherwise.
+XResult RunAndWait(std::string_view program, const std::vector<std::string>& args, std::string_view workingDir,
+                   const std::function<void()>& whileWaiting, uint32 pollMs = 20);
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FileSizeLimit.h"
 #include "FileSupport.h"
 #include "TestRoot.h"
 #include "core/XFile.h"
@@ -500,26 +501,7 @@ std::vector<std::string> Names(const fs::path& folder) {
     return names;
 }
 
-// Lowers the largest file this process may write while it lives: writes past it fail
-// (EFBIG) as they would on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*oldHandler_)(int) = nullptr;
-};
+using th::test::FileSizeLimit;
 
 }  // namespace
 
@@ -635,3 +617,28 @@ TEST_F(Files, SamePathAndWholePathExistence) {
 }
 
 }  // namespace
+
+TEST_F(Files, CopyOverAFileReplacesItWholeOrNotAtAll) {
+    const std::string old(4 * 1024, 'o');
+    Write("C:\\q\\target.bin", old);
+    Write("C:\\q\\big.bin", std::string(300 * 1024, 'n'));
+    Write("C:\\q\\small.bin", "new");
+
+    // A copy that fails half-way (the disk fills up) keeps the old target and leaves no
+    // temporary file.
+    {
+        FileSizeLimit limit(100 * 1024);
+        EXPECT_EQ(XCopyOrMoveFile("C:\\q\\big.bin", "C:\\q\\target.bin", true, false), kXErrFailed);
+    }
+    EXPECT_EQ(Read("C:\\q\\target.bin"), old);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(Host("C:\\q"))) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"big.bin", "small.bin", "target.bin"}));
+
+    // A link to the target is kept; the file it names is replaced.
+    fs::create_symlink(Host("C:\\q\\target.bin"), Host("C:\\q\\link.bin"));
+    EXPECT_EQ(XCopyOrMoveFile("C:\\q\\small.bin", "C:\\q\\link.bin", true, false), kXOk);
+    EXPECT_TRUE(fs::is_symlink(Host("C:\\q\\link.bin")));
+    EXPECT_EQ(Read("C:\\q\\target.bin"), "new");
+}

@@ -1,5 +1,6 @@
 // libFuzzer target: the install-script interpreter on arbitrary scripts, in a throw-away
-// machine root, with the dialogs, drivers, launches and pauses stubbed. Scripts may name host
+// machine root, with the dialogs, drivers, launches, pauses, application quits, external
+// installers and displays stubbed. Scripts may name host
 // paths and climb with "..": the target fails on any file or folder made, changed or deleted
 // outside the machine's drives. The current folder is a folder of drive C:, so relative paths
 // and their ".." start inside the machine, a few levels below the throw-away folder. An "@" in
@@ -37,6 +38,11 @@ public:
     int32 ShowInstructions(const XString& text) override { return text.Length() % 2 ? 2 : 1; }
     XResult InstallDriver(const char* id, const char*) override { return id[0] % 2 ? kXErrFailed : kXOk; }
     XResult LaunchApp(const char*) override { return kXOk; }
+    // Nothing outside the root is touched: no process is quit or started, no display
+    // changed. Shortcuts and fonts stay real (they write inside the root or not at all).
+    XResult QuitApp(const char* module, const char*) override { return module[0] % 2 ? kXErrFailed : kXOk; }
+    XResult RunExternalInstaller(const char* path, bool) override { return path[0] % 2 ? kXErrFailed : kXOk; }
+    bool AttachDisplayDevices() override { return false; }
 };
 
 size_t CountNoCase(const std::string& text, const char* word) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FerruleTestSupport.h"
+#include "ScriptFixture.h"
 #include "TestRoot.h"
 #include "core/XLog.h"
 #include "engine/ScriptInterpreter.h"
@@ -73,34 +74,15 @@ private:
     fs::path previous_;
 };
 
-class Scripts : public ::testing::Test {
+class Scripts : public ScriptFixture<FakeHost> {
 protected:
     void SetUp() override {
-        log = OpenLog(false, "C:\\log.txt", true);
-        SetCurrentLog(log);
-        state.tempFolder = "C:\\THITemp";
-        state.packageFolder = "C:\\Pkg";
-        state.rootFolder = "C:\\Ferrule";
+        ScriptFixture::SetUp();
         state.windowsFolder = "C:\\Windows";
         state.systemFolder = "C:\\Windows\\System32";
         state.programFilesFolder = "C:\\Program Files";
         state.platformFolder = "C:\\Tarnholt";
     }
-    void TearDown() override { CloseLog(log); }
-
-    XResult RunText(const std::string& text, const std::string& name = "C:\\Pkg\\Script.txt") {
-        WriteHost(Host(name), text);
-        return interpreter.RunInstallScript(name.c_str());
-    }
-    std::string Log() { return ReadHost(Host("C:\\log.txt")); }
-    bool Logged(const std::string& line) { return Log().find(line + "\r\n") != std::string::npos; }
-    bool Exists(const std::string& windowsPath) { return fs::exists(Host(windowsPath)); }
-
-    th::test::ScopedMachineRoot root;
-    XLog* log = nullptr;
-    InstallerState state;
-    FakeHost host;
-    ScriptInterpreter interpreter{state, host};
 };
 
 TEST_F(Scripts, StrayTokensAreSkippedAndKeywordsMatchInAnyCase) {
@@ -134,7 +116,7 @@ TEST_F(Scripts, StatementFormTable) {
          "ZIP_TO_FILE = \"C:\\Nothing\", \"x.zip\" SET_PACKAGE_VER = \"6\"", kXOk, "6"},
         {"ZIP_TO_FILE without a separator is skipped", "ZIP_TO_FILE = \"C:\\Nothing\" \"x.zip\"", kXOk, ""},
         {"SLEEP with a quoted number does not pause", "SLEEP = \"100\" SET_PACKAGE_VER = \"7\"", kXOk, "7"},
-        {"a command left to the application ends the script", "CREATE_REG_KEY_VAL = \"DWORD\"", kXErrFailed, ""},
+        {"a registry value without a key base ends the script", "CREATE_REG_KEY_VAL = \"DWORD\"", kXErrFailed, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -143,10 +125,13 @@ TEST_F(Scripts, StatementFormTable) {
         EXPECT_STREQ(state.packageVersion.CStr(), c.version);
     }
     EXPECT_TRUE(Logged("SET_PACKAGE_VER: Error - version is empty"));
-    EXPECT_TRUE(Logged("CREATE_REG_KEY_VAL: Error - command not available"));
+    EXPECT_TRUE(Logged("CREATE_REG_KEY_VAL: Error - Reg Key Base String must be specified"));
     EXPECT_TRUE(host.slept.empty());
-    EXPECT_EQ(RunText("SLEEP = 25 SLEEP = -5"), kXOk);
-    EXPECT_EQ(host.slept, std::vector<uint32>{25});
+    // A pause runs in slices with a dispatch round before each, so the window is painted.
+    const int roundsBefore = host.rounds;
+    EXPECT_EQ(RunText("SLEEP = 65 SLEEP = -5"), kXOk);
+    EXPECT_EQ(host.slept, (std::vector<uint32>{20, 20, 20, 5}));
+    EXPECT_EQ(host.rounds - roundsBefore, 2 + 4) << "one round per statement and one per slice";
 }
 
 TEST_F(Scripts, VariablesAreRefilledAndExpandedOnceScanningForward) {

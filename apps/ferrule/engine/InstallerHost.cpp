@@ -7,6 +7,7 @@
 #include "core/XThreads.h"
 #include "engine/InstallerPaths.h"
 #include "juce/XFileOps.h"
+#include "engine/InstallerSystem.h"
 #include "platform/Process.h"
 
 XResult DeleteTemporaryFolder(const InstallerState& state) {
@@ -32,7 +33,33 @@ bool InstallerHost::IsXPEmbedded() {
 XResult InstallerHost::LaunchApp(const char* path) {
     if (!XFileExists(path)) return kXErrFailed;
     const XString folder = ferrule::ParentFolder(path);
-    // The file just tested is the one started (a bare name would be looked for on PATH).
+    // The file just tested is the one started (a bare name would be looked for on PATH);
+    // the platform reaps it once it ends.
     const std::string program = ferrule::HostPath(path).string();
-    return platform::LaunchProgram(program, {path}, folder.CStr(), nullptr) == kXOk ? kXOk : kXErrFailed;
+    return platform::LaunchDetached(program, {path}, folder.CStr(), nullptr) == kXOk ? kXOk : kXErrFailed;
+}
+
+XResult InstallerHost::InstallDriver(const char* hardwareId, const char* infPath) {
+    return ::InstallDriver(hardwareId, infPath);
+}
+
+XResult InstallerHost::QuitApp(const char* moduleName, const char* windowTitle) {
+    return ShutdownApp(moduleName, windowTitle, *this);
+}
+
+XResult InstallerHost::RunExternalInstaller(const char* path, bool asynchronous) {
+    return ::RunExternalInstaller(path, asynchronous, *this);
+}
+
+XResult InstallerHost::CreateShortcut(const char* target, const char* linkFile, const char* description,
+                                      const char* icon) {
+    return ::CreateShortcut(target, linkFile, description, icon);
+}
+
+bool InstallerHost::AttachDisplayDevices() {
+    return ::AttachDisplayDevices();
+}
+
+int32 InstallerHost::AddFontResource(const char*) {
+    return 0;
 }

@@ -58,14 +58,28 @@ public:
     virtual void SetProgress(const char* text, int32 percent);
     // One non-blocking dispatch round of the application's queue.
     virtual void DispatchRound();
-    // Pauses the installer (SLEEP).
+    // Pauses the installer for one slice of a longer wait; the waits call DispatchRound
+    // between slices, so the window keeps being painted.
     virtual void Sleep(uint32 ms);
     virtual bool IsXPEmbedded();
 
     // The instructions dialog with OK and Cancel: 2 when the user cancels, else 1.
     virtual int32 ShowInstructions(const XString& text) = 0;
-    // Installs a driver for a hardware id from an INF file: 0, or a failure.
-    virtual XResult InstallDriver(const char* hardwareId, const char* infPath) = 0;
+    // Installs a driver for a hardware id from an INF file: 0, or a failure. The default is
+    // the platform's stand-in (InstallerSystem.h).
+    virtual XResult InstallDriver(const char* hardwareId, const char* infPath);
+    // Quits an application by window title and module name (ShutdownApp): 0, or a failure.
+    virtual XResult QuitApp(const char* moduleName, const char* windowTitle);
+    // Starts a program and, unless asynchronous, waits for its end (RunExternalInstaller):
+    // 0, or 0x80000001 when it could not be started.
+    virtual XResult RunExternalInstaller(const char* path, bool asynchronous);
+    // Makes a shortcut (CreateShortcut): 0, or 0x80000001 when it was not saved.
+    virtual XResult CreateShortcut(const char* target, const char* linkFile, const char* description, const char* icon);
+    // Attaches a display device that is not part of the desktop (AttachDisplayDevices).
+    virtual bool AttachDisplayDevices();
+    // Loads a font file for the session: the number of fonts it added (0 when none). The
+    // default loads nothing: only a toolkit can.
+    virtual int32 AddFontResource(const char* fontFile);
     // Starts a program without waiting (the end-of-script launch): 0, or 0x80000001 when the
     // path is not an existing file or the program could not be started. The default starts
     // it through the platform layer, without a shell, in its own folder.

@@ -493,8 +493,8 @@ XResult ZipToFile(const char* folder, const char* zipPath, const char* prefixLen
     zipFile zip = zipOpen64(host.c_str(), APPEND_STATUS_CREATE);
     if (!zip) return kXErrFailed;
     const XResult r = ZipFolder(folder, zipPath, zip, prefixLengthText);
-    zipClose(zip, nullptr);
-    return r;
+    const bool closed = zipClose(zip, nullptr) == ZIP_OK;
+    return r == kXOk && !closed ? kXErrFailed : r;
 }
 
 XResult ZipFolder(const char* folder, const char* zipPath, void* archive, const char* prefixLengthText) {
@@ -514,6 +514,7 @@ XResult ZipFolder(const char* folder, const char* zipPath, void* archive, const 
 
     if (!XFolderExists(folderText.CStr())) return kXErrFailed;
 
+    bool whole = true;  // every file went into the archive complete
     XString files;
     XListFilesAsText(folderText.CStr(), files, "");
     uint32 cursor = 0;
@@ -528,10 +529,15 @@ XResult ZipFolder(const char* folder, const char* zipPath, void* archive, const 
         std::error_code ec;
         const bool large = fs::file_size(host, ec) >= 0xFFFFFFFFull;
         if (zipOpenNewFileInZip64(zip, entry.CStr(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9,
-                                  large ? 1 : 0) != ZIP_OK)
+                                  large ? 1 : 0) != ZIP_OK) {
+            whole = false;
             continue;
+        }
         std::FILE* file = std::fopen(host.c_str(), "rb");
-        if (!file) continue;
+        if (!file) {
+            whole = false;
+            continue;
+        }
         int err = ZIP_OK;
         size_t n = 0;
         do {
@@ -546,8 +552,12 @@ XResult ZipFolder(const char* folder, const char* zipPath, void* archive, const 
             }
         } while (err == ZIP_OK && n > 0);
         std::fclose(file);
-        if (err == ZIP_OK && zipCloseFileInZip(zip) != ZIP_OK)
+        if (err != ZIP_OK) {
+            whole = false;
+        } else if (zipCloseFileInZip(zip) != ZIP_OK) {
             LogPrintf("error in closing %s in the zipfile\n", name.CStr());
+            whole = false;
+        }
     }
 
     XString folders;
@@ -558,7 +568,7 @@ XResult ZipFolder(const char* folder, const char* zipPath, void* archive, const 
         if (name.IsEmpty()) continue;
         const XString sub = ferrule::JoinPath(folderText, name.CStr());
         if (XIsLink(sub.CStr())) continue;  // the walk never follows a link
-        ZipFolder(sub.CStr(), zipPath, archive, prefixLengthText);
+        if (ZipFolder(sub.CStr(), zipPath, archive, prefixLengthText) != kXOk) whole = false;
     }
-    return kXOk;
+    return whole ? kXOk : kXErrFailed;
 }

@@ -36,12 +36,13 @@ int UnzipArchive(const char* zipPath, const char* targetFolder);
 XResult UnzipUpdate(const char* zipPath, const char* targetFolder);
 
 // Deletes an existing file at zipPath, writes a new archive there holding the folder tree
-// and closes it. ZipFolder's answer, or 0 when the archive cannot be created.
+// and closes it: 0, or 0x80000001 when the archive cannot be created, a file could not be
+// added whole (ZipFolder) or the archive could not be closed (written out).
 XResult ZipToFile(const char* folder, const char* zipPath, const char* prefixLengthText);
 // Adds the folder's files, then its sub-folders' trees, to an open archive (a minizip
 // zipFile). Entry names: the prefix, "\" and the file name; the prefix is the folder path
 // without as many leading characters as prefixLengthText has, or, with an empty
 // prefixLengthText, the folder path from its first backslash on. 0, or 0x80000001 without
 // an archive or when the folder does not exist. Files that cannot be added are logged and
-// passed over.
+// passed over; the answer is then 0x80000001 too.
 XResult ZipFolder(const char* folder, const char* zipPath, void* archive, const char* prefixLengthText);

@@ -56,9 +56,7 @@ void SplitEntry(const XString& entry, XString& source, XString& dest) {
 
 ScriptInterpreter::ScriptInterpreter(InstallerState& state, InstallerHost& host) : fState(state), fHost(host) {}
 
-// Commands by code. Null is a command this engine does not carry out: the registry,
-// shortcut, process, backup, rename, delete-file, swap, external-installer and display
-// commands belong to the installer application and join this table with it.
+// Commands by code. Null is a code that names no command this engine carries out.
 ScriptInterpreter::Handler ScriptInterpreter::HandlerFor(int32 code) {
     switch (code) {
         case kCmdSet: return &ScriptInterpreter::SetScriptVariable;
@@ -84,6 +82,19 @@ ScriptInterpreter::Handler ScriptInterpreter::HandlerFor(int32 code) {
         case kCmdShutdownEmbedded: return &ScriptInterpreter::DoShutdownEmbedded;
         case kCmdShowInstructions: return &ScriptInterpreter::DoShowInstructions;
         case kCmdInstallDriver: return &ScriptInterpreter::DoInstallDriver;
+        case kCmdBackupDir: return &ScriptInterpreter::DoBackupDir;
+        case kCmdRenameFile: return &ScriptInterpreter::DoRenameFile;
+        case kCmdDeleteFile: return &ScriptInterpreter::DoDeleteFile;
+        case kCmdSwapInstallFolders: return &ScriptInterpreter::DoSwapInstallFolders;
+        case kCmdSetRegKeyBase: return &ScriptInterpreter::DoSetRegKeyBase;
+        case kCmdCreateRegKeyVal: return &ScriptInterpreter::DoCreateRegKeyVal;
+        case kCmdCreateRegKeyFont: return &ScriptInterpreter::DoCreateRegKeyFont;
+        case kCmdDeleteRegKeyVal: return &ScriptInterpreter::DoDeleteRegKeyVal;
+        case kCmdCopyRegKeyVal: return &ScriptInterpreter::DoCopyRegKeyVal;
+        case kCmdQuitApp: return &ScriptInterpreter::DoQuitApp;
+        case kCmdRunExternalInstaller: return &ScriptInterpreter::DoRunExternalInstaller;
+        case kCmdCreateShortcut: return &ScriptInterpreter::DoCreateShortcut;
+        case kCmdAddUnattachedDispDevice: return &ScriptInterpreter::DoAddUnattachedDisplay;
         default: return nullptr;
     }
 }
@@ -563,7 +574,11 @@ XResult ScriptInterpreter::DoZipToFile(ScriptTokens& tokens) {
         if (!OnMachine("ZIP_TO_FILE", zipPath, PathUse::Write)) return kXErrFailed;
         fHost.SetProgress("Creating Zip File...", -1);
         LogPrintf("ZIP_TO_FILE: Creating Zip File");
-        ZipToFile(folder.CStr(), zipPath.CStr(), prefixLength.CStr());
+        if (ZipToFile(folder.CStr(), zipPath.CStr(), prefixLength.CStr()) != kXOk) {
+            fHost.SetProgress("Error creating zip file.", -1);
+            LogPrintf("ZIP_TO_FILE: Error - zip file %s could not be made whole", zipPath.CStr());
+            return kXErrFailed;
+        }
         fHost.SetProgress("Zip File Created.", -1);
         LogPrintf("ZIP_TO_FILE: Zip File Created");
     }
@@ -596,7 +611,10 @@ XResult ScriptInterpreter::DoDeleteFolder(ScriptTokens& tokens) {
     else
         return kXOk;
     if (!OnMachine("DELETE_FOLDER", path, PathUse::Write)) return kXErrFailed;
-    if (XFolderExists(path.CStr())) XDeleteDirectoryRecursive(path.CStr());
+    if (XFolderExists(path.CStr()) && XDeleteDirectoryRecursive(path.CStr()) != kXOk) {
+        LogPrintf("DELETE_FOLDER: Error - folder %s could not be deleted", path.CStr());
+        return kXErrFailed;
+    }
     LogPrintf("DELETE_FOLDER: Folder %s deleted", path.CStr());
     return kXOk;
 }
@@ -641,7 +659,7 @@ XResult ScriptInterpreter::DoSleep(ScriptTokens& tokens) {
     if (!tokens.Expect('=')) return kXOk;
     const XToken t = tokens.Next();
     // A negative number would be a wait of some fifty days: it does nothing.
-    if (t.kind == kXTokInt && t.intValue >= 0) fHost.Sleep(uint32(t.intValue));
+    if (t.kind == kXTokInt && t.intValue >= 0) PauseDispatching(uint32(t.intValue));
     return kXOk;
 }
 

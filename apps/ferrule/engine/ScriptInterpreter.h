@@ -101,6 +101,27 @@ private:
     XResult DoShowInstructions(ScriptTokens& tokens);
     XResult DoInstallDriver(ScriptTokens& tokens);
 
+    // Files, folders and the system (ScriptCommands.cpp).
+    XResult DoBackupDir(ScriptTokens& tokens);
+    XResult DoRenameFile(ScriptTokens& tokens);
+    XResult DoDeleteFile(ScriptTokens& tokens);
+    XResult DoSwapInstallFolders(ScriptTokens& tokens);
+    XResult DoSetRegKeyBase(ScriptTokens& tokens);
+    XResult DoCreateRegKeyVal(ScriptTokens& tokens);
+    XResult DoCreateRegKeyFont(ScriptTokens& tokens);
+    XResult CreateRegistryValue(ScriptTokens& tokens, bool font);
+    XResult DoDeleteRegKeyVal(ScriptTokens& tokens);
+    XResult DoCopyRegKeyVal(ScriptTokens& tokens);
+    XResult DoQuitApp(ScriptTokens& tokens);
+    XResult DoRunExternalInstaller(ScriptTokens& tokens);
+    XResult DoCreateShortcut(ScriptTokens& tokens);
+    XResult DoAddUnattachedDisplay(ScriptTokens& tokens);
+    // Waits ms milliseconds in slices, with a dispatch round of the host before each.
+    void PauseDispatching(uint32 ms);
+    // Whether a statement may act on the path (write: create, change or delete it; else
+    // read it). The machine-root confinement of script paths is checked here.
+    bool PathAllowed(const char* statement, const XString& path, bool write) const;
+
     InstallerState& fState;
     InstallerHost& fHost;
     Run fRun;

@@ -1,0 +1,267 @@
+#include "engine/InstallerSystem.h"
+
+#include <string>
+#include <vector>
+
+#include "core/XFileUtils.h"
+#include "core/XLog.h"
+#include "engine/InstallerPaths.h"
+#include "juce/XFileOps.h"
+#include "engine/InstallerHost.h"
+#include "juce/XRegistryValues.h"
+#include "platform/AppWindows.h"
+#include "platform/Displays.h"
+#include "platform/Drivers.h"
+#include "platform/Process.h"
+#include "platform/Registry.h"
+#include "platform/ShellLinks.h"
+#include "platform/Threads.h"
+#include "platform/Time.h"
+
+namespace {
+
+constexpr uint32 kWindowWaitMs = 30000;
+constexpr uint32 kWindowPollMs = 50;
+// How long a process asked to end (SIGTERM) has before it is killed.
+constexpr uint32 kTerminateGraceMs = 2000;
+
+uint64 NowMs() {
+    return platform::PerformanceCounter() / 1000000ull;
+}
+
+// Polls every 50 ms, with one dispatch round of the host each time, until done answers
+// true or the time is up.
+template <typename Done>
+void WaitDispatching(InstallerHost& host, uint32 limitMs, Done done) {
+    const uint64 start = NowMs();
+    while (!done() && NowMs() - start < limitMs) {
+        host.DispatchRound();
+        platform::SleepMs(kWindowPollMs);
+    }
+}
+
+std::string ModuleOf(uint32 pid) {
+    for (const platform::ProcessInfo& p : platform::EnumerateProcesses())
+        if (p.pid == pid) return p.moduleName;
+    return std::string();
+}
+
+}  // namespace
+
+bool ProcessMatch(uint32 pid, const char* moduleName) {
+    const std::string module = ModuleOf(pid);
+    if (module.empty()) return false;
+    if (platform::ModuleNameMatches(module, moduleName ? moduleName : "")) {
+        LogPrintf("KillAllProcesses: Process name %s matches %s", module.c_str(), moduleName);
+        return true;
+    }
+    return false;
+}
+
+XResult KillAllProcessesWithName(uint32 pid, const char* moduleName) {
+    const std::string module = ModuleOf(pid);
+    if (module.empty() || !platform::ModuleNameMatches(module, moduleName ? moduleName : "")) return kXOk;
+    // A package may name the installer's own module: the installer never ends itself.
+    if (pid == platform::CurrentProcessId()) return kXOk;
+    LogPrintf("KillAllProcessesWithName: Process name %s matches %s", module.c_str(), moduleName);
+    if (platform::TerminateProcess(pid, kTerminateGraceMs) != kXOk && platform::IsProcessRunning(pid)) {
+        LogPrintf("TerminateProcess failed");
+        return kXErrFailed;
+    }
+    return kXOk;
+}
+
+bool SaveCurrentDocInApp(const char* moduleName, uint32& pid) {
+    const std::vector<uint32> ids = platform::ProcessesWithModule(moduleName ? moduleName : "");
+    if (ids.empty()) return false;
+    pid = ids.front();
+    return true;
+}
+
+XResult ShutdownApp(const char* moduleName, const char* windowTitle, InstallerHost& host) {
+    const std::string module = moduleName ? moduleName : "";
+    const std::string title = windowTitle ? windowTitle : "";
+    if (!title.empty()) {
+        switch (platform::AskWindowsToClose(title)) {
+            case platform::CloseRequest::Sent:
+                WaitDispatching(host, kWindowWaitMs, [&] { return platform::WindowsWithTitle(title).empty(); });
+                break;
+            case platform::CloseRequest::NoDisplay: {
+                // No window can be asked: the application's processes are asked to end.
+                std::vector<uint32> asked;
+                for (const uint32 pid : platform::ProcessesWithModule(module))
+                    if (platform::SignalTerminate(pid)) asked.push_back(pid);
+                WaitDispatching(host, kWindowWaitMs, [&] {
+                    for (const uint32 pid : asked)
+                        if (platform::IsProcessRunning(pid)) return false;
+                    return true;
+                });
+                break;
+            }
+            case platform::CloseRequest::NotFound: break;
+            case platform::CloseRequest::Failed: return kXErrFailed;
+        }
+    }
+    const std::vector<platform::ProcessInfo> all = platform::EnumerateProcesses();
+    LogPrintf("ShutdownApp: Found %d processes", int(all.size()));
+    for (const platform::ProcessInfo& p : all) {
+        if (!platform::ModuleNameMatches(p.moduleName, module)) continue;
+        KillAllProcessesWithName(p.pid, module.c_str());
+        host.DispatchRound();
+    }
+    return kXOk;
+}
+
+XResult InstallDriver(const char* hardwareId, const char* infPath) {
+    const char* id = hardwareId ? hardwareId : "";
+    const char* inf = infPath ? infPath : "";
+    LogPrintf("Updating Driver: %s", inf);
+    switch (platform::InstallDriverFromInf(id, inf)) {
+        case platform::DriverInstall::Installed: return kXOk;
+        case platform::DriverInstall::InfNotFound: LogPrintf("Driver Install Error: File not found: %s", inf); break;
+        case platform::DriverInstall::NoSuchDevice: LogPrintf("Driver Install Error: No Such Device: %s", id); break;
+        case platform::DriverInstall::NotAnInf:
+        case platform::DriverInstall::RecordFailed: break;
+    }
+    return kXErrFailed;
+}
+
+XResult RunExternalInstaller(const char* path, bool asynchronous, InstallerHost& host) {
+    LogPrintf("Launching App: %s", path ? path : "");
+    // The file found is the one started: a bare name is never looked for on PATH.
+    const std::string program = path && *path ? ferrule::HostPath(path).string() : std::string();
+    const XResult r = asynchronous ? platform::LaunchDetached(program, {}, "", nullptr)
+                                   : platform::RunAndWait(program, {}, "", [&host] { host.DispatchRound(); });
+    if (r != kXOk) {
+        LogPrintf("RunExternalInstaller failed.");
+        return kXErrFailed;
+    }
+    return kXOk;
+}
+
+bool AttachDisplayDevices() {
+    const platform::DisplayAttach r = platform::AttachDisplayDevice();
+    if (r == platform::DisplayAttach::Attached) return true;
+    LogPrintf("AttachDisplayDevices: %s", platform::DisplayAttachText(r));
+    return false;
+}
+
+XResult CreateShortcut(const char* target, const char* linkFile, const char* description, const char* icon) {
+    const XString folder = ferrule::ParentFolder(target ? target : "");
+    const XResult r = platform::CreateShellLink(target ? target : "", linkFile ? linkFile : "", folder.CStr(),
+                                                description ? description : "", icon ? icon : "");
+    return r == kXOk ? kXOk : kXErrFailed;
+}
+
+const XString& PlatformName() {
+    static const XString name = [] {
+        XString n("X86");
+#if defined(__x86_64__) || defined(__i386__)
+        if (__builtin_cpu_supports("sse2")) n += "_SSE2";
+#endif
+        return n;
+    }();
+    return name;
+}
+
+bool PlatformMatches(const XString& filter) {
+    return filter.IsEmpty() || filter == PlatformName();
+}
+
+int32 RegValueType(const char* word) {
+    const std::string w = word ? word : "";
+    if (w == "STRING" || w == "FLOAT") return kXRegSz;
+    if (w == "DWORD") return kXRegDword;
+    if (w == "EXPANDABLE_STRING") return kXRegExpandSz;
+    if (w == "BINARY") return kXRegBinary;
+    return kXRegTypeLimit;
+}
+
+namespace {
+
+// A string value of the installer's preferences; "" when missing.
+std::string ReadPref(const char* name) {
+    platform::RegKey key = 0;
+    std::string value;
+    if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Ferrule\\Prefs", key) != kXOk)
+        return value;
+    if (platform::RegQueryString(key, name, value) != kXOk) value.clear();
+    platform::RegCloseKey(key);
+    return value;
+}
+
+}  // namespace
+
+XResult SwapInstallFolders(InstallerState& state) {
+    // The new folder is the product folder (its path ends ".new"); the old one is its path
+    // without that ending.
+    const XString newFolder = state.productFolder;
+    XString oldFolder = newFolder;
+    const uint32 n = oldFolder.Length();
+    if (n > 4 && std::string(oldFolder.CStr() + n - 4) == ".new") oldFolder.SetLength(n - 4);
+    XString backupFolder = oldFolder;
+    backupFolder += ".bak";
+
+    if (XFolderExists(backupFolder.CStr())) XDeleteDirectoryRecursive(backupFolder.CStr());
+    LogPrintf("This is not an installer update.");
+    if (!state.runningFromInstalledLocation) LogPrintf("This is an installer update run remotely.");
+
+    if (XMoveFile(oldFolder.CStr(), backupFolder.CStr(), true) != kXOk) {
+        LogPrintf("XRenameDirectory from %s to %s failed", oldFolder.CStr(), backupFolder.CStr());
+        return kXErrFailed;
+    }
+    if (XMoveFile(newFolder.CStr(), oldFolder.CStr(), true) != kXOk) {
+        LogPrintf("XRenameDirectory from %s to %s failed", newFolder.CStr(), oldFolder.CStr());
+        // The old installation goes back to its place: the product is never left without
+        // a folder at its path.
+        if (XMoveFile(backupFolder.CStr(), oldFolder.CStr(), false) != kXOk)
+            LogPrintf("XRenameDirectory from %s to %s failed", backupFolder.CStr(), oldFolder.CStr());
+        return kXErrFailed;
+    }
+
+    const std::string mainApp = ReadPref("oldMainAppPath");
+    if (!mainApp.empty()) {
+        LogPrintf("Resetting mainApp pref to %s...", mainApp.c_str());
+        CopyRegKeyVal(kInstallerPrefsKey, "installUpdateOldMainAppPath", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnholt",
+                      "mainApp", kXRegSz);
+        DeleteRegKeyVal(kInstallerPrefsKey, "oldMainAppPath");
+    }
+    state.swapPending = false;
+    DeleteTemporaryFolder(state);
+    return kXOk;
+}
+
+XResult BackupDirectoryContents(const char* targetFolder, const char* backupFolder) {
+    XString files;
+    XListFilesAsText(targetFolder, files, "");
+    bool logSkipped = false;
+    uint32 cursor = 0;
+    while (cursor < files.Length()) {
+        const XString name = files.ReadLine(cursor);
+        if (name.IsEmpty()) continue;
+        // The running installer's log stays where it is open.
+        if (!logSkipped && name.Compare("log.txt", false) == 0) {
+            logSkipped = true;
+            continue;
+        }
+        const XString from = ferrule::JoinPath(XString(targetFolder), name.CStr());
+        const XString to = ferrule::JoinPath(XString(backupFolder), name.CStr());
+        if (XCopyOrMoveFile(from.CStr(), to.CStr(), false, false) != kXOk) {
+            LogPrintf("BACKUP_DIR: Failed to move file %s to %s", from.CStr(), to.CStr());
+            return kXErrFailed;
+        }
+    }
+    XString folders;
+    XListFoldersAsText(targetFolder, folders);
+    cursor = 0;
+    while (cursor < folders.Length()) {
+        const XString name = folders.ReadLine(cursor);
+        if (name.IsEmpty()) continue;
+        const XString from = ferrule::JoinPath(XString(targetFolder), name.CStr());
+        if (XShellCopy(from.CStr(), backupFolder, false, false) != kXOk) {
+            LogPrintf("BACKUP_DIR: Failed to move directory %s to %s", from.CStr(), backupFolder);
+            return kXErrFailed;
+        }
+    }
+    return kXOk;
+}

@@ -1,0 +1,62 @@
+// What the installer does to the system around it: quitting and terminating applications,
+// drivers, external installers, display devices, shortcuts, the platform filter, registry
+// type words, and the swap of a product folder installed beside the old one. Everything
+// goes through the platform layer and logs to the main log.
+#pragma once
+
+#include "core/XString.h"
+#include "core/XTypes.h"
+
+struct InstallerState;
+class InstallerHost;
+
+// Whether the process's module name is the name (with or without ".exe", any case).
+bool ProcessMatch(uint32 pid, const char* moduleName);
+// Terminates the process when its module name matches: 0 (also when it does not match),
+// or 0x80000001 when it could not be ended. The installer's own process is never ended.
+XResult KillAllProcessesWithName(uint32 pid, const char* moduleName);
+// Whether a process with that module name runs (the installer itself aside); its id goes
+// to pid.
+bool SaveCurrentDocInApp(const char* moduleName, uint32& pid);
+// Asks the application's window (found by its title) to close and waits up to 30 s for it
+// to go, polling every 50 ms and running the host's dispatch rounds meanwhile, then
+// terminates every process with the module name (never the installer). Without a display,
+// the window step asks the processes themselves to end (SIGTERM). 0, or 0x80000001 when a
+// window found can be asked neither way.
+XResult ShutdownApp(const char* moduleName, const char* windowTitle, InstallerHost& host);
+// Installs the driver of a hardware id from an INF file (the platform's stand-in): 0, or
+// 0x80000001 with the failure logged.
+XResult InstallDriver(const char* hardwareId, const char* infPath);
+// Starts a program (no arguments, no shell) and, unless asynchronous, waits for its end,
+// running the host's dispatch rounds meanwhile. A program not waited for is reaped when it
+// ends. 0, or 0x80000001 when it could not be started.
+XResult RunExternalInstaller(const char* path, bool asynchronous, InstallerHost& host);
+// Attaches the first display device that is not part of the desktop; false when none was
+// attached (the reason is logged).
+bool AttachDisplayDevices();
+// Makes a shortcut (a desktop entry) to the target, its working folder the target's
+// folder: 0, or 0x80000001 when it could not be saved.
+XResult CreateShortcut(const char* target, const char* linkFile, const char* description, const char* icon);
+
+// "X86", with "_SSE2" on processors that have SSE2 ("OSX" and "UNK" name other systems).
+const XString& PlatformName();
+// True when the filter is empty or equals PlatformName exactly.
+bool PlatformMatches(const XString& filter);
+// "STRING" and "FLOAT" 1, "EXPANDABLE_STRING" 2, "BINARY" 3, "DWORD" 4 (exact case); any
+// other word a code the registry writers refuse.
+int32 RegValueType(const char* word);
+
+// Swaps the product folder that SET PRODUCT_DIR installed beside the old one (its path
+// with ".new") into place: the old folder becomes the backup (".bak", an earlier one is
+// deleted), the new one takes its path. A failed second rename puts the first one back.
+// Then the main application's path is reset when the preferences ask for it, the swap is
+// no longer pending and the temporary folder is deleted. 0, or 0x80000001 when a rename
+// failed (logged).
+XResult SwapInstallFolders(InstallerState& state);
+
+// Moves the target folder's files (except the first "log.txt", any case) and sub-folders
+// into the backup folder: 0, or 0x80000001 at the first that cannot be moved (logged).
+XResult BackupDirectoryContents(const char* targetFolder, const char* backupFolder);
+
+// The preferences key of the installer.
+constexpr const char* kInstallerPrefsKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnholt\\Ferrule\\Prefs";

@@ -1,0 +1,71 @@
+#include "platform/ShellLinks.h"
+
+#include <system_error>
+
+#include "platform/Files.h"
+#include "platform/Paths.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+std::string DesktopEntryEscape(std::string_view value) {
+    std::string out;
+    out.reserve(value.size() + 8);
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case ' ': out += i == 0 ? "\\s" : " "; break;
+            default:
+                if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) out += c;
+                break;
+        }
+    }
+    return out;
+}
+
+std::string DesktopExecArgument(std::string_view arg) {
+    std::string out = "\"";
+    for (const char c : arg) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') out += '\\';
+        out += c;
+        if (c == '%') out += '%';
+    }
+    out += '"';
+    return out;
+}
+
+fs::path ShellLinkHostPath(std::string_view linkFile) {
+    fs::path host = ToHostPath(linkFile);
+    std::string name = host.filename().string();
+    const size_t n = name.size();
+    if (n >= 4 && name[n - 4] == '.' && (name[n - 3] | 0x20) == 'l' && (name[n - 2] | 0x20) == 'n' &&
+        (name[n - 1] | 0x20) == 'k')
+        name.resize(n - 4);
+    host.replace_filename(name + ".desktop");
+    return host;
+}
+
+XResult CreateShellLink(std::string_view target, std::string_view linkFile, std::string_view workingDir,
+                        std::string_view description, std::string_view icon) {
+    if (target.empty() || linkFile.empty()) return kXErrMissing;
+    const fs::path file = ShellLinkHostPath(linkFile);
+    std::string name = file.stem().string();
+    std::string entry = "[Desktop Entry]\nType=Application\nVersion=1.0\n";
+    entry += "Name=" + DesktopEntryEscape(name) + "\n";
+    if (!description.empty()) entry += "Comment=" + DesktopEntryEscape(description) + "\n";
+    entry += "Exec=" + DesktopEntryEscape(DesktopExecArgument(ToHostPath(target).string())) + "\n";
+    if (!workingDir.empty()) entry += "Path=" + DesktopEntryEscape(ToHostPath(workingDir).string()) + "\n";
+    if (!icon.empty()) entry += "Icon=" + DesktopEntryEscape(ToHostPath(icon).string()) + "\n";
+    std::error_code ec;
+    if (!fs::is_directory(file.parent_path(), ec)) return kXErrFailed;
+    if (!ReplaceFileContents(file, entry.data(), entry.size())) return kXErrFailed;
+    fs::permissions(file, fs::perms::owner_exec, fs::perm_options::add, ec);
+    return kXOk;
+}
+
+}  // namespace platform

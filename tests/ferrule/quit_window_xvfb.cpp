@@ -1,0 +1,54 @@
+// QUIT_APP with a window title on a real X display (under Xvfb): the application's window
+// is asked to close, the script waits for it, and the application is gone afterwards.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "FerruleTestSupport.h"
+#include "TestRoot.h"
+#include "WaitSupport.h"
+#include "core/XLog.h"
+#include "engine/ScriptInterpreter.h"
+#include "platform/AppWindows.h"
+#include "platform/Process.h"
+
+using namespace ferrule_test;
+
+namespace {
+
+class WindowHost : public InstallerHost {
+public:
+    void DispatchRound() override { ++rounds; }
+    int32 ShowInstructions(const XString&) override { return 1; }
+    int rounds = 0;
+};
+
+}  // namespace
+
+TEST(QuitApp, TheWindowNamedIsClosedAndTheScriptWaitsForIt) {
+    ASSERT_TRUE(platform::HasDisplay()) << "this test needs DISPLAY (Xvfb)";
+    th::test::ScopedMachineRoot root;
+    XLog* log = OpenLog(false, "C:\\log.txt", true);
+    SetCurrentLog(log);
+
+    const char* bin = std::getenv("TH_BINARY_DIR");
+    const fs::path app = fs::path(bin ? bin : ".") / "tests" / "platform" / "th_window_app";
+    uint32 pid = 0;
+    ASSERT_EQ(platform::LaunchProgram(app.string(), {"Velmar Main Window"}, "", &pid), kXOk);
+    ASSERT_TRUE(th::test::WaitUntil([] { return !platform::WindowsWithTitle("Velmar Main Window").empty(); },
+                                    std::chrono::seconds(30), std::chrono::milliseconds(20)));
+
+    InstallerState state;
+    WindowHost host;
+    ScriptInterpreter interpreter(state, host);
+    WriteHost(Host("C:\\Pkg\\Script.txt"), "QUIT_APP = \"th_window_app.exe\" ; \"Velmar Main Window\"");
+    EXPECT_EQ(interpreter.RunInstallScript("C:\\Pkg\\Script.txt"), kXOk);
+    EXPECT_TRUE(platform::WindowsWithTitle("Velmar Main Window").empty());
+    EXPECT_TRUE(platform::WaitForProcessExit(pid, 10000));
+    EXPECT_GE(host.rounds, 2);
+    CloseLog(log);
+    const std::string text = ReadHost(Host("C:\\log.txt"));
+    EXPECT_NE(text.find("QUIT_APP: App th_window_app.exe has quit"), std::string::npos) << text;
+}

@@ -1,0 +1,457 @@
+// The commands that back up, rename, delete and swap installations, write the registry,
+// and reach other programs: scripts run headless, the system behind a recording host that
+// can hand each call to the installer's real default.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "FerruleTestSupport.h"
+#include "FileSizeLimit.h"
+#include "ScriptFixture.h"
+#include "TestRoot.h"
+#include "WaitSupport.h"
+#include "core/XLog.h"
+#include "engine/InstallerSystem.h"
+#include "engine/ScriptInterpreter.h"
+#include "juce/XRegistryValues.h"
+#include "platform/Process.h"
+#include "platform/Registry.h"
+
+using namespace ferrule_test;
+
+namespace {
+
+class SystemHost : public InstallerHost {
+public:
+    void SetProgress(const char* text, int32) override {
+        if (text) texts.push_back(text);
+    }
+    void DispatchRound() override { ++rounds; }
+    int32 ShowInstructions(const XString&) override { return 1; }
+    XResult InstallDriver(const char*, const char*) override { return kXOk; }
+    XResult LaunchApp(const char*) override { return kXOk; }
+    XResult QuitApp(const char* module, const char* title) override {
+        calls.push_back(std::string("quit|") + module + "|" + title);
+        return real ? InstallerHost::QuitApp(module, title) : result;
+    }
+    XResult RunExternalInstaller(const char* path, bool async) override {
+        calls.push_back(std::string("run|") + path + (async ? "|async" : "|wait"));
+        return real ? InstallerHost::RunExternalInstaller(path, async) : result;
+    }
+    XResult CreateShortcut(const char* target, const char* link, const char* description, const char* icon) override {
+        calls.push_back(std::string("link|") + target + "|" + link + "|" + description + "|" + icon);
+        return real ? InstallerHost::CreateShortcut(target, link, description, icon) : result;
+    }
+    bool AttachDisplayDevices() override {
+        calls.push_back("display");
+        return false;
+    }
+    int32 AddFontResource(const char* file) override {
+        calls.push_back(std::string("font|") + file);
+        return 1;
+    }
+
+    bool real = false;  // hand the calls to the installer's defaults
+    XResult result = kXOk;
+    std::vector<std::string> calls;
+    std::vector<std::string> texts;
+    int rounds = 0;
+};
+
+class Commands : public ScriptFixture<SystemHost> {
+protected:
+    XResult Run(const std::string& text) { return RunText(text); }
+    std::string Read(const std::string& windowsPath) { return ReadHost(Host(windowsPath)); }
+
+    // A value as (type, bytes); type 0 when missing.
+    std::pair<uint32, std::vector<uint8>> Value(platform::RegKey root, const char* key, const char* name) {
+        platform::RegKey k = 0;
+        uint32 type = 0;
+        std::vector<uint8> data;
+        if (platform::RegOpenKey(root, key, k) == kXOk) {
+            if (platform::RegQueryValue(k, name, type, data) != kXOk) type = 0;
+            platform::RegCloseKey(k);
+        }
+        return {type, data};
+    }
+    static std::vector<uint8> Sz(const std::string& s) {
+        std::vector<uint8> v(s.begin(), s.end());
+        v.push_back(0);
+        return v;
+    }
+};
+
+}  // namespace
+
+TEST_F(Commands, RegistryValuesAreWrittenDeletedAndCopiedUnderTheKeyBase) {
+    using platform::HKEY_CURRENT_USER;
+    ASSERT_EQ(Run("SET_REG_KEY_BASE = \"HKEY_CURRENT_USER\\Software\\Velmar\"\n"
+                  "CREATE_REG_KEY_VAL = \"DWORD\" ; \"Count\" ; \"12\"\n"
+                  "CREATE_REG_KEY_VAL = \"BINARY\" ; \"Bytes\" ; \"0A1B\"\n"
+                  "CREATE_REG_KEY_VAL = \"STRING\" ; \"Name\" ; \"%TEMP_DIR%\"\n"
+                  "CREATE_REG_KEY_VAL = \"FLOAT\" ; \"Gain\" ; \"1.5\"\n"
+                  "CREATE_REG_KEY_VAL = \"EXPANDABLE_STRING\" ; \"Path\" ; \"%%PATH%%\"\n"
+                  "CREATE_REG_KEY_VAL = \"STRING\" ; \"Gone\" ; \"x\"\n"
+                  "DELETE_REG_KEY_VAL = \"Gone\"\n"
+                  "DELETE_REG_KEY_VAL = \"NeverThere\"\n"
+                  "COPY_REG_KEY_VAL = \"Name\" ; \"HKEY_CURRENT_USER\\Software\\Copy\" ; \"Named\" ; \"STRING\"\n"
+                  "COPY_REG_KEY_VAL = \"Missing\" ; \"HKEY_CURRENT_USER\\Software\\Copy\" ; \"X\" ; \"STRING\"\n"
+                  "COPY_REG_KEY_VAL = \"Name\" ; \"\" ; \"Skipped\" ; \"STRING\"\n"
+                  "SET_REG_KEY_BASE = \"NOT_A_ROOT\\Key\"\n"
+                  "DELETE_REG_KEY_VAL = \"Any\"\n"
+                  "SET_PACKAGE_VER = \"done\""),
+              kXOk);
+    const char* key = "Software\\Velmar";
+    EXPECT_EQ(Value(HKEY_CURRENT_USER, key, "Count"), (std::pair<uint32, std::vector<uint8>>{4, {12, 0, 0, 0}}));
+    EXPECT_EQ(Value(HKEY_CURRENT_USER, key, "Bytes"), (std::pair<uint32, std::vector<uint8>>{3, {0x0A, 0x1B}}));
+    EXPECT_EQ(Value(HKEY_CURRENT_USER, key, "Name"), std::make_pair(uint32(1), Sz("C:\\THITemp")));
+    EXPECT_EQ(Value(HKEY_CURRENT_USER, key, "Gain"), std::make_pair(uint32(1), Sz("1.5")));
+    EXPECT_EQ(Value(HKEY_CURRENT_USER, key, "Path").first, 2u);
+    EXPECT_EQ(Value(HKEY_CURRENT_USER, key, "Gone").first, 0u);
+    EXPECT_EQ(Value(HKEY_CURRENT_USER, "Software\\Copy", "Named"), std::make_pair(uint32(1), Sz("C:\\THITemp")));
+    EXPECT_EQ(Value(HKEY_CURRENT_USER, "Software\\Copy", "Skipped").first, 0u);
+    EXPECT_STREQ(state.packageVersion.CStr(), "done");
+    EXPECT_EQ(Log().find("Couldn't delete reg val HKEY_CURRENT_USER"), std::string::npos)
+        << "a value that is not there is no failure";
+    EXPECT_TRUE(Logged("COPY_REG_KEY_VAL: Couldn't copy reg val Missing to HKEY_CURRENT_USER\\Software\\Copy"));
+    EXPECT_TRUE(Logged("DELETE_REG_KEY_VAL: Couldn't delete reg val NOT_A_ROOT\\Key, Any"));
+}
+
+TEST_F(Commands, RegistryFailuresTable) {
+    struct Case {
+        const char* script;
+        XResult result;
+        const char* line;  // logged
+    } cases[] = {
+        {"CREATE_REG_KEY_VAL = \"DWORD\" ; \"n\" ; \"1\"", kXErrFailed,
+         "CREATE_REG_KEY_VAL: Error - Reg Key Base String must be specified"},
+        {"CREATE_REG_KEY_FONT = \"STRING\" ; \"n\" ; \"f\"", kXErrFailed,
+         "CREATE_REG_KEY_VAL: Error - Reg Key Base String must be specified"},
+        {"DELETE_REG_KEY_VAL = \"n\"", kXErrFailed,
+         "DELETE_REG_KEY_VAL: Error - Reg Key Base String must be specified"},
+        {"COPY_REG_KEY_VAL = \"a\" ; \"HKEY_CURRENT_USER\\B\" ; \"c\" ; \"STRING\"", kXErrFailed, nullptr},
+        {"SET_REG_KEY_BASE = \"\"", kXErrFailed, "SET_REG_KEY_BASE: Error - empty string"},
+        // The type words are matched exactly: "string" is no type and the write fails.
+        {"SET_REG_KEY_BASE = \"HKEY_CURRENT_USER\\K\" CREATE_REG_KEY_VAL = \"string\" ; \"n\" ; \"v\"", kXErrFailed,
+         "CREATE_REG_KEY_VAL: Could not create registry value HKEY_CURRENT_USER\\K, n"},
+        {"SET_REG_KEY_BASE = \"BOGUS\\K\" CREATE_REG_KEY_VAL = \"DWORD\" ; \"n\" ; \"1\"", kXErrFailed,
+         "CREATE_REG_KEY_VAL: Could not create registry value BOGUS\\K, n"},
+        // An empty type word or a missing separator skips the statement.
+        {"SET_REG_KEY_BASE = \"HKEY_CURRENT_USER\\K\" CREATE_REG_KEY_VAL = \"\" ; \"n\" ; \"v\"", kXOk, nullptr},
+        {"SET_REG_KEY_BASE = \"HKEY_CURRENT_USER\\K\" CREATE_REG_KEY_VAL = \"DWORD\" \"n\" ; \"v\"", kXOk, nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.script), c.result) << c.script;
+        if (c.line) {
+            EXPECT_TRUE(Logged(c.line)) << c.line;
+        }
+    }
+}
+
+TEST_F(Commands, AFontIsLoadedFromTheFontsFolderAndRegistered) {
+    ASSERT_EQ(Run("SET_REG_KEY_BASE = \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Fonts\"\n"
+                  "CREATE_REG_KEY_FONT = \"STRING\" ; \"Face (TrueType)\" ; \"Face.ttf\""),
+              kXOk);
+    EXPECT_EQ(host.calls, std::vector<std::string>{"font|C:\\Windows\\Fonts\\Face.ttf"});
+    EXPECT_EQ(Value(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Fonts", "Face (TrueType)"),
+              std::make_pair(uint32(1), Sz("Face.ttf")));
+}
+
+TEST_F(Commands, BackupMovesTheOldInstallationAside) {
+    state.installRoot = "C:\\Root";
+    WriteHost(Host("C:\\Root\\App\\a.txt"), "old");
+    fs::create_directories(Host("C:\\Root\\App.bak"));
+    ASSERT_EQ(Run("BACKUP_DIR = \"App\""), kXOk);
+    // ".bak" is taken: the backup goes to ".bak2".
+    EXPECT_STREQ(state.variables[kVarBackedUpDir].CStr(), "C:\\Root\\App");
+    EXPECT_STREQ(state.variables[kVarBackupToDir].CStr(), "C:\\Root\\App.bak2");
+    EXPECT_FALSE(Exists("C:\\Root\\App\\a.txt"));
+    EXPECT_EQ(TreeOf(Host("C:\\Root\\App.bak2")).size(), 1u);
+    EXPECT_TRUE(Logged("BACKUP_DIR: Existing directory at App found"));
+    EXPECT_TRUE(Logged("BACKUP_DIR: Existing directory renamed."));
+
+    // Installing itself: the contents move one by one and the open log stays.
+    state.installingItself = true;
+    WriteHost(Host("C:\\Root\\Self\\Ferrule.exe"), "exe");
+    WriteHost(Host("C:\\Root\\Self\\LOG.TXT"), "log");
+    WriteHost(Host("C:\\Root\\Self\\Dialogs\\d.txt"), "dialog");
+    ASSERT_EQ(Run("BACKUP_DIR = \"C:\\Root\\Self\""), kXOk);
+    EXPECT_EQ(TreeOf(Host("C:\\Root\\Self")), (std::map<std::string, std::string>{{"LOG.TXT", "log"}}));
+    EXPECT_EQ(TreeOf(Host("C:\\Root\\Self.bak")),
+              (std::map<std::string, std::string>{{"Dialogs/d.txt", "dialog"}, {"Ferrule.exe", "exe"}}));
+
+    // A folder that is not there: only the variable is set.
+    ASSERT_EQ(Run("BACKUP_DIR = \"Nothing\""), kXOk);
+    EXPECT_STREQ(state.variables[kVarBackedUpDir].CStr(), "C:\\Root\\Nothing");
+    EXPECT_FALSE(Exists("C:\\Root\\Nothing.bak"));
+
+    EXPECT_EQ(Run("BACKUP_DIR = \"\""), kXErrFailed);
+    EXPECT_TRUE(Logged("BACKUP_DIR: Error - empty string"));
+    state.installRoot = "";
+    EXPECT_EQ(Run("BACKUP_DIR = \"App\""), kXErrFailed);
+    EXPECT_TRUE(Logged("BACKUP_DIR: Error - install root not set"));
+}
+
+TEST_F(Commands, RenameAndDeleteFilesFollowThePlatformFilter) {
+    WriteHost(Host("C:\\F\\a.txt"), "a");
+    WriteHost(Host("C:\\F\\b.txt"), "b");
+    WriteHost(Host("C:\\F\\c.txt"), "c");
+    const std::string other = PlatformName() == "OSX" ? "X86" : "OSX";
+    ASSERT_EQ(Run("SET_PLATFORM = \"" + other +
+                  "\"\n"
+                  "RENAME_FILE = \"C:\\F\\a.txt\" ; \"C:\\F\\skipped.txt\"\n"
+                  "SET_DEST_DIR = \"C:\\F\" DELETE_FILE = \"b.txt\"\n"
+                  "DELETE_FOLDER = \"C:\\F\\Sub\"\n"
+                  "SET_PLATFORM = \"" +
+                  std::string(PlatformName().CStr()) +
+                  "\"\n"
+                  "RENAME_FILE = \"C:\\F\\a.txt\" ; \"C:\\F\\moved.txt\"\n"
+                  "RENAME_FILE = \"C:\\F\\none.txt\" ; \"C:\\F\\x.txt\"\n"
+                  "CLEAR_PLATFORM\n"
+                  "DELETE_FILE = \"c.txt\"\n"
+                  "DELETE_FILE = \"C:\\F\\missing.txt\""),
+              kXOk);
+    EXPECT_EQ(TreeOf(Host("C:\\F")), (std::map<std::string, std::string>{{"b.txt", "b"}, {"moved.txt", "a"}}));
+    EXPECT_TRUE(Logged("RENAME_FILE: C:\\F\\a.txt to C:\\F\\moved.txt"));
+    EXPECT_TRUE(Logged("RENAME_FILE: C:\\F\\none.txt to C:\\F\\x.txt FAILED!"));
+    EXPECT_TRUE(Logged("DELETE_FILE: File c.txt deleted"));
+    EXPECT_TRUE(Logged("DELETE_FILE: File C:\\F\\missing.txt to be deleted"));
+    EXPECT_EQ(Log().find("File C:\\F\\missing.txt deleted"), std::string::npos);
+    // The filter is kept from script to script.
+    EXPECT_EQ(state.platformFilter, XString());
+    EXPECT_EQ(PlatformMatches(XString("x86_SSE2")), false) << "the filter's case counts";
+#if defined(__x86_64__)
+    EXPECT_EQ(PlatformName(), XString("X86_SSE2"));
+#endif
+}
+
+TEST_F(Commands, DeletesThatFailEndTheScript) {
+    // A drive on a file system where nothing can be deleted, not even by root.
+    WriteHost(fs::path(getenv("TARNHOLT_ROOT")) / "drives.conf", "P = fixed /proc/self\n");
+    EXPECT_EQ(Run("DELETE_FILE = \"P:\\comm\" SET_PACKAGE_VER = \"after\""), kXErrFailed);
+    EXPECT_TRUE(Logged("DELETE_FILE: Error - file P:\\comm could not be deleted"));
+    EXPECT_EQ(Log().find("DELETE_FILE: File P:\\comm deleted"), std::string::npos);
+    EXPECT_EQ(Run("DELETE_FOLDER = \"P:\\fdinfo\" SET_PACKAGE_VER = \"after\""), kXErrFailed);
+    EXPECT_TRUE(Logged("DELETE_FOLDER: Error - folder P:\\fdinfo could not be deleted"));
+    EXPECT_EQ(state.packageVersion, XString());
+}
+
+TEST_F(Commands, SwapPutsTheNewProductInPlaceAndUndoesAHalfSwap) {
+    state.installRoot = "C:\\Root";
+    WriteHost(Host("C:\\Root\\App\\v.txt"), "1");
+    ASSERT_EQ(CreateRegKeyVal(kInstallerPrefsKey, 1, "oldMainAppPath", "C:\\Old\\Main.exe"), kXOk);
+    ASSERT_EQ(CreateRegKeyVal(kInstallerPrefsKey, 1, "installUpdateOldMainAppPath", "C:\\Root\\App\\Main.exe"), kXOk);
+    WriteHost(Host("C:\\Pkg\\v.txt"), "2");
+    fs::create_directories(Host("C:\\THITemp"));
+    ASSERT_EQ(Run("SET PRODUCT_DIR = \"App\"\n"
+                  "SET_SOURCE_DIR = \"C:\\Pkg\" SET_DEST_DIR = \"\"\n"
+                  "COPY_FILE = \"v.txt\" DO_COPY\n"
+                  "SWAP_INSTALL_FOLDERS"),
+              kXOk);
+    EXPECT_EQ(Read("C:\\Root\\App\\v.txt"), "2");
+    EXPECT_EQ(Read("C:\\Root\\App.bak\\v.txt"), "1");
+    EXPECT_FALSE(Exists("C:\\Root\\App.new"));
+    EXPECT_FALSE(state.swapPending);
+    EXPECT_FALSE(Exists("C:\\THITemp"));
+    EXPECT_EQ(Value(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt", "mainApp"),
+              std::make_pair(uint32(1), Sz("C:\\Root\\App\\Main.exe")));
+    EXPECT_EQ(Value(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Ferrule\\Prefs", "oldMainAppPath").first, 0u);
+
+    // A swap whose second rename fails puts the first one back and fails the script.
+    ASSERT_EQ(Run("SET PRODUCT_DIR = \"App\"\n"
+                  "DELETE_FOLDER = \"C:\\Root\\App.new\"\n"
+                  "SWAP_INSTALL_FOLDERS"),
+              kXErrFailed);
+    EXPECT_EQ(Read("C:\\Root\\App\\v.txt"), "2");
+    EXPECT_FALSE(Exists("C:\\Root\\App.bak"));
+    EXPECT_TRUE(Logged("XRenameDirectory from C:\\Root\\App.new to C:\\Root\\App failed"));
+
+    // Nothing pending, or the installer installing itself: nothing is swapped.
+    state.swapPending = false;
+    EXPECT_EQ(Run("SWAP_INSTALL_FOLDERS"), kXOk);
+    EXPECT_TRUE(Exists("C:\\Root\\App\\v.txt"));
+}
+
+TEST_F(Commands, ProgramCommandsReadTheirFormsAndReportFailures) {
+    WriteHost(Host("C:\\Pkg\\Setup.exe"), "x");
+    struct Case {
+        const char* script;
+        XResult hostResult;
+        XResult result;
+        std::vector<std::string> calls;
+        const char* line;
+    } cases[] = {
+        {"QUIT_APP = \"Velmar.exe\" ; \"Velmar\"",
+         kXOk,
+         kXOk,
+         {"quit|Velmar.exe|Velmar"},
+         "QUIT_APP: App Velmar.exe has quit"},
+        {"QUIT_APP = \"Velmar.exe\" ; \"\" SET_PACKAGE_VER = \"1\"",
+         kXOk,
+         kXOk,
+         {"quit|Velmar.exe|"},
+         "QUIT_APP: Process Name: Velmar.exe, Window Name: "},
+        {"QUIT_APP = \"Velmar.exe\" ; 5", kXOk, kXOk, {"quit|Velmar.exe|"}, nullptr},
+        {"QUIT_APP = \"Velmar.exe\"",
+         kXErrFailed,
+         kXErrFailed,
+         {"quit|Velmar.exe|"},
+         "QUIT_APP: Error - could not quit app"},
+        {"QUIT_APP = \"\"", kXOk, kXErrFailed, {}, "QUIT_APP: Error - app to quit is empty"},
+        {"RUN_EXTERNAL_INSTALLER = \"Setup.exe\"",
+         kXOk,
+         kXOk,
+         {"run|C:\\Pkg\\Setup.exe|wait"},
+         "Run External Installer: C:\\Pkg\\Setup.exe"},
+        {"RUN_EXTERNAL_INSTALLER = \"Setup.exe\" ; launchAsync = true",
+         kXOk,
+         kXOk,
+         {"run|C:\\Pkg\\Setup.exe|async"},
+         nullptr},
+        {"RUN_EXTERNAL_INSTALLER = \"Setup.exe\" ; LAUNCHASYNC = true",
+         kXOk,
+         kXOk,
+         {"run|C:\\Pkg\\Setup.exe|async"},
+         nullptr},
+        {"RUN_EXTERNAL_INSTALLER = \"Setup.exe\" ; launchAsync = \"true\"",
+         kXOk,
+         kXOk,
+         {"run|C:\\Pkg\\Setup.exe|wait"},
+         nullptr},
+        {"RUN_EXTERNAL_INSTALLER = \"Setup.exe\" ; SET_PACKAGE_VER = \"2\"",
+         kXOk,
+         kXOk,
+         {"run|C:\\Pkg\\Setup.exe|wait"},
+         "SET_PACKAGE_VER: Set package version to 2"},
+        {"RUN_EXTERNAL_INSTALLER = \"Setup.exe\"", kXErrFailed, kXErrFailed, {"run|C:\\Pkg\\Setup.exe|wait"}, nullptr},
+        {"RUN_EXTERNAL_INSTALLER = \"Missing.exe\"",
+         kXOk,
+         kXErrFailed,
+         {},
+         "Run External Installer failed: File Missing.exe not found"},
+        {"RUN_EXTERNAL_INSTALLER = \"\"", kXOk, kXErrFailed, {}, nullptr},
+        {"CREATE_SHORTCUT = \"C:\\A\\a.exe\" , \"C:\\L\\a.lnk\" , \"Desc\" \"C:\\A\\a.ico\"",
+         kXOk,
+         kXOk,
+         {"link|C:\\A\\a.exe|C:\\L\\a.lnk|Desc|C:\\A\\a.ico"},
+         "CreateShortcut: C:\\A\\a.exe, C:\\L\\a.lnk, Desc"},
+        // An icon after a separator is not taken; the stray string is skipped.
+        {"CREATE_SHORTCUT = \"C:\\A\\a.exe\" ; \"C:\\L\\a.lnk\" ; \"Desc\" ; \"C:\\A\\a.ico\"",
+         kXOk,
+         kXOk,
+         {"link|C:\\A\\a.exe|C:\\L\\a.lnk|Desc|"},
+         nullptr},
+        {"CREATE_SHORTCUT = \"C:\\A\\a.exe\" ; \"C:\\L\\a.lnk\" ; \"Desc\" \"\" SET_PACKAGE_VER = \"3\"",
+         kXErrFailed,
+         kXOk,
+         {"link|C:\\A\\a.exe|C:\\L\\a.lnk|Desc|"},
+         "CreateShortcut failed: C:\\A\\a.exe, C:\\L\\a.lnk, Desc"},
+        {"CREATE_SHORTCUT = \"C:\\A\\a.exe\" ; \"C:\\L\\a.lnk\" ; \"\"", kXOk, kXErrFailed, {}, nullptr},
+        // Without an icon, the next statement still runs.
+        {"CREATE_SHORTCUT = \"C:\\A\\a.exe\" ; \"C:\\L\\a.lnk\" ; \"D\" ADD_UNATTACHED_DISP_DEVICE_TO_DESKTOP",
+         kXOk,
+         kXOk,
+         {"link|C:\\A\\a.exe|C:\\L\\a.lnk|D|", "display"},
+         nullptr},
+        {"CREATE_SHORTCUT = \"C:\\A\\a.exe\" \"C:\\L\\a.lnk\" ; \"D\"", kXOk, kXOk, {}, nullptr},
+        {"ADD_UNATTACHED_DISP_DEVICE_TO_DESKTOP SET_PACKAGE_VER = \"4\"", kXOk, kXOk, {"display"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        host.calls.clear();
+        host.result = c.hostResult;
+        EXPECT_EQ(Run(c.script), c.result) << c.script;
+        EXPECT_EQ(host.calls, c.calls) << c.script;
+        if (c.line) {
+            EXPECT_TRUE(Logged(c.line)) << c.line;
+        }
+    }
+    // An installer row runs external installers without waiting unless told otherwise.
+    state.installerRowRun = true;
+    host.calls.clear();
+    EXPECT_EQ(
+        Run("RUN_EXTERNAL_INSTALLER = \"Setup.exe\" RUN_EXTERNAL_INSTALLER = \"Setup.exe\" ; launchasync = false"),
+        kXOk);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"run|C:\\Pkg\\Setup.exe|async", "run|C:\\Pkg\\Setup.exe|wait"}));
+    EXPECT_TRUE(Logged("Running External Installer..."));
+}
+
+TEST_F(Commands, RealProgramsAreRunWaitedForAndQuitByModuleName) {
+    host.real = true;
+    // An external installer that takes a while: the wait keeps dispatching.
+    th::test::WriteFileTextMakingFolders(Host("C:\\Pkg\\setup"), "#!/bin/sh\nsleep 0.3\necho ran > \"$0.done\"\n");
+    fs::permissions(Host("C:\\Pkg\\setup"), fs::perms::owner_all);
+    const int before = host.rounds;
+    ASSERT_EQ(Run("RUN_EXTERNAL_INSTALLER = \"setup\""), kXOk);
+    EXPECT_EQ(Read("C:\\Pkg\\setup.done"), "ran\n") << "the script went on only after the installer ended";
+    EXPECT_GE(host.rounds - before, 5);
+    // A file that cannot be started fails the statement and says so.
+    WriteHost(Host("C:\\Pkg\\notaprogram"), "data");
+    fs::permissions(Host("C:\\Pkg\\notaprogram"), fs::perms::owner_read);
+    EXPECT_EQ(Run("RUN_EXTERNAL_INSTALLER = \"notaprogram\""), kXErrFailed);
+    EXPECT_TRUE(Logged("RunExternalInstaller failed."));
+
+    // An application quit by its module name; a package naming the installer's own module
+    // quits nothing here.
+    const fs::path program = th::test::MakeTempDir("quit") / "th_velmar";
+    fs::copy_file("/bin/sleep", program);
+    uint32 pid = 0;
+    ASSERT_EQ(platform::LaunchProgram(program.string(), {"30"}, "", &pid), kXOk);
+    ASSERT_TRUE(th::test::WaitUntil([] { return !platform::ProcessesWithModule("th_velmar").empty(); }));
+    uint32 found = 0;
+    EXPECT_TRUE(SaveCurrentDocInApp("th_velmar.exe", found));
+    EXPECT_EQ(found, pid);
+    EXPECT_TRUE(ProcessMatch(pid, "TH_VELMAR"));
+    EXPECT_FALSE(ProcessMatch(pid, "th_velmar2"));
+    EXPECT_EQ(
+        KillAllProcessesWithName(platform::CurrentProcessId(), fs::read_symlink("/proc/self/exe").filename().c_str()),
+        kXOk);
+    EXPECT_EQ(Run("QUIT_APP = \"TH_VELMAR.EXE\""), kXOk);
+    EXPECT_TRUE(platform::WaitForProcessExit(pid, 10000));
+    EXPECT_TRUE(Logged("QUIT_APP: App TH_VELMAR.EXE has quit"));
+    // Without a display the window cannot be asked: the application's processes are.
+    ASSERT_EQ(platform::LaunchProgram(program.string(), {"30"}, "", &pid), kXOk);
+    ASSERT_TRUE(th::test::WaitUntil([] { return !platform::ProcessesWithModule("th_velmar").empty(); }));
+    {
+        const std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+        unsetenv("DISPLAY");
+        EXPECT_EQ(Run("QUIT_APP = \"th_velmar\" ; \"Velmar Window\""), kXOk);
+        if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    }
+    EXPECT_TRUE(platform::WaitForProcessExit(pid, 10000));
+    const std::string self = fs::read_symlink("/proc/self/exe").filename().string();
+    EXPECT_EQ(Run("QUIT_APP = \"" + self + "\""), kXOk);
+
+    // A shortcut becomes a desktop entry; one that cannot be saved is logged as failed.
+    fs::create_directories(Host("C:\\Links"));
+    ASSERT_EQ(Run("CREATE_SHORTCUT = \"C:\\App\\Run.exe\" ; \"C:\\Links\\Run.lnk\" ; \"Runs\\it 100%\"\n"
+                  "CREATE_SHORTCUT = \"C:\\App\\Run.exe\" ; \"C:\\NoFolder\\Run.lnk\" ; \"d\""),
+              kXOk);
+    const std::string entry = ReadHost(Host("C:\\Links") / "Run.desktop");
+    EXPECT_NE(entry.find("\nComment=Runs\\\\it 100%\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nPath=" + Host("C:\\App").string() + "\n"), std::string::npos) << entry;
+    EXPECT_TRUE(Logged("CreateShortcut failed: C:\\App\\Run.exe, C:\\NoFolder\\Run.lnk, d"));
+}
+
+TEST_F(Commands, AZipThatCannotBeMadeWholeFailsTheStatement) {
+    std::mt19937 random(7);
+    std::string noise(300 * 1024, '\0');
+    for (char& c : noise) c = char(random());
+    WriteHost(Host("C:\\Build\\big.bin"), noise);
+    {
+        th::test::FileSizeLimit limit(100 * 1024);
+        EXPECT_EQ(Run("SET_DEST_DIR = \"C:\\Out\" ZIP_TO_FILE = \"C:\\Build\" ; \"b.zip\" SET_PACKAGE_VER = \"x\""),
+                  kXErrFailed);
+    }
+    EXPECT_EQ(Log().find("ZIP_TO_FILE: Zip File Created"), std::string::npos);
+    EXPECT_EQ(std::count(host.texts.begin(), host.texts.end(), "Zip File Created."), 0);
+    EXPECT_TRUE(Logged("ZIP_TO_FILE: Error - zip file C:\\Out\\b.zip could not be made whole"));
+    // An archive that cannot be created at all.
+    EXPECT_EQ(Run("SET_DEST_DIR = \"C:\\Out\" ZIP_TO_FILE = \"C:\\Build\" ; \"Missing\\b.zip\""), kXErrFailed);
+    EXPECT_EQ(state.packageVersion, XString());
+    // Once there is room, the same statement succeeds.
+    EXPECT_EQ(Run("SET_DEST_DIR = \"C:\\Out\" ZIP_TO_FILE = \"C:\\Build\" ; \"b.zip\""), kXOk);
+    EXPECT_EQ(ListZip(Host("C:\\Out\\b.zip")).size(), 1u);
+}

@@ -1,0 +1,199 @@
+// The stand-ins for what Linux lacks: shell links as desktop entries, INF drivers recorded
+// in the registry, and what the window and display layers answer without a display; and
+// the process helpers the installer uses to end and start other programs.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "FileSupport.h"
+#include "TestRoot.h"
+#include "WaitSupport.h"
+#include "platform/AppWindows.h"
+#include "platform/Displays.h"
+#include "platform/Drivers.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "platform/Registry.h"
+#include "platform/ShellLinks.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+// DISPLAY unset until the end of the scope.
+class NoDisplay {
+public:
+    NoDisplay() {
+        if (const char* d = std::getenv("DISPLAY")) saved_ = d, had_ = true;
+        unsetenv("DISPLAY");
+    }
+    ~NoDisplay() {
+        if (had_) setenv("DISPLAY", saved_.c_str(), 1);
+    }
+
+private:
+    std::string saved_;
+    bool had_ = false;
+};
+
+// The keys and values of a desktop entry's lines after its group header, unescaped as a
+// reader of the format does.
+std::vector<std::pair<std::string, std::string>> ReadEntry(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> keys;
+    size_t at = text.find('\n');
+    while (at != std::string::npos && at + 1 < text.size()) {
+        const size_t end = text.find('\n', at + 1);
+        const std::string line = text.substr(at + 1, end - at - 1);
+        at = end;
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string value;
+        for (size_t i = eq + 1; i < line.size(); ++i) {
+            if (line[i] != '\\' || i + 1 == line.size()) {
+                value += line[i];
+                continue;
+            }
+            const char c = line[++i];
+            value += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c == 's' ? ' ' : c;
+        }
+        keys.emplace_back(line.substr(0, eq), value);
+    }
+    return keys;
+}
+
+}  // namespace
+
+TEST(ShellLinks, ValuesAreEscapedSoNoneAddsAKeyOrAnArgument) {
+    struct Case {
+        const char* value;
+        const char* escaped;
+        const char* execArgument;
+    } cases[] = {
+        {"plain", "plain", "\"plain\""},
+        {"two\nlines", "two\\nlines", "\"two\nlines\""},
+        {"cr\rtab\t", "cr\\rtab\\t", "\"cr\rtab\t\""},
+        {"back\\slash", "back\\\\slash", "\"back\\\\slash\""},
+        {"say \"hi\"", "say \"hi\"", "\"say \\\"hi\\\"\""},
+        {"100% %f", "100% %f", "\"100%% %%f\""},
+        {" lead", "\\slead", "\" lead\""},
+        {"$HOME `id`", "$HOME `id`", "\"\\$HOME \\`id\\`\""},
+        {"bell\a", "bell", "\"bell\a\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DesktopEntryEscape(c.value), c.escaped) << c.value;
+        EXPECT_EQ(DesktopExecArgument(c.value), c.execArgument) << c.value;
+        EXPECT_EQ(DesktopEntryEscape(c.value).find('\n'), std::string::npos);
+    }
+}
+
+TEST(ShellLinks, ALinkIsWrittenAsADesktopEntry) {
+    th::test::ScopedMachineRoot root;
+    fs::create_directories(ToHostPath("C:\\Links"));
+    EXPECT_EQ(ShellLinkHostPath("C:\\Links\\Velmar.LNK"), ToHostPath("C:\\Links") / "Velmar.desktop");
+    EXPECT_EQ(ShellLinkHostPath("C:\\Links\\Velmar"), ToHostPath("C:\\Links") / "Velmar.desktop");
+
+    const std::string description = "Line one\nExec=/bin/evil\n100% \"sure\"";
+    ASSERT_EQ(CreateShellLink("C:\\Program Files\\Velmar\\Velmar.exe", "C:\\Links\\Velmar.lnk",
+                              "C:\\Program Files\\Velmar", description, "C:\\Program Files\\Velmar\\icon.png"),
+              kXOk);
+    const fs::path file = ToHostPath("C:\\Links") / "Velmar.desktop";
+    const std::string text = th::test::ReadFileText(file);
+    EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u) << text;
+    const auto keys = ReadEntry(text);
+    std::vector<std::string> names;
+    for (const auto& [k, v] : keys) names.push_back(k);
+    EXPECT_EQ(names, (std::vector<std::string>{"Type", "Version", "Name", "Comment", "Exec", "Path", "Icon"}));
+    const std::map<std::string, std::string> values(keys.begin(), keys.end());
+    EXPECT_EQ(values.at("Name"), "Velmar");
+    EXPECT_EQ(values.at("Comment"), description);
+    EXPECT_EQ(values.at("Exec"), "\"" + ToHostPath("C:\\Program Files\\Velmar\\Velmar.exe").string() + "\"");
+    EXPECT_EQ(values.at("Path"), ToHostPath("C:\\Program Files\\Velmar").string());
+    EXPECT_EQ(values.at("Icon"), ToHostPath("C:\\Program Files\\Velmar\\icon.png").string());
+
+    // Without an icon there is no Icon key; a missing folder is a failure, not a success.
+    ASSERT_EQ(CreateShellLink("C:\\a.exe", "C:\\Links\\NoIcon.lnk", "C:\\", "", ""), kXOk);
+    EXPECT_EQ(th::test::ReadFileText(ToHostPath("C:\\Links") / "NoIcon.desktop").find("Icon="), std::string::npos);
+    EXPECT_EQ(CreateShellLink("C:\\a.exe", "C:\\Missing\\X.lnk", "C:\\", "d", ""), kXErrFailed);
+    EXPECT_EQ(CreateShellLink("", "C:\\Links\\X.lnk", "C:\\", "d", ""), kXErrMissing);
+}
+
+TEST(Drivers, AnInfWithAVersionSectionIsRecordedAndOthersFail) {
+    th::test::ScopedMachineRoot root;
+    th::test::WriteFileTextMakingFolders(ToHostPath("C:\\Drv\\good.inf"),
+                                         "; comment\r\n  [VERSION]  \r\nSignature=\"$Windows NT$\"\r\n");
+    th::test::WriteFileTextMakingFolders(ToHostPath("C:\\Drv\\bad.inf"), "[Strings]\r\nVersion=1\r\n");
+    EXPECT_EQ(InstallDriverFromInf("USB\\VID_1234&PID_0001", "C:\\Drv\\good.inf"), DriverInstall::Installed);
+    EXPECT_EQ(InstallDriverFromInf("USB\\VID_1234&PID_0002", "C:\\Drv\\missing.inf"), DriverInstall::InfNotFound);
+    EXPECT_EQ(InstallDriverFromInf("USB\\VID_1234&PID_0003", "C:\\Drv"), DriverInstall::InfNotFound);
+    EXPECT_EQ(InstallDriverFromInf("USB\\VID_1234&PID_0004", "C:\\Drv\\bad.inf"), DriverInstall::NotAnInf);
+    EXPECT_EQ(InstallDriverFromInf("", "C:\\Drv\\good.inf"), DriverInstall::NoSuchDevice);
+
+    RegKey key = 0;
+    ASSERT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, kDriverRecordKey, key), kXOk);
+    std::string inf;
+    EXPECT_EQ(RegQueryString(key, "USB\\VID_1234&PID_0001", inf), kXOk);
+    EXPECT_EQ(inf, "C:\\Drv\\good.inf");
+    uint32 subKeys = 0, values = 0;
+    EXPECT_EQ(RegQueryInfoKey(key, subKeys, values), kXOk);
+    EXPECT_EQ(values, 1u) << "only the installed driver is recorded";
+    RegCloseKey(key);
+}
+
+TEST(StandIns, WithoutADisplayWindowsAndDisplaysFailClearly) {
+    NoDisplay none;
+    EXPECT_FALSE(HasDisplay());
+    EXPECT_TRUE(WindowsWithTitle("Anything").empty());
+    EXPECT_EQ(AskWindowsToClose("Anything"), CloseRequest::NoDisplay);
+    std::vector<DisplayOutput> outputs;
+    EXPECT_FALSE(ListDisplayOutputs(outputs));
+    EXPECT_EQ(AttachDisplayDevice(), DisplayAttach::NoDisplay);
+    EXPECT_STREQ(DisplayAttachText(DisplayAttach::NoDisplay), "no X display");
+}
+
+TEST(ProcessHelpers, EndingByModuleNameSparesThisProcess) {
+    th::test::ScopedMachineRoot root;
+    const fs::path dir = th::test::MakeTempDir("modules");
+    // A copy of sleep under a name of its own, started twice.
+    const fs::path program = dir / "th_quit_me";
+    fs::copy_file("/bin/sleep", program);
+    uint32 a = 0, b = 0;
+    ASSERT_EQ(LaunchProgram(program.string(), {"30"}, "", &a), kXOk);
+    ASSERT_EQ(LaunchProgram(program.string(), {"30"}, "", &b), kXOk);
+    ASSERT_TRUE(th::test::WaitUntil([&] { return ProcessesWithModule("TH_QUIT_ME.exe").size() == 2; }));
+    EXPECT_EQ(ProcessesWithModule("th_quit_me"), (std::vector<uint32>{std::min(a, b), std::max(a, b)}));
+    EXPECT_EQ(TerminateProcessesWithName("th_quit_me.exe", 2000), kXOk);
+    EXPECT_FALSE(IsProcessRunning(a));
+    EXPECT_FALSE(IsProcessRunning(b));
+
+    // This process by its own module name: never among the matches, never signalled.
+    const std::string self = fs::read_symlink("/proc/self/exe").filename().string();
+    EXPECT_TRUE(ProcessesWithModule(self).empty());
+    EXPECT_EQ(TerminateProcessesWithName(self, 100), kXOk);
+    EXPECT_EQ(TerminateProcess(CurrentProcessId(), 100), kXErrFailed);
+    EXPECT_FALSE(SignalTerminate(CurrentProcessId()));
+}
+
+TEST(ProcessHelpers, ProgramsNotWaitedForAreReapedAndWaitsKeepCallingBack) {
+    uint32 pid = 0;
+    ASSERT_EQ(LaunchDetached("/bin/true", {}, "", &pid), kXOk);
+    // Once it has ended, it is no zombie of this process: waitpid finds no child.
+    EXPECT_TRUE(th::test::WaitUntil([&] {
+        const std::string stat = th::test::ReadFileText("/proc/" + std::to_string(pid) + "/stat");
+        return stat.empty();
+    }));
+
+    int calls = 0;
+    ASSERT_EQ(RunAndWait(
+                  "/bin/sleep", {"0.3"}, "", [&] { ++calls; }, 20),
+              kXOk);
+    EXPECT_GE(calls, 5) << "the waiting caller keeps being called back";
+    EXPECT_EQ(RunAndWait("/no/such/program", {}, "", nullptr), kXErrFailed);
+}
