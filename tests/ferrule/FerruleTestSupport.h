@@ -14,6 +14,7 @@
 
 #include "FileSupport.h"
 #include "engine/InstallerDialogs.h"
+#include "engine/InstallerHost.h"
 #include "platform/Paths.h"
 
 namespace ferrule_test {
@@ -129,6 +130,20 @@ public:
     std::vector<std::string> messages;
     std::vector<std::string> questions;
     int32 answer = 1;
+};
+
+// A host that records the progress texts and answers every question with OK.
+class ProgressHost : public InstallerHost {
+public:
+    void SetProgress(const char* text, int32 percent) override {
+        if (text) texts.push_back(text);
+        if (percent >= 0) lastPercent = percent;
+    }
+    int32 ShowInstructions(const XString&) override { return 1; }
+    XResult InstallDriver(const char*, const char*) override { return kXOk; }
+
+    std::vector<std::string> texts;
+    int32 lastPercent = -1;
 };
 
 inline bool HaveTool(const char* name) {

@@ -18,12 +18,6 @@ using namespace ferrule_test;
 
 namespace {
 
-class QuietHost : public InstallerHost {
-public:
-    int32 ShowInstructions(const XString&) override { return 1; }
-    XResult InstallDriver(const char*, const char*) override { return kXOk; }
-};
-
 TEST(DemoPackages, InstallIntoTheMachineRootAndRecordTheirVersions) {
     th::test::ScopedMachineRoot root;
     XLog* log = OpenLog(false, "C:\\log.txt", true);
@@ -35,7 +29,7 @@ TEST(DemoPackages, InstallIntoTheMachineRootAndRecordTheirVersions) {
     state.rootFolder = "C:\\Program Files\\Ferrule";
     state.windowsFolder = "C:\\Windows";
     state.programFilesFolder = "C:\\Program Files";
-    QuietHost host;
+    ProgressHost host;
     FakeDialogs dialogs;
     PackageRecordList records;
     PackageRows rows;

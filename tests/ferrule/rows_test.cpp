@@ -14,19 +14,6 @@ using namespace ferrule_test;
 
 namespace {
 
-class ProgressHost : public InstallerHost {
-public:
-    void SetProgress(const char* text, int32 percent) override {
-        if (text) texts.push_back(text);
-        if (percent >= 0) lastPercent = percent;
-    }
-    int32 ShowInstructions(const XString&) override { return 1; }
-    XResult InstallDriver(const char*, const char*) override { return kXOk; }
-
-    std::vector<std::string> texts;
-    int32 lastPercent = -1;
-};
-
 std::unique_ptr<PackageRecord> Record(const char* name, const char* version, uint32 flags) {
     return std::make_unique<PackageRecord>(name, "Second", "Third", version, "s.txt", "app.exe", "App", "Extra",
                                            "Extra.txt", flags);
