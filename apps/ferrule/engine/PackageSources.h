@@ -53,8 +53,9 @@ enum class SourceOutcome {
     Found,      // a source was named or found (or quiet mode goes on to its check)
     NoneFound,  // nothing found: the user was told, the installer quits
 };
-// The command line, then the search when the command line named no list or build script.
-// Nothing found outside quiet mode shows "No installation file(s) detected!".
+// The command line, then the search when the command line named no list, build script or
+// single-install file. Nothing found outside quiet mode shows "No installation file(s)
+// detected!" (the one message, with "OK").
 SourceOutcome ResolvePackageSource(const char* commandLine, InstallerState& state, PackageSource& source,
                                    InstallerDialogs& dialogs);
 
