@@ -7,6 +7,7 @@
 #include "FerruleTestSupport.h"
 #include "TestRoot.h"
 #include "core/XLog.h"
+#include "engine/PackageList.h"
 #include "engine/PackageSources.h"
 #include "juce/XRegistryValues.h"
 
@@ -241,6 +242,18 @@ TEST_F(Sources, SearchOrderTable) {
         EXPECT_STREQ(src.singleInstallPath.CStr(), c.single.c_str());
         EXPECT_EQ(fs::current_path(), Host("C:\\Start")) << "the search leaves the current folder as it was";
     }
+}
+
+// Started in a host folder outside the machine's drives, the installer reads that folder.
+TEST_F(Sources, HostStartFolderIsSearchedAsItIs) {
+    const fs::path folder = th::test::MakeTempDir("host start");
+    WriteHost(folder / "Packages.txt", Entry("Alpha", "1.0"));
+    ScopedCurrentFolder here(folder);
+    ASSERT_EQ(FindPackageSource(state, source), kXOk);
+    EXPECT_EQ(std::string(state.packageFolder.CStr()), folder.string());
+    PackageRecordList records;
+    EXPECT_TRUE(ParsePackageFile(source.packageListPath.CStr(), records, false));
+    EXPECT_EQ(records.Count(), 1);
 }
 
 TEST_F(Sources, NothingFoundTellsTheUserUnlessQuiet) {
