@@ -1,5 +1,5 @@
 // Helpers of the installer engine's tests: host files of a fresh machine root, archives
-// written with minizip, and the Info-ZIP tools.
+// written with minizip, the Info-ZIP tools, the current folder and recorded dialogs.
 #pragma once
 
 #include <cstdlib>
@@ -17,6 +17,8 @@
 #include "TreeSnapshot.h"
 #include "TestRoot.h"
 #include "core/XLog.h"
+#include "engine/InstallerDialogs.h"
+#include "engine/InstallerHost.h"
 #include "platform/Paths.h"
 
 namespace ferrule_test {
@@ -97,6 +99,49 @@ inline std::vector<ZipEntryInfo> ListZip(const fs::path& zip) {
     unzClose(z);
     return out;
 }
+
+// Makes the folder the current one until the end of the scope.
+class ScopedCurrentFolder {
+public:
+    explicit ScopedCurrentFolder(const fs::path& folder) : previous_(fs::current_path()) {
+        fs::create_directories(folder);
+        fs::current_path(folder);
+    }
+    ~ScopedCurrentFolder() { fs::current_path(previous_); }
+
+private:
+    fs::path previous_;
+};
+
+// The installer's questions and messages, recorded; questions get the set answer.
+class FakeDialogs : public InstallerDialogs {
+public:
+    void ShowMessage(const char* title, const char* text, const char* button) override {
+        messages.push_back(std::string(title) + "|" + text + "|" + button);
+    }
+    int32 AskOkCancel(const char* title, const char* text, const char* ok, const char* cancel) override {
+        questions.push_back(std::string(title) + "|" + text + "|" + ok + "|" + cancel);
+        return answer;
+    }
+
+    std::vector<std::string> messages;
+    std::vector<std::string> questions;
+    int32 answer = 1;
+};
+
+// A host that records the progress texts and answers every question with OK.
+class ProgressHost : public InstallerHost {
+public:
+    void SetProgress(const char* text, int32 percent) override {
+        if (text) texts.push_back(text);
+        if (percent >= 0) lastPercent = percent;
+    }
+    int32 ShowInstructions(const XString&) override { return 1; }
+    XResult InstallDriver(const char*, const char*) override { return kXOk; }
+
+    std::vector<std::string> texts;
+    int32 lastPercent = -1;
+};
 
 inline bool HaveTool(const char* name) {
     const std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";

@@ -1,7 +1,8 @@
 // The installer engine's throughput: unzipping a 200 MB archive of mixed files against
 // Info-ZIP's unzip on the same archive; unzipping 65,536 small files in one folder against
-// the same files spread over folders and against Info-ZIP's unzip; and reading and running a
-// 10,000-statement script.
+// the same files spread over folders and against Info-ZIP's unzip; reading and running a
+// 10,000-statement script; and loading a folder of 500 "*.pkg" packages into rows beside
+// scanning it alone.
 // Everything lives in a temporary folder that is removed at the end.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,8 @@
 
 #include "../support/BenchTempFolder.h"
 #include "core/XLog.h"
+#include "engine/PackageList.h"
+#include "engine/PackageRows.h"
 #include "engine/PackageZip.h"
 #include "engine/ScriptInterpreter.h"
 
@@ -40,6 +43,12 @@ fs::path ZipStage(const fs::path& src, const fs::path& zip) {
     const std::string cmd = "cd '" + src.string() + "' && zip -q -r '" + zip.string() + "' Stage";
     return std::system(cmd.c_str()) == 0 ? zip : fs::path();
 }
+
+class BenchDialogs : public InstallerDialogs {
+public:
+    void ShowMessage(const char*, const char*, const char*) override {}
+    int32 AskOkCancel(const char*, const char*, const char*, const char*) override { return 1; }
+};
 
 // About 200 MB in some 400 files in nested folders: half random (incompressible), half
 // text-like lines with varying numbers.
@@ -167,8 +176,54 @@ void BM_Script10000Statements(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
 }
 
+// 500 packages, one "*.pkg" file each; every tenth is recorded as installed.
+fs::path MakePackageFolder() {
+    const fs::path folder = gTop / "pkgs";
+    if (fs::exists(folder)) return folder;
+    fs::create_directories(folder);
+    for (int i = 0; i < 500; ++i) {
+        const std::string name = "Package" + std::to_string(i);
+        std::ofstream(folder / (name + ".pkg"))
+            << "// one package\nPACKAGE = \"" << name << "\"; \"Package number " << i << "\"; \"Demo\"; \"1." << i % 7
+            << "." << i << "\"; SCRIPT_FILE = \"" << name << ".txt\"; FREE = true; APPQUIT = \"\"\n";
+        if (i % 10 == 0) WritePackageRecordEntry(name.c_str(), "1.0");
+    }
+    return folder;
+}
+
+void BM_ScanPackageFiles500(benchmark::State& state) {
+    const fs::path folder = MakePackageFolder();
+    for (auto _ : state) {
+        PackageRecordList records;
+        ScanPackageFiles(folder.c_str(), records);
+        if (records.Count() != 500) state.SkipWithError("scan missed packages");
+    }
+}
+
+// The engine's whole load: the temporary folder, the scan, and each row's state from the
+// installation record.
+void BM_LoadPackages500(benchmark::State& state) {
+    const fs::path folder = MakePackageFolder();
+    XLog* log = OpenLog(false, (gTop / "log.txt").c_str(), true);
+    SetCurrentLog(log);
+    InstallerState st;
+    st.packageFolder = folder.c_str();
+    st.tempFolder = (gTop / "temp").c_str();
+    BenchHost host;
+    BenchDialogs dialogs;
+    PackageRecordList records;
+    PackageRows rows;
+    for (auto _ : state) {
+        LoadPackages(st, true, records, rows, host, dialogs);
+        if (rows.Count() != 500) state.SkipWithError("rows missing");
+    }
+    CloseLog(log);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ScanPackageFiles500)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_LoadPackages500)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_UnzipArchive200MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_InfoZipUnzip200MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 // The three runs of many files, side by side: min, median and max of five each.

@@ -33,8 +33,12 @@ TEST(QuitApp, TheWindowNamedIsClosedAndTheScriptWaitsForIt) {
     XLog* log = OpenLog(false, "C:\\log.txt", true);
     SetCurrentLog(log);
 
+    // QUIT_APP ends every process of the module it names: the window program runs under a
+    // module name of this test's own, so window tests running beside it keep theirs.
     const char* bin = std::getenv("TH_BINARY_DIR");
-    const fs::path app = fs::path(bin ? bin : ".") / "tests" / "platform" / "th_window_app";
+    const fs::path built = fs::path(bin ? bin : ".") / "tests" / "platform" / "th_window_app";
+    const fs::path app = th::test::TestTempDir() / "quit_test_app";
+    fs::copy_file(built, app, fs::copy_options::overwrite_existing);
     uint32 pid = 0;
     ASSERT_EQ(platform::LaunchProgram(app.string(), {"Velmar Main Window"}, "", &pid), kXOk);
     ASSERT_TRUE(th::test::WaitUntil([] { return !platform::WindowsWithTitle("Velmar Main Window").empty(); },
@@ -43,12 +47,12 @@ TEST(QuitApp, TheWindowNamedIsClosedAndTheScriptWaitsForIt) {
     InstallerState state;
     WindowHost host;
     ScriptInterpreter interpreter(state, host);
-    WriteHost(Host("C:\\Pkg\\Script.txt"), "QUIT_APP = \"th_window_app.exe\" ; \"Velmar Main Window\"");
+    WriteHost(Host("C:\\Pkg\\Script.txt"), "QUIT_APP = \"quit_test_app.exe\" ; \"Velmar Main Window\"");
     EXPECT_EQ(interpreter.RunInstallScript("C:\\Pkg\\Script.txt"), kXOk);
     EXPECT_TRUE(platform::WindowsWithTitle("Velmar Main Window").empty());
     EXPECT_TRUE(platform::WaitForProcessExit(pid, 10000));
     EXPECT_GE(host.rounds, 2);
     CloseLog(log);
     const std::string text = ReadHost(Host("C:\\log.txt"));
-    EXPECT_NE(text.find("QUIT_APP: App th_window_app.exe has quit"), std::string::npos) << text;
+    EXPECT_NE(text.find("QUIT_APP: App quit_test_app.exe has quit"), std::string::npos) << text;
 }

@@ -61,19 +61,6 @@ std::string Fill(std::string text, const std::vector<std::pair<std::string, std:
     return text;
 }
 
-// Makes the folder the current one until the end of the scope.
-class ScopedCurrentFolder {
-public:
-    explicit ScopedCurrentFolder(const fs::path& folder) : previous_(fs::current_path()) {
-        fs::create_directories(folder);
-        fs::current_path(folder);
-    }
-    ~ScopedCurrentFolder() { fs::current_path(previous_); }
-
-private:
-    fs::path previous_;
-};
-
 class Scripts : public ScriptFixture<FakeHost> {
 protected:
     void SetUp() override {
