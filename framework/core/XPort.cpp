@@ -228,6 +228,9 @@ Block* TakeBlock(Port* p, uint32 timeout) {
     if (timeout != 0 && timeout != kPortWaitForever)
         deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
     for (;;) {
+        // A reader that must not wait and finds nothing written (a looper's round, most of
+        // the time) answers without taking any lock.
+        if (timeout == 0 && p->Count() == 0 && !r.sharedLocking.load(std::memory_order_relaxed)) return nullptr;
         {
             std::unique_lock<std::mutex> shared = SharedLockIfOn(r);
             std::lock_guard<std::mutex> held(p->readLock);
