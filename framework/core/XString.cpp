@@ -635,9 +635,13 @@ void XString::LastPathComponentSpan(uint32& start, uint32& length) const {
 }
 
 void XString::LastPathComponent(XString& out) const {
+    CopySpan(&XString::LastPathComponentSpan, out);
+}
+
+void XString::CopySpan(void (XString::*span)(uint32&, uint32&) const, XString& out) const {
     uint32 start = 0;
     uint32 length = 0;
-    LastPathComponentSpan(start, length);
+    (this->*span)(start, length);
     out.SetBytes(CStr() + start, length);
 }
 
@@ -678,10 +682,7 @@ void XString::ExtensionSpan(uint32& start, uint32& length) const {
 }
 
 void XString::Extension(XString& out) const {
-    uint32 start = 0;
-    uint32 length = 0;
-    ExtensionSpan(start, length);
-    out.SetBytes(CStr() + start, length);
+    CopySpan(&XString::ExtensionSpan, out);
 }
 
 void XString::StripExtension() {

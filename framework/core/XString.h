@@ -165,6 +165,8 @@ protected:
     void SetBytes(const char* p, uint32 n);
 
 private:
+    // out = the part of this string that span (one of the span operations) finds.
+    void CopySpan(void (XString::*span)(uint32&, uint32&) const, XString& out) const;
     // Makes room for n more characters plus the terminator.
     void Grow(uint32 extra);
     void AppendBytes(const char* bytes, uint32 n) {

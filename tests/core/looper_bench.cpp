@@ -47,30 +47,7 @@ BENCHMARK(BM_LooperSameThread);
 // Producer threads post kBatch messages each to a handler of a running looper; one
 // iteration ends when the looper has delivered them all.
 void BM_LooperCrossThread(benchmark::State& state) {
-    const int producers = int(state.range(0));
-    XLooper looper("bench-thread");
-    CountingHandler handler;
-    looper.AddHandler(&handler);
-    looper.Run();
-    {
-        Producers threads(producers, [&](int) {
-            for (int i = 0; i < kBatch; ++i) {
-                XMessage m(1000);
-                m.AddInt32("value", i);
-                handler.PostMessage(&m);
-            }
-        });
-        int64_t sent = 0;
-        for (auto _ : state) {
-            sent += int64_t(kBatch) * producers;
-            handler.counter.Expect(sent);
-            threads.Start();
-            handler.counter.Wait();
-            threads.Finish();
-        }
-    }
-    looper.StopThread();
-    state.SetItemsProcessed(int64_t(state.iterations()) * kBatch * producers);
+    PostFromProducers(state, int(state.range(0)), kBatch, "bench-thread");
 }
 BENCHMARK(BM_LooperCrossThread)->ArgName("producers")->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
 

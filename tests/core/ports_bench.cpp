@@ -34,31 +34,8 @@ void SetUp(benchmark::State& state) {
 // iteration ends when the looper has delivered them all.
 void BM_ProducersToLooper(benchmark::State& state) {
     SetUp(state);
-    const int producers = int(state.range(1));
-    XLooper looper("bench-ports");
-    CountingHandler handler;
-    looper.AddHandler(&handler);
-    looper.Run();
-    {
-        Producers threads(producers, [&](int) {
-            for (int i = 0; i < kBatch; ++i) {
-                XMessage m(1000);
-                m.AddInt32("value", i);
-                handler.PostMessage(&m);
-            }
-        });
-        int64_t sent = 0;
-        for (auto _ : state) {
-            sent += int64_t(kBatch) * producers;
-            handler.counter.Expect(sent);
-            threads.Start();
-            handler.counter.Wait();
-            threads.Finish();
-        }
-    }
-    looper.StopThread();
+    PostFromProducers(state, int(state.range(1)), kBatch, "bench-ports");
     SetPortsShareOneLock(false);
-    state.SetItemsProcessed(int64_t(state.iterations()) * kBatch * producers);
 }
 BENCHMARK(BM_ProducersToLooper)->Apply(SharedAndProducers)->UseRealTime();
 

@@ -2,12 +2,17 @@
 // the benchmark starts a round and waits until every producer has finished it.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "BenchCounter.h"
+#include "core/XLooper.h"
 
 class Producers {
 public:
@@ -62,3 +67,31 @@ private:
     int fBusy = 0;
     bool fStop = false;
 };
+
+// Producer threads post batch messages each (what 1000, int32 "value") to a handler of a
+// running looper; one iteration ends when the looper has delivered them all.
+inline void PostFromProducers(benchmark::State& state, int producers, int batch, const char* looperName) {
+    XLooper looper(looperName);
+    CountingHandler handler;
+    looper.AddHandler(&handler);
+    looper.Run();
+    {
+        Producers threads(producers, [&](int) {
+            for (int i = 0; i < batch; ++i) {
+                XMessage m(1000);
+                m.AddInt32("value", i);
+                handler.PostMessage(&m);
+            }
+        });
+        int64_t sent = 0;
+        for (auto _ : state) {
+            sent += int64_t(batch) * producers;
+            handler.counter.Expect(sent);
+            threads.Start();
+            handler.counter.Wait();
+            threads.Finish();
+        }
+    }
+    looper.StopThread();
+    state.SetItemsProcessed(int64_t(state.iterations()) * batch * producers);
+}
