@@ -8,7 +8,7 @@ cd "$(dirname "$0")/../.."
 build=${1:-build}
 seconds=${SECONDS_EACH:-10}
 work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill $(jobs -p) 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 if [ -z "${DISPLAY:-}" ]; then
   Xvfb :177 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   export DISPLAY=:177
