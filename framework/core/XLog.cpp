@@ -171,6 +171,11 @@ void XLog::WriteLine(const char* text) {
     LineWritten();
 }
 
+void XLog::WriteOut() {
+    XAutolock guard(&fLock);
+    Flush();
+}
+
 void XLog::LineWritten() {
     Flush();
 }

@@ -39,6 +39,9 @@ public:
 
     // Writes one line, the text and "\r\n", under the log's lock, then LineWritten.
     void WriteLine(const char* text);
+    // Writes out the lines logged so far at once (Flush under the log's lock), for readers
+    // of the log that cannot wait for it to do so.
+    void WriteOut();
 
 protected:
     // Under the log's lock after each line: Flush.
