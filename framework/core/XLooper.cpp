@@ -175,7 +175,7 @@ XLooper::~XLooper() {
     RemoveHandler(this);
     // Messages still in the port join the queue, so that the replies they owe are sent
     // when the queue goes.
-    while (fQueue != nullptr && ReadPortWith(fPort, 0, &QueueBlock, this) == 0) {}
+    if (fQueue != nullptr) DrainPort(fPort, &QueueBlock, this);
     DeletePort(fPortId);
     fPortId = -1;
     fPort.reset();
@@ -382,7 +382,7 @@ bool XLooper::Round(bool block) {
         for (const Pulse& p : fired) InsertPulse(p);
     }
     // 4. Drain the port.
-    while (ReadPortWith(fPort, 0, &QueueBlock, this) == 0) {}
+    DrainPort(fPort, &QueueBlock, this);
     // 5. Deliver.
     for (;;) {
         fQueue->Lock();

@@ -3,12 +3,14 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <shared_mutex>
+#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -27,7 +29,7 @@ struct Block {
 // hands them back to their port, and the next writer on any thread takes them from there.
 constexpr uint32 kRecycledRoom = 232;
 // Blocks a port keeps for writers at most; further ones go back to the heap.
-constexpr int32 kMostKept = 512;
+constexpr int32 kMostKept = 4096;
 
 void FreeChain(Block* b) {
     while (b != nullptr) {
@@ -86,6 +88,18 @@ struct XPortRecord {
         return n > 0 ? n : 0;
     }
 
+    // The link of a block that its writer has not set yet.
+    static Block* Linking() { return reinterpret_cast<Block*>(uintptr_t(1)); }
+    // The block below b on the incoming stack, once its writer has linked it.
+    static Block* LinkOf(Block* b) {
+        std::atomic_ref<Block*> link(b->next);
+        Block* n = link.load(std::memory_order_acquire);
+        for (int spins = 0; n == Linking(); ++spins) {
+            if (spins > 64) std::this_thread::yield();
+            n = link.load(std::memory_order_acquire);
+        }
+        return n;
+    }
     // Under the readers' lock: moves the blocks written meanwhile to the end of the FIFO.
     bool TakeIncoming() {
         Block* b = incoming.exchange(nullptr, std::memory_order_acquire);
@@ -94,7 +108,7 @@ struct XPortRecord {
         Block* reversed = nullptr;
         Block* tail = b;
         while (b != nullptr) {
-            Block* n = b->next;
+            Block* n = LinkOf(b);
             b->next = reversed;
             reversed = b;
             b = n;
@@ -113,14 +127,15 @@ struct XPortRecord {
         first = b->next;
         if (first == nullptr) last = nullptr;
         b->next = nullptr;
-        read.store(read.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        read.fetch_add(1, std::memory_order_relaxed);
         return b;
     }
+    // Writers never retry: each swaps its block in as the stack's top and then links it to
+    // the block it displaced, which a reader taking the stack meanwhile waits for.
     void Push(Block* b) {
-        Block* head = incoming.load(std::memory_order_relaxed);
-        do {
-            b->next = head;
-        } while (!incoming.compare_exchange_weak(head, b, std::memory_order_release, std::memory_order_relaxed));
+        b->next = Linking();
+        Block* below = incoming.exchange(b, std::memory_order_acq_rel);
+        std::atomic_ref<Block*>(b->next).store(below, std::memory_order_release);
         written.fetch_add(1, std::memory_order_seq_cst);
         // A reader counts itself as waiting before it looks at the count for the last time,
         // so either it sees this block or this writer sees it waiting.
@@ -401,6 +416,33 @@ int32 ReadPortWith(const XPortHandle& port, uint32 timeout,
     use(b->code, b->Data(), b->length, context);
     port->Release(b);
     return 0;
+}
+
+int32 DrainPort(const XPortHandle& port, void (*use)(int32 code, const void* data, int32 length, void* context),
+                void* context) {
+    if (!port) return 0;
+    Port* p = port.get();
+    Registry& r = TheRegistry();
+    if (p->Count() == 0 && !r.sharedLocking.load(std::memory_order_relaxed)) return 0;
+    Block* chain = nullptr;
+    {
+        std::unique_lock<std::mutex> shared = SharedLockIfOn(r);
+        std::lock_guard<std::mutex> held(p->readLock);
+        if (p->deleted.load()) return 0;
+        p->TakeIncoming();
+        chain = p->first;
+        p->first = p->last = nullptr;
+    }
+    int32 n = 0;
+    while (chain != nullptr) {
+        Block* b = chain;
+        chain = b->next;
+        p->read.fetch_add(1, std::memory_order_relaxed);
+        use(b->code, b->Data(), b->length, context);
+        p->Release(b);
+        ++n;
+    }
+    return n;
 }
 
 void DeleteAllPorts() {

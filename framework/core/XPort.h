@@ -49,6 +49,11 @@ int32 WritePortWith(const XPortHandle& port, int32 code, int32 length, bool (*fi
 int32 ReadPortWith(const XPortHandle& port, uint32 timeout,
                    void (*use)(int32 code, const void* data, int32 length, void* context), void* context);
 
+// Takes every block waiting in a held port at once and hands each, oldest first, to use as
+// ReadPortWith does; answers how many there were (0 for an empty handle or none waiting).
+int32 DrainPort(const XPortHandle& port, void (*use)(int32 code, const void* data, int32 length, void* context),
+                void* context);
+
 // Deletes every port (blocks included) and empties the registry.
 void DeleteAllPorts();
 

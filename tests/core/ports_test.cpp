@@ -297,6 +297,18 @@ TEST(Ports, SeveralWritersIntoAHeldPortKeepEachOnesOrder) {
     EXPECT_TRUE(seen.whole);
     EXPECT_EQ(PortCount(id), 0);
     EXPECT_EQ(ReadPortWith(port, 0, check, &seen), -1);
+    // Draining takes every waiting block at once, oldest first.
+    for (int32 i = 0; i < 3; ++i) {
+        Fill g{0, i, 8 + (i % 7) * 60};
+        ASSERT_EQ(WritePortWith(port, 0, g.length, fill, &g), 0);
+    }
+    seen.next.assign(kWriters, 0);
+    seen.total = 0;
+    EXPECT_EQ(DrainPort(port, check, &seen), 3);
+    EXPECT_EQ(seen.total, 3);
+    EXPECT_TRUE(seen.whole);
+    EXPECT_EQ(PortCount(id), 0);
+    EXPECT_EQ(DrainPort(port, check, &seen), 0);
     // Once deleted, the held port answers -1 to writers and readers alike.
     EXPECT_EQ(DeletePort(id), 0);
     Fill f{0, 0, 8};
