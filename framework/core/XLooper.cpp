@@ -381,8 +381,11 @@ bool XLooper::Round(bool block) {
         }
         for (const Pulse& p : fired) InsertPulse(p);
     }
-    // 4. Drain the port.
+    // 4. Drain the port (the queue's lock is held once for all the blocks; each push
+    // takes it again, nested).
+    fQueue->Lock();
     DrainPort(fPort, &QueueBlock, this);
+    fQueue->Unlock();
     // 5. Deliver.
     for (;;) {
         fQueue->Lock();
@@ -401,9 +404,9 @@ bool XLooper::Round(bool block) {
             }
             return true;
         }
-        XHandler* target = m->TargetToken() != -1 ? FindHandler(m->TargetToken()) : nullptr;
         {
             ScopedLooperLock guard(this);
+            XHandler* target = m->TargetToken() != -1 ? FindHandler(m->TargetToken()) : nullptr;
             DispatchMessage(m, target);
             DeliverEchoes(m);
             delete m;
