@@ -117,8 +117,21 @@ XResult XBuffer::SetCapacity(int32 n, bool exact) {
 
     uint8* storage = nullptr;
     State newState = kHeap;
+    const bool pooled = UsePools() && IsPooledSize(newBytes);
+    if (state_ == kHeap && !pooled && data_) {
+        // Heap to heap: the heap moves the bytes (large blocks without copying them), and
+        // only what lies past the kept bytes is cleared.
+        if (TakeInjectedFailure()) return kXErrFailed;
+        storage = static_cast<uint8*>(std::realloc(data_, newBytes));
+        if (!storage) return kXErrFailed;
+        if (size_ > newBytes) size_ = newBytes;
+        std::memset(storage + size_, 0, newBytes - size_);
+        data_ = storage;
+        capacity_ = words;
+        return kXOk;
+    }
     if (!TakeInjectedFailure()) {
-        if (UsePools() && IsPooledSize(newBytes)) {
+        if (pooled) {
             storage = static_cast<uint8*>(PoolFor(newBytes)->Alloc(newBytes));
             newState = kPooled;
         } else {
@@ -136,6 +149,17 @@ XResult XBuffer::SetCapacity(int32 n, bool exact) {
     capacity_ = words;
     state_ = newState;
     return kXOk;
+}
+
+XResult XBuffer::GrowFor(uint64 bytes) {
+    if (bytes >= uint64(kLargestRequest)) return kXErrFailed;
+    const uint64 current = uint64(capacity_) * 4;
+    if (bytes <= current) return kXOk;
+    // Past the doubling steps of SetCapacity a buffer that grows one item at a time would
+    // be copied (and cleared) every 480 bytes: it at least doubles instead.
+    uint64 want = bytes;
+    if (current >= 1024 && 2 * current > want && 2 * current < uint64(kLargestRequest)) want = 2 * current;
+    return SetCapacity(int32(want), false);
 }
 
 XResult XBuffer::SetSize(uint32 n) {
@@ -168,7 +192,7 @@ XResult XBuffer::Append(const void* bytes, uint32 n) {
     const uint8* src = static_cast<const uint8*>(bytes);
     bool inside = data_ && src >= data_ && src < data_ + capacity_ * 4;
     size_t offset = inside ? size_t(src - data_) : 0;
-    if (SetCapacity(int32(total), false) != kXOk) return kXErrFailed;
+    if (GrowFor(total) != kXOk) return kXErrFailed;
     if (inside) src = data_ + offset;
     std::memmove(data_ + size_, src, n);
     size_ = uint32(total);
@@ -189,8 +213,7 @@ XResult XBuffer::InsertPointer(int32 index, void* p) {
     if (index < 0) return kXErrFailed;
     int32 newCount = (index > count ? index : count) + 1;
     uint64 bytes = uint64(newCount) * kPointer;
-    if (bytes >= uint64(kLargestRequest)) return kXErrFailed;
-    if (SetCapacity(int32(bytes), false) != kXOk) return kXErrFailed;
+    if (GrowFor(bytes) != kXOk) return kXErrFailed;
     uint8* slot = data_ + size_t(index) * kPointer;
     if (index > count) {
         std::memset(data_ + size_t(count) * kPointer, 0, size_t(index - count) * kPointer);
@@ -243,9 +266,8 @@ XResult XBuffer::AddPointerUnique(void* p, bool unique) {
 XResult XBuffer::SetRecord16(int32 index, const XRecord16& record) {
     if (state_ == kDestroyed || index < 0) return kXErrFailed;
     uint64 need = (uint64(index) + 1) * sizeof(XRecord16);
-    if (need >= uint64(kLargestRequest)) return kXErrFailed;
     if (size_ < need) {
-        if (SetCapacity(int32(need), false) != kXOk) return kXErrFailed;
+        if (GrowFor(need) != kXOk) return kXErrFailed;
         std::memset(data_ + size_, 0, size_t(need - size_));
         size_ = uint32(need);
     }

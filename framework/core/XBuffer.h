@@ -31,7 +31,7 @@ public:
     virtual void PrepareBytes();
     virtual void BytesChanged();
     // Makes room for n bytes: inexact rounds up (32 steps to 224, doubling below
-    // 1024, then + 480) and never shrinks; exact makes the storage exactly n bytes
+    // 1024, then + 480) and never shrinks (appends and inserts past 1 KB at least double); exact makes the storage exactly n bytes
     // (rounded to words). kXErrFailed for a destroyed buffer, n < 0 or n >= 2000000000,
     // or when no storage can be had (then the buffer keeps its storage and bytes).
     virtual XResult SetCapacity(int32 n, bool exact);
@@ -80,6 +80,9 @@ protected:
 
 private:
     void ReleaseStorage();
+    // Room for bytes (kXErrFailed from 2000000000 on) for a buffer that grows by appends
+    // and inserts: SetCapacity's rounding, and at least twice the capacity past 1 KB.
+    XResult GrowFor(uint64 bytes);
 
     uint32 size_;
     uint32 capacity_;

@@ -1,6 +1,7 @@
 #include "core/XLog.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -53,9 +54,47 @@ LogState& State() {
 }
 
 std::atomic<uint32> gClockMhz{866};
+std::atomic<bool> gLinesAsBefore{false};
+
+// The format with a precision of kLoggedTextMost given to every "%s" that has none, so
+// that formatting reads no further into a text than the line shows of it.
+std::string BoundTexts(const char* format) {
+    std::string out;
+    out.reserve(std::strlen(format) + 16);
+    const char* p = format;
+    while (*p) {
+        if (*p != '%') {
+            out += *p++;
+            continue;
+        }
+        out += *p++;
+        if (*p == '%') {
+            out += *p++;
+            continue;
+        }
+        while (*p && std::strchr("-+ #0'", *p)) out += *p++;
+        while (*p && (*p == '*' || (*p >= '0' && *p <= '9'))) out += *p++;
+        bool precision = false;
+        if (*p == '.') {
+            precision = true;
+            out += *p++;
+            while (*p && (*p == '*' || (*p >= '0' && *p <= '9'))) out += *p++;
+        }
+        const char* length = p;
+        while (*p && std::strchr("hlLqjzt", *p)) ++p;
+        if (*p == 's' && !precision) out += "." + std::to_string(kLoggedTextMost);
+        out.append(length, p);
+        if (*p) out += *p++;
+    }
+    return out;
+}
 
 void FormatLine(char* buffer, const char* format, va_list args) {
-    std::vsnprintf(buffer, kLineBytes, format, args);
+    if (gLinesAsBefore.load(std::memory_order_relaxed) || !std::strchr(format, '%')) {
+        std::vsnprintf(buffer, kLineBytes, format, args);
+        return;
+    }
+    std::vsnprintf(buffer, kLineBytes, BoundTexts(format).c_str(), args);
 }
 
 // Writes the pending lines to the first log that opens (after its banner).
@@ -129,12 +168,27 @@ void XLog::WriteLine(const char* text) {
     if (!stream) return;
     stream->Write(text, static_cast<uint32>(std::strlen(text)));
     stream->Write("\r\n", 2);
+    LineWritten();
+}
+
+void XLog::WriteOut() {
+    XAutolock guard(&fLock);
+    Flush();
+}
+
+void XLog::LineWritten() {
     Flush();
 }
 
 XLogFile::XLogFile(const char* path) : fFile(new XFile(path)) {}
 
 XLogFile::~XLogFile() {
+    {
+        std::lock_guard<std::mutex> held(fTimerLock);
+        fStopFlushing = true;
+    }
+    fTimer.notify_all();
+    if (fFlusher.joinable()) fFlusher.join();
     delete fFile;
 }
 
@@ -143,11 +197,53 @@ XDataStream* XLogFile::Stream() {
 }
 
 void XLogFile::CloseStream() {
-    if (fFile->IsOpen()) fFile->Close();
+    // The closing lines are written out before the file closes; the flusher has nothing
+    // left to do.
+    {
+        std::lock_guard<std::mutex> held(fTimerLock);
+        fStopFlushing = true;
+    }
+    fTimer.notify_all();
+    if (fFile->IsOpen()) {
+        fFile->Flush();
+        fFile->Close();
+    }
 }
 
 void XLogFile::Flush() {
     fFile->Flush();
+}
+
+void XLogFile::LineWritten() {
+    if (gLinesAsBefore.load(std::memory_order_relaxed)) {
+        Flush();
+        return;
+    }
+    std::lock_guard<std::mutex> held(fTimerLock);
+    if (fStopFlushing || fDirty) return;
+    fDirty = true;
+    fDirtySince = std::chrono::steady_clock::now();
+    if (!fFlusher.joinable()) fFlusher = std::thread([this] { FlushLoop(); });
+    fTimer.notify_all();
+}
+
+void XLogFile::FlushLoop() {
+    std::unique_lock<std::mutex> held(fTimerLock);
+    for (;;) {
+        fTimer.wait(held, [this] { return fStopFlushing || fDirty; });
+        if (fStopFlushing) return;
+        // Lines wait at most kLogFlushMs after the first unwritten one was logged.
+        const auto due = fDirtySince + std::chrono::milliseconds(kLogFlushMs);
+        if (fTimer.wait_until(held, due, [this] { return fStopFlushing; })) return;
+        fDirty = false;
+        held.unlock();
+        {
+            // Not under the timer's lock: a writer holds the log's lock while it takes that.
+            XAutolock guard(&Lock());
+            Flush();
+        }
+        held.lock();
+    }
 }
 
 // ---- opening and closing
@@ -277,8 +373,12 @@ void DebugPrintf(const char* format, ...) {
     va_start(args, format);
     FormatLine(line, format, args);
     va_end(args);
-    LogPrintf("%s", line);
+    LogPrintf("%.4095s", line);  // already formatted: the whole text
     busy = false;
+}
+
+void SetLogLinesAsBefore(bool on) {
+    gLinesAsBefore.store(on);
 }
 
 // ---- system services

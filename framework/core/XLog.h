@@ -2,11 +2,19 @@
 // a few small system services: local date and time, the system folder, the Windows folder,
 // the host name and the XP Embedded test.
 //
-// Every log line is formatted, then written with "\r\n" under the log's lock and flushed at
-// once. Lines from different threads never interleave. Lines logged before the first log
+// Every log line is formatted, then written with "\r\n" under the log's lock. A log file
+// writes its lines out at most kLogFlushMs after they were logged and when it closes, so the
+// closing lines are always there and a crash loses at most that much; each text argument
+// ("%s") shows at most kLoggedTextMost characters of its text (the text itself is not
+// changed), so a line costs its own length. Lines from different threads never interleave. Lines logged before the first log
 // is made current are kept and written to it once it is (after its banner); lines logged
 // after the log was closed are dropped.
 #pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "core/XLocker.h"
 #include "core/XTypes.h"
@@ -29,12 +37,24 @@ public:
 
     XLocker& Lock() { return fLock; }
 
-    // Writes one line: the text, "\r\n", then a flush, under the log's lock.
+    // Writes one line, the text and "\r\n", under the log's lock, then LineWritten.
     void WriteLine(const char* text);
+    // Writes out the lines logged so far at once (Flush under the log's lock), for readers
+    // of the log that cannot wait for it to do so.
+    void WriteOut();
+
+protected:
+    // Under the log's lock after each line: Flush.
+    virtual void LineWritten();
 
 private:
     XLocker fLock;
 };
+
+// The longest a log file waits before it writes out lines logged (milliseconds).
+constexpr int kLogFlushMs = 100;
+// The most characters of a text argument ("%s" without a precision) that a line shows.
+constexpr int kLoggedTextMost = 1024;
 
 // A log over a file that it owns. A file that cannot be opened still makes a log; its
 // writes do nothing.
@@ -49,8 +69,21 @@ public:
 
     XFile* File() const { return fFile; }
 
+protected:
+    // Asks the log's flusher thread (made on the first line) to write the lines out within
+    // kLogFlushMs.
+    void LineWritten() override;
+
 private:
+    void FlushLoop();
+
     XFile* fFile;
+    std::mutex fTimerLock;  // guards what follows; taken after the log's lock, never before
+    std::condition_variable fTimer;
+    bool fDirty = false;  // lines logged and not written out
+    bool fStopFlushing = false;
+    std::chrono::steady_clock::time_point fDirtySince;
+    std::thread fFlusher;
 };
 
 // disabled: null. Otherwise a new XLogFile on path, opened with XFile flags 0x8B (truncate)
@@ -87,6 +120,9 @@ void LogPrintfTo(XLog* target, const char* format, ...) __attribute__((format(pr
 void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // As LogPrintf; a call made from inside another DebugPrintf on the same thread is dropped.
 void DebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// With on, log files write every line out at once and text arguments show whole, as lines
+// were written before; for benchmarks that compare the two. Off by default.
+void SetLogLinesAsBefore(bool on);
 
 // Local time.
 void GetLocalDateTime(uint16& month, uint16& day, uint16& year, uint16& hour, uint16& minute, uint16& second);

@@ -160,8 +160,8 @@ XHandler* FindHandlerByPath(const char* path, XLooper** looperOut) {
 
 XLooper::XLooper(const char* name, int32 priorityLevel, int32 portCapacity) : XHandler(name), fPriority(priorityLevel) {
     fQueue = new XMessageQueue;
-    fReceiveBuffer.resize(kXLooperReceiveBufferSize);
     fPortId = CreatePort("LooperPort", portCapacity);
+    fPort = FindPort(fPortId);
     AddHandler(this);
     LooperList& list = Loopers();
     std::lock_guard<std::mutex> guard(list.lock);
@@ -176,11 +176,10 @@ XLooper::~XLooper() {
     RemoveHandler(this);
     // Messages still in the port join the queue, so that the replies they owe are sent
     // when the queue goes.
-    int32 length = 0;
-    while (fQueue != nullptr && ReadPortBlock(fPortId, nullptr, fReceiveBuffer, &length, 0) == 0)
-        if (length > 0) QueueFlattened(fReceiveBuffer.data(), static_cast<size_t>(length));
+    if (fQueue != nullptr) DrainPort(fPort, &QueueBlock, this);
     DeletePort(fPortId);
     fPortId = -1;
+    fPort.reset();
     {
         ScopedLooperLock guard(this);
         fPulses.clear();
@@ -211,7 +210,7 @@ void XLooper::StopThread() {
 XResult XLooper::PostMessage(XMessage* message) {
     if (message == nullptr) return kXErrFailed;
     if (!AcceptMessage(message)) return kXOk;
-    return message->PostToPort(fPortId, -1, -1, -1);
+    return message->PostToPort(fPort, -1, -1, -1);
 }
 
 XResult XLooper::PostMessageFor(XMessage* message, XHandler* handler, XHandler* replyHandler) {
@@ -224,7 +223,7 @@ XResult XLooper::PostMessageFor(XMessage* message, XHandler* handler, XHandler* 
         replyPort = replyHandler->Looper()->PortId();
         replyToken = replyHandler->Token();
     }
-    return message->PostToPort(fPortId, handler != nullptr ? handler->Token() : -1, replyPort, replyToken);
+    return message->PostToPort(fPort, handler != nullptr ? handler->Token() : -1, replyPort, replyToken);
 }
 
 bool XLooper::AcceptMessage(XMessage* /*message*/) {
@@ -277,7 +276,6 @@ void XLooper::Run() {
 }
 
 void XLooper::ThreadInit() {
-    if (fReceiveBuffer.empty()) fReceiveBuffer.resize(kXLooperReceiveBufferSize);
     fThreadId.store(CurrentThreadId());
 }
 
@@ -321,12 +319,9 @@ void XLooper::DispatchMessage(XMessage* message, XHandler* target) {
         MessageReceived(message);
 }
 
-void XLooper::ShrinkReceiveBuffer() {
-    // A block larger than the receive buffer made it grow; it goes back to its usual size.
-    if (fReceiveBuffer.size() > static_cast<size_t>(kXLooperReceiveBufferSize)) {
-        fReceiveBuffer.resize(kXLooperReceiveBufferSize);
-        fReceiveBuffer.shrink_to_fit();
-    }
+// Queues a block read from a looper's port as a message; empty blocks only wake the looper.
+void XLooper::QueueBlock(int32 /*code*/, const void* data, int32 length, void* looper) {
+    if (length > 0) static_cast<XLooper*>(looper)->QueueFlattened(data, static_cast<size_t>(length));
 }
 
 void XLooper::QueueFlattened(const void* buffer, size_t length) {
@@ -360,12 +355,9 @@ bool XLooper::Round(bool block) {
             timeout = kXLooperIdleWait;
         }
     }
-    // 2. One block from the port, read whole whatever its size.
-    int32 length = 0;
-    // An empty block is a wake-up (a pulse added from another thread), never a message.
-    if (ReadPortBlock(fPortId, nullptr, fReceiveBuffer, &length, timeout) == 0 && length > 0)
-        QueueFlattened(fReceiveBuffer.data(), static_cast<size_t>(length));
-    ShrinkReceiveBuffer();
+    // 2. One block from the port, read whole whatever its size, in place. An empty block
+    // is a wake-up (a pulse added from another thread), never a message.
+    ReadPortWith(fPort, timeout, &QueueBlock, this);
     // 3. Due pulses. The repeating ones fired here wait in this round's own list: a pulse
     // handler may run a nested round, which must not touch them.
     {
@@ -391,10 +383,11 @@ bool XLooper::Round(bool block) {
         }
         for (const Pulse& p : fired) InsertPulse(p);
     }
-    // 4. Drain the port.
-    while (ReadPortBlock(fPortId, nullptr, fReceiveBuffer, &length, 0) == 0)
-        if (length > 0) QueueFlattened(fReceiveBuffer.data(), static_cast<size_t>(length));
-    ShrinkReceiveBuffer();
+    // 4. Drain the port (the queue's lock is held once for all the blocks; each push
+    // takes it again, nested).
+    fQueue->Lock();
+    DrainPort(fPort, &QueueBlock, this);
+    fQueue->Unlock();
     // 5. Deliver.
     for (;;) {
         fQueue->Lock();
@@ -413,9 +406,9 @@ bool XLooper::Round(bool block) {
             }
             return true;
         }
-        XHandler* target = m->TargetToken() != -1 ? FindHandler(m->TargetToken()) : nullptr;
         {
             ScopedLooperLock guard(this);
+            XHandler* target = m->TargetToken() != -1 ? FindHandler(m->TargetToken()) : nullptr;
             DispatchMessage(m, target);
             DeliverEchoes(m);
             delete m;
@@ -523,7 +516,7 @@ void XLooper::AddPulse(XHandler* handler, int32 code, uint32 periodMs, bool oneS
     // pulse that is now the first one wakes it with an empty block, so that it waits anew.
     const uint32 thread = ThreadId();
     if (thread != 0 && !IsCurrentThread(thread) && fPulses.front().handler == handler && fPulses.front().code == code)
-        WritePort(fPortId, kXLooperWakeCode, nullptr, 0);
+        WritePortWith(fPort, kXLooperWakeCode, 0, nullptr, nullptr);
 }
 
 bool XLooper::RemovePulse(XHandler* handler, int32 code) {

@@ -33,8 +33,6 @@ private:
     int32 fCount = 0;
 };
 
-// The size of a looper's receive buffer; larger blocks are read at their own size.
-constexpr int32 kXLooperReceiveBufferSize = 8192;
 // Capacity of a looper's port "LooperPort".
 constexpr int32 kXLooperPortCapacity = 255;
 // How long a looper thread without pulses waits for a message.
@@ -146,7 +144,7 @@ private:
     void PurgePulses(XHandler* handler);
     bool Round(bool block);
     void InsertPulse(const Pulse& pulse);
-    void ShrinkReceiveBuffer();
+    static void QueueBlock(int32 code, const void* data, int32 length, void* looper);
     void DeliverEchoes(XMessage* message);
 
     friend class XHandler;
@@ -158,7 +156,6 @@ private:
     XLocker fLock;
     std::vector<Pulse> fPulses;  // sorted by due tick (wrap-safe), equal ticks in insertion order
     XMessageQueue* fQueue = nullptr;
-    std::vector<uint8> fReceiveBuffer;
     std::map<int32, XHandler*> fHandlers;
     std::map<int32, std::vector<XHandler*>> fObservers;
     // Per dispatch round in progress (rounds nest), the repeating pulses it has fired and
@@ -167,6 +164,8 @@ private:
     std::atomic<uint32> fThreadId{0};
     int32 fPriority = 3;
     int32 fPortId = -1;
+    // The port held, so that posts and rounds do not look it up by its id each time.
+    std::shared_ptr<XPortRecord> fPort;
     XLooper* fNextLooper = nullptr;
     bool fInList = false;
     int32 fDepth = 0;             // dispatch rounds (and the thread body) running

@@ -574,16 +574,32 @@ bool XMessage::FillPortBlock(void* data, void* context) {
     return true;
 }
 
-XResult XMessage::PostToPort(int32 port, int32 targetToken, int32 replyPort, int32 replyToken) {
-    fTargetToken = targetToken;
-    fReplyToken = replyToken;
-    fReplyPort = replyPort;
-    const uint32 saved = fFlags;
-    fFlags |= kXMsgDelivered;
-    if (replyPort != -1) fFlags |= kXMsgReplyWanted;
-    const int32 r = WritePortWith(port, what, static_cast<int32>(fFlatSize), &XMessage::FillPortBlock, this);
-    fFlags = saved;
+namespace {
+
+// Addresses message, writes it into port (an id or a handle) with the flags of a posted
+// message, and puts the flags back.
+template <typename PortRef>
+XResult PostFlattened(XMessage* message, const PortRef& port, int32 targetToken, int32 replyPort, int32 replyToken,
+                      bool (*fill)(void*, void*)) {
+    message->SetTargetToken(targetToken);
+    message->SetReplyAddress(replyPort, replyToken);
+    const uint32 saved = message->Flags();
+    uint32 flags = saved | kXMsgDelivered;
+    if (replyPort != -1) flags |= kXMsgReplyWanted;
+    message->SetFlags(flags);
+    const int32 r = WritePortWith(port, message->what, static_cast<int32>(message->FlattenedSize()), fill, message);
+    message->SetFlags(saved);
     return r == 0 ? kXOk : kXErrFailed;
+}
+
+}  // namespace
+
+XResult XMessage::PostToPort(int32 port, int32 targetToken, int32 replyPort, int32 replyToken) {
+    return PostFlattened(this, port, targetToken, replyPort, replyToken, &XMessage::FillPortBlock);
+}
+
+XResult XMessage::PostToPort(const XPortHandle& port, int32 targetToken, int32 replyPort, int32 replyToken) {
+    return PostFlattened(this, port, targetToken, replyPort, replyToken, &XMessage::FillPortBlock);
 }
 
 int32 XMessage::SendReply(XMessage* reply, XHandler* replyHandler) {

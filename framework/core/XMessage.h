@@ -11,12 +11,15 @@
 // A field entry is kept in memory exactly as it is flattened, so flattening copies bytes.
 #pragma once
 
+#include <memory>
+
 #include "core/XColor.h"
 #include "core/XPoint.h"
 #include "core/XRect.h"
 #include "core/XTypes.h"
 
 class XHandler;
+struct XPortRecord;
 
 // Four-character codes: the first character is the most significant byte.
 constexpr int32 XFourCC(const char (&s)[5]) {
@@ -169,6 +172,8 @@ public:
     // Flattens the message into port under its what code, addressed to targetToken with
     // the reply address given; flags are put back afterwards, the addressing stays.
     XResult PostToPort(int32 port, int32 targetToken, int32 replyPort, int32 replyToken);
+    // The same into a port held by its handle (XPortHandle), without looking it up.
+    XResult PostToPort(const std::shared_ptr<XPortRecord>& port, int32 targetToken, int32 replyPort, int32 replyToken);
     // Answers a message that owes a reply; -1 when none is owed.
     int32 SendReply(XMessage* reply, XHandler* replyHandler = nullptr);
     int32 SendReplyCode(int32 what, XHandler* replyHandler = nullptr);

@@ -3,12 +3,14 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <shared_mutex>
+#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -17,57 +19,192 @@ struct Block {
     Block* next;
     int32 length;
     int32 code;
+    uint32 capacity;  // data bytes the block has room for
+    uint32 unused;
     // data follows
     uint8* Data() { return reinterpret_cast<uint8*>(this + 1); }
 };
 
-Block* NewBlock(int32 code, int32 length) {
-    const size_t bytes = sizeof(Block) + ((static_cast<size_t>(length) + 3) & ~size_t(3));
-    Block* b = static_cast<Block*>(std::malloc(bytes));
-    if (b == nullptr) return nullptr;
-    b->next = nullptr;
-    b->length = length;
-    b->code = code;
-    return b;
+// Blocks of up to this many data bytes all have this room and are used again: the reader
+// hands them back to their port, and the next writer on any thread takes them from there.
+constexpr uint32 kRecycledRoom = 232;
+// Blocks a port keeps for writers at most; further ones go back to the heap.
+constexpr int32 kMostKept = 4096;
+
+void FreeChain(Block* b) {
+    while (b != nullptr) {
+        Block* n = b->next;
+        std::free(b);
+        b = n;
+    }
 }
 
-// A port record. Its lock guards the FIFO, the count and the deleted mark. Writers and
-// waiting readers hold their own reference, so a port deleted meanwhile stays a valid
-// object until they have seen that it is gone.
-struct Port {
+// Blocks that this thread has taken back from a port and not used yet.
+struct SpareBlocks {
+    Block* first = nullptr;
+    ~SpareBlocks() { FreeChain(first); }
+};
+thread_local SpareBlocks tSpare;
+
+}  // namespace
+
+// A port record. Writers push their blocks on the incoming stack without a lock; a reader,
+// under the readers' lock, takes the whole stack at once and turns it into the FIFO of
+// blocks to read, so blocks are read in the order in which they were written. Only a
+// reader that finds nothing takes the wait lock. Writers and waiting readers hold their
+// own reference, so a port deleted meanwhile stays a valid object until they have seen
+// that it is gone.
+struct XPortRecord {
+    // What writers change, what readers change and what both only read lie on cache lines
+    // of their own, so that busy writers do not slow down everyone else's reads.
     char name[32];
     int32 id = 0;
     int32 capacity = 0;
-    int32 count = 0;
-    Block* first = nullptr;
-    Block* last = nullptr;
-    int32 waiters = 0;
-    bool deleted = false;
-    std::mutex lock;
+    std::atomic<bool> deleted{false};
+
+    // Blocks written and blocks read, each counted by its own side; the difference is
+    // the number waiting.
+    alignas(64) std::atomic<Block*> incoming{nullptr};  // newest first
+    std::atomic<uint32> written{0};
+
+    // Blocks handed back by readers, for writers to take all at once.
+    alignas(64) std::atomic<Block*> returned{nullptr};
+    std::atomic<int32> returnedCount{0};
+
+    alignas(64) std::atomic<int32> waiters{0};
+    std::mutex waitLock;
     std::condition_variable signal;
 
-    void FreeBlocks() {
-        Block* b = first;
+    alignas(64) std::mutex readLock;  // guards first and last
+    Block* first = nullptr;
+    Block* last = nullptr;
+    std::atomic<uint32> read{0};
+
+    // Blocks waiting; a writer counts its block right after linking it, so a reader may
+    // have read it already: never below 0.
+    int32 Count() const {
+        const int32 n =
+            static_cast<int32>(written.load(std::memory_order_seq_cst) - read.load(std::memory_order_seq_cst));
+        return n > 0 ? n : 0;
+    }
+
+    // The link of a block that its writer has not set yet.
+    static Block* Linking() { return reinterpret_cast<Block*>(uintptr_t(1)); }
+    // The block below b on the incoming stack, once its writer has linked it.
+    static Block* LinkOf(Block* b) {
+        std::atomic_ref<Block*> link(b->next);
+        Block* n = link.load(std::memory_order_acquire);
+        for (int spins = 0; n == Linking(); ++spins) {
+            if (spins > 64) std::this_thread::yield();
+            n = link.load(std::memory_order_acquire);
+        }
+        return n;
+    }
+    // Under the readers' lock: moves the blocks written meanwhile to the end of the FIFO.
+    bool TakeIncoming() {
+        Block* b = incoming.exchange(nullptr, std::memory_order_acquire);
+        if (b == nullptr) return false;
+        // The stack is newest first: reversed, it continues the FIFO.
+        Block* reversed = nullptr;
+        Block* tail = b;
         while (b != nullptr) {
-            Block* n = b->next;
-            std::free(b);
+            Block* n = LinkOf(b);
+            b->next = reversed;
+            reversed = b;
             b = n;
         }
-        first = last = nullptr;
-        count = 0;
+        if (last != nullptr)
+            last->next = reversed;
+        else
+            first = reversed;
+        last = tail;
+        return true;
     }
-    // Under the port's lock: marks the port gone, frees its blocks and wakes its readers.
+    // Under the readers' lock: the oldest block, or null.
+    Block* Unlink() {
+        if (first == nullptr && !TakeIncoming()) return nullptr;
+        Block* b = first;
+        first = b->next;
+        if (first == nullptr) last = nullptr;
+        b->next = nullptr;
+        read.fetch_add(1, std::memory_order_relaxed);
+        return b;
+    }
+    // Writers never retry: each swaps its block in as the stack's top and then links it to
+    // the block it displaced, which a reader taking the stack meanwhile waits for.
+    void Push(Block* b) {
+        b->next = Linking();
+        Block* below = incoming.exchange(b, std::memory_order_acq_rel);
+        std::atomic_ref<Block*>(b->next).store(below, std::memory_order_release);
+        written.fetch_add(1, std::memory_order_seq_cst);
+        // A reader counts itself as waiting before it looks at the count for the last time,
+        // so either it sees this block or this writer sees it waiting.
+        if (waiters.load(std::memory_order_seq_cst) > 0) {
+            { std::lock_guard<std::mutex> held(waitLock); }
+            signal.notify_one();
+        }
+    }
+    // A block with room for length bytes: a spare one of this thread, one handed back to
+    // this port, or a new one.
+    Block* NewBlock(int32 code, int32 length) {
+        Block* b = nullptr;
+        const uint32 room = static_cast<uint32>(length) <= kRecycledRoom ? kRecycledRoom : static_cast<uint32>(length);
+        if (room == kRecycledRoom) {
+            if (tSpare.first == nullptr && returned.load(std::memory_order_relaxed) != nullptr) {
+                tSpare.first = returned.exchange(nullptr, std::memory_order_acquire);
+                returnedCount.store(0, std::memory_order_relaxed);
+            }
+            b = tSpare.first;
+            if (b != nullptr) tSpare.first = b->next;
+        }
+        if (b == nullptr) {
+            b = static_cast<Block*>(std::malloc(sizeof(Block) + ((room + 3) & ~3u)));
+            if (b == nullptr) return nullptr;
+            b->capacity = room;
+        }
+        b->next = nullptr;
+        b->length = length;
+        b->code = code;
+        return b;
+    }
+    // A block that a reader is done with.
+    void Release(Block* b) {
+        if (b->capacity != kRecycledRoom || returnedCount.load(std::memory_order_relaxed) >= kMostKept) {
+            std::free(b);
+            return;
+        }
+        returnedCount.fetch_add(1, std::memory_order_relaxed);
+        Block* head = returned.load(std::memory_order_relaxed);
+        do {
+            b->next = head;
+        } while (!returned.compare_exchange_weak(head, b, std::memory_order_release, std::memory_order_relaxed));
+    }
+    // Marks the port gone, frees its blocks and wakes its readers.
     void MarkDeleted() {
-        deleted = true;
-        FreeBlocks();
+        deleted.store(true);
+        {
+            std::lock_guard<std::mutex> held(readLock);
+            TakeIncoming();
+            FreeChain(first);
+            first = last = nullptr;
+            read.store(written.load());
+        }
+        std::lock_guard<std::mutex> held(waitLock);
         signal.notify_all();
     }
-    ~Port() { FreeBlocks(); }
+    ~XPortRecord() {
+        FreeChain(first);
+        FreeChain(incoming.load());
+        FreeChain(returned.load());
+    }
 };
 
+namespace {
+
+using Port = XPortRecord;
+
 struct Registry {
-    // Guards the table and the id counter only; lookups share it, so ports in use never
-    // wait on each other. Never held together with a port's own lock.
+    // Guards the table and the id counter only; lookups share it.
     std::shared_mutex lock;
     std::unordered_map<int32, std::shared_ptr<Port>> ports;
     int32 nextId = 1;
@@ -97,72 +234,98 @@ std::unique_lock<std::mutex> SharedLockIfOn(Registry& r) {
     return std::unique_lock<std::mutex>(r.sharedLock);
 }
 
-Block* Unlink(Port* p) {
-    Block* b = p->first;
-    p->first = b->next;
-    if (p->first == nullptr) p->last = nullptr;
-    --p->count;
-    return b;
-}
-
-// Waits up to timeout for the port's first block and takes it off the queue; null when the
-// port is missing, deleted meanwhile or stays empty. A reader looks at the FIFO before it
+// Waits up to timeout for the port's oldest block and takes it off the queue; null when
+// the port is deleted meanwhile or stays empty. A reader looks at the FIFO before it
 // waits, so blocks beyond the capacity are read in order all the same.
-Block* TakeBlock(int32 id, uint32 timeout) {
+Block* TakeBlock(Port* p, uint32 timeout) {
     Registry& r = TheRegistry();
-    std::unique_lock<std::mutex> shared = SharedLockIfOn(r);
-    const std::shared_ptr<Port> port = Find(r, id);
-    if (!port) return nullptr;
-    Port* p = port.get();
-    std::unique_lock<std::mutex> held(p->lock);
-    if (p->deleted) return nullptr;
-    if (p->first == nullptr) {
-        if (timeout == 0) return nullptr;
-        if (shared.owns_lock()) shared.unlock();
-        ++p->waiters;
-        auto ready = [p] { return p->deleted || p->first != nullptr; };
-        if (timeout == kPortWaitForever) {
-            p->signal.wait(held, ready);
-        } else {
-            p->signal.wait_for(held, std::chrono::milliseconds(timeout), ready);
+    std::chrono::steady_clock::time_point deadline;
+    if (timeout != 0 && timeout != kPortWaitForever)
+        deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+    for (;;) {
+        // A reader that must not wait and finds nothing written (a looper's round, most of
+        // the time) answers without taking any lock.
+        if (timeout == 0 && p->Count() == 0 && !r.sharedLocking.load(std::memory_order_relaxed)) return nullptr;
+        {
+            std::unique_lock<std::mutex> shared = SharedLockIfOn(r);
+            std::lock_guard<std::mutex> held(p->readLock);
+            if (p->deleted.load()) return nullptr;
+            if (Block* b = p->Unlink()) return b;
         }
-        --p->waiters;
-        if (p->deleted || p->first == nullptr) return nullptr;
+        if (timeout == 0) return nullptr;
+        std::unique_lock<std::mutex> held(p->waitLock);
+        p->waiters.fetch_add(1, std::memory_order_seq_cst);
+        auto ready = [p] { return p->deleted.load() || p->Count() > 0; };
+        bool woken = true;
+        if (timeout == kPortWaitForever)
+            p->signal.wait(held, ready);
+        else
+            woken = p->signal.wait_until(held, deadline, ready);
+        p->waiters.fetch_sub(1, std::memory_order_relaxed);
+        if (!woken || p->deleted.load()) return nullptr;
+        // Another reader may have taken the block meanwhile: look again.
     }
-    return Unlink(p);
 }
 
 // Makes a block of length bytes for the port, fills it with fill(data, context) and queues
-// it; -1 when the port is missing or goes meanwhile, memory runs out or fill refuses.
-int32 Post(int32 id, int32 code, int32 length, bool (*fill)(void*, void*), void* context) {
-    Registry& r = TheRegistry();
-    std::shared_ptr<Port> port;
-    {
-        std::unique_lock<std::mutex> shared = SharedLockIfOn(r);
-        port = Find(r, id);
-    }
-    if (!port) return -1;
-    Block* b = NewBlock(code, length);
+// it; -1 when the port is deleted, memory runs out or fill refuses.
+int32 Post(Port* p, int32 code, int32 length, bool (*fill)(void*, void*), void* context) {
+    if (p->deleted.load(std::memory_order_relaxed)) return -1;
+    Block* b = p->NewBlock(code, length);
     if (b == nullptr) return -1;
     if (fill != nullptr && !fill(b->Data(), context)) {
-        std::free(b);
+        p->Release(b);
         return -1;
     }
+    Registry& r = TheRegistry();
     std::unique_lock<std::mutex> shared = SharedLockIfOn(r);
-    Port* p = port.get();
-    std::lock_guard<std::mutex> held(p->lock);
-    if (p->deleted) {
-        std::free(b);
+    if (shared.owns_lock()) {
+        // As ports did before: the writer looks its port up again under the one lock.
+        std::shared_lock<std::shared_mutex> guard(r.lock);
+        r.ports.find(p->id);
+    }
+    if (p->deleted.load()) {
+        p->Release(b);
         return -1;
     }
-    if (p->last != nullptr)
-        p->last->next = b;
-    else
-        p->first = b;
-    p->last = b;
-    ++p->count;
-    if (p->waiters > 0) p->signal.notify_one();
+    // A block pushed while the port is being deleted is freed with the record.
+    p->Push(b);
     return 0;
+}
+
+// The port of an id for one operation; as ports did before, the table is read under the
+// one shared lock when that is on.
+std::shared_ptr<Port> FindForUse(int32 id) {
+    Registry& r = TheRegistry();
+    std::unique_lock<std::mutex> shared = SharedLockIfOn(r);
+    return Find(r, id);
+}
+
+int32 CopyOut(Port* p, Block* b, int32* code, std::vector<uint8>& buffer, int32* length) {
+    if (code != nullptr) *code = b->code;
+    if (length != nullptr) *length = b->length;
+    if (buffer.size() < static_cast<size_t>(b->length)) {
+        try {
+            buffer.resize(static_cast<size_t>(b->length));
+        } catch (const std::bad_alloc&) {
+            p->Release(b);
+            return -1;
+        }
+    }
+    if (b->length > 0) std::memcpy(buffer.data(), b->Data(), static_cast<size_t>(b->length));
+    p->Release(b);
+    return 0;
+}
+
+struct CopySource {
+    const void* data;
+    size_t length;
+};
+
+bool CopyIn(void* to, void* context) {
+    const CopySource* from = static_cast<const CopySource*>(context);
+    if (from->length > 0) std::memcpy(to, from->data, from->length);
+    return true;
 }
 
 }  // namespace
@@ -192,58 +355,94 @@ int32 DeletePort(int32 id) {
         gone = std::move(it->second);
         r.ports.erase(it);
     }
-    std::lock_guard<std::mutex> held(gone->lock);
     gone->MarkDeleted();
     return 0;
 }
 
+XPortHandle FindPort(int32 id) {
+    return Find(TheRegistry(), id);
+}
+
 int32 WritePort(int32 id, int32 code, const void* data, int32 length, int32 /*timeout*/) {
     if (data == nullptr || length < 0) length = 0;
-    struct Source {
-        const void* data;
-        size_t length;
-    } source{data, static_cast<size_t>(length)};
-    auto copy = [](void* to, void* context) {
-        const Source* from = static_cast<const Source*>(context);
-        if (from->length > 0) std::memcpy(to, from->data, from->length);
-        return true;
-    };
-    return Post(id, code, length, copy, &source);
+    CopySource source{data, static_cast<size_t>(length)};
+    const std::shared_ptr<Port> port = FindForUse(id);
+    return port ? Post(port.get(), code, length, &CopyIn, &source) : -1;
 }
 
 int32 WritePortWith(int32 id, int32 code, int32 length, bool (*fill)(void*, void*), void* context) {
     if (length < 0) return -1;
-    return Post(id, code, length, fill, context);
+    const std::shared_ptr<Port> port = FindForUse(id);
+    return port ? Post(port.get(), code, length, fill, context) : -1;
+}
+
+int32 WritePortWith(const XPortHandle& port, int32 code, int32 length, bool (*fill)(void*, void*), void* context) {
+    if (length < 0 || !port) return -1;
+    return Post(port.get(), code, length, fill, context);
 }
 
 int32 ReadPort(int32 id, int32* code, void* buffer, int32 bufferSize, uint32 timeout) {
-    Block* b = TakeBlock(id, timeout);
+    const std::shared_ptr<Port> port = FindForUse(id);
+    if (!port) return -1;
+    Block* b = TakeBlock(port.get(), timeout);
     if (b == nullptr) return -1;
     if (code != nullptr) *code = b->code;
     if (buffer != nullptr && bufferSize > 0) {
         const int32 n = bufferSize < b->length ? bufferSize : b->length;
         std::memcpy(buffer, b->Data(), static_cast<size_t>(n));
     }
-    std::free(b);
+    port->Release(b);
     return 0;
 }
 
 int32 ReadPortBlock(int32 id, int32* code, std::vector<uint8>& buffer, int32* length, uint32 timeout) {
-    Block* b = TakeBlock(id, timeout);
+    const std::shared_ptr<Port> port = FindForUse(id);
+    if (!port) return -1;
+    Block* b = TakeBlock(port.get(), timeout);
+    return b == nullptr ? -1 : CopyOut(port.get(), b, code, buffer, length);
+}
+
+int32 ReadPortBlock(const XPortHandle& port, int32* code, std::vector<uint8>& buffer, int32* length, uint32 timeout) {
+    if (!port) return -1;
+    Block* b = TakeBlock(port.get(), timeout);
+    return b == nullptr ? -1 : CopyOut(port.get(), b, code, buffer, length);
+}
+
+int32 ReadPortWith(const XPortHandle& port, uint32 timeout,
+                   void (*use)(int32 code, const void* data, int32 length, void* context), void* context) {
+    if (!port) return -1;
+    Block* b = TakeBlock(port.get(), timeout);
     if (b == nullptr) return -1;
-    if (code != nullptr) *code = b->code;
-    if (length != nullptr) *length = b->length;
-    if (buffer.size() < static_cast<size_t>(b->length)) {
-        try {
-            buffer.resize(static_cast<size_t>(b->length));
-        } catch (const std::bad_alloc&) {
-            std::free(b);
-            return -1;
-        }
-    }
-    if (b->length > 0) std::memcpy(buffer.data(), b->Data(), static_cast<size_t>(b->length));
-    std::free(b);
+    use(b->code, b->Data(), b->length, context);
+    port->Release(b);
     return 0;
+}
+
+int32 DrainPort(const XPortHandle& port, void (*use)(int32 code, const void* data, int32 length, void* context),
+                void* context) {
+    if (!port) return 0;
+    Port* p = port.get();
+    Registry& r = TheRegistry();
+    if (p->Count() == 0 && !r.sharedLocking.load(std::memory_order_relaxed)) return 0;
+    Block* chain = nullptr;
+    {
+        std::unique_lock<std::mutex> shared = SharedLockIfOn(r);
+        std::lock_guard<std::mutex> held(p->readLock);
+        if (p->deleted.load()) return 0;
+        p->TakeIncoming();
+        chain = p->first;
+        p->first = p->last = nullptr;
+    }
+    int32 n = 0;
+    while (chain != nullptr) {
+        Block* b = chain;
+        chain = b->next;
+        p->read.fetch_add(1, std::memory_order_relaxed);
+        use(b->code, b->Data(), b->length, context);
+        p->Release(b);
+        ++n;
+    }
+    return n;
 }
 
 void DeleteAllPorts() {
@@ -254,10 +453,7 @@ void DeleteAllPorts() {
         std::lock_guard<std::shared_mutex> guard(r.lock);
         gone.swap(r.ports);
     }
-    for (auto& [id, port] : gone) {
-        std::lock_guard<std::mutex> held(port->lock);
-        port->MarkDeleted();
-    }
+    for (auto& [id, port] : gone) port->MarkDeleted();
 }
 
 std::string PortName(int32 id) {
@@ -268,8 +464,7 @@ std::string PortName(int32 id) {
 int32 PortCount(int32 id) {
     const std::shared_ptr<Port> p = Find(TheRegistry(), id);
     if (!p) return -1;
-    std::lock_guard<std::mutex> held(p->lock);
-    return p->count;
+    return p->Count();
 }
 
 int32 PortCapacity(int32 id) {

@@ -2,10 +2,13 @@
 //
 // Ports are the only way messages cross threads: a flattened message is written to a
 // port under its what code, and the owning looper reads the blocks back in order. Ids
-// start at 1, grow by one per port and are never reused. Each port has its own lock,
-// never held while a reader waits; the table of ports is only read on the way to it.
+// start at 1, grow by one per port and are never reused. Writers link their blocks into
+// a port without a lock; readers take them in the order they were written and wait only
+// when none is there. The table of ports is read on the way to a port named by its id;
+// a port handle names the port itself and skips the table.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,26 @@ int32 ReadPort(int32 id, int32* code, void* buffer, int32 bufferSize, uint32 tim
 // Like ReadPort, but the block always arrives whole: buffer grows to the block's length
 // when it is smaller (it never shrinks) and *length receives the block's length.
 int32 ReadPortBlock(int32 id, int32* code, std::vector<uint8>& buffer, int32* length, uint32 timeout);
+// A port held directly, for the owner that writes or reads it over and over: it stays a
+// valid object (answering -1 once the port is deleted) while the handle lives.
+struct XPortRecord;
+using XPortHandle = std::shared_ptr<XPortRecord>;
+// The port of an id; an empty handle for unknown ids.
+XPortHandle FindPort(int32 id);
+// ReadPortBlock and WritePortWith on a held port; -1 for an empty handle.
+int32 ReadPortBlock(const XPortHandle& port, int32* code, std::vector<uint8>& buffer, int32* length, uint32 timeout);
+int32 WritePortWith(const XPortHandle& port, int32 code, int32 length, bool (*fill)(void* data, void* context),
+                    void* context);
+// Takes the oldest block of a held port like ReadPort and hands its code and bytes to
+// use(code, data, length, context) in place; the bytes are gone once use returns.
+int32 ReadPortWith(const XPortHandle& port, uint32 timeout,
+                   void (*use)(int32 code, const void* data, int32 length, void* context), void* context);
+
+// Takes every block waiting in a held port at once and hands each, oldest first, to use as
+// ReadPortWith does; answers how many there were (0 for an empty handle or none waiting).
+int32 DrainPort(const XPortHandle& port, void (*use)(int32 code, const void* data, int32 length, void* context),
+                void* context);
+
 // Deletes every port (blocks included) and empties the registry.
 void DeleteAllPorts();
 

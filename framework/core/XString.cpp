@@ -467,6 +467,16 @@ int16 XString::Compare(const XString& other, bool caseSensitive) const {
     return Compare(other.CStr(), caseSensitive);
 }
 
+int16 XString::CompareNoCase(const char* a, uint32 aLength, const char* b, uint32 bLength) {
+    const uint32 n = aLength < bLength ? aLength : bLength;
+    for (uint32 i = 0; i < n; ++i) {
+        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
+        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        if (ca != cb) return Sign(ca - cb);
+    }
+    return Sign(aLength < bLength ? -1 : (aLength > bLength ? 1 : 0));
+}
+
 int16 XString::CompareNoCaseN(const char* text, uint32 n) const {
     if (!text_) return text ? 1 : 0;
     if (!text) return -1;
@@ -611,17 +621,28 @@ void XString::FileName(XString& out) {
     if (&out != this) out.SetBytes(text_, length_);
 }
 
-void XString::LastPathComponent(XString& out) const {
+void XString::LastPathComponentSpan(uint32& start, uint32& length) const {
     uint32 end = length_;
     if (end > 0 && text_[end - 1] == '\\') --end;
-    uint32 start = 0;
+    start = 0;
     for (uint32 i = end; i > 0; --i) {
         if (text_[i - 1] == '\\') {
             start = i;
             break;
         }
     }
-    out.SetBytes(CStr() + start, end - start);
+    length = end - start;
+}
+
+void XString::LastPathComponent(XString& out) const {
+    CopySpan(&XString::LastPathComponentSpan, out);
+}
+
+void XString::CopySpan(void (XString::*span)(uint32&, uint32&) const, XString& out) const {
+    uint32 start = 0;
+    uint32 length = 0;
+    (this->*span)(start, length);
+    out.SetBytes(CStr() + start, length);
 }
 
 void XString::ParentPath(XString& out) const {
@@ -641,26 +662,27 @@ void XString::ParentPath(XString& out) const {
     out.SetBytes(CStr(), cut);
 }
 
-void XString::Extension(XString& out) const {
+void XString::ExtensionSpan(uint32& start, uint32& length) const {
     const char* text = CStr();
+    start = 0;
+    length = 0;
     const char* last = LastOf(text, '.', length_);
-    if (!last) {
-        out.Assign("");
-        return;
-    }
+    if (!last) return;
     uint32 dot = uint32(last - text);
     if (dot + 1 < length_) {
-        out.SetBytes(text + dot + 1, length_ - dot - 1);
+        start = dot + 1;
+        length = length_ - dot - 1;
         return;
     }
     // The text ends with '.': the part between the last two dots.
     const char* previous = dot > 0 ? LastOf(text, '.', dot) : nullptr;
-    if (!previous) {
-        out.Assign("");
-        return;
-    }
-    uint32 from = uint32(previous - text) + 1;
-    out.SetBytes(text + from, dot - from);
+    if (!previous) return;
+    start = uint32(previous - text) + 1;
+    length = dot - start;
+}
+
+void XString::Extension(XString& out) const {
+    CopySpan(&XString::ExtensionSpan, out);
 }
 
 void XString::StripExtension() {

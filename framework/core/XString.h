@@ -106,6 +106,8 @@ public:
     int16 Compare(const char* text, bool caseSensitive) const;
     int16 Compare(const XString& other, bool caseSensitive) const;
     int16 CompareNoCaseN(const char* text, uint32 n) const;
+    // Two runs of bytes compared as strcasecmp compares texts, without their NULs.
+    static int16 CompareNoCase(const char* a, uint32 aLength, const char* b, uint32 bLength);
     bool operator==(const XString& other) const;
     bool operator==(const char* text) const;
     bool operator!=(const XString& other) const { return !(*this == other); }
@@ -129,6 +131,9 @@ public:
     void LastPathComponent(XString& out) const;
     void ParentPath(XString& out) const;
     void Extension(XString& out) const;
+    // Where LastPathComponent and Extension lie in this string, without copying them.
+    void LastPathComponentSpan(uint32& start, uint32& length) const;
+    void ExtensionSpan(uint32& start, uint32& length) const;
     void StripExtension();
     void AddTrailingBackslash();
     // The letter of "X:\\...", else NUL.
@@ -160,6 +165,8 @@ protected:
     void SetBytes(const char* p, uint32 n);
 
 private:
+    // out = the part of this string that span (one of the span operations) finds.
+    void CopySpan(void (XString::*span)(uint32&, uint32&) const, XString& out) const;
     // Makes room for n more characters plus the terminator.
     void Grow(uint32 extra);
     void AppendBytes(const char* bytes, uint32 n) {

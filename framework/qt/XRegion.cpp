@@ -127,6 +127,17 @@ void FreeBands(XBand* band) {
     gFreeBands = band;
 }
 
+XNode* CopyNodes(const XNode* n, int32 dx) {
+    XNode* head = nullptr;
+    XNode** link = &head;
+    for (; n; n = n->next) {
+        XNode* c = NewNode(n->x + dx);
+        *link = c;
+        link = &c->next;
+    }
+    return head;
+}
+
 XBand* CopyBands(const XBand* band, int32 dx, int32 dy) {
     XBand* head = nullptr;
     XBand** link = &head;
@@ -134,14 +145,39 @@ XBand* CopyBands(const XBand* band, int32 dx, int32 dy) {
         XBand* copy = NewBand(band->y + dy, nullptr);
         *link = copy;
         link = &copy->next;
-        XNode** xlink = &copy->xs;
-        for (const XNode* n = band->xs; n; n = n->next) {
-            XNode* c = NewNode(n->x + dx);
-            *xlink = c;
-            xlink = &c->next;
-        }
+        copy->xs = CopyNodes(band->xs, dx);
     }
     return head;
+}
+
+// xs = xs | [l, r) on an ascending list of pairs, in place: pairs that overlap or touch
+// the span become one, as the merge walk's union makes them.
+void IncludeSpan(XNode*& xs, int32 l, int32 r) {
+    XNode** link = &xs;
+    while (*link && (*link)->next && (*link)->next->x < l) link = &(*link)->next->next;
+    XNode* start = *link;
+    if (!start || !start->next || start->x > r) {
+        XNode* left = NewNode(l);
+        XNode* right = NewNode(r);
+        left->next = right;
+        right->next = start;
+        *link = left;
+        return;
+    }
+    if (start->x > l) start->x = l;
+    XNode* end = start->next;
+    // Later pairs that start at or before r are swallowed.
+    while (end->next && end->next->next && end->next->x <= r) {
+        XNode* nextStart = end->next;
+        XNode* nextEnd = nextStart->next;
+        end->next = nullptr;
+        nextStart->next = nullptr;
+        FreeNodes(end);
+        FreeNodes(nextStart);
+        end = nextEnd;
+    }
+    if (end->x < r) end->x = r;
+    start->next = end;
 }
 
 }  // namespace
@@ -192,6 +228,7 @@ XRegion& XRegion::operator=(const XRegion& other) {
 void XRegion::Clear(bool free) {
     if (free) FreeBands(bands_);
     bands_ = nullptr;
+    above_ = nullptr;
     bounds_ = kZeroRect;
 }
 
@@ -209,6 +246,7 @@ void XRegion::MakeBands() {
 }
 
 void XRegion::SetBandsOrClear(XBand* bands) {
+    above_ = nullptr;
     if (!bands) {
         Clear(true);
         return;
@@ -434,6 +472,10 @@ void XRegion::Include(const XRegion& other, int32 dx, int32 dy) {
         bands_ = CopyBands(other.bands_, dx, dy);
         return;
     }
+    if (!other.bands_) {
+        IncludeRectInPlace(moved);
+        return;
+    }
     if (this == &other) {
         // A region united with a moved copy of itself: walk against a snapshot.
         XRegion copy(other);
@@ -455,6 +497,53 @@ void XRegion::Include(const XRegion& other, int32 dx, int32 dy) {
     bands_ = nullptr;
     SetBandsOrClear(sink.head);
     if (bands_) bounds_ = bounds;
+}
+
+void XRegion::IncludeRectInPlace(const XRect& r) {
+    XRect bounds;
+    bounds.Union(bounds_, r);
+    MakeBands();
+    // prev: the last band above r's top row, the search starting from above_ when it can.
+    XBand* prev = above_ && above_->y < r.top ? above_ : nullptr;
+    XBand* next = prev ? prev->next : bands_;
+    while (next && next->y < r.top) {
+        prev = next;
+        next = next->next;
+    }
+    // A band starts at r's top row: a copy of the band it splits.
+    XBand* band = next;
+    if (!band || band->y != r.top) {
+        band = NewBand(r.top, next);
+        band->xs = CopyNodes(prev ? prev->xs : nullptr, 0);
+        if (prev)
+            prev->next = band;
+        else
+            bands_ = band;
+    }
+    // Every band down to r's bottom takes the span; a band starts at the bottom row too, a
+    // copy of the band it splits taken before that band changes.
+    XBand* bottom = nullptr;
+    while (!bottom) {
+        XBand* after = band->next;
+        if (!after || after->y > r.bottom) {
+            bottom = NewBand(r.bottom, after);
+            bottom->xs = CopyNodes(band->xs, 0);
+            band->next = bottom;
+        } else if (after->y == r.bottom) {
+            bottom = after;
+        }
+        IncludeSpan(band->xs, r.left, r.right);
+        band = after;
+    }
+    // As in the merge walk, an empty band right after an empty band goes.
+    XBand* following = bottom->next;
+    if (!bottom->xs && following && !following->xs) {
+        bottom->next = following->next;
+        following->next = nullptr;
+        FreeBands(following);
+    }
+    above_ = prev;
+    bounds_ = bounds;
 }
 
 void XRegion::IncludeRect(const XRect& r) {
@@ -589,6 +678,7 @@ void XRegion::GetRects(XBuffer& out) const {
 }
 
 void XRegion::Coalesce() {
+    above_ = nullptr;
     XBand* prev = nullptr;
     for (XBand* band = bands_; band;) {
         if (prev && prev->xs && band->xs) {

@@ -6,7 +6,9 @@
 // band has an empty list and marks the bottom. The bounds of a banded region are a
 // bounding box that may be larger than the area after a difference.
 //
-// Union, intersection and difference run one merge walk over two band lists. Region
+// Union, intersection and difference run one merge walk over two band lists; a plain
+// rectangle added to a banded region changes the bands it covers in place instead, with
+// the same bands as a result. Region
 // objects made with new, bands and x nodes come from shared block pools; an operand that
 // is a plain rectangle is walked as two bands on the stack and allocates nothing.
 // GUI thread only: nothing is locked.
@@ -87,9 +89,15 @@ private:
     // Gives this plain rectangle its two bands.
     void MakeBands();
     void SetBandsOrClear(XBand* bands);
+    // this = this | r for a non-empty r, changing the bands that r covers in place.
+    void IncludeRectInPlace(const XRect& r);
 
     XRect bounds_;
     XBand* bands_;
+    // A band above the last rectangle included in place, where the search for the next
+    // one's rows starts when that lies lower (rectangles often come top to bottom); null
+    // when the bands changed otherwise.
+    XBand* above_ = nullptr;
 };
 
 // Adds to a pending update region, made on the first call; the region is deleted and the

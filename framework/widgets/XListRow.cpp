@@ -2,8 +2,10 @@
 #include "widgets/XListRow.h"
 
 #include <QPixmap>
+#include <strings.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/XColor.h"
 #include "core/XColorTable.h"
@@ -14,6 +16,7 @@
 namespace {
 
 const char kImageMarkup[] = ".image=";
+const char kNotAvailable[] = "-- N/A --";
 const int kImageMarkupLength = 7;
 
 // The selection colours, read once per process from the colour table.
@@ -157,7 +160,11 @@ XListStringRow::XListStringRow(int rowTag) {
 XListStringRow::~XListStringRow() = default;
 
 int XListStringRow::Compare(XListRow* other, int column) {
-    return CompareCellTexts(this, other, column);
+    // Two text rows compare their cells where they are; other rows give a copy.
+    auto* row = dynamic_cast<XListStringRow*>(other);
+    if (!row) return CompareCellTexts(this, other, column);
+    const int c = strcasecmp(CellText(column), row->CellText(column));
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 void XListStringRow::GetCellText(int column, XString& out) {
@@ -194,7 +201,30 @@ XFileRow::XFileRow(const XFolderEntry& entry, int rowTag) : entry_(entry) {
 XFileRow::~XFileRow() = default;
 
 int XFileRow::Compare(XListRow* other, int column) {
-    return CompareCellTexts(this, other, column);
+    // Two file rows compare the parts of their entries that their cells show, in place.
+    auto* row = dynamic_cast<XFileRow*>(other);
+    if (!row) return CompareCellTexts(this, other, column);
+    const CellText mine = CellTextOf(column);
+    const CellText theirs = row->CellTextOf(column);
+    return XString::CompareNoCase(mine.text, mine.length, theirs.text, theirs.length);
+}
+
+// The text of GetCellText(column) where it lies; column 0 leaves out the markup's
+// ".image=", which every row's text starts with.
+XFileRow::CellText XFileRow::CellTextOf(int column) const {
+    uint32 start = 0;
+    uint32 length = 0;
+    switch (column) {
+        case 0: {
+            const char* icon = IconName(FileKind(&entry_));
+            return {icon, uint32(std::strlen(icon))};
+        }
+        case 1: entry_.fPath.LastPathComponentSpan(start, length); return {entry_.fPath.CStr() + start, length};
+        case 2: entry_.fPath.ExtensionSpan(start, length); return {entry_.fPath.CStr() + start, length};
+        case 3: return {entry_.fText3.CStr(), entry_.fText3.Length()};
+        case 4: return {entry_.fText4.CStr(), entry_.fText4.Length()};
+        default: return {kNotAvailable, uint32(sizeof(kNotAvailable) - 1)};
+    }
 }
 
 void XFileRow::GetCellText(int column, XString& out) {
@@ -204,7 +234,7 @@ void XFileRow::GetCellText(int column, XString& out) {
         case 2: entry_.fPath.Extension(out); break;
         case 3: out = entry_.fText3; break;
         case 4: out = entry_.fText4; break;
-        default: out.Assign("-- N/A --"); break;
+        default: out.Assign(kNotAvailable); break;
     }
 }
 

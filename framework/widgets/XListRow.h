@@ -58,6 +58,8 @@ public:
     virtual void ClearCells();
 
     int32 CountCells() const { return cells_.CountItems(); }
+    // The text of a column where it is kept ("" past the cells): what GetCellText copies.
+    const char* CellText(int column) const { return cells_.StringAt(column); }
 
 private:
     XStringList cells_;
@@ -91,5 +93,12 @@ public:
     const XFolderEntry* Entry() const { return &entry_; }
 
 private:
+    // A cell's text where it lies in the entry, without a copy.
+    struct CellText {
+        const char* text;
+        uint32 length;
+    };
+    CellText CellTextOf(int column) const;
+
     XFolderEntry entry_;
 };

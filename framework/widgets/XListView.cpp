@@ -2,9 +2,14 @@
 #include "widgets/XListView.h"
 
 #include <QString>
+#include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "core/XApplication.h"
 #include "core/XInputState.h"
@@ -26,22 +31,81 @@ constexpr int kResizeCursor = 7;
 constexpr int kMinColumnWidth = 3;
 
 // Sorts a container's rows by its sort column (1-based positions), reversed when negated.
+// The sort runs on a copy of the row order, which goes back into the container at the
+// end. Rows that are all plain text rows are compared as their Compare compares them, by
+// the texts of their cells, found once beforehand: first by the texts' first 16
+// characters lower-cased into two numbers that order as the characters do, and only
+// when those are equal by the texts themselves.
 class RowSorter : public XSorter {
 public:
-    RowSorter(XListScrollContainer* rows, bool negated) : rows_(rows), negated_(negated) {}
+    RowSorter(XListScrollContainer* rows, bool negated) : rows_(rows), negated_(negated) {
+        const int n = rows->CountRows();
+        const int column = rows->SortColumn();
+        for (int c = 0; c < 256; ++c) lower_[c] = static_cast<unsigned char>(std::tolower(c));
+        entries_.reserve(size_t(n));
+        for (int i = 0; i < n; ++i) entries_.push_back({rows->RowAt(i), nullptr, {0, 0}});
+        // Rows and their texts lie all over the heap: each is asked for a while before it
+        // is read.
+        constexpr size_t kAhead = 16;
+        const size_t count = entries_.size();
+        plain_ = true;
+        for (size_t i = 0; i < count && plain_; ++i) {
+            if (i + kAhead < count) __builtin_prefetch(entries_[i + kAhead].row);
+            XListRow* row = entries_[i].row;
+            plain_ = row && typeid(*row) == typeid(XListStringRow);
+        }
+        if (plain_) {
+            for (Entry& e : entries_) e.text = static_cast<XListStringRow*>(e.row)->CellText(column);
+            for (size_t i = 0; i < count; ++i) {
+                if (i + kAhead < count) __builtin_prefetch(entries_[i + kAhead].text);
+                SetKey(entries_[i]);
+            }
+        }
+    }
 
     int16 Compare(int32 i, int32 j) override {
-        XListRow* a = rows_->RowAt(i - 1);
-        XListRow* b = rows_->RowAt(j - 1);
-        int c = a && b ? a->Compare(b, rows_->SortColumn()) : 0;
+        const Entry& a = entries_[size_t(i - 1)];
+        const Entry& b = entries_[size_t(j - 1)];
+        int c;
+        if (plain_) {
+            if (a.key[0] != b.key[0])
+                c = a.key[0] < b.key[0] ? -1 : 1;
+            else if (a.key[1] != b.key[1])
+                c = a.key[1] < b.key[1] ? -1 : 1;
+            else
+                c = (a.key[1] & 0xFF) != 0 ? strcasecmp(a.text, b.text) : 0;  // 16 characters or more
+        } else {
+            c = a.row && b.row ? a.row->Compare(b.row, rows_->SortColumn()) : 0;
+        }
         if (negated_) c = -c;
         return static_cast<int16>(c < 0 ? -1 : (c > 0 ? 1 : 0));
     }
-    void Swap(int32 i, int32 j) override { rows_->SwapRows(i - 1, j - 1); }
+    void Swap(int32 i, int32 j) override { std::swap(entries_[size_t(i - 1)], entries_[size_t(j - 1)]); }
+
+    // Puts the sorted order into the container.
+    void Apply() {
+        for (size_t i = 0; i < entries_.size(); ++i) rows_->SetRowAt(int(i), entries_[i].row);
+    }
 
 private:
+    struct Entry {
+        XListRow* row;
+        const char* text;
+        uint64 key[2];
+    };
+    // The key of a text: its first 16 characters lower-cased (as strcasecmp compares
+    // them), the first most significant, NULs past its end.
+    void SetKey(Entry& e) const {
+        e.key[0] = e.key[1] = 0;
+        const unsigned char* t = reinterpret_cast<const unsigned char*>(e.text);
+        for (int i = 0; i < 16 && t[i]; ++i) e.key[i / 8] |= uint64(lower_[t[i]]) << (8 * (7 - i % 8));
+    }
     XListScrollContainer* rows_;
     bool negated_;
+    bool plain_ = false;
+    std::vector<Entry> entries_;
+    // tolower of every byte, as strcasecmp lower-cases it.
+    unsigned char lower_[256];
 };
 
 // Whole-word compare of a "style" value, case ignored.
@@ -165,6 +229,10 @@ XListRow* XListScrollContainer::RemoveRowAt(int index, bool redraw) {
     rows_.RemoveItem(row);
     if (redraw) Invalidate();
     return row;
+}
+
+void XListScrollContainer::SetRowAt(int index, XListRow* row) {
+    if (RowAt(index)) rows_.ReplaceItem(index, row);
 }
 
 void XListScrollContainer::SwapRows(int i, int j) {
@@ -381,7 +449,9 @@ void XListScrollContainer::SortRows() {
     if (sorter_) {
         sorter_->SortAll(CountRows());
     } else {
-        RowSorter(this, descending_ != IsShiftDown()).SortAll(CountRows());
+        RowSorter sorter(this, descending_ != IsShiftDown());
+        sorter.SortAll(CountRows());
+        sorter.Apply();
     }
     Invalidate();
     for (int32 i = 0; i < columns_.CountItems(); ++i) static_cast<XView*>(columns_.ItemAt(i))->Invalidate();

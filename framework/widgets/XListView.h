@@ -70,6 +70,8 @@ public:
     XListRow* RowAt(int index) const;
     int IndexOfRow(XListRow* row) const;
     void SwapRows(int i, int j);
+    // Puts row at an existing position (the row that was there is not deleted).
+    void SetRowAt(int index, XListRow* row);
     int RowPitch() const { return rowGap_ + rowHeight_; }
     int RowHeight() const { return rowHeight_; }
     void SetRowHeight(int h) { rowHeight_ = h; }

@@ -110,6 +110,51 @@ TEST_F(BufferTest, AppendGrowsAcrossPoolAndHeapKeepingBytes) {
     EXPECT_EQ(b.Append("x", 0), kXOk);
 }
 
+// A buffer filled one item at a time grows geometrically past 1 KB: 100,000 pointers,
+// appended bytes and records take a few dozen new storages, not one every 480 bytes, and
+// every byte past the items stays zero.
+TEST_F(BufferTest, AppendsAndInsertsGrowGeometrically) {
+    struct Fill {
+        const char* what;
+        void (*add)(XBuffer& b, int i);
+        uint32 bytesEach;
+    } fills[] = {
+        {"pointers", [](XBuffer& b, int i) { ASSERT_EQ(b.InsertPointer(-1, P(uintptr_t(i + 1))), kXOk); }, 8},
+        {"bytes", [](XBuffer& b, int i) { ASSERT_EQ(b.Append(&i, 4), kXOk); }, 4},
+        {"records",
+         [](XBuffer& b, int i) {
+             XRecord16 r{};
+             std::memcpy(r.bytes, &i, 4);
+             ASSERT_EQ(b.SetRecord16(i, r), kXOk);
+         },
+         16},
+    };
+    for (const Fill& f : fills) {
+        XBuffer b;
+        uint32 capacity = 0;
+        int changes = 0;
+        for (int i = 0; i < 100000; ++i) {
+            f.add(b, i);
+            if (b.CapacityBytes() != capacity) {
+                capacity = b.CapacityBytes();
+                ++changes;
+            }
+        }
+        EXPECT_LT(changes, 40) << f.what;
+        ASSERT_EQ(b.Size(), 100000u * f.bytesEach) << f.what;
+        for (uint32 i = b.Size(); i < b.CapacityBytes(); ++i) ASSERT_EQ(b.Data()[i], 0) << f.what << " byte " << i;
+    }
+    // Growing heap storage clears what removed items left behind past the size.
+    XBuffer b;
+    for (int i = 0; i < 2000; ++i) b.InsertPointer(-1, P(0xFFFFFFFF));
+    ASSERT_EQ(b.StorageState(), XBuffer::kHeap);
+    b.RemovePointers(10, 1990);
+    ASSERT_EQ(b.SetCapacity(int32(b.CapacityBytes()) + 10000, false), kXOk);
+    EXPECT_EQ(b.Size(), 80u);
+    EXPECT_EQ(Pointers(b), std::vector<uintptr_t>(10, 0xFFFFFFFF));
+    for (uint32 i = b.Size(); i < b.CapacityBytes(); ++i) ASSERT_EQ(b.Data()[i], 0) << "byte " << i;
+}
+
 TEST_F(BufferTest, FailedGrowthKeepsTheBufferIntact) {
     XBuffer b;
     ASSERT_EQ(b.Append("hello", 5), kXOk);

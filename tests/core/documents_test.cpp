@@ -326,7 +326,10 @@ public:
         SetCurrentLog(previous_);
         CloseLog(log_);
     }
-    std::string Text() { return th::test::ReadFileText(path_); }
+    std::string Text() {
+        log_->WriteOut();
+        return th::test::ReadFileText(path_);
+    }
 
 private:
     std::filesystem::path path_;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -116,19 +118,66 @@ TEST(Log, OpenLogVariants) {
     EXPECT_FALSE(fs::exists("no"));
 }
 
-TEST(Log, LongLinesAreCut) {
+// A text argument shows at most kLoggedTextMost characters (however long the text, the
+// line costs only that), a line at most 4095; other conversions and given precisions
+// are kept.
+TEST(Log, LongTextsAndLinesAreCut) {
     XLog* log = OpenLog(false, "long.txt", true);
     SetCurrentLog(log);
-    const std::string big(10000, 'q');
+    const std::string big(100000, 'q');
+    const std::string most(kLoggedTextMost, 'q');
     LogPrintf("%s", big.c_str());
+    LogPrintf("%s|%s|%s|%s|%s", big.c_str(), big.c_str(), big.c_str(), big.c_str(), big.c_str());
+    LogPrintf("%.3s %-6s| %5d %% %%s %ls %c", "abcdef", "ab", 42, L"wide", 'z');
+    LogPrintf("%*s|%-*.*s|", 4, "x", 5, 2, "abc");
     DebugPrintf("debug %s", "line");
+    DebugPrintf("%s", big.c_str());
     SetCurrentLog(nullptr);
     CloseLog(log);
     std::vector<std::string> lines;
     ASSERT_TRUE(SplitCrLf(th::test::ReadFileText("long.txt"), lines));
-    ASSERT_EQ(lines.size(), 7u);
-    EXPECT_EQ(lines[4], std::string(4095, 'q'));
-    EXPECT_EQ(lines[5], "debug line");
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[4], most);
+    EXPECT_EQ(lines[5], (most + "|" + most + "|" + most + "|" + most + "|" + most).substr(0, 4095));
+    EXPECT_EQ(lines[6], "abc ab    |    42 % %s wide z");
+    EXPECT_EQ(lines[7], "   x|ab   |");
+    EXPECT_EQ(lines[8], "debug line");
+    EXPECT_EQ(lines[9], most);
+}
+
+// Lines reach the file within kLogFlushMs without a flush per line: a process that logs
+// and then dies without closing its log (no exit handlers, no stdio flush) still leaves
+// every line that it logged more than that long before.
+TEST(Log, LinesReachTheFileSoonAndSurviveACrash) {
+    fs::remove("crash.txt");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        XLog* log = OpenLog(false, "crash.txt", true);
+        SetCurrentLog(log);
+        for (int i = 0; i < 1000; ++i) LogPrintf("line %d", i);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * kLogFlushMs));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(SplitCrLf(th::test::ReadFileText("crash.txt"), lines));
+    ASSERT_EQ(lines.size(), 1004u);
+    EXPECT_EQ(lines[4], "line 0");
+    EXPECT_EQ(lines[1003], "line 999");
+
+    // In this process: a line shows up while the log stays open.
+    XLog* log = OpenLog(false, "soon.txt", true);
+    LogPrintfTo(log, "soon");
+    bool seen = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!seen && std::chrono::steady_clock::now() < until) {
+        seen = th::test::ReadFileText("soon.txt").find("soon\r\n") != std::string::npos;
+        if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(seen);
+    CloseLog(log);
 }
 
 TEST(Log, ThreadsLoggingAtOnceNeverTearLines) {

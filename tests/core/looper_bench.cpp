@@ -1,6 +1,6 @@
-// Benchmarks of the message loop: posting and dispatching on one thread and from a
-// producer thread to a running looper, beside Qt's postEvent and event loop doing the
-// same work; and flattening and reading back messages of 5, 50 and 500 fields.
+// Benchmarks of the message loop: posting and dispatching on one thread and from 1, 2 and
+// 4 producer threads to a running looper, beside Qt's postEvent and event loop doing the
+// same work (into a QThread across threads); and flattening and reading back messages of 5, 50 and 500 fields.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -14,6 +14,7 @@
 #include "core/XMessage.h"
 
 #include "../support/BenchCounter.h"
+#include "../support/BenchProducers.h"
 
 #ifdef TH_BENCH_QT
 #include <QCoreApplication>
@@ -43,26 +44,12 @@ void BM_LooperSameThread(benchmark::State& state) {
 }
 BENCHMARK(BM_LooperSameThread);
 
+// Producer threads post kBatch messages each to a handler of a running looper; one
+// iteration ends when the looper has delivered them all.
 void BM_LooperCrossThread(benchmark::State& state) {
-    XLooper looper("bench-thread");
-    CountingHandler handler;
-    looper.AddHandler(&handler);
-    looper.Run();
-    int64_t sent = 0;
-    for (auto _ : state) {
-        sent += kBatch;
-        handler.counter.Expect(sent);
-        for (int i = 0; i < kBatch; ++i) {
-            XMessage m(1000);
-            m.AddInt32("value", i);
-            handler.PostMessage(&m);
-        }
-        handler.counter.Wait();
-    }
-    looper.StopThread();
-    state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
+    PostFromProducers(state, int(state.range(0)), kBatch, "bench-thread");
 }
-BENCHMARK(BM_LooperCrossThread)->UseRealTime();
+BENCHMARK(BM_LooperCrossThread)->ArgName("producers")->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
 
 #ifdef TH_BENCH_QT
 
@@ -108,25 +95,33 @@ void BM_QtSameThread(benchmark::State& state) {
 }
 BENCHMARK(BM_QtSameThread);
 
+// The same with Qt: producer threads post events to an object living in a QThread.
 void BM_QtCrossThread(benchmark::State& state) {
     App();
+    const int producers = int(state.range(0));
     QThread thread;
     auto* receiver = new CountingObject;
     receiver->moveToThread(&thread);
     thread.start();
-    int64_t sent = 0;
-    for (auto _ : state) {
-        sent += kBatch;
-        receiver->counter.Expect(sent);
-        for (int i = 0; i < kBatch; ++i) QCoreApplication::postEvent(receiver, new ValueEvent(i));
-        receiver->counter.Wait();
+    {
+        Producers threads(producers, [&](int) {
+            for (int i = 0; i < kBatch; ++i) QCoreApplication::postEvent(receiver, new ValueEvent(i));
+        });
+        int64_t sent = 0;
+        for (auto _ : state) {
+            sent += int64_t(kBatch) * producers;
+            receiver->counter.Expect(sent);
+            threads.Start();
+            receiver->counter.Wait();
+            threads.Finish();
+        }
     }
     thread.quit();
     thread.wait();
     delete receiver;
-    state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kBatch * producers);
 }
-BENCHMARK(BM_QtCrossThread)->UseRealTime();
+BENCHMARK(BM_QtCrossThread)->ArgName("producers")->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
 
 #endif  // TH_BENCH_QT
 

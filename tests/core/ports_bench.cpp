@@ -5,12 +5,7 @@
 // producer threads.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <functional>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "core/XHandler.h"
@@ -19,6 +14,7 @@
 #include "core/XPort.h"
 
 #include "../support/BenchCounter.h"
+#include "../support/BenchProducers.h"
 
 namespace {
 
@@ -29,58 +25,6 @@ void SharedAndProducers(benchmark::internal::Benchmark* b) {
     b->ArgNames({"shared", "producers"})->Args({1, 1})->Args({0, 1})->Args({1, 2})->Args({0, 2});
 }
 
-// Producer threads that each run one job per round.
-class Producers {
-public:
-    Producers(int count, std::function<void(int)> job) : fJob(std::move(job)) {
-        for (int i = 0; i < count; ++i) fThreads.emplace_back([this, i] { Loop(i); });
-    }
-    ~Producers() {
-        {
-            std::lock_guard<std::mutex> g(fLock);
-            fStop = true;
-        }
-        fGo.notify_all();
-        for (auto& t : fThreads) t.join();
-    }
-    // Starts one round of every producer.
-    void Start() {
-        std::lock_guard<std::mutex> g(fLock);
-        ++fRound;
-        fBusy = int(fThreads.size());
-        fGo.notify_all();
-    }
-    // Waits until every producer has finished its round.
-    void Finish() {
-        std::unique_lock<std::mutex> g(fLock);
-        fDone.wait(g, [this] { return fBusy == 0; });
-    }
-
-private:
-    void Loop(int index) {
-        int64_t seen = 0;
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> g(fLock);
-                fGo.wait(g, [&] { return fStop || fRound != seen; });
-                if (fStop) return;
-                seen = fRound;
-            }
-            fJob(index);
-            std::lock_guard<std::mutex> g(fLock);
-            if (--fBusy == 0) fDone.notify_all();
-        }
-    }
-
-    std::function<void(int)> fJob;
-    std::vector<std::thread> fThreads;
-    std::mutex fLock;
-    std::condition_variable fGo, fDone;
-    int64_t fRound = 0;
-    int fBusy = 0;
-    bool fStop = false;
-};
-
 void SetUp(benchmark::State& state) {
     SetPortsShareOneLock(state.range(0) != 0);
     state.SetLabel(state.range(0) != 0 ? "one lock for all ports" : "a lock per port");
@@ -90,31 +34,8 @@ void SetUp(benchmark::State& state) {
 // iteration ends when the looper has delivered them all.
 void BM_ProducersToLooper(benchmark::State& state) {
     SetUp(state);
-    const int producers = int(state.range(1));
-    XLooper looper("bench-ports");
-    CountingHandler handler;
-    looper.AddHandler(&handler);
-    looper.Run();
-    {
-        Producers threads(producers, [&](int) {
-            for (int i = 0; i < kBatch; ++i) {
-                XMessage m(1000);
-                m.AddInt32("value", i);
-                handler.PostMessage(&m);
-            }
-        });
-        int64_t sent = 0;
-        for (auto _ : state) {
-            sent += int64_t(kBatch) * producers;
-            handler.counter.Expect(sent);
-            threads.Start();
-            handler.counter.Wait();
-            threads.Finish();
-        }
-    }
-    looper.StopThread();
+    PostFromProducers(state, int(state.range(1)), kBatch, "bench-ports");
     SetPortsShareOneLock(false);
-    state.SetItemsProcessed(int64_t(state.iterations()) * kBatch * producers);
 }
 BENCHMARK(BM_ProducersToLooper)->Apply(SharedAndProducers)->UseRealTime();
 

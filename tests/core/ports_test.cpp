@@ -242,6 +242,80 @@ TEST(Ports, WritesRacingADeletionLandOrAnswerMinusOne) {
     EXPECT_EQ(PortCount(p), -1);
 }
 
+// Several writers at once into one port held by its handle, with blocks small enough to be
+// used again and larger ones: the reader, taking them in place, gets every writer's blocks
+// whole and in that writer's order, and nothing is left over.
+TEST(Ports, SeveralWritersIntoAHeldPortKeepEachOnesOrder) {
+    const int32 id = CreatePort("writers", 255);
+    const XPortHandle port = FindPort(id);
+    ASSERT_TRUE(port);
+    EXPECT_FALSE(FindPort(id + 1000));
+    constexpr int kWriters = 4;
+    constexpr int32 kEach = 20000;
+    // Block i of writer w: code w, length 8 + (i % 7) * 60 bytes, each byte (w + i + k) & 0xFF
+    // after the leading (w, i).
+    struct Fill {
+        int32 w, i, length;
+    };
+    auto fill = [](void* data, void* context) {
+        const Fill* f = static_cast<const Fill*>(context);
+        uint8* bytes = static_cast<uint8*>(data);
+        std::memcpy(bytes, &f->w, 4);
+        std::memcpy(bytes + 4, &f->i, 4);
+        for (int32 k = 8; k < f->length; ++k) bytes[k] = uint8(f->w + f->i + k);
+        return true;
+    };
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            for (int32 i = 0; i < kEach; ++i) {
+                Fill f{w, i, 8 + (i % 7) * 60};
+                ASSERT_EQ(WritePortWith(port, w, f.length, fill, &f), 0);
+            }
+        });
+    }
+    struct Seen {
+        std::vector<int32> next = std::vector<int32>(kWriters, 0);
+        int32 total = 0;
+        bool whole = true;
+    } seen;
+    auto check = [](int32 code, const void* data, int32 length, void* context) {
+        Seen* s = static_cast<Seen*>(context);
+        const uint8* bytes = static_cast<const uint8*>(data);
+        int32 w = -1, i = -1;
+        std::memcpy(&w, bytes, 4);
+        std::memcpy(&i, bytes + 4, 4);
+        bool ok = w == code && w >= 0 && w < kWriters && i == s->next[size_t(w)] && length == 8 + (i % 7) * 60;
+        for (int32 k = 8; ok && k < length; ++k) ok = bytes[k] == uint8(w + i + k);
+        s->whole = s->whole && ok;
+        if (w >= 0 && w < kWriters) ++s->next[size_t(w)];
+        ++s->total;
+    };
+    while (seen.total < kWriters * kEach && ReadPortWith(port, 5000, check, &seen) == 0) {}
+    for (auto& t : writers) t.join();
+    EXPECT_EQ(seen.total, kWriters * kEach);
+    EXPECT_TRUE(seen.whole);
+    EXPECT_EQ(PortCount(id), 0);
+    EXPECT_EQ(ReadPortWith(port, 0, check, &seen), -1);
+    // Draining takes every waiting block at once, oldest first.
+    for (int32 i = 0; i < 3; ++i) {
+        Fill g{0, i, 8 + (i % 7) * 60};
+        ASSERT_EQ(WritePortWith(port, 0, g.length, fill, &g), 0);
+    }
+    seen.next.assign(kWriters, 0);
+    seen.total = 0;
+    EXPECT_EQ(DrainPort(port, check, &seen), 3);
+    EXPECT_EQ(seen.total, 3);
+    EXPECT_TRUE(seen.whole);
+    EXPECT_EQ(PortCount(id), 0);
+    EXPECT_EQ(DrainPort(port, check, &seen), 0);
+    // Once deleted, the held port answers -1 to writers and readers alike.
+    EXPECT_EQ(DeletePort(id), 0);
+    Fill f{0, 0, 8};
+    EXPECT_EQ(WritePortWith(port, 0, 8, fill, &f), -1);
+    EXPECT_EQ(ReadPortWith(port, 0, check, &seen), -1);
+}
+
 TEST(Ports, DeleteAllPortsEmptiesTheRegistry) {
     const int32 a = CreatePort("a", 4);
     const int32 b = CreatePort("b", 4);

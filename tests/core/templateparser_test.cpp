@@ -319,12 +319,14 @@ TEST_F(TemplateParser, RecursiveIncludesAndMacrosEndWithALogLine) {
     ASSERT_NE(log, nullptr);
     const std::string logPath = platform::ToHostPath("log.txt").string();
     for (const char* name : {"self", "a", "m"}) {
+        log->WriteOut();
         const size_t logStart = th::test::ReadFileText(logPath).size();
         Recorder rec;
         rec.templates = r.templates;
         EXPECT_TRUE(rec.Build(name));
         EXPECT_LE(rec.views.size(), 2u) << name;
         EXPECT_LT(rec.fetches, 5) << name;
+        log->WriteOut();
         const std::string lines = th::test::ReadFileText(logPath).substr(logStart);
         EXPECT_NE(lines.find("includes itself in template"), std::string::npos) << name << ": " << lines;
     }

@@ -46,7 +46,10 @@ protected:
     }
     void TearDown() override { CloseLog(log); }
 
-    std::string Log() { return ReadHost(Host("C:\\log.txt")); }
+    std::string Log() {
+        log->WriteOut();
+        return ReadHost(Host("C:\\log.txt"));
+    }
 
     th::test::ScopedMachineRoot root;
     XLog* log = nullptr;

@@ -31,7 +31,10 @@ protected:
         WriteHost(Host(name), text);
         return interpreter.RunInstallScript(name.c_str());
     }
-    std::string Log() { return ReadHost(Host("C:\\log.txt")); }
+    std::string Log() {
+        log->WriteOut();
+        return ReadHost(Host("C:\\log.txt"));
+    }
     bool Logged(const std::string& line) { return Log().find(line + "\r\n") != std::string::npos; }
     bool Exists(const std::string& windowsPath) { return fs::exists(Host(windowsPath)); }
 

@@ -33,7 +33,10 @@ protected:
     }
     void TearDown() override { CloseLog(log); }
 
-    std::string Log() { return ReadHost(Host("C:\\log.txt")); }
+    std::string Log() {
+        log->WriteOut();
+        return ReadHost(Host("C:\\log.txt"));
+    }
     bool Logged(const std::string& line) { return Log().find(line + "\r\n") != std::string::npos; }
     void Drives(const std::string& conf) { std::ofstream(root.Path() / "drives.conf") << conf; }
 

@@ -282,9 +282,13 @@ class LogWatch {
 public:
     LogWatch() : path_(platform::ToHostPath("log.txt").string()) {
         if (!MainLog()) OpenFrameworkLog();
+        MainLog()->WriteOut();
         mark_ = th::test::ReadFileText(path_).size();
     }
-    std::string Text() const { return th::test::ReadFileText(path_).substr(mark_); }
+    std::string Text() const {
+        MainLog()->WriteOut();
+        return th::test::ReadFileText(path_).substr(mark_);
+    }
 
 private:
     std::string path_;

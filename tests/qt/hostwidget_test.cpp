@@ -302,6 +302,7 @@ TEST_F(HostWidget, AFailingPaintIsLoggedOncePerPaint) {
     XLog* log = OpenFrameworkLog();
     ASSERT_NE(log, nullptr);
     const std::string path = platform::ToHostPath("log.txt").string();
+    log->WriteOut();
     const size_t start = th::test::ReadFileText(path).size();
     CountingView* failing = new CountingView(XRect(160, 10, 190, 40), kYellow);
     failing->throws = true;

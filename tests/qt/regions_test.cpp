@@ -380,3 +380,67 @@ TEST(RegionOps, RandomSequencesMatchQRegion) {
 }
 
 }  // namespace
+
+// A rectangle added to a banded region changes its bands in place; the result has the very
+// bands that the merge walk gives for the same rectangle as a banded operand, whatever
+// order the rectangles come in (top to bottom, which the in-place search starts from the
+// last place for, or at random, with touching, overlapping and swallowing spans).
+TEST(RegionOps, RectanglesAddedInPlaceGiveTheMergeWalksBands) {
+    std::mt19937 rng(777);
+    std::uniform_int_distribution<int> coord(0, 60);
+    std::uniform_int_distribution<int> size(1, 25);
+    for (int round = 0; round < 400; ++round) {
+        const bool topDown = round % 2 == 0;
+        std::vector<XRect> rects;
+        for (int i = 0; i < 15; ++i) {
+            const int l = coord(rng);
+            const int t = topDown ? i * 4 + coord(rng) % 3 : coord(rng);
+            rects.emplace_back(l, t, l + size(rng), t + size(rng) % 8 + 1);
+        }
+        // A rectangle made banded (a difference with a far rectangle keeps its pixels and
+        // gives it bands), so that a union with it runs the merge walk.
+        auto banded = [](const XRect& rect) {
+            XRegion r(rect);
+            r.ExcludeRect(XRect(1000, 1000, 1001, 1001));
+            return r;
+        };
+        XRegion inPlace = banded(XRect(30, 30, 31, 31));
+        XRegion walked = banded(XRect(30, 30, 31, 31));
+        for (const XRect& rect : rects) {
+            inPlace.IncludeRect(rect);
+            walked.Include(banded(rect));
+            ASSERT_EQ(Describe(inPlace), Describe(walked)) << "round " << round;
+            ASSERT_EQ(inPlace.Bounds(), walked.Bounds()) << "round " << round;
+        }
+        // Other operations in between leave the in-place search a valid place to start.
+        inPlace.Coalesce();
+        walked.Coalesce();
+        inPlace.ExcludeRect(rects[3]);
+        walked.ExcludeRect(rects[3]);
+        inPlace.IncludeRect(rects[7]);
+        walked.Include(XRegion(rects[7]), 0, 0);
+        EXPECT_EQ(Describe(inPlace), Describe(walked)) << "round " << round;
+    }
+}
+
+TEST(RegionOps, InPlaceUnionTable) {
+    struct Case {
+        std::vector<XRect> rects;
+        const char* bands;
+    } cases[] = {
+        // Touching spans join; a span that swallows two pairs leaves one.
+        {{XRect(0, 0, 10, 10), XRect(20, 0, 30, 10), XRect(10, 0, 20, 10)}, "0:(0,30) 10:()"},
+        {{XRect(0, 0, 5, 4), XRect(10, 0, 15, 4), XRect(20, 0, 25, 4), XRect(3, 0, 22, 4)}, "0:(0,25) 4:()"},
+        // A rectangle above, below and across the existing bands.
+        {{XRect(0, 10, 10, 20), XRect(0, 0, 10, 5)}, "0:(0,10) 5:() 10:(0,10) 20:()"},
+        {{XRect(0, 0, 10, 5), XRect(0, 10, 10, 20)}, "0:(0,10) 5:() 10:(0,10) 20:()"},
+        {{XRect(0, 0, 10, 10), XRect(5, 5, 20, 15)}, "0:(0,10) 5:(0,20) 10:(5,20) 15:()"},
+        // Filling the gap between two bands keeps the bands the walk would give.
+        {{XRect(0, 0, 10, 5), XRect(0, 10, 10, 20), XRect(0, 5, 10, 10)}, "0:(0,10) 5:(0,10) 10:(0,10) 20:()"},
+    };
+    for (const Case& c : cases) {
+        XRegion r;
+        for (const XRect& rect : c.rects) r.IncludeRect(rect);
+        EXPECT_EQ(Describe(r), c.bands);
+    }
+}

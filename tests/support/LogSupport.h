@@ -24,8 +24,11 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    // Everything written so far.
-    std::string Text() const { return ReadFileText(path_); }
+    // Everything logged so far.
+    std::string Text() const {
+        log_->WriteOut();
+        return ReadFileText(path_);
+    }
     // Whether a line holds the text.
     bool Has(const std::string& text) const { return Text().find(text) != std::string::npos; }
     // How often the text occurs.

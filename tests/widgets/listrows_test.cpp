@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <strings.h>
+
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "WidgetTestSupport.h"
 #include "core/XFolderScan.h"
@@ -63,6 +68,40 @@ TEST(ListRows, StringRowsCompareWithoutCase) {
     EXPECT_LT(a.Compare(&c, 1), 0);
     EXPECT_GT(c.Compare(&a, 1), 0);
     EXPECT_GT(a.Compare(&c, 0), 0);
+}
+
+// File rows compare the parts of their entries in place; the result has the sign of the
+// texts that GetCellText gives compared without case, for every column.
+TEST(ListRows, FileRowsCompareAsTheirCellTexts) {
+    const XFolderEntry entries[] = {
+        Entry("C:\\Music\\Song.MP3", 0, 0),
+        Entry("C:\\Music\\song.mp3", 0, 0),
+        Entry("C:\\a\\Notes.txt", 0, 0),
+        Entry("C:\\a\\b\\", 1, 0),
+        Entry("D:\\", 1, 5),
+        Entry("C:\\x\\archive.tar.", 0, 0),
+        Entry("C:\\x\\noext", 0, 0),
+        Entry("", 0, 0),
+        Entry("C:\\Music\\Song.MP", 0, 0),
+    };
+    std::vector<XFileRow*> rows;
+    for (size_t i = 0; i < std::size(entries); ++i) {
+        XFolderEntry e = entries[i];
+        e.fText3.Assign(i % 2 ? "Size" : "size 2");
+        if (i % 3) e.fText4.Assign("Today");
+        rows.push_back(new XFileRow(e, -1));
+    }
+    auto sign = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
+    for (XFileRow* a : rows) {
+        for (XFileRow* b : rows) {
+            for (int column = 0; column <= 5; ++column) {
+                const int expected = sign(strcasecmp(Cell(*a, column).c_str(), Cell(*b, column).c_str()));
+                EXPECT_EQ(sign(a->Compare(b, column)), expected)
+                    << Cell(*a, column) << " vs " << Cell(*b, column) << " column " << column;
+            }
+        }
+    }
+    for (XFileRow* r : rows) delete r;
 }
 
 TEST(ListRows, FileKindsAndIcons) {

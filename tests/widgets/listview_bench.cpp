@@ -1,4 +1,5 @@
-// Benchmarks of the list view with many rows: sorting by a column, selecting every row
+// Benchmarks of the list view with many rows: sorting by a column and adding rows (10,000
+// and 100,000 side by side), selecting every row
 // (each change sends its selection message; the messages are drained untimed), a full
 // repaint, and one scroll step with its repaint, down and sideways (columns wider than the list
 // under a horizontal scroll bar). Repaint and scrolling are measured with 100 and 10,000 rows
@@ -6,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "../support/QtBenchApp.h"
 #include "qt/XQView.h"
@@ -65,7 +67,29 @@ void BM_SortByColumn(benchmark::State& state) {
     }
     delete list;
 }
-BENCHMARK(BM_SortByColumn)->Arg(10000)->Unit(benchmark::kMillisecond);
+// 10 times the rows may cost at most 13 times as much (n log n): 10,000 and 100,000 side
+// by side.
+BENCHMARK(BM_SortByColumn)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Adding rows one by one: each row costs the same whatever the count (10,000 and 100,000
+// side by side), as the rows' storage grows geometrically.
+void BM_AddRows(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* list = new XListView();
+        std::vector<XListRow*> rows;
+        rows.reserve(size_t(n));
+        for (int i = 0; i < n; ++i) rows.push_back(new XListStringRow(i));
+        state.ResumeTiming();
+        for (XListRow* row : rows) list->AddRow(row, false);
+        state.PauseTiming();
+        delete list;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+BENCHMARK(BM_AddRows)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_SelectAll(benchmark::State& state) {
     Fixture& f = F();

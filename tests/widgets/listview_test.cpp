@@ -279,6 +279,61 @@ TEST_F(ListViews, HeaderClicksSortAndToggle) {
     delete list;
 }
 
+// A text row that counts how often its cell texts are copied out.
+class CopyCountingRow : public XListStringRow {
+public:
+    explicit CopyCountingRow(int tag) : XListStringRow(tag) {}
+    void GetCellText(int column, XString& out) override {
+        ++copies;
+        XListStringRow::GetCellText(column, out);
+    }
+    static inline int copies = 0;
+};
+
+// Sorting compares the rows' texts where they are: no cell text is copied for it, for text
+// rows of a kind of their own (sorted through their Compare) as for plain ones (sorted by
+// their texts found once); and both give the order of Compare, case ignored, for texts
+// that differ only past their 16th character, that are prefixes of each other or equal.
+TEST_F(ListViews, SortingComparesCellTextsWithoutCopying) {
+    const std::vector<std::string> texts = {
+        "beta",
+        "Alpha",
+        "alpha",
+        "",
+        "alphabet soup with more",
+        "ALPHABET SOUP WITH MORE",
+        "alphabet soup wi",
+        "Gamma",
+        "b",
+        "zeta",
+        "alphabet soup with less",
+        "alphabet soup w",
+        "Beta",
+        "a\xe9",
+        "A\xc9",
+    };
+    for (bool counting : {true, false}) {
+        XListView* list = MakeList(XRect(0, 0, 200, 200), 0);
+        for (size_t i = 0; i < texts.size() * 3; ++i) {
+            XListStringRow* row = counting ? new CopyCountingRow(int(i)) : new XListStringRow(int(i));
+            row->AddCell(texts[(i * 7) % texts.size()].c_str());
+            row->AddCell(std::to_string(i).c_str());
+            list->AddRow(row, false);
+        }
+        CopyCountingRow::copies = 0;
+        for (bool descending : {false, true}) {
+            list->SortByColumn(0, descending);  // the second call toggles to descending
+            EXPECT_EQ(CopyCountingRow::copies, 0);
+            ASSERT_EQ(list->CountRows(), int(texts.size() * 3));
+            for (int i = 0; i + 1 < list->CountRows(); ++i) {
+                const int c = list->RowAt(i)->Compare(list->RowAt(i + 1), 0);
+                EXPECT_TRUE(descending ? c >= 0 : c <= 0) << "rows " << i << " and " << i + 1;
+            }
+        }
+        delete list;
+    }
+}
+
 TEST_F(ListViews, TheHostsMouseReachesRowsTitlesAndCells) {
     XListView* list = MakeList(XRect(0, 0, 200, 200), 6);
     QSignalSpy dbl(list, &XListView::DoubleClicked);

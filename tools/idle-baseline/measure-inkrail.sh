@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Measures Inkrail beside the idle baseline in one run: processor use while idle, while the
-# simulator sends a full screen to all three units 25 times a second, and resident memory
-# after start and after a long burst of traffic. Needs a build in $1 (default build) and a
+# simulator that Inkrail is connected to sends a full screen to all three units 25 times a
+# second, and resident memory after start and after a long burst of traffic. Needs a build in $1 (default build) and a
 # display (starts Xvfb when there is none).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
 seconds=${SECONDS_EACH:-10}
 work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill $(jobs -p) 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 if [ -z "${DISPLAY:-}" ]; then
   Xvfb :177 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   export DISPLAY=:177
@@ -26,27 +26,37 @@ cpu_over() {  # pid seconds -> percent of one core
   echo "scale=1; 100 * ($b - $a) / $hz / $2" | bc
 }
 
-python3 - "$work/full.txt" <<'PY'
+# One simulator serves the whole run, so the traffic goes to the connection Inkrail made at
+# start: its scenario stays quiet through the start and the idle measurement, then plays a
+# full screen to all three units 25 times a second (one block of 25 screens is a second)
+# for the traffic measurement and a while after it.
+settle=5
+quiet=$((settle + seconds + 2))
+python3 - "$work/full.txt" "$quiet" "$((seconds + 15))" <<'PY'
 import sys
-lines = ["protocol panel"]
-for step in range(25):
-    for unit in range(3):
-        for row in range(2):
-            text = "".join(chr(65 + (step + unit + row + i) % 26) for i in range(56))
-            lines.append(f"text {unit} {row} 0 {text}")
-    lines.append("wait 40")
+quiet_s, busy_s = int(sys.argv[2]), int(sys.argv[3])
+lines = ["protocol panel", f"wait {quiet_s * 1000}"]
+for second in range(busy_s):
+    for step in range(25):
+        for unit in range(3):
+            for row in range(2):
+                text = "".join(chr(65 + (step + unit + row + i) % 26) for i in range(56))
+                lines.append(f"text {unit} {row} 0 {text}")
+        lines.append("wait 40")
 open(sys.argv[1], "w").write("\n".join(lines) + "\n")
 PY
 
 "$build/tools/idle-baseline/idle-baseline" &
 base=$!
 mkdir -p "$work/prog"; cp -r "$build/apps/inkrail/System" "$work/prog/"
-"$build/tools/surface-sim/surface-sim" --mode 2 >/dev/null 2>&1 &
+"$build/tools/surface-sim/surface-sim" --mode 2 --scenario "$work/full.txt" --interval 0 >"$work/sim.txt" 2>&1 &
 sim=$!
 sleep 0.3
+start=$(date +%s.%N)
 (cd "$work/prog" && exec "$OLDPWD/$build/apps/inkrail/Inkrail") >/dev/null 2>&1 &
 ink=$!
-sleep 5
+sleep "$settle"
+grep -q "mode query" "$work/sim.txt" || { echo "Inkrail has not asked the simulator for its mode" >&2; exit 1; }
 echo "resident after start: $(rss $ink) kB"
 hz=$(getconf CLK_TCK)
 b0=$(ticks $base); i0=$(ticks $ink)
@@ -55,9 +65,9 @@ b1=$(ticks $base); i1=$(ticks $ink)
 echo "idle over ${seconds}s: Inkrail $(echo "scale=1; 100 * ($i1 - $i0) / $hz / $seconds" | bc)% of a core," \
   "baseline (0 ms timer, 1 ms sleep) $(echo "scale=1; 100 * ($b1 - $b0) / $hz / $seconds" | bc)%," \
   "ratio $(echo "scale=2; ($i1 - $i0) / ($b1 - $b0)" | bc)"
-kill $sim; wait $sim 2>/dev/null || true
-"$build/tools/surface-sim/surface-sim" --mode 2 --scenario "$work/full.txt" --loop --interval 0 >/dev/null 2>&1 &
-sim=$!
-sleep 12  # the mode query comes every 10 s
+# The scenario's quiet part ends $quiet s after the mode query; the traffic is measured
+# from 2 s after that.
+wait_for=$(echo "$start + $quiet + 2 - $(date +%s.%N)" | bc)
+if [ "$(echo "$wait_for > 0" | bc)" = 1 ]; then sleep "$wait_for"; fi
 echo "traffic 25 screens/s x 3 units: Inkrail $(cpu_over $ink "$seconds")% of a core"
 echo "resident after traffic: $(rss $ink) kB"

@@ -310,12 +310,14 @@ TEST_F(InkrailProgram, ASurfaceThatGoesAwayEmptiesTheStripsAndIsPickedUpAgain) {
     }  // the simulator quits
     EXPECT_TRUE(WaitUntil([&] { return CountInCells(0, 0, 0, 56, kCell, AnyText) == 0; }, 10s))
         << "the last texts stay on screen";
-    EXPECT_NE(program->Log().find("went away"), std::string::npos) << program->Log();
+    // The log writes its lines out within 100 ms.
+    EXPECT_TRUE(WaitUntil([&] { return program->Log().find("went away") != std::string::npos; }, 5s)) << program->Log();
 
     // Back, with other texts: picked up on the next mode query (every 10 s).
     th::test::SimProcess sim({"--mode", "2", "--text", "1:1:0:BACKAGAIN", "--loop", "--interval", "100"});
     EXPECT_TRUE(WaitUntil([&] { return CountInCells(1, 1, 0, 9, kCell, Lit) > 10; }, 40s)) << program->Log();
-    EXPECT_NE(program->Log().find("\" is back"), std::string::npos) << program->Log();
+    EXPECT_TRUE(WaitUntil([&] { return program->Log().find("\" is back") != std::string::npos; }, 5s))
+        << program->Log();
     EXPECT_EQ(CountInCells(0, 0, 0, 56, kCell, AnyText), 0) << "no stale text of the first session";
     program->Interrupt();
     EXPECT_EQ(program->WaitForExit(30s), 0);
