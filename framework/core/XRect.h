@@ -48,6 +48,13 @@ struct XRect {
     }
     // Right >= left and bottom >= top.
     bool IsValid() const { return right >= left && bottom >= top; }
+    // The circle inscribed at the top-left: radius half the smaller of |width| and |height|
+    // (rounded down), centre (left + radius, top + radius).
+    void InscribedCircle(int32& cx, int32& cy, int32& radius) const {
+        radius = (Width() < Height() ? Width() : Height()) / 2;
+        cx = left + radius;
+        cy = top + radius;
+    }
     // Edges included.
     bool Contains(int32 x, int32 y) const { return left <= x && x <= right && top <= y && y <= bottom; }
     // Keeps the size; left and top become 0.

@@ -5,7 +5,7 @@
 #include "core/XMessage.h"
 #include "filebrowser/XFileDialogs.h"
 #include "filebrowser/XQFileBrowser.h"
-#include "qt/XColorTable.h"
+#include "core/XColorTable.h"
 #include "qt/XControlRegistry.h"
 #include "qt/XTextView.h"
 #include "widgets/XButton.h"

@@ -57,25 +57,15 @@ void XGraphicsPort::FillPieRect(const XRect* r, int start, int span) {
     FillPie(r->left, r->top, std::abs(r->right - r->left), std::abs(r->bottom - r->top), start, span);
 }
 
-namespace {
-// The centre and radius of the circle inscribed in r.
-void InscribedCircle(const XRect& r, int& cx, int& cy, int& radius) {
-    const int side = std::min(std::abs(r.right - r.left), std::abs(r.bottom - r.top));
-    radius = side / 2;
-    cx = r.left + radius;
-    cy = r.top + radius;
-}
-}  // namespace
-
 void XGraphicsPort::FrameCircleInRect(const XRect& r, bool antialias) {
-    int cx, cy, radius;
-    InscribedCircle(r, cx, cy, radius);
+    int32 cx, cy, radius;
+    r.InscribedCircle(cx, cy, radius);
     FrameCircle(cx, cy, radius, antialias ? 1 : 0);
 }
 
 void XGraphicsPort::FillCircleInRect(const XRect& r, bool antialias) {
-    int cx, cy, radius;
-    InscribedCircle(r, cx, cy, radius);
+    int32 cx, cy, radius;
+    r.InscribedCircle(cx, cy, radius);
     FillCircle(cx, cy, radius, antialias ? 1 : 0);
 }
 

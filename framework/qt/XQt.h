@@ -3,7 +3,7 @@
 
 #include "qt/IViewContainer.h"
 #include "qt/XColorPicker.h"
-#include "qt/XColorTable.h"
+#include "core/XColorTable.h"
 #include "qt/XCommandQt.h"
 #include "qt/XControlRegistry.h"
 #include "qt/XControl.h"

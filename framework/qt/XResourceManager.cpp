@@ -12,6 +12,7 @@
 #include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XObjectList.h"
+#include "core/XSkinPaths.h"
 #include "core/XTextFile.h"
 #include "platform/Paths.h"
 
@@ -59,9 +60,7 @@ XResourceManager& XResourceManager::Global() {
 }
 
 void XResourceManager::NormalizeName(const char* name, XString& out) {
-    out = name ? name : "";
-    out.ToLower();
-    out.ReplaceChar(':', '\\');
+    NormalizeResourceName(name, out);
 }
 
 const XString& XResourceManager::SystemFolder() {
@@ -74,16 +73,9 @@ void XResourceManager::AddSkin(const char* name) {
 }
 
 void XResourceManager::SkinFolder(int i, XString& out, bool images) {
-    out = SystemFolder();
-    out.AddTrailingBackslash();
-    if (i < 0 || i >= skins_.CountItems()) return;
-    const char* skin = skins_.StringAt(i);
-    if (skin && *skin) {
-        out += "Skins\\";
-        out += skin;
-        out += "\\";
-    }
-    if (images) out += "Images\\";
+    const bool known = i >= 0 && i < skins_.CountItems();
+    const char* skin = known ? skins_.StringAt(i) : nullptr;
+    SkinFolderPath(SystemFolder().CStr(), known && !skin ? "" : skin, images, out);
 }
 
 int32 XResourceManager::CachedImageCount() const {
@@ -219,10 +211,9 @@ void XResourceManager::LoadImageArray(const char* base, unsigned count, XObjectL
     out.MakeEmpty();
     if (!base || !*base || count == 0) return;
     for (unsigned n = 1; n <= count; ++n) {
-        const char* forms[3] = {"%s%u.png", "%s%02u.png", "%s%u.bmp"};
-        for (const char* form : forms) {
-            XString name;
-            name.Format(form, base, n);
+        XString names[3];
+        ImageArrayNames(base, n, names);
+        for (const XString& name : names) {
             if (QPixmap* pixmap = ImageByName(name.CStr())) {
                 out.AddItem(pixmap);
                 break;

@@ -12,7 +12,7 @@
 
 #include "core/XLog.h"
 #include "core/XTextFile.h"
-#include "qt/XColorTable.h"
+#include "core/XColorTable.h"
 #include "qt/XControlRegistry.h"
 #include "qt/XQView.h"
 #include "qt/XResourceManager.h"

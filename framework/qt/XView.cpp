@@ -474,8 +474,16 @@ void XView::ReadShowRule(const XMessage& attrs) {
     showParam_ = param;
     if (!showValues_) showValues_ = new XBitArray();
 
+    // Only the parameter's values, 0 to its maximum, can show or hide the view: values
+    // outside them are ignored, so a template cannot make the set grow without bound.
+    const double paramMax = param->Max();
+    const int32 limit = !(paramMax >= 0) ? -1 : (paramMax >= double(INT32_MAX) ? INT32_MAX : int32(paramMax));
+    auto setValue = [this, limit](int32 v) {
+        if (v >= 0 && v <= limit) showValues_->SetBit(v, true);
+    };
+
     // Sets each comma-separated integer; stops at the first item that is not one.
-    auto setList = [this](const char* text) {
+    auto setList = [&setValue](const char* text) {
         bool stop = false;
         ForEachWord(text, [&](const XString& word) {
             if (stop) return;
@@ -484,8 +492,7 @@ void XView::ReadShowRule(const XMessage& attrs) {
                 stop = true;
                 return;
             }
-            const int32 v = w.IntValue();
-            if (v >= 0) showValues_->SetBit(v, true);
+            setValue(w.IntValue());
         });
     };
 
@@ -494,8 +501,7 @@ void XView::ReadShowRule(const XMessage& attrs) {
         setList(text);
     } else if (attrs.FindString("hidevalue", &text) == kXOk && text && *text) {
         setList(text);
-        const int32 max = static_cast<int32>(param->Max());
-        for (int32 i = 0; i <= max; ++i) showValues_->SetBit(i, !showValues_->Test(i));
+        for (int64 i = 0; i <= limit; ++i) showValues_->SetBit(int32(i), !showValues_->Test(int32(i)));
     } else if (attrs.FindString("showvaluerange", &text) == kXOk && text && *text) {
         XString all(text);
         uint32 dash = 0;
@@ -507,11 +513,12 @@ void XView::ReadShowRule(const XMessage& attrs) {
         } else {
             first = all;
         }
-        const int32 a = Trimmed(first).IntValue();
-        const int32 b = Trimmed(second).IntValue();
-        for (int32 v = std::max(a, 0); v <= b; ++v) showValues_->SetBit(v, true);
+        const int32 a = std::max(Trimmed(first).IntValue(), 0);
+        const int32 b = std::min(Trimmed(second).IntValue(), limit);
+        for (int64 v = a; v <= b; ++v) showValues_->SetBit(int32(v), true);
     } else {
-        AddShowValue(attrs.GetInt32("showvalue"));
+        const int32 value = attrs.GetInt32("showvalue");
+        AddShowValue(value <= limit ? value : -1);
     }
     param->AddObserver(this, 0, true);
 }

@@ -4,7 +4,7 @@
 
 #include "core/XGlobalObjects.h"
 #include "core/XTemplateParser.h"
-#include "qt/XColorTable.h"
+#include "core/XColorTable.h"
 #include "qt/XControl.h"
 #include "qt/XControlRegistry.h"
 #include "qt/XFont.h"

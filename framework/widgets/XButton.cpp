@@ -12,7 +12,7 @@
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "platform/Time.h"
-#include "qt/XColorTable.h"
+#include "core/XColorTable.h"
 #include "qt/XFont.h"
 #include "qt/XGraphicsPort.h"
 #include "qt/XQView.h"

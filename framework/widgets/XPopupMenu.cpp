@@ -11,7 +11,7 @@
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XString.h"
-#include "qt/XColorTable.h"
+#include "core/XColorTable.h"
 #include "qt/XDrawSession.h"
 #include "qt/XGraphicsPort.h"
 #include "qt/XQMenu.h"

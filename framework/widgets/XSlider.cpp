@@ -13,7 +13,7 @@
 #include "core/XInputState.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
-#include "qt/XColorTable.h"
+#include "core/XColorTable.h"
 #include "qt/XCursors.h"
 #include "qt/XDrawSession.h"
 #include "qt/XGraphicsPort.h"

@@ -1,6 +1,6 @@
 // The colour table: names without regard to case, the colour file and where its reading
 // stops; the colour picker control.
-#include "qt/XColorTable.h"
+#include "core/XColorTable.h"
 
 #include <gtest/gtest.h>
 

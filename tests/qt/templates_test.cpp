@@ -15,7 +15,7 @@
 #include "QtViewTestSupport.h"
 #include "core/XMessage.h"
 #include "qt/XColorPicker.h"
-#include "qt/XColorTable.h"
+#include "core/XColorTable.h"
 #include "qt/XControlRegistry.h"
 #include "qt/XTextView.h"
 #include "qt/XWindow.h"

@@ -9,7 +9,7 @@
 #include "ExitOrderSupport.h"
 #include "QtViewTestSupport.h"
 #include "core/XGlobalObjects.h"
-#include "qt/XColorTable.h"
+#include "core/XColorTable.h"
 #include "qt/XControlRegistry.h"
 #include "qt/XViewGlobalObjects.h"
 

@@ -14,7 +14,7 @@
 #include "WidgetTestSupport.h"
 #include "core/XBlockPool.h"
 #include "core/XParam.h"
-#include "qt/XColorTable.h"
+#include "core/XColorTable.h"
 #include "qt/XFont.h"
 #include "qt/XResourceManager.h"
 #include "widgets/XTouchKey.h"

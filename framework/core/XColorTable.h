@@ -8,8 +8,8 @@
 // GUI thread only.
 #pragma once
 
-#include <QByteArray>
-#include <QMap>
+#include <map>
+#include <string>
 
 #include "core/XColor.h"
 #include "core/XTypes.h"
@@ -23,19 +23,23 @@ public:
     XResult GetColor(const char* name, XColor& out) const;
     // Enters or replaces the colour under the upper-cased name.
     void SetColor(const char* name, const XColor& colour);
-    // Reads a colour file and enters its colours: a sequence of entries of three tokens each,
+    // Reads a colour file and enters its colours (LoadText). The text comes through the
+    // edition's table reader (XCoreEdition::readTableText), else from the file on disk.
+    // 0x80000001 when there is no text, else 0 (also when the reading stopped early, which
+    // is logged with the file and the line).
+    XResult LoadFile(const char* path);
+    // The same reading from a text in memory: a sequence of entries of three tokens each,
     // an identifier (the name), any one token (a separator such as "=") and a colour
     // (r,g,b; alpha 255). Reading stops quietly at the first entry that does not have that
-    // form. 0x80000001 when the file cannot be read, else 0.
-    XResult LoadFile(const char* path);
-    // The same reading from a text in memory.
-    void LoadText(const char* text, uint32 length);
+    // form. Answers the line (from 1) of the token where it stopped, 0 when it read to the
+    // end of the text.
+    int32 LoadText(const char* text, uint32 length);
 
     int32 CountColors() const { return static_cast<int32>(colors_.size()); }
     void Clear() { colors_.clear(); }
 
 private:
-    QMap<QByteArray, XColor> colors_;
+    std::map<std::string, XColor> colors_;
 };
 
 // The one global colour table.

@@ -1,0 +1,279 @@
+// The installer's resource manager: "System.rsc" (made here with JUCE's zip builder and
+// with Info-ZIP zip), the skin folders on disk, "resFromDisk", the caches, cursors,
+// templates, the colour and font tables read through it, and damaged or oversized input.
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "JuceSkinSupport.h"
+#include "LogSupport.h"
+#include "TestRoot.h"
+#include "core/XMessage.h"
+#include "core/XObjectList.h"
+#include "juce/XJuce.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using th::test::PngBytes;
+using th::test::WriteWindowsFile;
+using th::test::WriteZip;
+
+constexpr const char* kSystem = "C:\\Tarnholt\\System";
+constexpr const char* kApp = "ResTest";
+
+class Resources : public ::testing::Test {
+protected:
+    void SetUp() override {
+        manager.SetApplication(kApp, kSystem);
+        manager.AddSkin("Quellbay");
+    }
+    fs::path Archive() { return platform::ToHostPath(std::string(kSystem) + "\\System.rsc"); }
+    void SetFromDisk(bool on) {
+        XRegistryPath prefs("Tarnholt", kApp);
+        prefs.AppendSubKey("Prefs");
+        ASSERT_EQ(prefs.WriteBool("resFromDisk", on), kXOk);
+    }
+    static juce::Colour Pixel(const XImage* image) { return image->JuceImage().getPixelAt(0, 0); }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    th::test::ScopedMachineRoot root;
+    th::test::LogCapture log;
+    XResourceManager manager;
+};
+
+TEST_F(Resources, ArchiveEntriesMatchInLowerCaseBelowTheSystemFolder) {
+    WriteZip(Archive(), {{"Skins/Quellbay/Images/btn.png", PngBytes(4, 3, juce::Colours::red)},
+                         {"other/Notes.TXT", "outside"},
+                         {"skins/quellbay/images/BTN.png", PngBytes(1, 1, juce::Colours::blue)}});
+    manager.OpenArchive();
+    ASSERT_EQ(manager.CountArchiveEntries(), 3);
+    struct Case {
+        const char* path;
+        const char* content;  // null: no entry
+    } cases[] = {
+        {"C:\\Tarnholt\\System\\Skins\\Quellbay\\Images\\Btn.PNG", "png"},  // the first of two matches
+        {"c:/tarnholt/system/skins/quellbay/images/btn.png", "png"},
+        {"/other/notes.txt", "outside"},  // outside the system folder: as given, less one "/"
+        {"other\\NOTES.txt", "outside"},
+        {"//other/notes.txt", nullptr},
+        {"C:\\Tarnholt\\System\\nothing.png", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<juce::InputStream> in(manager.FindArchiveEntry(c.path));
+        EXPECT_EQ(in != nullptr, c.content != nullptr) << c.path;
+        if (!in || !c.content) continue;
+        juce::MemoryBlock bytes;
+        in->readIntoMemoryBlock(bytes);
+        if (std::string(c.content) == "png") {
+            const juce::Image decoded = juce::ImageFileFormat::loadFrom(bytes.getData(), bytes.getSize());
+            EXPECT_EQ(decoded.getWidth(), 4) << c.path;
+        } else {
+            EXPECT_EQ(bytes.toString(), juce::String(c.content)) << c.path;
+        }
+    }
+    EXPECT_TRUE(log.Has("ERROR: Could not find resource file path : nothing.png"));
+}
+
+TEST_F(Resources, PicturesDecodeOnceAndEveryCaseHitsTheCache) {
+    WriteZip(Archive(), {{"skins/quellbay/images/knob.png", PngBytes(8, 8, juce::Colours::green)},
+                         {"skins/quellbay/images/sub/frame1.png", PngBytes(2, 2, juce::Colours::white)},
+                         {"skins/quellbay/images/sub/frame03.png", PngBytes(3, 3, juce::Colours::white)}});
+    WriteWindowsFile(std::string(kSystem) + "\\Skins\\Quellbay\\Images\\disk.png", PngBytes(5, 5, juce::Colours::blue));
+    WriteWindowsFile(std::string(kSystem) + "\\Skins\\Quellbay\\Images\\junk.png", "no picture");
+    manager.OpenArchive();
+
+    XImage* knob = manager.ImageByName("Knob.png");
+    ASSERT_NE(knob, nullptr);
+    EXPECT_EQ(knob->Width(), 8);
+    EXPECT_TRUE(knob->HasAlpha());
+    EXPECT_EQ(Pixel(knob), juce::Colours::green);
+    EXPECT_EQ(manager.DecodeCount(), 1);
+    EXPECT_EQ(manager.ImageByName("KNOB.PNG"), knob);
+    EXPECT_EQ(manager.DecodeCount(), 1);
+
+    // A file on disk is found after the archive's miss, which is logged.
+    XImage* disk = manager.ImageByName("disk.png");
+    ASSERT_NE(disk, nullptr);
+    EXPECT_EQ(Pixel(disk), juce::Colours::blue);
+    EXPECT_TRUE(log.Has("ERROR: Could not find resource file path : skins/quellbay/images/disk.png"));
+
+    EXPECT_EQ(manager.ImageByName("junk.png"), nullptr) << "a file that does not decode is missing";
+    EXPECT_EQ(manager.ImageByName(""), nullptr);
+    EXPECT_EQ(manager.ImageByName(nullptr), nullptr);
+    EXPECT_EQ(manager.CachedImageCount(), 2);
+
+    // ":" reads as "\": "sub:frame1.png" is the picture in the sub folder.
+    EXPECT_NE(manager.ImageByName("sub:frame1.png"), nullptr);
+    XObjectList frames;
+    manager.LoadImageArray("sub\\frame", 3, frames);
+    ASSERT_EQ(frames.CountItems(), 2) << "frame 2 is missing, frame 3 is found as frame03";
+    EXPECT_EQ(static_cast<XImage*>(frames.ItemAt(1))->Width(), 3);
+
+    XMessage desc;
+    desc.AddString("imagename", "none.png");
+    desc.AddString("imagename", "KNOB.png");
+    EXPECT_EQ(manager.ImageFromDesc(desc, 1), knob);
+    XMessage withSub;
+    XMessage imageDesc;
+    imageDesc.AddString("imagePath", "Sub\\Frame1.png");
+    imageDesc.AddBool("transparent", true);
+    withSub.AddMessage("imageDesc", imageDesc);
+    XImage* fromDesc = manager.ImageFromDesc(withSub, 0);
+    ASSERT_NE(fromDesc, nullptr);
+    EXPECT_EQ(fromDesc->Width(), 2);
+
+    manager.FlushCaches();
+    EXPECT_EQ(manager.CachedImageCount(), 0);
+}
+
+TEST_F(Resources, ResFromDiskSkipsTheArchiveAndLogsNothing) {
+    WriteZip(Archive(), {{"skins/quellbay/images/only.png", PngBytes(2, 2, juce::Colours::red)}});
+    WriteWindowsFile(std::string(kSystem) + "\\Skins\\Quellbay\\Images\\loose.png",
+                     PngBytes(2, 2, juce::Colours::blue));
+    SetFromDisk(true);
+    manager.OpenArchive();
+    EXPECT_FALSE(manager.HasArchive());
+    EXPECT_EQ(manager.ImageByName("only.png"), nullptr);
+    EXPECT_NE(manager.ImageByName("loose.png"), nullptr);
+    EXPECT_FALSE(log.Has("Could not find resource"));
+
+    SetFromDisk(false);
+    manager.OpenArchive();
+    EXPECT_NE(manager.ImageByName("only.png"), nullptr);
+}
+
+TEST_F(Resources, CursorsComeFromTheArchiveOrDiskElseTheArrowEachTime) {
+    WriteZip(Archive(), {{"cursors/hand.png", PngBytes(16, 16, juce::Colours::black)}});
+    manager.OpenArchive();
+    const juce::MouseCursor arrow(juce::MouseCursor::NormalCursor);
+
+    juce::MouseCursor out;
+    manager.CursorByName(out, "Hand.png", 3, 4);
+    EXPECT_NE(out, arrow);
+    EXPECT_EQ(manager.CachedCursorCount(), 1);
+    juce::MouseCursor again;
+    manager.CursorByName(again, "HAND.PNG", 3, 4);
+    EXPECT_EQ(again, out) << "the cached cursor";
+
+    manager.CursorByName(out, "late.png", 0, 0);
+    EXPECT_EQ(out, arrow);
+    EXPECT_EQ(manager.CachedCursorCount(), 1) << "the arrow is not cached";
+    WriteWindowsFile(std::string(kSystem) + "\\Cursors\\late.png", PngBytes(16, 16, juce::Colours::white));
+    manager.CursorByName(out, "late.png", 0, 0);
+    EXPECT_NE(out, arrow) << "asked for again";
+    EXPECT_EQ(manager.CachedCursorCount(), 2);
+}
+
+TEST_F(Resources, TemplatesAndTablesReadThroughTheManager) {
+    manager.AddSkin("Second");
+    WriteZip(Archive(), {{"skins/second/main.txt", "from the second skin"},
+                         {"GlobalColors.dat", "listBackColor = 10,20,30\nlistForeColor = 40,50,60\n"}});
+    WriteWindowsFile(std::string(kSystem) + "\\Skins\\Quellbay\\Panel.txt", "from disk");
+    manager.OpenArchive();
+
+    XString text("unchanged");
+    manager.TemplateText(text, "missing.txt");
+    EXPECT_STREQ(text.CStr(), "unchanged");
+    manager.TemplateText(text, "Main.txt");
+    EXPECT_STREQ(text.CStr(), "from the second skin");
+    manager.TemplateText(text, "panel.txt");
+    EXPECT_STREQ(text.CStr(), "from disk");
+
+    XString table;
+    EXPECT_EQ(manager.ReadText("C:\\Tarnholt\\System\\GlobalColors.dat", table), kXOk);
+    EXPECT_NE(std::string(table.CStr()).find("listForeColor"), std::string::npos);
+    EXPECT_NE(manager.ReadText("C:\\Tarnholt\\System\\none.dat", table), kXOk);
+    EXPECT_TRUE(table.IsEmpty());
+}
+
+TEST_F(Resources, ColourTableComesFromTheArchive) {
+    XResourceManager& global = XResourceManager::Global();
+    global.SetApplication(kApp, kSystem);
+    WriteZip(Archive(), {{"globalcolors.dat", "listBackColor = 10,20,30\nbad = 1,2\nlater = 1,1,1\n"}});
+    global.OpenArchive();
+    XColorTable table;
+    EXPECT_EQ(table.LoadFile("C:\\Tarnholt\\System\\GlobalColors.dat"), kXOk);
+    XColor c;
+    EXPECT_EQ(table.GetColor("LISTBACKCOLOR", c), kXOk);
+    EXPECT_EQ(c, XColor(10, 20, 30, 255));
+    EXPECT_EQ(table.CountColors(), 1);
+    EXPECT_TRUE(log.Has("ERROR: colour table C:\\Tarnholt\\System\\GlobalColors.dat: bad entry at line 2"));
+
+    XColorTable missing;
+    EXPECT_EQ(missing.LoadFile("C:\\Tarnholt\\System\\NoColors.dat"), kXErrFailed);
+    EXPECT_EQ(missing.CountColors(), 0);
+    EXPECT_EQ(missing.GetColor("listBackColor", c), kXErrFailed);
+    EXPECT_EQ(c, XColor(255, 0, 0, 255));
+}
+
+TEST_F(Resources, InfoZipArchivesAreRead) {
+    const fs::path work = th::test::MakeTempDir("zip");
+    th::test::WriteFileTextMakingFolders(work / "Skins/Quellbay/Images/Logo.png", PngBytes(6, 2, juce::Colours::red));
+    th::test::WriteFileTextMakingFolders(work / "Skins/Quellbay/Main.txt", "template text");
+    fs::create_directories(Archive().parent_path());
+    const std::string command = "cd '" + work.string() + "' && zip -q -r '" + Archive().string() + "' Skins";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    manager.OpenArchive();
+    EXPECT_GE(manager.CountArchiveEntries(), 2);
+    XImage* logo = manager.ImageByName("logo.png");
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->Width(), 6);
+    EXPECT_EQ(Pixel(logo), juce::Colours::red);
+    XString text;
+    manager.TemplateText(text, "main.txt");
+    EXPECT_STREQ(text.CStr(), "template text");
+}
+
+TEST_F(Resources, DamagedArchivesAndOversizedEntriesAreRefusedCleanly) {
+    const std::string picture = PngBytes(64, 64, juce::Colours::red);
+    WriteZip(Archive(),
+             {{"skins/quellbay/images/a.png", picture}, {"skins/quellbay/big.txt", std::string(2 << 20, 'x')}});
+    const std::string whole = th::test::ReadFileText(Archive());
+
+    // Oversized text: logged with its name, read as empty.
+    manager.OpenArchive();
+    XString text("kept");
+    manager.TemplateText(text, "big.txt");
+    EXPECT_STREQ(text.CStr(), "");
+    EXPECT_TRUE(log.Has("ERROR: resource text C:\\Tarnholt\\System\\Skins\\Quellbay\\big.txt is larger than"));
+
+    // A file on disk that is too large is refused the same way.
+    WriteWindowsFile(std::string(kSystem) + "\\huge.dat", std::string(kXMaxResourceText + 1, 'y'));
+    EXPECT_NE(manager.ReadText("C:\\Tarnholt\\System\\huge.dat", text), kXOk);
+    EXPECT_TRUE(text.IsEmpty());
+
+    // Cut archives, garbage and damaged entry data: no entries or no picture, never a crash.
+    const std::string cases[] = {
+        whole.substr(0, whole.size() / 2),
+        whole.substr(0, 30),
+        std::string("PK\x05\x06", 4) + std::string(18, '\xff'),
+        "not a zip archive at all",
+        [&] {
+            std::string damaged = whole;
+            for (size_t i = 60; i < 60 + picture.size() / 2 && i < damaged.size(); ++i) damaged[i] = char(i * 7);
+            return damaged;
+        }(),
+    };
+    for (const std::string& bytes : cases) {
+        th::test::WriteFileText(Archive(), bytes);
+        XResourceManager fresh;
+        fresh.SetApplication(kApp, kSystem);
+        fresh.AddSkin("Quellbay");
+        fresh.OpenArchive();
+        XImage* image = fresh.ImageByName("a.png");
+        if (image) {
+            EXPECT_EQ(image->Width(), 64);
+        }
+        XString t;
+        fresh.TemplateText(t, "big.txt");
+        EXPECT_LE(t.Length(), uint32(kXMaxResourceText));
+    }
+}
+
+}  // namespace
