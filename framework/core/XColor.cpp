@@ -44,3 +44,19 @@ XColor& BlendColor(XColor& out, const XColor& a, const XColor& b, float t) {
     out = r;
     return out;
 }
+
+XColor AtPercent(const XColor& c, double percent) {
+    XColor out = c;
+    out.ScalePercent(percent);
+    return out;
+}
+
+XColor DarkerBy(const XColor& c, int32 n) {
+    const int32 shift = std::max(0, std::min<int32>(n, std::min({c.red, c.green, c.blue})));
+    return XColor(uint8(c.red - shift), uint8(c.green - shift), uint8(c.blue - shift), c.alpha);
+}
+
+XColor LighterBy(const XColor& c, int32 n) {
+    const int32 shift = std::max(0, std::min<int32>(n, 255 - std::max({c.red, c.green, c.blue})));
+    return XColor(uint8(c.red + shift), uint8(c.green + shift), uint8(c.blue + shift), c.alpha);
+}

@@ -46,3 +46,11 @@ static_assert(sizeof(XColor) == 4, "XColor is four bytes");
 
 // out = a + t * (b - a) per byte, t clamped to 0..1; answers out.
 XColor& BlendColor(XColor& out, const XColor& a, const XColor& b, float t);
+// A copy with red, green and blue at percent (ScalePercent); alpha kept.
+XColor AtPercent(const XColor& c, double percent);
+// Red, green and blue alike less n, or less the smallest channel when that is smaller, so
+// that the shade keeps its hue and no channel goes below 0; alpha kept.
+XColor DarkerBy(const XColor& c, int32 n);
+// Red, green and blue alike plus n, or plus 255 minus the largest channel when that is
+// smaller; alpha kept.
+XColor LighterBy(const XColor& c, int32 n);

@@ -10,6 +10,7 @@
 #include "juce/XBroadcaster.h"
 #include "juce/XFileOps.h"
 #include "juce/XJuceFile.h"
+#include "juce/XLookAndFeel.h"
 #include "juce/XFont.h"
 #include "juce/XGraphicsPort.h"
 #include "juce/XImage.h"

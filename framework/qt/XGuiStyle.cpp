@@ -1,32 +1,12 @@
-// The GUI style registry.
+// The GUI style registry of the Qt edition: untyped styles in the shared registry.
 #include "qt/XGuiStyle.h"
 
-#include "core/XDictionary.h"
-#include "core/XString.h"
-
-namespace {
-
-XStringDictionary& Styles() {
-    static XStringDictionary styles;
-    return styles;
-}
-
-XString Upper(const char* name) {
-    XString key(name ? name : "");
-    key.ToUpper();
-    return key;
-}
-
-}  // namespace
+#include "core/XGuiStyleRegistry.h"
 
 void* FindGuiStyle(const char* name) {
-    if (!name || !*name) return nullptr;
-    return Styles().Find(Upper(name).CStr());
+    return XGuiStyleRegistry::Find(name);
 }
 
 void RegisterGuiStyle(void* style, const char* name) {
-    if (!name || !*name) return;
-    const XString key = Upper(name);
-    Styles().Remove(key.CStr());
-    Styles().Insert(key.CStr(), style);
+    XGuiStyleRegistry::Register(style, name);
 }

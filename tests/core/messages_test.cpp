@@ -684,4 +684,24 @@ TEST(Geometry, ColourOperations) {
     EXPECT_EQ(out, XColor(100, 50, 25, 127));
 }
 
+// Shades move red, green and blue by one amount, capped so the hue survives at the ends.
+TEST(Geometry, ShadesKeepTheHueWithinTheRange) {
+    struct Case {
+        XColor in;
+        int32 by;
+        XColor darker, lighter;
+    };
+    const Case cases[] = {
+        {{100, 120, 140, 7}, 50, {50, 70, 90, 7}, {150, 170, 190, 7}},
+        {{30, 200, 220}, 50, {0, 170, 190}, {65, 235, 255}},      // capped by the smallest / largest channel
+        {{0, 80, 255}, 100, {0, 80, 255}, {0, 80, 255}},          // a channel at each end: no shift either way
+        {{196, 196, 196}, 60, {136, 136, 136}, {255, 255, 255}},  // lighter by 59 only
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DarkerBy(c.in, c.by), c.darker) << int(c.in.red);
+        EXPECT_EQ(LighterBy(c.in, c.by), c.lighter) << int(c.in.red);
+    }
+    EXPECT_EQ(AtPercent(XColor(200, 100, 10, 3), 50), XColor(100, 50, 5, 3));
+}
+
 }  // namespace
