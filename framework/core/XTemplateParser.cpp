@@ -795,6 +795,13 @@ void XTemplateParser::BuildParam(const std::vector<std::string>& lines, size_t c
     DefineParam(path.c_str(), desc);
 }
 
+XRect TemplateFrame(const XRect& frame) {
+    XRect f = frame;
+    if (f.right < f.left) f.right = f.left > 0x7FFFFFFF - 10 ? 0x7FFFFFFF : f.left + 10;
+    if (f.bottom < f.top) f.bottom = f.top > 0x7FFFFFFF - 10 ? 0x7FFFFFFF : f.top + 10;
+    return f;
+}
+
 bool ExpandArrayLabel(std::string& label, int32 index, const char* scratch) {
     const size_t at = label.find('%');
     if (at == std::string::npos) return false;

@@ -107,6 +107,10 @@ bool ParseImageDescription(const char* text, XMessage& out);
 // end) by nothing. False, and label unchanged, when it holds no "%".
 bool ExpandArrayLabel(std::string& label, int32 index, const char* scratch);
 
+// A "frame" value as views take it: a reversed side gets 10 pixels (less where the
+// coordinate range ends).
+XRect TemplateFrame(const XRect& frame);
+
 // One name = value pair of a widget's property text.
 struct XTemplateProperty {
     XString name;

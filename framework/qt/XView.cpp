@@ -16,6 +16,7 @@
 #include "core/XShowRule.h"
 #include "core/XString.h"
 #include "core/XTemplateDefaults.h"
+#include "core/XTemplateParser.h"
 #include "core/XThreads.h"
 #include "qt/XFont.h"
 #include "qt/XGraphicsPort.h"
@@ -561,10 +562,7 @@ void XView::Configure(const XMessage& attrs) {
 
     XRect frame;
     if (attrs.FindRect("frame", &frame) == kXOk) {
-        // A reversed frame gets 10 pixels, less where the coordinate range ends.
-        if (frame.right < frame.left) frame.right = frame.left > 0x7FFFFFFF - 10 ? 0x7FFFFFFF : frame.left + 10;
-        if (frame.bottom < frame.top) frame.bottom = frame.top > 0x7FFFFFFF - 10 ? 0x7FFFFFFF : frame.top + 10;
-        SetFrame(frame);
+        SetFrame(TemplateFrame(frame));
     }
     bool flag = false;
     if (attrs.FindBool("defaultFocus", &flag) == kXOk) SetDefaultFocus(flag);
