@@ -762,8 +762,86 @@ XRect XView::ScreenOf(XView* view) {
 
 // ---- swipes --------------------------------------------------------------------------------------
 
-void XView::SwipeStep(const XPoint&) {
-    // Filled in with the swipeable controls.
+namespace {
+
+// r in screen coordinates.
+XRect OnScreen(const XView* v, XRect r) {
+    const auto o = v->getScreenPosition();
+    r.OffsetBy(o.x, o.y);
+    return r;
+}
+
+// Edges included.
+bool Meets(const XRect& a, const XRect& b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+void CollectSwipeCandidates(XView* v, XParam* like, const char* key, std::vector<XView*>& out) {
+    for (juce::Component* c : v->getChildren()) {
+        auto* child = dynamic_cast<XView*>(c);
+        if (!child || !child->isVisible()) continue;
+        XParam* p = child->Param();
+        if (child->IsSwipeable() && p && ParamsMatch(p, like) && std::strcmp(child->Name(), key) == 0)
+            out.push_back(child);
+        else
+            CollectSwipeCandidates(child, like, key, out);
+    }
+}
+
+}  // namespace
+
+void XView::SwipeStep(const XPoint& screen) {
+    XViewContainer& state = container_;
+    XView* source = state.swipeSource_;
+    if (!source) return;
+    std::string key = source->Name();
+    if (key.empty()) key = source->Label().CStr();
+    XParam* like = source->Param();
+    if (key.empty() || !like) return;
+    if (state.swipeRestart_) {
+        state.swipeValue_ = static_cast<float>(like->Value());
+        state.swipeRestart_ = false;
+        state.swept_.clear();
+    }
+    const XRect src = OnScreen(source, source->VisibleBounds());
+    if (screen.x >= src.left && screen.x <= src.right && screen.y >= src.top && screen.y <= src.bottom) return;
+
+    std::vector<XView*> candidates;
+    CollectSwipeCandidates(this, like, key.c_str(), candidates);
+    const XRect srcOwn = source->VisibleBounds();
+    bool decided = false;
+    bool vertical = false;
+    XRect band;
+    for (XView* c : candidates) {
+        if (c == source) continue;
+        const XRect cs = OnScreen(c, c->VisibleBounds());
+        if (!decided) {
+            vertical = std::abs(cs.left - src.left) < std::abs(cs.top - src.top);
+            if (!vertical) {
+                if (screen.x >= src.left) {
+                    if (screen.x < src.right) continue;  // the next candidate decides again
+                    band = XRect(src.right + 1, 0, screen.x + 1, 10000);
+                } else {
+                    band = XRect(screen.x, 0, src.left + 1, 10000);
+                }
+            } else if (screen.y >= src.top) {
+                band = XRect(0, src.top, 10000, screen.y + 1);
+            } else {
+                band = XRect(0, screen.y, 10000, src.top);
+            }
+            decided = true;
+        }
+        if (std::find(state.swept_.begin(), state.swept_.end(), c) != state.swept_.end()) continue;
+        if (!Meets(cs, band)) continue;
+        const XRect own = c->VisibleBounds();
+        const bool lined = vertical ? own.left == srcOwn.left && own.right == srcOwn.right
+                                    : own.top == srcOwn.top && own.bottom == srcOwn.bottom;
+        if (!lined) continue;
+        XParam* p = c->Param();
+        const bool differs = static_cast<float>(p->Value()) != state.swipeValue_;
+        if (differs) p->SetValue(state.swipeValue_, true);
+        if (differs || vertical) state.swept_.push_back(c);
+    }
 }
 
 }  // namespace juce_edition

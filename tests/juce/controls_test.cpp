@@ -194,6 +194,49 @@ TEST_F(JuceControls, QuietChangesQueueVisibleControlsOnce) {
     EXPECT_EQ(hidden->Value(), 30);
 }
 
+TEST_F(JuceControls, DraggingAcrossLikeControlsGivesThemTheSourcesValue) {
+    // Four faders in a row named alike, one in another row, one named otherwise.
+    std::vector<std::unique_ptr<XNumericParam>> params;
+    std::vector<XControl*> faders;
+    auto add = [&](const char* name, XRect frame) {
+        params.push_back(std::make_unique<XNumericParam>(&desc_));
+        auto* c = new XControl();
+        XMessage m;
+        m.AddString("name", name);
+        m.AddString("style", "swipeable");
+        m.AddRect("frame", frame);
+        m.AddPointer("param", params.back().get());
+        c->Configure(m);
+        root_.AddChild(c);
+        faders.push_back(c);
+    };
+    for (int i = 0; i < 4; ++i) add("fader", XRect(i * 30, 0, i * 30 + 20, 100));
+    add("fader", XRect(150, 0, 170, 80));  // another height
+    add("pan", XRect(180, 0, 200, 100));
+    params[0]->SetValue(7, false);
+
+    auto drag = [&](int x) {
+        faders[0]->mouseDrag(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {float(x), 50.0f},
+                                              juce::ModifierKeys::leftButtonModifier,
+                                              juce::MouseInputSource::defaultPressure, 0, 0, 0, 0, faders[0], faders[0],
+                                              juce::Time(), {}, juce::Time(), 1, true));
+    };
+    drag(70);  // nothing: no swipe source yet
+    EXPECT_EQ(params[1]->Value(), 0);
+    root_.Container().SetSwipeSource(faders[0]);
+    drag(10);  // still inside the source
+    EXPECT_EQ(params[1]->Value(), 0);
+    drag(70);  // across the second and third
+    EXPECT_EQ(params[1]->Value(), 7);
+    EXPECT_EQ(params[2]->Value(), 7);
+    EXPECT_EQ(params[3]->Value(), 0);
+    drag(200);
+    EXPECT_EQ(params[3]->Value(), 7);
+    EXPECT_EQ(params[4]->Value(), 0);  // not lined up
+    EXPECT_EQ(params[5]->Value(), 0);  // another name
+    EXPECT_EQ(faders[3]->Value(), 7);  // the control followed its parameter
+}
+
 TEST_F(JuceControls, InvokeNeedsAMessage) {
     XControl c;
     EXPECT_EQ(c.Invoke(), kXErrFailed);

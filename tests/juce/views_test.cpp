@@ -331,6 +331,8 @@ TEST_F(JuceViews, ResizeMasksFollowTheParent) {
 
 TEST_F(JuceViews, ScreensAnswerSomethingForAnyIndex) {
     const XRect first = XView::ScreenArea(0);
+    // Without a display JUCE lists no monitor (the sanitizer build runs this way).
+    if (XView::ScreenCount() == 0) EXPECT_EQ(first, XRect(0, 0, 1024, 768));
     EXPECT_GT(first.Width(), 0);
     EXPECT_EQ(XView::ScreenArea(-3), first);
     EXPECT_EQ(XView::ScreenArea(XView::ScreenCount() + 5), first);
