@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "JuceViewSupport.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "juce/XControl.h"
@@ -25,7 +26,7 @@ protected:
         root_.SetFrame(XRect(0, 0, 400, 300));
     }
     void TearDown() override {
-        root_.deleteAllChildren();
+        th::test::DeleteViewTree(root_);
         XView::ResetTemplateDefaults();
     }
 

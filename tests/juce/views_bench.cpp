@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "JuceViewSupport.h"
 #include "core/XParam.h"
 #include "core/XTemplateParser.h"
 #include "juce/XControl.h"
@@ -80,17 +81,7 @@ void BM_BuildWindow(benchmark::State& state) {
         root.ApplyTemplate("mixer");
         state.PauseTiming();
         if (!root.FindView("Strip15", false)) state.SkipWithError("template not built");
-        std::vector<juce::Component*> all;
-        std::vector<juce::Component*> todo{&root};
-        while (!todo.empty()) {
-            juce::Component* c = todo.back();
-            todo.pop_back();
-            for (juce::Component* k : c->getChildren()) {
-                all.push_back(k);
-                todo.push_back(k);
-            }
-        }
-        for (auto it = all.rbegin(); it != all.rend(); ++it) delete *it;
+        th::test::DeleteViewTree(root);
         state.ResumeTiming();
     }
     PerView(state, views);

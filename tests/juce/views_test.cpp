@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "JuceViewSupport.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XTemplateParser.h"
@@ -332,7 +333,9 @@ TEST_F(JuceViews, ResizeMasksFollowTheParent) {
 TEST_F(JuceViews, ScreensAnswerSomethingForAnyIndex) {
     const XRect first = XView::ScreenArea(0);
     // Without a display JUCE lists no monitor (the sanitizer build runs this way).
-    if (XView::ScreenCount() == 0) EXPECT_EQ(first, XRect(0, 0, 1024, 768));
+    if (XView::ScreenCount() == 0) {
+        EXPECT_EQ(first, XRect(0, 0, 1024, 768));
+    }
     EXPECT_GT(first.Width(), 0);
     EXPECT_EQ(XView::ScreenArea(-3), first);
     EXPECT_EQ(XView::ScreenArea(XView::ScreenCount() + 5), first);
@@ -430,7 +433,7 @@ TEST_F(JuceViews, TreesFromTemplateText) {
     other.ApplyTemplate("missing");
     EXPECT_EQ(other.getNumChildComponents(), 0);
     XTemplateReader::SetTextSource(nullptr);
-    root.deleteAllChildren();
+    th::test::DeleteViewTree(root);
 }
 
 TEST_F(JuceViews, OpaqueViewsPaintTheirBackColourTransparentOnesNothing) {
@@ -447,7 +450,7 @@ TEST_F(JuceViews, OpaqueViewsPaintTheirBackColourTransparentOnesNothing) {
     EXPECT_EQ(img.getPixelAt(5, 10), juce::Colour(0, 0, 200));
     EXPECT_EQ(img.getPixelAt(25, 10), juce::Colour(200, 0, 0));
     EXPECT_EQ(img.getPixelAt(35, 10), juce::Colour(200, 0, 0));
-    root.deleteAllChildren();
+    th::test::DeleteViewTree(root);
 }
 
 }  // namespace
