@@ -7,8 +7,9 @@
 #   ./scripts/run.sh --real [NAME]   Inkrail against a real surface port (ALSA, where
 #                                    /dev/snd/seq exists), "USB Audio Device [6]" unless NAME
 #
-# Without a display it runs under a private Xvfb for $INKRAIL_DEMO_SECONDS (default 15) and
-# saves a screenshot in the machine root.
+# Without a display it runs under a private Xvfb of $INKRAIL_DEMO_SCREEN pixels (default
+# 1280x1024; 1024x768 and 1920x1080 show the other layouts) for $INKRAIL_DEMO_SECONDS
+# (default 15) and saves a screenshot in the machine root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -45,7 +46,12 @@ if [ -z "${DISPLAY:-}" ]; then
   headless=1
   n=90
   while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-  Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  screen=${INKRAIL_DEMO_SCREEN:-1280x1024}
+  if ! [[ $screen =~ ^[0-9]{3,5}x[0-9]{3,5}$ ]]; then
+    echo "run.sh: INKRAIL_DEMO_SCREEN must read WIDTHxHEIGHT, such as 1920x1080" >&2
+    exit 2
+  fi
+  Xvfb :$n -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
   pids+=("$!")
   export DISPLAY=:$n
   for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done

@@ -12,6 +12,7 @@ packages=(
   libminizip-dev zlib1g-dev libsqlite3-dev libasound2-dev sqlite3 zip unzip
   clang libclang-rt-14-dev clang-format
   xvfb xauth x11-utils imagemagick fonts-dejavu-core
+  python3-fonttools fonts-ricty-diminished
 )
 
 missing=()

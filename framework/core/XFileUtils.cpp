@@ -149,12 +149,12 @@ bool MoveTree(const fs::path& source, const fs::path& dest) {
     return !ec;
 }
 
-// The sources a shell operation names: one path, or the entries of a folder that match a
-// pattern in its last component.
-bool ShellSources(const char* from, std::vector<fs::path>& sources, bool& pattern) {
+// The sources a shell operation names: one path, or (with patterns) the entries of a folder
+// that match a pattern in its last component.
+bool ShellSources(const char* from, bool patterns, std::vector<fs::path>& sources, bool& pattern) {
     std::string parent, last;
     SplitLast(from, parent, last);
-    pattern = HasWildcard(last);
+    pattern = patterns && HasWildcard(last);
     if (!pattern) {
         const fs::path host = Host(from);
         if (!Exists(host)) return false;
@@ -225,16 +225,28 @@ bool XIsDirectory(const char* path) {
     return fs::is_directory(Host(path), ec);
 }
 
-bool XFileExists(const XString& path, bool allowFolders) {
-    char buffer[256];
-    path.CopyTo(buffer, sizeof(buffer));
-    if (!buffer[0]) return false;
+namespace {
+
+bool ExistsAs(const char* path, bool allowFolders) {
+    if (!path || !*path) return false;
     std::error_code ec;
-    const fs::file_status status = fs::status(Host(buffer), ec);
+    const fs::file_status status = fs::status(Host(path), ec);
     if (status.type() == fs::file_type::not_found) return false;
     if (ec) return true;  // exists, but its attributes cannot be read
     if (fs::is_directory(status)) return allowFolders;
     return true;
+}
+
+}  // namespace
+
+bool XFileExists(const XString& path, bool allowFolders) {
+    char buffer[256];
+    path.CopyTo(buffer, sizeof(buffer));
+    return ExistsAs(buffer, allowFolders);
+}
+
+bool XIsExistingFile(const char* path) {
+    return ExistsAs(path, false);
 }
 
 bool XIsHidden(const char* path) {
@@ -285,7 +297,7 @@ XResult XDeleteFile(const char* path) {
 
 XResult XCopyOrMoveFile(const char* from, const char* to, bool copy, bool noOverwrite) {
     if (!Given(from) || !Given(to)) return kXErrMissing;
-    if (!XFileExists(XString(from), false)) return kXErrFailed;
+    if (!XIsExistingFile(from)) return kXErrFailed;
     const fs::path source = Host(from);
     const fs::path dest = Host(to);
     std::error_code ec;
@@ -336,16 +348,17 @@ XResult XMoveFile(const char* from, const char* to, bool replace) {
         fs::rename(source, dest, ec);
         return ec ? kXErrFailed : kXOk;
     }
-    if (!XFileExists(XString(from), false)) return kXErrFailed;
+    if (!XIsExistingFile(from)) return kXErrFailed;
     return XCopyOrMoveFile(from, to, false, !replace);
 }
 
-XResult XShellCopy(const char* from, const char* to, bool copy, bool confirm) {
-    (void)confirm;  // no dialog is ever shown here
+namespace {
+
+XResult ShellCopy(const char* from, const char* to, bool copy, bool patterns) {
     if (!Given(from) || !Given(to)) return kXErrMissing;
     std::vector<fs::path> sources;
     bool pattern = false;
-    if (!ShellSources(from, sources, pattern)) return kXErrFailed;
+    if (!ShellSources(from, patterns, sources, pattern)) return kXErrFailed;
     const fs::path target = Host(to);
     std::error_code ec;
     // Into an existing folder a source keeps its name; otherwise it takes the target's.
@@ -370,11 +383,11 @@ XResult XShellCopy(const char* from, const char* to, bool copy, bool confirm) {
     return ok ? kXOk : kXErrFailed;
 }
 
-XResult XShellDelete(const char* path) {
+XResult ShellDelete(const char* path, bool patterns) {
     if (!Given(path)) return kXErrMissing;
     std::vector<fs::path> targets;
     bool pattern = false;
-    if (!ShellSources(path, targets, pattern)) return kXErrFailed;
+    if (!ShellSources(path, patterns, targets, pattern)) return kXErrFailed;
     bool ok = true;
     for (const fs::path& target : targets) {
         if (IsProtectedFolder(target)) {
@@ -386,6 +399,32 @@ XResult XShellDelete(const char* path) {
         if (ec) ok = false;
     }
     return ok ? kXOk : kXErrFailed;
+}
+
+}  // namespace
+
+XResult XShellCopy(const char* from, const char* to, bool copy, bool confirm) {
+    (void)confirm;  // no dialog is ever shown here
+    return ShellCopy(from, to, copy, true);
+}
+
+XResult XShellCopyItem(const char* from, const char* to, bool copy) {
+    return ShellCopy(from, to, copy, false);
+}
+
+XResult XShellDelete(const char* path) {
+    return ShellDelete(path, true);
+}
+
+XResult XShellDeleteItem(const char* path) {
+    return ShellDelete(path, false);
+}
+
+bool XIsSamePath(const char* a, const char* b) {
+    if (!a || !b || !*a || !*b) return false;
+    std::error_code ec;
+    const bool same = fs::equivalent(Host(a), Host(b), ec);
+    return same && !ec;
 }
 
 int32 XValidateFileName(const char* name) {

@@ -15,6 +15,9 @@ bool XIsDirectory(const char* path);
 bool XFileExists(const XString& path, bool allowFolders);
 // The path exists and is hidden.
 bool XIsHidden(const char* path);
+// The path, looked at whole, exists and is not a folder (a file whose attributes cannot be
+// read counts); false for null.
+bool XIsExistingFile(const char* path);
 // Creates every missing folder of an absolute path ("C:\a\b\c") in turn, with the
 // process's normal permissions; 0, or 0x80000001 for a path without a drive part or when
 // a folder cannot be made.
@@ -38,12 +41,22 @@ XResult XMoveFile(const char* from, const char* to, bool replace);
 // copy leaves the source as it was and removes a target it made itself. Null or empty
 // argument 0x80000002; failure 0x80000001.
 XResult XShellCopy(const char* from, const char* to, bool copy, bool confirm);
+// XShellCopy of the one file or folder from names, taken literally: '*' and '?' in its
+// last component are part of the name (a host name may hold them).
+XResult XShellCopyItem(const char* from, const char* to, bool copy);
 // True when the path inner is the folder outer or lies inside it: host paths compared
 // component by component as the file system resolves them (links followed, case as
 // stored). False for a null or empty path.
 bool XPathLiesWithin(const char* inner, const char* outer);
-// Deletes a file or a whole folder tree. Null or empty 0x80000002; failure 0x80000001.
+// Deletes a file or a whole folder tree; a '*' pattern in the last component names the
+// matching entries of its folder, as in XShellCopy. Null or empty 0x80000002; failure
+// 0x80000001.
 XResult XShellDelete(const char* path);
+// XShellDelete of the one file or folder the path names, taken literally as XShellCopyItem.
+XResult XShellDeleteItem(const char* path);
+// True when both paths name the same existing file or folder once resolved on the host
+// (components matched ignoring case, links followed); false for a missing or null path.
+bool XIsSamePath(const char* a, const char* b);
 // 0 valid; 1 empty; 2 longer than 255 characters; 3 contains one of " * / : < > ? \ |
 int32 XValidateFileName(const char* name);
 // Matches a name against a pattern of '*' (any run) and '?' (one character) without

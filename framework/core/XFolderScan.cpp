@@ -72,7 +72,10 @@ XFolderEntry::XFolderEntry() : fFolder(0), fDriveType(0) {}
 XFolderEntry::~XFolderEntry() = default;
 
 const char* XFolderEntry::FileName() {
-    fPath.LastPathComponent(fScratch);
+    if (fName.IsEmpty())
+        fPath.LastPathComponent(fScratch);
+    else
+        fScratch = fName;
     return fScratch.CStr();
 }
 
@@ -82,7 +85,7 @@ const char* XFolderEntry::Extension() {
 }
 
 bool XFolderEntry::Exists() const {
-    return fFolder ? XIsDirectory(fPath.CStr()) : XFileExists(fPath, false);
+    return fFolder ? XIsDirectory(fPath.CStr()) : XIsExistingFile(fPath.CStr());
 }
 
 XFolderScan::XFolderScan() = default;
@@ -170,6 +173,8 @@ XResult XFolderScan::ListOwn(const char* path, bool keepFolders, const char* fil
         XFolderEntry* entry = new XFolderEntry;
         entry->fFolder = item.folder ? 1 : 0;
         entry->fPath.Assign(item.path.c_str());
+        // A name holding a backslash reads as two components in the path: the entry keeps it.
+        if (!root && item.name.find('\\') != std::string::npos) entry->fName.Assign(item.name.c_str());
         entry->fDriveType = root ? XPathDriveType(item.path.c_str()) : 0;
         fEntries.AddItem(entry);
     }
@@ -190,6 +195,7 @@ XResult XFolderScan::GetEntry(XFolderEntry& out, int32 index) const {
     if (!entry) return kXErrFailed;
     out.fScratch = entry->fScratch;
     out.fPath = entry->fPath;
+    out.fName = entry->fName;
     out.fText3 = entry->fText3;
     out.fText4 = entry->fText4;
     out.fFolder = entry->fFolder;

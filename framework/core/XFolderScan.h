@@ -12,15 +12,19 @@ public:
     XFolderEntry();
     virtual ~XFolderEntry();
 
-    // The last path component, held in the scratch text.
+    // The entry's name: as the folder holds it when the listing gave one (a host name may
+    // hold a backslash, which the path cannot show), else the last path component; held in
+    // the scratch text.
     const char* FileName();
     // The extension of the path, held in the scratch text.
     const char* Extension();
-    // A folder entry: the path exists and is a folder; a file entry: XFileExists(path, false).
+    // A folder entry: the path exists and is a folder; a file entry: XIsExistingFile (the
+    // whole path, however long).
     bool Exists() const;
 
     XString fScratch;
     XString fPath;   // full path, backslashes
+    XString fName;   // the name as the folder holds it; empty when the path's last component is it
     XString fText3;  // further texts for the users of the entry
     XString fText4;
     int32 fFolder;     // 1 for a folder or drive, 0 for a file

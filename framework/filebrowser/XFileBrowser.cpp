@@ -674,10 +674,12 @@ XResult XFileBrowser::DeleteSelection() {
     if (list_->GetSelectedRows(&rows) != kXOk) return kXErrFailed;
     const XString folder = CurrentFolder();
     std::vector<XString> paths;
+    std::vector<bool> reachable;
     for (int32 i = 0; i < rows.CountItems(); ++i) {
         XString name;
         static_cast<XListRow*>(rows.ItemAt(i))->GetCellText(1, name);
         paths.push_back(XJoinPath(folder.CStr(), name.CStr()));
+        reachable.push_back(XIsReachableName(name));
     }
     if (!paths.empty()) {
         XString text;
@@ -694,7 +696,7 @@ XResult XFileBrowser::DeleteSelection() {
             const XString& p = paths.front();
             const bool isFolder = XIsDirectory(p.CStr());
             text.Assign("Are you sure you want to delete the ");
-            if (XFileExists(p, false))
+            if (XIsExistingFile(p.CStr()))
                 text += "file ";
             else if (isFolder)
                 text += "folder ";
@@ -705,12 +707,15 @@ XResult XFileBrowser::DeleteSelection() {
         }
         XQOkCancelDialog confirm("Confirm Delete", QString::fromUtf8(text.CStr()), nullptr, nullptr, 0, ok, "Cancel");
         if (confirm.Exec(nullptr) != 1) return kXOk;
-        for (const XString& p : paths) {
+        for (size_t i = 0; i < paths.size(); ++i) {
+            const XString& p = paths[i];
             XResult result = kXOk;
-            if (XFileExists(p, false))
+            if (!reachable[i])
+                result = kXErrFailed;  // its path names another item: nothing of it can be deleted
+            else if (XIsExistingFile(p.CStr()))
                 result = XDeleteFile(p.CStr());
             else if (XIsDirectory(p.CStr()))
-                result = XShellDelete(p.CStr());
+                result = XShellDeleteItem(p.CStr());
             if (result != kXOk) {
                 // What was deleted before the failure is gone: the rows show it.
                 RefreshAfterChange();
@@ -760,5 +765,6 @@ XCopyOutcome XFileBrowser::CopySelection(XObjectList& rows, const XString& sourc
 void XFileBrowser::RenameItem(const char* newName) {
     if (!list_) return;
     const XString oldPath = list_->EditedOldPath();
-    if (XRenameItemChecked(CurrentFolder(), oldPath, newName, TopLevelWidget())) RefreshAfterChange();
+    if (XRenameItemChecked(CurrentFolder(), list_->EditedOldName(), oldPath, newName, TopLevelWidget()))
+        RefreshAfterChange();
 }

@@ -1,10 +1,20 @@
 #include "filebrowser/XFileOperations.h"
 
+#include <sys/stat.h>
+
 #include <QString>
+#include <cctype>
+#include <cstring>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "core/XFileUtils.h"
 #include "filebrowser/XFileDialogs.h"
 #include "filebrowser/XListingRules.h"
+#include "platform/Paths.h"
 #include "qt/XQDialog.h"
 
 namespace {
@@ -23,8 +33,9 @@ bool AskOkCancel(const char* caption, const QString& text, QWidget* owner) {
     return dialog.Exec(owner) == 1;
 }
 
+// The whole path is looked at: a long name must not be cut short.
 bool IsExistingFile(const XString& path) {
-    return XFileExists(path, false);
+    return XIsExistingFile(path.CStr());
 }
 
 // The last component, empty when the path ends with a backslash.
@@ -34,13 +45,64 @@ bool HasEmptyName(const XString& path) {
     return path.IsEmpty() || path.EndsWith('\\') || last.IsEmpty();
 }
 
-// Copies or moves one existing file or folder onto dest; 0 or a failure code.
+// The item the browser shows is the one acted on: its name is never read as a pattern.
+// 0 or a failure code.
 XResult CopyOrMove(const XString& source, const XString& dest, bool isMove) {
-    if (XIsDirectory(source.CStr())) return XShellCopy(source.CStr(), dest.CStr(), !isMove, false);
+    if (XIsDirectory(source.CStr())) return XShellCopyItem(source.CStr(), dest.CStr(), !isMove);
     return XCopyOrMoveFile(source.CStr(), dest.CStr(), !isMove, false);
 }
 
+// Two paths that reach one file or folder, spelled alike or not.
+bool SamePlace(const XString& a, const XString& b) {
+    return a == b || XIsSamePath(a.CStr(), b.CStr());
+}
+
+// The file or folder a path reaches on the host: its device and inode.
+using HostEntry = std::pair<dev_t, ino_t>;
+
+std::optional<HostEntry> Reached(const XString& path) {
+    struct stat st;
+    if (::stat(platform::ToHostPath(path.CStr()).c_str(), &st) != 0) return std::nullopt;
+    return HostEntry(st.st_dev, st.st_ino);
+}
+
+// A name as paths match it: ASCII letters folded to lower case.
+std::string FoldedName(const XString& name) {
+    std::string folded(name.CStr());
+    for (char& c : folded) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return folded;
+}
+
+// Two items whose names differ only in letter case would land on one target, the second
+// replacing what the first just wrote. The refusal for the first such pair, treating the
+// earlier item as the one in the way; null when the names are all distinct.
+const char* CaseTwinRefusal(const std::vector<XCopySource>& items, XString& twin) {
+    std::unordered_map<std::string, size_t> seen;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const auto [at, added] = seen.emplace(FoldedName(items[i].name), i);
+        if (added) continue;
+        const bool earlierIsFolder = XIsDirectory(items[at->second].path.CStr());
+        const bool laterIsFolder = XIsDirectory(items[i].path.CStr());
+        twin = items[i].name;
+        if (!laterIsFolder)
+            return earlierIsFolder ? "Cannot copy these items because a file \"%1\" being copied has the same name as "
+                                     "an existing folder."
+                                   : "Cannot copy these items because a file \"%1\" being copied has the same name as "
+                                     "another file being copied.";
+        return earlierIsFolder
+                   ? "Cannot copy these items because a folder \"%1\" being copied has the same name as an existing "
+                     "folder."
+                   : "Cannot copy these items because a folder \"%1\" being copied has the same name as an existing "
+                     "file.";
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+bool XIsReachableName(const XString& name) {
+    return std::strchr(name.CStr(), '\\') == nullptr;
+}
 
 int32 XCheckCopyTarget(const XString& source, const XString& dest) {
     if (HasEmptyName(source) || HasEmptyName(dest)) return 5;
@@ -49,7 +111,7 @@ int32 XCheckCopyTarget(const XString& source, const XString& dest) {
     const bool destIsFile = IsExistingFile(dest);
     const bool destIsFolder = XIsDirectory(dest.CStr());
     if (destIsFile && sourceIsFolder) return 2;
-    if (destIsFile && sourceIsFile && source != dest) {
+    if (destIsFile && sourceIsFile && !SamePlace(source, dest)) {
         XString sourceName, destName;
         source.LastPathComponent(sourceName);
         dest.LastPathComponent(destName);
@@ -67,7 +129,7 @@ XCopyOutcome XCopyOneItem(const XString& name, const XString& sourceFolder, cons
     XCopyOutcome outcome;
     const XString dest = XJoinPath(destFolder.CStr(), name.CStr());
     const XString source = XJoinPath(sourceFolder.CStr(), name.CStr());
-    const int32 code = XCheckCopyTarget(source, dest);
+    const int32 code = XIsReachableName(name) ? XCheckCopyTarget(source, dest) : 5;
     const char* refusal = nullptr;
     switch (code) {
         case 1:
@@ -88,7 +150,7 @@ XCopyOutcome XCopyOneItem(const XString& name, const XString& sourceFolder, cons
         outcome.changed = true;
         return outcome;
     }
-    if (source == dest) return outcome;
+    if (SamePlace(source, dest)) return outcome;
     if (code == 4 &&
         !AskOkCancel(
             "Overwrite?",
@@ -103,11 +165,16 @@ XCopyOutcome XCopyOneItem(const XString& name, const XString& sourceFolder, cons
 XCopyOutcome XCopyItems(const std::vector<XCopySource>& items, const XString& destFolder, bool isMove, QWidget* owner) {
     XCopyOutcome outcome;
     const QString unknown = Text("Cannot copy these items because an unknown error occured.");
+    XString twin;
+    if (const char* refusal = CaseTwinRefusal(items, twin)) {
+        XShowFileError(Text(refusal).arg(Q(twin)), owner);
+        return outcome;
+    }
     // First pass: anything in the way refuses the whole copy.
     bool overwrites = false;
     for (const XCopySource& item : items) {
         const XString dest = XJoinPath(destFolder.CStr(), item.name.CStr());
-        const int32 code = item.name.IsEmpty() ? 5 : XCheckCopyTarget(item.path, dest);
+        const int32 code = item.name.IsEmpty() || !XIsReachableName(item.name) ? 5 : XCheckCopyTarget(item.path, dest);
         const char* refusal = nullptr;
         switch (code) {
             case 0: break;
@@ -142,16 +209,22 @@ XCopyOutcome XCopyItems(const std::vector<XCopySource>& items, const XString& de
                                         "file. Overwrite all files necessary?"),
                                    owner))
         return outcome;
-    // Second pass: copy in order; the first failure ends the pass.
+    // Second pass: copy in order; the first failure ends the pass. No item may replace what
+    // an earlier one wrote (a link in the folder can lead a second name there).
     outcome.changed = true;
+    std::set<HostEntry> written;
     for (const XCopySource& item : items) {
         const XString dest = XJoinPath(destFolder.CStr(), item.name.CStr());
+        if (const std::optional<HostEntry> at = Reached(dest); at && written.count(*at)) {
+            outcome.failed = true;
+            return outcome;
+        }
         XResult result = kXOk;
         if (IsExistingFile(item.path)) {
-            if (item.path == dest) continue;
+            if (SamePlace(item.path, dest)) continue;
             result = XCopyOrMoveFile(item.path.CStr(), dest.CStr(), !isMove, false);
         } else if (XIsDirectory(item.path.CStr())) {
-            result = XShellCopy(item.path.CStr(), dest.CStr(), !isMove, false);
+            result = XShellCopyItem(item.path.CStr(), dest.CStr(), !isMove);
         } else {
             XShowFileError(unknown, owner);
             return outcome;
@@ -160,11 +233,13 @@ XCopyOutcome XCopyItems(const std::vector<XCopySource>& items, const XString& de
             outcome.failed = true;
             return outcome;
         }
+        if (const std::optional<HostEntry> at = Reached(dest)) written.insert(*at);
     }
     return outcome;
 }
 
-bool XRenameItemChecked(const XString& folder, const XString& oldPath, const char* newName, QWidget* owner) {
+bool XRenameItemChecked(const XString& folder, const XString& oldName, const XString& oldPath, const char* newName,
+                        QWidget* owner) {
     switch (XValidateFileName(newName)) {
         case 0: break;
         case 1:
@@ -186,7 +261,7 @@ bool XRenameItemChecked(const XString& folder, const XString& oldPath, const cha
         XShowFileError(Text("A folder named \"%1\" already exists. Please enter a different name.").arg(name), owner);
         return false;
     }
-    if (XMoveFile(oldPath.CStr(), newPath.CStr(), true) != kXOk) {
+    if (!XIsReachableName(oldName) || XMoveFile(oldPath.CStr(), newPath.CStr(), true) != kXOk) {
         XShowFileError(Text("Could not rename this item."), owner);
         return false;
     }

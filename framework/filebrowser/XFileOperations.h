@@ -14,11 +14,16 @@ class QWidget;
 // What lies in the way of copying `source` to `dest`, tested in this order:
 //   5 either path, or its last component, is empty
 //   2 dest is an existing file and source a folder
-//   4 dest and source are existing files, the paths differ and their names are equal
+//   4 dest and source are existing files, the paths reach different files and their names
+//     are equal
 //   1 dest is a folder and source an existing file
 //   3 dest and source are folders
 //   0 nothing is in the way
 int32 XCheckCopyTarget(const XString& source, const XString& dest);
+
+// False for a listed name that holds a backslash (a host name may): joined to its folder it
+// would name another path, so no operation can reach the item it stands for.
+bool XIsReachableName(const XString& name);
 
 // One item to copy: its name (the last component) and its full path.
 struct XCopySource {
@@ -37,15 +42,17 @@ struct XCopyOutcome {
 // replaced; `owner` is the window the dialogs are centred on.
 XCopyOutcome XCopyOneItem(const XString& name, const XString& sourceFolder, const XString& destFolder, bool isMove,
                           QWidget* owner);
-// Copies or moves several items into `destFolder`: a first pass checks every item (a
+// Copies or moves several items into `destFolder`: two items whose names differ only in
+// letter case are refused (one would replace the other), a first pass checks every item (a
 // clash refuses the whole copy), one "Overwrite All?" question covers every file that
 // would be replaced, a second pass copies.
 XCopyOutcome XCopyItems(const std::vector<XCopySource>& items, const XString& destFolder, bool isMove, QWidget* owner);
 
-// Renames the item at `oldPath` in `folder` to `newName` after checking the name and that
-// nothing of that name exists; each refusal or failure shows its message. True when the
-// item was renamed.
-bool XRenameItemChecked(const XString& folder, const XString& oldPath, const char* newName, QWidget* owner);
+// Renames the item `oldName` at `oldPath` in `folder` to `newName` after checking the name
+// and that nothing of that name exists; each refusal or failure shows its message (an item
+// whose name cannot be reached cannot be renamed). True when the item was renamed.
+bool XRenameItemChecked(const XString& folder, const XString& oldName, const XString& oldPath, const char* newName,
+                        QWidget* owner);
 
 // Runs the "Create New Folder" dialog for `currentFolder`, its name checked against
 // `validatorFolder`, until a folder is made or the user cancels; true with the new

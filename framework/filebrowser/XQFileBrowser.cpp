@@ -91,7 +91,7 @@ void XQFileBrowserListView::RenameItem(const char* newName) {
     XString folder;
     oldPath_.ParentPath(folder);
     const XString oldPath(oldPath_);
-    if (XRenameItemChecked(folder, oldPath, newName, TopLevelWidget())) emit ListItemRenamed();
+    if (XRenameItemChecked(folder, oldName_, oldPath, newName, TopLevelWidget())) emit ListItemRenamed();
 }
 
 void XQFileBrowserListView::ForgetEdit() {
@@ -488,19 +488,30 @@ XResult XQFileBrowser::DeleteSelection() {
     if (confirm.Exec(nullptr) != 1) return kXOk;
 
     // The rows go with the next listing: take their paths first.
-    std::vector<std::pair<XString, bool>> items;
+    struct Item {
+        XString path;
+        bool folder;
+        bool reachable;
+    };
+    std::vector<Item> items;
     for (int32 i = 0; i < count; ++i) {
         auto* file = dynamic_cast<XFileRow*>(static_cast<XListRow*>(rows.ItemAt(i)));
         if (!file) return kXErrFailed;
-        items.emplace_back(file->GetPath(), file->IsDirectory());
+        items.push_back({file->GetPath(), file->IsDirectory(), XIsReachableName(file->GetFileName())});
     }
-    for (const auto& [path, folder] : items) {
+    for (const auto& [path, folder, reachable] : items) {
         XResult result = kXOk;
-        if (folder && XIsDirectory(path.CStr()))
-            result = XShellDelete(path.CStr());
-        else if (!folder && XFileExists(path, false))
+        if (!reachable)
+            result = kXErrFailed;  // its path names another item: nothing of it can be deleted
+        else if (folder && XIsDirectory(path.CStr()))
+            result = XShellDeleteItem(path.CStr());
+        else if (!folder && XIsExistingFile(path.CStr()))
             result = XDeleteFile(path.CStr());
-        if (result != kXOk) return result;
+        if (result != kXOk) {
+            // What was deleted before the failure is gone: the rows show it.
+            Refresh();
+            return result;
+        }
     }
     Refresh();
     return kXOk;

@@ -301,6 +301,59 @@ bool GetDiskFreeSpace(char letter, uint64& freeBytes, uint64& totalBytes) {
     return true;
 }
 
+namespace {
+
+// Whether path is folder or lies below it, compared component by component.
+bool IsWithin(const fs::path& path, const fs::path& folder) {
+    if (folder.empty()) return false;
+    const fs::path p = path.lexically_normal();
+    const fs::path f = folder.lexically_normal();
+    auto pi = p.begin();
+    for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi) {
+        if (fi->empty()) break;  // the trailing empty component of "dir/"
+        if (pi == p.end() || *pi != *fi) return false;
+    }
+    return true;
+}
+
+// Whether the components' ".." climb above the folder they start from.
+bool ClimbsAbove(const std::vector<std::string>& parts) {
+    size_t depth = 0;
+    for (const std::string& part : parts) {
+        if (part == ".") continue;
+        if (part != "..") {
+            ++depth;
+        } else if (depth == 0) {
+            return true;
+        } else {
+            --depth;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool IsPathOnMachine(std::string_view path, const std::vector<fs::path>& alsoInside) {
+    // On a drive by its spelling: only ".." could leave it (an unknown letter maps inside the
+    // machine root too).
+    if (HasDriveLetter(path)) return !ClimbsAbove(SplitComponents(path.substr(2)));
+    if (!path.empty() && path[0] == '\\') return !ClimbsAbove(SplitComponents(path));
+
+    const fs::path host = ToHostPath(path);
+    std::error_code ec;
+    for (const DriveInfo& d : Drives()) {
+        const fs::path folder = fs::absolute(d.hostFolder, ec);
+        // The current folder is known by its real path, which may differ from the drive's
+        // spelling when the machine root lies behind a link.
+        if (IsWithin(host, folder) || IsWithin(host, fs::weakly_canonical(folder, ec))) return true;
+    }
+    for (const fs::path& folder : alsoInside) {
+        if (!folder.empty() && IsWithin(host, fs::absolute(folder, ec))) return true;
+    }
+    return false;
+}
+
 std::string SpecialFolderPath(SpecialFolder f) {
     switch (f) {
         case SpecialFolder::Windows: return "C:\\Windows";

@@ -60,4 +60,11 @@ std::string SpecialFolderPath(SpecialFolder f);
 // True when the path starts with a drive letter and a colon ("C:", "d:\x").
 bool HasDriveLetter(std::string_view path);
 
+// Whether a path taken from outside input (an install script, a package list) stays on the
+// machine: true when it lies on one of the machine's drives or inside one of the given host
+// folders. A path with a drive letter, or rooted by "\", must not climb above its drive's
+// folder with ".."; any other path (a host path, a path relative to the current folder) is
+// judged by where it maps. The path is judged as written: links are not followed.
+bool IsPathOnMachine(std::string_view path, const std::vector<std::filesystem::path>& alsoInside = {});
+
 }  // namespace platform

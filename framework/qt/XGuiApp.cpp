@@ -263,6 +263,17 @@ void XGuiApp::SaveAllWindowPositions() {
 
 // ---- custom fonts ---------------------------------------------------------------------------
 
+namespace {
+
+// Makes a font file (a framework path) available to this process; false when it cannot be
+// read as a font.
+bool LoadFontFile(const char* path) {
+    const std::string host = platform::ToHostPath(path).string();
+    return QFontDatabase::addApplicationFont(QString::fromStdString(host)) >= 0;
+}
+
+}  // namespace
+
 int32 XGuiApp::InstallCustomFonts() {
     XString source(GetSystemFolder());
     source += "\\Custom Fonts";
@@ -290,15 +301,22 @@ int32 XGuiApp::InstallCustomFonts() {
         XString destination(target);
         destination += "\\";
         destination += fileName;
-        if (XFileExists(destination, false)) continue;
+        if (XFileExists(destination, false)) {
+            // Installed by an earlier start: the copy and its registration stay as they are,
+            // but this process still has to load the font. A copy that cannot be loaded gives
+            // way to the System folder's own file for the session.
+            if (LoadFontFile(destination.CStr())) continue;
+            LogPrintf("XGuiApp: font %s in the Windows font folder could not be loaded; loading the one in \"%s\"",
+                      fileName.CStr(), source.CStr());
+            if (!LoadFontFile(entry->fPath.CStr())) LogPrintf("XGuiApp: font %s could not be loaded", fileName.CStr());
+            continue;
+        }
         if (XCopyOrMoveFile(entry->fPath.CStr(), destination.CStr(), true, true) != kXOk) continue;
         // The value is named by the file name without its extension.
         XString valueName;
         fileName.Mid(0, fileName.Length() - extension.Length() - 1, valueName);
         WriteRegistryString(registryPath.CStr(), valueName.CStr(), fileName.CStr());
-        const std::string host = platform::ToHostPath(destination.CStr()).string();
-        if (QFontDatabase::addApplicationFont(QString::fromStdString(host)) < 0)
-            LogPrintf("XGuiApp: font %s could not be loaded", fileName.CStr());
+        if (!LoadFontFile(destination.CStr())) LogPrintf("XGuiApp: font %s could not be loaded", fileName.CStr());
         ++installed;
     }
     return installed;

@@ -87,8 +87,9 @@ public:
 
     // ---- custom fonts ----
     // Every "*.ttf" of "<system folder>\Custom Fonts" not yet in "<Windows>\Fonts" is copied
-    // there, entered in the registry and loaded for the session. Answers how many were
-    // installed.
+    // there, entered in the registry and loaded for the session. One already there is left
+    // as it is and loaded for the session, or, when that copy cannot be loaded, the System
+    // folder's own file is (logged). Answers how many were installed.
     int32 InstallCustomFonts();
 
 private:

@@ -200,7 +200,7 @@ int XFileRow::Compare(XListRow* other, int column) {
 void XFileRow::GetCellText(int column, XString& out) {
     switch (column) {
         case 0: out = IconMarkup(&entry_); break;
-        case 1: entry_.fPath.LastPathComponent(out); break;
+        case 1: out = GetFileName(); break;
         case 2: entry_.fPath.Extension(out); break;
         case 3: out = entry_.fText3; break;
         case 4: out = entry_.fText4; break;
@@ -217,6 +217,7 @@ XString XFileRow::GetPath() const {
 }
 
 XString XFileRow::GetFileName() const {
+    if (!entry_.fName.IsEmpty()) return entry_.fName;
     XString name;
     entry_.fPath.LastPathComponent(name);
     return name;

@@ -567,3 +567,71 @@ TEST_F(Files, TextFilesAreReplacedWholeOrNotAtAll) {
     EXPECT_EQ(text.SaveToFile("C:\\Prefs"), kXErrFailed);
     EXPECT_EQ(Names(folder), (std::vector<std::string>{"link.txt", "prefs.txt"}));
 }
+
+namespace {
+
+// The shell operations' item forms take the name as it stands; the pattern forms, which the
+// install scripts use, still match.
+TEST_F(Files, ShellItemFormsTakeWildcardsLiterally) {
+    const fs::path w = Host("C:\\w");
+    auto make = [&] {
+        fs::remove_all(w);
+        WriteHost(w / "data*" / "in.txt", "in");
+        WriteHost(w / "database" / "db.txt", "db");
+        WriteHost(w / "dataset.txt", "set");
+        fs::create_directories(w / "to");
+    };
+    make();
+    EXPECT_EQ(XShellCopyItem("C:\\w\\data*", "C:\\w\\to", true), kXOk);
+    EXPECT_EQ(ReadHost(w / "to" / "data*" / "in.txt"), "in");
+    EXPECT_FALSE(fs::exists(w / "to" / "database"));
+    EXPECT_FALSE(fs::exists(w / "to" / "dataset.txt"));
+
+    make();
+    EXPECT_EQ(XShellCopyItem("C:\\w\\data*", "C:\\w\\to\\moved", false), kXOk);
+    EXPECT_EQ(ReadHost(w / "to" / "moved" / "in.txt"), "in");
+    EXPECT_FALSE(fs::exists(w / "data*"));
+    EXPECT_TRUE(fs::exists(w / "database") && fs::exists(w / "dataset.txt"));
+
+    make();
+    EXPECT_EQ(XShellDeleteItem("C:\\w\\data*"), kXOk);
+    EXPECT_FALSE(fs::exists(w / "data*"));
+    EXPECT_EQ(ReadHost(w / "database" / "db.txt"), "db");
+    EXPECT_EQ(ReadHost(w / "dataset.txt"), "set");
+    EXPECT_NE(XShellDeleteItem("C:\\w\\data?"), kXOk);  // names nothing
+    EXPECT_TRUE(fs::exists(w / "database"));
+
+    make();
+    EXPECT_EQ(XShellDelete("C:\\w\\data*"), kXOk);
+    EXPECT_FALSE(fs::exists(w / "database") || fs::exists(w / "dataset.txt") || fs::exists(w / "data*"));
+}
+
+TEST_F(Files, SamePathAndWholePathExistence) {
+    Write("C:\\Same\\a.txt", "a");
+    const std::string longName = std::string(251, 'n') + ".txt";
+    WriteHost(Host("C:\\Same") / longName, "long");
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"C:\\Same\\a.txt", "C:\\Same\\a.txt", true},
+        {"C:\\Same\\a.txt", "c:\\SAME\\A.TXT", true},
+        {"C:\\Same\\a.txt", "C:\\Same\\sub\\..\\a.txt", true},
+        {"C:\\Same", "C:\\same\\", true},
+        {"C:\\Same\\a.txt", "C:\\Same\\b.txt", false},
+        {"C:\\Same\\gone.txt", "C:\\Same\\gone.txt", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(XIsSamePath(c.a, c.b), c.same) << c.a << " | " << c.b;
+    EXPECT_FALSE(XIsSamePath(nullptr, "C:\\Same"));
+
+    const std::string longPath = "C:\\Same\\" + longName;
+    EXPECT_TRUE(XIsExistingFile(longPath.c_str()));
+    EXPECT_FALSE(XIsExistingFile("C:\\Same"));
+    EXPECT_FALSE(XIsExistingFile(nullptr));
+    EXPECT_EQ(XCopyOrMoveFile(longPath.c_str(), "C:\\Same\\copy.txt", true, false), kXOk);
+    EXPECT_EQ(Read("C:\\Same\\copy.txt"), "long");
+}
+
+}  // namespace

@@ -41,6 +41,28 @@ inline std::map<std::string, std::string> TreeOf(const fs::path& folder) {
     return out;
 }
 
+// Everything below the folder, except the one folder left out: relative path to "dir",
+// "file:" and the contents, or "link:" and the target. Two snapshots compare equal when
+// nothing there was made, changed or deleted.
+inline std::map<std::string, std::string> SnapshotOf(const fs::path& folder, const fs::path& leftOut = {}) {
+    std::map<std::string, std::string> out;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!leftOut.empty() && it->path() == leftOut) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        const std::string name = fs::relative(it->path(), folder).generic_string();
+        if (it->is_symlink())
+            out[name] = "link:" + fs::read_symlink(it->path(), ec).string();
+        else if (it->is_directory())
+            out[name] = "dir";
+        else
+            out[name] = "file:" + ReadHost(it->path());
+    }
+    return out;
+}
+
 // An archive of (name, data) entries written with minizip exactly as named; a name ending
 // in "/" or "\" is written as an empty folder entry.
 inline bool WriteZip(const fs::path& zip, const std::vector<std::pair<std::string, std::string>>& entries,

@@ -1,13 +1,19 @@
 // libFuzzer target: the install-script interpreter on arbitrary scripts, in a throw-away
-// machine root, with the dialogs, drivers, launches and pauses stubbed. Inputs that could
-// reach outside the root are passed over: a '/' could name a host path and a '.' could
-// spell "..". Inputs with many copy or zip statements are passed over too, since each of
-// those may double the files of the drive.
+// machine root, with the dialogs, drivers, launches and pauses stubbed. Scripts may name host
+// paths and climb with "..": the target fails on any file or folder made, changed or deleted
+// outside the machine's drives. The current folder is a folder of drive C:, so relative paths
+// and their ".." start inside the machine, a few levels below the throw-away folder. An "@" in
+// a script stands for the host path of a folder beside the machine root, so host paths reach
+// a place the target watches. Inputs with many copy or zip statements are passed over, since
+// each of those may double the files of the drive.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -15,12 +21,14 @@
 #include "core/XLog.h"
 #include "engine/ScriptInterpreter.h"
 #include "juce/XFileOps.h"
+#include "platform/MachineRoot.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path gTop;
+fs::path gTop;  // the throw-away folder: "machine" (the root) and "outside" beside it
+std::map<std::string, std::string> gOutside;
 
 class StubHost : public InstallerHost {
 public:
@@ -41,6 +49,29 @@ size_t CountNoCase(const std::string& text, const char* word) {
     return n;
 }
 
+// Everything below the throw-away folder except the machine's drives: what a script must
+// leave as it was.
+std::map<std::string, std::string> OutsideTheDrives() {
+    std::map<std::string, std::string> out;
+    const fs::path drives = gTop / "machine" / "drives";
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(gTop, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path() == drives) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        std::string what = "dir";
+        if (it->is_symlink()) {
+            what = "link";
+        } else if (!it->is_directory()) {
+            std::ifstream in(it->path(), std::ios::binary);
+            what = "file:" + std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        out[fs::relative(it->path(), gTop).generic_string()] = what;
+    }
+    return out;
+}
+
 void RemoveTop() {
     std::error_code ec;
     if (!gTop.empty()) fs::remove_all(gTop, ec);
@@ -54,29 +85,34 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gTop = pattern;
     fs::create_directories(gTop / "machine");
     setenv("TARNHOLT_ROOT", (gTop / "machine").c_str(), 1);
+    platform::MachineRoot();  // made now, so that the first input finds it made
+    fs::create_directories(gTop / "outside" / "dir");
+    std::ofstream(gTop / "outside" / "keep.txt", std::ios::binary) << "keep";
+    std::ofstream(gTop / "outside" / "dir" / "inner.txt", std::ios::binary) << "inner";
     std::atexit(RemoveTop);
     InstallJuceEdition();  // the scripts run as the installer runs them
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string script(reinterpret_cast<const char*>(data), size);
-    if (script.find_first_of("/.") != std::string::npos || CountNoCase(script, "copy") > 3 ||
-        CountNoCase(script, "zip") > 2)
-        return 0;
+    std::string script(reinterpret_cast<const char*>(data), size);
+    if (CountNoCase(script, "copy") > 3 || CountNoCase(script, "zip") > 2) return 0;
+    const std::string outside = (gTop / "outside").string();
+    for (size_t at = script.find('@'); at != std::string::npos; at = script.find('@', at + outside.size()))
+        script.replace(at, 1, outside);
 
-    // A fresh drive C: and working folder for every input.
+    // A fresh drive C: for every input.
     std::error_code ec;
+    const fs::path c = gTop / "machine" / "drives" / "c";
     fs::remove_all(gTop / "machine" / "drives", ec);
-    fs::remove_all(gTop / "work", ec);
-    fs::create_directories(gTop / "machine" / "drives" / "c" / "Pkg", ec);
-    fs::create_directories(gTop / "work", ec);
-    // Relative paths of the script resolve inside the root; libFuzzer's own relative paths
-    // work again once the input is done.
+    fs::create_directories(c / "Pkg", ec);
+    fs::create_directories(c / "Work" / "Deep", ec);
+    if (gOutside.empty()) gOutside = OutsideTheDrives();
+    // libFuzzer's own relative paths work again once the input is done.
     const fs::path previous = fs::current_path();
-    if (chdir((gTop / "work").c_str()) != 0) std::abort();
-    std::ofstream(gTop / "machine" / "drives" / "c" / "Pkg" / "Script.txt", std::ios::binary) << script;
-    std::ofstream(gTop / "machine" / "drives" / "c" / "Pkg" / "Readme", std::ios::binary) << "Read me";
+    if (chdir((c / "Work" / "Deep").c_str()) != 0) std::abort();
+    std::ofstream(c / "Pkg" / "Script.txt", std::ios::binary) << script;
+    std::ofstream(c / "Pkg" / "Readme", std::ios::binary) << "Read me";
 
     InstallerState state;
     state.tempFolder = "C:\\THITemp";
@@ -88,5 +124,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const XResult r = interpreter.RunInstallScript("C:\\Pkg\\Script.txt");
     if (r != kXOk && r != kXErrFailed && r != kXErrMissing && r != kXErrDriver) std::abort();
     if (chdir(previous.c_str()) != 0) std::abort();
+
+    if (OutsideTheDrives() != gOutside) {
+        std::fprintf(stderr, "the script changed files outside the machine's drives\n");
+        std::abort();
+    }
     return 0;
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FerruleTestSupport.h"
@@ -33,7 +35,7 @@ public:
     }
     XResult LaunchApp(const char* path) override {
         launched.push_back(path);
-        return kXOk;
+        return realLaunch ? InstallerHost::LaunchApp(path) : kXOk;
     }
 
     std::vector<std::string> texts;
@@ -46,6 +48,29 @@ public:
     XResult driverResult = kXOk;
     std::vector<std::string> drivers;
     std::vector<std::string> launched;
+    bool realLaunch = false;  // start the program as the installer does
+};
+
+// Replaces every "{key}" of the text by its value.
+std::string Fill(std::string text, const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& [key, value] : values) {
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+            text.replace(at, key.size(), value);
+    }
+    return text;
+}
+
+// Makes the folder the current one until the end of the scope.
+class ScopedCurrentFolder {
+public:
+    explicit ScopedCurrentFolder(const fs::path& folder) : previous_(fs::current_path()) {
+        fs::create_directories(folder);
+        fs::current_path(folder);
+    }
+    ~ScopedCurrentFolder() { fs::current_path(previous_); }
+
+private:
+    fs::path previous_;
 };
 
 class Scripts : public ::testing::Test {
@@ -199,6 +224,8 @@ TEST_F(Scripts, SetFailuresTable) {
         {"no =", "SET TEMP_DIR \"C:\\X\"", nullptr},
         {"an empty value", "SET TEMP_DIR = \"\"", nullptr},
         {"a relative product folder without install root", "SET PRODUCT_DIR = \"App\"", nullptr},
+        {"an empty product folder with an install root", "SET INSTALL_ROOT = \"C:\\Root\" SET PRODUCT_DIR = \"\"",
+         "C:\\Root"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -209,6 +236,11 @@ TEST_F(Scripts, SetFailuresTable) {
     }
     EXPECT_FALSE(Exists("C:\\X"));
     EXPECT_TRUE(Logged("SET: Error setting variable"));
+    // The install root itself never becomes the product folder, to be swapped away later.
+    EXPECT_TRUE(Logged("SET: Error - PRODUCT_DIR is empty"));
+    EXPECT_FALSE(state.swapPending);
+    EXPECT_STREQ(state.productFolder.CStr(), "");
+    EXPECT_FALSE(Exists("C:\\Root.new"));
     EXPECT_STREQ(state.tempFolder.CStr(), "C:\\THITemp");
 }
 
@@ -370,6 +402,162 @@ TEST_F(Scripts, BuildScriptZipsAndInstallScriptUnzips) {
     EXPECT_FALSE(Exists("C:\\escaped.txt"));
     EXPECT_EQ(RunText("UNZIP_FILE = \"Missing.zip\""), kXErrFailed);
     EXPECT_TRUE(Logged("UNZIP_FILE: Zip C:\\Pkg\\Missing.zip does not exist"));
+}
+
+// Scripts come from packages: whatever they write, create or delete lies on a drive, and
+// whatever they read lies on a drive or in the package folder. Each hostile script fails with
+// a line naming the statement, and nothing outside the machine root changes.
+TEST_F(Scripts, HostileScriptsStayOnTheMachine) {
+    const fs::path outside = th::test::MakeTempDir("outside");
+    WriteHost(outside / "keep.txt", "keep");
+    WriteHost(outside / "dir" / "inner.txt", "inner");
+    // A package given on the command line: a host folder outside the machine root.
+    const fs::path package = th::test::MakeTempDir("package");
+    WriteHost(package / "inpkg.txt", "from the package");
+    state.packageFolder = package.string().c_str();
+    WriteHost(Host("C:\\Pkg\\a.txt"), "A");
+    // The installer runs from a host folder: relative paths and their ".." start there.
+    const ScopedCurrentFolder cwd(outside / "work" / "deep");
+
+    const std::vector<std::pair<std::string, std::string>> places = {
+        {"{O}", outside.string()}, {"{Oname}", outside.filename().string()}, {"{P}", package.string()}};
+    const std::string notReadToEnd = "RunInstallScript: Error - script C:\\Pkg\\Script.txt was not read to its end";
+
+    struct Case {
+        const char* what;
+        std::string script;
+        std::string logLine;
+    };
+    const Case cases[] = {
+        {"a host folder made", "CREATE_FOLDER = \"{O}/made\"",
+         "CREATE_FOLDER: Error - {O}/made is outside the machine"},
+        {"a folder made relative to a current folder outside", "CREATE_FOLDER = \"made\"",
+         "CREATE_FOLDER: Error - made is outside the machine"},
+        {".. above the drive", "CREATE_FOLDER = \"C:\\..\\..\\made\"",
+         "CREATE_FOLDER: Error - C:\\..\\..\\made is outside the machine"},
+        {"a host temporary folder", "SET TEMP_DIR = \"{O}/temp\"", "SET: Error - {O}/temp is outside the machine"},
+        {"an install root climbing from the current folder", "SET INSTALL_ROOT = \"..\\..\\dir\"",
+         "SET: Error - ..\\..\\dir is outside the machine"},
+        {"a product folder above the drive", "SET INSTALL_ROOT = \"C:\\Root\" SET PRODUCT_DIR = \"..\\..\\..\\prod\"",
+         "SET: Error - C:\\Root\\..\\..\\..\\prod is outside the machine"},
+        {"a source folder above the drive", "SET_SOURCE_DIR = \"C:\\Pkg\" SET_SOURCE_DIR = \"..\\..\\..\\etc\"",
+         "SET_SOURCE_DIR: Error - C:\\Pkg\\..\\..\\..\\etc is outside the machine"},
+        {"a source folder beside the package folder", "SET_SOURCE_DIR = \"\" SET_SOURCE_DIR = \"..\\{Oname}\"",
+         "SET_SOURCE_DIR: Error - {P}\\..\\{Oname} is outside the machine"},
+        {"a destination folder above the drive", "SET_DEST_DIR = \"C:\\Dest\" SET_DEST_DIR = \"..\\..\\..\\dir\"",
+         "SET_DEST_DIR: Error - C:\\Dest\\..\\..\\..\\dir is outside the machine"},
+        {"a file copied from above the drive",
+         "SET_SOURCE_DIR = \"C:\\Pkg\" SET_DEST_DIR = \"C:\\Dest\" COPY_FILE = \"..\\..\\..\\etc\\passwd\"",
+         "COPY_FILE: Error - C:\\Pkg\\..\\..\\..\\etc\\passwd is outside the machine"},
+        {"a file copied from beside the package folder",
+         "SET_SOURCE_DIR = \"\" SET_DEST_DIR = \"C:\\Dest\" COPY_FILE = \"..\\{Oname}\\keep.txt\"",
+         "COPY_FILE: Error - {P}\\..\\{Oname}\\keep.txt is outside the machine"},
+        {"a file copied to above the drive",
+         "SET_SOURCE_DIR = \"C:\\Pkg\" SET_DEST_DIR = \"C:\\Dest\" COPY_FILE = \"..\\..\\..\\a.txt\"",
+         "COPY_FILE: Error - C:\\Pkg\\..\\..\\..\\a.txt is outside the machine"},
+        {"a folder tree copied from above the drive",
+         "SET_SOURCE_DIR = \"C:\\Pkg\" SET_DEST_DIR = \"C:\\Dest\" COPY_DIR = \"..\\..\\..\\etc\"",
+         "COPY_DIR: Error - C:\\Pkg\\..\\..\\..\\etc is outside the machine"},
+        {"a folder tree deleted above the drive", "SET_DEST_DIR = \"C:\\Dest\" DELETE_FOLDER = \"..\\..\\..\\dir\"",
+         "DELETE_FOLDER: Error - C:\\Dest\\..\\..\\..\\dir is outside the machine"},
+        {"a zip beside the package folder", "UNZIP_FILE = \"..\\{Oname}\\x.zip\"",
+         "UNZIP_FILE: Error - {P}\\..\\{Oname}\\x.zip is outside the machine"},
+        {"a host folder zipped", "SET_DEST_DIR = \"C:\\Out\" ZIP_TO_FILE = \"{O}\"; \"o.zip\"",
+         "ZIP_TO_FILE: Error - {O} is outside the machine"},
+        {"a zip written above the drive", "SET_DEST_DIR = \"C:\\Out\" ZIP_TO_FILE = \"C:\\Pkg\"; \"..\\..\\..\\o.zip\"",
+         "ZIP_TO_FILE: Error - C:\\Out\\..\\..\\..\\o.zip is outside the machine"},
+        {"a host program launched", "LAUNCH_APP = \"/bin/true\"",
+         "LAUNCH_APP: Error - /bin/true is outside the machine"},
+        {"host instructions", "SHOW_INSTRUCTIONS = \"/etc/hostname\"",
+         "SHOW_INSTRUCTIONS: Error - /etc/hostname is outside the machine"},
+        {"a driver file above the drive",
+         "SET_SOURCE_DIR = \"C:\\Pkg\" INSTALL_DRIVER = \"USB\\VID_9\"; \"..\\..\\..\\x.inf\"",
+         "INSTALL_DRIVER: Error - C:\\Pkg\\..\\..\\..\\x.inf is outside the machine"},
+        {"a 0xFF byte between statements", "SET_PACKAGE_VER = \"1\" \xFF CREATE_FOLDER = \"C:\\Late\"", notReadToEnd},
+        {"a 0xFF byte in a comment",
+         "SET_SOURCE_DIR = \"C:\\Pkg\" SET_DEST_DIR = \"C:\\Dest\" COPY_FILE = \"a.txt\"\n"
+         "/* \xFF */ CREATE_FOLDER = \"C:\\Late\"",
+         notReadToEnd},
+    };
+    const auto before = SnapshotOf(th::test::TestTempDir(), root.Path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(RunText(Fill(c.script, places)), kXErrFailed);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_TRUE(Logged(Fill(c.logLine, places))) << Fill(c.logLine, places);
+        EXPECT_EQ(SnapshotOf(th::test::TestTempDir(), root.Path()), before);
+    }
+    EXPECT_TRUE(host.launched.empty());
+    EXPECT_TRUE(host.drivers.empty());
+    EXPECT_TRUE(host.shown.empty());
+    EXPECT_FALSE(Exists("C:\\Late")) << "nothing after the 0xFF byte runs";
+    EXPECT_FALSE(Exists("C:\\Dest\\a.txt")) << "a failed script makes no queued copy";
+    EXPECT_STREQ(state.packageVersion.CStr(), "1");
+
+    // What a package may do: read its own folder, and use relative paths from a current
+    // folder on a drive; a 0xFF byte at the very end leaves nothing unread.
+    EXPECT_EQ(RunText("SET_SOURCE_DIR = \"\" SET_DEST_DIR = \"C:\\Dest\" COPY_FILE = \"inpkg.txt\"\xFF"), kXOk);
+    EXPECT_EQ(ReadHost(Host("C:\\Dest\\inpkg.txt")), "from the package");
+    {
+        const ScopedCurrentFolder onDrive(Host("C:\\Work"));
+        EXPECT_EQ(RunText("CREATE_FOLDER = \"Made\" CREATE_FOLDER = \"..\\Beside\""), kXOk);
+    }
+    EXPECT_TRUE(Exists("C:\\Work\\Made"));
+    EXPECT_TRUE(Exists("C:\\Beside"));
+
+    // A value that doubles on every line, its pairs cancelling so that the folder stays the
+    // current one: refused once it outgrows the longest value, in moments.
+    {
+        const ScopedCurrentFolder onDrive(Host("C:\\Work"));
+        std::string doubling = "SET TEMP_DIR = \"t\\..\"\n";
+        for (int i = 0; i < 30; ++i) doubling += "SET TEMP_DIR = \"%TEMP_DIR%\\%TEMP_DIR%\"\n";
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(RunText(doubling), kXErrFailed);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
+    EXPECT_TRUE(Logged("SET: Error - value longer than 32767 characters"));
+    EXPECT_EQ(state.tempFolder.Length(), 20479u) << "the last value that fitted";
+
+    // Without a package folder, an empty source folder stays unset rather than refused.
+    state.packageFolder = "";
+    EXPECT_EQ(RunText("SET_SOURCE_DIR = \"\" COPY_ALL"), kXErrFailed);
+    EXPECT_TRUE(Logged("COPY_ALL: Error - source path is empty"));
+    EXPECT_EQ(SnapshotOf(th::test::TestTempDir(), root.Path()), before);
+}
+
+TEST_F(Scripts, InstructionsWithoutSourceFolderAreLookedForAtTheDriveRoot) {
+    const fs::path outside = th::test::MakeTempDir("outside");
+    // The same name in the current folder is not the one meant.
+    WriteHost(outside / "Manual.txt", "from the current folder");
+    WriteHost(Host("C:\\Manual.txt"), "from the drive");
+    const ScopedCurrentFolder cwd(outside);
+    EXPECT_EQ(RunText("SHOW_INSTRUCTIONS = \"Manual.txt\""), kXOk);
+    EXPECT_EQ(host.shown, std::vector<std::string>{"from the drive"});
+}
+
+TEST_F(Scripts, LaunchThatCannotStartIsLoggedAsSuch) {
+    host.realLaunch = true;
+    WriteHost(Host("C:\\App\\notes.exe"), "plain text, not a program");
+    WriteHost(Host("C:\\App\\run.exe"), "#!/bin/sh\nexit 0\n");
+    fs::permissions(Host("C:\\App\\run.exe"), fs::perms::owner_exec, fs::perm_options::add);
+    // A file named like a program on PATH is the file that is started.
+    WriteHost(Host("C:\\App\\true"), "not the host's true");
+
+    struct Case {
+        const char* path;
+        bool started;
+    };
+    const Case cases[] = {{"C:\\App\\notes.exe", false}, {"C:\\App\\run.exe", true}, {"true", false}};
+    const ScopedCurrentFolder cwd(Host("C:\\App"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(RunText(std::string("LAUNCH_APP = \"") + c.path + "\""), kXOk) << "the answer stays 0";
+        const std::string started = std::string("LAUNCH_APP: App ") + c.path + " has launched";
+        const std::string failed = std::string("LAUNCH_APP: Error - app ") + c.path + " could not be launched";
+        EXPECT_EQ(Logged(started), c.started);
+        EXPECT_EQ(Logged(failed), !c.started);
+    }
 }
 
 }  // namespace

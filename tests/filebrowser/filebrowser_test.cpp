@@ -407,6 +407,40 @@ TEST_F(FileBrowsers, DeletingSeveralItemsAsksOnceWithDeleteAll) {
     EXPECT_EQ(seen.text, "Are you sure you want to delete the selected items?");
 }
 
+TEST_F(FileBrowsers, DeleteActsOnTheItemShownWhateverItsName) {
+    // Host names a Windows path cannot spell alone: a star, and a backslash beside the
+    // folder and file it would spell.
+    const fs::path audio = HostPath("C:\\Audio");
+    th::test::WriteFileTextMakingFolders(audio / "data*" / "in.txt", "in");
+    MakeFolder("C:\\Audio\\database");
+    MakeFile("C:\\Audio\\database\\db.txt", "db");
+    MakeFile("C:\\Audio\\dataset.txt", "set");
+    th::test::WriteFileText(audio / "a\\b.txt", "backslash");
+    MakeFolder("C:\\Audio\\a");
+    MakeFile("C:\\Audio\\a\\b.txt", "inside a");
+    XFileBrowser* b = Make();
+    b->Navigate("C:\\Audio");
+
+    SelectNamed(b, {"data*"});
+    DialogSeen seen;
+    AnswerDialog("OKButton", &seen);
+    Press(b, "DeleteButton");
+    EXPECT_FALSE(fs::exists(audio / "data*"));
+    EXPECT_EQ(ReadFile("C:\\Audio\\database\\db.txt"), "db");
+    EXPECT_EQ(ReadFile("C:\\Audio\\dataset.txt"), "set");
+
+    // The row names the whole file; deleting it removes nothing, and says so.
+    SelectNamed(b, {"a\\b.txt"});
+    seen = DialogSeen();
+    DialogSeen report;
+    AnswerDialog("OKButton", &seen, [&](XQDialog*) { AnswerDialog("OKButton", &report); });
+    Press(b, "DeleteButton");
+    EXPECT_EQ(seen.count, 1);
+    EXPECT_EQ(report.text, "Could not delete selected files.");
+    EXPECT_EQ(th::test::ReadFileText(audio / "a\\b.txt"), "backslash");
+    EXPECT_EQ(ReadFile("C:\\Audio\\a\\b.txt"), "inside a");
+}
+
 TEST_F(FileBrowsers, NewFolderMakesTheFolderAndGoesIntoIt) {
     XFileBrowser* b = Make();
     b->Navigate("C:\\Projects");

@@ -466,7 +466,8 @@ TEST_F(FileOps, RenameChecks) {
     for (const Case& c : cases) {
         seen.clear();
         AnswerDialogs({{"OKButton"}}, &seen);
-        EXPECT_FALSE(XRenameItemChecked(XString("C:\\dir"), XString("C:\\dir\\a.txt"), c.name, nullptr));
+        EXPECT_FALSE(
+            XRenameItemChecked(XString("C:\\dir"), XString("a.txt"), XString("C:\\dir\\a.txt"), c.name, nullptr));
         ASSERT_EQ(seen.size(), 1u) << c.name;
         EXPECT_EQ(seen[0].caption, "Error");
         EXPECT_EQ(seen[0].text, c.text);
@@ -474,14 +475,16 @@ TEST_F(FileOps, RenameChecks) {
     }
     // 255 characters pass the length rule.
     const std::string longest(255, 'n');
-    EXPECT_TRUE(XRenameItemChecked(XString("C:\\dir\\"), XString("C:\\dir\\a.txt"), longest.c_str(), nullptr));
+    EXPECT_TRUE(XRenameItemChecked(XString("C:\\dir\\"), XString("a.txt"), XString("C:\\dir\\a.txt"), longest.c_str(),
+                                   nullptr));
     EXPECT_EQ(Read("C:\\dir\\" + longest), "a");
-    EXPECT_TRUE(XRenameItemChecked(XString("C:\\dir"), XString("C:\\dir\\sub"), "folder", nullptr));
+    EXPECT_TRUE(XRenameItemChecked(XString("C:\\dir"), XString("sub"), XString("C:\\dir\\sub"), "folder", nullptr));
     EXPECT_TRUE(IsFolder("C:\\dir\\folder"));
 
     seen.clear();
     AnswerDialogs({{"OKButton"}}, &seen);
-    EXPECT_FALSE(XRenameItemChecked(XString("C:\\dir"), XString("C:\\dir\\gone.txt"), "c.txt", nullptr));
+    EXPECT_FALSE(
+        XRenameItemChecked(XString("C:\\dir"), XString("gone.txt"), XString("C:\\dir\\gone.txt"), "c.txt", nullptr));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].text, "Could not rename this item.");
 }
@@ -533,15 +536,103 @@ TEST_F(FileOps, NewFolderDialog) {
     }
 }
 
-TEST_F(FileOps, AFileCopiedOntoItselfUnderAnotherSpellingKeepsItsContents) {
+TEST_F(FileOps, AFileCopiedOntoItselfUnderAnotherSpellingIsTheSameFile) {
     Write("C:\\same\\a.txt", "contents");
+    EXPECT_EQ(XCheckCopyTarget(XString("C:\\same\\a.txt"), XString("C:\\SAME\\a.txt")), 0);
     for (bool move : {false, true}) {
-        AnswerDialogs({{"OKButton"}}, &seen);
-        XCopyOneItem(XString("a.txt"), XString("C:\\same"), XString("C:\\SAME"), move, nullptr);
+        // Nothing asks about overwriting the file with itself, and nothing changes.
+        XCopyOutcome one = XCopyOneItem(XString("a.txt"), XString("C:\\same"), XString("C:\\SAME"), move, nullptr);
+        EXPECT_FALSE(one.changed);
+        XCopyOutcome several = XCopyItems({Item("C:\\SAME", "a.txt")}, XString("C:\\same"), move, nullptr);
+        EXPECT_FALSE(several.failed);
+        EXPECT_TRUE(seen.empty());
         EXPECT_EQ(Read("C:\\same\\a.txt"), "contents");
-        AnswerDialogs({{"OKButton"}}, &seen);
-        XCopyItems({Item("C:\\SAME", "a.txt")}, XString("C:\\same"), move, nullptr);
-        EXPECT_EQ(Read("C:\\same\\a.txt"), "contents");
+    }
+}
+
+TEST_F(FileOps, OneItemIsTakenByItsNameAsItStands) {
+    // Names that read as patterns, each beside the names the pattern would match.
+    for (const char* name : {"data*", "a?c.txt", "*"}) {
+        for (bool move : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (move ? " moved" : " copied"));
+            const fs::path src = Host("C:\\src");
+            const fs::path dst = Host("C:\\dst");
+            fs::remove_all(src);
+            fs::remove_all(dst);
+            fs::create_directories(dst);
+            if (std::string(name) == "a?c.txt")
+                th::test::WriteFileTextMakingFolders(src / name, "item");
+            else
+                th::test::WriteFileTextMakingFolders(src / name / "in.txt", "item");
+            th::test::WriteFileText(src / "abc.txt", "sibling");
+            th::test::WriteFileTextMakingFolders(src / "database" / "db.txt", "sibling");
+            XCopyOutcome outcome = XCopyOneItem(XString(name), XString("C:\\src"), XString("C:\\dst"), move, nullptr);
+            EXPECT_FALSE(outcome.failed);
+            EXPECT_TRUE(seen.empty());
+            EXPECT_TRUE(fs::exists(dst / name));
+            EXPECT_EQ(fs::exists(src / name), !move);
+            EXPECT_FALSE(fs::exists(dst / "abc.txt") || fs::exists(dst / "database"));
+            EXPECT_EQ(th::test::ReadFileText(src / "abc.txt"), "sibling");
+            EXPECT_EQ(th::test::ReadFileText(src / "database" / "db.txt"), "sibling");
+        }
+    }
+}
+
+TEST_F(FileOps, AnItemNeverReplacesWhatAnEarlierItemWrote) {
+    // A link in the receiving folder leads the second name to the first one's copy.
+    Write("C:\\src\\a.txt", "a");
+    Write("C:\\src\\b.txt", "b");
+    Folder("C:\\dst");
+    fs::create_symlink("a.txt", Host("C:\\dst") / "b.txt");
+    XCopyOutcome outcome =
+        XCopyItems({Item("C:\\src", "a.txt"), Item("C:\\src", "b.txt")}, XString("C:\\dst"), false, nullptr);
+    EXPECT_TRUE(outcome.failed);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(Read("C:\\dst\\a.txt"), "a");
+    EXPECT_EQ(Read("C:\\src\\b.txt"), "b");
+}
+
+TEST_F(FileOps, NamesThatDifferOnlyInCaseAreRefusedBeforeAnythingIsCopied) {
+    // Host names: on drive C: paths match without regard to case, so the twins are made
+    // on the host.
+    const fs::path src = Host("C:\\src");
+    th::test::WriteFileTextMakingFolders(src / "Photo.jpg", "upper");
+    th::test::WriteFileText(src / "photo.jpg", "lower");
+    fs::create_directories(src / "Docs");
+    fs::create_directories(src / "DOCS");
+    fs::create_directories(src / "Mix");
+    th::test::WriteFileText(src / "mix", "file");
+    th::test::WriteFileText(src / "first.txt", "first");
+    Folder("C:\\dst");
+    struct Case {
+        std::vector<const char*> names;
+        const char* text;
+    } cases[] = {
+        {{"first.txt", "Photo.jpg", "photo.jpg"},
+         "Cannot copy these items because a file \"photo.jpg\" being copied has the same name as another file being "
+         "copied."},
+        {{"Docs", "DOCS"},
+         "Cannot copy these items because a folder \"DOCS\" being copied has the same name as an existing folder."},
+        {{"Mix", "mix"},
+         "Cannot copy these items because a file \"mix\" being copied has the same name as an existing folder."},
+        {{"mix", "Mix"},
+         "Cannot copy these items because a folder \"Mix\" being copied has the same name as an existing file."},
+    };
+    for (const Case& c : cases) {
+        for (bool move : {false, true}) {
+            std::vector<XCopySource> items;
+            for (const char* name : c.names) items.push_back(Item("C:\\src", name));
+            seen.clear();
+            AnswerDialogs({{"OKButton"}}, &seen);
+            XCopyOutcome outcome = XCopyItems(items, XString("C:\\dst"), move, nullptr);
+            EXPECT_FALSE(outcome.changed);
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_EQ(seen[0].text, QString(c.text));
+            EXPECT_TRUE(fs::is_empty(Host("C:\\dst")));
+            EXPECT_EQ(th::test::ReadFileText(src / "Photo.jpg"), "upper");
+            EXPECT_EQ(th::test::ReadFileText(src / "photo.jpg"), "lower");
+            EXPECT_TRUE(fs::is_directory(src / "Docs") && fs::is_directory(src / "DOCS"));
+        }
     }
 }
 

@@ -450,6 +450,26 @@ TEST_F(QBrowser, DeleteAsksOnceAndOnlyOKDeletes) {
     }
 }
 
+TEST_F(QBrowser, ADeleteThatFailsHalfWayListsWhatIsLeft) {
+    // A host name holding a backslash cannot be reached by its path: its delete fails,
+    // after the file before it went.
+    Write("C:\\Audio\\a.txt", "a");
+    th::test::WriteFileText(Host("C:\\Audio") / "x\\y.txt", "xy");
+    XQFileBrowser* browser = Make("C:\\Audio");
+    XQFileBrowserListView* list = browser->List();
+    ASSERT_EQ(Names(list), (std::vector<std::string>{"a.txt", "x\\y.txt"}));
+    list->SelectRow(0, false);
+    list->SelectRow(1, false);
+    std::vector<SeenDialog> seen;
+    AnswerDialogs({{"OKButton"}, {"OKButton"}}, &seen);
+    browser->Delete();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].text, QString("Could not delete selected files."));
+    EXPECT_FALSE(Exists("C:\\Audio\\a.txt"));
+    EXPECT_EQ(th::test::ReadFileText(Host("C:\\Audio") / "x\\y.txt"), "xy");
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"x\\y.txt"}));
+}
+
 TEST_F(QBrowser, DeleteWithoutASelectionOrAtRootAsksNothing) {
     MakeAudio();
     XQFileBrowser* browser = Make("C:\\Audio");

@@ -192,3 +192,47 @@ TEST_F(PathsTest, SpecialFoldersAreWindowsPathsOfExistingFolders) {
         EXPECT_EQ(ToWindowsPath(host), SpecialFolderPath(f));
     }
 }
+
+TEST_F(PathsTest, PathsFromOutsideInputStayOnTheMachine) {
+    const fs::path usb = th::test::MakeTempDir("usb");
+    const fs::path package = th::test::MakeTempDir("package");
+    th::test::WriteFileText(root.Path() / "drives.conf", "D = removable " + usb.string() + "\n");
+    fs::create_directories(c / "Work" / "Deeper");
+    struct Case {
+        std::string path;
+        bool onMachine;
+    };
+    const Case cases[] = {
+        {"C:\\Program Files\\App", true},
+        {"c:/x/../y", true},
+        {"C:\\a\\..\\..\\x", false},  // ".." above the drive's folder
+        {"C:\\..", false},
+        {"C:\\a\\.\\..\\b\\..", true},
+        {"C:", true},
+        {"D:\\file", true},
+        {"D:\\..\\x", false},
+        {"Q:\\unknown drive", true},  // maps inside the machine root, where using it fails
+        {"\\Windows", true},
+        {"\\..\\x", false},
+        {"/etc/passwd", false},
+        {"/", false},
+        {(c / "Windows").string(), true},  // a host path that lies on a drive
+        {(c / ".." / ".." / "registry.sqlite3").string(), false},
+        {(usb / "x").string(), true},
+        {(package / "Readme.txt").string(), true},
+        {(package / ".." / "other").string(), false},
+        {package.string() + "-sibling/x", false},
+        {"relative\\from\\outside", false},  // the test's current folder is outside the root
+    };
+    for (const Case& k : cases) EXPECT_EQ(IsPathOnMachine(k.path, {package}), k.onMachine) << k.path;
+    EXPECT_FALSE(IsPathOnMachine((package / "x").string())) << "the package folder only counts when given";
+
+    // Relative paths resolve from the current folder: inside a drive they stay on it until
+    // ".." climbs out of the drive's folder.
+    const fs::path previous = fs::current_path();
+    fs::current_path(c / "Work" / "Deeper");
+    EXPECT_TRUE(IsPathOnMachine("x"));
+    EXPECT_TRUE(IsPathOnMachine("..\\..\\x"));
+    EXPECT_FALSE(IsPathOnMachine("..\\..\\..\\x"));
+    fs::current_path(previous);
+}

@@ -3,17 +3,21 @@
 // sleeps 1 ms). Each runs in a child process of its own for TH_IDLE_SECONDS (2 s by
 // default, after a second of warming up), both at once, and reports its processor time from
 // getrusage; the framework's idle work must cost at most 1.2 times the bare program's (with
-// room for a loaded machine).
+// room for a loaded machine). The pair is measured TH_IDLE_ROUNDS times (5 by default) and
+// the median ratio judged, so one round blurred by other load does not decide.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <vector>
 
 #include "core/XApplication.h"
 #include "qt/XGuiApp.h"
@@ -24,10 +28,10 @@ namespace {
 
 constexpr int kWarmUpMs = 1000;
 
-int IdleSeconds() {
-    const char* text = std::getenv("TH_IDLE_SECONDS");
+int EnvCount(const char* name, int fallback) {
+    const char* text = std::getenv(name);
     const int n = text ? std::atoi(text) : 0;
-    return n > 0 ? n : 2;
+    return n > 0 ? n : fallback;
 }
 
 double CpuSecondsOfSelf() {
@@ -92,6 +96,7 @@ struct Child {
 Child StartChild(double (*program)(int), int seconds) {
     int fds[2];
     if (pipe(fds) != 0) return {};
+    std::fflush(nullptr);  // the child's exit() must not print the parent's buffered lines again
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
@@ -118,18 +123,27 @@ double Finish(const Child& child) {
 }  // namespace
 
 TEST(GuiIdle, FrameworkIdleWorkCostsAtMostOneAndAFifthOfTheBareTimer) {
-    const int seconds = IdleSeconds();
-    // Both run at the same time, so whatever else loads the machine loads both alike.
-    const Child bareChild = StartChild(&RunBare, seconds);
-    const Child guiChild = StartChild(&RunGui, seconds);
-    const double bare = Finish(bareChild);
-    const double gui = Finish(guiChild);
-    ASSERT_GT(bare, 0.0);
-    ASSERT_GT(gui, 0.0) << "the GUI program ended with a crash or an error";
-    const double ratio = gui / bare;
-    std::printf("idle processor seconds over %d s: bare %.3f, GUI %.3f, ratio %.3f\n", seconds, bare, gui, ratio);
-    RecordProperty("ratio", std::to_string(ratio));
+    const int seconds = EnvCount("TH_IDLE_SECONDS", 2);
+    const int rounds = EnvCount("TH_IDLE_ROUNDS", 5);
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        // Both run at the same time, so whatever else loads the machine loads both alike.
+        const Child bareChild = StartChild(&RunBare, seconds);
+        const Child guiChild = StartChild(&RunGui, seconds);
+        const double bare = Finish(bareChild);
+        const double gui = Finish(guiChild);
+        ASSERT_GT(bare, 0.0);
+        ASSERT_GT(gui, 0.0) << "the GUI program ended with a crash or an error";
+        ratios.push_back(gui / bare);
+        std::printf("idle processor seconds over %d s, round %d: bare %.3f, GUI %.3f, ratio %.3f\n", seconds, round + 1,
+                    bare, gui, gui / bare);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const double median = ratios[ratios.size() / 2];
+    std::printf("ratio over %d rounds: min %.3f, median %.3f, max %.3f\n", rounds, ratios.front(), median,
+                ratios.back());
+    RecordProperty("ratio", std::to_string(median));
     // The design bound is 1.2 (measured over 10 s: TH_IDLE_SECONDS=10); short runs on a loaded
     // machine scatter, so only a plain excess (such as an idle loop that never sleeps) fails.
-    EXPECT_LE(ratio, 2.5);
+    EXPECT_LE(median, 2.5);
 }

@@ -208,6 +208,13 @@ TEST_F(Views, ShowRulesFollowTheParameter) {
         {"showvalue", "0,2", {true, false, true, false}},
         {"showvalue", "3,x,1", {false, false, false, true}},
         {"showvaluerange", "1-2", {false, true, true, false}},
+        // Values outside 0 to the parameter's maximum are ignored: no huge set is made.
+        {"showvaluerange", "0-2000000000", {true, true, true, true}},
+        {"showvaluerange", "2-2147483647", {false, false, true, true}},
+        {"showvaluerange", "5-9", {false, false, false, false}},
+        {"showvalue", "2000000000,1", {false, true, false, false}},
+        {"hidevalue", "2000000000,2", {true, true, false, true}},
+        {"hidevalue", "-1", {true, true, true, true}},
     };
     for (const Case& c : cases) {
         mode.SetValue(0, false);
@@ -221,6 +228,17 @@ TEST_F(Views, ShowRulesFollowTheParameter) {
             mode.SetValue(value, true);
             EXPECT_EQ(!v.IsHidden(), c.shown[value]) << c.key << "=" << c.value << " at " << value;
         }
+    }
+
+    // The integer form beyond the maximum sets nothing either.
+    {
+        mode.SetValue(0, false);
+        XMessage m = Attrs();
+        m.AddString("showparam", "viewtest\\mode");
+        m.AddInt32("showvalue", 2000000000);
+        XView v;
+        v.Configure(m);
+        EXPECT_TRUE(v.IsHidden());
     }
 
     // The integer form, through a pointer to the parameter.

@@ -90,6 +90,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     InstallWidgetControls();
     InitGuiModule();
     DefineTemplateConstant("FUZZ_CONST", 7);
+    // A parameter of the program's for the show rules to follow ("showparam:fuzz\show").
+    static XParamDesc showDesc;
+    showDesc.max = 3;
+    showDesc.steps = 4;
+    static XNumericParam* showParam = new XNumericParam(&showDesc);
+    (void)showParam->Register("fuzz\\show");
     return 0;
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
-"""Makes the LCD font of Inkrail's default System folder.
+"""Makes the LCD font of Inkrail's System folder (run by the build).
 
 Inkrail's window asks the font registry for the face "Halberd Monospace". The font is Debian's
-DejaVu Sans Mono (fonts-dejavu-core) with its family renamed, as its licence requires of a
-modified copy. Run with Debian's python3-fonttools:
+Ricty Diminished Bold (fonts-ricty-diminished), a condensed monospace design whose advance is
+half the em, with its family renamed, as its licence requires of a modified copy. Run with
+Debian's python3-fonttools:
 
     /usr/bin/python3 tools/lcd-font/make-lcd-font.py SOURCE.ttf OUT.ttf
 """

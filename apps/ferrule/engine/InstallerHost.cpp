@@ -32,6 +32,7 @@ bool InstallerHost::IsXPEmbedded() {
 XResult InstallerHost::LaunchApp(const char* path) {
     if (!XFileExists(path)) return kXErrFailed;
     const XString folder = ferrule::ParentFolder(path);
-    platform::LaunchProgram(path, {path}, folder.CStr(), nullptr);
-    return kXOk;
+    // The file just tested is the one started (a bare name would be looked for on PATH).
+    const std::string program = ferrule::HostPath(path).string();
+    return platform::LaunchProgram(program, {path}, folder.CStr(), nullptr) == kXOk ? kXOk : kXErrFailed;
 }

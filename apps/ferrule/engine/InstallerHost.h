@@ -66,8 +66,8 @@ public:
     virtual int32 ShowInstructions(const XString& text) = 0;
     // Installs a driver for a hardware id from an INF file: 0, or a failure.
     virtual XResult InstallDriver(const char* hardwareId, const char* infPath) = 0;
-    // Starts a program without waiting (the end-of-script launch): 0x80000001 when the path
-    // is not an existing file, else 0. The default starts it through the platform layer,
-    // without a shell, in its own folder.
+    // Starts a program without waiting (the end-of-script launch): 0, or 0x80000001 when the
+    // path is not an existing file or the program could not be started. The default starts
+    // it through the platform layer, without a shell, in its own folder.
     virtual XResult LaunchApp(const char* path);
 };

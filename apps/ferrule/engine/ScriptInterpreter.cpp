@@ -9,6 +9,7 @@
 #include "core/XTextFile.h"
 #include "engine/InstallerPaths.h"
 #include "juce/XFileOps.h"
+#include "platform/Paths.h"
 #include "engine/PackageZip.h"
 #include "engine/ScriptTables.h"
 #include "engine/ScriptTokens.h"
@@ -117,13 +118,13 @@ XResult ScriptInterpreter::RunInstallScript(const char* path) {
     if (nested) outer = std::move(fRun);
     fRun = Run();
     ++fDepth;
-    const XResult r = RunTokens(tokens);
+    const XResult r = RunTokens(tokens, path);
     --fDepth;
     if (nested) fRun = std::move(outer);
     return r;
 }
 
-XResult ScriptInterpreter::RunTokens(ScriptTokens& tokens) {
+XResult ScriptInterpreter::RunTokens(ScriptTokens& tokens, const char* path) {
     for (XToken t = tokens.Next(); t.kind != kXTokEnd; t = tokens.Next()) {
         fHost.DispatchRound();
         if (t.kind != kXTokTypeKeyword) continue;  // anything that starts no statement is skipped
@@ -135,6 +136,11 @@ XResult ScriptInterpreter::RunTokens(ScriptTokens& tokens) {
         }
         const XResult r = (this->*handler)(tokens);
         if (r != kXOk) return r;
+    }
+    // The tokenizer also stops at a 0xFF byte: the statements after it were never read.
+    if (!tokens.ReadToEnd()) {
+        LogPrintf("RunInstallScript: Error - script %s was not read to its end", path);
+        return kXErrFailed;
     }
     return EndOfScript();
 }
@@ -161,13 +167,13 @@ XResult ScriptInterpreter::EndOfScript() {
     return kXOk;
 }
 
-void ScriptInterpreter::ExpandScriptVariables(XString& text) const {
+bool ScriptInterpreter::ExpandScriptVariables(XString& text) const {
     uint32 scan = 0;
     for (;;) {
         uint32 open = scan;
-        if (!text.FindNext("%", open, false)) return;
+        if (!text.FindNext("%", open, false)) return true;
         uint32 close = open + 1;
-        if (!text.FindNext("%", close, false)) return;
+        if (!text.FindNext("%", close, false)) return true;
         const char* name = text.CStr() + open + 1;
         const size_t length = close - open - 1;
         int32 found = -1;
@@ -182,10 +188,27 @@ void ScriptInterpreter::ExpandScriptVariables(XString& text) const {
             continue;
         }
         const XString& value = fState.variables[size_t(found)];
+        // Each reference may double the text: stop before it outgrows any useful value.
+        if (uint64(text.Length()) - (close - open + 1) + value.Length() > kMaxValueLength) return false;
         text.Remove(open, close - open + 1);
         text.Insert(open, value);
         scan = open + value.Length();
     }
+}
+
+bool ScriptInterpreter::ExpandValue(const char* statement, XString& value) const {
+    if (ExpandScriptVariables(value) && value.Length() <= kMaxValueLength) return true;
+    LogPrintf("%s: Error - value longer than %u characters", statement, unsigned(kMaxValueLength));
+    return false;
+}
+
+bool ScriptInterpreter::OnMachine(const char* statement, const XString& path, PathUse use) const {
+    std::vector<std::filesystem::path> readable;
+    if (use == PathUse::Read && !fState.packageFolder.IsEmpty())
+        readable.push_back(platform::ToHostPath(fState.packageFolder.CStr()));
+    if (platform::IsPathOnMachine(path.CStr(), readable)) return true;
+    LogPrintf("%s: Error - %s is outside the machine", statement, path.CStr());
+    return false;
 }
 
 bool ScriptInterpreter::ReadEqualsValue(ScriptTokens& tokens, XString& value) {
@@ -206,6 +229,9 @@ XResult ScriptInterpreter::InstallFiles(const std::vector<XString>& queue, size_
     for (size_t i = 0; i < n; ++i) {
         XString source, dest;
         SplitEntry(queue[from + i], source, dest);
+        // Queued folder trees add listed names, which may hold a backslash.
+        if (!OnMachine("InstallFiles()", source, PathUse::Read) || !OnMachine("InstallFiles()", dest, PathUse::Write))
+            return kXErrFailed;
         const XString parent = ferrule::ParentFolder(dest.CStr());
         if ((!parent.IsEmpty() && XEnsureDirectory(parent.CStr()) != kXOk) || !XFileExists(source.CStr()))
             return kXErrFailed;
@@ -232,12 +258,13 @@ XResult ScriptInterpreter::SetScriptVariable(ScriptTokens& tokens) {
     const XToken var = tokens.Next();
     if (var.kind != kXTokProperty || !tokens.Expect('=')) return fail(kXErrFailed);
     XString value = tokens.StringValue();
-    ExpandScriptVariables(value);
+    if (!ExpandValue("SET", value)) return fail(kXErrFailed);
 
     const int32 code = var.keywordId;
     bool existedBefore = false;
     if (code != kVarProductDir) {
         if (value.IsEmpty()) return fail(kXErrFailed);
+        if (!OnMachine("SET", value, PathUse::Write)) return fail(kXErrFailed);
         existedBefore = XFolderExists(value.CStr());
         const XResult r = XEnsureDirectory(value.CStr());
         if (r != kXOk) return fail(r);
@@ -250,6 +277,11 @@ XResult ScriptInterpreter::SetScriptVariable(ScriptTokens& tokens) {
             LogPrintf("Set Install Root: %s", value.CStr());
             return kXOk;
         case kVarProductDir: {
+            // An empty name would make the install root itself the product folder.
+            if (value.IsEmpty()) {
+                LogPrintf("SET: Error - PRODUCT_DIR is empty");
+                return fail(kXErrFailed);
+            }
             XString path;
             if (IsAbsoluteScriptPath(value.CStr())) {
                 path = value;
@@ -257,6 +289,7 @@ XResult ScriptInterpreter::SetScriptVariable(ScriptTokens& tokens) {
                 if (fState.installRoot.IsEmpty()) return fail(kXErrFailed);
                 path = JoinPath(fState.installRoot, value.CStr());
             }
+            if (!OnMachine("SET", path, PathUse::Write)) return fail(kXErrFailed);
             if (XFolderExists(path.CStr())) {
                 path += ".new";
                 fState.swapPending = true;
@@ -292,7 +325,7 @@ XResult ScriptInterpreter::DoSetSourceDir(ScriptTokens& tokens) {
     if (value.IsEmpty()) {
         fRun.sourceFolder = fState.packageFolder;
     } else {
-        ExpandScriptVariables(value);
+        if (!ExpandValue("SET_SOURCE_DIR", value)) return kXErrFailed;
         if (IsAbsoluteScriptPath(value.CStr())) {
             fRun.sourceFolder = value;
         } else if (!fRun.sourceFolder.IsEmpty()) {
@@ -302,6 +335,9 @@ XResult ScriptInterpreter::DoSetSourceDir(ScriptTokens& tokens) {
             fRun.sourceFolder = JoinPath(fState.tempFolder, value.CStr());
         }
     }
+    // An empty source folder names nothing: the commands that need one say it is not set.
+    if (!fRun.sourceFolder.IsEmpty() && !OnMachine("SET_SOURCE_DIR", fRun.sourceFolder, PathUse::Read))
+        return kXErrFailed;
     LogPrintf("Set Source Dir: %s", fRun.sourceFolder.CStr());
     return kXOk;
 }
@@ -309,7 +345,7 @@ XResult ScriptInterpreter::DoSetSourceDir(ScriptTokens& tokens) {
 XResult ScriptInterpreter::DoSetDestDir(ScriptTokens& tokens) {
     XString value;
     if (!ReadEqualsValue(tokens, value)) return kXOk;
-    ExpandScriptVariables(value);
+    if (!ExpandValue("SET_DEST_DIR", value)) return kXErrFailed;
     if (IsAbsoluteScriptPath(value.CStr())) {
         fRun.destFolder = value;
     } else if (!fRun.destFolder.IsEmpty()) {
@@ -323,6 +359,7 @@ XResult ScriptInterpreter::DoSetDestDir(ScriptTokens& tokens) {
         }
         fRun.destFolder = fState.productFolder.IsEmpty() ? fState.installRoot : fState.productFolder;
     }
+    if (!OnMachine("SET_DEST_DIR", fRun.destFolder, PathUse::Write)) return kXErrFailed;
     if (XEnsureDirectory(fRun.destFolder.CStr()) != kXOk) {
         LogPrintf("SET_DEST_DIR: Could not create folder %s", fRun.destFolder.CStr());
         return kXErrFailed;
@@ -378,6 +415,9 @@ XResult ScriptInterpreter::DoCopyFile(ScriptTokens& tokens) {
     XString name;
     if (!ReadEqualsValue(tokens, name) || name.IsEmpty()) return kXOk;
     LogPrintf("COPY_FILE: Copy file %s", name.CStr());
+    if (!OnMachine("COPY_FILE", JoinPath(fRun.sourceFolder, name.CStr()), PathUse::Read) ||
+        !OnMachine("COPY_FILE", JoinPath(fRun.destFolder, name.CStr()), PathUse::Write))
+        return kXErrFailed;
     if (QueueFileCopy(name.CStr()) == kXOk)
         LogPrintf("COPY_FILE: File %s copied", name.CStr());
     else
@@ -390,10 +430,12 @@ XResult ScriptInterpreter::DoCopyDir(ScriptTokens& tokens) {
     if (fRun.sourceFolder.IsEmpty() || fRun.destFolder.IsEmpty()) return kXErrFailed;
     XString name;
     if (!ReadEqualsValue(tokens, name)) return kXOk;
-    ExpandScriptVariables(name);
+    if (!ExpandValue("COPY_DIR", name)) return kXErrFailed;
     if (name.IsEmpty()) return kXOk;
     const XString source = JoinPath(fRun.sourceFolder, name.CStr());
     const XString dest = JoinPath(fRun.destFolder, name.CStr());
+    if (!OnMachine("COPY_DIR", source, PathUse::Read) || !OnMachine("COPY_DIR", dest, PathUse::Write))
+        return kXErrFailed;
     if (XFolderExists(source.CStr())) {
         QueueFolderCopy(source, dest);
         LogPrintf("Copy Directory: %s to %s", source.CStr(), dest.CStr());
@@ -440,7 +482,7 @@ XResult ScriptInterpreter::DoDoCopy(ScriptTokens&) {
 XResult ScriptInterpreter::DoUnzipFile(ScriptTokens& tokens) {
     XString value;
     if (!ReadEqualsValue(tokens, value)) return kXOk;
-    ExpandScriptVariables(value);
+    if (!ExpandValue("UNZIP_FILE", value)) return kXErrFailed;
     if (value.IsEmpty()) {
         LogPrintf("UNZIP_FILE: Error - empty string");
         return kXErrFailed;
@@ -449,12 +491,14 @@ XResult ScriptInterpreter::DoUnzipFile(ScriptTokens& tokens) {
     XString zip;
     if (IsAbsoluteScriptPath(value.CStr())) {
         zip = value;
+        if (!OnMachine("UNZIP_FILE", zip, PathUse::Read)) return kXErrFailed;
     } else {
         if (fState.packageFolder.IsEmpty()) {
             LogPrintf("UNZIP_FILE: Error - empty zip path");
             return kXErrFailed;
         }
         zip = JoinPath(fState.packageFolder, value.CStr());
+        if (!OnMachine("UNZIP_FILE", zip, PathUse::Read)) return kXErrFailed;
         if (!XFileExists(zip.CStr())) {
             LogPrintf("UNZIP_FILE: Zip %s does not exist", zip.CStr());
             return kXErrFailed;
@@ -464,6 +508,7 @@ XResult ScriptInterpreter::DoUnzipFile(ScriptTokens& tokens) {
     if (fState.tempFolder.IsEmpty()) fState.tempFolder = kDefaultTempFolder;
     XString tempWithSlash(fState.tempFolder);
     tempWithSlash.AddTrailingBackslash();
+    if (!OnMachine("UNZIP_FILE", tempWithSlash, PathUse::Write)) return kXErrFailed;
     if (XEnsureDirectory(tempWithSlash.CStr()) != kXOk) {
         LogPrintf("UNZIP_FILE: Could not create temp directory");
         return kXErrFailed;
@@ -474,6 +519,7 @@ XResult ScriptInterpreter::DoUnzipFile(ScriptTokens& tokens) {
     }
     const XString zipName = ferrule::LastComponent(zip.CStr());
     const XString copy = JoinPath(fState.tempFolder, zipName.CStr());
+    if (!OnMachine("UNZIP_FILE", copy, PathUse::Write)) return kXErrFailed;
     LogPrintf("Copying zip from %s to %s", zip.CStr(), copy.CStr());
     const XResult copied = XCopyFileWithProgress(zip.CStr(), copy.CStr(), true, false, CopyProgressCallback, this);
     if (copied != kXOk) {
@@ -498,10 +544,10 @@ XResult ScriptInterpreter::DoUnzipFile(ScriptTokens& tokens) {
 XResult ScriptInterpreter::DoZipToFile(ScriptTokens& tokens) {
     XString folder;
     if (!ReadEqualsValue(tokens, folder)) return kXOk;
-    ExpandScriptVariables(folder);
+    if (!ExpandValue("ZIP_TO_FILE", folder)) return kXErrFailed;
     if (!IsSeparator(tokens.Next(), true)) return kXOk;
     XString zipName = tokens.StringValue();
-    ExpandScriptVariables(zipName);
+    if (!ExpandValue("ZIP_TO_FILE", zipName)) return kXErrFailed;
     XString prefixLength;
     const XToken tail = tokens.Next();
     if (tail.kind == ';')
@@ -512,7 +558,9 @@ XResult ScriptInterpreter::DoZipToFile(ScriptTokens& tokens) {
 
     LogPrintf("ZIP_TO_FILE: Zip folder %s to file %s", folder.CStr(), zipName.CStr());
     const XString zipPath = JoinPath(fRun.destFolder, zipName.CStr());
+    if (!OnMachine("ZIP_TO_FILE", folder, PathUse::Read)) return kXErrFailed;
     if (XFolderExists(folder.CStr())) {
+        if (!OnMachine("ZIP_TO_FILE", zipPath, PathUse::Write)) return kXErrFailed;
         fHost.SetProgress("Creating Zip File...", -1);
         LogPrintf("ZIP_TO_FILE: Creating Zip File");
         ZipToFile(folder.CStr(), zipPath.CStr(), prefixLength.CStr());
@@ -525,7 +573,7 @@ XResult ScriptInterpreter::DoZipToFile(ScriptTokens& tokens) {
 XResult ScriptInterpreter::DoCreateFolder(ScriptTokens& tokens) {
     XString value;
     if (!ReadEqualsValue(tokens, value)) return kXOk;
-    ExpandScriptVariables(value);
+    if (!ExpandValue("CREATE_FOLDER", value) || !OnMachine("CREATE_FOLDER", value, PathUse::Write)) return kXErrFailed;
     if (XEnsureDirectory(value.CStr()) != kXOk) return kXErrFailed;
     LogPrintf("Create Dir: %s", value.CStr());
     return kXOk;
@@ -534,7 +582,7 @@ XResult ScriptInterpreter::DoCreateFolder(ScriptTokens& tokens) {
 XResult ScriptInterpreter::DoDeleteFolder(ScriptTokens& tokens) {
     XString value;
     if (!ReadEqualsValue(tokens, value)) return kXOk;
-    ExpandScriptVariables(value);
+    if (!ExpandValue("DELETE_FOLDER", value)) return kXErrFailed;
     if (value.IsEmpty()) {
         LogPrintf("DELETE_FOLDER: Error - empty string");
         return kXErrFailed;
@@ -547,6 +595,7 @@ XResult ScriptInterpreter::DoDeleteFolder(ScriptTokens& tokens) {
         path = JoinPath(fRun.destFolder, value.CStr());
     else
         return kXOk;
+    if (!OnMachine("DELETE_FOLDER", path, PathUse::Write)) return kXErrFailed;
     if (XFolderExists(path.CStr())) XDeleteDirectoryRecursive(path.CStr());
     LogPrintf("DELETE_FOLDER: Folder %s deleted", path.CStr());
     return kXOk;
@@ -581,8 +630,9 @@ XResult ScriptInterpreter::DoLaunchApp(ScriptTokens& tokens) {
     } else {
         tokens.PushBack(t);
     }
-    ExpandScriptVariables(fRun.launchPath);
+    if (!ExpandValue("LAUNCH_APP", fRun.launchPath)) return kXErrFailed;
     LogPrintf("LAUNCH_APP: App to launch - %s", fRun.launchPath.CStr());
+    if (!OnMachine("LAUNCH_APP", fRun.launchPath, PathUse::Read)) return kXErrFailed;
     if (!onlyOnEmbedded || fHost.IsXPEmbedded()) fRun.launchPending = true;
     return kXOk;
 }
@@ -639,19 +689,31 @@ XResult ScriptInterpreter::DoShutdownEmbedded(ScriptTokens&) {
 
 // ---- instructions and drivers
 
-int ScriptInterpreter::FindScriptFile(const XString& value, bool trySource, XString& found) {
+int ScriptInterpreter::FindScriptFile(const char* statement, const XString& value, bool trySource, XString& found) {
+    // Each candidate is tested for existence only once it is known to lie where the script
+    // may read.
+    auto exists = [&](const XString& candidate) {
+        return OnMachine(statement, candidate, PathUse::Read) ? (XFileExists(candidate.CStr()) ? 0 : 2) : 3;
+    };
     if (BeginsWithDrive(value)) {
         found = value;
-        return XFileExists(found.CStr()) ? 0 : 2;
+        return exists(found);
     }
+    int r = 2;
     if (trySource) {
-        found = JoinPath(fRun.sourceFolder, value.CStr());
-        if (XFileExists(found.CStr())) return 0;
+        // Joined even when no source folder is set: "\name" is the name at the drive's root.
+        found = fRun.sourceFolder;
+        if (!found.EndsWith('\\')) found += '\\';
+        found += value;
+        if ((r = exists(found)) != 2) return r;
     }
-    found = JoinPath(fState.packageFolder, value.CStr());
-    if (!fState.packageFolder.IsEmpty() && XFileExists(found.CStr())) return 0;
-    if (!XFileExists(value.CStr())) return 2;
+    if (!fState.packageFolder.IsEmpty()) {
+        found = JoinPath(fState.packageFolder, value.CStr());
+        if ((r = exists(found)) != 2) return r;
+    }
+    if ((r = exists(value)) != 0) return r;
     found = JoinPath(fState.tempFolder, ferrule::LastComponent(value.CStr()).CStr());
+    if (!OnMachine(statement, found, PathUse::Write)) return 3;
     if (XCopyOrMoveFile(value.CStr(), found.CStr(), true, false) != kXOk) return 1;
     return 0;
 }
@@ -661,9 +723,10 @@ XResult ScriptInterpreter::DoShowInstructions(ScriptTokens& tokens) {
     if (!ReadEqualsValue(tokens, value)) return kXOk;
     if (value.IsEmpty()) return kXErrFailed;
     LogPrintf("SHOW_INSTRUCTIONS: %s", value.CStr());
-    ExpandScriptVariables(value);
+    if (!ExpandValue("SHOW_INSTRUCTIONS", value)) return kXErrFailed;
     XString path;
-    const int found = FindScriptFile(value, true, path);
+    const int found = FindScriptFile("SHOW_INSTRUCTIONS", value, true, path);
+    if (found == 3) return kXErrFailed;
     if (found == 1) {
         LogPrintf("SHOW_INSTRUCTIONS failed: Could not copy instruction file");
         return kXOk;
@@ -688,7 +751,7 @@ XResult ScriptInterpreter::DoShowInstructions(ScriptTokens& tokens) {
 XResult ScriptInterpreter::DoInstallDriver(ScriptTokens& tokens) {
     XString hardwareId;
     if (!ReadEqualsValue(tokens, hardwareId)) return kXOk;
-    ExpandScriptVariables(hardwareId);
+    if (!ExpandValue("INSTALL_DRIVER", hardwareId)) return kXErrFailed;
     if (hardwareId.IsEmpty()) return kXErrFailed;
     LogPrintf("Install Driver: %s", hardwareId.CStr());
     XString text;
@@ -696,11 +759,12 @@ XResult ScriptInterpreter::DoInstallDriver(ScriptTokens& tokens) {
     fHost.SetProgress(text.CStr(), -1);
     if (tokens.Next().kind != ';') return kXOk;
     XString inf = tokens.StringValue();
-    ExpandScriptVariables(inf);
+    if (!ExpandValue("INSTALL_DRIVER", inf)) return kXErrFailed;
     if (inf.IsEmpty()) return kXErrFailed;
     XString infPath(fRun.sourceFolder);
     infPath += '\\';
     infPath += inf;
+    if (!OnMachine("INSTALL_DRIVER", infPath, PathUse::Read)) return kXErrFailed;
     if (fHost.InstallDriver(hardwareId.CStr(), infPath.CStr()) != kXOk) {
         text.Format("An error occured while trying to install the driver: %s", hardwareId.CStr());
         fHost.SetProgress(text.CStr(), 100);

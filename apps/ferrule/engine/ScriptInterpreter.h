@@ -22,12 +22,17 @@ public:
     ScriptInterpreter(InstallerState& state, InstallerHost& host);
 
     // Runs the script file. A missing or unreadable file fails (0x80000001, logged); an
-    // empty file is no work and answers 0.
+    // empty file is no work and answers 0. A script whose text ends early, at a 0xFF byte,
+    // fails (logged) without its end sequence: the statements after that byte never run.
     XResult RunInstallScript(const char* path);
 
+    // The longest value a script variable, or any expanded value, may have.
+    static constexpr uint32 kMaxValueLength = 32767;
+
     // Replaces every %NAME% whose NAME is a script variable (any case) by its value. The
-    // scan goes forward: an inserted value is not scanned again.
-    void ExpandScriptVariables(XString& text) const;
+    // scan goes forward: an inserted value is not scanned again. False when the text would
+    // grow beyond kMaxValueLength characters: the expansion stops there.
+    bool ExpandScriptVariables(XString& text) const;
 
     // The state of the last (or running) script, for the installer and the tests.
     struct Run {
@@ -54,12 +59,21 @@ public:
     static void CopyProgressCallback(float percent, void* interpreter);
 
 private:
-    XResult RunTokens(ScriptTokens& tokens);
+    enum class PathUse { Read, Write };
+    // Whether the statement may use the path. What a script writes, creates, renames or
+    // deletes lies on a drive of the machine; what it reads lies on a drive or inside the
+    // package folder. Any other path is logged, naming the statement, and refused.
+    bool OnMachine(const char* statement, const XString& path, PathUse use) const;
+    // Expands a value of the statement; false (logged) when it grows beyond kMaxValueLength.
+    bool ExpandValue(const char* statement, XString& value) const;
+
+    XResult RunTokens(ScriptTokens& tokens, const char* path);
     XResult EndOfScript();
     // Reads "=" and a value; false (statement skipped) when the "=" is missing.
     bool ReadEqualsValue(ScriptTokens& tokens, XString& value);
-    // A file of SHOW_INSTRUCTIONS by the search rule; 0 found, 1 copy failed, 2 not found.
-    int FindScriptFile(const XString& value, bool trySource, XString& found);
+    // A file of the statement by the search rule; 0 found, 1 copy failed, 2 not found, 3 a
+    // candidate outside the machine (logged).
+    int FindScriptFile(const char* statement, const XString& value, bool trySource, XString& found);
     XResult QueueFileCopy(const char* name);
     void QueueFolderCopy(const XString& source, const XString& dest);
 

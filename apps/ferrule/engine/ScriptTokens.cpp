@@ -23,6 +23,7 @@ void ScriptTokens::SetText(const char* text, uint32 length) {
 
 void ScriptTokens::Start() {
     fPushed.clear();
+    fEnded = false;
     fReader.reset();
     fStream = std::make_unique<XMemoryStream>(static_cast<const void*>(fText.CStr()), fText.Length());
     fReader = std::make_unique<XTokenReader>(fStream.get(), false);
@@ -36,7 +37,14 @@ XToken ScriptTokens::Next() {
         fPushed.pop_back();
         return t;
     }
-    return fReader->GetToken();
+    if (fEnded) return XToken(kXTokEnd, "");
+    XToken t = fReader->GetToken();
+    fEnded = t.kind == kXTokEnd;
+    return t;
+}
+
+bool ScriptTokens::ReadToEnd() const {
+    return fStream->Position() >= fText.Length();
 }
 
 XString ScriptTokens::StringValue() {

@@ -24,8 +24,11 @@ public:
     void SetText(const char* text, uint32 length);
     bool IsEmpty() const { return fText.IsEmpty(); }
 
-    // The next token; the end of the text answers kXTokEnd as often as asked.
+    // The next token. Once the tokenizer has answered the end (at the end of the text, or at a
+    // 0xFF byte before it), every later call answers kXTokEnd.
     XToken Next();
+    // Whether the tokenizer has read the whole text: false when a 0xFF byte ended it early.
+    bool ReadToEnd() const;
     // The token is answered again by the next Next (last pushed, first answered).
     void PushBack(const XToken& token) { fPushed.push_back(token); }
     // Reads a value: the text of a quoted string; any other token answers "" (consumed).
@@ -43,4 +46,5 @@ private:
     std::unique_ptr<XMemoryStream> fStream;
     std::unique_ptr<XTokenReader> fReader;
     std::vector<XToken> fPushed;
+    bool fEnded = false;
 };

@@ -102,8 +102,10 @@ void SnapWindowCommand::Execute(XMessage*) {
             frame.bottom = frame.top + h;
             break;
         case 1: {
+            // Flush with the screen's last pixel row: the frame's bottom is exclusive, the
+            // screen geometry's bottom() is that row itself.
             QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
-            frame.bottom = screen ? screen->geometry().bottom() : frame.bottom;
+            if (screen) frame.bottom = screen->geometry().top() + screen->geometry().height();
             frame.top = frame.bottom - h;
             break;
         }
@@ -216,12 +218,34 @@ XResult Inkrail::LoadGlobalColors() {
     XString path;
     path.Format("%s\\GlobalColors.dat", GetSystemFolder());
     XColorTable& table = GlobalColorTable();
-    if (table.LoadFile(path.CStr()) == kXOk) return kXOk;
-    table.SetColor("genButtonTextColor", XColor(205, 205, 205, 255));
-    table.SetColor("genButtonTextLitColor", XColor(0, 0, 0, 255));
-    table.SetColor("genPopupTextColor", XColor(172, 156, 87, 255));
-    table.SetColor("genPopupTextLitColor", XColor(192, 176, 107, 255));
-    return kXErrFailed;
+    const int32 before = table.CountColors();
+    const bool loaded = table.LoadFile(path.CStr()) == kXOk;
+    if (!loaded) {
+        LogPrintf("Inkrail: the colour file \"%s\" cannot be read", path.CStr());
+        table.SetColor("genButtonTextColor", XColor(205, 205, 205, 255));
+        table.SetColor("genButtonTextLitColor", XColor(0, 0, 0, 255));
+        table.SetColor("genPopupTextColor", XColor(172, 156, 87, 255));
+        table.SetColor("genPopupTextLitColor", XColor(192, 176, 107, 255));
+    } else if (table.CountColors() == before) {
+        LogPrintf("Inkrail: the colour file \"%s\" holds no readable colour", path.CStr());
+    }
+    // The window and its LCDs need these; a file that lacks one (damaged, cut short or
+    // missing) gets the default skin's colour, so the strips and their texts still show.
+    static const struct {
+        const char* name;
+        XColor colour;
+    } kWindowColours[] = {{"windowBack", XColor(12, 14, 18, 255)},
+                          {"lcdBackColor", XColor(8, 22, 14, 255)},
+                          {"lcdForeColor", XColor(70, 150, 90, 255)},
+                          {"lcdForeColorLit", XColor(150, 255, 170, 255)}};
+    for (const auto& entry : kWindowColours) {
+        XColor colour;
+        if (table.GetColor(entry.name, colour) == kXOk) continue;
+        table.SetColor(entry.name, entry.colour);
+        LogPrintf("Inkrail: \"%s\" has no colour %s; the built-in %d,%d,%d is used", path.CStr(), entry.name,
+                  entry.colour.red, entry.colour.green, entry.colour.blue);
+    }
+    return loaded ? kXOk : kXErrFailed;
 }
 
 void Inkrail::BuildMainWindows() {
@@ -267,10 +291,42 @@ void Inkrail::StopMIDISystem() {
 
 void Inkrail::HandlePulse(int32 code) {
     if (code == kInkrailModePulse) {
-        SurfaceTable::Instance()->SendModeQuery();
+        if (surfaceLost_) ReconnectSurface();
+        SurfaceTable* table = SurfaceTable::Instance();
+        table->SendModeQuery();
+        // An output that failed while sending is closed: the surface went away.
+        if (!surfaceLost_ && table->Output() && !table->Output()->IsOpen())
+            SurfaceGone(gEngine ? gEngine->PortName() : "");
         return;
     }
     XGuiApp::HandlePulse(code);
+}
+
+void Inkrail::SurfaceGone(const char* port) {
+    if (surfaceLost_ || gMidiStopped) return;
+    surfaceLost_ = true;
+    LogPrintf("Inkrail: the surface on \"%s\" went away; its strips are cleared until it is back", port);
+    // The input is closed first, so no MIDI thread uses the decoders any more; they are made
+    // anew once the surface answers the mode query again, and the grids go back to 56 columns.
+    if (gEngine) gEngine->Quit();
+    SurfaceTable::Instance()->SetMode(0);
+    for (int32 i = 0; i < kSurfaceUnitCount; ++i) {
+        XMessage clear(kXMsgLCDClear);
+        clear.AddInt32("surfaceIndex", i);
+        ForwardToGrid(&clear);
+    }
+}
+
+void Inkrail::ReconnectSurface() {
+    if (!gEngine || gMidiStopped) return;
+    if (!gEngine->ReopenInputPort()) return;
+    if (!SurfaceTable::Instance()->ReopenOutputPort()) {
+        // Both or neither: the input waits for the output to be back as well.
+        gEngine->Quit();
+        return;
+    }
+    surfaceLost_ = false;
+    LogPrintf("Inkrail: the surface on \"%s\" is back", gEngine->PortName());
 }
 
 void Inkrail::ForwardToGrid(XMessage* message) {
@@ -302,6 +358,7 @@ void Inkrail::MessageReceived(XMessage* message) {
             HideAllWindows();
             if (QuitRequested()) Quit();
             return;
+        case kMsgSurfaceGone: SurfaceGone(message->GetString("portStr")); return;
         case kMsgPort:
             if (portBoxShown_) return;
             portBoxShown_ = true;

@@ -67,7 +67,8 @@ public:
     void InitMIDISystem();
     // Once per process; later calls do nothing.
     void StopMIDISystem();
-    // "<system folder>\GlobalColors.dat" into the colour table, else four default colours.
+    // "<system folder>\GlobalColors.dat" into the colour table, else four default colours;
+    // the window's and LCDs' colours the table then lacks get built-in ones (logged).
     XResult LoadGlobalColors();
     // The toolkit's lastWindowClosed() ends here.
     void QuitSlot() { Quit(); }
@@ -77,6 +78,8 @@ public:
     XParamSet& GuiParams() { return guiParams_; }
     // How often the port error box was shown (0 or 1).
     int32 PortBoxCount() const { return portBoxShown_ ? 1 : 0; }
+    // Whether the surface went away and has not been picked up again.
+    bool SurfaceLost() const { return surfaceLost_; }
 
     // The port error box's text for a port name ("[MIDI Port]" for an empty one).
     static XString PortErrorText(const char* port);
@@ -85,12 +88,17 @@ private:
     void ShowPortError(const char* port);
     static void HideAllWindows();
     void ForwardToGrid(XMessage* message);
+    // The surface went away: its strips are emptied and the mode pulse tries to reconnect.
+    void SurfaceGone(const char* port);
+    // On the mode pulse while the surface is lost: opens its ports again.
+    void ReconnectSurface();
 
     InkrailWindow* mainWindow_ = nullptr;
     XQSplashScreen* splash_ = nullptr;
     XParamSet guiParams_;
     std::unique_ptr<QObject> slotHost_;
     bool portBoxShown_ = false;
+    bool surfaceLost_ = false;
     bool quitting_ = false;
 };
 

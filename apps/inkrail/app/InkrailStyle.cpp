@@ -152,17 +152,20 @@ void InkrailStyle::DrawMenuItem(const QStyleOption* option, QPainter* painter, c
         const QPixmap pixmap = item->icon.pixmap(QSize(size, size), enabled ? QIcon::Normal : QIcon::Disabled);
         const QRect iconRect = QStyle::alignedRect(item->direction, Qt::AlignCenter, pixmap.size(), checkRect);
         painter->drawPixmap(iconRect.topLeft(), pixmap);
-    } else if (checked) {
-        QStyleOptionMenuItem mark = *item;
-        mark.rect = checkRect.adjusted(3, 3, -3, -3);
-        mark.state = item->state | State_On;
-        if (active) mark.palette.setColor(QPalette::Text, pal.color(QPalette::HighlightedText));
-        proxy()->drawPrimitive(PE_IndicatorMenuCheckMark, &mark, painter, widget);
     }
 
     const QColor textColour = !enabled ? kDisabledText
                               : active ? pal.color(QPalette::HighlightedText)
                                        : pal.color(QPalette::ButtonText);
+    if (checked && item->icon.isNull()) {
+        // The base style's mark, in the label's colour whatever roles the base reads it from.
+        QStyleOptionMenuItem mark = *item;
+        mark.rect = checkRect.adjusted(3, 3, -3, -3);
+        mark.state = item->state | State_On;
+        for (const auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText, QPalette::HighlightedText})
+            mark.palette.setColor(role, textColour);
+        proxy()->drawPrimitive(PE_IndicatorMenuCheckMark, &mark, painter, widget);
+    }
     painter->setPen(textColour);
     painter->setFont(item->font);
     QString label = item->text;

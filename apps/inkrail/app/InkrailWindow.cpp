@@ -81,7 +81,10 @@ void InkrailWindow::BuildLayout() {
     if (XParam* lock = FindParam("gui\\LockWindow")) lock->AddObserver(this, kLockCode, true);
     if (XParam* transparent = FindParam("gui\\IsTransparent")) transparent->AddObserver(this, kTransparentCode, true);
 
+    // A fill view paints with its fore colour; the back colour is set alike for the views
+    // that take it from their parent.
     background_ = new XFillView();
+    background_->SetForeColor(TableColor("windowBack"));
     background_->SetBackColor(TableColor("windowBack"));
     background_->SetFrame(XRect(0, 0, 10, 10));
     AddView(background_);
@@ -91,6 +94,7 @@ void InkrailWindow::BuildLayout() {
     const XColor lit = TableColor("lcdForeColorLit");
     for (int32 i = 0; i < kUnits; ++i) {
         auto* fill = new XFillView();
+        fill->SetForeColor(back);
         fill->SetBackColor(back);
         fill->SetFrame(XRect(0, 0, 10, 10));
         AddView(fill);

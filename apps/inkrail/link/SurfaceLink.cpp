@@ -65,6 +65,12 @@ void SurfaceTable::CloseOutputPort() {
     if (fOutput) fOutput->Close();
 }
 
+bool SurfaceTable::ReopenOutputPort() {
+    if (!fOutput) return false;
+    while (fOutput->IsOpen()) fOutput->Close();
+    return fOutput->Open() == kXOk;
+}
+
 void SurfaceTable::SendModeQuery() {
     static const uint8 kQuery[6] = {0xF0, 0x00, 0x00, 0x00, 0x00, 0xF7};
     try {
@@ -169,6 +175,34 @@ XResult IR_MIDIEngine::OpenInputPort() {
     }
     PostPortMissing(fPortName.CStr());
     return kXErrFailed;
+}
+
+bool IR_MIDIEngine::ReopenInputPort() {
+    XMIDIInDevice* device = fInput ? fInput : XMIDIDeviceManager::Instance()->FindInput(fPortName.CStr());
+    if (!device) return false;
+    device->RemoveClient(this);
+    fInput = nullptr;
+    while (device->State() != XMIDIInDevice::kClosed) {
+        if (device->Close() != kXOk) return false;
+    }
+    if (device->Open() != kXOk) return false;
+    try {
+        device->Start();
+    } catch (const std::exception& e) {
+        LogPrintf("Exception in IR_MIDIEngine::ReopenInputPort: %s", e.what());
+        device->Close();
+        return false;
+    }
+    for (int32 unit = 0; unit < kSurfaceUnitCount; ++unit) Restart(unit);
+    fInput = device;
+    fInput->AddClient(this);
+    return true;
+}
+
+void IR_MIDIEngine::DeviceGone() {
+    XMessage message(kMsgSurfaceGone);
+    message.AddString("portStr", fPortName.CStr());
+    PostToApplication(&message);
 }
 
 void IR_MIDIEngine::MessageReceived(XMessage* message) {

@@ -16,6 +16,8 @@
 #include <vector>
 
 constexpr int32 kSurfaceUnitCount = 3;
+// Posted to the application when the surface's input went away: 'gone' {"portStr"}.
+constexpr int32 kMsgSurfaceGone = 0x676F6E65;  // 'gone'
 // A unit message that grows past this many bytes without its F7 is discarded.
 constexpr uint32 kMaxUnitMessage = 4096;
 
@@ -55,6 +57,9 @@ public:
     void DispatchToUnit(int32 unit, const uint8* data, uint32 length);
     // Closes the output (at stop).
     void CloseOutputPort();
+    // Opens the output found at start again, closing what is left of it first; reports
+    // nothing. True when it is open.
+    bool ReopenOutputPort();
 
     int32 Mode() const { return fMode; }
     XMIDISender& Sender() { return fSender; }
@@ -79,6 +84,12 @@ public:
     // answers 0x80000001.
     XResult OpenInputPort();
     bool HandleSysEx(const uint8* data, uint32 length) override;
+    // The input went away: the unit buffers are dropped and the application gets
+    // kMsgSurfaceGone.
+    void DeviceGone() override;
+    // Opens and starts the surface's input again after it went away, closing what is left of
+    // it first; reports nothing (no 'port'). True when the engine has a started input.
+    bool ReopenInputPort();
     void MessageReceived(XMessage* message) override;
     // Closes the input device and forgets it.
     void Quit() override;

@@ -64,6 +64,7 @@ public:
     void MidiSysExData(const uint8* data, size_t length, bool last, uint32 timestamp) override {
         fDevice->ReceiveSysEx(data, length, last, timestamp - fDevice->fStartTick);
     }
+    void MidiDeviceGone() override { fDevice->Callback(kMIMClose, 0, 0); }
 
 private:
     XMIDIInDevice* fDevice;
@@ -306,6 +307,12 @@ void XMIDIInDevice::Callback(uint32 message, uintptr_t param1, uintptr_t param2)
             int32 cursor = 0;
             while (auto* client = static_cast<XMIDIHandler*>(fClients.NextItem(cursor)))
                 client->HandleError(param1, param2);
+            break;
+        }
+        case kMIMClose: {
+            // The device went away under an open port.
+            int32 cursor = 0;
+            while (auto* client = static_cast<XMIDIHandler*>(fClients.NextItem(cursor))) client->DeviceGone();
             break;
         }
         default: break;

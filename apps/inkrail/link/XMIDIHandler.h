@@ -44,6 +44,9 @@ public:
     virtual void AllSoundOff(uint8 channel) { (void)channel; }
     // Called for each complete SysEx message; true when it was one of the handler's own.
     virtual bool HandleSysEx(const uint8* data, uint32 length);
+    // Called once when the input device went away (unplugged, or its program ended); nothing
+    // more arrives until the device is opened again.
+    virtual void DeviceGone() {}
     virtual void HandleQuarterFrame(uint8 type, uint8 value, uint32 timestamp);
     virtual void TimingClock(uint32 timestamp) { (void)timestamp; }
     virtual void FullTimeCode(XTime* time) { (void)time; }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,13 +135,15 @@ private:
     ::Display* display_;
 };
 
-// The program, started in the test's working folder with the default System folder beside it.
+// The program, started in the test's working folder with the default System folder beside it
+// (which prepare may change first).
 class Program {
 public:
-    Program() {
+    explicit Program(const std::function<void(const fs::path& system)>& prepare = nullptr) {
         const fs::path system = th::test::BinaryDir() / "apps" / "inkrail" / "System";
         fs::remove_all("System");
         fs::copy(system, "System", fs::copy_options::recursive);
+        if (prepare) prepare("System");
         fs::remove("log.txt");
         const std::string exe = (th::test::BinaryDir() / "apps" / "inkrail" / "Inkrail").string();
         char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
@@ -179,6 +182,10 @@ private:
     pid_t pid_ = -1;
 };
 
+// The default skin's colours (System/GlobalColors.dat), which are also the built-in ones.
+constexpr int kWindowBack[3] = {12, 14, 18};
+constexpr int kStripBack[3] = {8, 22, 14};
+
 bool Lit(int r, int g, int b) {
     return g > 200 && r > 100 && b > 120;
 }
@@ -205,6 +212,31 @@ protected:
         const int width = (endCol - firstCol) * cellWidth;
         const int half = (kWindowHeight - 6) / 2;
         return display_.Count(left, top_ + 3 + row * half, width, half, test);
+    }
+
+    // Pixels of a screen rectangle in the window's rows that are exactly the colour.
+    int CountColour(int x, int y, int w, int h, const int (&colour)[3]) {
+        return display_.Count(x, top_ + y, w, h,
+                              [&](int r, int g, int b) { return r == colour[0] && g == colour[1] && b == colour[2]; });
+    }
+
+    // The window's background in the rows above and below the strips and in the one-pixel
+    // gaps between them; the strips' own colour beside their grids and in empty cells.
+    void ExpectSkinColours() {
+        const int width = display_.Width();
+        EXPECT_EQ(CountColour(0, 0, width, 3, kWindowBack), 3 * width);
+        EXPECT_EQ(CountColour(0, kWindowHeight - 3, width, 3, kWindowBack), 3 * width);
+        for (int gap : {kStripWidth, 2 * kStripWidth + 1}) {
+            EXPECT_EQ(CountColour(gap, 3, 1, kWindowHeight - 6, kWindowBack), kWindowHeight - 6) << gap;
+        }
+        for (int unit = 0; unit < 3; ++unit) {
+            const int left = unit * (kStripWidth + 1);
+            EXPECT_EQ(CountColour(left, 3, kMargin, kWindowHeight - 6, kStripBack), kMargin * (kWindowHeight - 6))
+                << unit;
+            EXPECT_EQ(CountColour(left + kStripWidth - kMargin, 3, kMargin, kWindowHeight - 6, kStripBack),
+                      kMargin * (kWindowHeight - 6))
+                << unit;
+        }
     }
 
     Display display_;
@@ -236,6 +268,57 @@ TEST_F(InkrailProgram, TextsOfEachUnitLightUpInTheirStripAndColumns) {
          {"Inkrail - Version: v1.01", "BuildMainWindows Complete.", "Opening MIDI In Device",
           "InitMIDISystem Complete.", "Top of Inkrail::Quit", "XGuiApp::Quit Success", "Closing Log on"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+TEST_F(InkrailProgram, StripsAndGapsShowTheSkinsColoursAroundTheTexts) {
+    th::test::SimProcess sim({"--mode", "2", "--text", "1:0:0:ABCDEFGH", "--loop", "--interval", "100"});
+    Program program;
+    ASSERT_TRUE(program.Started()) << program.Log();
+    ASSERT_TRUE(WaitUntil([&] { return CountInCells(1, 0, 0, 8, kCell, Lit) > 10; }, 30s));
+    ExpectSkinColours();
+    // The empty cells of the grids are the strip's colour too.
+    EXPECT_EQ(CountInCells(
+                  0, 0, 0, 56, kCell,
+                  [](int r, int g, int b) { return r == kStripBack[0] && g == kStripBack[1] && b == kStripBack[2]; }),
+              56 * kCell * ((kWindowHeight - 6) / 2));
+}
+
+TEST_F(InkrailProgram, ADamagedColourFileStillShowsTheStripsAndTexts) {
+    th::test::SimProcess sim({"--mode", "2", "--text", "0:1:4:READABLE", "--loop", "--interval", "100"});
+    Program program([](const fs::path& system) {
+        // Random bytes where the colour file was.
+        std::string noise(300, '\0');
+        unsigned seed = 5150;
+        for (char& c : noise) c = char((seed = seed * 1103515245u + 12345u) >> 16);
+        th::test::WriteFileText(system / "GlobalColors.dat", noise);
+    });
+    ASSERT_TRUE(program.Started()) << program.Log();
+    EXPECT_TRUE(WaitUntil([&] { return CountInCells(0, 1, 4, 12, kCell, Lit) > 10; }, 30s));
+    ExpectSkinColours();
+    const std::string log = program.Log();
+    for (const char* name : {"windowBack", "lcdBackColor", "lcdForeColor", "lcdForeColorLit"})
+        EXPECT_NE(log.find(std::string("has no colour ") + name), std::string::npos) << name << "\n" << log;
+}
+
+TEST_F(InkrailProgram, ASurfaceThatGoesAwayEmptiesTheStripsAndIsPickedUpAgain) {
+    std::unique_ptr<Program> program;
+    {
+        th::test::SimProcess sim({"--mode", "2", "--text", "0:0:0:ABCDEFGH", "--loop", "--interval", "100"});
+        program = std::make_unique<Program>();
+        ASSERT_TRUE(program->Started()) << program->Log();
+        ASSERT_TRUE(WaitUntil([&] { return CountInCells(0, 0, 0, 8, kCell, Lit) > 10; }, 30s));
+    }  // the simulator quits
+    EXPECT_TRUE(WaitUntil([&] { return CountInCells(0, 0, 0, 56, kCell, AnyText) == 0; }, 10s))
+        << "the last texts stay on screen";
+    EXPECT_NE(program->Log().find("went away"), std::string::npos) << program->Log();
+
+    // Back, with other texts: picked up on the next mode query (every 10 s).
+    th::test::SimProcess sim({"--mode", "2", "--text", "1:1:0:BACKAGAIN", "--loop", "--interval", "100"});
+    EXPECT_TRUE(WaitUntil([&] { return CountInCells(1, 1, 0, 9, kCell, Lit) > 10; }, 40s)) << program->Log();
+    EXPECT_NE(program->Log().find("\" is back"), std::string::npos) << program->Log();
+    EXPECT_EQ(CountInCells(0, 0, 0, 56, kCell, AnyText), 0) << "no stale text of the first session";
+    program->Interrupt();
+    EXPECT_EQ(program->WaitForExit(30s), 0);
 }
 
 TEST_F(InkrailProgram, AClearEmptiesTheStrip) {

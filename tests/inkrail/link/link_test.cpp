@@ -305,18 +305,42 @@ TEST_F(SurfaceLinkTest, FromTheSurfaceToTheApplication) {
         std::chrono::seconds(30), std::chrono::milliseconds(2));
     EXPECT_EQ(got, want);
 
-    // The surface goes away: a later query is dropped without harm and the output counts as
-    // closed; stopping closes the input.
+    // The surface goes away: the engine tells the application, a later query is dropped
+    // without harm and the output counts as closed.
     EXPECT_EQ(sim.Stop() & 0x7F, 0);
+    got.clear();
     th::test::WaitUntil(
         [&] {
-            if (!table_->Output()->IsOpen()) return true;
+            for (const PostedMessage& m : app_.Take()) got.push_back(m);
+            if (!table_->Output()->IsOpen() && !got.empty()) return true;
             table_->SendModeQuery();
             return false;
         },
         std::chrono::seconds(30), std::chrono::milliseconds(2));
+    EXPECT_EQ(got, (Posted{{kMsgSurfaceGone, "USB Audio Device [6]", -1, -1, -1, -1}}));
     EXPECT_FALSE(table_->Output()->IsOpen());
     table_->SendModeQuery();
+    // Reopening finds nothing while it is away, and reports nothing.
+    EXPECT_FALSE(engine_.ReopenInputPort());
+    EXPECT_FALSE(table_->ReopenOutputPort());
+    EXPECT_EQ(app_.Take(), Posted{});
+
+    // Back: both ports open again and the surface answers the mode query once more.
+    th::test::SimProcess again({"--root", root.Path().string(), "--mode", "1", "--interval", "0"});
+    ASSERT_TRUE(th::test::WaitUntil([&] { return engine_.ReopenInputPort(); }, std::chrono::seconds(30),
+                                    std::chrono::milliseconds(20)));
+    EXPECT_EQ(engine_.InputDevice()->State(), XMIDIInDevice::kStarted);
+    ASSERT_TRUE(table_->ReopenOutputPort());
+    table_->SendModeQuery();
+    got.clear();
+    th::test::WaitUntil(
+        [&] {
+            for (const PostedMessage& m : app_.Take()) got.push_back(m);
+            return got.size() >= 3;
+        },
+        std::chrono::seconds(30), std::chrono::milliseconds(2));
+    EXPECT_EQ(got, (Posted{Cols(40, 0), Cols(40, 1), Cols(40, 2)}));  // mode byte 1: the zone texts
+    EXPECT_EQ(table_->Mode(), 2);
     engine_.Quit();
     EXPECT_EQ(engine_.InputDevice(), nullptr);
     table_->CloseOutputPort();
