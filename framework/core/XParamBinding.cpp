@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <limits>
 #include <mutex>
+#include <string>
 
+#include "core/XApplication.h"
+#include "core/XInvoker.h"
+#include "core/XLooper.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XShowRule.h"
+#include "core/XTemplateParser.h"
 
 namespace {
 
@@ -28,6 +33,62 @@ std::vector<XPendingUpdate*>& FlushingList() {
 }
 
 }  // namespace
+
+// ---- template attributes ----------------------------------------------------------------------
+
+XParam* TemplateParam(const XMessage& attrs, const char* name, int32 index) {
+    void* pointer = nullptr;
+    if (attrs.FindPointer(name, &pointer, index) == kXOk && pointer) return static_cast<XParam*>(pointer);
+    const char* path = nullptr;
+    if (attrs.FindString(name, &path, index) == kXOk && path && *path) return FindParam("%s", path);
+    return nullptr;
+}
+
+void ForEachTemplateStyleWord(const XMessage& attrs, const std::function<void(const char*)>& fn) {
+    const char* text = nullptr;
+    for (int32 i = 0; attrs.FindString("style", &text, i) == kXOk; ++i) {
+        const std::string all = text ? text : "";
+        size_t start = 0;
+        while (start <= all.size()) {
+            size_t comma = all.find(',', start);
+            if (comma == std::string::npos) comma = all.size();
+            size_t b = start;
+            size_t e = comma;
+            while (b < e && (all[b] == ' ' || all[b] == '\t')) ++b;
+            while (e > b && (all[e - 1] == ' ' || all[e - 1] == '\t')) --e;
+            if (e > b) fn(all.substr(b, e - b).c_str());
+            start = comma + 1;
+        }
+    }
+}
+
+void ReadInvokerAttributes(XInvoker& invoker, const XMessage& attrs) {
+    int32 what = 0;
+    if (attrs.FindInt32("message", &what) == kXOk) {
+        auto* m = new XMessage(what);
+        const char* args = attrs.GetString("messageArgs");
+        if (args && *args) ParseMessageText(args, m);
+        invoker.SetMessage(m);
+        XLooper* looper = nullptr;
+        XHandler* handler = nullptr;
+        const char* target = attrs.GetString("target");
+        if (target && *target) handler = FindHandlerByPath(target, &looper);
+        if (handler)
+            invoker.SetTarget(handler, looper);
+        else if (looper)
+            invoker.SetTarget(nullptr, looper);
+        else if (XApplication* app = GetApplication())
+            invoker.SetTarget(nullptr, app);
+    }
+
+    const char* command = attrs.GetString("cmd");
+    if (!command || !*command) command = attrs.GetString("command");
+    if (command && *command) {
+        auto* m = new XMessage(kXMsgRunCommand);
+        m->AddString("commandname", command);
+        invoker.SetMessage(m);
+    }
+}
 
 // ---- binding -----------------------------------------------------------------------------------
 

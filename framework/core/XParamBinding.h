@@ -15,14 +15,28 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "core/XTypes.h"
 
 class XHandler;
+class XInvoker;
 class XMessage;
 class XParam;
+
+// The parameter a template or message names under name (the index-th value): a non-null
+// pointer, else a non-empty path looked up with FindParam; null when neither finds one.
+XParam* TemplateParam(const XMessage& attrs, const char* name, int32 index = 0);
+// Calls fn for each comma-separated word (blanks trimmed, empty words skipped) of every
+// "style" entry of attrs.
+void ForEachTemplateStyleWord(const XMessage& attrs, const std::function<void(const char*)>& fn);
+// A control's invoker from its template: "message" (a number: the message code, filled
+// from the "messageArgs" text) sent to "target" (the looper's name, a backslash and the
+// handler's name; the looper it names when no handler is found, else the application);
+// "cmd", or when empty "command", makes the message 20000025 with "commandname".
+void ReadInvokerAttributes(XInvoker& invoker, const XMessage& attrs);
 
 class XParamBinding {
 public:

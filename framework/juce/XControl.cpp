@@ -13,18 +13,6 @@
 
 inline namespace juce_edition {
 
-namespace {
-
-XParam* ParamAttribute(const XMessage& attrs, const char* name) {
-    void* pointer = nullptr;
-    if (attrs.FindPointer(name, &pointer) == kXOk && pointer) return static_cast<XParam*>(pointer);
-    const char* path = nullptr;
-    if (attrs.FindString(name, &path) == kXOk && path && *path) return FindParam("%s", path);
-    return nullptr;
-}
-
-}  // namespace
-
 XControl::XControl() : XInvoker(nullptr) {}
 
 XControl::~XControl() {
@@ -82,62 +70,25 @@ void XControl::Attached() {
 
 void XControl::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
-    XParam* bound = ParamAttribute(attrs, "param");
-    if (XParam* disable = ParamAttribute(attrs, "disableparam")) {
+    XParam* bound = TemplateParam(attrs, "param");
+    if (XParam* disable = TemplateParam(attrs, "disableparam")) {
         SetDisableParam(disable);
         binding_.ReadDisableValues(attrs);
     }
 
-    const char* text = nullptr;
-    for (int32 i = 0; attrs.FindString("style", &text, i) == kXOk; ++i) {
-        const std::string all = text ? text : "";
-        size_t start = 0;
-        while (start <= all.size()) {
-            size_t comma = all.find(',', start);
-            if (comma == std::string::npos) comma = all.size();
-            size_t b = start, e = comma;
-            while (b < e && (all[b] == ' ' || all[b] == '\t')) ++b;
-            while (e > b && (all[e - 1] == ' ' || all[e - 1] == '\t')) --e;
-            const std::string word = all.substr(b, e - b);
-            if (!strcasecmp(word.c_str(), "disabled"))
-                SetEnabled(false);
-            else if (!strcasecmp(word.c_str(), "notouch"))
-                touchable_ = false;
-            else if (!strcasecmp(word.c_str(), "softfocus"))
-                softFocus_ = true;
-            else if (!strcasecmp(word.c_str(), "inputDisabled"))
-                inputDisabled_ = true;
-            else if (!strcasecmp(word.c_str(), "outputDisabled"))
-                outputDisabled_ = true;
-            start = comma + 1;
-        }
-    }
-
-    int32 what = 0;
-    if (attrs.FindInt32("message", &what) == kXOk) {
-        auto* m = new XMessage(what);
-        const char* args = attrs.GetString("messageArgs");
-        if (args && *args) ParseMessageText(args, m);
-        XLooper* looper = nullptr;
-        XHandler* handler = nullptr;
-        const char* target = attrs.GetString("target");
-        if (target && *target) handler = FindHandlerByPath(target, &looper);
-        SetMessage(m);
-        if (handler)
-            SetTarget(handler, looper);
-        else if (looper)
-            SetTarget(nullptr, looper);
-        else if (XApplication* app = GetApplication())
-            SetTarget(nullptr, app);
-    }
-
-    const char* command = attrs.GetString("cmd");
-    if (!command || !*command) command = attrs.GetString("command");
-    if (command && *command) {
-        auto* m = new XMessage(kXMsgRunCommand);
-        m->AddString("commandname", command);
-        SetMessage(m);
-    }
+    ForEachTemplateStyleWord(attrs, [this](const char* word) {
+        if (!strcasecmp(word, "disabled"))
+            SetEnabled(false);
+        else if (!strcasecmp(word, "notouch"))
+            touchable_ = false;
+        else if (!strcasecmp(word, "softfocus"))
+            softFocus_ = true;
+        else if (!strcasecmp(word, "inputDisabled"))
+            inputDisabled_ = true;
+        else if (!strcasecmp(word, "outputDisabled"))
+            outputDisabled_ = true;
+    });
+    ReadInvokerAttributes(*this, attrs);
 
     float step = 0.0f;
     if (attrs.FindFloat("paramDelta", &step) == kXOk) paramStep_ = step;

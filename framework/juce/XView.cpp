@@ -10,6 +10,7 @@
 #include "core/XApplication.h"
 #include "core/XLooper.h"
 #include "core/XParam.h"
+#include "core/XParamBinding.h"
 #include "core/XTemplateDefaults.h"
 #include "core/XTemplateParser.h"
 #include "core/XThreads.h"
@@ -38,34 +39,6 @@ XRect ToXRect(const juce::Rectangle<int>& r) {
 int32 Length(int32 from, int32 to) {
     const int64 d = static_cast<int64>(to) - from;
     return static_cast<int32>(std::clamp<int64>(d, 0, int64{0x7FFFFFFF} - std::max(from, 0)));
-}
-
-// Calls f for each comma-separated word (blanks trimmed, empty words skipped) of every
-// "style" entry.
-template <class F>
-void ForEachStyleWord(const XMessage& attrs, F&& f) {
-    const char* text = nullptr;
-    for (int32 i = 0; attrs.FindString("style", &text, i) == kXOk; ++i) {
-        const std::string all = text ? text : "";
-        size_t start = 0;
-        while (start <= all.size()) {
-            size_t comma = all.find(',', start);
-            if (comma == std::string::npos) comma = all.size();
-            size_t b = start, e = comma;
-            while (b < e && (all[b] == ' ' || all[b] == '\t')) ++b;
-            while (e > b && (all[e - 1] == ' ' || all[e - 1] == '\t')) --e;
-            if (e > b) f(all.substr(b, e - b).c_str());
-            start = comma + 1;
-        }
-    }
-}
-
-XParam* ParamAttribute(const XMessage& attrs, const char* name) {
-    void* pointer = nullptr;
-    if (attrs.FindPointer(name, &pointer) == kXOk && pointer) return static_cast<XParam*>(pointer);
-    const char* path = nullptr;
-    if (attrs.FindString(name, &path) == kXOk && path && *path) return FindParam("%s", path);
-    return nullptr;
 }
 
 bool IsFrameworkView(juce::Component* c) {
@@ -436,7 +409,7 @@ void XView::Configure(const XMessage& attrs) {
     if (attrs.FindColor("textcolor", &c) == kXOk) textColor_ = c;
     Defaults::SetColors(foreColor_, backColor_, textColor_);
 
-    ForEachStyleWord(attrs, [this](const char* word) {
+    ForEachTemplateStyleWord(attrs, [this](const char* word) {
         if (!strcasecmp(word, "nonTransparent"))
             SetTransparent(false);
         else if (!strcasecmp(word, "transparent"))
@@ -449,7 +422,7 @@ void XView::Configure(const XMessage& attrs) {
 }
 
 void XView::ReadShowRule(const XMessage& attrs) {
-    XParam* param = ParamAttribute(attrs, "showparam");
+    XParam* param = TemplateParam(attrs, "showparam");
     if (!param) return;
     if (showParam_ && showParam_ != param) showParam_->RemoveObserver(this);
     const bool observed = showParam_ == param;

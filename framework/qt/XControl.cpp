@@ -16,31 +16,8 @@
 #include "core/XString.h"
 #include "core/XTemplateParser.h"
 
-namespace {
-
-std::string Trim(const std::string& s) {
-    const size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return "";
-    const size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
-
-}  // namespace
-
 void XControl::ForEachStyleWord(const XMessage& attrs, const std::function<void(const char*)>& fn) {
-    const char* text = nullptr;
-    for (int32 i = 0; attrs.FindString("style", &text, i) == kXOk; ++i) {
-        std::string all = text ? text : "";
-        size_t start = 0;
-        while (start <= all.size()) {
-            const size_t comma = all.find(',', start);
-            const std::string word =
-                Trim(all.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-            if (!word.empty()) fn(word.c_str());
-            if (comma == std::string::npos) break;
-            start = comma + 1;
-        }
-    }
+    ForEachTemplateStyleWord(attrs, fn);
 }
 
 XControl::XControl() : XView(), XInvoker(nullptr) {
@@ -148,31 +125,7 @@ void XControl::Configure(const XMessage& attrs) {
             outputDisabled_ = true;
     });
 
-    int32 what = 0;
-    if (attrs.FindInt32("message", &what) == kXOk) {
-        auto* m = new XMessage(what);
-        const char* args = attrs.GetString("messageArgs");
-        if (args && *args) ParseMessageText(args, m);
-        SetMessage(m);
-        XLooper* looper = nullptr;
-        XHandler* handler = nullptr;
-        const char* target = attrs.GetString("target");
-        if (target && *target) handler = FindHandlerByPath(target, &looper);
-        if (handler)
-            SetTarget(handler, looper);
-        else if (looper)
-            SetTarget(nullptr, looper);
-        else if (XApplication* app = GetApplication())
-            SetTarget(nullptr, app);
-    }
-
-    const char* command = attrs.GetString("cmd");
-    if (!command || !*command) command = attrs.GetString("command");
-    if (command && *command) {
-        auto* m = new XMessage(kXMsgRunCommand);
-        m->AddString("commandname", command);
-        SetMessage(m);
-    }
+    ReadInvokerAttributes(*this, attrs);
 
     float delta = 0.0f;
     if (attrs.FindFloat("paramDelta", &delta) == kXOk) paramDelta_ = delta;

@@ -12,6 +12,7 @@
 
 #include "core/XApplication.h"
 #include "core/XParam.h"
+#include "core/XParamBinding.h"
 #include "core/XPerfMonitor.h"
 #include "core/XShowRule.h"
 #include "core/XString.h"
@@ -450,11 +451,7 @@ void XView::ParamChanged(int32 code, XParam* source, int32) {
 }
 
 XParam* XView::ParamAttribute(const XMessage& attrs, const char* name, int32 index) {
-    void* pointer = nullptr;
-    if (attrs.FindPointer(name, &pointer, index) == kXOk && pointer) return static_cast<XParam*>(pointer);
-    const char* path = nullptr;
-    if (attrs.FindString(name, &path, index) == kXOk && path && *path) return FindParam("%s", path);
-    return nullptr;
+    return TemplateParam(attrs, name, index);
 }
 
 void XView::ReadShowRule(const XMessage& attrs) {
