@@ -36,9 +36,9 @@ echo "=== build (RelWithDebInfo)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 
-echo "=== fuzz build (clang, libFuzzer + ASan; the Qt views and widgets for the template reader)"
+echo "=== fuzz build (clang, libFuzzer + ASan; the Qt views and widgets and the JUCE views for the template readers)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTH_FUZZ=ON -DTH_FUZZ_VIEWS=ON -DTH_WITH_QT=OFF -DTH_WITH_JUCE=OFF -DTH_BENCHMARKS=OFF -DTH_TESTS=OFF >/dev/null
+  -DTH_FUZZ=ON -DTH_FUZZ_VIEWS=ON -DTH_WITH_QT=OFF -DTH_WITH_JUCE=ON -DTH_BENCHMARKS=OFF -DTH_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs"
 
 echo "=== sanitizer build (ASan + UBSan; the JUCE folders too, JUCE's own sources uninstrumented)"

@@ -41,6 +41,19 @@ int32 Length(int32 from, int32 to) {
     return static_cast<int32>(std::clamp<int64>(d, 0, int64{0x7FFFFFFF} - std::max(from, 0)));
 }
 
+// A framework text as a JUCE string. Template texts come from outside and need not be
+// valid UTF-8, which JUCE's UTF-8 reading assumes: invalid texts are taken byte by byte.
+juce::String ToJuceText(const char* text) {
+    if (!text) return {};
+    const size_t n = std::strlen(text);
+    if (juce::CharPointer_UTF8::isValidString(text, static_cast<int>(std::min<size_t>(n, 0x7FFFFFFF))))
+        return juce::String::fromUTF8(text, static_cast<int>(std::min<size_t>(n, 0x7FFFFFFF)));
+    juce::String out;
+    out.preallocateBytes(n * 2);
+    for (const char* p = text; *p; ++p) out += static_cast<juce::juce_wchar>(static_cast<unsigned char>(*p));
+    return out;
+}
+
 bool IsFrameworkView(juce::Component* c) {
     return dynamic_cast<XView*>(c) != nullptr;
 }
@@ -245,7 +258,7 @@ void XView::Hide() {
 }
 
 void XView::parentHierarchyChanged() {
-    setName(juce::String::fromUTF8(Name()));
+    setName(ToJuceText(Name()));
     if (parentView_ && lastParentArea_.Width() == 0 && lastParentArea_.Height() == 0)
         lastParentArea_ = XRect(0, 0, parentView_->getWidth(), parentView_->getHeight());
     lastOwnArea_ = Frame();
@@ -351,7 +364,7 @@ void XView::SetAttribute(const char* key, const XTemplateValue& value) {
     } else if (!std::strcmp(key, "name")) {
         if (value.Kind() == XTemplateValue::kText) {
             SetName(value.AsText().CStr());
-            setName(juce::String::fromUTF8(value.AsText().CStr()));
+            setName(ToJuceText(value.AsText().CStr()));
         }
     } else if (!std::strcmp(key, "label")) {
         if (value.Kind() == XTemplateValue::kText) SetLabelTranslated(value.AsText().CStr(), 0);
@@ -396,7 +409,7 @@ void XView::Configure(const XMessage& attrs) {
     }
     if (attrs.FindString("name", &text) == kXOk && text) {
         SetName(text);
-        setName(juce::String::fromUTF8(text));
+        setName(ToJuceText(text));
     }
     if (attrs.FindString("label", &text) == kXOk && text) SetLabelTranslated(text, 0);
 
@@ -558,7 +571,7 @@ XView* XView::RootView() {
 
 XView* XView::FindView(const char* name, bool deep) {
     if (!name) return nullptr;
-    const juce::String wanted = juce::String::fromUTF8(name);
+    const juce::String wanted = ToJuceText(name);
     for (juce::Component* c : getChildren())
         if (IsFrameworkView(c) && c->getName().equalsIgnoreCase(wanted)) return static_cast<XView*>(c);
     if (deep)

@@ -254,6 +254,14 @@ TEST_F(JuceViews, FramesStylesNamesAndLabels) {
     EXPECT_EQ(root.FindView("VOLUME", false), v);
     EXPECT_EQ(root.FindView("nothing", true), nullptr);
 
+    // Names need not be valid UTF-8: such a name is taken byte by byte.
+    XView* odd = new XView();
+    root.AddChild(odd);
+    odd->Configure(Attrs({{"name", "\xC0\xC0\xC0root\xFF"}}));
+    EXPECT_EQ(odd->getName().length(), 8);
+    EXPECT_EQ(root.FindView("\xC0\xC0\xC0root\xFF", false), odd);
+    delete odd;
+
     XMessage huge;
     huge.AddRect("frame", XRect(-2147483647, -2147483647, 2147483647, 2147483647));
     v->Configure(huge);
