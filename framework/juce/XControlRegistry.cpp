@@ -5,6 +5,7 @@
 #include "core/XDictionary.h"
 #include "core/XGlobalObjects.h"
 #include "core/XTemplateParser.h"
+#include "juce/XColorPicker.h"
 #include "juce/XView.h"
 
 inline namespace juce_edition {
@@ -43,6 +44,7 @@ int32 XControlRegistry::Count() {
 }
 
 void XControlRegistry::RegisterBuiltins() {
+    Register("colorpicker", &XMakeView<XColorPicker>);
     Register("basic", &XMakeView<XView>);
 }
 

@@ -35,7 +35,8 @@ public:
     // The creator of the keyword (any case), or null.
     static XViewCreator Find(const char* keyword);
     static int32 Count();
-    // The framework's views and controls: "colorpicker", "text", "basic".
+    // The framework's views and controls: "colorpicker", "basic" ("text" joins with the
+    // text view).
     static void RegisterBuiltins();
     // RegisterBuiltins, the template attributes and constants, then the text-entry
     // dialog's start-up (installed by the dialogs with SetTextEntryInit).

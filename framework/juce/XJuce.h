@@ -6,6 +6,7 @@
 #include "core/XFolderScan.h"
 #include "core/XTextFile.h"
 #include "juce/XBroadcaster.h"
+#include "juce/XColorPicker.h"
 #include "juce/XControl.h"
 #include "juce/XControlRegistry.h"
 #include "juce/XFileOps.h"

@@ -10,7 +10,10 @@
 #include "JuceViewSupport.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XLog.h"
+#include "juce/XColorPicker.h"
 #include "juce/XControl.h"
+#include "juce/XControlRegistry.h"
 #include "juce/XScrolledView.h"
 
 namespace {
@@ -281,6 +284,47 @@ TEST_F(JuceControls, ScrollingMovesChildrenByTheOffsetsRealChange) {
     EXPECT_EQ(view.ScrollOffset(), XPoint(-40, 0));
     EXPECT_EQ(child->Frame().left, -30);
     delete child;
+}
+
+TEST_F(JuceControls, TheChosenColourReachesTheValueTheParameterAndThePixels) {
+    XParamDesc d;
+    d.max = 0xFFFFFF;
+    d.steps = 0x1000000;
+    XNumericParam colour(&d);
+    ASSERT_TRUE(colour.Register("controls\\colour"));
+    colour.SetValue(0x0000FF, false);  // red
+
+    XControlRegistry::RegisterAll();
+    auto* picker = dynamic_cast<XColorPicker*>(XView::CreateView("ColorPicker"));
+    ASSERT_NE(picker, nullptr);
+    XMessage m;
+    m.AddString("param", "controls\\colour");
+    m.AddRect("frame", XRect(0, 0, 20, 10));
+    picker->Configure(m);
+    root_.AddChild(picker);
+    EXPECT_EQ(picker->ForeColor(), XColor(255, 0, 0));
+    EXPECT_EQ(picker->StepCount(), 0x1000000u);
+
+    static XColor offered;
+    static bool confirm = false;
+    SetColorChooser([](XColor& c) {
+        offered = c;
+        if (confirm) c = XColor(0, 128, 255);
+        return confirm;
+    });
+    picker->MouseDown(XPoint(1, 1), 1);  // cancelled: nothing changes
+    EXPECT_EQ(offered, XColor(255, 0, 0));
+    EXPECT_EQ(colour.Value(), 0x0000FF);
+    confirm = true;
+    picker->MouseDown(XPoint(1, 1), 1);
+    EXPECT_EQ(picker->ForeColor(), XColor(0, 128, 255));
+    EXPECT_EQ(colour.Value(), double(0xFF8000));
+    EXPECT_EQ(picker->Value(), 0xFF8000);
+
+    const juce::Image img = picker->createComponentSnapshot(picker->getLocalBounds(), true, 1.0f);
+    EXPECT_EQ(img.getPixelAt(10, 5), juce::Colour(0, 128, 255));
+    EXPECT_EQ(img.getPixelAt(0, 0), juce::Colours::black);
+    InstallJuceColorChooser();
 }
 
 }  // namespace
