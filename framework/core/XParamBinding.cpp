@@ -4,6 +4,7 @@
 #include <limits>
 #include <mutex>
 #include <string>
+#include <strings.h>
 
 #include "core/XApplication.h"
 #include "core/XInvoker.h"
@@ -60,6 +61,23 @@ void ForEachTemplateStyleWord(const XMessage& attrs, const std::function<void(co
             start = comma + 1;
         }
     }
+}
+
+XControlStyle XControlStyle::Read(const XMessage& attrs) {
+    XControlStyle style;
+    ForEachTemplateStyleWord(attrs, [&style](const char* word) {
+        if (!strcasecmp(word, "disabled"))
+            style.disabled = true;
+        else if (!strcasecmp(word, "notouch"))
+            style.noTouch = true;
+        else if (!strcasecmp(word, "softfocus"))
+            style.softFocus = true;
+        else if (!strcasecmp(word, "inputDisabled"))
+            style.inputDisabled = true;
+        else if (!strcasecmp(word, "outputDisabled"))
+            style.outputDisabled = true;
+    });
+    return style;
 }
 
 void ReadInvokerAttributes(XInvoker& invoker, const XMessage& attrs) {

@@ -32,6 +32,16 @@ XParam* TemplateParam(const XMessage& attrs, const char* name, int32 index = 0);
 // Calls fn for each comma-separated word (blanks trimmed, empty words skipped) of every
 // "style" entry of attrs.
 void ForEachTemplateStyleWord(const XMessage& attrs, const std::function<void(const char*)>& fn);
+// A control's style words in a template ("style", any case): "disabled", "notouch",
+// "softfocus", "inputDisabled", "outputDisabled".
+struct XControlStyle {
+    bool disabled = false;
+    bool noTouch = false;
+    bool softFocus = false;
+    bool inputDisabled = false;
+    bool outputDisabled = false;
+    static XControlStyle Read(const XMessage& attrs);
+};
 // A control's invoker from its template: "message" (a number: the message code, filled
 // from the "messageArgs" text) sent to "target" (the looper's name, a backslash and the
 // handler's name; the looper it names when no handler is found, else the application);

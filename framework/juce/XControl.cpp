@@ -1,7 +1,6 @@
 #include "juce/XControl.h"
 
 #include <cstdlib>
-#include <strings.h>
 #include <string>
 
 #include "core/XApplication.h"
@@ -76,18 +75,12 @@ void XControl::Configure(const XMessage& attrs) {
         binding_.ReadDisableValues(attrs);
     }
 
-    ForEachTemplateStyleWord(attrs, [this](const char* word) {
-        if (!strcasecmp(word, "disabled"))
-            SetEnabled(false);
-        else if (!strcasecmp(word, "notouch"))
-            touchable_ = false;
-        else if (!strcasecmp(word, "softfocus"))
-            softFocus_ = true;
-        else if (!strcasecmp(word, "inputDisabled"))
-            inputDisabled_ = true;
-        else if (!strcasecmp(word, "outputDisabled"))
-            outputDisabled_ = true;
-    });
+    const XControlStyle style = XControlStyle::Read(attrs);
+    if (style.disabled) SetEnabled(false);
+    if (style.noTouch) touchable_ = false;
+    softFocus_ = softFocus_ || style.softFocus;
+    inputDisabled_ = inputDisabled_ || style.inputDisabled;
+    outputDisabled_ = outputDisabled_ || style.outputDisabled;
     ReadInvokerAttributes(*this, attrs);
 
     float step = 0.0f;

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <strings.h>
 
 #include "core/XApplication.h"
 #include "core/XInputState.h"
@@ -112,19 +111,12 @@ void XControl::Configure(const XMessage& attrs) {
         binding_.ReadDisableValues(attrs);
     }
 
-    ForEachStyleWord(attrs, [this](const char* word) {
-        if (!strcasecmp(word, "disabled"))
-            SetEnabled(false);
-        else if (!strcasecmp(word, "notouch"))
-            tapRequest_ = false;
-        else if (!strcasecmp(word, "softfocus"))
-            softFocus_ = true;
-        else if (!strcasecmp(word, "inputDisabled"))
-            inputDisabled_ = true;
-        else if (!strcasecmp(word, "outputDisabled"))
-            outputDisabled_ = true;
-    });
-
+    const XControlStyle style = XControlStyle::Read(attrs);
+    if (style.disabled) SetEnabled(false);
+    if (style.noTouch) tapRequest_ = false;
+    softFocus_ = softFocus_ || style.softFocus;
+    inputDisabled_ = inputDisabled_ || style.inputDisabled;
+    outputDisabled_ = outputDisabled_ || style.outputDisabled;
     ReadInvokerAttributes(*this, attrs);
 
     float delta = 0.0f;
