@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "FuzzTemplateSupport.h"
 #include "JuceViewSupport.h"
 #include "core/XParam.h"
 #include "juce/XControlRegistry.h"
@@ -87,19 +88,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    gTexts.assign(1, std::string());
-    const std::string all(reinterpret_cast<const char*>(data), size);
-    size_t start = 0;
-    while (start <= all.size()) {
-        size_t end = all.find('\n', start);
-        if (end == std::string::npos) end = all.size();
-        const std::string line = all.substr(start, end - start);
-        if (line == "==")
-            gTexts.emplace_back();
-        else
-            gTexts.back() += line + "\n";
-        start = end + 1;
-    }
+    gTexts = th::test::SplitFuzzTemplates(data, size);
     XView::ResetTemplateDefaults();
     XView root(XRect(0, 0, 400, 300));
     {
