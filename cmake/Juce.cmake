@@ -6,6 +6,7 @@ find_package(JUCE CONFIG REQUIRED)
 add_library(th_juce_modules STATIC)
 target_link_libraries(th_juce_modules
   PRIVATE
+    juce::juce_gui_extra
     juce::juce_gui_basics
     juce::juce_graphics
     juce::juce_data_structures
@@ -23,7 +24,7 @@ target_compile_definitions(th_juce_modules PUBLIC ${th_juce_definitions})
 target_compile_options(th_juce_modules PRIVATE -w)
 
 # Publish what the module targets give their users: definitions and include folders (as SYSTEM).
-foreach(module juce_gui_basics juce_graphics juce_data_structures juce_events juce_core)
+foreach(module juce_gui_extra juce_gui_basics juce_graphics juce_data_structures juce_events juce_core)
   get_target_property(defs juce::${module} INTERFACE_COMPILE_DEFINITIONS)
   if(defs)
     target_compile_definitions(th_juce_modules PUBLIC ${defs})

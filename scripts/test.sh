@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine and runs every test: the full build with all tests (GUI tests on Qt's
-# offscreen platform and under Xvfb), the sanitizer build (ASan + UBSan) of the non-GUI
-# tests, the ThreadSanitizer build of the broadcaster and thread tests, and each fuzzer for
-# a bounded time.
+# offscreen platform and under Xvfb), the sanitizer build (ASan + UBSan, JUCE folders
+# included) of the non-GUI tests, the ThreadSanitizer build of the broadcaster and thread
+# tests, and each fuzzer for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -36,14 +36,14 @@ echo "=== build (RelWithDebInfo)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 
-echo "=== fuzz build (clang, libFuzzer + ASan; the Qt views and widgets for the template reader)"
+echo "=== fuzz build (clang, libFuzzer + ASan; the Qt views and widgets and the JUCE views for the template readers)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTH_FUZZ=ON -DTH_FUZZ_VIEWS=ON -DTH_WITH_QT=OFF -DTH_WITH_JUCE=OFF -DTH_BENCHMARKS=OFF -DTH_TESTS=OFF >/dev/null
+  -DTH_FUZZ=ON -DTH_FUZZ_VIEWS=ON -DTH_WITH_QT=OFF -DTH_WITH_JUCE=ON -DTH_BENCHMARKS=OFF -DTH_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs"
 
-echo "=== sanitizer build (ASan + UBSan)"
+echo "=== sanitizer build (ASan + UBSan; the JUCE folders too, JUCE's own sources uninstrumented)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTH_SANITIZE=ON \
-  -DTH_WITH_QT=OFF -DTH_WITH_JUCE=OFF -DTH_BENCHMARKS=OFF >/dev/null
+  -DTH_WITH_QT=OFF -DTH_WITH_JUCE=ON -DTH_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 
 echo "=== thread sanitizer build (TSan; the broadcaster and thread tests only)"
@@ -74,8 +74,8 @@ for entry in "${pids[@]}"; do
   fi
 done
 
-echo "=== sanitizer tests (non-GUI)"
-ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE gui
+echo "=== sanitizer tests (non-GUI, without a display: the JUCE views and controls run headless)"
+env -u DISPLAY ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE gui
 
 echo "=== thread sanitizer tests"
 TSAN_OPTIONS=second_deadlock_stack=1 ctest --test-dir build-tsan --output-on-failure -j"$jobs" \

@@ -1,6 +1,7 @@
 // XTemplateParser: template text to blocks, attribute messages and parameters.
 #include "core/XTemplateParser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -792,6 +793,27 @@ void XTemplateParser::BuildParam(const std::vector<std::string>& lines, size_t c
     XString(path.c_str()).LastPathComponent(last);
     std::snprintf(desc.name, sizeof desc.name, "%s", last.CStr());
     DefineParam(path.c_str(), desc);
+}
+
+XRect TemplateFrame(const XRect& frame) {
+    XRect f = frame;
+    if (f.right < f.left) f.right = f.left > 0x7FFFFFFF - 10 ? 0x7FFFFFFF : f.left + 10;
+    if (f.bottom < f.top) f.bottom = f.top > 0x7FFFFFFF - 10 ? 0x7FFFFFFF : f.top + 10;
+    return f;
+}
+
+bool ExpandArrayLabel(std::string& label, int32 index, const char* scratch) {
+    const size_t at = label.find('%');
+    if (at == std::string::npos) return false;
+    std::string replacement;
+    if (at + 1 < label.size()) {
+        if (label[at + 1] == 'i')
+            replacement = std::to_string(static_cast<int64>(index) + 1);
+        else if (label[at + 1] == 's')
+            replacement = scratch ? scratch : "";
+    }
+    label.replace(at, std::min<size_t>(2, label.size() - at), replacement);
+    return true;
 }
 
 // ---- values -----------------------------------------------------------------------------------

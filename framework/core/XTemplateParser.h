@@ -102,6 +102,15 @@ void FormatTemplateValue(const char* format, int32 value, XString& out);
 // malformed.
 bool ParseImageDescription(const char* text, XMessage& out);
 
+// The label of an array block's view: its first "%" and the character after it are
+// replaced, "%i" by index + 1, "%s" by scratch, "%" with any other character (or at the
+// end) by nothing. False, and label unchanged, when it holds no "%".
+bool ExpandArrayLabel(std::string& label, int32 index, const char* scratch);
+
+// A "frame" value as views take it: a reversed side gets 10 pixels (less where the
+// coordinate range ends).
+XRect TemplateFrame(const XRect& frame);
+
 // One name = value pair of a widget's property text.
 struct XTemplateProperty {
     XString name;

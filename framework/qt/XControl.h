@@ -15,11 +15,11 @@
 // GUI thread only, except the quiet-change entry (Notify), which only queues the control.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <vector>
 
 #include "core/XInvoker.h"
+#include "core/XParamBinding.h"
 #include "core/XTypes.h"
 #include "qt/XView.h"
 
@@ -30,14 +30,14 @@ constexpr int32 kXMsgLabel = 0x6C61626C;      // 'labl': "label"
 constexpr int32 kXMsgSoftFocus = 0x66706368;  // 'fpch': "pParam"
 
 // Like every view without a meta-object of its own, a control answers the class name "XView".
-class XControl : public XView, public XInvoker {
+class XControl : public XView, public XInvoker, protected XPendingUpdate {
 public:
     XControl();
     ~XControl() override;
 
     // ---- XView overrides ----
     bool IsEnabled() override;
-    XParam* Param() override { return param_; }
+    XParam* Param() override { return binding_.Param(); }
     void Attached() override;
     void SetFocus(bool focus) override;
     bool MouseDown(const XPoint& p, int button) override;
@@ -53,7 +53,7 @@ public:
     virtual unsigned StepCount();
     virtual void SetParam(XParam* p);
     virtual void SetDisableParam(XParam* p);
-    virtual XParam* DisableParam() { return disableParam_; }
+    virtual XParam* DisableParam() { return binding_.DisableParam(); }
     virtual void AddDisableValue(int v);
     virtual void ClearDisableValues();
     // StepCount() * step of the parameter's value / the parameter's step count, truncated;
@@ -83,8 +83,8 @@ public:
     bool SoftFocus() const { return softFocus_; }
     bool InputDisabled() const { return inputDisabled_; }
     bool OutputDisabled() const { return outputDisabled_; }
-    bool IsPending() const { return pending_.load(); }
-    const std::vector<int32>* DisableValues() const { return disableValues_; }
+    bool IsPending() const { return IsQueued(); }
+    const std::vector<int32>* DisableValues() const { return binding_.DisableValues(); }
 
     // Brings every queued control up to date from its parameter (the GUI idle work).
     static void FlushPendingUpdates();
@@ -104,8 +104,8 @@ private:
     float paramDelta_ = 1.0f;
     bool inputDisabled_ = false;
     bool outputDisabled_ = false;
-    XParam* param_ = nullptr;
-    XParam* disableParam_ = nullptr;
-    std::vector<int32>* disableValues_ = nullptr;
-    std::atomic<bool> pending_{false};
+    // SetValue (StepsFromParam) of the bound parameter: the pending list's refresh.
+    void RefreshFromParam() override;
+
+    XParamBinding binding_;
 };

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/XLog.h"
 #include "core/XTextFile.h"
@@ -209,20 +210,8 @@ bool XTemplateReader::BuildView(const char* keyword, const XMessage& attrs, int3
     }
 
     if (view && ArraySize() != 1) {
-        QString label = view->Label();
-        const int at = label.indexOf(QLatin1Char('%'));
-        if (at >= 0) {
-            QString replacement;
-            if (at + 1 < label.size()) {
-                const QChar c = label.at(at + 1);
-                if (c == QLatin1Char('i'))
-                    replacement = QString::number(index + 1);
-                else if (c == QLatin1Char('s'))
-                    replacement = QString::fromUtf8(ScratchText().CStr());
-            }
-            label.replace(at, std::min<int>(2, label.size() - at), replacement);
-            view->SetLabelTranslated(label.toUtf8().constData());
-        }
+        std::string label = view->Label().toStdString();
+        if (ExpandArrayLabel(label, index, ScratchText().CStr())) view->SetLabelTranslated(label.c_str());
     }
     if (view) lastView_ = view;
     return true;

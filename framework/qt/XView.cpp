@@ -11,10 +11,13 @@
 #include <strings.h>
 
 #include "core/XApplication.h"
-#include "core/XBitArray.h"
 #include "core/XParam.h"
+#include "core/XParamBinding.h"
 #include "core/XPerfMonitor.h"
+#include "core/XShowRule.h"
 #include "core/XString.h"
+#include "core/XTemplateDefaults.h"
+#include "core/XTemplateParser.h"
 #include "core/XThreads.h"
 #include "qt/XFont.h"
 #include "qt/XGraphicsPort.h"
@@ -24,11 +27,8 @@
 namespace {
 
 int32 gLiveViews = 0;
-XFont* gDefaultFont = nullptr;
-int32 gDefaultJustify = 0;
-XColor gDefaultFore;
-XColor gDefaultBack;
-XColor gDefaultText;
+// Qt's justification codes: 0 left, 1 centred, 2 right.
+using Defaults = XTemplateDefaults<XFont, 0, 1, 2>;
 XView::ScrollBarLinks gScrollBarLinks;
 
 XFont* GenevaFont() {
@@ -87,28 +87,26 @@ int32 XView::LiveViewCount() {
     return gLiveViews;
 }
 XFont* XView::DefaultFont() {
-    return gDefaultFont;
+    return Defaults::DefaultFont();
 }
 void XView::SetDefaultFont(XFont* font) {
-    gDefaultFont = font;
+    Defaults::SetDefaultFont(font);
 }
 int32 XView::DefaultJustification() {
-    return gDefaultJustify;
+    return Defaults::Justification();
 }
 XColor XView::DefaultForeColor() {
-    return gDefaultFore;
+    return Defaults::Fore();
 }
 XColor XView::DefaultBackColor() {
-    return gDefaultBack;
+    return Defaults::Back();
 }
 XColor XView::DefaultTextColor() {
-    return gDefaultText;
+    return Defaults::Text();
 }
 
 void XView::SetDefaultColors(const XColor& fore, const XColor& back, const XColor& text) {
-    gDefaultFore = fore;
-    gDefaultBack = back;
-    gDefaultText = text;
+    Defaults::SetColors(fore, back, text);
 }
 
 void XView::SetScrollBarLinks(const ScrollBarLinks& links) {
@@ -116,11 +114,7 @@ void XView::SetScrollBarLinks(const ScrollBarLinks& links) {
 }
 
 void XView::ResetTemplateDefaults() {
-    gDefaultFont = nullptr;
-    gDefaultJustify = 0;
-    gDefaultFore = XColor();
-    gDefaultBack = XColor();
-    gDefaultText = XColor();
+    Defaults::Reset();
 }
 
 // ---- construction ---------------------------------------------------------------------------
@@ -175,7 +169,7 @@ void XView::InitDefaults() {
     guiStyle_ = nullptr;
     ignoreStyle_ = false;
     ports_.SetCurrent(CreatePort());
-    font_ = gDefaultFont ? gDefaultFont : GenevaFont();
+    font_ = Defaults::DefaultFont() ? Defaults::DefaultFont() : GenevaFont();
 }
 
 void XView::Dispose() {
@@ -436,16 +430,13 @@ void XView::SetDefaultFocus(bool on) {
 }
 
 void XView::AddShowValue(int value) {
-    if (!showValues_) showValues_ = new XBitArray();
-    showValues_->Clear();
-    if (value >= 0) showValues_->SetBit(value, true);
+    if (!showValues_) showValues_ = new XShowRule();
+    showValues_->SetSingle(value, showParam_ ? showParam_->Max() : 0x7FFFFFFF);
 }
 
 bool XView::ShowRuleHolds() const {
     if (!showParam_ || !showValues_) return true;
-    const double v = showParam_->Value();
-    if (v < 0) return false;
-    return showValues_->Test(static_cast<int32>(v));
+    return showValues_->Holds(showParam_->Value());
 }
 
 void XView::ParamChanged(int32 code, XParam* source, int32) {
@@ -460,11 +451,7 @@ void XView::ParamChanged(int32 code, XParam* source, int32) {
 }
 
 XParam* XView::ParamAttribute(const XMessage& attrs, const char* name, int32 index) {
-    void* pointer = nullptr;
-    if (attrs.FindPointer(name, &pointer, index) == kXOk && pointer) return static_cast<XParam*>(pointer);
-    const char* path = nullptr;
-    if (attrs.FindString(name, &path, index) == kXOk && path && *path) return FindParam("%s", path);
-    return nullptr;
+    return TemplateParam(attrs, name, index);
 }
 
 void XView::ReadShowRule(const XMessage& attrs) {
@@ -472,54 +459,8 @@ void XView::ReadShowRule(const XMessage& attrs) {
     if (!param) return;
     if (showParam_ && showParam_ != param) showParam_->RemoveObserver(this);
     showParam_ = param;
-    if (!showValues_) showValues_ = new XBitArray();
-
-    // Only the parameter's values, 0 to its maximum, can show or hide the view: values
-    // outside them are ignored, so a template cannot make the set grow without bound.
-    const double paramMax = param->Max();
-    const int32 limit = !(paramMax >= 0) ? -1 : (paramMax >= double(INT32_MAX) ? INT32_MAX : int32(paramMax));
-    auto setValue = [this, limit](int32 v) {
-        if (v >= 0 && v <= limit) showValues_->SetBit(v, true);
-    };
-
-    // Sets each comma-separated integer; stops at the first item that is not one.
-    auto setList = [&setValue](const char* text) {
-        bool stop = false;
-        ForEachWord(text, [&](const XString& word) {
-            if (stop) return;
-            XString w = Trimmed(word);
-            if (!w.IsInteger()) {
-                stop = true;
-                return;
-            }
-            setValue(w.IntValue());
-        });
-    };
-
-    const char* text = nullptr;
-    if (attrs.FindString("showvalue", &text) == kXOk && text && *text) {
-        setList(text);
-    } else if (attrs.FindString("hidevalue", &text) == kXOk && text && *text) {
-        setList(text);
-        for (int64 i = 0; i <= limit; ++i) showValues_->SetBit(int32(i), !showValues_->Test(int32(i)));
-    } else if (attrs.FindString("showvaluerange", &text) == kXOk && text && *text) {
-        XString all(text);
-        uint32 dash = 0;
-        XString first;
-        XString second;
-        if (all.Find("-", dash, false)) {
-            all.Mid(0, dash, first);
-            all.Mid(dash + 1, all.Length() - dash - 1, second);
-        } else {
-            first = all;
-        }
-        const int32 a = std::max(Trimmed(first).IntValue(), 0);
-        const int32 b = std::min(Trimmed(second).IntValue(), limit);
-        for (int64 v = a; v <= b; ++v) showValues_->SetBit(int32(v), true);
-    } else {
-        const int32 value = attrs.GetInt32("showvalue");
-        AddShowValue(value <= limit ? value : -1);
-    }
+    if (!showValues_) showValues_ = new XShowRule();
+    showValues_->Read(attrs, param->Max());
     param->AddObserver(this, 0, true);
 }
 
@@ -578,14 +519,11 @@ void XView::Configure(const XMessage& attrs) {
             });
             font = XFontRegistry::GetFont(face.CStr(), size, style[0], style[1], style[2]);
         }
-        if (font) {
-            font_ = font;
-            gDefaultFont = font;
-        }
+        if (font) font_ = Defaults::TakeFont(font, font_);
     } else if (attrs.FindPointer("font", &pointer) == kXOk && pointer) {
         font_ = static_cast<XFont*>(pointer);
-    } else if (gDefaultFont) {
-        font_ = gDefaultFont;
+    } else {
+        font_ = Defaults::TakeFont(nullptr, font_);
     }
 
     if (attrs.FindString("resizemask", &text) == kXOk) {
@@ -608,34 +546,20 @@ void XView::Configure(const XMessage& attrs) {
         });
     }
 
-    if (attrs.FindString("textjustify", &text) == kXOk) {
-        if (std::strcmp(text, "left") == 0)
-            justify_ = 0;
-        else if (std::strcmp(text, "center") == 0)
-            justify_ = 1;
-        else if (std::strcmp(text, "right") == 0)
-            justify_ = 2;
-        gDefaultJustify = justify_;
-    } else {
-        justify_ = static_cast<uint8>(gDefaultJustify);
-    }
+    justify_ =
+        Defaults::TakeJustification(attrs.FindString("textjustify", &text) == kXOk && text ? text : nullptr, justify_);
 
     XColor c;
-    foreColor_ = attrs.FindColor("forecolor", &c) == kXOk ? c : gDefaultFore;
-    backColor_ = attrs.FindColor("backcolor", &c) == kXOk ? c : gDefaultBack;
-    textColor_ = attrs.FindColor("textcolor", &c) == kXOk ? c : gDefaultText;
-    gDefaultFore = foreColor_;
-    gDefaultBack = backColor_;
-    gDefaultText = textColor_;
+    foreColor_ = attrs.FindColor("forecolor", &c) == kXOk ? c : Defaults::Fore();
+    backColor_ = attrs.FindColor("backcolor", &c) == kXOk ? c : Defaults::Back();
+    textColor_ = attrs.FindColor("textcolor", &c) == kXOk ? c : Defaults::Text();
+    Defaults::SetColors(foreColor_, backColor_, textColor_);
 
     ReadShowRule(attrs);
 
     XRect frame;
     if (attrs.FindRect("frame", &frame) == kXOk) {
-        // A reversed frame gets 10 pixels, less where the coordinate range ends.
-        if (frame.right < frame.left) frame.right = frame.left > 0x7FFFFFFF - 10 ? 0x7FFFFFFF : frame.left + 10;
-        if (frame.bottom < frame.top) frame.bottom = frame.top > 0x7FFFFFFF - 10 ? 0x7FFFFFFF : frame.top + 10;
-        SetFrame(frame);
+        SetFrame(TemplateFrame(frame));
     }
     bool flag = false;
     if (attrs.FindBool("defaultFocus", &flag) == kXOk) SetDefaultFocus(flag);

@@ -36,7 +36,6 @@
 
 class QPixmap;
 class QWidget;
-class XBitArray;
 class XFont;
 class XGraphicsPort;
 class XParam;
@@ -44,6 +43,7 @@ class XPerfMonitor;
 class XQMenu;
 class XRegion;
 class XScrollBar;
+class XShowRule;
 
 // Resize mask bits: how a child follows a resize of its parent.
 enum : uint32 {
@@ -310,7 +310,7 @@ public:
 
     // ---- show rule ----
     XParam* ShowParam() const { return showParam_; }
-    XBitArray* ShowValues() const { return showValues_; }
+    XShowRule* ShowValues() const { return showValues_; }
     // Creates the show values when missing, empties them and sets only value.
     void AddShowValue(int value);
     // True without a show parameter or show values; else the bit at the parameter's value.
@@ -473,7 +473,7 @@ private:
     XRegion* updateRegion_;
     XPoint windowOrigin_;
     XParam* showParam_;
-    XBitArray* showValues_;
+    XShowRule* showValues_;
     bool regionsDirty_;
     bool drawing_;
     bool visibleFlag_;

@@ -8,7 +8,6 @@
 
 #include "QtTestApp.h"
 #include "core/XMessage.h"
-#include "core/XBitArray.h"
 #include "core/XParam.h"
 #include "core/XPerfMonitor.h"
 #include "qt/XFont.h"
@@ -225,7 +224,6 @@ TEST_F(Views, ShowRulesFollowTheParameter) {
         XView v;
         v.Configure(m);
         EXPECT_EQ(v.ShowParam(), &mode);
-        EXPECT_LE(v.ShowValues()->BitCount(), 4) << c.key << "=" << c.value;
         for (int value = 0; value < 4; ++value) {
             mode.SetValue(value, true);
             EXPECT_EQ(!v.IsHidden(), c.shown[value]) << c.key << "=" << c.value << " at " << value;
@@ -240,7 +238,6 @@ TEST_F(Views, ShowRulesFollowTheParameter) {
         m.AddInt32("showvalue", 2000000000);
         XView v;
         v.Configure(m);
-        EXPECT_LE(v.ShowValues()->BitCount(), 4);
         EXPECT_TRUE(v.IsHidden());
     }
 

@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "FuzzTemplateSupport.h"
 #include "QtViewTestSupport.h"
 #include "core/XParam.h"
 #include "qt/XControlRegistry.h"
@@ -100,19 +101,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<std::string> texts(1);
-    const std::string all(reinterpret_cast<const char*>(data), size);
-    size_t start = 0;
-    while (start <= all.size()) {
-        size_t end = all.find('\n', start);
-        if (end == std::string::npos) end = all.size();
-        const std::string line = all.substr(start, end - start);
-        if (line == "==")
-            texts.emplace_back();
-        else
-            texts.back() += line + "\n";
-        start = end + 1;
-    }
+    const std::vector<std::string> texts = th::test::SplitFuzzTemplates(data, size);
     XResourceManager& resources = XResourceManager::Global();
     resources.FlushCaches();
     for (size_t i = 0; i < texts.size(); ++i) {

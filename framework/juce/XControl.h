@@ -1,0 +1,93 @@
+// XControl on JUCE: the interactive view, bound to a parameter.
+//
+// A control shows its bound parameter as a step position ("value", 0 to its step count),
+// sends its invoker's message when used, is disabled by the style word "disabled" or
+// while its disable parameter holds one of the disable values, and turns its parameter
+// with the wheel. Quiet changes of the bound parameter only queue the control; the
+// application's idle work refreshes every queued control at once (FlushPendingUpdates).
+//
+// GUI thread only, except Notify, which only queues the control.
+#pragma once
+
+#include "core/XInvoker.h"
+#include "core/XParamBinding.h"
+#include "juce/XView.h"
+
+inline namespace juce_edition {
+
+// Messages of the controls.
+constexpr int32 kXMsgLabel = 0x6C61626C;      // 'labl': "label"
+constexpr int32 kXMsgSoftFocus = 0x66706368;  // 'fpch': "pParam"
+
+class XControl : public XView, public XInvoker, protected XPendingUpdate {
+public:
+    XControl();
+    ~XControl() override;
+
+    // ---- own virtual operations ----
+    virtual void SetEnabled(bool enabled);
+    virtual void SetValue(int32 value);
+    virtual void StepBy(int32 steps);
+    virtual int32 Value() { return value_; }
+    // The frame's longer side in pixels.
+    virtual uint32 StepCount();
+    virtual void SetParam(XParam* param);
+    virtual void SetDisableParam(XParam* param);
+    virtual XParam* DisableParam() { return binding_.DisableParam(); }
+    virtual void AddDisableValue(int32 value) { binding_.AddDisableValue(value); }
+    virtual void ClearDisableValues() { binding_.ClearDisableValues(); }
+    virtual int32 StepsFromParam(XParam* param);
+
+    // ---- view overrides ----
+    void Attached() override;
+    void Configure(const XMessage& attrs) override;
+    bool IsEnabled() override;
+    XParam* Param() override { return binding_.Param(); }
+    bool MouseDown(const XPoint& p, int32 button) override;
+    bool MouseWheel(const XPoint& p, int32 delta) override;
+    void SetFocus(bool on) override;
+    // A control hidden while its parameter changed was not queued: it takes the
+    // parameter's value when it shows again.
+    void Show() override;
+
+    // ---- handler and invoker ----
+    void MessageReceived(XMessage* message) override;
+    void ParamChanged(int32 code, XParam* source, int32 userData) override;
+    // Quiet changes of the bound parameter queue a visible control; every other
+    // notification goes the usual way.
+    void Notify(int32 code, XParam* source, int32 userData) override;
+    // Sends a copy of message (or of the invoker's) with "source", "value" and "pView"
+    // added; 0x80000001 without any message.
+    XResult Invoke(XMessage* message = nullptr) override;
+
+    // ---- non-virtual ----
+    bool IsQueuedForUpdate() const { return IsQueued(); }
+    int32 DrawnValue() const { return drawnValue_; }
+    void SetDrawnValue(int32 v) { drawnValue_ = v; }
+    bool IsTouchable() const { return touchable_; }
+    bool HasSoftFocus() const { return softFocus_; }
+    bool IsInputDisabled() const { return inputDisabled_; }
+    bool IsOutputDisabled() const { return outputDisabled_; }
+    float ParamStep() const { return paramStep_; }
+    bool IsDisabledByParam() const { return binding_.IsDisabledByParam(); }
+
+    // Refreshes every queued control from its parameter (the idle work, every 100 ms).
+    static void FlushPendingUpdates();
+    static int32 PendingCount();
+
+protected:
+    void RefreshFromParam() override;
+
+private:
+    int32 drawnValue_ = 0;
+    int32 value_ = 0;
+    bool enabled_ = true;
+    bool touchable_ = true;
+    bool softFocus_ = false;
+    float paramStep_ = 1.0f;
+    bool inputDisabled_ = false;
+    bool outputDisabled_ = false;
+    XParamBinding binding_;
+};
+
+}  // namespace juce_edition

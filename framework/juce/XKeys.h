@@ -1,0 +1,30 @@
+// Key codes and modifiers of the framework from JUCE key presses.
+//
+// A key code passed to the views keeps JUCE's key code above its low byte and carries the
+// framework's code in the low byte: Backspace 8, Return 10, Escape 27, Space 32, Page Up
+// 11, Page Down 12, End 4, Home 1, Left 28, Up 30, Right 29, Down 31, Insert 5, Delete 127,
+// F1 to F12 15 to 26, the letters as lower-case letters; other keys keep JUCE's code.
+// JUCE marks its special keys with a high flag over a key symbol's low byte (Left's low
+// byte is the letter Q), so a special key the framework has no code for arrives with the
+// low byte 0 and never types a character.
+//
+// Modifiers: 3 for Shift (or while the parameter "keyboard\caps" is 1), plus 12 for Ctrl,
+// plus 48 for Alt.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "core/XTypes.h"
+
+inline namespace juce_edition {
+
+enum : int32 {
+    kXModShift = 3,
+    kXModCtrl = 12,
+    kXModAlt = 48,
+};
+
+int32 FrameworkKeyCode(const juce::KeyPress& key);
+int32 FrameworkModifiers(const juce::ModifierKeys& modifiers);
+
+}  // namespace juce_edition
