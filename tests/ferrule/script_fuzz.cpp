@@ -55,8 +55,8 @@ size_t CountNoCase(const std::string& text, const char* word) {
     return n;
 }
 
-// Everything below the throw-away folder except the machine's drives: what a script must
-// leave as it was.
+// Everything below the throw-away folder except the machine's drives and its registry
+// (which the registry commands write): what a script must leave as it was.
 std::map<std::string, std::string> OutsideTheDrives() {
     std::map<std::string, std::string> out;
     const fs::path drives = gTop / "machine" / "drives";
@@ -66,6 +66,9 @@ std::map<std::string, std::string> OutsideTheDrives() {
             it.disable_recursion_pending();
             continue;
         }
+        if (it->path().parent_path() == gTop / "machine" &&
+            it->path().filename().string().rfind("registry.sqlite3", 0) == 0)
+            continue;
         std::string what = "dir";
         if (it->is_symlink()) {
             what = "link";
