@@ -170,6 +170,28 @@ TEST_F(Resources, CursorsComeFromTheArchiveOrDiskElseTheArrowEachTime) {
     EXPECT_EQ(manager.CachedCursorCount(), 2);
 }
 
+TEST_F(Resources, ViewsShowPictureCursorsFromTheCursorsFolder) {
+    struct Pointing : XView {
+        int32 id = 0;
+        int32 CursorAt(const XPoint&) override { return id; }
+    };
+    XResourceManager& global = XResourceManager::Global();
+    global.SetApplication(kApp, kSystem);
+    WriteWindowsFile(std::string(kSystem) + "\\Cursors\\pencil.png", PngBytes(16, 16, juce::Colours::black));
+    const juce::MouseCursor arrow(juce::MouseCursor::NormalCursor);
+    Pointing view;
+    view.id = 13;
+    const juce::MouseCursor pencil = view.getMouseCursor();
+    EXPECT_NE(pencil, arrow);
+    juce::MouseCursor cached;
+    global.CursorByName(cached, "pencil.png", 0, 0);
+    EXPECT_EQ(pencil, cached) << "the resource manager's cursor";
+    view.id = 6;
+    EXPECT_EQ(view.getMouseCursor(), arrow) << "eraser.png is missing";
+    view.id = 99;
+    EXPECT_EQ(view.getMouseCursor(), arrow);
+}
+
 TEST_F(Resources, TemplatesAndTablesReadThroughTheManager) {
     manager.AddSkin("Second");
     WriteZip(Archive(), {{"skins/second/main.txt", "from the second skin"},
