@@ -214,6 +214,24 @@ TEST_F(Resources, TemplatesAndTablesReadThroughTheManager) {
     EXPECT_TRUE(table.IsEmpty());
 }
 
+TEST_F(Resources, ViewsBuildTemplatesFromTheSkins) {
+    XResourceManager& global = XResourceManager::Global();
+    global.SetApplication(kApp, kSystem);
+    global.AddSkin("Quellbay");
+    WriteWindowsFile(std::string(kSystem) + "\\Skins\\Quellbay\\resPanel.txt",
+                     "view:basic\nname:panel\n\nview:basic\nname:row\nframe:1,2,30,40\n\nview:basic\nname:tail\n");
+    XControlRegistry::RegisterAll();
+    XView root(XRect(0, 0, 100, 100));
+    root.ApplyTemplate("resPanel.txt");
+    ASSERT_EQ(root.getNumChildComponents(), 2);
+    XView* row = root.FindView("row", false);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->Frame(), XRect(1, 2, 30, 40));
+    root.ApplyTemplate("missing.txt");
+    EXPECT_EQ(root.getNumChildComponents(), 2);
+    while (root.getNumChildComponents() > 0) delete root.getChildComponent(0);
+}
+
 TEST_F(Resources, ColourTableComesFromTheArchive) {
     XResourceManager& global = XResourceManager::Global();
     global.SetApplication(kApp, kSystem);
