@@ -520,8 +520,8 @@ XFont* XView::Font() const {
     if (font_) return font_;
     if (DefaultGuiStyle())
         if (XFont* medium = XFontRegistry::FontByAlias("medium", true)) return medium;
-    static XFont* const builtIn = new XFont();
-    return builtIn;
+    static XFont builtIn;
+    return &builtIn;
 }
 
 XLookAndFeel* XView::GuiStyle() const {
@@ -546,6 +546,11 @@ void XView::SetLabelTranslated(const char* text, int32 number) {
         }
     if (best != std::string::npos) label.replace(best, 2, std::to_string(number));
     label_ = label.c_str();
+    LabelChanged();
+}
+
+void XView::SetLabelText(const XString& text) {
+    label_ = text;
     LabelChanged();
 }
 

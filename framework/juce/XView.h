@@ -269,6 +269,8 @@ public:
 
 protected:
     void InitDefaults();
+    // Stores the text as the label as it stands, then LabelChanged.
+    void SetLabelText(const XString& text);
 
 private:
     void ReadShowRule(const XMessage& attrs);
