@@ -141,3 +141,30 @@ int32 FontPixelHeight(int32 size) {
     if (size < 1 || size > kXMaxFontSize) return 0;
     return size * 12 / 10;
 }
+
+XFontAlias ReadFontItems(const char* text) {
+    XFontAlias out;
+    out.size = 10;
+    if (!text) return out;
+    const XString all(text);
+    uint32 cursor = 0;
+    for (int index = 0; cursor < all.Length(); ++index) {
+        const XString raw = all.Tokenize(cursor, ',');
+        const char* s = raw.CStr();
+        size_t n = std::strlen(s);
+        size_t b = 0;
+        while (b < n && (s[b] == ' ' || s[b] == '\t')) ++b;
+        while (n > b && (s[n - 1] == ' ' || s[n - 1] == '\t' || s[n - 1] == '\r' || s[n - 1] == '\n')) --n;
+        XString item;
+        raw.Mid(static_cast<uint32>(b), static_cast<uint32>(n - b), item);
+        if (index == 0) {
+            out.face = item;
+        } else if (index == 1) {
+            out.size = item.IsInteger() ? item.IntValue() : 10;
+        } else if (index <= 4) {
+            const uint8 on = item.IsInteger() && item.IntValue() != 0 ? 1 : 0;
+            (index == 2 ? out.bold : index == 3 ? out.italic : out.underline) = on;
+        }
+    }
+    return out;
+}

@@ -30,6 +30,11 @@ struct XFontAlias {
     uint8 underline = 0;
 };
 
+// A font written in a layout as five comma-separated items "face, size, bold, italic,
+// underline" (blanks around items ignored): size 10 when it is not a number, a flag set
+// when it is a non-zero number; missing items keep those defaults.
+XFontAlias ReadFontItems(const char* text);
+
 // Alias records by upper-cased name.
 class XFontAliasTable {
 public:

@@ -63,6 +63,13 @@ void ForEachTemplateStyleWord(const XMessage& attrs, const std::function<void(co
     }
 }
 
+float ControlStepScale(uint32 n, uint32 s) {
+    if (n == s || n == 0) return 1.0f;
+    if (n == 1) n = 2;
+    const float r = s ? static_cast<float>(n) / static_cast<float>(s) : 0.0f;
+    return r == 0.0f ? 1.0f : r;
+}
+
 XControlStyle XControlStyle::Read(const XMessage& attrs) {
     XControlStyle style;
     ForEachTemplateStyleWord(attrs, [&style](const char* word) {

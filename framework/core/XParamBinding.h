@@ -32,6 +32,10 @@ XParam* TemplateParam(const XMessage& attrs, const char* name, int32 index = 0);
 // Calls fn for each comma-separated word (blanks trimmed, empty words skipped) of every
 // "style" entry of attrs.
 void ForEachTemplateStyleWord(const XMessage& attrs, const std::function<void(const char*)>& fn);
+// Parameter steps per control step for a drag: 1 when the counts agree or the parameter
+// has none; a one-step parameter counts as two.
+float ControlStepScale(uint32 paramSteps, uint32 controlSteps);
+
 // A control's style words in a template ("style", any case): "disabled", "notouch",
 // "softfocus", "inputDisabled", "outputDisabled".
 struct XControlStyle {

@@ -4,6 +4,7 @@
 
 #include "core/XLog.h"
 #include "core/XParam.h"
+#include "juce/XGraphicsPort.h"
 
 inline namespace juce_edition {
 
@@ -112,13 +113,13 @@ bool XColorPicker::MouseUp(const XPoint& p, int32 button) {
     return XView::MouseUp(p, button);
 }
 
-void XColorPicker::paint(juce::Graphics& g) {
-    if (!isVisible()) return;
-    const XColor c = ForeColor();
-    g.setColour(juce::Colour(c.red, c.green, c.blue, c.alpha));
-    g.fillRect(getLocalBounds());
-    g.setColour(juce::Colours::black);
-    g.drawRect(getLocalBounds(), 1);
+void XColorPicker::Draw(XGraphicsPort* port) {
+    if (!port || !isVisible()) return;
+    SetupPort(port);
+    const XRect bounds(0, 0, Width(), Height());
+    port->FillRectColor(bounds, ForeColor());
+    port->SetForeColor(XColor(0, 0, 0, 255));
+    port->FrameRect(bounds);
 }
 
 }  // namespace juce_edition

@@ -19,7 +19,7 @@ public:
     bool MouseDown(const XPoint& p, int32 button) override;
     bool MouseUp(const XPoint& p, int32 button) override;
     // The bounds in the fore colour, framed in black.
-    void paint(juce::Graphics& g) override;
+    void Draw(XGraphicsPort* port) override;
 
     bool IsPressed() const { return pressed_; }
 

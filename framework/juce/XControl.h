@@ -77,6 +77,7 @@ public:
 
 protected:
     void RefreshFromParam() override;
+    void SetTouchable(bool on) { touchable_ = on; }
 
 private:
     int32 drawnValue_ = 0;

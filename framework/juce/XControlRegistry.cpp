@@ -6,6 +6,7 @@
 #include "core/XGlobalObjects.h"
 #include "core/XTemplateParser.h"
 #include "juce/XColorPicker.h"
+#include "juce/XTextView.h"
 #include "juce/XView.h"
 
 inline namespace juce_edition {
@@ -45,6 +46,7 @@ int32 XControlRegistry::Count() {
 
 void XControlRegistry::RegisterBuiltins() {
     Register("colorpicker", &XMakeView<XColorPicker>);
+    Register("text", &XMakeView<XTextView>);
     Register("basic", &XMakeView<XView>);
 }
 

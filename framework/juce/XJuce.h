@@ -22,5 +22,6 @@
 #include "juce/XKeys.h"
 #include "juce/XScrolledView.h"
 #include "juce/XTemplateReader.h"
+#include "juce/XTextView.h"
 #include "juce/XThread.h"
 #include "juce/XView.h"

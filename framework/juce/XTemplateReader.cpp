@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/XLog.h"
+#include "juce/XResourceManager.h"
 #include "juce/XView.h"
 
 inline namespace juce_edition {
@@ -35,8 +36,10 @@ void XTemplateReader::ResetBuild() {
 }
 
 bool XTemplateReader::FetchTemplate(const char* name, XString& out) {
-    // The resource manager's templates join here once it is built on JUCE.
-    return gTextSource && gTextSource(name, out) && !out.IsEmpty();
+    // A source set by the host (a test or a fuzzer) replaces the skins' templates.
+    if (gTextSource) return gTextSource(name, out) && !out.IsEmpty();
+    XResourceManager::Global().TemplateText(out, name);
+    return !out.IsEmpty();
 }
 
 bool XTemplateReader::BeginBuild() {

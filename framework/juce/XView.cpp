@@ -15,7 +15,11 @@
 #include "core/XTemplateParser.h"
 #include "core/XThreads.h"
 #include "juce/XControlRegistry.h"
+#include "juce/XFont.h"
+#include "juce/XGraphicsPort.h"
 #include "juce/XKeys.h"
+#include "juce/XLookAndFeel.h"
+#include "juce/XResourceManager.h"
 #include "juce/XTemplateReader.h"
 
 inline namespace juce_edition {
@@ -39,19 +43,6 @@ XRect ToXRect(const juce::Rectangle<int>& r) {
 int32 Length(int32 from, int32 to) {
     const int64 d = static_cast<int64>(to) - from;
     return static_cast<int32>(std::clamp<int64>(d, 0, int64{0x7FFFFFFF} - std::max(from, 0)));
-}
-
-// A framework text as a JUCE string. Template texts come from outside and need not be
-// valid UTF-8, which JUCE's UTF-8 reading assumes: invalid texts are taken byte by byte.
-juce::String ToJuceText(const char* text) {
-    if (!text) return {};
-    const size_t n = std::strlen(text);
-    if (juce::CharPointer_UTF8::isValidString(text, static_cast<int>(std::min<size_t>(n, 0x7FFFFFFF))))
-        return juce::String::fromUTF8(text, static_cast<int>(std::min<size_t>(n, 0x7FFFFFFF)));
-    juce::String out;
-    out.preallocateBytes(n * 2);
-    for (const char* p = text; *p; ++p) out += static_cast<juce::juce_wchar>(static_cast<unsigned char>(*p));
-    return out;
 }
 
 bool IsFrameworkView(juce::Component* c) {
@@ -275,7 +266,25 @@ void XView::childrenChanged() {
 
 juce::MouseCursor XView::getMouseCursor() {
     const auto at = getMouseXYRelative();
-    switch (CursorAt(XPoint(at.x, at.y))) {
+    // Picture cursors: file in the system folder's "Cursors", hot spot.
+    struct Picture {
+        int32 id;
+        const char* file;
+        int32 hotX, hotY;
+    };
+    static constexpr Picture kPictures[] = {
+        {6, "eraser.png", 2, 1},    {11, "magnify.png", 5, 5},  {12, "shrink.png", 5, 5},   {13, "pencil.png", 0, 0},
+        {22, "down.png", 15, 15},   {23, "up.png", 15, 15},     {24, "fadeIn.png", 15, 15}, {25, "fadeOut.png", 16, 15},
+        {26, "ibeamL.png", 15, 15}, {27, "ibeamR.png", 15, 15},
+    };
+    const int32 id = CursorAt(XPoint(at.x, at.y));
+    for (const Picture& p : kPictures) {
+        if (p.id != id) continue;
+        juce::MouseCursor cursor;
+        XResourceManager::Global().CursorByName(cursor, p.file, p.hotX, p.hotY);
+        return cursor;
+    }
+    switch (id) {
         case 1: return juce::MouseCursor::IBeamCursor;
         case 3: return juce::MouseCursor::CrosshairCursor;
         case 4: return juce::MouseCursor::WaitCursor;
@@ -288,9 +297,22 @@ juce::MouseCursor XView::getMouseCursor() {
 }
 
 void XView::paint(juce::Graphics& g) {
-    if (transparent_) return;
-    g.setColour(juce::Colour(backColor_.red, backColor_.green, backColor_.blue, backColor_.alpha));
-    g.fillRect(g.getClipBounds());
+    XPixmapPort port(g);
+    Draw(&port);
+}
+
+void XView::Draw(XGraphicsPort* port) {
+    if (transparent_ || !port) return;
+    SetupPort(port);
+    port->EraseRect(VisibleBounds());
+}
+
+void XView::SetupPort(XGraphicsPort* port) {
+    if (!port) return;
+    port->SetFont(Font());
+    port->SetForeColor(foreColor_);
+    port->SetBackColor(backColor_);
+    port->SetTextFlags(justify_);
 }
 
 bool XView::keyPressed(const juce::KeyPress& key) {
@@ -391,7 +413,18 @@ void XView::Configure(const XMessage& attrs) {
 
     void* pointer = nullptr;
     XFont* configured = nullptr;
-    if (attrs.FindPointer("font", &pointer) == kXOk && pointer) configured = static_cast<XFont*>(pointer);
+    if (attrs.FindString("font", &text) == kXOk && text) {
+        // An alias first, else "face, size, bold, italic, underline"; the font itself keeps a
+        // size of 0, below 0 or beyond the largest to a usable height.
+        configured = XFontRegistry::FontByAlias(text, false);
+        if (!configured) {
+            const XFontAlias items = ReadFontItems(text);
+            configured =
+                XFontRegistry::GetFont(items.face.CStr(), items.size, items.bold, items.italic, items.underline);
+        }
+    } else if (attrs.FindPointer("font", &pointer) == kXOk && pointer) {
+        configured = static_cast<XFont*>(pointer);
+    }
     SetFont(Defaults::TakeFont(configured, font_));
 
     XRect frame;
@@ -432,6 +465,9 @@ void XView::Configure(const XMessage& attrs) {
     });
 
     ReadShowRule(attrs);
+
+    if (attrs.FindString("guiStyle", &text) == kXOk && text)
+        if (XLookAndFeel* style = FindGuiStyle(text)) guiStyle_ = style;
 }
 
 void XView::ReadShowRule(const XMessage& attrs) {
@@ -480,6 +516,18 @@ void XView::SetTransparent(bool on) {
     setOpaque(!on);
 }
 
+XFont* XView::Font() const {
+    if (font_) return font_;
+    if (DefaultGuiStyle())
+        if (XFont* medium = XFontRegistry::FontByAlias("medium", true)) return medium;
+    static XFont builtIn;
+    return &builtIn;
+}
+
+XLookAndFeel* XView::GuiStyle() const {
+    return guiStyle_ ? guiStyle_ : DefaultGuiStyle();
+}
+
 void XView::SetFont(XFont* font) {
     if (font == font_) return;
     font_ = font;
@@ -498,6 +546,11 @@ void XView::SetLabelTranslated(const char* text, int32 number) {
         }
     if (best != std::string::npos) label.replace(best, 2, std::to_string(number));
     label_ = label.c_str();
+    LabelChanged();
+}
+
+void XView::SetLabelText(const XString& text) {
+    label_ = text;
     LabelChanged();
 }
 

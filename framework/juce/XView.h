@@ -34,6 +34,8 @@ class XParam;
 inline namespace juce_edition {
 
 class XFont;
+class XGraphicsPort;
+class XLookAndFeel;
 class XPopupMenu;
 class XView;
 
@@ -148,6 +150,11 @@ public:
     virtual void Hide();
     virtual void MoveTo(const XPoint& p);
     virtual XRect Bounds(bool flag = true);
+    // Paints the view into port (paint wraps the toolkit context in a port for the call):
+    // nothing when transparent, else the visible area erased in the back colour.
+    virtual void Draw(XGraphicsPort* port);
+    // The port takes the view's font, fore and back colours and text justification.
+    virtual void SetupPort(XGraphicsPort* port);
     virtual int32 WindowStyle() { return 0; }
     virtual bool IsCentred() { return false; }
     virtual bool IsEnabled() { return false; }
@@ -209,9 +216,13 @@ public:
     uint8 Justification() const { return justify_; }
     // The view's font; null for the default font.
     XFont* FontPointer() const { return font_; }
+    // The font the view draws with: its own; else, under a default GUI style, the font
+    // of the alias "medium" (entered as arial 10 when missing); else a built-in plain font.
+    XFont* Font() const;
     void SetFont(XFont* font);
-    void* GuiStyle() const { return guiStyle_; }
-    void SetGuiStyle(void* style) { guiStyle_ = style; }
+    // The view's GUI style, else the default GUI style (null when there is none).
+    XLookAndFeel* GuiStyle() const;
+    void SetGuiStyle(XLookAndFeel* style) { guiStyle_ = style; }
     // The label translated in the view's context, the lowest of "%1" to "%9" replaced by
     // number; then LabelChanged.
     void SetLabelTranslated(const char* text, int32 number);
@@ -258,6 +269,8 @@ public:
 
 protected:
     void InitDefaults();
+    // Stores the text as the label as it stands, then LabelChanged.
+    void SetLabelText(const XString& text);
 
 private:
     void ReadShowRule(const XMessage& attrs);
@@ -276,7 +289,7 @@ private:
     bool transparent_ = false;
     uint8 justify_ = kXJustifyLeft;
     XFont* font_ = nullptr;
-    void* guiStyle_ = nullptr;
+    XLookAndFeel* guiStyle_ = nullptr;
     uint32 resizeMask_ = kXResizeLeft | kXResizeTop;
     bool attached_ = false;
     bool swipeable_ = false;

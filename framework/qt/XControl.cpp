@@ -83,12 +83,7 @@ int XControl::StepsFromParam(XParam* p) {
 float XControl::StepScale() {
     XParam* param = binding_.Param();
     if (!param || IsShiftDown()) return 1.0f;
-    uint32 n = param->StepCount();
-    const uint32 s = StepCount();
-    if (n == s || n == 0) return 1.0f;
-    if (n == 1) n = 2;
-    const float r = s ? static_cast<float>(n) / static_cast<float>(s) : 0.0f;
-    return r == 0.0f ? 1.0f : r;
+    return ControlStepScale(param->StepCount(), StepCount());
 }
 
 // ---- binding ----------------------------------------------------------------------------------

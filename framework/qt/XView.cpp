@@ -19,6 +19,7 @@
 #include "core/XTemplateDefaults.h"
 #include "core/XTemplateParser.h"
 #include "core/XThreads.h"
+#include "core/XFontTable.h"
 #include "qt/XFont.h"
 #include "qt/XGraphicsPort.h"
 #include "qt/XQView.h"
@@ -503,21 +504,8 @@ void XView::Configure(const XMessage& attrs) {
     if (attrs.FindString("font", &text) == kXOk) {
         XFont* font = GetNamedFont(text, 0);
         if (!font) {
-            XString face;
-            int32 size = 10;
-            bool style[3] = {false, false, false};
-            int index = 0;
-            ForEachWord(text, [&](const XString& word) {
-                const XString w = Trimmed(word);
-                if (index == 0)
-                    face = w;
-                else if (index == 1)
-                    size = w.IsInteger() ? w.IntValue() : 10;
-                else if (index <= 4)
-                    style[index - 2] = w.IsInteger() && w.IntValue() != 0;
-                ++index;
-            });
-            font = XFontRegistry::GetFont(face.CStr(), size, style[0], style[1], style[2]);
+            const XFontAlias items = ReadFontItems(text);
+            font = XFontRegistry::GetFont(items.face.CStr(), items.size, items.bold, items.italic, items.underline);
         }
         if (font) font_ = Defaults::TakeFont(font, font_);
     } else if (attrs.FindPointer("font", &pointer) == kXOk && pointer) {

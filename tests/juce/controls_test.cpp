@@ -3,6 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,9 @@
 #include "juce/XControl.h"
 #include "juce/XControlRegistry.h"
 #include "juce/XScrolledView.h"
+#include "juce/XTextView.h"
+#include "juce/XFont.h"
+#include "juce/XGraphicsPort.h"
 
 namespace {
 
@@ -325,6 +330,151 @@ TEST_F(JuceControls, TheChosenColourReachesTheValueTheParameterAndThePixels) {
     EXPECT_EQ(img.getPixelAt(10, 5), juce::Colour(0, 128, 255));
     EXPECT_EQ(img.getPixelAt(0, 0), juce::Colours::black);
     InstallJuceColorChooser();
+}
+
+XTextView* MakeText(XView& parent, std::initializer_list<std::pair<const char*, const char*>> texts,
+                    const XRect& frame) {
+    auto* t = dynamic_cast<XTextView*>(XView::CreateView("Text"));
+    EXPECT_NE(t, nullptr);
+    XMessage m;
+    for (const auto& kv : texts) m.AddString(kv.first, kv.second);
+    m.AddRect("frame", frame);
+    t->Configure(m);
+    parent.AddChild(t);
+    return t;
+}
+
+TEST_F(JuceControls, TextViewsReadTheirStyleAndAutoShowOnApprovedChanges) {
+    XTextView* plain = MakeText(root_, {{"style", "autoshow,multiline"}, {"label", "Gain"}}, XRect(0, 0, 80, 20));
+    EXPECT_TRUE(plain->IsTransparent());
+    EXPECT_FALSE(plain->IsTouchable());
+    EXPECT_FALSE(plain->IsAutoShow()) << "auto-show needs a parameter";
+    EXPECT_TRUE(plain->IsMultiline());
+    EXPECT_STREQ(plain->DisplayText().CStr(), "Gain");
+
+    XMessage m;
+    m.AddString("param", "controls\\level");
+    m.AddString("style", "AutoShow, nonTransparent");
+    m.AddBool("trackmouse", true);
+    m.AddBool("drawShadow", true);
+    m.AddRect("frame", XRect(0, 30, 80, 50));
+    auto* shown = new XTextView();
+    shown->Configure(m);
+    root_.AddChild(shown);
+    EXPECT_TRUE(shown->IsAutoShow());
+    EXPECT_FALSE(shown->IsTransparent());
+    EXPECT_TRUE(shown->TracksMouse());
+    EXPECT_TRUE(shown->DrawsShadow());
+    EXPECT_EQ(shown->CursorAt(XPoint(1, 1)), 8);
+    EXPECT_FALSE(shown->isVisible()) << "hidden until its parameter changes";
+
+    level_->SetValue(5, true);
+    EXPECT_FALSE(shown->isVisible()) << "a plain change does not show it";
+    level_->SetValueApproved(6, true);
+    EXPECT_TRUE(shown->isVisible());
+    shown->HandlePulse(kXPulseTextAutoShow);
+    EXPECT_FALSE(shown->isVisible());
+}
+
+TEST_F(JuceControls, TextViewsRewrapTheirLabelToTheirWidth) {
+    XTextView* t = MakeText(root_, {{"style", "multiline"}}, XRect(0, 0, 10, 40));
+    const XFont* font = t->Font();
+    ASSERT_NE(font, nullptr);
+    const int32 word = static_cast<int32>(std::ceil(font->TextWidth("wordy")));
+    const int32 pair = static_cast<int32>(std::ceil(font->TextWidth("wordy wordy")));
+    t->SetFrame(XRect(0, 0, pair + 1, 40));
+    ASSERT_LT(word, pair);
+    struct Case {
+        const char* label;
+        const char* wrapped;
+    } cases[] = {
+        {"wordy wordy wordy", "wordy wordy\r\nwordy"},
+        {"wordy\r\nwordy wordy wordy wordy", "wordy\r\nwordy wordy\r\nwordy wordy"},
+        {"unbreakablewordthatisfartoowide", "unbreakablewordthatisfartoowide"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        t->SetLabelTranslated(c.label, 0);
+        EXPECT_TRUE(t->NeedsRewrap());
+        t->Show();
+        EXPECT_FALSE(t->NeedsRewrap());
+        EXPECT_STREQ(t->Label().CStr(), c.wrapped) << c.label;
+    }
+    EXPECT_EQ(t->TextWidth("wordy\r\nwordy wordy"), pair);
+    EXPECT_EQ(t->TextWidth(""), -1);
+}
+
+TEST_F(JuceControls, TextViewsDrawTheirTextDimmedWhenDisabledAndWithAShadow) {
+    struct Shade {
+        XColor in, out;
+    } shades[] = {
+        {XColor(200, 100, 50), XColor(100, 50, 25)},
+        {XColor(0, 100, 200), XColor(55, 155, 255)},  // halving cannot darken red 0
+        {XColor(0, 50, 60), XColor(100, 150, 160)},
+    };
+    for (const Shade& s : shades) EXPECT_EQ(XTextView::DisabledColor(s.in), s.out);
+
+    auto draw = [](XTextView* t) {
+        XPixmapPort port(80, 20);
+        port.FillRectColor(XRect(0, 0, 80, 20), XColor(1, 2, 3));
+        t->Draw(&port);
+        port.Flush();
+        int32 brightest = 0;
+        int32 shadowy = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 80; ++x) {
+                const juce::Colour c = port.Image().getPixelAt(x, y);
+                brightest = std::max<int32>(brightest, c.getRed());
+                if (c.getRed() >= 90 && c.getRed() <= 110 && c.getRed() == c.getGreen()) ++shadowy;
+            }
+        return std::make_pair(brightest, shadowy);
+    };
+    XTextView* t = MakeText(root_, {{"label", "MMMM"}, {"style", "nonTransparent"}}, XRect(0, 0, 80, 20));
+    t->SetBackColor(XColor(0, 0, 0));
+    t->SetForeColor(XColor(250, 250, 250));
+    XPixmapPort erased(80, 20);
+    erased.FillRectColor(XRect(0, 0, 80, 20), XColor(1, 2, 3));
+    t->Draw(&erased);
+    erased.Flush();
+    EXPECT_EQ(erased.Image().getPixelAt(79, 0), juce::Colour(0, 0, 0)) << "erased in the back colour";
+    EXPECT_STREQ(t->DrawnText().CStr(), "MMMM");
+
+    const auto bare = draw(t);
+    EXPECT_GE(bare.first, 240);
+    t->SetTransparent(false);
+    XMessage shadow;
+    shadow.AddBool("drawShadow", true);
+    t->Configure(shadow);
+    const auto shaded = draw(t);
+    EXPECT_GT(shaded.second, bare.second) << "the shadow at 40 % of the text colour";
+
+    t->SetDisableParam(level_.get());
+    t->AddDisableValue(3);
+    level_->SetValue(3, true);
+    ASSERT_TRUE(t->IsDisabledByParam());
+    const auto dimmed = draw(t);
+    EXPECT_LE(dimmed.first, 130) << "half brightness";
+}
+
+TEST_F(JuceControls, TrackingTextViewsStepTheirParameterByDragging) {
+    level_->SetValue(50, false);
+    XMessage m;
+    m.AddString("param", "controls\\level");
+    m.AddBool("trackmouse", true);
+    m.AddRect("frame", XRect(0, 0, 100, 20));
+    auto* t = new XTextView();
+    t->Configure(m);
+    root_.AddChild(t);
+    EXPECT_TRUE(t->MouseDown(XPoint(10, 10), 1));
+    EXPECT_TRUE(t->IsPressed());
+    t->MouseMoved(XPoint(10, 4), 1);  // six pixels up
+    EXPECT_EQ(level_->Value(), 56);
+    t->MouseMoved(XPoint(30, 14), 1);  // wider than tall: sideways moves nothing more
+    EXPECT_EQ(level_->Value(), 46);
+    t->MouseUp(XPoint(30, 14), 1);
+    EXPECT_FALSE(t->IsPressed());
+    t->MouseMoved(XPoint(30, 0), 1);
+    EXPECT_EQ(level_->Value(), 46) << "released";
 }
 
 }  // namespace

@@ -170,6 +170,28 @@ TEST_F(Resources, CursorsComeFromTheArchiveOrDiskElseTheArrowEachTime) {
     EXPECT_EQ(manager.CachedCursorCount(), 2);
 }
 
+TEST_F(Resources, ViewsShowPictureCursorsFromTheCursorsFolder) {
+    struct Pointing : XView {
+        int32 id = 0;
+        int32 CursorAt(const XPoint&) override { return id; }
+    };
+    XResourceManager& global = XResourceManager::Global();
+    global.SetApplication(kApp, kSystem);
+    WriteWindowsFile(std::string(kSystem) + "\\Cursors\\pencil.png", PngBytes(16, 16, juce::Colours::black));
+    const juce::MouseCursor arrow(juce::MouseCursor::NormalCursor);
+    Pointing view;
+    view.id = 13;
+    const juce::MouseCursor pencil = view.getMouseCursor();
+    EXPECT_NE(pencil, arrow);
+    juce::MouseCursor cached;
+    global.CursorByName(cached, "pencil.png", 0, 0);
+    EXPECT_EQ(pencil, cached) << "the resource manager's cursor";
+    view.id = 6;
+    EXPECT_EQ(view.getMouseCursor(), arrow) << "eraser.png is missing";
+    view.id = 99;
+    EXPECT_EQ(view.getMouseCursor(), arrow);
+}
+
 TEST_F(Resources, TemplatesAndTablesReadThroughTheManager) {
     manager.AddSkin("Second");
     WriteZip(Archive(), {{"skins/second/main.txt", "from the second skin"},
@@ -190,6 +212,24 @@ TEST_F(Resources, TemplatesAndTablesReadThroughTheManager) {
     EXPECT_NE(std::string(table.CStr()).find("listForeColor"), std::string::npos);
     EXPECT_NE(manager.ReadText("C:\\Tarnholt\\System\\none.dat", table), kXOk);
     EXPECT_TRUE(table.IsEmpty());
+}
+
+TEST_F(Resources, ViewsBuildTemplatesFromTheSkins) {
+    XResourceManager& global = XResourceManager::Global();
+    global.SetApplication(kApp, kSystem);
+    global.AddSkin("Quellbay");
+    WriteWindowsFile(std::string(kSystem) + "\\Skins\\Quellbay\\resPanel.txt",
+                     "view:basic\nname:panel\n\nview:basic\nname:row\nframe:1,2,30,40\n\nview:basic\nname:tail\n");
+    XControlRegistry::RegisterAll();
+    XView root(XRect(0, 0, 100, 100));
+    root.ApplyTemplate("resPanel.txt");
+    ASSERT_EQ(root.getNumChildComponents(), 2);
+    XView* row = root.FindView("row", false);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->Frame(), XRect(1, 2, 30, 40));
+    root.ApplyTemplate("missing.txt");
+    EXPECT_EQ(root.getNumChildComponents(), 2);
+    while (root.getNumChildComponents() > 0) delete root.getChildComponent(0);
 }
 
 TEST_F(Resources, ColourTableComesFromTheArchive) {

@@ -12,7 +12,10 @@
 #include "core/XParam.h"
 #include "core/XTemplateParser.h"
 #include "juce/XControlRegistry.h"
+#include "juce/XFont.h"
+#include "juce/XGraphicsPort.h"
 #include "juce/XKeys.h"
+#include "juce/XLookAndFeel.h"
 #include "juce/XTemplateReader.h"
 #include "juce/XView.h"
 
@@ -459,6 +462,91 @@ TEST_F(JuceViews, OpaqueViewsPaintTheirBackColourTransparentOnesNothing) {
     EXPECT_EQ(img.getPixelAt(25, 10), juce::Colour(200, 0, 0));
     EXPECT_EQ(img.getPixelAt(35, 10), juce::Colour(200, 0, 0));
     th::test::DeleteViewTree(root);
+}
+
+TEST_F(JuceViews, DrawSetsUpThePortAndErasesOnlyTheVisibleArea) {
+    // The child hangs 10 pixels over its parent's right edge: only its visible part is erased.
+    XView parent(XRect(0, 0, 30, 20));
+    XView* child = new XView(XRect(0, 0, 40, 20));
+    child->SetForeColor(XColor(1, 2, 3));
+    child->SetBackColor(XColor(0, 0, 200));
+    parent.AddChild(child);
+
+    XPixmapPort port(40, 20);
+    port.FillRectColor(XRect(0, 0, 40, 20), XColor(255, 255, 255));
+    child->Draw(&port);
+    EXPECT_EQ(port.ForeColor(), XColor(1, 2, 3));
+    EXPECT_EQ(port.BackColor(), XColor(0, 0, 200));
+    EXPECT_EQ(port.TextFlags(), int32(kXJustifyLeft));
+    EXPECT_EQ(port.Font(), child->Font()) << "the built-in font";
+    port.Flush();
+    EXPECT_EQ(port.Image().getPixelAt(29, 10), juce::Colour(0, 0, 200));
+    EXPECT_EQ(port.Image().getPixelAt(30, 10), juce::Colour(255, 255, 255));
+
+    // A transparent view leaves the port as it was.
+    XPixmapPort untouched(10, 10);
+    untouched.SetBackColor(XColor(9, 9, 9));
+    child->SetTransparent(true);
+    child->Draw(&untouched);
+    EXPECT_EQ(untouched.BackColor(), XColor(9, 9, 9));
+    th::test::DeleteViewTree(parent);
+}
+
+TEST_F(JuceViews, FontTextsNameAnAliasOrFiveItemsWithABoundedHeight) {
+    XFontAlias title;
+    title.face = "tahoma";
+    title.size = 14;
+    title.bold = 1;
+    XFontRegistry::AddAlias("viewsTestTitle", title);
+
+    XView byAlias;
+    byAlias.Configure(Attrs({{"font", "viewsTestTitle"}}));
+    EXPECT_EQ(byAlias.FontPointer(), XFontRegistry::FontByAlias("viewsTestTitle", false));
+    XView carried;
+    carried.Configure(XMessage());
+    EXPECT_EQ(carried.FontPointer(), byAlias.FontPointer()) << "the template default font";
+
+    struct Case {
+        const char* text;
+        XFont* expected;
+        float height;
+    };
+    const Case cases[] = {
+        {"arial, 20, 1, 0, 0", XFontRegistry::GetFont("arial", 20, true, false, false), 24.0f},
+        {" arial ,big", XFontRegistry::GetFont("arial", 10, false, false, false), 12.0f},
+        {"arial,0", XFontRegistry::GetFont("arial", 0, false, false, false), 12.0f},
+        {"arial,-7", XFontRegistry::GetFont("arial", -7, false, false, false), 12.0f},
+        {"arial,2000000000", XFontRegistry::GetFont("arial", 2000000000, false, false, false), 12.0f},
+    };
+    for (const Case& c : cases) {
+        XView v;
+        v.Configure(Attrs({{"font", c.text}}));
+        EXPECT_EQ(v.FontPointer(), c.expected) << c.text;
+        ASSERT_NE(v.FontPointer(), nullptr) << c.text;
+        EXPECT_FLOAT_EQ(v.FontPointer()->Height(), c.height) << c.text;
+    }
+}
+
+TEST_F(JuceViews, DefaultFontAndGuiStyleFollowTheDefaultStyle) {
+    XView plain;
+    ASSERT_EQ(DefaultGuiStyle(), nullptr);
+    ASSERT_NE(plain.Font(), nullptr);
+    EXPECT_FLOAT_EQ(plain.Font()->Height(), 12.0f) << "the built-in font";
+    EXPECT_EQ(plain.GuiStyle(), nullptr);
+
+    XLookAndFeel fallback;
+    XLookAndFeel dark;
+    SetDefaultGuiStyle(&fallback);
+    RegisterGuiStyle(&dark, "viewsTestDark");
+    EXPECT_EQ(plain.GuiStyle(), &fallback);
+    EXPECT_EQ(plain.Font(), XFontRegistry::FontByAlias("medium", true));
+
+    XView styled;
+    styled.Configure(Attrs({{"guiStyle", "VIEWSTESTDARK"}}));
+    EXPECT_EQ(styled.GuiStyle(), &dark);
+    styled.Configure(Attrs({{"guiStyle", "noSuchStyle"}}));
+    EXPECT_EQ(styled.GuiStyle(), &dark) << "an unknown name keeps the style";
+    SetDefaultGuiStyle(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+// XTextView on JUCE (layout keyword "text"): a label that shows its text or, bound to a
+// parameter, the parameter's value text. It can break its label into lines that fit its
+// width ("multiline"), draw a drop shadow, look dimmed while its disable rule holds, show
+// itself for two seconds when its parameter is changed through the approving setter
+// ("autoshow") and step its parameter with vertical (and, when taller than wide,
+// horizontal) mouse movement ("trackmouse").
+#pragma once
+
+#include "core/XPoint.h"
+#include "core/XString.h"
+#include "juce/XControl.h"
+
+inline namespace juce_edition {
+
+// The tap message of a text view with a parameter: "pView" (the root view), "param".
+constexpr int32 kXMsgTextViewTap = 1004006;
+// The one-shot pulse that hides an auto-shown text view.
+constexpr int32 kXPulseTextAutoShow = 0x74784153;  // 'txAS'
+
+class XTextView : public XControl {
+public:
+    XTextView();
+
+    void Configure(const XMessage& attrs) override;
+    void Attached() override;
+    void ParamChanged(int32 code, XParam* source, int32 userData) override;
+    void HandlePulse(int32 code) override;
+    void LabelChanged() override;
+    void Show() override;
+    void Draw(XGraphicsPort* port) override;
+    int32 CursorAt(const XPoint& p) override;
+    bool MouseDown(const XPoint& p, int32 button) override;
+    bool MouseMoved(const XPoint& p, int32 button) override;
+    bool MouseUp(const XPoint& p, int32 button) override;
+    bool MouseWheel(const XPoint& p, int32 delta) override;
+    bool Click(const XPoint& p) override;
+
+    // The parameter's value text when bound, else the label.
+    XString DisplayText();
+    // Breaks the label into "\r\n"-separated lines no wider than the view, at the last
+    // space that fits; lines without such a space stay whole.
+    void Rewrap();
+    // The widest "\r\n"-separated line in the view's font; -1 for an empty text.
+    int32 TextWidth(const char* text) const;
+    // The fore colour of the dimmed look: at half brightness, or lightened when halving
+    // does not darken it (no red).
+    static XColor DisabledColor(const XColor& c);
+
+    bool IsPressed() const { return pressed_; }
+    bool TracksMouse() const { return trackMouse_; }
+    bool IsMultiline() const { return multiline_; }
+    bool NeedsRewrap() const { return needsRewrap_; }
+    bool IsAutoShow() const { return autoShow_; }
+    bool DrawsShadow() const { return drawShadow_; }
+    const XString& DrawnText() const { return displayText_; }
+
+private:
+    bool pressed_ = false;
+    bool trackMouse_ = false;
+    bool multiline_ = false;
+    bool needsRewrap_ = false;
+    bool autoShow_ = false;
+    bool drawShadow_ = false;
+    XPoint pressPoint_;
+    XString displayText_;
+};
+
+}  // namespace juce_edition
