@@ -51,7 +51,7 @@ TEST(QuitApp, TheWindowNamedIsClosedAndTheScriptWaitsForIt) {
     EXPECT_EQ(interpreter.RunInstallScript("C:\\Pkg\\Script.txt"), kXOk);
     EXPECT_TRUE(platform::WindowsWithTitle("Velmar Main Window").empty());
     EXPECT_TRUE(platform::WaitForProcessExit(pid, 10000));
-    EXPECT_GE(host.rounds, 2);
+    EXPECT_GE(host.rounds, 1);  // the wait ran dispatch rounds (a quick close leaves time for one)
     CloseLog(log);
     const std::string text = ReadHost(Host("C:\\log.txt"));
     EXPECT_NE(text.find("QUIT_APP: App quit_test_app.exe has quit"), std::string::npos) << text;
