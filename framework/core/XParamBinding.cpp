@@ -1,6 +1,7 @@
 #include "core/XParamBinding.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -68,6 +69,16 @@ float ControlStepScale(uint32 n, uint32 s) {
     if (n == 1) n = 2;
     const float r = s ? static_cast<float>(n) / static_cast<float>(s) : 0.0f;
     return r == 0.0f ? 1.0f : r;
+}
+
+void StepTextDrag(XParam* param, float scale, int32 dx, int32 dy, bool tall,
+                  const std::function<void(int32)>& stepControl) {
+    if (param) param->StepBy(static_cast<int32>(std::trunc(-dy * scale)), true);
+    if (!tall || dy == 0) return;
+    if (param)
+        param->StepBy(static_cast<int32>(std::trunc(-dx * scale)), true);
+    else
+        stepControl(dx);
 }
 
 XControlStyle XControlStyle::Read(const XMessage& attrs) {

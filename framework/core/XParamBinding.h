@@ -35,6 +35,11 @@ void ForEachTemplateStyleWord(const XMessage& attrs, const std::function<void(co
 // Parameter steps per control step for a drag: 1 when the counts agree or the parameter
 // has none; a one-step parameter counts as two.
 float ControlStepScale(uint32 paramSteps, uint32 controlSteps);
+// A tracking text view dragged by (dx, dy) pixels at scale parameter steps a pixel: moving up
+// steps the parameter up; a view taller than wide also takes the sideways move while it
+// moves up or down, which goes to stepControl (the control's own steps) without a parameter.
+void StepTextDrag(XParam* param, float scale, int32 dx, int32 dy, bool tall,
+                  const std::function<void(int32)>& stepControl);
 
 // A control's style words in a template ("style", any case): "disabled", "notouch",
 // "softfocus", "inputDisabled", "outputDisabled".

@@ -193,13 +193,7 @@ bool XTextView::MouseMoved(const XPoint& p, int32 button) {
     const float s = param && !fine ? ControlStepScale(param->StepCount(), StepCount()) : 1.0f;
     const int32 dx = p.x - pressPoint_.x;
     const int32 dy = p.y - pressPoint_.y;
-    if (param) param->StepBy(static_cast<int32>(std::trunc(-dy * s)), true);
-    if (Height() > Width() && dy != 0) {
-        if (param)
-            param->StepBy(static_cast<int32>(std::trunc(-dx * s)), true);
-        else
-            StepBy(dx);
-    }
+    StepTextDrag(param, s, dx, dy, Height() > Width(), [this](int32 by) { StepBy(by); });
     pressPoint_ = p;
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include "core/XApplication.h"
 #include "core/XMessage.h"
+#include "core/XParamBinding.h"
 #include "core/XParam.h"
 #include "core/XString.h"
 #include "qt/XDrawSession.h"
@@ -115,13 +116,7 @@ bool XTextView::MouseMoved(const XPoint& p, int buttons) {
     const int dx = p.x - dragPoint_.x;
     const int dy = p.y - dragPoint_.y;
     XParam* param = Param();
-    if (param) param->StepBy(static_cast<int32>(std::trunc(-dy * s)), true);
-    if (Height() > Width() && dy != 0) {
-        if (param)
-            param->StepBy(static_cast<int32>(std::trunc(-dx * s)), true);
-        else
-            XControl::StepBy(dx);
-    }
+    StepTextDrag(param, s, dx, dy, Height() > Width(), [this](int32 by) { XControl::StepBy(by); });
     dragPoint_ = p;
     return true;
 }
