@@ -1,0 +1,4 @@
+// The widget set on JUCE 7.
+#pragma once
+
+#include "widgets-juce/XWidgetControls.h"
