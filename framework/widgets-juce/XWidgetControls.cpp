@@ -2,9 +2,12 @@
 #include "widgets-juce/XWidgetControls.h"
 
 #include "juce/XControlRegistry.h"
+#include "widgets-juce/XTextEditView.h"
 
 inline namespace juce_edition {
 
-void RegisterWidgetControls() {}
+void RegisterWidgetControls() {
+    XControlRegistry::Register("edittext", &XMakeView<XTextEditView>);
+}
 
 }  // namespace juce_edition
