@@ -499,7 +499,9 @@ bool XEditBox::KeyDown(int32 keyCode, int32 modifiers) {
             return true;
         case kKeyReturn: SetFocus(false); return false;
         case kKeyEscape:
-            Undo();
+            // Only a change made in this edit is taken back: the step that put the text in
+            // (a template's text, a parameter's value) stays.
+            if (modified_) Undo();
             modified_ = false;
             SetFocus(false);
             return false;
@@ -650,6 +652,17 @@ void XTextEditView::SetFocus(bool on) {
 
 void XTextEditView::FocusChanged(bool focused) {
     if (XEditBox* box = EditBox()) box->FocusChanged(focused);
+}
+
+void XTextEditView::FocusSibling(bool backwards) {
+    XControl::FocusSibling(backwards);
+    juce::Component* parent = getParentComponent();
+    if (!parent) return;
+    const int n = parent->getNumChildComponents();
+    const int at = parent->getIndexOfChildComponent(this);
+    if (n < 2 || at < 0) return;
+    if (auto* next = dynamic_cast<XView*>(parent->getChildComponent((at + (backwards ? n - 1 : 1)) % n)))
+        next->SetFocus(true);
 }
 
 bool XTextEditView::Click(const XPoint& p) {

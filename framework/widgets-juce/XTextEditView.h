@@ -178,6 +178,9 @@ public:
     bool KeyDown(int32 key, int32 modifiers) override;
     void SetFocus(bool on) override;
     void FocusChanged(bool focused) override;
+    // Tab: the toolkit's focus moves to the next sibling (the previous one when backwards),
+    // and so does the framework's focus view, which is where keys go.
+    void FocusSibling(bool backwards) override;
     bool Click(const XPoint& p) override;
 
     // ---- handler ----

@@ -225,6 +225,26 @@ TEST_F(JuceTextEditor, FocusSelectsAllTypingReplacesItAndEscapeUndoesOneStep) {
     EXPECT_FALSE(box->IsModified());
 }
 
+TEST_F(JuceTextEditor, TabMovesTheFocusToTheNextFieldAndEscapeKeepsAnUneditedText) {
+    Probe* first = MakeWith("text", "one");
+    Probe* second = MakeWith("text", "two", 1);
+    Focus(first);
+    Type("x");
+    EXPECT_TRUE(Key(K::tabKey));
+    EXPECT_EQ(XEditBox::FocusedBox(), second->EditBox());
+    EXPECT_EQ(first->Told(kXMsgEditCommit), 1);
+    EXPECT_EQ(second->EditBox()->SelectionStop().x, 3);
+    EXPECT_TRUE(Key(K::tabKey, juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ(XEditBox::FocusedBox(), first->EditBox());
+
+    // Escape without an edit leaves the text that was put in.
+    EXPECT_FALSE(Key(K::escapeKey));
+    EXPECT_EQ(first->Text(), "xone");
+    second->SetFocus(true);
+    EXPECT_FALSE(Key(K::escapeKey));
+    EXPECT_EQ(second->Text(), "two");
+}
+
 TEST_F(JuceTextEditor, KeysMoveSelectDeleteAndPassOnAsTheTableSays) {
     struct Case {
         int from, to;  // the caret ends at `to`
@@ -553,6 +573,7 @@ TEST_F(JuceTextEditor, RemovingAFocusedEditorEndsItsEditing) {
     Focus(e);
     Type("x");
     root_.RemoveChild(e);
+    EXPECT_EQ(root_.Container().FocusView(), nullptr);
     delete e;
     EXPECT_EQ(XEditBox::FocusedBox(), nullptr);
     // Keys after it went reach no one.
