@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <strings.h>
 
+#include "core/XApplication.h"
+#include "core/XMessage.h"
+#include "core/XParam.h"
 #include "core/XString.h"
 
 namespace {
@@ -161,4 +165,21 @@ bool XEditText::TypedChar(int32 key, bool shift, bool numeric, char& out) {
     }
     out = c;
     return true;
+}
+
+void PostEntryRequest(const XEntryRequest& r) {
+    XApplication* app = GetApplication();
+    if (!app) return;
+    XMessage m(kXMsgEntryRequest);
+    m.AddPointer(r.windowField, r.window);
+    m.AddPointer("textview", r.editor);
+    m.AddBool("isNumeric", r.numeric);
+    m.AddBool("isInSpinner", r.inSpinner);
+    m.AddBool("isTimeEdit", r.timeField);
+    if (r.param) {
+        m.AddPointer("param", r.param);
+        if ((r.inSpinner || r.timeField) && !strncasecmp(r.param->Path(), "time\\", 5))
+            m.AddBool("isDateSpinner", true);
+    }
+    app->PostMessage(&m);
 }

@@ -15,6 +15,8 @@
 
 #include "core/XTypes.h"
 
+class XParam;
+
 // Messages of the text editors of both editions.
 constexpr int32 kXMsgEditFinished = 1004000;  // "texteditview"
 constexpr int32 kXMsgStepUp = 1004001;
@@ -140,3 +142,18 @@ private:
     std::deque<XEditRecord> undo_;  // newest first
     int32 undoCost_ = 0;
 };
+
+// What an editor tells the application when it is tapped (1004004): the window field
+// ("pWidget" on Qt, "pView" on JUCE) and its pointer, the editor, the box's numeric, spinner
+// and time flags, and the bound parameter with "isDateSpinner" for a spinner or time field
+// whose parameter lies under "time\". Posted to the application; nothing without one.
+struct XEntryRequest {
+    const char* windowField = "pView";
+    void* window = nullptr;
+    void* editor = nullptr;
+    bool numeric = false;
+    bool inSpinner = false;
+    bool timeField = false;
+    XParam* param = nullptr;
+};
+void PostEntryRequest(const XEntryRequest& request);

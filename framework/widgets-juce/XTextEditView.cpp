@@ -668,20 +668,14 @@ void XTextEditView::FocusSibling(bool backwards) {
 bool XTextEditView::Click(const XPoint& p) {
     XEditBox* box = EditBox();
     if (box && IsTouchable() && IsEnabled()) {
-        if (XApplication* app = GetApplication()) {
-            XMessage m(kXMsgEntryRequest);
-            m.AddPointer("pView", RootView());
-            m.AddPointer("textview", static_cast<XView*>(this));
-            m.AddBool("isNumeric", box->IsNumeric());
-            m.AddBool("isInSpinner", box->IsInSpinner());
-            m.AddBool("isTimeEdit", box->IsTimeField());
-            if (XParam* param = Param()) {
-                m.AddPointer("param", param);
-                if ((box->IsInSpinner() || box->IsTimeField()) && !strncasecmp(param->Path(), "time\\", 5))
-                    m.AddBool("isDateSpinner", true);
-            }
-            app->PostMessage(&m);
-        }
+        XEntryRequest r;
+        r.window = RootView();
+        r.editor = static_cast<XView*>(this);
+        r.numeric = box->IsNumeric();
+        r.inSpinner = box->IsInSpinner();
+        r.timeField = box->IsTimeField();
+        r.param = Param();
+        PostEntryRequest(r);
     }
     return XControl::Click(p);
 }

@@ -627,20 +627,15 @@ void XTextEditView::FocusChanged(bool focused) {
 
 XView* XTextEditView::Click(const XPoint& p) {
     if (TapRequest() && IsEnabled() && box_) {
-        if (XApplication* app = GetApplication()) {
-            XMessage m(kXMsgEntryRequest);
-            m.AddPointer("pWidget", TopLevelWidget());
-            m.AddPointer("textview", this);
-            m.AddBool("isNumeric", box_->IsNumeric());
-            m.AddBool("isInSpinner", box_->IsInSpinner());
-            m.AddBool("isTimeEdit", box_->IsTimeMode());
-            if (XParam* param = Param()) {
-                m.AddPointer("param", param);
-                if ((box_->IsInSpinner() || box_->IsTimeMode()) && !strncasecmp(param->Path(), "time\\", 5))
-                    m.AddBool("isDateSpinner", true);
-            }
-            app->PostMessage(&m);
-        }
+        XEntryRequest r;
+        r.windowField = "pWidget";
+        r.window = TopLevelWidget();
+        r.editor = this;
+        r.numeric = box_->IsNumeric();
+        r.inSpinner = box_->IsInSpinner();
+        r.timeField = box_->IsTimeMode();
+        r.param = Param();
+        PostEntryRequest(r);
     }
     return XControl::Click(p);
 }
