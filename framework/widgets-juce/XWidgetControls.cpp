@@ -2,9 +2,15 @@
 #include "widgets-juce/XWidgetControls.h"
 
 #include "juce/XControlRegistry.h"
+#include "widgets-juce/XTextEditView.h"
+#include "widgets-juce/XTimeEdit.h"
 
 inline namespace juce_edition {
 
-void RegisterWidgetControls() {}
+void RegisterWidgetControls() {
+    XControlRegistry::Register("edittext", &XMakeView<XTextEditView>);
+    XControlRegistry::Register("timeedit", &XMakeView<XTimeEdit>);
+    XControlRegistry::Register("mastertimeedit", &XMakeView<XMasterTimeEdit>);
+}
 
 }  // namespace juce_edition
