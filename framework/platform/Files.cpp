@@ -89,4 +89,16 @@ bool ReplaceFileContents(const fs::path& file, const void* data, size_t size) {
     return true;
 }
 
+bool FlushFileSystem(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void FlushFileSystems() {
+    ::sync();
+}
+
 }  // namespace platform

@@ -16,4 +16,12 @@ namespace platform {
 // removed and false is answered.
 bool ReplaceFileContents(const std::filesystem::path& file, const void* data, size_t size);
 
+// Writes everything changed on the file system that holds the host path (file data, new
+// names) to the disk, so that what comes after (a rename that publishes a folder, a record
+// that names it) never reaches the disk before it. False when the path cannot be opened or
+// the flush fails.
+bool FlushFileSystem(const std::filesystem::path& path);
+// The same for every file system of the machine, when what was written may lie on any.
+void FlushFileSystems();
+
 }  // namespace platform

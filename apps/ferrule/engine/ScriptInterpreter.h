@@ -57,8 +57,13 @@ public:
     XResult InstallFiles(const std::vector<XString>& queue, size_t from);
     // Progress of file copies: the bar, then one dispatch round.
     static void CopyProgressCallback(float percent, void* interpreter);
+    // The longest time the bar stands still while one queued file is copied.
+    static constexpr uint32 kCopyProgressIntervalMs = 100;
 
 private:
+    struct QueuedCopy;
+    static void QueuedCopyProgress(float percent, void* copy);
+
     enum class PathUse { Read, Write };
     // Whether the statement may use the path. What a script writes, creates, renames or
     // deletes lies on a drive of the machine; what it reads lies on a drive or inside the
