@@ -4,7 +4,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,18 +45,6 @@ public:
     int32 cursor = 0;
     std::vector<std::string> log;
 };
-
-std::map<std::string, std::string>& Templates() {
-    static std::map<std::string, std::string> table;
-    return table;
-}
-
-bool FromTable(const char* name, XString& out) {
-    auto it = Templates().find(name);
-    if (it == Templates().end()) return false;
-    out = it->second.c_str();
-    return true;
-}
 
 const XColor kGround(200, 200, 200), kPad(255, 0, 0), kBadge(0, 0, 255), kNote(0, 160, 0);
 
@@ -113,8 +100,8 @@ protected:
         ASSERT_TRUE(mode_->Register("window\\mode"));
         mode_->SetValue(2, false);
 
-        Templates()["window"] = kWindowTemplate;
-        XTemplateReader::SetTextSource(&FromTable);
+        th::test::TemplateTable()["window"] = kWindowTemplate;
+        XTemplateReader::SetTextSource(&th::test::TemplateFromTable);
         root_ = dynamic_cast<Probe*>(XView::CreateView("probe"));
         ASSERT_NE(root_, nullptr);
         root_->ApplyTemplate("window");
