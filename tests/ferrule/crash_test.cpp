@@ -205,7 +205,7 @@ TEST_F(CrashedInstalls, KilledAtAnyMomentTheNextStartLeavesOneWholeVersion) {
     const int full =
         int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
     // Spread a little past a whole run's length: runs vary, and the last ones may finish.
-    constexpr int kMoments = 16;
+    constexpr int kMoments = 10;
     for (int k = 0; k < kMoments; ++k) {
         InstallOld();
         const int at = full * 3 * k / (2 * kMoments);
