@@ -205,10 +205,10 @@ XString WithEnding(const XString& folder, const char* ending) {
     return path;
 }
 
-// Writes what the file system holds of the folder to the disk; false (logged) when it
-// cannot.
-bool FlushFolder(const XString& folder) {
-    if (platform::FlushFileSystem(platform::ToHostPath(folder.CStr()))) return true;
+// Writes the folder's tree (or, without wholeTree, its entries) to the disk; false
+// (logged) when it cannot.
+bool FlushFolder(const XString& folder, bool wholeTree) {
+    if (platform::FlushToDisk(platform::ToHostPath(folder.CStr()), wholeTree)) return true;
     LogPrintf("Could not write %s to the disk", folder.CStr());
     return false;
 }
@@ -231,7 +231,7 @@ XResult SwapInstallFolders(InstallerState& state) {
     // The new folder's files reach the disk before it can take the product's place, and the
     // swap is noted, so that a start after a crash between the renames can repair it
     // (RepairInterruptedSwap).
-    FlushFolder(newFolder);
+    FlushFolder(newFolder, true);
     if (CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kSwapJournal, oldFolder.CStr()) != kXOk)
         LogPrintf("The swap of %s could not be noted", oldFolder.CStr());
 
@@ -247,7 +247,7 @@ XResult SwapInstallFolders(InstallerState& state) {
             LogPrintf("XRenameDirectory from %s to %s failed", backupFolder.CStr(), oldFolder.CStr());
         result = kXErrFailed;
     }
-    FlushFolder(oldFolder);
+    FlushFolder(ferrule::ParentFolder(oldFolder.CStr()), false);
     // A product left without its folder keeps the note for the next start.
     if (XFolderExists(oldFolder.CStr())) DeleteRegKeyVal(kInstallerPrefsKey, kSwapJournal);
     if (result != kXOk) return result;
@@ -289,7 +289,7 @@ void RepairInterruptedSwap() {
         LogPrintf("Interrupted swap of %s: neither %s nor %s is there", product.CStr(), backup.CStr(), build.CStr());
     }
     if (XFolderExists(product.CStr())) {
-        FlushFolder(product);
+        FlushFolder(ferrule::ParentFolder(product.CStr()), false);
     } else if (XFolderExists(backup.CStr()) || XFolderExists(build.CStr())) {
         return;  // kept for the next start
     }

@@ -6,7 +6,6 @@
 #include "engine/PackageList.h"
 #include "engine/PackageSources.h"
 #include "juce/XRegistryValues.h"
-#include "platform/Files.h"
 
 namespace {
 
@@ -85,9 +84,6 @@ XString FindPackageScript(const PackageRecordList& records, const char* name) {
 }
 
 XResult WritePackageRecordEntry(const char* name, const char* version) {
-    // Whatever the install wrote, wherever it lies, reaches the disk before the record
-    // names its version.
-    platform::FlushFileSystems();
     return CreateRegKeyVal(kInstallationRecordKey, 1, name, version);
 }
 

@@ -68,8 +68,7 @@ void AddPackageRows(const PackageRecordList& records, PackageRows& rows, Install
 
 // The script file of the first record named exactly the name; "" when none is.
 XString FindPackageScript(const PackageRecordList& records, const char* name);
-// The installation record's entry name = version, written once every file written before
-// is on the disk: the result of the registry write.
+// The installation record's entry name = version: the result of the registry write.
 XResult WritePackageRecordEntry(const char* name, const char* version);
 // The row's entry (its name and version); 0x80000002 for a null row.
 XResult WriteRowRecordEntry(const PackageRow* row);

@@ -52,8 +52,8 @@ public:
     // The handler of a command code; null for a command this engine does not carry out.
     static Handler HandlerFor(int32 code);
 
-    // Carries out queue entries from the index on: 0, or 0x80000001 when a target folder
-    // cannot be made, a source is missing or a copy fails.
+    // Carries out queue entries from the index on, each copy landing by a rename: 0, or
+    // 0x80000001 when a target folder cannot be made, a source is missing or a copy fails.
     XResult InstallFiles(const std::vector<XString>& queue, size_t from);
     // Progress of file copies: the bar, then one dispatch round.
     static void CopyProgressCallback(float percent, void* interpreter);
