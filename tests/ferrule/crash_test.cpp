@@ -255,6 +255,12 @@ TEST_F(CrashedInstalls, TheRepairFinishesOrUndoesOnlyACutSwap) {
         EXPECT_EQ(RegText("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", "installSwapInProgress"), "");
     }
 
+    // A note naming a place outside the machine is dropped, and nothing is moved.
+    ASSERT_EQ(CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, "installSwapInProgress", "/tmp/elsewhere"), kXOk);
+    RepairInterruptedSwap();
+    EXPECT_NE(Log().find("Interrupted swap: /tmp/elsewhere is outside the machine\r\n"), std::string::npos);
+    EXPECT_EQ(RegText("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", "installSwapInProgress"), "");
+
     // Without a note nothing is touched, even where a cut swap's folders lie about.
     std::error_code ec;
     fs::remove_all(Host("C:\\Apps"), ec);

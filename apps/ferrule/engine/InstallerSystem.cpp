@@ -272,7 +272,10 @@ void RepairInterruptedSwap() {
     const XString build = WithEnding(product, ".new");
     if (!platform::IsPathOnMachine(noted)) {
         LogPrintf("Interrupted swap: %s is outside the machine", product.CStr());
-    } else if (XFolderExists(product.CStr())) {
+        DeleteRegKeyVal(kInstallerPrefsKey, kSwapJournal);
+        return;
+    }
+    if (XFolderExists(product.CStr())) {
         // Cut before the first rename or after the second: the product folder is whole.
     } else if (XFolderExists(backup.CStr())) {
         // The installation record still names the old version: the old folder goes back.
