@@ -29,6 +29,7 @@ namespace {
 using Defaults = XTemplateDefaults<XFont, kXJustifyLeft, kXJustifyCentre, kXJustifyRight>;
 
 bool gDoubleClickPending = false;
+bool gCursorShown = true;
 bool gFirstAttachDone = false;
 XView::ContextMenuPopper gContextMenuPopper = nullptr;
 
@@ -163,6 +164,24 @@ bool XView::IsDoubleClickPending() {
     return gDoubleClickPending;
 }
 
+void XView::HideCursor() {
+    gCursorShown = false;
+    juce::Desktop::getInstance().getMainMouseSource().forceMouseCursorUpdate();
+}
+
+void XView::ShowCursor() {
+    gCursorShown = true;
+    juce::Desktop::getInstance().getMainMouseSource().forceMouseCursorUpdate();
+}
+
+bool XView::IsCursorShown() {
+    return gCursorShown;
+}
+
+void XView::SetMousePosition(int32 x, int32 y) {
+    juce::Desktop::setMousePosition(juce::Point<int>(x, y));
+}
+
 void XView::SetContextMenuPopper(ContextMenuPopper popper) {
     gContextMenuPopper = popper;
 }
@@ -265,6 +284,7 @@ void XView::childrenChanged() {
 }
 
 juce::MouseCursor XView::getMouseCursor() {
+    if (!gCursorShown) return juce::MouseCursor::NoCursor;
     const auto at = getMouseXYRelative();
     // Picture cursors: file in the system folder's "Cursors", hot spot.
     struct Picture {
@@ -737,7 +757,11 @@ bool XView::ShowContextMenu(const XPoint& p) {
 }
 
 void XView::SetFocus(bool on) {
-    if (on) grabKeyboardFocus();
+    if (on) {
+        // The toolkit moves its keyboard focus only to a component that wants it.
+        setWantsKeyboardFocus(true);
+        grabKeyboardFocus();
+    }
     XViewContainer& root = RootView()->Container();
     if (on)
         root.SetFocusView(this);

@@ -259,6 +259,13 @@ public:
     // Set while a double click is delivered as a press and a release.
     static bool IsDoubleClickPending();
     static void ResetTemplateDefaults();
+    // The cursor-shown switch, on at start: while it is off every view shows no pointer
+    // (controls that drag hide it). Each change takes effect at once, without a mouse move.
+    static void HideCursor();
+    static void ShowCursor();
+    static bool IsCursorShown();
+    // Moves the pointer to x, y in screen coordinates.
+    static void SetMousePosition(int32 x, int32 y);
     // How a context menu is popped up (installed by the popup menu): at p in screen
     // coordinates, for view.
     using ContextMenuPopper = void (*)(XPopupMenu* menu, const XPoint& screen, XView* view);

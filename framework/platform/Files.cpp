@@ -89,4 +89,20 @@ bool ReplaceFileContents(const fs::path& file, const void* data, size_t size) {
     return true;
 }
 
+bool FlushToDisk(const fs::path& path, bool wholeTree) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    struct stat st {};
+    const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    ::close(fd);
+    if (!folder || !wholeTree) return ok;
+    std::error_code ec;
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::file_status status = it->symlink_status(ec);
+        if (fs::is_directory(status) || fs::is_regular_file(status)) ok = FlushToDisk(it->path(), true) && ok;
+    }
+    return ok && !ec;
+}
+
 }  // namespace platform

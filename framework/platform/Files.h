@@ -16,4 +16,10 @@ namespace platform {
 // removed and false is answered.
 bool ReplaceFileContents(const std::filesystem::path& file, const void* data, size_t size);
 
+// Writes a file's data, or a folder's entries (with wholeTree, every file and folder below
+// it too), from the cache to the disk, so that what comes after (a rename that publishes a
+// folder, a record that names a version) never reaches the disk before it. Links are not
+// followed. False when something cannot be opened or flushed.
+bool FlushToDisk(const std::filesystem::path& path, bool wholeTree);
+
 }  // namespace platform

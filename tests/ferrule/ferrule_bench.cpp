@@ -1,5 +1,7 @@
-// The installer engine's throughput: unzipping a 200 MB archive of mixed files against
-// Info-ZIP's unzip on the same archive; unzipping 65,536 small files in one folder against
+// The installer engine's throughput: installing a package whose archive holds 200 MB of
+// mixed files through the script interpreter (UNZIP_FILE, COPY_ALL, DO_COPY) against the
+// same three steps done with cp and Info-ZIP's unzip, with the longest time the progress bar
+// stood still during the copy; unzipping the same archive against Info-ZIP's unzip; unzipping 65,536 small files in one folder against
 // the same files spread over folders and against Info-ZIP's unzip; reading and running a
 // 10,000-statement script; and loading a folder of 500 "*.pkg" packages into rows beside
 // scanning it alone.
@@ -7,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +26,7 @@
 #include "engine/PackageRows.h"
 #include "engine/PackageZip.h"
 #include "engine/ScriptInterpreter.h"
+#include "platform/Paths.h"
 
 namespace fs = std::filesystem;
 
@@ -109,6 +113,120 @@ void BM_InfoZipUnzip200MB(benchmark::State& state) {
     const fs::path zip = MakeArchive();
     TimeUnzips(state, zip, true);
     if (!zip.empty()) state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(zip)));
+}
+
+// A host that times the progress updates of the copy queue: from "Copying files..." to
+// "Copying complete.", the longest gap between two updates.
+class TimingHost : public BenchHost {
+public:
+    void SetProgress(const char* text, int32) override {
+        const auto now = std::chrono::steady_clock::now();
+        if (text && std::string(text) == "Copying files...") {
+            copying = true;
+            last = now;
+            return;
+        }
+        if (!copying) return;
+        ++updates;
+        longestGap = std::max(longestGap, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+        if (text && std::string(text) == "Copying complete.") copying = false;
+    }
+
+    bool copying = false;
+    std::chrono::steady_clock::time_point last;
+    double longestGap = 0;
+    int64_t updates = 0;
+};
+
+// The package: the 200 MB archive in "C:\Pkg" and its script, which unzips it into the
+// temporary folder and copies the unzipped tree into a new product folder.
+bool MakePackage() {
+    const fs::path zip = MakeArchive();
+    if (zip.empty()) return false;
+    const fs::path pkg = platform::ToHostPath("C:\\Pkg");
+    std::error_code ec;
+    fs::create_directories(pkg, ec);
+    if (!fs::exists(pkg / "Big.zip")) fs::create_hard_link(zip, pkg / "Big.zip", ec);
+    std::ofstream(pkg / "Big.txt", std::ios::binary) << "SET INSTALL_ROOT = \"C:\\Apps\"\n"
+                                                        "SET PRODUCT_DIR = \"Big\"\n"
+                                                        "UNZIP_FILE = \"Big.zip\"\n"
+                                                        "SET_SOURCE_DIR = \"%TEMP_DIR%\\Stage\" SET_DEST_DIR = \"\"\n"
+                                                        "COPY_ALL\n"
+                                                        "DO_COPY\n";
+    return !ec && fs::exists(pkg / "Big.zip");
+}
+
+// The bytes of the regular files below the folder.
+uintmax_t TreeBytes(const fs::path& folder) {
+    uintmax_t total = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file()) total += it->file_size();
+    return total;
+}
+
+// After the last install: the product folder holds every byte of the package.
+void CheckProduct(benchmark::State& state) {
+    if (TreeBytes(platform::ToHostPath("C:\\Apps\\Big")) != TreeBytes(gTop / "src" / "Stage"))
+        state.SkipWithError("the product folder is not the package's tree");
+}
+
+// Before each install: no product folder and no temporary folder.
+void ClearInstall() {
+    std::error_code ec;
+    fs::remove_all(platform::ToHostPath("C:\\Apps"), ec);
+    fs::remove_all(platform::ToHostPath("C:\\THITemp"), ec);
+}
+
+void BM_InstallPackage200MB(benchmark::State& state) {
+    if (!MakePackage()) {
+        state.SkipWithError("Info-ZIP zip is not installed");
+        return;
+    }
+    XLog* log = OpenLog(false, (gTop / "install-log.txt").c_str(), true);
+    SetCurrentLog(log);
+    double longestGap = 0;
+    int64_t updates = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClearInstall();
+        InstallerState st;
+        st.packageFolder = "C:\\Pkg";
+        st.tempFolder = "C:\\THITemp";
+        TimingHost host;
+        ScriptInterpreter interpreter(st, host);
+        state.ResumeTiming();
+        if (interpreter.RunInstallScript("C:\\Pkg\\Big.txt") != kXOk) state.SkipWithError("install failed");
+        longestGap = std::max(longestGap, host.longestGap);
+        updates += host.updates;
+    }
+    CloseLog(log);
+    CheckProduct(state);
+    state.counters["longest_still_ms"] = longestGap;
+    state.counters["copy_updates"] = benchmark::Counter(double(updates), benchmark::Counter::kAvgIterations);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(gTop / "mixed.zip")));
+}
+
+void BM_CpAndInfoZipUnzip200MB(benchmark::State& state) {
+    if (!MakePackage()) {
+        state.SkipWithError("Info-ZIP zip is not installed");
+        return;
+    }
+    const std::string pkg = platform::ToHostPath("C:\\Pkg").string();
+    const std::string temp = platform::ToHostPath("C:\\THITemp").string();
+    const std::string product = platform::ToHostPath("C:\\Apps\\Big").string();
+    const std::string cmd = "mkdir -p '" + temp + "' '" + product + "' && cp '" + pkg + "/Big.zip' '" + temp +
+                            "/' && unzip -qq -o '" + temp + "/Big.zip' -d '" + temp + "' && cp -r '" + temp +
+                            "/Stage/.' '" + product + "/'";
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClearInstall();
+        state.ResumeTiming();
+        if (std::system(cmd.c_str()) != 0) state.SkipWithError("cp or unzip failed");
+    }
+    CheckProduct(state);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(gTop / "mixed.zip")));
 }
 
 // 65,536 small files in one folder, or the same files spread over 256 folders of 256, each
@@ -235,6 +353,10 @@ void ManyFilesRuns(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Unzip65536FilesInOneFolder)->Apply(ManyFilesRuns);
 BENCHMARK(BM_Unzip65536FilesSpreadOverFolders)->Apply(ManyFilesRuns);
 BENCHMARK(BM_InfoZipUnzip65536FilesInOneFolder)->Apply(ManyFilesRuns);
+// The install and the same steps with the system's tools, side by side: min, median and
+// max of five each.
+BENCHMARK(BM_InstallPackage200MB)->Apply(ManyFilesRuns);
+BENCHMARK(BM_CpAndInfoZipUnzip200MB)->Apply(ManyFilesRuns);
 BENCHMARK(BM_Script10000Statements)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 int main(int argc, char** argv) {

@@ -375,21 +375,9 @@ TEST_F(JuceViews, RegistryKeywordsInAnyCase) {
     XControlRegistry::SetTextEntryInit(nullptr);
 }
 
-std::map<std::string, std::string>& Templates() {
-    static std::map<std::string, std::string> t;
-    return t;
-}
-
-bool FromTable(const char* name, XString& out) {
-    auto it = Templates().find(name);
-    if (it == Templates().end()) return false;
-    out = it->second.c_str();
-    return true;
-}
-
 TEST_F(JuceViews, TreesFromTemplateText) {
-    XTemplateReader::SetTextSource(&FromTable);
-    Templates()["panel"] =
+    XTemplateReader::SetTextSource(&th::test::TemplateFromTable);
+    th::test::TemplateTable()["panel"] =
         "view:basic\n"
         "name:panel\n"
         "frame:0,0,400,300\n"
@@ -420,7 +408,7 @@ TEST_F(JuceViews, TreesFromTemplateText) {
         "view:basic\n"
         "name:last\n"
         "addtoview:extra\n";
-    Templates()["extra"] = "view:basic\nlabel:extra applied\n";
+    th::test::TemplateTable()["extra"] = "view:basic\nlabel:extra applied\n";
 
     XView root;
     root.ApplyTemplate("panel");

@@ -12,6 +12,8 @@
 #include "platform/AppWindows.h"
 #include "platform/Displays.h"
 #include "platform/Drivers.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/ShellLinks.h"
@@ -192,6 +194,27 @@ std::string ReadPref(const char* name) {
 
 }  // namespace
 
+namespace {
+
+// The preference that names the product folder while a swap is between its two renames.
+constexpr const char* kSwapJournal = "installSwapInProgress";
+
+XString WithEnding(const XString& folder, const char* ending) {
+    XString path = folder;
+    path += ending;
+    return path;
+}
+
+// Writes the folder's tree (or, without wholeTree, its entries) to the disk; false
+// (logged) when it cannot.
+bool FlushFolder(const XString& folder, bool wholeTree) {
+    if (platform::FlushToDisk(platform::ToHostPath(folder.CStr()), wholeTree)) return true;
+    LogPrintf("Could not write %s to the disk", folder.CStr());
+    return false;
+}
+
+}  // namespace
+
 XResult SwapInstallFolders(InstallerState& state) {
     // The new folder is the product folder (its path ends ".new"); the old one is its path
     // without that ending.
@@ -199,25 +222,35 @@ XResult SwapInstallFolders(InstallerState& state) {
     XString oldFolder = newFolder;
     const uint32 n = oldFolder.Length();
     if (n > 4 && std::string(oldFolder.CStr() + n - 4) == ".new") oldFolder.SetLength(n - 4);
-    XString backupFolder = oldFolder;
-    backupFolder += ".bak";
+    const XString backupFolder = WithEnding(oldFolder, ".bak");
 
     if (XFolderExists(backupFolder.CStr())) XDeleteDirectoryRecursive(backupFolder.CStr());
     LogPrintf("This is not an installer update.");
     if (!state.runningFromInstalledLocation) LogPrintf("This is an installer update run remotely.");
 
+    // The new folder's files reach the disk before it can take the product's place, and the
+    // swap is noted, so that a start after a crash between the renames can repair it
+    // (RepairInterruptedSwap).
+    FlushFolder(newFolder, true);
+    if (CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kSwapJournal, oldFolder.CStr()) != kXOk)
+        LogPrintf("The swap of %s could not be noted", oldFolder.CStr());
+
+    XResult result = kXOk;
     if (XMoveFile(oldFolder.CStr(), backupFolder.CStr(), true) != kXOk) {
         LogPrintf("XRenameDirectory from %s to %s failed", oldFolder.CStr(), backupFolder.CStr());
-        return kXErrFailed;
-    }
-    if (XMoveFile(newFolder.CStr(), oldFolder.CStr(), true) != kXOk) {
+        result = kXErrFailed;
+    } else if (XMoveFile(newFolder.CStr(), oldFolder.CStr(), true) != kXOk) {
         LogPrintf("XRenameDirectory from %s to %s failed", newFolder.CStr(), oldFolder.CStr());
         // The old installation goes back to its place: the product is never left without
         // a folder at its path.
         if (XMoveFile(backupFolder.CStr(), oldFolder.CStr(), false) != kXOk)
             LogPrintf("XRenameDirectory from %s to %s failed", backupFolder.CStr(), oldFolder.CStr());
-        return kXErrFailed;
+        result = kXErrFailed;
     }
+    FlushFolder(ferrule::ParentFolder(oldFolder.CStr()), false);
+    // A product left without its folder keeps the note for the next start.
+    if (XFolderExists(oldFolder.CStr())) DeleteRegKeyVal(kInstallerPrefsKey, kSwapJournal);
+    if (result != kXOk) return result;
 
     const std::string mainApp = ReadPref("oldMainAppPath");
     if (!mainApp.empty()) {
@@ -229,6 +262,41 @@ XResult SwapInstallFolders(InstallerState& state) {
     state.swapPending = false;
     DeleteTemporaryFolder(state);
     return kXOk;
+}
+
+void RepairInterruptedSwap() {
+    const std::string noted = ReadPref(kSwapJournal);
+    if (noted.empty()) return;
+    const XString product(noted.c_str());
+    const XString backup = WithEnding(product, ".bak");
+    const XString build = WithEnding(product, ".new");
+    if (!platform::IsPathOnMachine(noted)) {
+        LogPrintf("Interrupted swap: %s is outside the machine", product.CStr());
+        DeleteRegKeyVal(kInstallerPrefsKey, kSwapJournal);
+        return;
+    }
+    if (XFolderExists(product.CStr())) {
+        // Cut before the first rename or after the second: the product folder is whole.
+    } else if (XFolderExists(backup.CStr())) {
+        // The installation record still names the old version: the old folder goes back.
+        if (XMoveFile(backup.CStr(), product.CStr(), false) == kXOk)
+            LogPrintf("Interrupted swap of %s: the old folder is back from %s", product.CStr(), backup.CStr());
+        else
+            LogPrintf("Interrupted swap of %s: %s could not be put back", product.CStr(), backup.CStr());
+    } else if (XFolderExists(build.CStr())) {
+        if (XMoveFile(build.CStr(), product.CStr(), false) == kXOk)
+            LogPrintf("Interrupted swap of %s: the new folder is moved in from %s", product.CStr(), build.CStr());
+        else
+            LogPrintf("Interrupted swap of %s: %s could not be moved in", product.CStr(), build.CStr());
+    } else {
+        LogPrintf("Interrupted swap of %s: neither %s nor %s is there", product.CStr(), backup.CStr(), build.CStr());
+    }
+    if (XFolderExists(product.CStr())) {
+        FlushFolder(ferrule::ParentFolder(product.CStr()), false);
+    } else if (XFolderExists(backup.CStr()) || XFolderExists(build.CStr())) {
+        return;  // kept for the next start
+    }
+    DeleteRegKeyVal(kInstallerPrefsKey, kSwapJournal);
 }
 
 XResult BackupDirectoryContents(const char* targetFolder, const char* backupFolder) {

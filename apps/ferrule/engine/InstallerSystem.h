@@ -51,8 +51,15 @@ int32 RegValueType(const char* word);
 // deleted), the new one takes its path. A failed second rename puts the first one back.
 // Then the main application's path is reset when the preferences ask for it, the swap is
 // no longer pending and the temporary folder is deleted. 0, or 0x80000001 when a rename
-// failed (logged).
+// failed (logged). The new folder's files are written to the disk before the first rename,
+// and the swap is noted in the preferences until both renames are done.
 XResult SwapInstallFolders(InstallerState& state);
+// The start-up's repair of a swap cut off between its two renames (the installer killed,
+// the power gone), which leaves nothing at the product folder's path: the old folder
+// (".bak") is put back, since the installation record still names its version; without
+// it the new folder (".new") is moved in. Logged; nothing is done when no swap was cut
+// off. The installer calls it once its log is open, before it reads any package state.
+void RepairInterruptedSwap();
 
 // Moves the target folder's files (except the first "log.txt", any case) and sub-folders
 // into the backup folder: 0, or 0x80000001 at the first that cannot be moved (logged).

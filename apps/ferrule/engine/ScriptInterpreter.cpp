@@ -10,6 +10,7 @@
 #include "engine/InstallerPaths.h"
 #include "juce/XFileOps.h"
 #include "platform/Paths.h"
+#include "platform/Time.h"
 #include "engine/PackageZip.h"
 #include "engine/ScriptTables.h"
 #include "engine/ScriptTokens.h"
@@ -234,9 +235,30 @@ void ScriptInterpreter::CopyProgressCallback(float percent, void* interpreter) {
     self->fHost.DispatchRound();
 }
 
+// One queued copy in progress: the bar moves through the file's share of the queue.
+struct ScriptInterpreter::QueuedCopy {
+    ScriptInterpreter* self;
+    size_t index;
+    size_t count;
+    uint32 lastUpdate;
+};
+
+void ScriptInterpreter::QueuedCopyProgress(float percent, void* copy) {
+    auto* c = static_cast<QueuedCopy*>(copy);
+    // A long file moves the bar several times a second; short ones leave it to the
+    // update after each file.
+    const uint32 now = platform::TickCount();
+    if (now - c->lastUpdate < kCopyProgressIntervalMs) return;
+    c->lastUpdate = now;
+    const double done = (double(c->index) + double(percent) / 100.0) / double(c->count);
+    c->self->fHost.SetProgress(nullptr, int32(done * 100.0));
+    c->self->fHost.DispatchRound();
+}
+
 XResult ScriptInterpreter::InstallFiles(const std::vector<XString>& queue, size_t from) {
     const size_t n = from < queue.size() ? queue.size() - from : 0;
     fHost.SetProgress("Copying files...", 0);
+    QueuedCopy copy{this, 0, n, platform::TickCount()};
     for (size_t i = 0; i < n; ++i) {
         XString source, dest;
         SplitEntry(queue[from + i], source, dest);
@@ -247,13 +269,16 @@ XResult ScriptInterpreter::InstallFiles(const std::vector<XString>& queue, size_
         if ((!parent.IsEmpty() && XEnsureDirectory(parent.CStr()) != kXOk) || !XFileExists(source.CStr()))
             return kXErrFailed;
         LogPrintf("Installing File: %s", source.CStr());
-        if (XCopyOrMoveFile(source.CStr(), dest.CStr(), true, false) != kXOk) {
+        // The copy lands by a rename: a file in place is never one half written.
+        copy.index = i;
+        if (XCopyFileWithProgress(source.CStr(), dest.CStr(), true, false, &QueuedCopyProgress, &copy) != kXOk) {
             LogPrintf("InstallFiles(): Could not copy %s to %s", source.CStr(), dest.CStr());
             return kXErrFailed;
         }
         XString text;
         text.Format("Copying files... %s", ferrule::LastComponent(dest.CStr()).CStr());
         fHost.SetProgress(text.CStr(), int32((i + 1) * 100 / n));
+        copy.lastUpdate = platform::TickCount();
     }
     fHost.SetProgress("Copying complete.", 100);
     return kXOk;

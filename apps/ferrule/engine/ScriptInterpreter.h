@@ -52,13 +52,18 @@ public:
     // The handler of a command code; null for a command this engine does not carry out.
     static Handler HandlerFor(int32 code);
 
-    // Carries out queue entries from the index on: 0, or 0x80000001 when a target folder
-    // cannot be made, a source is missing or a copy fails.
+    // Carries out queue entries from the index on, each copy landing by a rename: 0, or
+    // 0x80000001 when a target folder cannot be made, a source is missing or a copy fails.
     XResult InstallFiles(const std::vector<XString>& queue, size_t from);
     // Progress of file copies: the bar, then one dispatch round.
     static void CopyProgressCallback(float percent, void* interpreter);
+    // The longest time the bar stands still while one queued file is copied.
+    static constexpr uint32 kCopyProgressIntervalMs = 100;
 
 private:
+    struct QueuedCopy;
+    static void QueuedCopyProgress(float percent, void* copy);
+
     enum class PathUse { Read, Write };
     // Whether the statement may use the path. What a script writes, creates, renames or
     // deletes lies on a drive of the machine; what it reads lies on a drive or inside the

@@ -1,0 +1,273 @@
+// Installs killed part-way: an update of a product folder run by a real process
+// (ferrule_install_runner, the engine as the installer runs it) is killed with SIGKILL at
+// points of its script and at moments spread over its run; after the next start's repair
+// the product folder holds its old version or its new one, whole, and the installation
+// record never names a version that is not in it. Also the repair of each state a swap can
+// be cut off in.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FerruleTestSupport.h"
+#include "engine/InstallerSystem.h"
+#include "engine/PackageList.h"
+#include "engine/PackageRows.h"
+#include "juce/XRegistryValues.h"
+#include "platform/Registry.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace ferrule_test;
+using Tree = std::map<std::string, std::string>;
+
+constexpr const char* kProduct = "C:\\Apps\\Product";
+constexpr const char* kRunnerLog = "C:\\Ferrule\\log.txt";
+constexpr const char* kScript =
+    "SET INSTALL_ROOT = \"C:\\Apps\"\n"
+    "SET PRODUCT_DIR = \"Product\"\n"
+    "UNZIP_FILE = \"Update.zip\"\n"
+    "SET_SOURCE_DIR = \"%TEMP_DIR%\\Stage\" SET_DEST_DIR = \"\"\n"
+    "COPY_ALL\n"
+    "DO_COPY\n"
+    "SWAP_INSTALL_FOLDERS\n";
+
+std::string RegText(const char* subKey, const char* name) {
+    platform::RegKey key = 0;
+    std::string value;
+    if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, subKey, key) != kXOk) return value;
+    if (platform::RegQueryString(key, name, value) != kXOk) value.clear();
+    platform::RegCloseKey(key);
+    return value;
+}
+
+std::string Recorded() {
+    return RegText("SOFTWARE\\Tarnholt\\Packages", "Demo");
+}
+
+// Version 1.0 installed with its record, and the package of version 2.0: twenty files of
+// 256 KB and a version file, in folders, zipped.
+class CrashedInstalls : public LoggedRootTest {
+protected:
+    void SetUp() override {
+        LoggedRootTest::SetUp();
+        for (int i = 0; i < 12; ++i) oldTree["f" + std::to_string(i) + ".dat"] = "old " + std::to_string(i);
+        oldTree["version.txt"] = "1.0";
+        std::vector<std::pair<std::string, std::string>> entries;
+        std::string block(256 * 1024, '\0');
+        for (int i = 0; i < 20; ++i) {
+            for (size_t k = 0; k < block.size(); ++k) block[k] = char((k * 31 + size_t(i) * 7) ^ (k >> 9));
+            const std::string name = (i % 2 ? "sub/f" : "f") + std::to_string(i) + ".dat";
+            newTree[name] = block;
+            entries.push_back({"Stage/" + name, block});
+        }
+        newTree["version.txt"] = "2.0";
+        entries.push_back({"Stage/version.txt", "2.0"});
+        fs::create_directories(Host("C:\\Pkg"));
+        fs::create_directories(Host("C:\\Ferrule"));
+        ASSERT_TRUE(WriteZip(Host("C:\\Pkg\\Update.zip"), entries));
+        WriteHost(Host("C:\\Pkg\\Update.txt"), kScript);
+        InstallOld();
+    }
+
+    void InstallOld() {
+        std::error_code ec;
+        fs::remove_all(Host("C:\\Apps"), ec);
+        fs::remove_all(Host("C:\\THITemp"), ec);
+        for (const auto& [name, data] : oldTree) WriteHost(Host(kProduct) / name, data);
+        ASSERT_EQ(WritePackageRecordEntry("Demo", "1.0"), kXOk);
+    }
+
+    // Runs the runner to its end (or its death): its exit status, or -signal.
+    int Run(const std::vector<std::string>& args, int killAfterMs = -1) {
+        const char* bin = std::getenv("TH_BINARY_DIR");
+        const std::string exe = (fs::path(bin ? bin : ".") / "tests" / "ferrule" / "ferrule_install_runner").string();
+        std::vector<std::string> all{exe};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string out = (fs::current_path() / "runner.out").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return 1000;
+        if (killAfterMs >= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs));
+            ::kill(pid, SIGKILL);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        output = ReadHost(out);
+        return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+    }
+    int Install(const std::string& kill = "", int killAfterMs = -1) {
+        std::vector<std::string> args{"install", "C:\\Pkg", "C:\\Pkg\\Update.txt", "Demo", "2.0"};
+        if (!kill.empty()) args.push_back(kill);
+        return Run(args, killAfterMs);
+    }
+    int Repair() { return Run({"repair"}); }
+
+    // The product folder is one version, whole, and the record names no version newer
+    // than it.
+    void ExpectWholeAndTruthful(const std::string& what) {
+        const Tree product = TreeOf(Host(kProduct));
+        const bool isOld = product == oldTree;
+        EXPECT_TRUE(isOld || product == newTree) << what << ": the product folder is neither version whole";
+        if (isOld)
+            EXPECT_EQ(Recorded(), "1.0") << what;
+        else
+            EXPECT_TRUE(Recorded() == "1.0" || Recorded() == "2.0") << what << ": " << Recorded();
+    }
+
+    Tree oldTree, newTree;
+    std::string output;
+};
+
+TEST_F(CrashedInstalls, KilledAtEachStepTheNextStartLeavesOneWholeVersion) {
+    struct Case {
+        const char* what;
+        const char* kill;
+        // The state at the kill, before the repair.
+        bool productThere;
+        const char* recordAfter;
+        const char* productAfter;  // "old" or "new" after the repair
+    } cases[] = {
+        {"during the unzip", "f5.dat#1", true, "1.0", "old"},
+        {"during the copy queue", "f5.dat#2", true, "1.0", "old"},
+        {"between the two renames", "/Product#1", false, "1.0", "old"},
+        {"before the record write", "record-before", true, "1.0", "new"},
+        {"after the record write", "record-after", true, "2.0", "new"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallOld();
+        ASSERT_EQ(Install(c.kill), -SIGKILL) << output;
+        ASSERT_NE(output.find("killed"), std::string::npos) << output;
+        EXPECT_EQ(fs::exists(Host(kProduct)), c.productThere);
+        if (std::string(c.kill) == "f5.dat#1") {
+            // Killed inside the unzip: the package is partly unpacked, nothing copied yet.
+            EXPECT_EQ(output.find("progress Copying files..."), std::string::npos) << output;
+            EXPECT_LT(TreeOf(Host("C:\\THITemp\\Stage")).size(), newTree.size());
+        }
+        if (std::string(c.kill) == "f5.dat#2") {
+            // Inside the copy queue: some files are in the new folder, none half written.
+            const Tree partial = TreeOf(Host("C:\\Apps\\Product.new"));
+            EXPECT_LT(partial.size(), newTree.size());
+            for (const auto& [name, data] : partial) {
+                if (newTree.count(name)) {
+                    EXPECT_EQ(data, newTree[name]) << name;
+                }
+            }
+        }
+        if (!c.productThere) {
+            EXPECT_EQ(TreeOf(Host("C:\\Apps\\Product.bak")), oldTree);
+            EXPECT_EQ(TreeOf(Host("C:\\Apps\\Product.new")), newTree);
+        }
+
+        ASSERT_EQ(Repair(), 0);
+        EXPECT_EQ(TreeOf(Host(kProduct)), std::string(c.productAfter) == "old" ? oldTree : newTree);
+        EXPECT_EQ(Recorded(), c.recordAfter);
+        ExpectWholeAndTruthful(c.what);
+        EXPECT_EQ(RegText("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", "installSwapInProgress"), "");
+        if (!c.productThere) {
+            EXPECT_NE(ReadHost(Host(kRunnerLog))
+                          .find("Interrupted swap of C:\\Apps\\Product: the old folder is back from "
+                                "C:\\Apps\\Product.bak\r\n"),
+                      std::string::npos);
+        }
+
+        // Installing again after the crash completes the update.
+        ASSERT_EQ(Install(), 0) << output;
+        EXPECT_EQ(TreeOf(Host(kProduct)), newTree);
+        EXPECT_EQ(Recorded(), "2.0");
+        EXPECT_FALSE(fs::exists(Host("C:\\Apps\\Product.new")));
+    }
+}
+
+TEST_F(CrashedInstalls, KilledAtAnyMomentTheNextStartLeavesOneWholeVersion) {
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(Install(), 0) << output;
+    const int full =
+        int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    // Spread a little past a whole run's length: runs vary, and the last ones may finish.
+    constexpr int kMoments = 10;
+    for (int k = 0; k < kMoments; ++k) {
+        InstallOld();
+        const int at = full * 3 * k / (2 * kMoments);
+        const int rc = Install("", at);
+        SCOPED_TRACE("killed after " + std::to_string(at) + " of " + std::to_string(full) + " ms, status " +
+                     std::to_string(rc));
+        ASSERT_EQ(Repair(), 0);
+        ExpectWholeAndTruthful("a kill at a moment");
+    }
+}
+
+// Each state a swap can be cut off in, and what the next start makes of it.
+TEST_F(CrashedInstalls, TheRepairFinishesOrUndoesOnlyACutSwap) {
+    struct Case {
+        const char* what;
+        bool product, backup, build;
+        const char* after;  // the version at the product path afterwards; "" for none
+        const char* line;   // the log line, or null for none
+    } cases[] = {
+        {"cut before the first rename", true, false, true, "1.0", nullptr},
+        {"both renames done", true, true, false, "2.0", nullptr},
+        {"cut between the renames", false, true, true, "1.0",
+         "Interrupted swap of C:\\Apps\\Product: the old folder is back from C:\\Apps\\Product.bak"},
+        {"the backup gone", false, false, true, "2.0",
+         "Interrupted swap of C:\\Apps\\Product: the new folder is moved in from C:\\Apps\\Product.new"},
+        {"nothing left", false, false, false, "",
+         "Interrupted swap of C:\\Apps\\Product: neither C:\\Apps\\Product.bak nor C:\\Apps\\Product.new is there"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all(Host("C:\\Apps"), ec);
+        fs::create_directories(Host("C:\\Apps"));
+        if (c.product) WriteHost(Host(kProduct) / "version.txt", c.backup ? "2.0" : "1.0");
+        if (c.backup) WriteHost(Host("C:\\Apps\\Product.bak\\version.txt"), "1.0");
+        if (c.build) WriteHost(Host("C:\\Apps\\Product.new\\version.txt"), "2.0");
+        ASSERT_EQ(CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, "installSwapInProgress", kProduct), kXOk);
+        const size_t logged = Log().size();
+        RepairInterruptedSwap();
+        const std::string version = ReadHost(Host(kProduct) / "version.txt");
+        EXPECT_EQ(version, c.after);
+        const std::string lines = Log().substr(logged);
+        if (c.line)
+            EXPECT_NE(lines.find(std::string(c.line) + "\r\n"), std::string::npos) << lines;
+        else
+            EXPECT_EQ(lines, "");
+        EXPECT_EQ(RegText("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", "installSwapInProgress"), "");
+    }
+
+    // A note naming a place outside the machine is dropped, and nothing is moved.
+    ASSERT_EQ(CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, "installSwapInProgress", "/tmp/elsewhere"), kXOk);
+    RepairInterruptedSwap();
+    EXPECT_NE(Log().find("Interrupted swap: /tmp/elsewhere is outside the machine\r\n"), std::string::npos);
+    EXPECT_EQ(RegText("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", "installSwapInProgress"), "");
+
+    // Without a note nothing is touched, even where a cut swap's folders lie about.
+    std::error_code ec;
+    fs::remove_all(Host("C:\\Apps"), ec);
+    WriteHost(Host("C:\\Apps\\Product.bak\\version.txt"), "1.0");
+    RepairInterruptedSwap();
+    EXPECT_FALSE(fs::exists(Host(kProduct)));
+    EXPECT_TRUE(fs::exists(Host("C:\\Apps\\Product.bak")));
+}
+
+}  // namespace
