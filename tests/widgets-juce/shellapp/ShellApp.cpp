@@ -4,8 +4,9 @@
 // the quit path. It writes what it sees to "log.txt" with the prefix "ShellApp: ".
 //
 // Options: --fast-exit (no exit pauses), --quit-after=MS (posts the quit request),
-// --thread-posts=N (a thread posts N messages), --modal-ms=MS (a nested message loop in a message
-// handler once the first pulse fired), --exit-hook (names the process-wide objects on stdout as they go).
+// --thread-posts=N (a thread posts N messages), --modal-ms=MS (a nested message loop in a
+// message handler once the first pulse fired), --exit-hook (names the process-wide objects
+// on stdout as they go), --idle (the main window alone and nothing to do, for measuring).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +41,7 @@ struct Options {
     int modalMs = 0;
     bool fastExit = false;
     bool exitHook = false;
+    bool idle = false;
 };
 
 Options gOptions;
@@ -112,6 +114,7 @@ public:
         main_->ApplyTemplate("ShellMain");
         SetShortcutWindow(main_);
         main_->Open();
+        if (gOptions.idle) return true;
         tool_ = new XQPopupWindow();
         tool_->ApplyTemplate("ShellTool");
         tool_->Open();
@@ -205,6 +208,7 @@ int main(int argc, char** argv) {
         if ((v = NumberOption(argv[i], "--modal-ms=")) >= 0) gOptions.modalMs = v;
         if (!std::strcmp(argv[i], "--fast-exit")) gOptions.fastExit = true;
         if (!std::strcmp(argv[i], "--exit-hook")) gOptions.exitHook = true;
+        if (!std::strcmp(argv[i], "--idle")) gOptions.idle = true;
     }
     if (gOptions.fastExit) XApplication::SetExitPauses(0, 0);
     if (gOptions.exitHook) SetGlobalExitHook(&ExitHook);
