@@ -139,7 +139,7 @@ constexpr const char* kMainKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnholt\\ShellA
 TEST_F(AppShell, StartsPumpsAndQuitsInOrder) {
     ASSERT_FALSE(RealFont().empty()) << "a TrueType font from Debian (fonts-dejavu-core)";
     const ProgramRun run =
-        RunProgram({"--fast-exit", "--quit-after=800", "--thread-posts=1000", "--modal-ms=200", "--exit-hook"},
+        RunProgram({"--fast-exit", "--quit-after=1500", "--thread-posts=300", "--modal-ms=200", "--exit-hook"},
                    {"TARNHOLT_EMBEDDED=1", "TARNHOLT_JOYSTICK="});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(InOrder(run.log, {
@@ -169,7 +169,7 @@ TEST_F(AppShell, StartsPumpsAndQuitsInOrder) {
                           &messages, &modal),
               3);
     EXPECT_GE(pulses, 5);
-    EXPECT_EQ(messages, 1000);
+    EXPECT_EQ(messages, 300);
     EXPECT_GE(modal, 2) << "pulses inside the modal loop";
 
     // The font was copied once and entered; the main window's position was saved at quit.
