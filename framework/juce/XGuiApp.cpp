@@ -380,9 +380,11 @@ XString XGuiApp::DisplayNameForPath(const char* path) {
 // ---- keys and the main window -----------------------------------------------------------------
 
 bool XGuiApp::KeyPressed(const juce::KeyPress& key) {
-    const int32 code = FrameworkKeyCode(key);
-    const int32 modifiers = FrameworkModifiers(key.getModifiers());
-    return RunShortcut(static_cast<uint8>(code & 0xFF), static_cast<uint8>(modifiers));
+    return KeyPressed(FrameworkKeyCode(key), FrameworkModifiers(key.getModifiers()));
+}
+
+bool XGuiApp::KeyPressed(int32 key, int32 modifiers) {
+    return RunShortcut(static_cast<uint8>(key & 0xFF), static_cast<uint8>(modifiers));
 }
 
 void XGuiApp::SetShortcutWindow(XTopLevelWindow* window) {

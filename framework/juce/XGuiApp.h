@@ -96,8 +96,12 @@ public:
     XString DisplayNameForPath(const char* path);
 
     // ---- keys ----
-    // A key no view took: the framework's code and modifiers to RunShortcut.
-    virtual bool KeyPressed(const juce::KeyPress& key);
+    // The main window's key listener: the key as the framework's code and modifier bits
+    // (as the views get them) to the key handler below.
+    bool KeyPressed(const juce::KeyPress& key);
+    // The application's key handler: RunShortcut for the key's low byte; a program may
+    // answer otherwise.
+    virtual bool KeyPressed(int32 key, int32 modifiers);
 
     // ---- main window ----
     // Moves the key listener from the previous main window to this one (null: none).

@@ -170,8 +170,13 @@ TEST(JuceGuiApp, CommandsGetTheMainWindowAndShortcutsRunThem) {
     EXPECT_EQ(command->lastView, &other) << "a view given stays";
 
     // The main window's key listener: Ctrl+K runs the command; an unbound key does nothing.
-    EXPECT_TRUE(app.KeyPressed(juce::KeyPress('k', juce::ModifierKeys::ctrlModifier, 'k')));
+    th::test::TestJuceApp& handler = App();
+    handler.keys.clear();
+    EXPECT_TRUE(app.KeyPressed(juce::KeyPress('K', juce::ModifierKeys::ctrlModifier, 'k')));
     ASSERT_TRUE(PumpUntil([&] { return command->runs == 3; }));
+    ASSERT_EQ(handler.keys.size(), 1u);
+    EXPECT_EQ(handler.keys[0].first & 0xFF, 'k') << "letters arrive in lower case";
+    EXPECT_EQ(handler.keys[0].second, 12) << "Ctrl";
     EXPECT_FALSE(app.KeyPressed(juce::KeyPress('j', juce::ModifierKeys::ctrlModifier, 'j')));
 
     // Full screen changes nothing in this edition.

@@ -32,6 +32,13 @@ public:
         XGuiApp::MessageReceived(message);
     }
     std::vector<std::pair<int32, int32>> joystick;
+    // The keys the key handler was asked about: framework code and modifier bits.
+    using XGuiApp::KeyPressed;
+    bool KeyPressed(int32 key, int32 modifiers) override {
+        keys.emplace_back(key, modifiers);
+        return XGuiApp::KeyPressed(key, modifiers);
+    }
+    std::vector<std::pair<int32, int32>> keys;
 };
 
 // Runs JUCE's message loop (timers, repaints, the application's idle rounds) for ms.
