@@ -4,6 +4,7 @@
 #include "juce/XControlRegistry.h"
 #include "widgets-juce/XTextEditView.h"
 #include "widgets-juce/XTimeEdit.h"
+#include "widgets-juce/XQPopupWindow.h"
 
 inline namespace juce_edition {
 
@@ -11,6 +12,7 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("edittext", &XMakeView<XTextEditView>);
     XControlRegistry::Register("timeedit", &XMakeView<XTimeEdit>);
     XControlRegistry::Register("mastertimeedit", &XMakeView<XMasterTimeEdit>);
+    XControlRegistry::Register("popupwindow", &XMakeView<XQPopupWindow>);
 }
 
 }  // namespace juce_edition
