@@ -2,9 +2,16 @@
 #include "widgets-juce/XWidgetControls.h"
 
 #include "juce/XControlRegistry.h"
+#include "widgets-juce/XButton.h"
 
 inline namespace juce_edition {
 
-void RegisterWidgetControls() {}
+void RegisterWidgetControls() {
+    XControlRegistry::Register("button", &XMakeView<XButton>);
+    XControlRegistry::Register("switch", &XMakeView<XButton>);
+    XControlRegistry::Register("checkbox", &XMakeView<XCheckBox>);
+    XControlRegistry::Register("closebox", &XMakeView<XCloseBox>);
+    XControlRegistry::Register("toggleSwitch", &XMakeView<XToggleSwitch>);
+}
 
 }  // namespace juce_edition

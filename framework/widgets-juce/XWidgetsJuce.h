@@ -1,4 +1,5 @@
 // The widget set on JUCE 7.
 #pragma once
 
+#include "widgets-juce/XButton.h"
 #include "widgets-juce/XWidgetControls.h"
