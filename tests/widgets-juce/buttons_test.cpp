@@ -522,6 +522,8 @@ TEST_F(JuceButtons, ThePaintersDrawTheButtonsState) {
     pictures.AddPointer("param", &lamp);
     XButton* p = Make(pictures, XRect(100, 10, 160, 40));
     EXPECT_EQ(p->Frame(), XRect(100, 10, 120, 30));
+    EXPECT_FALSE(p->isOpaque()) << "a picture with alpha shows what lies beneath";
+    EXPECT_TRUE(b->isOpaque());
     EXPECT_EQ(Pixel(Snapshot(p), 10, 10), XColor(255, 0, 0, 255));
     lamp.SetValue(1, true);
     EXPECT_EQ(Pixel(Snapshot(p), 10, 10), XColor(255, 255, 0, 255));
