@@ -3,6 +3,7 @@
 
 #include "juce/XControlRegistry.h"
 #include "widgets-juce/XButton.h"
+#include "widgets-juce/XPot.h"
 
 inline namespace juce_edition {
 
@@ -12,6 +13,7 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("checkbox", &XMakeView<XCheckBox>);
     XControlRegistry::Register("closebox", &XMakeView<XCloseBox>);
     XControlRegistry::Register("toggleSwitch", &XMakeView<XToggleSwitch>);
+    XControlRegistry::Register("pot", &XMakeView<XPot>);
 }
 
 }  // namespace juce_edition

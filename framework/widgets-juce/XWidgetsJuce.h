@@ -2,4 +2,5 @@
 #pragma once
 
 #include "widgets-juce/XButton.h"
+#include "widgets-juce/XPot.h"
 #include "widgets-juce/XWidgetControls.h"

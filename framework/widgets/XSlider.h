@@ -15,18 +15,13 @@
 // Pictures belong to the resource manager's cache. GUI thread only.
 #pragma once
 
+#include "core/XKnobModel.h"
 #include "core/XPoint.h"
 #include "core/XRect.h"
 #include "core/XTypes.h"
 #include "qt/XControl.h"
 
 class QPixmap;
-
-// Key codes the widgets step by.
-constexpr int kXKeyUp = 30;
-constexpr int kXKeyDown = 31;
-constexpr int kXKeyPageUp = 11;
-constexpr int kXKeyPageDown = 12;
 
 class XSlider : public XControl {
 public:
