@@ -10,32 +10,15 @@
 #include "core/XInputState.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XShiftSwipe.h"
 #include "core/XTemplateParser.h"
 #include "juce/XGraphicsPort.h"
 #include "juce/XImage.h"
 #include "juce/XResourceManager.h"
 #include "platform/Time.h"
+#include "widgets-juce/XDragSupport.h"
 
 inline namespace juce_edition {
-
-namespace {
-
-// The pointer during a knob's drag: hidden, and put back where the drag began.
-void HidePointer() {
-    juce::Desktop::getInstance().getMainMouseSource().hideCursor();
-}
-
-void ShowPointerAt(const XPoint& screen) {
-    juce::Desktop::setMousePosition(juce::Point<int>(screen.x, screen.y));
-    juce::Desktop::getInstance().getMainMouseSource().revealCursor();
-}
-
-}  // namespace
-
-XPoint& XLastDragPoint() {
-    static XPoint point;
-    return point;
-}
 
 XPot::XPot() = default;
 
@@ -131,12 +114,9 @@ bool XPot::MouseDown(const XPoint& p, int32 button) {
     }
     const bool answer = XControl::MouseDown(p, button);
     if (button == 2 || !IsEnabled() || IsControlDown()) return answer;
-    if (IsShiftDown()) {
-        RootView()->Container().SetSwipeSource(this);
-        swiping_ = true;
-    }
+    XShiftSwipeTake(&RootView()->Container(), this, swiping_);
     dragStart_ = p;
-    HidePointer();
+    XHideDragPointer();
     hiddenCursor_ = true;
     pressed_ = true;
     XLastDragPoint() = p;
@@ -147,15 +127,7 @@ bool XPot::MouseDown(const XPoint& p, int32 button) {
 bool XPot::MouseMoved(const XPoint& p, int32 button) {
     if (simButton_ || !IsEnabled()) return XControl::MouseMoved(p, button);
     if (!pressed_ || button != 1) return true;
-    XViewContainer& root = RootView()->Container();
-    if (IsShiftDown()) {
-        if (root.SwipeSource() != this) root.SetSwipeSource(this);
-        return true;
-    }
-    if (swiping_ && root.SwipeSource() == this) {
-        root.SetSwipeSource(nullptr);
-        swiping_ = false;
-    }
+    if (XShiftSwipeFollow(&RootView()->Container(), this, swiping_)) return true;
     // Down and left are positive; the larger move counts, the vertical one on a tie.
     const XPoint& last = XLastDragPoint();
     const int32 dy = p.y - last.y;
@@ -178,16 +150,14 @@ bool XPot::MouseUp(const XPoint& p, int32 button) {
             hiddenCursor_ = false;
             XPoint screen = dragStart_;
             LocalToScreenPoint(screen);
-            ShowPointerAt(screen);
+            XShowDragPointerAt(screen);
         }
         if (simButton_ && Message()) {
             if (Bounds(true).Contains(p.x, p.y)) Invoke();
             InvalidateBounds();
         }
     }
-    XViewContainer& root = RootView()->Container();
-    if (root.SwipeSource() == this) root.SetSwipeSource(nullptr);
-    swiping_ = false;
+    XShiftSwipeRelease(&RootView()->Container(), this, swiping_);
     return XControl::MouseUp(p, button);
 }
 

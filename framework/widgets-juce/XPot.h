@@ -21,18 +21,13 @@
 #include "core/XObjectList.h"
 #include "core/XPoint.h"
 #include "core/XTypes.h"
-#include "juce/XControl.h"
-#include "juce/XLookAndFeel.h"
+#include "widgets-juce/XPaintedControl.h"
 
 inline namespace juce_edition {
 
 class XImage;
 
-// The last pointer position of the drag in progress, in the dragged view's coordinates:
-// one for the knob and the sliders (only one drag runs at a time).
-XPoint& XLastDragPoint();
-
-class XPot : public XControl, public XPaintedView {
+class XPot : public XPaintedControl<XPaintedView> {
 public:
     XPot();
     ~XPot() override;
@@ -68,12 +63,6 @@ public:
     // The frame shown for the parameter's step; -1 without frames.
     int32 FrameIndex();
     bool HidesCursor() const { return hiddenCursor_; }
-
-    // ---- what the painter reads ----
-    bool IsTransparent() const override { return XView::IsTransparent(); }
-    bool IsDisabled() const override { return IsDisabledByParam(); }
-    XString Label() const override { return XView::Label(); }
-    XColor TextColor() const override { return XView::TextColor(); }
 
 private:
     bool pressed_ = false;

@@ -4,6 +4,7 @@
 #include "juce/XControlRegistry.h"
 #include "widgets-juce/XButton.h"
 #include "widgets-juce/XPot.h"
+#include "widgets-juce/XSlider.h"
 
 inline namespace juce_edition {
 
@@ -14,6 +15,7 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("closebox", &XMakeView<XCloseBox>);
     XControlRegistry::Register("toggleSwitch", &XMakeView<XToggleSwitch>);
     XControlRegistry::Register("pot", &XMakeView<XPot>);
+    XControlRegistry::Register("slider", &XMakeView<XSlider>);
 }
 
 }  // namespace juce_edition

@@ -3,4 +3,5 @@
 
 #include "widgets-juce/XButton.h"
 #include "widgets-juce/XPot.h"
+#include "widgets-juce/XSlider.h"
 #include "widgets-juce/XWidgetControls.h"

@@ -18,6 +18,7 @@
 #include "core/XKnobModel.h"
 #include "core/XPoint.h"
 #include "core/XRect.h"
+#include "core/XSliderTrack.h"
 #include "core/XTypes.h"
 #include "qt/XControl.h"
 
@@ -58,8 +59,8 @@ public:
     QPixmap* PressedPicture() const { return pressed_; }
 
 protected:
-    // The extent of the bounds along the track.
-    int Extent() const;
+    // The track's geometry now (a vertical slider's thumb height is fixed on first use).
+    XSliderTrack Track();
     // Invalidates what a move of the shown position from `from` to `to` changes.
     virtual void InvalidateMove(int from, int to);
     // Sets the value without any invalidation.

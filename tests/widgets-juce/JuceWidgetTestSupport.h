@@ -9,10 +9,12 @@
 
 #include <string>
 
+#include "FakeInput.h"
 #include "JuceSkinSupport.h"
 #include "JuceViewSupport.h"
 #include "MessageRecorder.h"
 #include "core/XApplication.h"
+#include "core/XInputState.h"
 #include "core/XMessage.h"
 #include "juce/XFont.h"
 #include "juce/XLookAndFeel.h"
@@ -91,8 +93,10 @@ protected:
         root_.SetBackColor(XColor(0, 0, 0, 255));
         root_.setVisible(true);
         root_.Attach();
+        SetInputSource(&input_);
     }
     void TearDown() override {
+        SetInputSource(nullptr);
         DeleteViewTree(root_);
         Dispatch();
         WidgetApp().RemoveHandler(&recorder_);
@@ -113,6 +117,12 @@ protected:
         if (message) v->SetTarget(&recorder_, nullptr);
         return v;
     }
+    // Template attributes that bind a widget to param.
+    static XMessage Bound(XParam* param) {
+        XMessage attrs(0);
+        attrs.AddPointer("param", param);
+        return attrs;
+    }
     void Press(XView* v, int x, int y, juce::ModifierKeys mods = kLeft) { v->mouseDown(Event(*v, x, y, mods)); }
     void Drag(XView* v, int x, int y) { v->mouseDrag(Event(*v, x, y, kLeft)); }
     void Release(XView* v, int x, int y, juce::ModifierKeys mods = kLeft) { v->mouseUp(Event(*v, x, y, mods)); }
@@ -124,6 +134,8 @@ protected:
     juce::Image Snapshot(XView* v) { return v->createComponentSnapshot(v->getLocalBounds()); }
 
     juce::ScopedJuceInitialiser_GUI gui_;
+    // The modifier keys the widgets see.
+    FakeInput input_;
     XLookAndFeel look_;
     Recorder recorder_;
     XView root_;

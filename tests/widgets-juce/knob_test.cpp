@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "FakeInput.h"
 #include "JuceWidgetTestSupport.h"
 #include "ParamTestSupport.h"
-#include "core/XInputState.h"
 #include "core/XParam.h"
 
 namespace {
@@ -36,24 +34,9 @@ public:
 
 class JuceKnob : public th::test::JuceWidgetTest {
 protected:
-    void SetUp() override {
-        JuceWidgetTest::SetUp();
-        SetInputSource(&input_);
-    }
-    void TearDown() override {
-        SetInputSource(nullptr);
-        JuceWidgetTest::TearDown();
-    }
     XPot* MakeKnob(XMessage attrs = XMessage(0), XRect frame = XRect(20, 20, 60, 60), bool noMessage = true) {
         return Make<XPot>(attrs, frame, noMessage);
     }
-    XMessage Bound(XParam* param) {
-        XMessage attrs(0);
-        attrs.AddPointer("param", param);
-        return attrs;
-    }
-
-    th::test::FakeInput input_;
 };
 
 TEST_F(JuceKnob, TemplatesSizeTheKnobAndPickItsFrames) {
