@@ -59,10 +59,9 @@ XRect XSliderTrack::ThumbRect(int32 v) const {
     return t;
 }
 
-double XSliderTrack::FractionAt(const XPoint& p) const {
-    const int32 travel = Travel();
+double XSliderTrack::FractionAt(const XPoint& p, int32 travel) const {
     // A thumb as long as the track has nowhere to go.
-    if (travel == 0) return 0.0;
+    if (travel <= 0) return 0.0;
     const int32 extent = Extent();
     const int32 length = extent - travel;
     double f;

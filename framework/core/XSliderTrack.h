@@ -33,9 +33,10 @@ struct XSliderTrack {
     int32 Travel() const;
     // The thumb at position v, kept inside the bounds along the axis.
     XRect ThumbRect(int32 v) const;
-    // The share 0..1 of the travel at p, the thumb centred on it; 0 when there is no travel
-    // (the thumb as long as the track).
-    double FractionAt(const XPoint& p) const;
+    // The share 0..1 of travel at p, a thumb of the rest of the extent centred on it; 0
+    // when there is no travel (the thumb as long as the track). A slider's travel is
+    // Travel(); a bar filling its track has its own.
+    double FractionAt(const XPoint& p, int32 travel) const;
     // The position with the thumb centred on p, held to 0..extent.
     int32 PositionAt(const XPoint& p) const;
 };

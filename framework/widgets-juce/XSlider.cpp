@@ -76,7 +76,7 @@ uint32 XSlider::StepCount() {
 }
 
 double XSlider::FractionAt(const XPoint& p) {
-    return Track().FractionAt(p);
+    return Track().FractionAt(p, static_cast<int32>(StepCount()));
 }
 
 int32 XSlider::ValueAt(const XPoint& p) {

@@ -3,6 +3,7 @@
 
 #include "juce/XControlRegistry.h"
 #include "widgets-juce/XButton.h"
+#include "widgets-juce/XFaderBar.h"
 #include "widgets-juce/XPot.h"
 #include "widgets-juce/XSlider.h"
 
@@ -16,6 +17,8 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("toggleSwitch", &XMakeView<XToggleSwitch>);
     XControlRegistry::Register("pot", &XMakeView<XPot>);
     XControlRegistry::Register("slider", &XMakeView<XSlider>);
+    XControlRegistry::Register("faderbar", &XMakeView<XFaderBar>);
+    XControlRegistry::Register("meterstick", &XMakeView<XMeterStick>);
 }
 
 }  // namespace juce_edition

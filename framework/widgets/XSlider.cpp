@@ -110,7 +110,7 @@ unsigned XSlider::StepCount() {
 }
 
 double XSlider::FractionAt(const XPoint& p) {
-    return Track().FractionAt(p);
+    return Track().FractionAt(p, static_cast<int32>(StepCount()));
 }
 
 int XSlider::PositionAt(const XPoint& p) {
