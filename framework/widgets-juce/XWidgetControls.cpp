@@ -5,6 +5,10 @@
 #include "widgets-juce/XTextEditView.h"
 #include "widgets-juce/XTimeEdit.h"
 #include "widgets-juce/XQPopupWindow.h"
+#include "widgets-juce/XButton.h"
+#include "widgets-juce/XFaderBar.h"
+#include "widgets-juce/XPot.h"
+#include "widgets-juce/XSlider.h"
 
 inline namespace juce_edition {
 
@@ -13,6 +17,15 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("timeedit", &XMakeView<XTimeEdit>);
     XControlRegistry::Register("mastertimeedit", &XMakeView<XMasterTimeEdit>);
     XControlRegistry::Register("popupwindow", &XMakeView<XQPopupWindow>);
+    XControlRegistry::Register("button", &XMakeView<XButton>);
+    XControlRegistry::Register("switch", &XMakeView<XButton>);
+    XControlRegistry::Register("checkbox", &XMakeView<XCheckBox>);
+    XControlRegistry::Register("closebox", &XMakeView<XCloseBox>);
+    XControlRegistry::Register("toggleSwitch", &XMakeView<XToggleSwitch>);
+    XControlRegistry::Register("pot", &XMakeView<XPot>);
+    XControlRegistry::Register("slider", &XMakeView<XSlider>);
+    XControlRegistry::Register("faderbar", &XMakeView<XFaderBar>);
+    XControlRegistry::Register("meterstick", &XMakeView<XMeterStick>);
 }
 
 }  // namespace juce_edition

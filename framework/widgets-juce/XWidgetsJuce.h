@@ -1,5 +1,9 @@
 // The widget set on JUCE 7.
 #pragma once
 
+#include "widgets-juce/XButton.h"
+#include "widgets-juce/XFaderBar.h"
+#include "widgets-juce/XPot.h"
+#include "widgets-juce/XSlider.h"
 #include "widgets-juce/XWidgetControls.h"
 #include "widgets-juce/XQPopupWindow.h"
