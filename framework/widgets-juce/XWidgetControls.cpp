@@ -2,9 +2,15 @@
 #include "widgets-juce/XWidgetControls.h"
 
 #include "juce/XControlRegistry.h"
+#include "widgets-juce/XSizer.h"
+#include "widgets-juce/XWindowFrame.h"
 
 inline namespace juce_edition {
 
-void RegisterWidgetControls() {}
+void RegisterWidgetControls() {
+    XControlRegistry::Register("sizer", &XMakeView<XSizer>);
+    XControlRegistry::Register("windowframe", &XMakeView<XWindowFrame>);
+    XControlRegistry::Register("titlebar", &XMakeView<XTitleBar>);
+}
 
 }  // namespace juce_edition

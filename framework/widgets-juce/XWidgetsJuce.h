@@ -1,4 +1,6 @@
 // The widget set on JUCE 7.
 #pragma once
 
+#include "widgets-juce/XSizer.h"
 #include "widgets-juce/XWidgetControls.h"
+#include "widgets-juce/XWindowFrame.h"
