@@ -6,12 +6,15 @@
 #include "widgets-juce/XQDialog.h"
 #include "widgets-juce/XQPopupWindow.h"
 #include "widgets-juce/XSizer.h"
+#include "widgets-juce/XTextEditView.h"
+#include "widgets-juce/XTimeEdit.h"
 #include "widgets-juce/XWindowFrame.h"
 
 inline namespace juce_edition {
 
 void RegisterWidgetControls() {
     XControlRegistry::SetTextEntryInit(&TextEntryDialog_Init);
+    InstallDialogTextField();
     XControlRegistry::Register("popupwindow", &XMakeView<XQPopupWindow>);
     XControlRegistry::Register("button", &XMakeView<XButton>);
     XControlRegistry::Register("switch", &XMakeView<XButton>);
@@ -21,6 +24,9 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("sizer", &XMakeView<XSizer>);
     XControlRegistry::Register("windowframe", &XMakeView<XWindowFrame>);
     XControlRegistry::Register("titlebar", &XMakeView<XTitleBar>);
+    XControlRegistry::Register("edittext", &XMakeView<XTextEditView>);
+    XControlRegistry::Register("timeedit", &XMakeView<XTimeEdit>);
+    XControlRegistry::Register("mastertimeedit", &XMakeView<XMasterTimeEdit>);
 }
 
 }  // namespace juce_edition

@@ -7,7 +7,10 @@
 
 inline namespace juce_edition {
 
-// Enters every layout keyword of the widget set and the text-entry start-up.
+// Enters every layout keyword of the widget set and the text-entry start-up, and makes
+// the text editor the text-entry dialogs' field.
 void RegisterWidgetControls();
+// Makes the text editor ("edittext") the field the text-entry dialogs read and fill.
+void InstallDialogTextField();
 
 }  // namespace juce_edition

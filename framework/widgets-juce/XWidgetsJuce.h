@@ -5,5 +5,7 @@
 #include "widgets-juce/XQDialog.h"
 #include "widgets-juce/XQPopupWindow.h"
 #include "widgets-juce/XSizer.h"
+#include "widgets-juce/XTextEditView.h"
+#include "widgets-juce/XTimeEdit.h"
 #include "widgets-juce/XWidgetControls.h"
 #include "widgets-juce/XWindowFrame.h"

@@ -22,20 +22,8 @@ bool gCaretVisible = false;
 // The frame of the edit box: far wider than any text, so that it only ever scrolls.
 constexpr int32 kBoxWidth = 16000000;
 
-bool IsSeparator(QChar c) {
-    return c == QLatin1Char(':') || c == QLatin1Char('.');
-}
-
-// Digits with an optional leading "-"; the value when it fits in 32 bits.
-bool FieldValue(const QString& field, qint64& out) {
-    if (field.isEmpty()) return false;
-    int i = field[0] == QLatin1Char('-') ? 1 : 0;
-    if (i == field.size() || field.size() - i > 10) return false;
-    for (int k = i; k < field.size(); ++k)
-        if (field[k] < QLatin1Char('0') || field[k] > QLatin1Char('9')) return false;
-    bool ok = false;
-    out = field.toLongLong(&ok);
-    return ok && out >= INT32_MIN && out <= INT32_MAX;
+QString ToQString(const std::u32string& text) {
+    return QString::fromStdU32String(text);
 }
 
 }  // namespace
@@ -78,10 +66,14 @@ void XEditBox::DeliverToOwner(int32 what) {
     owner_->MessageReceived(&m);
 }
 
+QString XEditBox::Text() const {
+    return ToQString(model_.Text());
+}
+
 // ---- geometry ---------------------------------------------------------------------------------
 
 QString XEditBox::DisplayText() const {
-    return password_ ? QString(text_.size(), QLatin1Char('*')) : text_;
+    return password_ ? QString(Length(), QLatin1Char('*')) : Text();
 }
 
 int32 XEditBox::CharX(int32 i) const {
@@ -100,7 +92,7 @@ int32 XEditBox::PositionAt(int32 x) const {
 
 XRect XEditBox::CaretRect() const {
     const XRect b = Bounds(true);
-    const int32 x = CharX(caret_.x);
+    const int32 x = CharX(Caret().x);
     return XRect(x, b.top, x + 1, b.bottom);
 }
 
@@ -111,7 +103,7 @@ XRect XEditBox::SelectionRect() const {
 
 void XEditBox::ScrollToCaret() {
     const int32 w = Parent() ? Parent()->Width() : Width();
-    const int32 left = CharX(caret_.x) + ScrollOffset().x;  // the caret in local coordinates
+    const int32 left = CharX(Caret().x) + ScrollOffset().x;  // the caret in local coordinates
     if (left < 0)
         ScrollBy(-left + 12, 0);
     else if (left >= w)
@@ -170,7 +162,7 @@ void XEditBox::Draw() {
     const int32 fontHeight = Font() ? Font()->Height() : 10;
     const int32 h = b.Height();
     const int32 y = fontHeight >= h ? b.top + 1 : b.top + (h / 2 - fontHeight / 2);
-    if (!text_.isEmpty()) DrawText(XPoint(0, y), DisplayText());
+    if (!model_.IsEmpty()) DrawText(XPoint(0, y), DisplayText());
 
     if (gFocusedBox == this && gCaretVisible && !HasSelection()) {
         port->SetForeColor(ForeColor());
@@ -185,68 +177,40 @@ void XEditBox::Draw() {
 
 // ---- editing ----------------------------------------------------------------------------------
 
-void XEditBox::AddUndo(int32 kind, XEditPos start, XEditPos end, const QString& text) {
-    if (kXUndoBudget == 0) return;
-    XEditRecord r;
-    r.kind = kind;
-    r.start = start;
-    r.end = end;
-    r.text = text;
-    undoCost_ += static_cast<int32>(text.size()) + kXUndoRecordCost;
-    undo_.push_front(r);
-    if (undo_.size() > 5 && undoCost_ > kXUndoBudget) {
-        undoCost_ -= static_cast<int32>(undo_.back().text.size()) + kXUndoRecordCost;
-        undo_.pop_back();
-    }
-}
-
 void XEditBox::CollapseAt(XEditPos p) {
-    caret_ = p;
-    anchor_ = p;
-    end_ = p;
+    model_.CollapseAt(p);
 }
 
 void XEditBox::Insert(const QString& text, bool recordUndo) {
-    const XEditPos before = caret_;
-    const int32 at = std::clamp<int32>(caret_.x, 0, Length());
-    text_.insert(at, text);
-    caret_ = XEditPos(at + static_cast<int32>(text.size()));
-    if (recordUndo) AddUndo(XEditRecord::kInsertion, before, caret_, text);
+    model_.Insert(text.toStdU32String(), recordUndo);
     ScrollToCaret();
     Invalidate();
 }
 
 void XEditBox::DeleteRange(XEditPos a, XEditPos b, bool recordUndo) {
-    if (b < a) std::swap(a, b);
-    const int32 start = std::clamp<int32>(a.x, 0, Length());
-    const int32 stop = std::clamp<int32>(b.x, start, Length());
-    if (recordUndo) AddUndo(XEditRecord::kDeletion, XEditPos(start), XEditPos(stop), text_.mid(start, stop - start));
-    CollapseAt(XEditPos(start));
+    model_.DeleteRange(a, b, recordUndo);
     pendingCommit_ = true;
-    text_.remove(start, stop - start);
     ScrollToCaret();
     Invalidate();
 }
 
 void XEditBox::DeleteForward() {
-    if (HasSelection())
-        DeleteRange(anchor_, end_, true);
-    else if (caret_.x < Length())
-        DeleteRange(caret_, XEditPos(caret_.x + 1), true);
-    pendingCommit_ = true;
+    DeleteAdjacent(true);
 }
 
 void XEditBox::DeleteBackward() {
-    if (HasSelection())
-        DeleteRange(anchor_, end_, true);
-    else if (caret_.x > 0)
-        DeleteRange(XEditPos(caret_.x - 1), caret_, true);
+    DeleteAdjacent(false);
+}
+
+void XEditBox::DeleteAdjacent(bool forward) {
+    XEditPos from;
+    XEditPos to;
+    if (model_.DeletionRange(forward, from, to)) DeleteRange(from, to, true);
     pendingCommit_ = true;
 }
 
 void XEditBox::Clear() {
-    text_.clear();
-    CollapseAt(XEditPos(0));
+    model_.Clear();
     ScrollTo(0, 0);
     Invalidate();
 }
@@ -254,15 +218,14 @@ void XEditBox::Clear() {
 void XEditBox::SetSelection(XEditPos a, XEditPos b, bool redraw) {
     a = XEditPos(std::clamp<int32>(a.x, 0, Length()));
     b = XEditPos(std::clamp<int32>(b.x, 0, Length()));
-    if (a == anchor_ && b == end_) {
-        caret_ = a;
+    if (a == SelectionAnchor() && b == SelectionEnd()) {
+        model_.SetCaret(a);
         ScrollToCaret();
         return;
     }
     if (redraw) InvalidateCaret();
-    caret_ = a;
-    anchor_ = a;
-    end_ = b;
+    model_.SetCaret(a);
+    model_.SetRange(a, b);
     if (redraw) {
         ScrollToCaret();
         Invalidate();
@@ -277,60 +240,31 @@ void XEditBox::SelectAll() {
 void XEditBox::MoveCaret(int n) {
     InvalidateCaret();
     const XPoint before = ScrollOffset();
-    caret_.x = std::clamp<int32>(caret_.x + n, 0, Length());
+    model_.SetCaret(XEditPos(Caret().x + n));
     ScrollToCaret();
     if (ScrollOffset() == before) InvalidateCaret();
 }
 
 void XEditBox::Undo() {
-    if (undo_.empty()) return;
-    const XEditRecord r = undo_.front();
-    undo_.pop_front();
-    undoCost_ -= static_cast<int32>(r.text.size()) + kXUndoRecordCost;
+    XEditRecord r;
+    if (!model_.PopUndo(r)) return;
     if (r.kind == XEditRecord::kInsertion) {
         DeleteRange(r.start, r.end, false);
     } else {
         CollapseAt(r.start);
-        Insert(r.text, false);
+        Insert(ToQString(r.text), false);
     }
-}
-
-void XEditBox::FieldAroundCaret(int32& start, int32& end) const {
-    const int32 n = Length();
-    const int32 c = std::clamp<int32>(caret_.x, 0, n);
-    start = 0;
-    for (int32 i = c - 1; i >= 0; --i)
-        if (IsSeparator(text_[i])) {
-            start = i + 1;
-            break;
-        }
-    end = n;
-    for (int32 i = c; i < n; ++i)
-        if (IsSeparator(text_[i])) {
-            end = i;
-            break;
-        }
 }
 
 void XEditBox::StepField(bool up, int amount) {
-    int32 start = 0;
-    int32 end = 0;
-    FieldAroundCaret(start, end);
-    if (text_.isEmpty() || OwnerDisabled()) return;
-    if (SelectionStart().x != start || SelectionStop().x != end) return;
+    if (model_.IsEmpty() || OwnerDisabled() || !model_.FieldSelected()) return;
     stepping_ = true;
-    const QString field = text_.mid(start, end - start);
-    qint64 v = 0;
-    if (FieldValue(field, v)) {
-        v = up ? v + amount : v - amount;
-        v = std::clamp<qint64>(v, 0, INT32_MAX);
-        QString next = QString::number(v);
-        if (field.size() > 1 && v < 10) next.prepend(QLatin1Char('0'));
-        text_ = text_.left(start) + next + text_.mid(end);
-        // The selection covers the new field (a field that grew from 99 to 100 or shrank).
-        if (next.size() != field.size())
-            SetSelection(XEditPos(start), XEditPos(start + static_cast<int32>(next.size())), true);
-    }
+    const int32 start = SelectionStart().x;
+    const int32 stop = SelectionStop().x;
+    int32 length = 0;
+    // The selection covers the new field (a field that grew from 99 to 100 or shrank).
+    if (model_.StepSelectedField(up, amount, &length) && start + length != stop)
+        SetSelection(XEditPos(start), XEditPos(start + length), true);
     if (owner_) owner_->EditFinished();
     Invalidate();
 }
@@ -402,23 +336,24 @@ bool XEditBox::MouseDown(const XPoint& p, int button) {
         pendingCommit_ = false;
         DeliverToOwner(kXMsgEditCommit);
     }
-    const XEditPos oldCaret = caret_;
-    caret_ = XEditPos(PositionAt(p.x));
+    const XEditPos oldCaret = Caret();
+    model_.SetCaret(XEditPos(PositionAt(p.x)));
+    const XEditPos caret = Caret();
     // A drag selects from the pressed position; a Shift press extends from the old caret.
-    dragAnchor_ = IsShiftDown() ? oldCaret : caret_;
+    dragAnchor_ = IsShiftDown() ? oldCaret : caret;
 
     if (IsShiftDown()) {
         // The selection as a range, whichever of its points the keys moved last.
         XEditPos a = SelectionStart();
         XEditPos b = SelectionStop();
-        if (caret_ < a)
-            a = caret_;
-        else if (b < caret_)
-            b = caret_;
-        else if (caret_.x > (b.x - a.x) / 2)
-            b = caret_;
+        if (caret < a)
+            a = caret;
+        else if (b < caret)
+            b = caret;
+        else if (caret.x > (b.x - a.x) / 2)
+            b = caret;
         else
-            a = caret_;
+            a = caret;
         SetSelection(a, b, true);
     } else if (IsDoubleClickPending()) {
         if (timeMode_) {
@@ -433,7 +368,7 @@ bool XEditBox::MouseDown(const XPoint& p, int button) {
         }
     } else {
         InvalidateCaret();
-        SetSelection(caret_, caret_, true);
+        SetSelection(caret, caret, true);
         Invalidate();
     }
     return true;
@@ -469,7 +404,7 @@ bool XEditBox::KeyDown(int key, int* modifiers) {
     const bool control = (mods & 0x0C) != 0;
 
     if (timeMode_ && pendingCommit_ && (key == 1 || key == 4 || key == 28 || key == 29)) {
-        const int zone = CursorAt(XPoint(CharX(caret_.x), Bounds(true).top));
+        const int zone = CursorAt(XPoint(CharX(Caret().x), Bounds(true).top));
         if (zone == kXCursorStepUp || zone == kXCursorStepDown) {
             pendingCommit_ = false;
             DeliverToOwner(kXMsgEditCommit);
@@ -483,16 +418,16 @@ bool XEditBox::KeyDown(int key, int* modifiers) {
         {
             const XEditPos target(key == 1 ? 0 : Length());
             if (shift) {
-                if (!HasSelection()) CollapseAt(caret_);
+                if (!HasSelection()) CollapseAt(Caret());
                 const XEditPos earlier = SelectionStart();
                 SetSelection(earlier, target, true);
             } else {
                 if (HasSelection()) {
                     InvalidateCaret();
-                    CollapseAt(anchor_);
+                    CollapseAt(SelectionAnchor());
                     Invalidate();
                 }
-                MoveCaret(target.x - caret_.x);
+                MoveCaret(target.x - Caret().x);
             }
             return true;
         }
@@ -501,8 +436,8 @@ bool XEditBox::KeyDown(int key, int* modifiers) {
         {
             const int step = key == 28 ? -1 : 1;
             if (shift) {
-                if (!HasSelection()) CollapseAt(caret_);
-                SetSelection(XEditPos(anchor_.x + step), end_, true);
+                if (!HasSelection()) CollapseAt(Caret());
+                SetSelection(XEditPos(SelectionAnchor().x + step), SelectionEnd(), true);
             } else {
                 if (HasSelection()) {
                     CollapseAt(key == 28 ? SelectionStart() : SelectionStop());
@@ -523,7 +458,7 @@ bool XEditBox::KeyDown(int key, int* modifiers) {
         case 8:  // Backspace
             if (control)
                 Undo();
-            else if (caret_ != XEditPos(0) || HasSelection())
+            else if (Caret() != XEditPos(0) || HasSelection())
                 DeleteBackward();
             return true;
         case 127: DeleteForward(); return true;
@@ -541,21 +476,14 @@ bool XEditBox::KeyDown(int key, int* modifiers) {
     }
 
     if (mods & 0x3C) return false;
-    char c = static_cast<char>(key);
-    if (key < 0x20 || key > 0x7E) return false;
-    if (owner_ && !owner_->AcceptChar(c)) return false;
-    const bool digit = c >= '0' && c <= '9';
-    if (numeric_ && !digit && c != '.' && c != '-') return false;
-    if (HasSelection()) DeleteRange(anchor_, end_, true);
-    if (shift) {
-        if (digit)
-            c = ShiftedDigitChar(c);
-        else if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
+    if (!XEditText::IsTypable(key)) return false;
+    if (owner_ && !owner_->AcceptChar(static_cast<char>(key))) return false;
+    char c = 0;
+    if (!XEditText::TypedChar(key, shift, numeric_, c)) return false;
+    if (HasSelection()) DeleteRange(SelectionAnchor(), SelectionEnd(), true);
     Insert(QString(QLatin1Char(c)), true);
     pendingCommit_ = true;
-    CollapseAt(caret_);
+    CollapseAt(Caret());
     return true;
 }
 
@@ -699,20 +627,15 @@ void XTextEditView::FocusChanged(bool focused) {
 
 XView* XTextEditView::Click(const XPoint& p) {
     if (TapRequest() && IsEnabled() && box_) {
-        if (XApplication* app = GetApplication()) {
-            XMessage m(kXMsgEntryRequest);
-            m.AddPointer("pWidget", TopLevelWidget());
-            m.AddPointer("textview", this);
-            m.AddBool("isNumeric", box_->IsNumeric());
-            m.AddBool("isInSpinner", box_->IsInSpinner());
-            m.AddBool("isTimeEdit", box_->IsTimeMode());
-            if (XParam* param = Param()) {
-                m.AddPointer("param", param);
-                if ((box_->IsInSpinner() || box_->IsTimeMode()) && !strncasecmp(param->Path(), "time\\", 5))
-                    m.AddBool("isDateSpinner", true);
-            }
-            app->PostMessage(&m);
-        }
+        XEntryRequest r;
+        r.windowField = "pWidget";
+        r.window = TopLevelWidget();
+        r.editor = this;
+        r.numeric = box_->IsNumeric();
+        r.inSpinner = box_->IsInSpinner();
+        r.timeField = box_->IsTimeMode();
+        r.param = Param();
+        PostEntryRequest(r);
     }
     return XControl::Click(p);
 }

@@ -21,59 +21,13 @@
 
 #include <QString>
 
-#include <deque>
-
 #include "core/XColor.h"
+#include "core/XEditText.h"
 #include "core/XString.h"
 #include "core/XTypes.h"
 #include "qt/XControl.h"
 
 class XTextEditView;
-
-// Messages of the text editor.
-constexpr int32 kXMsgEditFinished = 1004000;  // "texteditview"
-constexpr int32 kXMsgStepUp = 1004001;
-constexpr int32 kXMsgStepDown = 1004002;
-// The on-screen entry request: "pWidget", "textview", "isNumeric", "isInSpinner",
-// "isTimeEdit", "param", "isDateSpinner".
-constexpr int32 kXMsgEntryRequest = 1004004;
-constexpr int32 kXMsgEditCommit = 20000012;
-constexpr int32 kXMsgEditSelection = 20000013;
-constexpr int32 kXMsgSetEditText = 0x74657874;  // 'text': "text", "selectAll"
-
-// Pulses of the edit box.
-constexpr int32 kXPulseCaret = 10;
-constexpr int32 kXPulseFieldStep = 0x74784944;  // 'txID'
-constexpr int kXCaretPeriodMs = 400;
-constexpr int kXFieldStepPeriodMs = 300;
-
-// Cursor ids of the stepping zones of a selected time field.
-constexpr int kXCursorStepUp = 23;
-constexpr int kXCursorStepDown = 22;
-
-// A text position: the character index and the line (always 0).
-struct XEditPos {
-    int32 x = 0;
-    int32 y = 0;
-    XEditPos() = default;
-    XEditPos(int32 index, int32 line = 0) : x(index), y(line) {}
-    bool operator==(const XEditPos& o) const { return x == o.x && y == o.y; }
-    bool operator!=(const XEditPos& o) const { return !(*this == o); }
-    bool operator<(const XEditPos& o) const { return y != o.y ? y < o.y : x < o.x; }
-};
-
-// One undoable change.
-struct XEditRecord {
-    enum : int32 { kInsertion = 0, kDeletion = 1 };
-    int32 kind = kInsertion;
-    XEditPos start;
-    XEditPos end;
-    QString text;
-};
-
-// The cost budget of the undo list and the extra cost of every record.
-constexpr int32 kXUndoBudget = 10000;
-constexpr int32 kXUndoRecordCost = 36;
 
 class XEditBox : public XView {
 public:
@@ -97,15 +51,16 @@ public:
     void HandlePulse(int32 code) override;
 
     // ---- text model ----
-    const QString& Text() const { return text_; }
-    int32 Length() const { return static_cast<int32>(text_.size()); }
-    XEditPos Caret() const { return caret_; }
-    XEditPos SelectionAnchor() const { return anchor_; }
-    XEditPos SelectionEnd() const { return end_; }
-    bool HasSelection() const { return anchor_ != end_; }
+    QString Text() const;
+    const XEditText& Model() const { return model_; }
+    int32 Length() const { return model_.Length(); }
+    XEditPos Caret() const { return model_.Caret(); }
+    XEditPos SelectionAnchor() const { return model_.Anchor(); }
+    XEditPos SelectionEnd() const { return model_.End(); }
+    bool HasSelection() const { return model_.HasSelection(); }
     // The ordered selection.
-    XEditPos SelectionStart() const { return anchor_ < end_ ? anchor_ : end_; }
-    XEditPos SelectionStop() const { return anchor_ < end_ ? end_ : anchor_; }
+    XEditPos SelectionStart() const { return model_.SelectionStart(); }
+    XEditPos SelectionStop() const { return model_.SelectionStop(); }
 
     // ---- editing ----
     void Insert(const QString& text, bool recordUndo);
@@ -119,7 +74,7 @@ public:
     void Undo();
     void StepField(bool up, int amount);
     // The field around the caret: [start, end).
-    void FieldAroundCaret(int32& start, int32& end) const;
+    void FieldAroundCaret(int32& start, int32& end) const { model_.FieldAroundCaret(start, end); }
 
     // ---- geometry (content coordinates) ----
     // The pixel width of the first i characters (asterisks in a password box).
@@ -156,8 +111,8 @@ public:
     XTextEditView* Owner() const { return owner_; }
     void ForgetOwner() { owner_ = nullptr; }
 
-    int32 UndoCount() const { return static_cast<int32>(undo_.size()); }
-    int32 UndoCost() const { return undoCost_; }
+    int32 UndoCount() const { return model_.UndoCount(); }
+    int32 UndoCost() const { return model_.UndoCost(); }
 
     // Ends editing as a focus loss does, when this box is the focused edit box.
     void EndEditing();
@@ -168,7 +123,8 @@ public:
 
 private:
     bool OwnerDisabled() const;
-    void AddUndo(int32 kind, XEditPos start, XEditPos end, const QString& text);
+    // Deletes the selection, else the character after (before) the caret; marks a change.
+    void DeleteAdjacent(bool forward);
     void CollapseAt(XEditPos p);
     void DeliverToOwner(int32 what);
     void InvalidateCaret();
@@ -176,10 +132,8 @@ private:
     void LoseFocus();
 
     XTextEditView* owner_;
-    QString text_;
-    XEditPos caret_;
-    XEditPos anchor_;
-    XEditPos end_;
+    // Insertion records keep their text in this edition.
+    XEditText model_{true};
     bool password_ = false;
     bool readonly_ = false;
     bool numeric_ = false;
@@ -192,8 +146,6 @@ private:
     bool hackTabFocus_ = false;
     XColor hiliteFore_ = XColor(0, 0, 0, 255);
     XColor hiliteBack_ = XColor(0, 0, 0, 255);
-    std::deque<XEditRecord> undo_;  // newest first
-    int32 undoCost_ = 0;
     XEditPos dragAnchor_;
 };
 

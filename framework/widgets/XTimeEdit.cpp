@@ -3,7 +3,6 @@
 
 #include <QPixmap>
 
-#include <memory>
 #include <strings.h>
 
 #include "core/XApplication.h"
@@ -15,35 +14,21 @@
 #include "qt/XGraphicsPort.h"
 #include "qt/XResourceManager.h"
 
-namespace {
-
-XTimeParam* TimeParamOf(XParam* p) {
-    return p && p->ValueKind() == kXValueTime ? static_cast<XTimeParam*>(p) : nullptr;
-}
-
-}  // namespace
-
 // ==== XTimeEdit ================================================================================
 
 XTimeEdit::XTimeEdit() : XTextEditView() {
-    value_.Clear();
     picture_ = nullptr;
     drawFrame_ = true;
 }
 
 XTimeEdit::~XTimeEdit() = default;
 
-void XTimeEdit::ResetValue(int32 format) {
-    std::destroy_at(&value_);
-    std::construct_at(&value_, format);
-}
-
 QString XTimeEdit::ValueText() const {
-    return QString::fromLatin1(value_.ToString(value_.Format()));
+    return QString::fromLatin1(time_.Text());
 }
 
 bool XTimeEdit::AcceptChar(char c) {
-    return (c >= '0' && c <= '9') || c == ':' || c == '.';
+    return XTimeEditModel::AcceptsChar(c);
 }
 
 void XTimeEdit::HandlePulse(int32) {}
@@ -97,19 +82,12 @@ void XTimeEdit::Configure(const XMessage& attrs) {
         picture_ = XResourceManager::Global().ImageByName(text);
         if (picture_) ResizeTo(XPoint(picture_->width(), picture_->height()));
     }
-    if (attrs.FindString("timeformat", &text) == kXOk && text && *text) {
-        if (!strcasecmp(text, "SMPTE"))
-            ResetValue(kXTimeSMPTE);
-        else if (!strcasecmp(text, "BBT"))
-            ResetValue(kXTimeBBT);
-        else if (!strcasecmp(text, "SAMPLES"))
-            ResetValue(kXTimeSamples);
-    }
+    if (attrs.FindString("timeformat", &text) == kXOk) time_.SetFormatNamed(text);
     ForEachStyleWord(attrs, [this](const char* word) {
         if (!strcasecmp(word, "noframe")) drawFrame_ = false;
     });
-    if (XTimeParam* tp = TimeParamOf(Param())) {
-        value_ = tp->Time();
+    if (XTimeEditModel::TimeParamOf(Param())) {
+        time_.TakeParam(Param());
         SetText(ValueText(), false);
     }
 }
@@ -140,11 +118,9 @@ void XTimeEdit::MessageReceived(XMessage* m) {
     }
     XString text;
     GetText(text);
-    XTime t(value_.Format());
-    if (t.FromString(text.CStr(), value_.Format()) && t != value_) {
-        value_ = t;
-        if (XTimeParam* tp = TimeParamOf(Param())) {
-            tp->SetTime(value_, true);
+    if (time_.TakeCommitted(text.CStr())) {
+        if (XTimeParam* tp = XTimeEditModel::TimeParamOf(Param())) {
+            tp->SetTime(time_.Value(), true);
             return;
         }
     }
@@ -154,11 +130,7 @@ void XTimeEdit::MessageReceived(XMessage* m) {
 void XTimeEdit::ParamChanged(int32 code, XParam* p, int32 userData) {
     if (!p) return;
     if ((code == kXParamChanged || code == kXParamChangedApproved) && p == Param()) {
-        if (XTimeParam* tp = TimeParamOf(p)) {
-            if (tp->Time() == value_) return;
-            value_ = tp->Time();
-            SetText(ValueText(), false);
-        }
+        if (time_.TakeParam(p)) SetText(ValueText(), false);
         return;
     }
     XTextEditView::ParamChanged(code, p, userData);
@@ -168,21 +140,13 @@ void XTimeEdit::EditFinished() {
     XTextEditView::EditFinished();
     XString text;
     GetText(text);
-    const int32 format = value_.Format();
-    if (format == kXTimeSMPTE && !IsValidSMPTEText(text.CStr(), kXTimeSMPTE) &&
-        NormalizeSMPTEText(text, false) != kXOk) {
-        SetText(ValueText(), false);
-        InvalidateRect(Bounds(true));
-        return;
-    }
-    XTime t(format);
-    if (t.FromString(text.CStr(), format)) value_ = t;
+    const bool taken = time_.TakeFinished(text.CStr());
     SetText(ValueText(), false);
     InvalidateRect(Bounds(true));
-    if (XTimeParam* tp = TimeParamOf(Param()); tp && !IsDisabledByParam()) {
+    if (taken && !IsDisabledByParam()) {
         XString shown;
         GetText(shown);
-        tp->SetTime(XTime(shown.CStr(), format), true);
+        time_.PushToParam(Param(), shown.CStr());
     }
 }
 
@@ -200,6 +164,6 @@ bool XMasterTimeEdit::MouseWheel(const XPoint& p, int delta) {
 void XMasterTimeEdit::EditFinished() {
     XTimeEdit::EditFinished();
     XMessage m(kXMsgMasterTimePosition);
-    m.AddDouble("samplePos", value_.ToSamples());
+    m.AddDouble("samplePos", time_.Value().ToSamples());
     if (XApplication* app = GetApplication()) app->PostToRegisteredHandler(&m);
 }

@@ -14,12 +14,10 @@
 #pragma once
 
 #include "core/XTime.h"
+#include "core/XTimeEditModel.h"
 #include "widgets/XTextEditView.h"
 
 class QPixmap;
-
-// The master time position: "samplePos" (double).
-constexpr int32 kXMsgMasterTimePosition = 1001506;
 
 class XTimeEdit : public XTextEditView {
 public:
@@ -41,18 +39,16 @@ public:
     // The centred box of the text (the bounds without a window).
     void TextRect(XRect& out);
 
-    const XTime& TimeValue() const { return value_; }
-    int32 TimeFormat() const { return value_.Format(); }
+    const XTime& TimeValue() const { return time_.Value(); }
+    int32 TimeFormat() const { return time_.Format(); }
     QPixmap* Picture() const { return picture_; }
     bool DrawsFrame() const { return drawFrame_; }
 
 protected:
-    // Starts the value afresh as zero in the given format.
-    void ResetValue(int32 format);
     // The text of the value in its format.
     QString ValueText() const;
 
-    XTime value_;
+    XTimeEditModel time_;
     QPixmap* picture_ = nullptr;
     bool drawFrame_ = true;
 };

@@ -58,4 +58,15 @@ inline void TypeKey(XQDialog& dialog, int keyCode) {
     peer->handleKeyPress(juce::KeyPress(keyCode));
 }
 
+// Text typed into the dialog's window, one key at a time (upper-case letters with Shift).
+inline void TypeText(XQDialog& dialog, const char* text) {
+    juce::ComponentPeer* peer = dialog.getPeer();
+    ASSERT_NE(peer, nullptr);
+    for (const char* c = text; *c; ++c) {
+        const bool upper = *c >= 'A' && *c <= 'Z';
+        const int code = *c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c;
+        peer->handleKeyPress(juce::KeyPress(code, upper ? juce::ModifierKeys::shiftModifier : 0, *c));
+    }
+}
+
 }  // namespace th::test

@@ -20,10 +20,10 @@
 #include "TestRoot.h"
 #include "core/XParam.h"
 #include "core/XTemplateParser.h"
-#include "juce/XControl.h"
 #include "juce/XControlRegistry.h"
 #include "juce/XResourceManager.h"
 #include "platform/Paths.h"
+#include "widgets-juce/XTextEditView.h"
 #include "widgets-juce/XWidgetControls.h"
 
 namespace {
@@ -31,22 +31,16 @@ namespace {
 using th::test::ClickView;
 using th::test::JuceApp;
 using th::test::TypeKey;
+using th::test::TypeText;
 using th::test::WhenModal;
 
 constexpr const char* kSystem = "C:\\Tarnholt\\DialogSystem";
 
-// The text field of the dialogs' tests: it keeps a text and whether all of it is selected.
-class FieldStandIn : public XControl {
-public:
-    std::string text;
-    bool allSelected = false;
-};
-
-FieldStandIn* Field(XView* view) {
-    return dynamic_cast<FieldStandIn*>(view);
+XTextEditView* Field(XQDialog& dialog) {
+    return dynamic_cast<XTextEditView*>(dialog.FindView("TextField", true));
 }
 
-// The fixture templates in the first skin, the stand-in field under "edittext".
+// The fixture templates in the first skin, and the widget set's keywords.
 void InstallSkin() {
     static bool done = false;
     if (done) return;
@@ -60,16 +54,6 @@ void InstallSkin() {
     XResourceManager::Global().SetApplication("JuceGuiTest", kSystem);
     XResourceManager::Global().AddSkin("Fixture");
     RegisterWidgetControls();
-    XControlRegistry::Register("edittext", &XMakeView<FieldStandIn>);
-    XTextFieldOps ops;
-    ops.text = [](XView* v) { return XString(Field(v) ? Field(v)->text.c_str() : ""); };
-    ops.setText = [](XView* v, const char* t) {
-        if (Field(v)) Field(v)->text = t, Field(v)->allSelected = false;
-    };
-    ops.selectAll = [](XView* v) {
-        if (Field(v)) Field(v)->allSelected = true;
-    };
-    SetTextFieldOps(ops);
 }
 
 class JuceDialogs : public ::testing::Test {
@@ -164,18 +148,20 @@ TEST_F(JuceDialogs, ButtonsKeysAndTheCloseBoxAnswerPerKind) {
     }
 }
 
-TEST_F(JuceDialogs, TextEntryStartsWithTheInitialTextSelectedAndFocused) {
+TEST_F(JuceDialogs, TextEntryStartsWithTheInitialTextSelectedAndTakesTypedText) {
     XQTextEntryDialog dialog("Rename", "New name:", "Manual.zip");
     bool selected = false, focused = false;
     std::string start;
     WhenModal([&](XQDialog& d) {
-        FieldStandIn* field = Field(d.FindView("TextField", true));
+        XTextEditView* field = Field(d);
         ASSERT_NE(field, nullptr);
-        start = field->text;
-        selected = field->allSelected;
-        focused = d.Container().FocusView() == field;
-        field->text = "Guide.zip";
-        ClickView(d, "OKButton");
+        start = field->Text().CStr();
+        const XEditBox* box = field->EditBox();
+        selected = box && box->SelectionStart().x == 0 && box->SelectionStop().x == 10;
+        focused = d.Container().FocusView() != nullptr;
+        // Typing replaces the selected text; Return in the field answers as OK does.
+        TypeText(d, "Guide.zip");
+        TypeKey(d, juce::KeyPress::returnKey);
     });
     EXPECT_EQ(dialog.Exec(nullptr), 1);
     EXPECT_EQ(start, "Manual.zip");
@@ -199,7 +185,9 @@ TEST_F(JuceDialogs, ABlankEntryIsRefusedWithAnErrorBoxUnlessAllowed) {
                 WhenModal(
                     [&, e](XQDialog& again) {
                         entryStillOpen = &again == e && again.Result() == 0;
-                        Field(again.FindView("TextField", true))->text = "Drivers";
+                        // OK took the focus: the user clicks into the field to type.
+                        ClickView(again, "TextField");
+                        TypeText(again, "Drivers");
                         TypeKey(again, juce::KeyPress::returnKey);
                     },
                     &error);
@@ -235,7 +223,7 @@ TEST_F(JuceDialogs, AValidatorThatRefusesKeepsTheDialogOpen) {
         // The refused text is the entered text, and the dialog goes on.
         WhenModal([&](XQDialog& again) {
             enteredWhileOpen = static_cast<XQTextEntryDialog&>(again).Text().CStr();
-            Field(again.FindView("TextField", true))->text = "my_folder";
+            Field(again)->SetText("my_folder");
             ClickView(again, "OKButton");
         });
         (void)entry;

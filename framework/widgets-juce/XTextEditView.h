@@ -1,0 +1,203 @@
+// XTextEditView on JUCE (layout keyword "edittext"): the one-line text field.
+//
+// The editor is a control holding a clipping child (inset one pixel), which holds the edit
+// box: a very wide view that keeps the text model (XEditText: one line, caret, selection,
+// undo list), draws the text, the selection and the caret, and scrolls its content so that
+// the caret stays inside the clipping child. The toolkit only delivers keys, presses and
+// focus; the editing is the box's own.
+//
+// Editing runs from focus gain to focus loss. The box tells its owner at once (not queued)
+// 20000012 when a change is finished (focus loss with a change made, a new press after a
+// change, the keys that leave a selected time field) and 20000013 when the selection
+// changes; every focus loss and every field step ends with 1004000 through the editor's
+// invoker. Escape undoes the last step and drops the change; Return leaves the field.
+//
+// A field is the run of characters around the caret between ":" and "."; a selected numeric
+// field steps with the arrow and page keys and, in a time field, by pressing its upper or
+// lower half (repeating every 300 ms while held).
+//
+// Only one edit box has the caret at a time (the focused edit box). GUI thread only.
+#pragma once
+
+#include "core/XColor.h"
+#include "core/XEditText.h"
+#include "core/XString.h"
+#include "core/XTypes.h"
+#include "juce/XControl.h"
+#include "juce/XLookAndFeel.h"
+#include "juce/XScrolledView.h"
+
+inline namespace juce_edition {
+
+class XTextEditView;
+
+class XEditBox : public XScrolledView {
+public:
+    explicit XEditBox(XTextEditView* owner);
+    ~XEditBox() override;
+
+    // ---- view operations ----
+    void Draw(XGraphicsPort* port) override;
+    int32 CursorAt(const XPoint& p) override;
+    bool KeyDown(int32 key, int32 modifiers) override;
+    bool MouseDown(const XPoint& p, int32 button) override;
+    bool MouseMoved(const XPoint& p, int32 button) override;
+    bool MouseUp(const XPoint& p, int32 button) override;
+    void FocusChanged(bool focused) override;
+    void HandlePulse(int32 code) override;
+    // A focused box taken out of its window stops being the window's focus view.
+    void parentHierarchyChanged() override;
+
+    // ---- text model ----
+    const XEditText& Model() const { return model_; }
+    // The text as a framework (UTF-8) text.
+    XString Text() const;
+    int32 Length() const { return model_.Length(); }
+    XEditPos Caret() const { return model_.Caret(); }
+    bool HasSelection() const { return model_.HasSelection(); }
+    XEditPos SelectionStart() const { return model_.SelectionStart(); }
+    XEditPos SelectionStop() const { return model_.SelectionStop(); }
+
+    // ---- editing ----
+    // Inserts the framework text at the caret.
+    void InsertText(const char* text, bool record);
+    void DeleteRange(XEditPos a, XEditPos b, bool record);
+    void DeleteForward();
+    void DeleteBackward();
+    // Text "", caret 0, scroll offset 0.
+    void Clear();
+    // Orders and clamps the positions; the caret goes to the end that changed; with scroll,
+    // the caret is scrolled into view and shown. Tells the owner 20000013.
+    void SetSelection(XEditPos a, XEditPos b, bool scroll);
+    void SelectAll();
+    // Undoes the newest step; answers how many steps there were.
+    int32 Undo();
+    // Steps the number of the selected field (nothing unless the whole field is selected).
+    void StepField(bool up, int32 amount);
+
+    // ---- geometry (box coordinates, scroll offset not applied) ----
+    // The width of the first i characters ('*'s in a password box).
+    int32 CharX(int32 i) const;
+    // The character index at the box x (scroll offset not applied).
+    int32 IndexAt(int32 x) const;
+    XRect CaretRect() const;
+    // The selection's rectangle ((x of its start, or 0) to x of its end + 2, full height).
+    XRect SelectionRect() const;
+    void ScrollCaretIntoView();
+
+    // ---- flags ----
+    bool IsPassword() const { return password_; }
+    void SetPassword(bool on) { password_ = on; }
+    bool IsReadOnly() const { return readonly_; }
+    void SetReadOnly(bool on) { readonly_ = on; }
+    bool IsNumeric() const { return numeric_; }
+    void SetNumeric(bool on) { numeric_ = on; }
+    bool IsInSpinner() const { return inSpinner_; }
+    void SetInSpinner(bool on) { inSpinner_ = on; }
+    bool IsTimeField() const { return timeField_; }
+    void SetTimeField(bool on) { timeField_ = on; }
+    bool IsModified() const { return modified_; }
+    void SetModified(bool on) { modified_ = on; }
+    bool IsStepping() const { return stepping_; }
+
+    XColor HighlightForeColor() const { return hiliteFore_; }
+    XColor HighlightBackColor() const { return hiliteBack_; }
+    void SetHighlightColors(const XColor& fore, const XColor& back) {
+        hiliteFore_ = fore;
+        hiliteBack_ = back;
+    }
+
+    XTextEditView* Owner() const { return owner_; }
+    void ForgetOwner() { owner_ = nullptr; }
+
+    // Ends editing as a focus loss does, when this box is the focused edit box; stops the
+    // pulses.
+    void EndEditing();
+
+    // ---- process-wide ----
+    static XEditBox* FocusedBox();
+    static bool CaretVisible();
+
+private:
+    bool OwnerDisabled() const;
+    // Deletes the selection, else the character after (before) the caret; marks a change.
+    void DeleteAdjacent(bool forward);
+    // A time field whose whole current field is selected.
+    bool WholeFieldSelected() const;
+    // Repaints the box's area of the x range [from, to) (box coordinates).
+    void RepaintSpan(int32 from, int32 to);
+    void RepaintCaret();
+    void RepaintSelection();
+    void Tell(int32 what);
+    void LoseFocus();
+    void TypeChar(int32 key, bool shift);
+
+    XTextEditView* owner_;
+    // The root view whose focus view the box became.
+    juce::Component::SafePointer<XView> focusRoot_;
+    XEditText model_;
+    bool password_ = false;
+    bool readonly_ = false;
+    bool numeric_ = false;
+    bool inSpinner_ = false;
+    bool timeField_ = false;
+    bool modified_ = false;
+    bool buttonDown_ = false;
+    bool stepping_ = false;
+    bool stepUp_ = false;
+    XColor hiliteFore_ = XColor(0, 0, 0, 255);
+    XColor hiliteBack_ = XColor(0, 0, 0, 255);
+};
+
+class XTextEditView : public XControl, public XPaintedView {
+public:
+    XTextEditView();
+    ~XTextEditView() override;
+
+    // ---- operations added by the editor ----
+    // Whether a typed character may be inserted; true.
+    virtual bool AcceptsChar(char c);
+    // The box's field stepping.
+    virtual void Step(bool up, int32 amount);
+    // Sends 1004000 with "texteditview" through the invoker.
+    virtual void NotifyEdited();
+    // An empty text clears the box; another text, when it differs, replaces the box's text
+    // (an undo step when record).
+    virtual void SetText(const char* text, bool record);
+    void SetText(const char* text) { SetText(text, true); }
+
+    void GetText(XString& out) const;
+    XString Text() const;
+    void ClearText();
+    void SelectAll();
+
+    // ---- view operations ----
+    void Configure(const XMessage& attrs) override;
+    void Draw(XGraphicsPort* port) override;
+    void SizeChanged(int32 dw, int32 dh) override;
+    bool KeyDown(int32 key, int32 modifiers) override;
+    void SetFocus(bool on) override;
+    void FocusChanged(bool focused) override;
+    // Tab: the toolkit's focus moves to the next sibling (the previous one when backwards),
+    // and so does the framework's focus view, which is where keys go.
+    void FocusSibling(bool backwards) override;
+    bool Click(const XPoint& p) override;
+
+    // ---- handler ----
+    void MessageReceived(XMessage* message) override;
+    void ParamChanged(int32 code, XParam* source, int32 userData) override;
+
+    // ---- painter ----
+    bool IsTransparent() const override { return XView::IsTransparent(); }
+    bool IsDisabled() const override { return IsDisabledByParam(); }
+
+    XEditBox* EditBox() const { return box_.getComponent(); }
+    XView* ClippingChild() const { return clip_.getComponent(); }
+
+private:
+    // The inner views are the view tree's: whoever destroys the tree may delete them first.
+    juce::Component::SafePointer<XView> clip_;
+    juce::Component::SafePointer<XEditBox> box_;
+};
+
+}  // namespace juce_edition
