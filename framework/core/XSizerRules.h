@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
+#include "core/XObjectList.h"
 #include "core/XRect.h"
 #include "core/XTypes.h"
 
@@ -44,5 +46,40 @@ uint32 FollowBitNextToBar(bool before, bool horizontal);
 int32 AllowedMove(int32 d, const XRect* shrinking, size_t count, bool horizontal, int32 minSize);
 // The neighbour's frame with the edge next to the bar moved by d.
 XRect MoveEdgeNextToBar(const XRect& view, int32 d, bool before, bool horizontal);
+
+// The same rules over a bar's neighbour lists (XObjectLists of View*, not owned), for the
+// view classes of either edition; invalidate(view) asks for a view's repaint.
+
+// Fits the view against the bar, stops its edge next to the bar following the parent and
+// appends it to list (once).
+template <class View, class Invalidate>
+void AttachNeighbour(View* view, const XRect& bar, bool before, bool horizontal, XObjectList& list,
+                     Invalidate invalidate) {
+    view->SetResizeMask(view->ResizeMask() & ~FollowBitNextToBar(before, horizontal));
+    const XRect f = view->Frame();
+    view->SetFrame(before ? FitBefore(f, bar, horizontal) : FitAfter(f, bar, horizontal));
+    list.AddItem(view, true);
+    invalidate(view);
+}
+
+// AllowedMove over the frames of the views before the bar (d < 0) or after it.
+template <class View>
+int32 AllowedMove(int32 d, const XObjectList& before, const XObjectList& after, bool horizontal, int32 minSize) {
+    const XObjectList& shrinking = d < 0 ? before : after;
+    std::vector<XRect> frames;
+    for (int32 i = 0; i < shrinking.CountItems(); ++i)
+        frames.push_back(static_cast<View*>(shrinking.ItemAt(i))->Frame());
+    return AllowedMove(d, frames.data(), frames.size(), horizontal, minSize);
+}
+
+// Moves the edge next to the bar of every view in the list by d.
+template <class View, class Invalidate>
+void MoveEdgesNextToBar(const XObjectList& views, int32 d, bool before, bool horizontal, Invalidate invalidate) {
+    for (int32 i = 0; i < views.CountItems(); ++i) {
+        auto* v = static_cast<View*>(views.ItemAt(i));
+        v->SetFrame(MoveEdgeNextToBar(v->Frame(), d, before, horizontal));
+        invalidate(v);
+    }
+}
 
 }  // namespace XSizerRules

@@ -1,8 +1,6 @@
 // XSizer on JUCE: attaching neighbours, dragging with the minimum-size block, drawing.
 #include "widgets-juce/XSizer.h"
 
-#include <vector>
-
 #include "core/XMessage.h"
 #include "core/XSizerRules.h"
 #include "juce/XGraphicsPort.h"
@@ -42,20 +40,20 @@ void XSizer::Attached() {
     bottomRightNames_.MakeEmpty();
 }
 
-void XSizer::AttachTopLeft(XView* view) {
-    if (!view || view == this) return;
-    view->SetResizeMask(view->ResizeMask() & ~XSizerRules::FollowBitNextToBar(true, horizontal_));
-    view->SetFrame(XSizerRules::FitBefore(view->Frame(), Frame(), horizontal_));
-    topLeft_.AddItem(view, true);
+namespace {
+
+void Repaint(XView* view) {
     view->InvalidateBounds();
 }
 
+}  // namespace
+
+void XSizer::AttachTopLeft(XView* view) {
+    if (view && view != this) XSizerRules::AttachNeighbour(view, Frame(), true, horizontal_, topLeft_, &Repaint);
+}
+
 void XSizer::AttachBottomRight(XView* view) {
-    if (!view || view == this) return;
-    view->SetResizeMask(view->ResizeMask() & ~XSizerRules::FollowBitNextToBar(false, horizontal_));
-    view->SetFrame(XSizerRules::FitAfter(view->Frame(), Frame(), horizontal_));
-    bottomRight_.AddItem(view, true);
-    view->InvalidateBounds();
+    if (view && view != this) XSizerRules::AttachNeighbour(view, Frame(), false, horizontal_, bottomRight_, &Repaint);
 }
 
 void XSizer::Draw(XGraphicsPort* port) {
@@ -93,18 +91,14 @@ bool XSizer::MouseMoved(const XPoint& p, int32 button) {
     last_ = screen;
     if (blocked_) return true;
 
-    const XObjectList& shrinking = d < 0 ? topLeft_ : bottomRight_;
-    std::vector<XRect> frames;
-    for (int32 i = 0; i < shrinking.CountItems(); ++i)
-        frames.push_back(static_cast<XView*>(shrinking.ItemAt(i))->Frame());
-    const int32 a = XSizerRules::AllowedMove(d, frames.data(), frames.size(), horizontal_, minSize_);
+    const int32 a = XSizerRules::AllowedMove<XView>(d, topLeft_, bottomRight_, horizontal_, minSize_);
     if (a != d) {
         blocked_ = true;
         blockedTowardsStart_ = d < 0;
     }
     if (a == 0) return true;
-    MoveNeighbours(topLeft_, a, true);
-    MoveNeighbours(bottomRight_, a, false);
+    XSizerRules::MoveEdgesNextToBar<XView>(topLeft_, a, true, horizontal_, &Repaint);
+    XSizerRules::MoveEdgesNextToBar<XView>(bottomRight_, a, false, horizontal_, &Repaint);
     if (horizontal_)
         MoveBy(0, a);
     else
@@ -122,16 +116,8 @@ bool XSizer::MouseUp(const XPoint& p, int32 button) {
 void XSizer::MoveEdgesBy(const XPoint& p) {
     if (dragging_) return;
     const int32 d = horizontal_ ? p.y : p.x;
-    MoveNeighbours(topLeft_, d, true);
-    MoveNeighbours(bottomRight_, -d, false);
-}
-
-void XSizer::MoveNeighbours(const XObjectList& views, int32 d, bool before) {
-    for (int32 i = 0; i < views.CountItems(); ++i) {
-        auto* v = static_cast<XView*>(views.ItemAt(i));
-        v->SetFrame(XSizerRules::MoveEdgeNextToBar(v->Frame(), d, before, horizontal_));
-        v->InvalidateBounds();
-    }
+    XSizerRules::MoveEdgesNextToBar<XView>(topLeft_, d, true, horizontal_, &Repaint);
+    XSizerRules::MoveEdgesNextToBar<XView>(bottomRight_, -d, false, horizontal_, &Repaint);
 }
 
 }  // namespace juce_edition

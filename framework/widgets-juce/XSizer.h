@@ -49,8 +49,6 @@ public:
     int32 CountBottomRight() const { return bottomRight_.CountItems(); }
 
 private:
-    void MoveNeighbours(const XObjectList& views, int32 d, bool before);
-
     XObjectList topLeft_;
     XObjectList bottomRight_;
     XStringList topLeftNames_;

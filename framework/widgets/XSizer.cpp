@@ -1,8 +1,6 @@
 // XSizer: attaching neighbours, limiting and applying moves, dragging and drawing.
 #include "widgets/XSizer.h"
 
-#include <vector>
-
 #include "core/XMessage.h"
 #include "core/XSizerRules.h"
 #include "qt/IViewContainer.h"
@@ -67,41 +65,29 @@ void XSizer::Attached() {
     bottomRightNames_.clear();
 }
 
-void XSizer::AttachTopLeft(XView* view) {
-    if (!view || view == this) return;
-    view->SetResizeMask(view->ResizeMask() & ~XSizerRules::FollowBitNextToBar(true, horizontal_));
-    view->SetFrame(XSizerRules::FitBefore(view->Frame(), Frame(), horizontal_));
-    topLeft_.AddItem(view, true);
+namespace {
+
+void Repaint(XView* view) {
     view->Invalidate();
+}
+
+}  // namespace
+
+void XSizer::AttachTopLeft(XView* view) {
+    if (view && view != this) XSizerRules::AttachNeighbour(view, Frame(), true, horizontal_, topLeft_, &Repaint);
 }
 
 void XSizer::AttachBottomRight(XView* view) {
-    if (!view || view == this) return;
-    view->SetResizeMask(view->ResizeMask() & ~XSizerRules::FollowBitNextToBar(false, horizontal_));
-    view->SetFrame(XSizerRules::FitAfter(view->Frame(), Frame(), horizontal_));
-    bottomRight_.AddItem(view, true);
-    view->Invalidate();
+    if (view && view != this) XSizerRules::AttachNeighbour(view, Frame(), false, horizontal_, bottomRight_, &Repaint);
 }
 
 int XSizer::LimitMove(int d) {
-    const XObjectList& shrinking = d < 0 ? topLeft_ : bottomRight_;
-    std::vector<XRect> frames;
-    for (int32 i = 0; i < shrinking.CountItems(); ++i)
-        frames.push_back(static_cast<XView*>(shrinking.ItemAt(i))->Frame());
-    return XSizerRules::AllowedMove(d, frames.data(), frames.size(), horizontal_, minSize_);
+    return XSizerRules::AllowedMove<XView>(d, topLeft_, bottomRight_, horizontal_, minSize_);
 }
 
 void XSizer::MoveNeighbours(int d) {
-    for (int32 i = 0; i < topLeft_.CountItems(); ++i) {
-        auto* v = static_cast<XView*>(topLeft_.ItemAt(i));
-        v->SetFrame(XSizerRules::MoveEdgeNextToBar(v->Frame(), d, true, horizontal_));
-        v->Invalidate();
-    }
-    for (int32 i = 0; i < bottomRight_.CountItems(); ++i) {
-        auto* v = static_cast<XView*>(bottomRight_.ItemAt(i));
-        v->SetFrame(XSizerRules::MoveEdgeNextToBar(v->Frame(), d, false, horizontal_));
-        v->Invalidate();
-    }
+    XSizerRules::MoveEdgesNextToBar<XView>(topLeft_, d, true, horizontal_, &Repaint);
+    XSizerRules::MoveEdgesNextToBar<XView>(bottomRight_, d, false, horizontal_, &Repaint);
 }
 
 void XSizer::FrameMoved(const XPoint& delta) {

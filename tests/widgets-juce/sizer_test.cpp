@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <map>
 #include <string>
 
 #include "JuceAppSupport.h"
@@ -218,23 +217,11 @@ TEST_F(JuceSizers, EdgesMovedFromOutsideLeaveTheBarInPlace) {
     s->MouseUp(XPoint(1, 1), 1);
 }
 
-std::map<std::string, std::string>& Templates() {
-    static std::map<std::string, std::string> t;
-    return t;
-}
-
-bool FromTable(const char* name, XString& out) {
-    auto it = Templates().find(name);
-    if (it == Templates().end()) return false;
-    out = it->second.c_str();
-    return true;
-}
-
 TEST_F(JuceSizers, BuiltFromATemplateByItsKeyword) {
     XControlRegistry::RegisterAll();
     RegisterWidgetControls();
-    XTemplateReader::SetTextSource(&FromTable);
-    Templates()["split"] =
+    XTemplateReader::SetTextSource(&th::test::TemplateFromTable);
+    th::test::TemplateTable()["split"] =
         "view:basic\nframe:0,0,300,200\n\n"
         "view:basic\nname:list\nframe:0,0,300,120\n\n"
         "view:basic\nname:info\nframe:0,125,300,200\n\n"

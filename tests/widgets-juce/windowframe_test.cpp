@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <system_error>
 
@@ -267,23 +266,11 @@ TEST_F(JuceWindowFrames, PicturesSetBeforeAttachmentAreKept) {
     EXPECT_EQ(Snapshot(t).getPixelAt(2, 28).getARGB(), Argb(XColor(0, 0, 200, 255)));
 }
 
-std::map<std::string, std::string>& Templates() {
-    static std::map<std::string, std::string> t;
-    return t;
-}
-
-bool FromTable(const char* name, XString& out) {
-    auto it = Templates().find(name);
-    if (it == Templates().end()) return false;
-    out = it->second.c_str();
-    return true;
-}
-
 TEST_F(JuceWindowFrames, BuiltFromATemplateByTheirKeywords) {
     XControlRegistry::RegisterAll();
     RegisterWidgetControls();
-    XTemplateReader::SetTextSource(&FromTable);
-    Templates()["window"] =
+    XTemplateReader::SetTextSource(&th::test::TemplateFromTable);
+    th::test::TemplateTable()["window"] =
         "view:basic\nframe:0,0,300,200\n\n"
         "view:windowframe\nname:WindowFrame\nframe:0,0,300,200\ntextvoffset:3\n\n"
         "view:titlebar\nname:bar\nframe:0,0,300,20\n";
