@@ -9,6 +9,7 @@
 #include "juce/XControl.h"
 #include "juce/XControlRegistry.h"
 #include "juce/XGuiApp.h"
+#include "platform/Keyboard.h"
 
 inline namespace juce_edition {
 
@@ -241,6 +242,13 @@ const XString& XQErrorDialog::Caption() {
 // ---- text-entry start-up ----------------------------------------------------------------------
 
 void TextEntryDialog_Init() {
+    // On an X display the keyboard's own Caps Lock, unless a service was set already.
+    if (!HasCapsLockOps() && platform::CapsLockAvailable()) {
+        XCapsLockOps ops;
+        ops.isOn = &platform::CapsLockOn;
+        ops.toggle = &platform::ToggleCapsLock;
+        SetCapsLockOps(ops);
+    }
     InitTextEntryState();
 }
 

@@ -183,7 +183,9 @@ public:
     static const XString& Caption();
 };
 
-// The text-entry start-up that the control registry runs (XControlRegistry::SetTextEntryInit).
+// The text-entry start-up that the control registry runs (XControlRegistry::SetTextEntryInit):
+// InitTextEntryState, with the X keyboard's Caps Lock as the service when there is an X
+// display and no service has been set.
 void TextEntryDialog_Init();
 
 }  // namespace juce_edition

@@ -22,6 +22,8 @@
 #include "core/XTemplateParser.h"
 #include "juce/XControlRegistry.h"
 #include "juce/XResourceManager.h"
+#include "core/XKeyboardState.h"
+#include "platform/Keyboard.h"
 #include "platform/Paths.h"
 #include "widgets-juce/XTextEditView.h"
 #include "widgets-juce/XWidgetControls.h"
@@ -315,12 +317,23 @@ TEST_F(JuceDialogs, WithoutItsTemplateADialogStillRunsAndEnds) {
     EXPECT_EQ(dialog.TextField(), nullptr);
 }
 
-TEST_F(JuceDialogs, TheTextEntryStartUpMakesTheKeyboardParameters) {
+TEST_F(JuceDialogs, TheTextEntryStartUpMakesTheKeyboardParametersOnTheXKeyboard) {
+    const bool was = platform::CapsLockOn();
     XControlRegistry::RegisterAll();
-    EXPECT_NE(FindParam("%s", "keyboard\\caps"), nullptr);
+    XParam* caps = FindParam("%s", "keyboard\\caps");
+    ASSERT_NE(caps, nullptr);
     EXPECT_NE(FindParam("%s", "keyboard\\shift"), nullptr);
     // Defined already: defining it again is refused.
     EXPECT_NE(DefineTemplateConstant("X_TEXTENTRY_CLEAR", 1), kXOk);
+    // The display's keyboard is the Caps Lock: the parameter starts at its state, and each
+    // approved setting toggles it on the server.
+    ASSERT_TRUE(platform::CapsLockAvailable());
+    ASSERT_TRUE(HasCapsLockOps());
+    EXPECT_DOUBLE_EQ(caps->Value(), was ? 1.0 : 0.0);
+    caps->SetValueApproved(was ? 0.0 : 1.0, true);
+    EXPECT_NE(platform::CapsLockOn(), was);
+    caps->SetValueApproved(was ? 1.0 : 0.0, true);
+    EXPECT_EQ(platform::CapsLockOn(), was);
 }
 
 }  // namespace
