@@ -5,8 +5,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/XApplication.h"
+#include "core/XMessage.h"
 #include "juce/XGuiApp.h"
 
 namespace th::test {
@@ -20,6 +23,15 @@ public:
         return false;
     }
     int quitRequests = 0;
+    // The joystick messages that arrived: what code and "buttonIndex".
+    void MessageReceived(XMessage* message) override {
+        if (message && (message->What() == kXMsgJoystickDown || message->What() == kXMsgJoystickUp)) {
+            joystick.emplace_back(message->What(), message->GetInt32("buttonIndex"));
+            return;
+        }
+        XGuiApp::MessageReceived(message);
+    }
+    std::vector<std::pair<int32, int32>> joystick;
 };
 
 // Runs JUCE's message loop (timers, repaints, the application's idle rounds) for ms.
