@@ -34,6 +34,7 @@
 #include "juce/XBroadcaster.h"
 #include "juce/XControl.h"
 #include "juce/XLookAndFeel.h"
+#include "widgets-juce/XPaintedControl.h"
 
 inline namespace juce_edition {
 
@@ -45,7 +46,7 @@ public:
     SynchTimer();
 };
 
-class XButton : public XControl, public XPaintedButton {
+class XButton : public XPaintedControl<XPaintedButton> {
 public:
     XButton();
     // Leaves the blink timer first, then the broadcasters go, then the control.
@@ -101,9 +102,6 @@ public:
     void HandlePulse(int32 code) override;
 
     // ---- what the painters read ----
-    bool IsTransparent() const override { return XView::IsTransparent(); }
-    bool IsDisabled() const override { return IsDisabledByParam(); }
-    XString Label() const override { return XView::Label(); }
     XColor TextColor() const override { return colors_.text; }
     XImage* NormalImage() const override { return normalImage_; }
     XImage* DownImage() const override { return pressedImage_; }

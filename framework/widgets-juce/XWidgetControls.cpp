@@ -3,9 +3,12 @@
 
 #include "juce/XControlRegistry.h"
 #include "widgets-juce/XButton.h"
+#include "widgets-juce/XFaderBar.h"
+#include "widgets-juce/XPot.h"
 #include "widgets-juce/XQDialog.h"
 #include "widgets-juce/XQPopupWindow.h"
 #include "widgets-juce/XSizer.h"
+#include "widgets-juce/XSlider.h"
 #include "widgets-juce/XTextEditView.h"
 #include "widgets-juce/XTimeEdit.h"
 #include "widgets-juce/XWindowFrame.h"
@@ -27,6 +30,10 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("edittext", &XMakeView<XTextEditView>);
     XControlRegistry::Register("timeedit", &XMakeView<XTimeEdit>);
     XControlRegistry::Register("mastertimeedit", &XMakeView<XMasterTimeEdit>);
+    XControlRegistry::Register("pot", &XMakeView<XPot>);
+    XControlRegistry::Register("slider", &XMakeView<XSlider>);
+    XControlRegistry::Register("faderbar", &XMakeView<XFaderBar>);
+    XControlRegistry::Register("meterstick", &XMakeView<XMeterStick>);
 }
 
 }  // namespace juce_edition

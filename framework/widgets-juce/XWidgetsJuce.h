@@ -2,9 +2,12 @@
 #pragma once
 
 #include "widgets-juce/XButton.h"
+#include "widgets-juce/XFaderBar.h"
+#include "widgets-juce/XPot.h"
 #include "widgets-juce/XQDialog.h"
 #include "widgets-juce/XQPopupWindow.h"
 #include "widgets-juce/XSizer.h"
+#include "widgets-juce/XSlider.h"
 #include "widgets-juce/XTextEditView.h"
 #include "widgets-juce/XTimeEdit.h"
 #include "widgets-juce/XWidgetControls.h"

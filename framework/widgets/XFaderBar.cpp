@@ -25,17 +25,6 @@ bool Empty(const XRect& r) {
     return r.right <= r.left || r.bottom <= r.top;
 }
 
-// The parts of area above and below (vertical) or left and right (horizontal) of bar.
-void Outside(const XRect& area, const XRect& bar, bool vertical, XRect& first, XRect& second) {
-    if (vertical) {
-        first = XRect(area.left, area.top, area.right, std::clamp(bar.top, area.top, area.bottom));
-        second = XRect(area.left, std::clamp(bar.bottom, area.top, area.bottom), area.right, area.bottom);
-    } else {
-        first = XRect(area.left, area.top, std::clamp(bar.left, area.left, area.right), area.bottom);
-        second = XRect(std::clamp(bar.right, area.left, area.right), area.top, area.right, area.bottom);
-    }
-}
-
 }  // namespace
 
 // ---- XFaderBar ---------------------------------------------------------------------------------
@@ -44,140 +33,51 @@ XFaderBar::XFaderBar() = default;
 
 void XFaderBar::Configure(const XMessage& attrs) {
     XSlider::Configure(attrs);
-    int32 size = 0;
-    // A negative effect size keeps the default.
-    if (attrs.FindInt32("effectsize", &size) == kXOk && size >= 0)
-        effectSize_ = static_cast<int16>(std::min(size, 32767));
-    const char* effect = nullptr;
-    if (attrs.FindString("effect", &effect) == kXOk && effect && std::strcmp(effect, "sunken") == 0) effect_ = 1;
-    XColor c;
-    if (attrs.FindColor("effectcolor", &c) == kXOk) effectColor_ = c;
     const char* nub = nullptr;
     if (background_ && thumb_ && attrs.FindString("nubImage", &nub) == kXOk) {
         QPixmap* p = XResourceManager::Global().ImageByName(nub);
         nub_ = p && !p->isNull() ? p : nullptr;
     }
-    ForEachStyleWord(attrs, [this](const char* word) {
-        if (!strcasecmp(word, "posNegDraw")) style_ = kFaderPosNeg;
-        if (!strcasecmp(word, "growFromCenter")) style_ = kFaderFromCenter;
-        if (!strcasecmp(word, "inverted")) style_ = kFaderInverted;
-        if (!strcasecmp(word, "panning")) {
-            style_ = kFaderPanning;
-            simpleRender_ = true;
-        }
-        if (!strcasecmp(word, "dashed")) dashed_ = 1;
-    });
-    if (style_ == kFaderPosNeg) {
-        if (attrs.FindColor("hiliteforecolor", &c) == kXOk)
-            hiliteColor_ = c;
-        else
-            hiliteColor_ = ForeColor();
-    }
-    if (dashed_) {
-        if (attrs.FindColor("color1", &c) == kXOk)
-            dashColor_ = c;
-        else
-            dashColor_ = BackColor();
-    }
+    style_.Configure(attrs, ForeColor(), BackColor(), simpleRender_);
+}
+
+XFaderTrack XFaderBar::Track() const {
+    return XFaderTrack::Of(Bounds(true), IsVertical(), style_, simpleRender_, nub_ ? nub_->width() : 0,
+                           nub_ ? nub_->height() : 0);
 }
 
 XRect XFaderBar::BarRect() const {
-    const XRect b = Bounds(true);
-    if (effect_ != 1) return b;
-    // A bevel wider than the view leaves an empty area in its middle.
-    XRect a = Inset(b, effectSize_, effectSize_);
-    if (a.right < a.left) a.left = a.right = b.left + (b.right - b.left) / 2;
-    if (a.bottom < a.top) a.top = a.bottom = b.top + (b.bottom - b.top) / 2;
-    return a;
+    return Track().BarRect();
 }
 
 unsigned XFaderBar::StepCount() {
-    const XRect a = BarRect();
-    int32 extent = IsVertical() ? std::abs(a.bottom - a.top) : std::abs(a.right - a.left);
-    if (simpleRender_) extent -= 2;
-    return static_cast<unsigned>(std::max(0, extent));
+    return static_cast<unsigned>(Track().Travel());
 }
 
 double XFaderBar::FractionAt(const XPoint& p) {
     const double f = XSlider::FractionAt(p);
-    return style_ == kFaderInverted ? 1.0 - f : f;
+    return style_.mode == kFaderInverted ? 1.0 - f : f;
 }
 
 int XFaderBar::Middle() const {
-    // Half the area's extent from the area's own start, so that the line stays in the
-    // middle with the sunken effect too.
-    const XRect a = BarRect();
-    return IsVertical() ? a.top + (a.bottom - a.top) / 2 : a.left + (a.right - a.left) / 2;
+    return Track().Middle();
 }
 
 XRect XFaderBar::BarRectFor(int p) {
-    const XRect a = BarRect();
-    const bool vertical = IsVertical();
-    switch (style_) {
-        case kFaderInverted:
-            return vertical ? XRect(a.left, a.top, a.right, a.top + p) : XRect(a.right - p, a.top, a.right, a.bottom);
-        case kFaderPosNeg: {
-            const int m = Middle();
-            const int e = vertical ? a.top + p : a.left + p;
-            return vertical ? XRect(a.left, std::min(m, e), a.right, std::max(m, e))
-                            : XRect(std::min(m, e), a.top, std::max(m, e), a.bottom);
-        }
-        case kFaderFromCenter: {
-            const int h = p / 2;
-            return vertical ? XRect(a.left, a.top + h, a.right, a.top + std::abs(a.bottom - a.top) - h)
-                            : XRect(a.left + h, a.top, a.left + std::abs(a.right - a.left) - h, a.bottom);
-        }
-        default:
-            return vertical ? XRect(a.left, a.bottom - p, a.right, a.bottom)
-                            : XRect(a.left, a.top, a.left + p, a.bottom);
-    }
+    return Track().FilledRect(p);
 }
 
 int XFaderBar::BarEnd(int p) {
-    const XRect a = BarRect();
-    const bool vertical = IsVertical();
-    switch (style_) {
-        case kFaderInverted: return vertical ? a.top + p : a.right - p;
-        case kFaderPosNeg: return vertical ? a.top + p : a.left + p;
-        default: return vertical ? a.bottom - p : a.left + p;
-    }
+    return Track().BarEnd(p);
 }
 
 XRect XFaderBar::NubRect(int p) {
-    const XRect b = Bounds(true);
-    const int w = nub_ ? nub_->width() : 0;
-    const int h = nub_ ? nub_->height() : 0;
-    const int e = BarEnd(p);
-    if (IsVertical()) return XRect(b.left, e - h / 2, b.right, e - h / 2 + h);
-    return XRect(e - w + w / 2, b.top, e + w / 2, b.bottom);
+    return Track().NubRect(p);
 }
 
 void XFaderBar::InvalidateMove(int from, int to) {
-    if (style_ == kFaderPanning) return XSlider::InvalidateMove(from, to);
-    if (style_ == kFaderPosNeg || style_ == kFaderFromCenter) {
-        InvalidateRect(Bounds(true));
-        return;
-    }
-    const XRect a = BarRectFor(from);
-    const XRect b = BarRectFor(to);
-    // The slice between the two ends: the bars share one edge and differ at the other.
-    XRect s;
-    s.Union(a, b);
-    if (a.top != b.top) {
-        s.top = std::min(a.top, b.top);
-        s.bottom = std::max(a.top, b.top);
-    } else if (a.bottom != b.bottom) {
-        s.top = std::min(a.bottom, b.bottom);
-        s.bottom = std::max(a.bottom, b.bottom);
-    }
-    if (a.left != b.left) {
-        s.left = std::min(a.left, b.left);
-        s.right = std::max(a.left, b.left);
-    } else if (a.right != b.right) {
-        s.left = std::min(a.right, b.right);
-        s.right = std::max(a.right, b.right);
-    }
-    InvalidateRect(s);
+    if (style_.mode == kFaderPanning) return XSlider::InvalidateMove(from, to);
+    InvalidateRect(Track().ChangedRect(from, to));
     if (nub_) {
         InvalidateRect(NubRect(from));
         InvalidateRect(NubRect(to));
@@ -194,8 +94,8 @@ void XFaderBar::Paint(const XRect& r, QPixmap* picture, const XColor& colour) {
 
 void XFaderBar::Draw() {
     if (!IsShowing()) return;
-    if (style_ == kFaderPanning) return XSlider::Draw();
-    if (style_ == kFaderFromCenter)
+    if (style_.mode == kFaderPanning) return XSlider::Draw();
+    if (style_.mode == kFaderFromCenter)
         DrawFromCenter();
     else
         DrawBar();
@@ -214,23 +114,23 @@ void XFaderBar::DrawBar() {
     if (!pictures) {
         port->SetForeColor(XColor(0, 0, 0, 255));
         port->FrameRect(&b);
-        if (effect_ == 1) DrawBevel(b, BackColor(), effectColor_, effectSize_);
+        if (style_.effect == 1) DrawBevel(b, BackColor(), style_.effectColor, style_.effectSize);
     }
     const int v = Value();
     XColor lit = ForeColor();
-    if (style_ == kFaderPosNeg) {
+    if (style_.mode == kFaderPosNeg) {
         const int length = vertical ? std::abs(area.bottom - area.top) : std::abs(area.right - area.left);
-        if (v >= length / 2) lit = hiliteColor_;
+        if (v >= length / 2) lit = style_.hiliteColor;
     }
     const XRect bar = BarRectFor(v);
     XRect first, second;
-    Outside(area, bar, vertical, first, second);
+    Track().Unfilled(v, first, second);
     Paint(first, pictures ? background_ : nullptr, BackColor());
     Paint(second, pictures ? background_ : nullptr, BackColor());
     XRect litArea;
     bar.Intersect(litArea, area);
     Paint(litArea, pictures ? thumb_ : nullptr, lit);
-    if (style_ == kFaderPosNeg && !pictures) {
+    if (style_.mode == kFaderPosNeg && !pictures) {
         const int m = Middle();
         FillRectColor(vertical ? XRect(area.left, m, area.right, m + 1) : XRect(m, area.top, m + 1, area.bottom), lit);
     }
@@ -250,10 +150,10 @@ void XFaderBar::DrawFromCenter() {
     const bool vertical = IsVertical();
     port->SetForeColor(XColor(0, 0, 0, 255));
     port->FrameRect(&b);
-    if (effect_ == 1) DrawBevel(b, BackColor(), effectColor_, effectSize_);
+    if (style_.effect == 1) DrawBevel(b, BackColor(), style_.effectColor, style_.effectSize);
     const XRect bar = BarRectFor(Value());
     XRect first, second;
-    Outside(area, bar, vertical, first, second);
+    Track().Unfilled(Value(), first, second);
     Paint(first, nullptr, BackColor());
     Paint(second, nullptr, BackColor());
     Paint(bar, nullptr, ForeColor());
@@ -303,12 +203,7 @@ int XMeterStick::StepsFromParam(XParam* p) {
 }
 
 XRect XMeterStick::PeakRect(int p) {
-    const XRect b = Bounds(true);
-    if (IsVertical()) {
-        const int y = std::max(0, b.bottom - p);
-        return XRect(b.left, y, b.right, y + 1);
-    }
-    return XRect(b.left + p, b.top, b.left + p + 1, b.bottom);
+    return Track().PeakRect(p);
 }
 
 void XMeterStick::ParamChanged(int32 code, XParam* source, int32 userData) {

@@ -18,15 +18,8 @@
 #pragma once
 
 #include "core/XColor.h"
+#include "core/XFaderModel.h"
 #include "widgets/XSlider.h"
-
-enum : int32 {
-    kFaderNormal = 0,
-    kFaderPosNeg = 1,
-    kFaderFromCenter = 2,
-    kFaderInverted = 3,
-    kFaderPanning = 4,
-};
 
 class XFaderBar : public XSlider {
 public:
@@ -49,18 +42,22 @@ public:
     // The middle of the bar area along the track, in view coordinates.
     int Middle() const;
 
-    int32 Style() const { return style_; }
-    int32 Effect() const { return effect_; }
-    int EffectSize() const { return effectSize_; }
-    XColor EffectColor() const { return effectColor_; }
-    XColor HighlightColor() const { return hiliteColor_; }
+    int32 Style() const { return style_.mode; }
+    int32 Effect() const { return style_.effect; }
+    int EffectSize() const { return style_.effectSize; }
+    XColor EffectColor() const { return style_.effectColor; }
+    XColor HighlightColor() const { return style_.hiliteColor; }
     QPixmap* NubPicture() const { return nub_; }
-    bool IsDashed() const { return dashed_ != 0; }
-    XColor DashColor() const { return dashColor_; }
+    bool IsDashed() const { return style_.dashed; }
+    XColor DashColor() const { return style_.dashColor; }
 
 protected:
     void InvalidateMove(int from, int to) override;
     bool PictureMode() const { return background_ && thumb_; }
+
+protected:
+    // The bar's geometry now.
+    XFaderTrack Track() const;
 
 private:
     void DrawBar();
@@ -68,14 +65,8 @@ private:
     // Fills r from the picture's same rectangle, or with the colour.
     void Paint(const XRect& r, QPixmap* picture, const XColor& colour);
 
-    XColor effectColor_{0, 0, 0, 255};
-    int32 effect_ = 0;
-    int16 effectSize_ = 4;
-    int32 style_ = kFaderNormal;
-    XColor hiliteColor_{0, 0, 0, 255};
+    XFaderStyle style_;
     QPixmap* nub_ = nullptr;
-    uint8 dashed_ = 0;
-    XColor dashColor_{0, 0, 0, 255};
 };
 
 class XMeterStick : public XFaderBar {

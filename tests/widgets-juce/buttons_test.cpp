@@ -11,9 +11,7 @@
 #include <string>
 
 #include "FakeClock.h"
-#include "JuceSkinSupport.h"
-#include "JuceViewSupport.h"
-#include "MessageRecorder.h"
+#include "JuceWidgetTestSupport.h"
 #include "ParamTestSupport.h"
 #include "core/XApplication.h"
 #include "core/XColorTable.h"
@@ -29,35 +27,14 @@
 
 namespace {
 
-constexpr int32 kTestMessage = 0x74737431;  // 'tst1'
-constexpr const char* kSystem = "C:\\Tarnholt\\System";
+using th::test::AddPicture;
+using th::test::Dispatch;
+using th::test::kRight;
+using th::test::Pixel;
+constexpr int32 kTestMessage = th::test::kWidgetMessage;
 
-// The framework's application: its looper runs the pulses and delivers the messages. It
-// exists before the first button, so the blink timer joins it.
 XApplication& App() {
-    static XApplication app(0, nullptr, "ButtonsTest");
-    return app;
-}
-
-void Dispatch(int rounds = 4) {
-    for (int i = 0; i < rounds; ++i) App().DispatchNow();
-}
-
-// A picture file of the test skin (names are looked up in lower case).
-void AddPicture(const std::string& name, int w, int h, juce::Colour colour) {
-    th::test::WriteWindowsFile(std::string(kSystem) + "\\Skins\\Test\\Images\\" + name,
-                               th::test::PngBytes(w, h, colour));
-}
-
-const juce::ModifierKeys kLeft(juce::ModifierKeys::leftButtonModifier);
-const juce::ModifierKeys kRight(juce::ModifierKeys::rightButtonModifier);
-
-juce::MouseEvent Event(juce::Component& c, int x, int y, juce::ModifierKeys mods) {
-    const juce::Time now = juce::Time::getCurrentTime();
-    const juce::Point<float> at{float(x), float(y)};
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods,
-                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, at, now, 1,
-                            false);
+    return th::test::WidgetApp();
 }
 
 // Counts what a button's broadcasters report.
@@ -73,69 +50,13 @@ struct Counter : XListener {
     int pressed = 0, released = 0, clicked = 0;
 };
 
-class JuceButtons : public ::testing::Test {
+class JuceButtons : public th::test::JuceWidgetTest {
 protected:
-    static void SetUpTestSuite() {
-        XResourceManager& resources = XResourceManager::Global();
-        resources.SetApplication("ButtonsTest", kSystem);
-        resources.AddSkin("Test");
-        // The buttons' font, looked up once by the first button.
-        XFontAlias font;
-        font.face = "arial";
-        XFontRegistry::AddAlias("button", font);
-    }
-    void SetUp() override {
-        App();
-        XView::ResetTemplateDefaults();
-        SetDefaultGuiStyle(&look_);
-        XResourceManager::Global().FlushCaches();
-        RegisterWidgetControls();
-        App().AddHandler(&recorder_);
-        root_.SetFrame(XRect(0, 0, 300, 200));
-        root_.SetBackColor(XColor(0, 0, 0, 255));
-        root_.setVisible(true);
-        root_.Attach();
-    }
-    void TearDown() override {
-        th::test::DeleteViewTree(root_);
-        Dispatch();
-        App().RemoveHandler(&recorder_);
-        SetDefaultGuiStyle(nullptr);
-        XView::ResetTemplateDefaults();
-    }
-
-    // A button of the class at frame, configured with attrs; it sends 'tst1' to the
-    // recorder unless it is bound to a parameter or noMessage is set.
     template <class T = XButton>
     T* Make(XMessage attrs = XMessage(0), XRect frame = XRect(10, 10, 70, 40), bool noMessage = false) {
-        auto* b = new T();
-        attrs.AddRect("frame", frame);
-        const bool message = !noMessage && !attrs.FindField("param", 0);
-        if (message) attrs.AddInt32("message", kTestMessage);
-        b->Configure(attrs);
-        root_.AddChild(b);
-        if (message) b->SetTarget(&recorder_, nullptr);
-        return b;
+        return JuceWidgetTest::Make<T>(attrs, frame, noMessage);
     }
-    void Press(XButton* b, int x, int y, juce::ModifierKeys mods = kLeft) { b->mouseDown(Event(*b, x, y, mods)); }
-    void Drag(XButton* b, int x, int y) { b->mouseDrag(Event(*b, x, y, kLeft)); }
-    void Release(XButton* b, int x, int y, juce::ModifierKeys mods = kLeft) { b->mouseUp(Event(*b, x, y, mods)); }
-    int Sent() {
-        Dispatch();
-        return recorder_.Count(kTestMessage);
-    }
-    juce::Image Snapshot(XView* v) { return v->createComponentSnapshot(v->getLocalBounds()); }
-
-    juce::ScopedJuceInitialiser_GUI gui_;
-    XLookAndFeel look_;
-    th::test::Recorder recorder_;
-    XView root_;
 };
-
-XColor Pixel(const juce::Image& image, int x, int y) {
-    const juce::Colour c = image.getPixelAt(x, y);
-    return XColor(c.getRed(), c.getGreen(), c.getBlue(), c.getAlpha());
-}
 
 TEST_F(JuceButtons, KeywordsMakeTheirClassesAndTemplatesSetTheirKeys) {
     struct Kind {
@@ -522,6 +443,8 @@ TEST_F(JuceButtons, ThePaintersDrawTheButtonsState) {
     pictures.AddPointer("param", &lamp);
     XButton* p = Make(pictures, XRect(100, 10, 160, 40));
     EXPECT_EQ(p->Frame(), XRect(100, 10, 120, 30));
+    EXPECT_FALSE(p->isOpaque()) << "a picture with alpha shows what lies beneath";
+    EXPECT_TRUE(b->isOpaque());
     EXPECT_EQ(Pixel(Snapshot(p), 10, 10), XColor(255, 0, 0, 255));
     lamp.SetValue(1, true);
     EXPECT_EQ(Pixel(Snapshot(p), 10, 10), XColor(255, 255, 0, 255));

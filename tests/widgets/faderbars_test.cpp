@@ -111,6 +111,8 @@ TEST_F(FaderBars, StyleWordsLastWinsAndPanningRendersSimply) {
     // Inverted: the fraction turns round.
     XFaderBar* inv = Make(XRect(250, 0, 270, 100), Styled("inverted"));
     EXPECT_DOUBLE_EQ(inv->FractionAt(XPoint(5, 0)), 0.0);
+    // The bar fills its whole track: a fraction of the bar's length, without a thumb.
+    EXPECT_DOUBLE_EQ(inv->FractionAt(XPoint(5, 25)), 0.25);
 }
 
 TEST_F(FaderBars, NormalAndInvertedBarsLightUpToTheValue) {
