@@ -52,6 +52,12 @@ int32 XControl::StepsFromParam(XParam* param) {
     return XParamBinding::StepsFromParam(param, StepCount());
 }
 
+float XControl::StepScale() {
+    XParam* param = Param();
+    if (!param || IsShiftDown()) return 1.0f;
+    return ControlStepScale(param->StepCount(), StepCount());
+}
+
 void XControl::SetParam(XParam* param) {
     if (!binding_.Bind(param, this, ShowParam())) return;
     if (!param) SetValue(0);

@@ -37,6 +37,8 @@ public:
     virtual void AddDisableValue(int32 value) { binding_.AddDisableValue(value); }
     virtual void ClearDisableValues() { binding_.ClearDisableValues(); }
     virtual int32 StepsFromParam(XParam* param);
+    // Parameter steps per control step: 1 without a parameter or while Shift is held.
+    float StepScale();
 
     // ---- view overrides ----
     void Attached() override;

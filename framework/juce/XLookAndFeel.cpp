@@ -17,8 +17,6 @@ inline namespace juce_edition {
 namespace {
 
 const XColor kBlack(0, 0, 0, 255);
-// The raster operation of the check box pictures: a tinted copy, which draws as a copy.
-constexpr int32 kXRasterTintedCopy = 0xC000CA;
 
 // The framework's default GUI style, and the look-and-feel SetDefaultGuiStyle last made
 // JUCE's default.

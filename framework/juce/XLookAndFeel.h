@@ -114,6 +114,10 @@ public:
     virtual XImage* LitThumbImage() const { return nullptr; }
 };
 
+// The raster operation of pictures drawn over what lies beneath (check boxes, transparent
+// knobs): a tinted copy, which draws as a copy.
+constexpr int32 kXRasterTintedCopy = 0xC000CA;
+
 // Text flags of the painters: centred both ways, and left-aligned vertically centred.
 constexpr int32 kXTextCentred = 164;
 constexpr int32 kXTextLeftCentred = 161;

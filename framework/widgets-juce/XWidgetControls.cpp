@@ -4,6 +4,9 @@
 #include "juce/XControlRegistry.h"
 #include "widgets-juce/XTextEditView.h"
 #include "widgets-juce/XTimeEdit.h"
+#include "widgets-juce/XButton.h"
+#include "widgets-juce/XPot.h"
+#include "widgets-juce/XSlider.h"
 
 inline namespace juce_edition {
 
@@ -11,6 +14,13 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("edittext", &XMakeView<XTextEditView>);
     XControlRegistry::Register("timeedit", &XMakeView<XTimeEdit>);
     XControlRegistry::Register("mastertimeedit", &XMakeView<XMasterTimeEdit>);
+    XControlRegistry::Register("button", &XMakeView<XButton>);
+    XControlRegistry::Register("switch", &XMakeView<XButton>);
+    XControlRegistry::Register("checkbox", &XMakeView<XCheckBox>);
+    XControlRegistry::Register("closebox", &XMakeView<XCloseBox>);
+    XControlRegistry::Register("toggleSwitch", &XMakeView<XToggleSwitch>);
+    XControlRegistry::Register("pot", &XMakeView<XPot>);
+    XControlRegistry::Register("slider", &XMakeView<XSlider>);
 }
 
 }  // namespace juce_edition

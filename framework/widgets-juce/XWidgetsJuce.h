@@ -1,4 +1,7 @@
 // The widget set on JUCE 7.
 #pragma once
 
+#include "widgets-juce/XButton.h"
+#include "widgets-juce/XPot.h"
+#include "widgets-juce/XSlider.h"
 #include "widgets-juce/XWidgetControls.h"

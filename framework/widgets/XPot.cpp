@@ -27,9 +27,6 @@ namespace {
 // The last mouse point of the drag in progress; one drag runs at a time.
 XPoint gLastMouse;
 
-// More frames than this are not looked for.
-constexpr int32 kMaxFrames = 1024;
-
 XColor Blend(const XColor& a, const XColor& b, float t) {
     XColor out;
     BlendColor(out, a, b, t);
@@ -56,34 +53,14 @@ void XPot::Configure(const XMessage& attrs) {
         int32 count = 0;
         if (attrs.FindString("imageArrayBase", &base) == kXOk && base && *base &&
             attrs.FindInt32("imageCount", &count) == kXOk && count > 0)
-            resources.LoadImageArray(base, static_cast<unsigned>(std::min(count, kMaxFrames)), pictures_);
+            resources.LoadImageArray(base, static_cast<unsigned>(std::min(count, kXKnobMaxFrames)), pictures_);
     }
 
-    XRect f = Frame();
-    if (pictures_.CountItems() > 0) {
-        auto* first = static_cast<QPixmap*>(pictures_.ItemAt(0));
-        SetFrame(XRect(f.left, f.top, f.left + first->width(), f.top + first->height()));
-    } else {
-        const int32 w = std::abs(f.right - f.left);
-        const int32 h = std::abs(f.bottom - f.top);
-        if (w != h) {
-            const int32 side = std::min(w, h);
-            SetFrame(XRect(f.left, f.top, f.left + side, f.top + side));
-        }
-    }
-
-    const XRect b = Bounds(false);
-    XPoint c;
-    if (attrs.FindPoint("center", &c) == kXOk)
-        center_ = c;
-    else
-        center_ = XPoint(b.left + std::abs(b.right - b.left) / 2, b.top + std::abs(b.bottom - b.top) / 2);
-    int32 r = 0;
-    // A negative radius gives the default length.
-    if (attrs.FindInt32("radius", &r) == kXOk && r >= 0)
-        radius_ = static_cast<int16>(std::min(r, 32767));
-    else
-        radius_ = static_cast<int16>(std::clamp(center_.y - b.top - 5, 0, 32767));
+    const auto* first = static_cast<QPixmap*>(pictures_.ItemAt(0));
+    const XRect f = Frame();
+    const XRect sized = XKnobFrame(f, first ? first->width() : -1, first ? first->height() : 0);
+    if (sized != f) SetFrame(sized);
+    XKnobCentreAndRadius(attrs, Bounds(false), center_, radius_);
 
     bool flag = false;
     if (attrs.FindBool("valuetext", &flag) == kXOk) valueText_ = flag;
@@ -99,14 +76,7 @@ void XPot::Configure(const XMessage& attrs) {
         }
     });
     const char* type = nullptr;
-    if (attrs.FindString("type", &type) == kXOk && type) {
-        if (!strcasecmp(type, "pan"))
-            type_ = 1;
-        else if (!strcasecmp(type, "fan"))
-            type_ = 2;
-        else
-            type_ = 0;
-    }
+    if (attrs.FindString("type", &type) == kXOk && type) type_ = XKnobType(type);
 }
 
 // ---- angles ------------------------------------------------------------------------------------
@@ -116,20 +86,12 @@ unsigned XPot::StepCount() {
 }
 
 int XPot::StepsFromParam(XParam* p) {
-    if (!p) return 0;
-    const uint32 n = p->StepCount();
-    // A parameter of a single step has nowhere to turn: it shows its lowest angle.
-    if (n < 2) return 22;
-    const double s = static_cast<double>(p->CurrentStep());
-    return static_cast<int>(s / (n - 1) * 316.0 + 22.0);
+    return p ? XKnobAngle(p->CurrentStep(), p->StepCount()) : 0;
 }
 
 int XPot::AngleForValue(double value) {
     XParam* p = Param();
-    if (!p) return 0;
-    const uint32 n = p->StepCount();
-    if (n < 2) return 22;
-    return static_cast<int>(static_cast<double>(p->StepOf(value)) / (n - 1) * 316.0 + 22.0);
+    return p ? XKnobAngle(p->StepOf(value), p->StepCount()) : 0;
 }
 
 XPoint XPot::PointerEnd(int angle) const {
@@ -140,14 +102,9 @@ XPoint XPot::PointerEnd(int angle) const {
 
 int32 XPot::FrameIndex() {
     const int32 c = pictures_.CountItems();
-    if (c == 0) return -1;
     XParam* p = Param();
-    if (!p) return 0;
-    const uint32 n = p->StepCount();
-    const uint32 s = p->CurrentStep();
-    if (n < 2 || s == 0) return 0;
-    const int32 k = static_cast<int32>(static_cast<double>(s) / (n - 1) * (c - 1) + 0.5);
-    return std::clamp(k, 0, c - 1);
+    if (c == 0 || !p) return c == 0 ? -1 : 0;
+    return XKnobFrameIndex(p->CurrentStep(), p->StepCount(), c);
 }
 
 // ---- keys and taps -----------------------------------------------------------------------------
@@ -155,15 +112,8 @@ int32 XPot::FrameIndex() {
 bool XPot::KeyDown(int key, int*) {
     XParam* p = Param();
     if (!IsEnabled() || simButton_ || !p) return false;
-    const float s = StepScale();
-    int32 n;
-    switch (key) {
-        case kXKeyUp: n = static_cast<int32>(std::trunc(s)); break;
-        case kXKeyDown: n = static_cast<int32>(std::trunc(-s)); break;
-        case kXKeyPageUp: n = static_cast<int32>(std::trunc(10 * s)); break;
-        case kXKeyPageDown: n = static_cast<int32>(std::trunc(-10 * s)); break;
-        default: return false;
-    }
+    int32 n = 0;
+    if (!XKnobKeySteps(key, StepScale(), n)) return false;
     p->StepBy(n, true);
     return true;
 }
@@ -216,11 +166,7 @@ bool XPot::MouseMoved(const XPoint& p, int buttons) {
     const int32 dy = p.y - gLastMouse.y;
     if (dy != 0) {
         if (XParam* param = Param()) {
-            XParamAction action;
-            action.kind = XParamAction::kMoveSteps;
-            action.amount = static_cast<float>(-dy) * ParamDelta() * (IsAltDown() ? 0.5f : 2.0f);
-            action.time = platform::TickCount();
-            param->PerformAction(action);
+            param->PerformAction(XKnobDragAction(dy, ParamDelta(), IsAltDown(), platform::TickCount()));
         } else {
             XControl::StepBy(-dy);
         }

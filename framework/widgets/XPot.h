@@ -13,14 +13,12 @@
 // Pictures belong to the resource manager's cache. GUI thread only.
 #pragma once
 
+#include "core/XKnobModel.h"
 #include "core/XObjectList.h"
 #include "core/XPoint.h"
 #include "qt/XControl.h"
 
 class QPixmap;
-
-// Posted to the application when a knob is tapped.
-constexpr int32 kXMsgPotTapped = 1004005;
 
 class XPot : public XControl {
 public:

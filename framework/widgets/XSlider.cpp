@@ -96,84 +96,25 @@ bool XSlider::IsVertical() const {
     return std::abs(f.bottom - f.top) > std::abs(f.right - f.left);
 }
 
-int XSlider::Extent() const {
-    const XRect b = Bounds(true);
-    return IsVertical() ? std::abs(b.bottom - b.top) : std::abs(b.right - b.left);
+XSliderTrack XSlider::Track() {
+    return XSliderTrack::Of(Bounds(true), IsVertical(), thumb_ ? thumb_->width() : -1, thumb_ ? thumb_->height() : -1,
+                            thumbHeight_, knobOffset_);
 }
 
 XRect XSlider::ThumbRect(int p) {
-    const XRect b = Bounds(true);
-    XRect t;
-    if (IsVertical()) {
-        if (thumbHeight_ == 0) thumbHeight_ = std::abs(b.bottom - b.top) / 4;
-        int32 h = thumbHeight_;
-        int32 w = std::abs(b.right - b.left);
-        if (thumb_) {
-            h = thumb_->height();
-            w = thumb_->width();
-        }
-        const int16 offset = static_cast<int16>(knobOffset_ != 0 ? knobOffset_ : (std::abs(b.right - b.left) - w) / 2);
-        t.left = b.left + offset;
-        t.bottom = b.bottom - p;
-        t.top = t.bottom - h;
-        t.right = t.left + w;
-        if (t.top < b.top) {
-            t.top = b.top;
-            t.bottom = b.top + h;
-        }
-    } else {
-        const int32 w = thumb_ ? thumb_->width() : 15;
-        t.top = b.top;
-        t.bottom = b.bottom;
-        t.left = b.left + p;
-        t.right = t.left + w;
-        if (t.right > b.right) {
-            t.right = b.right;
-            t.left = b.right - w;
-        }
-    }
-    return t;
+    return Track().ThumbRect(p);
 }
 
 unsigned XSlider::StepCount() {
-    const XRect t = ThumbRect(0);
-    const int32 length = IsVertical() ? t.Height() : t.Width();
-    const XRect f = Frame();
-    const int32 extent = IsVertical() ? std::abs(f.bottom - f.top) : std::abs(f.right - f.left);
-    return static_cast<unsigned>(std::max(0, extent - length));
+    return static_cast<unsigned>(Track().Travel());
 }
 
 double XSlider::FractionAt(const XPoint& p) {
-    const int32 extent = Extent();
-    const int32 steps = static_cast<int32>(StepCount());
-    const int32 t = extent - steps;
-    double f;
-    if (IsVertical()) {
-        const int32 h = t / 2;
-        if (p.y < h)
-            f = 1.0;
-        else if (p.y > extent - h)
-            f = 0.0;
-        else
-            f = steps > 0 ? static_cast<double>(extent - h - p.y) / steps : 0.0;
-    } else {
-        const float h = static_cast<float>(t) / 2.0f;
-        const int32 th = static_cast<int32>(h);
-        if (p.x < th)
-            f = 0.0;
-        else if (p.x > extent - th)
-            f = 1.0;
-        else
-            f = steps > 0 ? (p.x - h) / steps : 0.0;
-    }
-    return std::clamp(f, 0.0, 1.0);
+    return Track().FractionAt(p);
 }
 
 int XSlider::PositionAt(const XPoint& p) {
-    const XRect t = ThumbRect(0);
-    const int32 extent = Extent();
-    const int32 pos = IsVertical() ? extent - t.Height() / 2 - p.y : p.x - t.Width() / 2;
-    return std::clamp(pos, 0, std::max(0, extent));
+    return Track().PositionAt(p);
 }
 
 // ---- value -------------------------------------------------------------------------------------

@@ -15,18 +15,14 @@
 // Pictures belong to the resource manager's cache. GUI thread only.
 #pragma once
 
+#include "core/XKnobModel.h"
 #include "core/XPoint.h"
 #include "core/XRect.h"
+#include "core/XSliderTrack.h"
 #include "core/XTypes.h"
 #include "qt/XControl.h"
 
 class QPixmap;
-
-// Key codes the widgets step by.
-constexpr int kXKeyUp = 30;
-constexpr int kXKeyDown = 31;
-constexpr int kXKeyPageUp = 11;
-constexpr int kXKeyPageDown = 12;
 
 class XSlider : public XControl {
 public:
@@ -63,8 +59,8 @@ public:
     QPixmap* PressedPicture() const { return pressed_; }
 
 protected:
-    // The extent of the bounds along the track.
-    int Extent() const;
+    // The track's geometry now (a vertical slider's thumb height is fixed on first use).
+    XSliderTrack Track();
     // Invalidates what a move of the shown position from `from` to `to` changes.
     virtual void InvalidateMove(int from, int to);
     // Sets the value without any invalidation.
