@@ -7,6 +7,7 @@
 #include "widgets-juce/XButton.h"
 #include "widgets-juce/XPot.h"
 #include "widgets-juce/XSlider.h"
+#include "widgets-juce/XSpinner.h"
 
 inline namespace juce_edition {
 
@@ -21,6 +22,7 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("toggleSwitch", &XMakeView<XToggleSwitch>);
     XControlRegistry::Register("pot", &XMakeView<XPot>);
     XControlRegistry::Register("slider", &XMakeView<XSlider>);
+    XControlRegistry::Register("spinner", &XMakeView<XSpinner>);
 }
 
 }  // namespace juce_edition

@@ -4,4 +4,5 @@
 #include "widgets-juce/XButton.h"
 #include "widgets-juce/XPot.h"
 #include "widgets-juce/XSlider.h"
+#include "widgets-juce/XSpinner.h"
 #include "widgets-juce/XWidgetControls.h"
