@@ -9,6 +9,7 @@
 #include "widgets-juce/XQPopupWindow.h"
 #include "widgets-juce/XSizer.h"
 #include "widgets-juce/XSlider.h"
+#include "widgets-juce/XSpinner.h"
 #include "widgets-juce/XTextEditView.h"
 #include "widgets-juce/XTimeEdit.h"
 #include "widgets-juce/XWindowFrame.h"
@@ -30,6 +31,7 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("edittext", &XMakeView<XTextEditView>);
     XControlRegistry::Register("timeedit", &XMakeView<XTimeEdit>);
     XControlRegistry::Register("mastertimeedit", &XMakeView<XMasterTimeEdit>);
+    XControlRegistry::Register("spinner", &XMakeView<XSpinner>);
     XControlRegistry::Register("pot", &XMakeView<XPot>);
     XControlRegistry::Register("slider", &XMakeView<XSlider>);
     XControlRegistry::Register("faderbar", &XMakeView<XFaderBar>);

@@ -8,6 +8,7 @@
 #include "widgets-juce/XQPopupWindow.h"
 #include "widgets-juce/XSizer.h"
 #include "widgets-juce/XSlider.h"
+#include "widgets-juce/XSpinner.h"
 #include "widgets-juce/XTextEditView.h"
 #include "widgets-juce/XTimeEdit.h"
 #include "widgets-juce/XWidgetControls.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "EditTestSupport.h"
 #include "FakeInput.h"
 #include "JuceViewSupport.h"
 #include "ParamTestSupport.h"
@@ -27,7 +28,6 @@ const XColor kWhite(255, 255, 255, 255);
 const XColor kBlack(0, 0, 0, 255);
 
 using K = juce::KeyPress;
-const juce::ModifierKeys kLeft(juce::ModifierKeys::leftButtonModifier);
 
 // An editor that notes what its box tells it and each edit end.
 class Probe : public XTextEditView {
@@ -60,11 +60,7 @@ public:
 };
 
 juce::MouseEvent Event(juce::Component& c, int x, int y, int clicks = 1) {
-    const juce::Time now = juce::Time::getCurrentTime();
-    const juce::Point<float> at(static_cast<float>(x), static_cast<float>(y));
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, kLeft,
-                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, at, now,
-                            clicks, false);
+    return th::test::LeftButtonEvent(c, x, y, clicks);
 }
 
 XColor Pixel(const juce::Image& image, int x, int y) {

@@ -7,10 +7,13 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "EditTestSupport.h"
 #include "JuceViewSupport.h"
 #include "ParamTestSupport.h"
 #include "core/XApplication.h"
@@ -61,6 +64,13 @@ XTime Smpte(uint8 h, uint8 m, uint8 s, uint8 f) {
     XTime t(kXTimeSMPTE);
     t.SetSMPTE(h, m, s, f);
     return t;
+}
+
+// The minutes of a time, whatever its format.
+int Minutes(const XTime& t) {
+    XTime smpte(kXTimeSMPTE);
+    smpte = t;
+    return smpte.Minutes();
 }
 
 class JuceTimeEdits : public ::testing::Test {
@@ -201,6 +211,35 @@ TEST_F(JuceTimeEdits, SteppingAFieldPushesTheTimeAtOnceAndCommitsReadTheText) {
     samples->SetText("9600", false);
     samples->MessageReceived(&commit);
     EXPECT_EQ(samples->TimeValue().ToSamples(), 9600.0);
+}
+
+TEST_F(JuceTimeEdits, HoldingAStepZoneRepeatsTheStepOnTheApplicationsPulse) {
+    param_->SetTime(Smpte(0, 10, 0, 0), false);
+    XTimeEdit* e = Make(SmpteAttrs());
+    XEditBox* box = e->EditBox();
+    e->SetFocus(true);
+    box->SetSelection(XEditPos(3), XEditPos(5), true);
+    const int x = box->CharX(4);
+    ASSERT_EQ(box->CursorAt(XPoint(x, 1)), kXCursorStepUp);
+
+    // Held: one step at once, then one every 300 ms from the looper's pulses.
+    box->mouseDown(th::test::LeftButtonEvent(*box, x, 1));
+    EXPECT_EQ(Minutes(param_->Time()), 11);
+    auto run = [](int ms, const std::function<bool()>& done) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto end = start + std::chrono::milliseconds(ms);
+        while (!done() && std::chrono::steady_clock::now() < end) App().DispatchOnce(false);
+        return std::chrono::steady_clock::now() - start;
+    };
+    const auto took = run(5000, [this] { return Minutes(param_->Time()) >= 13; });
+    const int held = Minutes(param_->Time());
+    EXPECT_EQ(held, 13);
+    EXPECT_GE(took, std::chrono::milliseconds(550));  // two repeats take two periods
+    // Released: the repeat stops.
+    box->mouseUp(th::test::LeftButtonEvent(*box, x, 1));
+    run(700, [] { return false; });
+    EXPECT_EQ(Minutes(param_->Time()), held);
+    EXPECT_EQ(Minutes(e->TimeValue()), held);
 }
 
 TEST_F(JuceTimeEdits, TheFrameIsDrawnInTheForeColourUnlessNoframe) {
