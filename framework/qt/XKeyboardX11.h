@@ -1,6 +1,6 @@
-// The keyboard's Caps Lock on an X display: its state comes from the X keyboard extension's
-// locked modifiers, and the toggle locks or unlocks the Lock modifier on the server. Kept
-// free of the framework's headers, since Xlib's type names (XColor, XPoint) clash with them.
+// The keyboard's Caps Lock on the application's X display (platform/Keyboard.h): its state
+// comes from the X keyboard extension's locked modifiers, and the toggle locks or unlocks the
+// Lock modifier on the server.
 #pragma once
 
 // Whether the application runs on an X display whose server has the keyboard extension. On

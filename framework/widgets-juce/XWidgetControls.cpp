@@ -2,26 +2,36 @@
 #include "widgets-juce/XWidgetControls.h"
 
 #include "juce/XControlRegistry.h"
-#include "widgets-juce/XTextEditView.h"
-#include "widgets-juce/XTimeEdit.h"
-#include "widgets-juce/XQPopupWindow.h"
 #include "widgets-juce/XButton.h"
 #include "widgets-juce/XFaderBar.h"
 #include "widgets-juce/XPot.h"
+#include "widgets-juce/XQDialog.h"
+#include "widgets-juce/XQPopupWindow.h"
+#include "widgets-juce/XSizer.h"
 #include "widgets-juce/XSlider.h"
+#include "widgets-juce/XSpinner.h"
+#include "widgets-juce/XTextEditView.h"
+#include "widgets-juce/XTimeEdit.h"
+#include "widgets-juce/XWindowFrame.h"
 
 inline namespace juce_edition {
 
 void RegisterWidgetControls() {
-    XControlRegistry::Register("edittext", &XMakeView<XTextEditView>);
-    XControlRegistry::Register("timeedit", &XMakeView<XTimeEdit>);
-    XControlRegistry::Register("mastertimeedit", &XMakeView<XMasterTimeEdit>);
+    XControlRegistry::SetTextEntryInit(&TextEntryDialog_Init);
+    InstallDialogTextField();
     XControlRegistry::Register("popupwindow", &XMakeView<XQPopupWindow>);
     XControlRegistry::Register("button", &XMakeView<XButton>);
     XControlRegistry::Register("switch", &XMakeView<XButton>);
     XControlRegistry::Register("checkbox", &XMakeView<XCheckBox>);
     XControlRegistry::Register("closebox", &XMakeView<XCloseBox>);
     XControlRegistry::Register("toggleSwitch", &XMakeView<XToggleSwitch>);
+    XControlRegistry::Register("sizer", &XMakeView<XSizer>);
+    XControlRegistry::Register("windowframe", &XMakeView<XWindowFrame>);
+    XControlRegistry::Register("titlebar", &XMakeView<XTitleBar>);
+    XControlRegistry::Register("edittext", &XMakeView<XTextEditView>);
+    XControlRegistry::Register("timeedit", &XMakeView<XTimeEdit>);
+    XControlRegistry::Register("mastertimeedit", &XMakeView<XMasterTimeEdit>);
+    XControlRegistry::Register("spinner", &XMakeView<XSpinner>);
     XControlRegistry::Register("pot", &XMakeView<XPot>);
     XControlRegistry::Register("slider", &XMakeView<XSlider>);
     XControlRegistry::Register("faderbar", &XMakeView<XFaderBar>);

@@ -16,6 +16,7 @@
 
 #include "core/XColor.h"
 #include "core/XRect.h"
+#include "core/XSpinnerModel.h"
 #include "core/XTypes.h"
 #include "qt/XControl.h"
 
@@ -40,24 +41,19 @@ public:
     XImageButton* UpButton() const { return upButton_; }
     XImageButton* DownButton() const { return downButton_; }
     XTextEditView* Editor() const { return editor_; }
-    int32 ButtonWidth() const { return buttonWidth_; }
-    int32 SeparatorWidth() const { return separatorWidth_; }
-    bool IsFancy() const { return fancy_; }
-    bool IsReadOnly() const { return readonly_; }
-    bool IsNumeric() const { return numeric_; }
+    int32 ButtonWidth() const { return model_.ButtonWidth(); }
+    int32 SeparatorWidth() const { return model_.SeparatorWidth(); }
+    bool IsFancy() const { return model_.IsFancy(); }
+    bool IsReadOnly() const { return model_.IsReadOnly(); }
+    bool IsNumeric() const { return model_.IsNumeric(); }
     XRect FieldRect() const { return fieldRect_; }
     // Colours 1 to 4 (index 0 to 3), then text, highlight fore and highlight back (4 to 6).
-    XColor SpinnerColor(int index) const;
+    XColor SpinnerColor(int index) const { return model_.Color(index); }
 
 private:
-    XColor colors_[7];
-    int32 buttonWidth_ = 0;
-    int32 separatorWidth_ = 0;
-    bool readonly_ = false;
-    bool numeric_ = false;
+    XSpinnerModel model_;
     XImageButton* upButton_ = nullptr;
     XImageButton* downButton_ = nullptr;
-    bool fancy_ = false;
     XRect fieldRect_ = XRect(0, 0, 0, 0);
     XTextEditView* editor_ = nullptr;
 };

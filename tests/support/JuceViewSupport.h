@@ -11,6 +11,19 @@
 
 namespace th::test {
 
+// Layout templates by name, for XTemplateReader::SetTextSource (&TemplateFromTable).
+inline std::map<std::string, std::string>& TemplateTable() {
+    static std::map<std::string, std::string> table;
+    return table;
+}
+
+inline bool TemplateFromTable(const char* name, XString& out) {
+    auto it = TemplateTable().find(name ? name : "");
+    if (it == TemplateTable().end()) return false;
+    out = it->second.c_str();
+    return true;
+}
+
 // Deletes every component below root, deepest first (a component's destruction detaches
 // its children without deleting them; whoever built a view tree destroys it).
 inline void DeleteViewTree(juce::Component& root) {

@@ -1,0 +1,75 @@
+// What the plus/minus entry box of both toolkit editions shares and holds no toolkit type:
+// its template keys and defaults, the layout of its buttons and field, the templates its
+// children are built from and the bands of its "fancyRender" field.
+#pragma once
+
+#include "core/XColor.h"
+#include "core/XRect.h"
+#include "core/XTypes.h"
+
+class XMessage;
+class XParam;
+
+// The skin pictures of the "fancyRender" look.
+constexpr const char* kXSpinnerLeftPicture = "Widgets\\plusMinusBox\\plusMinusBoxLeft.png";
+constexpr const char* kXSpinnerLeftLitPicture = "Widgets\\plusMinusBox\\plusMinusBoxLeftLit.png";
+constexpr const char* kXSpinnerRightPicture = "Widgets\\plusMinusBox\\plusMinusBoxRight.png";
+constexpr const char* kXSpinnerRightLitPicture = "Widgets\\plusMinusBox\\plusMinusBoxRightLit.png";
+
+// Where the children go, in the spinner's bounds. field is the dark area the fancy look
+// paints behind the editor (empty in the plain look).
+struct XSpinnerLayout {
+    XRect up;
+    XRect down;
+    XRect editor;
+    XRect field;
+};
+
+// One filled band of the fancy look's field, painted in order.
+struct XSpinnerBand {
+    XRect rect;
+    XColor color;
+};
+
+class XSpinnerModel {
+public:
+    XSpinnerModel();
+
+    // The template keys; frame is the spinner's frame at configuration (the default button
+    // width is half its height; a button or separator wider than the spinner is held to
+    // its width, a negative one keeps the default).
+    void Configure(const XMessage& attrs, const XRect& frame);
+
+    // The plain layout stacks the buttons at the right edge; the fancy one puts the down
+    // button (leftWidth wide) at the left and the up button (rightWidth wide) at the right.
+    XSpinnerLayout Layout(const XRect& bounds) const;
+    XSpinnerLayout FancyLayout(const XRect& bounds, int32 leftWidth, int32 rightWidth) const;
+
+    // The template of the up (or down) button at r on the spinner's back colour.
+    void ButtonTemplate(XMessage& t, bool up, const XRect& r, const XColor& back) const;
+    // The template of the editor at r: time editors in SMPTE, backed by the spinner's fore
+    // colour in the plain look; bound to param when there is one.
+    void EditorTemplate(XMessage& t, bool time, const XRect& r, const XColor& fore, XParam* param) const;
+
+    // The back colour the fancy look erases its bounds with, and its field's bands.
+    static XColor FancyBackColor() { return XColor(10, 10, 10, 255); }
+    static void FancyBands(const XRect& field, XSpinnerBand bands[3]);
+
+    // Colours 1 to 4 (index 0 to 3), then text, highlight fore and highlight back (4 to 6).
+    XColor Color(int index) const;
+    int32 ButtonWidth() const { return buttonWidth_; }
+    int32 SeparatorWidth() const { return separatorWidth_; }
+    bool IsFancy() const { return fancy_; }
+    bool IsReadOnly() const { return readonly_; }
+    bool IsNumeric() const { return numeric_; }
+    // The plain look stands in while any fancy picture is missing.
+    void DropFancy() { fancy_ = false; }
+
+private:
+    XColor colors_[7];
+    int32 buttonWidth_ = 0;
+    int32 separatorWidth_ = 0;
+    bool readonly_ = false;
+    bool numeric_ = false;
+    bool fancy_ = false;
+};
