@@ -324,6 +324,14 @@ void XLooper::QueueBlock(int32 /*code*/, const void* data, int32 length, void* l
     if (length > 0) static_cast<XLooper*>(looper)->QueueFlattened(data, static_cast<size_t>(length));
 }
 
+// The same for the round's drain, which holds the queue's lock for all the blocks.
+void XLooper::QueueBlockLocked(int32 /*code*/, const void* data, int32 length, void* looper) {
+    if (length <= 0) return;
+    XMessage* m = new XMessage;
+    m->Unflatten(data, static_cast<size_t>(length));
+    static_cast<XLooper*>(looper)->fQueue->Push(m);
+}
+
 void XLooper::QueueFlattened(const void* buffer, size_t length) {
     XMessage* m = new XMessage;
     m->Unflatten(buffer, length);
@@ -383,10 +391,9 @@ bool XLooper::Round(bool block) {
         }
         for (const Pulse& p : fired) InsertPulse(p);
     }
-    // 4. Drain the port (the queue's lock is held once for all the blocks; each push
-    // takes it again, nested).
+    // 4. Drain the port (the queue's lock is held once for all the blocks).
     fQueue->Lock();
-    DrainPort(fPort, &QueueBlock, this);
+    DrainPort(fPort, &QueueBlockLocked, this);
     fQueue->Unlock();
     // 5. Deliver.
     for (;;) {
@@ -408,7 +415,11 @@ bool XLooper::Round(bool block) {
         }
         {
             ScopedLooperLock guard(this);
-            XHandler* target = m->TargetToken() != -1 ? FindHandler(m->TargetToken()) : nullptr;
+            XHandler* target = nullptr;
+            if (m->TargetToken() != -1) {
+                auto it = fHandlers.find(m->TargetToken());
+                if (it != fHandlers.end()) target = it->second;
+            }
             DispatchMessage(m, target);
             DeliverEchoes(m);
             delete m;

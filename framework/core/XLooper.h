@@ -145,6 +145,7 @@ private:
     bool Round(bool block);
     void InsertPulse(const Pulse& pulse);
     static void QueueBlock(int32 code, const void* data, int32 length, void* looper);
+    static void QueueBlockLocked(int32 code, const void* data, int32 length, void* looper);
     void DeliverEchoes(XMessage* message);
 
     friend class XHandler;
