@@ -17,23 +17,27 @@ namespace {
 
 struct Block {
     Block* next;
+    Block* nextBatch;  // the first block of a batch handed back: the next batch
     int32 length;
     int32 code;
     uint32 capacity;  // data bytes the block has room for
-    uint32 unused;
+    int32 batchSize;  // the first block of a batch handed back: its number of blocks
     // data follows
     uint8* Data() { return reinterpret_cast<uint8*>(this + 1); }
 };
 
 // Blocks of up to this many data bytes all have this room and are used again: the reader
 // hands them back to their port, and the next writer on any thread takes them from there.
-constexpr uint32 kRecycledRoom = 232;
+constexpr uint32 kRecycledRoom = 224;
 // They start on a 128-byte boundary, so that a small message and the block's header share
 // the pair of cache lines that the processor fetches together.
 constexpr size_t kRecycledAlign = 128;
 static_assert((sizeof(Block) + kRecycledRoom) % kRecycledAlign == 0);
 // Blocks a port keeps for writers at most; further ones go back to the heap.
 constexpr int32 kMostKept = 4096;
+// Readers hand blocks back in batches of up to this many, and a writer takes one batch at a
+// time, so that every writer finds blocks to use again and none hoards them.
+constexpr int32 kBatchSize = 64;
 
 // How often a reader of a busy port looks for the next block before it sleeps (a few
 // microseconds).
@@ -82,9 +86,10 @@ struct XPortRecord {
     // reader last took it.
     alignas(64) std::atomic<Block*> incoming{nullptr};  // newest first
 
-    // Blocks handed back by readers, for writers to take all at once.
-    alignas(64) std::atomic<Block*> returned{nullptr};
-    std::atomic<int32> returnedCount{0};
+    // Batches of blocks handed back by readers, for writers to take one at a time.
+    alignas(64) std::mutex returnLock;
+    Block* returned = nullptr;            // the newest batch, guarded by returnLock
+    std::atomic<int32> returnedCount{0};  // blocks in returned; changed under returnLock
 
     alignas(64) std::atomic<int32> waiters{0};
     std::mutex waitLock;
@@ -129,6 +134,11 @@ struct XPortRecord {
         int32 n = 0;
         while (b != nullptr) {
             Block* below = LinkOf(b);
+            // The walk down the stack waits for each block's first cache line in turn; the
+            // rest of a small block is fetched meanwhile, for the reader that uses it.
+            const uint32 bytes = sizeof(Block) + static_cast<uint32>(b->length);
+            for (uint32 at = 64; at < bytes && at < sizeof(Block) + kRecycledRoom; at += 64)
+                __builtin_prefetch(reinterpret_cast<const char*>(b) + at);
             b->next = reversed;
             reversed = b;
             b = below;
@@ -179,10 +189,8 @@ struct XPortRecord {
         Block* b = nullptr;
         const uint32 room = static_cast<uint32>(length) <= kRecycledRoom ? kRecycledRoom : static_cast<uint32>(length);
         if (room == kRecycledRoom) {
-            if (tSpare.first == nullptr && returned.load(std::memory_order_relaxed) != nullptr) {
-                tSpare.first = returned.exchange(nullptr, std::memory_order_acquire);
-                returnedCount.store(0, std::memory_order_relaxed);
-            }
+            if (tSpare.first == nullptr && returnedCount.load(std::memory_order_relaxed) > 0)
+                tSpare.first = TakeBatch();
             b = tSpare.first;
             if (b != nullptr) {
                 tSpare.first = b->next;
@@ -203,37 +211,62 @@ struct XPortRecord {
         b->code = code;
         return b;
     }
+    // One batch of blocks handed back, or null.
+    Block* TakeBatch() {
+        std::lock_guard<std::mutex> held(returnLock);
+        Block* batch = returned;
+        if (batch == nullptr) return nullptr;
+        returned = batch->nextBatch;
+        returnedCount.store(returnedCount.load(std::memory_order_relaxed) - batch->batchSize,
+                            std::memory_order_relaxed);
+        return batch;
+    }
+    // Keeps a batch of blocks for writers, or frees it when the port keeps enough.
+    void GiveBatch(Block* batch, int32 size) {
+        {
+            std::lock_guard<std::mutex> held(returnLock);
+            const int32 kept = returnedCount.load(std::memory_order_relaxed);
+            if (kept + size <= kMostKept) {
+                // Single blocks join the newest batch while it has room.
+                if (size == 1 && returned != nullptr && returned->batchSize < kBatchSize) {
+                    batch->next = returned->next;
+                    returned->next = batch;
+                    ++returned->batchSize;
+                    returnedCount.store(kept + 1, std::memory_order_relaxed);
+                    return;
+                }
+                batch->nextBatch = returned;
+                batch->batchSize = size;
+                returned = batch;
+                returnedCount.store(kept + size, std::memory_order_relaxed);
+                return;
+            }
+        }
+        FreeChain(batch);
+    }
     // A block that a reader is done with.
     void Release(Block* b) {
         Released one;
         one.Add(this, b);
         one.HandBack(this);
     }
-    // Blocks a reader is done with, gathered to be handed back to the writers at once.
+    // Blocks a reader is done with, handed back to the writers in batches.
     struct Released {
         Block* first = nullptr;
-        Block* last = nullptr;
         int32 count = 0;
-        int32 kept = -1;  // blocks the port keeps already, read once
         void Add(XPortRecord* p, Block* b) {
-            if (kept < 0) kept = p->returnedCount.load(std::memory_order_relaxed);
-            if (b->capacity != kRecycledRoom || count + kept >= kMostKept) {
+            if (b->capacity != kRecycledRoom) {
                 std::free(b);
                 return;
             }
             b->next = first;
             first = b;
-            if (last == nullptr) last = b;
-            ++count;
+            if (++count == kBatchSize) HandBack(p);
         }
         void HandBack(XPortRecord* p) {
-            if (first == nullptr) return;
-            p->returnedCount.fetch_add(count, std::memory_order_relaxed);
-            Block* head = p->returned.load(std::memory_order_relaxed);
-            do {
-                last->next = head;
-            } while (
-                !p->returned.compare_exchange_weak(head, first, std::memory_order_release, std::memory_order_relaxed));
+            if (first != nullptr) p->GiveBatch(first, count);
+            first = nullptr;
+            count = 0;
         }
     };
     // Marks the port gone, frees its blocks and wakes its readers.
@@ -252,7 +285,11 @@ struct XPortRecord {
     ~XPortRecord() {
         FreeChain(first);
         FreeChain(incoming.load());
-        FreeChain(returned.load());
+        while (returned != nullptr) {
+            Block* batch = returned;
+            returned = batch->nextBatch;
+            FreeChain(batch);
+        }
     }
 };
 
@@ -509,9 +546,6 @@ int32 DrainPort(const XPortHandle& port, void (*use)(int32 code, const void* dat
     while (chain != nullptr) {
         Block* b = chain;
         chain = b->next;
-        // The next block's bytes come from the writer's processor: fetch them while this
-        // one is used.
-        if (chain != nullptr) __builtin_prefetch(chain->Data());
         use(b->code, b->Data(), b->length, context);
         released.Add(p, b);
         ++n;
