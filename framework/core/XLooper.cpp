@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include "core/XEdition.h"
@@ -191,6 +192,7 @@ XLooper::~XLooper() {
     }
     delete fQueue;  // its messages send the replies they owe
     fQueue = nullptr;
+    for (void* storage : fShells) ::operator delete(storage, sizeof(XMessage));
 }
 
 void XLooper::StopThread() {
@@ -324,12 +326,29 @@ void XLooper::QueueBlock(int32 /*code*/, const void* data, int32 length, void* l
     if (length > 0) static_cast<XLooper*>(looper)->QueueFlattened(data, static_cast<size_t>(length));
 }
 
-// The same for the round's drain, which holds the queue's lock for all the blocks.
+// The same for the round's drain, which holds the queue's lock for all the blocks; the
+// messages reuse the storage of messages delivered before.
 void XLooper::QueueBlockLocked(int32 /*code*/, const void* data, int32 length, void* looper) {
     if (length <= 0) return;
-    XMessage* m = new XMessage;
+    XLooper* self = static_cast<XLooper*>(looper);
+    XMessage* m;
+    if (!self->fShells.empty()) {
+        m = new (self->fShells.back()) XMessage;
+        self->fShells.pop_back();
+    } else {
+        m = new XMessage;
+    }
     m->Unflatten(data, static_cast<size_t>(length));
-    static_cast<XLooper*>(looper)->fQueue->Push(m);
+    self->fQueue->Push(m);
+}
+
+// Under the queue's lock: keeps the storage of a delivered message for a later one.
+void XLooper::KeepShell(void* storage) {
+    if (fShells.size() < kKeptShells) {
+        fShells.push_back(storage);
+        return;
+    }
+    ::operator delete(storage, sizeof(XMessage));
 }
 
 void XLooper::QueueFlattened(const void* buffer, size_t length) {
@@ -395,9 +414,12 @@ bool XLooper::Round(bool block) {
     fQueue->Lock();
     DrainPort(fPort, &QueueBlockLocked, this);
     fQueue->Unlock();
-    // 5. Deliver.
+    // 5. Deliver. The storage of each delivered message is kept when the next one is taken.
+    void* spent = nullptr;
     for (;;) {
         fQueue->Lock();
+        if (spent != nullptr) KeepShell(spent);
+        spent = nullptr;
         XMessage* m = fQueue->Pop();
         fQueue->Unlock();
         if (m == nullptr) break;
@@ -422,9 +444,13 @@ bool XLooper::Round(bool block) {
             }
             DispatchMessage(m, target);
             DeliverEchoes(m);
-            delete m;
+            m->~XMessage();
+            spent = m;
         }
-        if (fDeletePending) return false;
+        if (fDeletePending) {
+            ::operator delete(spent, sizeof(XMessage));
+            return false;
+        }
     }
     // 6. Idle work.
     if (IsQuitting()) return true;
