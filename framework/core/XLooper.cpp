@@ -161,6 +161,7 @@ XHandler* FindHandlerByPath(const char* path, XLooper** looperOut) {
 
 XLooper::XLooper(const char* name, int32 priorityLevel, int32 portCapacity) : XHandler(name), fPriority(priorityLevel) {
     fQueue = new XMessageQueue;
+    fShells.reserve(kKeptShells);  // keeping storage never allocates
     fPortId = CreatePort("LooperPort", portCapacity);
     fPort = FindPort(fPortId);
     AddHandler(this);
