@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include "core/XEdition.h"
@@ -160,6 +161,7 @@ XHandler* FindHandlerByPath(const char* path, XLooper** looperOut) {
 
 XLooper::XLooper(const char* name, int32 priorityLevel, int32 portCapacity) : XHandler(name), fPriority(priorityLevel) {
     fQueue = new XMessageQueue;
+    fShells.reserve(kKeptShells);  // keeping storage never allocates
     fPortId = CreatePort("LooperPort", portCapacity);
     fPort = FindPort(fPortId);
     AddHandler(this);
@@ -191,6 +193,7 @@ XLooper::~XLooper() {
     }
     delete fQueue;  // its messages send the replies they owe
     fQueue = nullptr;
+    for (void* storage : fShells) ::operator delete(storage, sizeof(XMessage));
 }
 
 void XLooper::StopThread() {
@@ -324,6 +327,31 @@ void XLooper::QueueBlock(int32 /*code*/, const void* data, int32 length, void* l
     if (length > 0) static_cast<XLooper*>(looper)->QueueFlattened(data, static_cast<size_t>(length));
 }
 
+// The same for the round's drain, which holds the queue's lock for all the blocks; the
+// messages reuse the storage of messages delivered before.
+void XLooper::QueueBlockLocked(int32 /*code*/, const void* data, int32 length, void* looper) {
+    if (length <= 0) return;
+    XLooper* self = static_cast<XLooper*>(looper);
+    XMessage* m;
+    if (!self->fShells.empty()) {
+        m = new (self->fShells.back()) XMessage;
+        self->fShells.pop_back();
+    } else {
+        m = new XMessage;
+    }
+    m->Unflatten(data, static_cast<size_t>(length));
+    self->fQueue->Push(m);
+}
+
+// Under the queue's lock: keeps the storage of a delivered message for a later one.
+void XLooper::KeepShell(void* storage) {
+    if (fShells.size() < kKeptShells) {
+        fShells.push_back(storage);
+        return;
+    }
+    ::operator delete(storage, sizeof(XMessage));
+}
+
 void XLooper::QueueFlattened(const void* buffer, size_t length) {
     XMessage* m = new XMessage;
     m->Unflatten(buffer, length);
@@ -383,14 +411,16 @@ bool XLooper::Round(bool block) {
         }
         for (const Pulse& p : fired) InsertPulse(p);
     }
-    // 4. Drain the port (the queue's lock is held once for all the blocks; each push
-    // takes it again, nested).
+    // 4. Drain the port (the queue's lock is held once for all the blocks).
     fQueue->Lock();
-    DrainPort(fPort, &QueueBlock, this);
+    DrainPort(fPort, &QueueBlockLocked, this);
     fQueue->Unlock();
-    // 5. Deliver.
+    // 5. Deliver. The storage of each delivered message is kept when the next one is taken.
+    void* spent = nullptr;
     for (;;) {
         fQueue->Lock();
+        if (spent != nullptr) KeepShell(spent);
+        spent = nullptr;
         XMessage* m = fQueue->Pop();
         fQueue->Unlock();
         if (m == nullptr) break;
@@ -408,12 +438,20 @@ bool XLooper::Round(bool block) {
         }
         {
             ScopedLooperLock guard(this);
-            XHandler* target = m->TargetToken() != -1 ? FindHandler(m->TargetToken()) : nullptr;
+            XHandler* target = nullptr;
+            if (m->TargetToken() != -1) {
+                auto it = fHandlers.find(m->TargetToken());
+                if (it != fHandlers.end()) target = it->second;
+            }
             DispatchMessage(m, target);
             DeliverEchoes(m);
-            delete m;
+            m->~XMessage();
+            spent = m;
         }
-        if (fDeletePending) return false;
+        if (fDeletePending) {
+            ::operator delete(spent, sizeof(XMessage));
+            return false;
+        }
     }
     // 6. Idle work.
     if (IsQuitting()) return true;

@@ -17,19 +17,39 @@ namespace {
 
 struct Block {
     Block* next;
+    Block* nextBatch;  // the first block of a batch handed back: the next batch
     int32 length;
     int32 code;
     uint32 capacity;  // data bytes the block has room for
-    uint32 unused;
+    int32 batchSize;  // the first block of a batch handed back: its number of blocks
     // data follows
     uint8* Data() { return reinterpret_cast<uint8*>(this + 1); }
 };
 
 // Blocks of up to this many data bytes all have this room and are used again: the reader
 // hands them back to their port, and the next writer on any thread takes them from there.
-constexpr uint32 kRecycledRoom = 232;
+constexpr uint32 kRecycledRoom = 224;
+// They start on a 128-byte boundary, so that a small message and the block's header share
+// the pair of cache lines that the processor fetches together.
+constexpr size_t kRecycledAlign = 128;
+static_assert((sizeof(Block) + kRecycledRoom) % kRecycledAlign == 0);
 // Blocks a port keeps for writers at most; further ones go back to the heap.
 constexpr int32 kMostKept = 4096;
+// Readers hand blocks back in batches of up to this many, and a writer takes one batch at a
+// time, so that every writer finds blocks to use again and none hoards them.
+constexpr int32 kBatchSize = 64;
+
+// How often a reader of a busy port looks for the next block before it sleeps (a few
+// microseconds).
+constexpr int kBusySpins = 256;
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 
 void FreeChain(Block* b) {
     while (b != nullptr) {
@@ -62,30 +82,34 @@ struct XPortRecord {
     int32 capacity = 0;
     std::atomic<bool> deleted{false};
 
-    // Blocks written and blocks read, each counted by its own side; the difference is
-    // the number waiting.
+    // The one word that writers change: the top of the stack of blocks written since a
+    // reader last took it.
     alignas(64) std::atomic<Block*> incoming{nullptr};  // newest first
-    std::atomic<uint32> written{0};
 
-    // Blocks handed back by readers, for writers to take all at once.
-    alignas(64) std::atomic<Block*> returned{nullptr};
-    std::atomic<int32> returnedCount{0};
+    // Batches of blocks handed back by readers, for writers to take one at a time.
+    alignas(64) std::mutex returnLock;
+    Block* returned = nullptr;            // the newest batch, guarded by returnLock
+    std::atomic<int32> returnedCount{0};  // blocks in returned; changed under returnLock
 
     alignas(64) std::atomic<int32> waiters{0};
     std::mutex waitLock;
     std::condition_variable signal;
 
-    alignas(64) std::mutex readLock;  // guards first and last
+    alignas(64) std::mutex readLock;  // guards first and last and changes queued
     Block* first = nullptr;
     Block* last = nullptr;
-    std::atomic<uint32> read{0};
+    std::atomic<int32> queued{0};  // blocks in the FIFO; readable without the lock
+    // Whether the last reader found a block: then the next one is likely on its way.
+    std::atomic<bool> busy{false};
 
-    // Blocks waiting; a writer counts its block right after linking it, so a reader may
-    // have read it already: never below 0.
-    int32 Count() const {
-        const int32 n =
-            static_cast<int32>(written.load(std::memory_order_seq_cst) - read.load(std::memory_order_seq_cst));
-        return n > 0 ? n : 0;
+    // Whether a block waits, on the stack or in the FIFO; without a lock.
+    bool Waiting() const {
+        return incoming.load(std::memory_order_seq_cst) != nullptr || queued.load(std::memory_order_seq_cst) > 0;
+    }
+    // Under the readers' lock: the number of blocks waiting.
+    int32 CountLocked() {
+        TakeIncoming();
+        return queued.load(std::memory_order_relaxed);
     }
 
     // The link of a block that its writer has not set yet.
@@ -102,22 +126,30 @@ struct XPortRecord {
     }
     // Under the readers' lock: moves the blocks written meanwhile to the end of the FIFO.
     bool TakeIncoming() {
-        Block* b = incoming.exchange(nullptr, std::memory_order_acquire);
+        Block* b = incoming.exchange(nullptr, std::memory_order_seq_cst);
         if (b == nullptr) return false;
         // The stack is newest first: reversed, it continues the FIFO.
         Block* reversed = nullptr;
         Block* tail = b;
+        int32 n = 0;
         while (b != nullptr) {
-            Block* n = LinkOf(b);
+            Block* below = LinkOf(b);
+            // The walk down the stack waits for each block's first cache line in turn; the
+            // rest of a small block is fetched meanwhile, for the reader that uses it.
+            const uint32 bytes = sizeof(Block) + static_cast<uint32>(b->length);
+            for (uint32 at = 64; at < bytes && at < sizeof(Block) + kRecycledRoom; at += 64)
+                __builtin_prefetch(reinterpret_cast<const char*>(b) + at);
             b->next = reversed;
             reversed = b;
-            b = n;
+            b = below;
+            ++n;
         }
         if (last != nullptr)
             last->next = reversed;
         else
             first = reversed;
         last = tail;
+        queued.store(queued.load(std::memory_order_relaxed) + n, std::memory_order_seq_cst);
         return true;
     }
     // Under the readers' lock: the oldest block, or null.
@@ -127,22 +159,29 @@ struct XPortRecord {
         first = b->next;
         if (first == nullptr) last = nullptr;
         b->next = nullptr;
-        read.fetch_add(1, std::memory_order_relaxed);
+        queued.store(queued.load(std::memory_order_relaxed) - 1, std::memory_order_seq_cst);
         return b;
     }
     // Writers never retry: each swaps its block in as the stack's top and then links it to
     // the block it displaced, which a reader taking the stack meanwhile waits for.
     void Push(Block* b) {
         b->next = Linking();
-        Block* below = incoming.exchange(b, std::memory_order_acq_rel);
+        Block* below = incoming.exchange(b, std::memory_order_seq_cst);
         std::atomic_ref<Block*>(b->next).store(below, std::memory_order_release);
-        written.fetch_add(1, std::memory_order_seq_cst);
-        // A reader counts itself as waiting before it looks at the count for the last time,
-        // so either it sees this block or this writer sees it waiting.
-        if (waiters.load(std::memory_order_seq_cst) > 0) {
-            { std::lock_guard<std::mutex> held(waitLock); }
-            signal.notify_one();
-        }
+        // Only the writer that finds the stack empty wakes a reader: the blocks stacked on
+        // top of its block are taken with it, and a reader that takes more than it reads
+        // passes the wake on (WakeAnotherReader). A reader counts itself as waiting before
+        // it looks for blocks for the last time, so either it sees this block or this
+        // writer sees it waiting.
+        if (below == nullptr && waiters.load(std::memory_order_seq_cst) > 0) Wake();
+    }
+    void Wake() {
+        { std::lock_guard<std::mutex> held(waitLock); }
+        signal.notify_one();
+    }
+    // After a reader has taken one block: blocks that are left wake one more waiting reader.
+    void WakeAnotherReader() {
+        if (waiters.load(std::memory_order_seq_cst) > 0 && Waiting()) Wake();
     }
     // A block with room for length bytes: a spare one of this thread, one handed back to
     // this port, or a new one.
@@ -150,15 +189,20 @@ struct XPortRecord {
         Block* b = nullptr;
         const uint32 room = static_cast<uint32>(length) <= kRecycledRoom ? kRecycledRoom : static_cast<uint32>(length);
         if (room == kRecycledRoom) {
-            if (tSpare.first == nullptr && returned.load(std::memory_order_relaxed) != nullptr) {
-                tSpare.first = returned.exchange(nullptr, std::memory_order_acquire);
-                returnedCount.store(0, std::memory_order_relaxed);
-            }
+            if (tSpare.first == nullptr && returnedCount.load(std::memory_order_relaxed) > 0)
+                tSpare.first = TakeBatch();
             b = tSpare.first;
-            if (b != nullptr) tSpare.first = b->next;
+            if (b != nullptr) {
+                tSpare.first = b->next;
+                // The next spare block was last written by the reader's thread: fetch it
+                // now, so that the next write does not wait for it.
+                if (tSpare.first != nullptr) __builtin_prefetch(tSpare.first, 1);
+            }
         }
         if (b == nullptr) {
-            b = static_cast<Block*>(std::malloc(sizeof(Block) + ((room + 3) & ~3u)));
+            b = static_cast<Block*>(room == kRecycledRoom
+                                        ? std::aligned_alloc(kRecycledAlign, sizeof(Block) + kRecycledRoom)
+                                        : std::malloc(sizeof(Block) + ((room + 3) & ~3u)));
             if (b == nullptr) return nullptr;
             b->capacity = room;
         }
@@ -167,18 +211,64 @@ struct XPortRecord {
         b->code = code;
         return b;
     }
+    // One batch of blocks handed back, or null.
+    Block* TakeBatch() {
+        std::lock_guard<std::mutex> held(returnLock);
+        Block* batch = returned;
+        if (batch == nullptr) return nullptr;
+        returned = batch->nextBatch;
+        returnedCount.store(returnedCount.load(std::memory_order_relaxed) - batch->batchSize,
+                            std::memory_order_relaxed);
+        return batch;
+    }
+    // Keeps a batch of blocks for writers, or frees it when the port keeps enough.
+    void GiveBatch(Block* batch, int32 size) {
+        {
+            std::lock_guard<std::mutex> held(returnLock);
+            const int32 kept = returnedCount.load(std::memory_order_relaxed);
+            if (kept + size <= kMostKept) {
+                // Single blocks join the newest batch while it has room.
+                if (size == 1 && returned != nullptr && returned->batchSize < kBatchSize) {
+                    batch->next = returned->next;
+                    returned->next = batch;
+                    ++returned->batchSize;
+                    returnedCount.store(kept + 1, std::memory_order_relaxed);
+                    return;
+                }
+                batch->nextBatch = returned;
+                batch->batchSize = size;
+                returned = batch;
+                returnedCount.store(kept + size, std::memory_order_relaxed);
+                return;
+            }
+        }
+        FreeChain(batch);
+    }
     // A block that a reader is done with.
     void Release(Block* b) {
-        if (b->capacity != kRecycledRoom || returnedCount.load(std::memory_order_relaxed) >= kMostKept) {
-            std::free(b);
-            return;
-        }
-        returnedCount.fetch_add(1, std::memory_order_relaxed);
-        Block* head = returned.load(std::memory_order_relaxed);
-        do {
-            b->next = head;
-        } while (!returned.compare_exchange_weak(head, b, std::memory_order_release, std::memory_order_relaxed));
+        Released one;
+        one.Add(this, b);
+        one.HandBack(this);
     }
+    // Blocks a reader is done with, handed back to the writers in batches.
+    struct Released {
+        Block* first = nullptr;
+        int32 count = 0;
+        void Add(XPortRecord* p, Block* b) {
+            if (b->capacity != kRecycledRoom) {
+                std::free(b);
+                return;
+            }
+            b->next = first;
+            first = b;
+            if (++count == kBatchSize) HandBack(p);
+        }
+        void HandBack(XPortRecord* p) {
+            if (first != nullptr) p->GiveBatch(first, count);
+            first = nullptr;
+            count = 0;
+        }
+    };
     // Marks the port gone, frees its blocks and wakes its readers.
     void MarkDeleted() {
         deleted.store(true);
@@ -187,7 +277,7 @@ struct XPortRecord {
             TakeIncoming();
             FreeChain(first);
             first = last = nullptr;
-            read.store(written.load());
+            queued.store(0);
         }
         std::lock_guard<std::mutex> held(waitLock);
         signal.notify_all();
@@ -195,7 +285,11 @@ struct XPortRecord {
     ~XPortRecord() {
         FreeChain(first);
         FreeChain(incoming.load());
-        FreeChain(returned.load());
+        while (returned != nullptr) {
+            Block* batch = returned;
+            returned = batch->nextBatch;
+            FreeChain(batch);
+        }
     }
 };
 
@@ -245,17 +339,28 @@ Block* TakeBlock(Port* p, uint32 timeout) {
     for (;;) {
         // A reader that must not wait and finds nothing written (a looper's round, most of
         // the time) answers without taking any lock.
-        if (timeout == 0 && p->Count() == 0 && !r.sharedLocking.load(std::memory_order_relaxed)) return nullptr;
+        if (timeout == 0 && !p->Waiting() && !r.sharedLocking.load(std::memory_order_relaxed)) return nullptr;
         {
             std::unique_lock<std::mutex> shared = SharedLockIfOn(r);
             std::lock_guard<std::mutex> held(p->readLock);
             if (p->deleted.load()) return nullptr;
-            if (Block* b = p->Unlink()) return b;
+            if (Block* b = p->Unlink()) {
+                p->busy.store(true, std::memory_order_relaxed);
+                p->WakeAnotherReader();
+                return b;
+            }
         }
         if (timeout == 0) return nullptr;
+        // A reader of a busy port looks again for a moment before it sleeps: the next
+        // block is most likely on its way, and a sleeping reader costs its writer a wake.
+        if (p->busy.exchange(false, std::memory_order_relaxed)) {
+            for (int i = 0; i < kBusySpins && !p->Waiting() && !p->deleted.load(std::memory_order_relaxed); ++i)
+                CpuRelax();
+            if (p->Waiting()) continue;
+        }
         std::unique_lock<std::mutex> held(p->waitLock);
         p->waiters.fetch_add(1, std::memory_order_seq_cst);
-        auto ready = [p] { return p->deleted.load() || p->Count() > 0; };
+        auto ready = [p] { return p->deleted.load() || p->Waiting(); };
         bool woken = true;
         if (timeout == kPortWaitForever)
             p->signal.wait(held, ready);
@@ -423,7 +528,7 @@ int32 DrainPort(const XPortHandle& port, void (*use)(int32 code, const void* dat
     if (!port) return 0;
     Port* p = port.get();
     Registry& r = TheRegistry();
-    if (p->Count() == 0 && !r.sharedLocking.load(std::memory_order_relaxed)) return 0;
+    if (!p->Waiting() && !r.sharedLocking.load(std::memory_order_relaxed)) return 0;
     Block* chain = nullptr;
     {
         std::unique_lock<std::mutex> shared = SharedLockIfOn(r);
@@ -432,16 +537,20 @@ int32 DrainPort(const XPortHandle& port, void (*use)(int32 code, const void* dat
         p->TakeIncoming();
         chain = p->first;
         p->first = p->last = nullptr;
+        p->queued.store(0, std::memory_order_seq_cst);
     }
+    // The blocks are handed back to the writers once for all of them.
     int32 n = 0;
+    p->busy.store(true, std::memory_order_relaxed);
+    Port::Released released;
     while (chain != nullptr) {
         Block* b = chain;
         chain = b->next;
-        p->read.fetch_add(1, std::memory_order_relaxed);
         use(b->code, b->Data(), b->length, context);
-        p->Release(b);
+        released.Add(p, b);
         ++n;
     }
+    released.HandBack(p);
     return n;
 }
 
@@ -464,7 +573,8 @@ std::string PortName(int32 id) {
 int32 PortCount(int32 id) {
     const std::shared_ptr<Port> p = Find(TheRegistry(), id);
     if (!p) return -1;
-    return p->Count();
+    std::lock_guard<std::mutex> held(p->readLock);
+    return p->CountLocked();
 }
 
 int32 PortCapacity(int32 id) {

@@ -165,6 +165,36 @@ TEST(Ports, SeveralReadersEachTakeOneBlock) {
     DeletePort(p);
 }
 
+// Blocks written in a burst to a port on which several readers sleep wake every one of
+// them, not only the first: each reader must have its block long before its timeout.
+TEST(Ports, ABurstWakesEverySleepingReader) {
+    const int32 p = CreatePort("burst", 16);
+    constexpr int kReaders = 4;
+    for (int round = 0; round < 20; ++round) {
+        std::atomic<int> started{0};
+        std::vector<int64> waited(kReaders, -1);
+        std::vector<std::thread> readers;
+        for (int r = 0; r < kReaders; ++r) {
+            readers.emplace_back([&, r] {
+                ++started;
+                const auto start = Clock::now();
+                if (ReadPort(p, nullptr, nullptr, 0, 5000) == 0) waited[r] = MsSince(start);
+            });
+        }
+        while (started.load() < kReaders) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(round % 2 == 0 ? 20 : 0));
+        for (int i = 0; i < kReaders; ++i) WritePort(p, i, nullptr, 0);
+        for (auto& t : readers) t.join();
+        for (int r = 0; r < kReaders; ++r) {
+            EXPECT_GE(waited[r], 0) << "round " << round << ": reader " << r << " got nothing";
+            EXPECT_LT(waited[r], 2500) << "round " << round << ": reader " << r << " slept through the burst";
+        }
+        ASSERT_EQ(PortCount(p), 0);
+        if (::testing::Test::HasFailure()) break;
+    }
+    DeletePort(p);
+}
+
 // Several ports busy at once, each with its own writer and reader, while other ports are
 // created and deleted beside them: every reader gets its writer's blocks whole and in
 // order, with each port keeping its own lock and with all ports sharing one.

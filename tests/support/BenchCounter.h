@@ -10,8 +10,10 @@
 #include "core/XHandler.h"
 #include "core/XMessage.h"
 
-// Counts deliveries and wakes a waiter once a target count is reached.
-class Counter {
+// Counts deliveries and wakes a waiter once a target count is reached. The counter lies on
+// cache lines of its own, so that the threads posting to the object that holds it do not
+// slow down every count.
+class alignas(64) Counter {
 public:
     void Hit() {
         const int64_t n = ++fCount;
@@ -28,7 +30,7 @@ public:
     int64_t Count() const { return fCount.load(); }
 
 private:
-    std::atomic<int64_t> fCount{0};
+    alignas(64) std::atomic<int64_t> fCount{0};
     std::atomic<int64_t> fTarget{-1};
     std::mutex fLock;
     std::condition_variable fDone;
