@@ -2,9 +2,12 @@
 #include "widgets-juce/XWidgetControls.h"
 
 #include "juce/XControlRegistry.h"
+#include "widgets-juce/XScrollBar.h"
 
 inline namespace juce_edition {
 
-void RegisterWidgetControls() {}
+void RegisterWidgetControls() {
+    XControlRegistry::Register("scrollbar", &XScrollBar::Create);
+}
 
 }  // namespace juce_edition
