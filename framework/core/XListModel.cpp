@@ -2,11 +2,13 @@
 #include "core/XListModel.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <typeinfo>
 #include <utility>
 #include <vector>
 
+#include "core/XMessage.h"
 #include "core/XSorter.h"
 #include "core/XString.h"
 
@@ -282,6 +284,15 @@ bool XListModel::AnyRowSelected() const {
     return false;
 }
 
+XResult XListModel::AppendSelectedRows(XObjectList* out) const {
+    if (!out) return static_cast<XResult>(0x80000002);
+    for (int i = 0; i < CountRows(); ++i) {
+        XListRow* r = RowAt(i);
+        if (r->selected && out->AddItem(r) != kXOk) return static_cast<XResult>(0x80000001);
+    }
+    return kXOk;
+}
+
 void XListModel::PressRow(int row, bool shift, bool control, int& rangeFirst, int& rangeLast) {
     rangeFirst = rangeLast = -1;
     XListRow* r = RowAt(row);
@@ -343,3 +354,62 @@ void XListModel::SortRowsBy(int column, bool descending) {
     sorter.SortAll(n);
     std::memcpy(rows_.Buffer()->Data(), rows, sizeof(void*) * size_t(n));
 }
+
+// ---- template values ----
+
+namespace XListTemplate {
+
+Column ReadColumn(const char* text) {
+    Column c;
+    const XString value(text ? text : "");
+    uint32 cursor = 0;
+    c.title = value.Tokenize(cursor, ',');
+    const XString width = cursor <= value.Length() ? value.Tokenize(cursor, ',') : XString();
+    const XString align = cursor <= value.Length() ? value.Tokenize(cursor, ',') : XString();
+    if (cursor < value.Length()) c.name.Assign(value.CStr() + cursor);
+    if (c.name.IsEmpty()) c.name = c.title;
+    if (align.Compare("center", false) == 0) c.alignment = 1;
+    if (align.Compare("right", false) == 0) c.alignment = 2;
+    const long w = std::strtol(width.CStr(), nullptr, 10);
+    c.width = static_cast<int32>(std::clamp(w, 0L, long(kMaxColumnWidth)));
+    return c;
+}
+
+XListStringRow* ReadRow(const char* text) {
+    const XString value(text ? text : "");
+    auto* row = new XListStringRow(-1);
+    uint32 cursor = 0;
+    while (cursor < value.Length()) {
+        const XString cell = value.Tokenize(cursor, ',');
+        if (cell.IsEmpty()) break;
+        row->AddCell(cell.CStr());
+    }
+    return row;
+}
+
+bool ReadRowHeight(const XMessage& attrs, int32& height) {
+    int32 h = 0;
+    if (attrs.FindInt32("rowHeight", &h) != kXOk || h <= 0 || h > kMaxRowHeight) return false;
+    height = h;
+    return true;
+}
+
+Font ReadFont(const char* text) {
+    Font f;
+    const XString value(text ? text : "");
+    uint32 cursor = 0;
+    f.face = value.Tokenize(cursor, ',');
+    long numbers[4] = {10, 0, 0, 0};
+    for (long& n : numbers) {
+        if (cursor > value.Length()) break;
+        const XString part = value.Tokenize(cursor, ',');
+        if (!part.IsEmpty()) n = std::strtol(part.CStr(), nullptr, 10);
+    }
+    f.size = static_cast<int32>(std::clamp(numbers[0], 1L, 500L));
+    f.bold = numbers[1] != 0;
+    f.italic = numbers[2] != 0;
+    f.underline = numbers[3] != 0;
+    return f;
+}
+
+}  // namespace XListTemplate

@@ -15,9 +15,49 @@
 
 #include "core/XListRow.h"
 #include "core/XObjectList.h"
+#include "core/XString.h"
 #include "core/XTypes.h"
 
+class XMessage;
 class XSorter;
+
+// The list's template values, read the same way by both editions.
+namespace XListTemplate {
+
+// The widest column and the tallest row content a template may ask for; larger, negative
+// or unreadable values are held to 0 .. these.
+constexpr int32 kMaxColumnWidth = 100000;
+constexpr int32 kMaxRowHeight = 100000;
+// How far the columns may reach in all: columns past it are placed at its end.
+constexpr int32 kMaxTotalWidth = 16000000;
+
+// One "insertcolumn" value: title, width, alignment and name separated by commas.
+struct Column {
+    XString title;
+    int32 width = 0;
+    // 0 left (anything else, or nothing), 1 "center", 2 "right".
+    int32 alignment = 0;
+    // The name; the title when it is empty.
+    XString name;
+};
+Column ReadColumn(const char* value);
+// One "addrow" value: a text row (tag -1) with a cell for each comma-separated text, up to
+// the first empty one.
+XListStringRow* ReadRow(const char* value);
+// "rowHeight": true with the height when it is above 0 and not above kMaxRowHeight.
+bool ReadRowHeight(const XMessage& attrs, int32& height);
+// One "headerfont" value: face, size (10 when absent or empty, held to 1 .. 500), bold,
+// italic, underline.
+struct Font {
+    XString face;
+    int32 size = 10;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+};
+Font ReadFont(const char* value);
+
+}  // namespace XListTemplate
 
 class XListModel {
 public:
@@ -63,6 +103,9 @@ public:
     void DeselectAll() { SelectAll(false); }
     bool IsRowSelected(int index) const;
     bool AnyRowSelected() const;
+    // Appends every selected row to out: 0x80000002 without a list, 0x80000001 when
+    // appending fails, else 0.
+    XResult AppendSelectedRows(XObjectList* out) const;
     // Single selection (bit 0 of the selection flags clear): a press selects one row.
     bool MultipleSelection() const { return (selectionFlags_ & 1) != 0; }
     void SetMultipleSelection(bool on) { selectionFlags_ = on ? (selectionFlags_ | 1) : (selectionFlags_ & ~1); }

@@ -761,55 +761,25 @@ void XListView::Configure(const XMessage& attrs) {
         if (IsWord(s, "forceHorizScrollBar")) forceHorizontal_ = true;
     }
     for (int32 i = 0; attrs.FindString("insertcolumn", &s, i) == kXOk; ++i) {
-        const XString value(s ? s : "");
-        uint32 cursor = 0;
-        const XString title = value.Tokenize(cursor, ',');
-        const XString width = cursor <= value.Length() ? value.Tokenize(cursor, ',') : XString();
-        XString align = cursor <= value.Length() ? value.Tokenize(cursor, ',') : XString();
-        XString key;
-        if (cursor < value.Length()) key.Assign(value.CStr() + cursor);
-        if (key.IsEmpty()) key = title;
-        int alignment = 0;
-        if (align.Compare("center", false) == 0) alignment = 1;
-        if (align.Compare("right", false) == 0) alignment = 2;
-        const long w = std::strtol(width.CStr(), nullptr, 10);
-        int index = ColumnIndexForKey(key.CStr());
+        const XListTemplate::Column column = XListTemplate::ReadColumn(s);
+        int index = ColumnIndexForKey(column.name.CStr());
         if (index < 0) index = container_->CountColumns();
-        container_->InsertColumn(title.CStr(), static_cast<int>(std::clamp(w, 0L, 100000L)), alignment, -1, index);
+        container_->InsertColumn(column.title.CStr(), column.width, column.alignment, -1, index);
         Layout();
         Invalidate();
     }
-    for (int32 i = 0; attrs.FindString("addrow", &s, i) == kXOk; ++i) {
-        const XString value(s ? s : "");
-        auto* row = new XListStringRow(-1);
-        uint32 cursor = 0;
-        while (cursor < value.Length()) {
-            const XString cell = value.Tokenize(cursor, ',');
-            if (cell.IsEmpty()) break;
-            row->AddCell(cell.CStr());
-        }
-        container_->AddRow(row, false);
-    }
+    for (int32 i = 0; attrs.FindString("addrow", &s, i) == kXOk; ++i)
+        container_->AddRow(XListTemplate::ReadRow(s), false);
     int32 h = 0;
-    if (attrs.FindInt32("rowHeight", &h) == kXOk && h > 0 && h < 100000) container_->SetRowHeight(h);
+    if (XListTemplate::ReadRowHeight(attrs, h)) container_->SetRowHeight(h);
     XColor c;
     header_->SetBackColor(attrs.FindColor("color1", &c) == kXOk ? c : XColor(222, 223, 216, 255));
     header_->SetForeColor(attrs.FindColor("color2", &c) == kXOk ? c : XColor(0, 0, 0, 255));
     container_->SetAlternateColor(attrs.FindColor("color3", &c) == kXOk ? c : BackColor());
     XFont* headerFont = nullptr;
     if (attrs.FindString("headerfont", &s) == kXOk && s && *s) {
-        // face, size, bold, italic, underline; absent numbers keep the defaults.
-        const XString value(s);
-        uint32 cursor = 0;
-        const XString face = value.Tokenize(cursor, ',');
-        long numbers[4] = {10, 0, 0, 0};
-        for (long& n : numbers) {
-            if (cursor > value.Length()) break;
-            const XString part = value.Tokenize(cursor, ',');
-            if (!part.IsEmpty()) n = std::strtol(part.CStr(), nullptr, 10);
-        }
-        const int size = static_cast<int>(std::clamp(numbers[0], 1L, 500L));
-        headerFont = XFontRegistry::GetFont(face.CStr(), size, numbers[1] != 0, numbers[2] != 0, numbers[3] != 0);
+        const XListTemplate::Font f = XListTemplate::ReadFont(s);
+        headerFont = XFontRegistry::GetFont(f.face.CStr(), f.size, f.bold, f.italic, f.underline);
     }
     header_->SetFont(headerFont ? headerFont : Font());
     container_->SetBackColor(BackColor());
@@ -1031,11 +1001,7 @@ bool XListView::IsRowSelected(int index) const {
 XResult XListView::GetSelectedRows(XObjectList* out) const {
     if (!out) return static_cast<XResult>(0x80000002);
     out->MakeEmpty();
-    for (int i = 0; i < container_->CountRows(); ++i) {
-        XListRow* r = container_->RowAt(i);
-        if (r->selected && out->AddItem(r) != kXOk) return static_cast<XResult>(0x80000001);
-    }
-    return kXOk;
+    return container_->AppendSelectedRows(out);
 }
 
 void XListView::SelectRange(int first, int last, bool exclusive) {
