@@ -260,17 +260,30 @@ void XListModel::SelectRange(int first, int last, bool exclusive) {
     if (ub < ua) std::swap(ua, ub);
     const uint32 n = static_cast<uint32>(CountRows());
     if (exclusive) {
-        for (uint32 i = 0; i < n; ++i) SetRowSelected(static_cast<int>(i), i >= ua && i <= ub, true);
+        for (uint32 i = 0; i < n; ++i) {
+            PrefetchRow(int(i) + kRowsAhead);
+            SetRowSelected(static_cast<int>(i), i >= ua && i <= ub, true);
+        }
         return;
     }
     if (n == 0) return;
     ua = std::min(ua, n - 1);
     ub = std::min(ub, n - 1);
-    for (uint32 i = ua; i <= ub; ++i) SetRowSelected(static_cast<int>(i), true, true);
+    for (uint32 i = ua; i <= ub; ++i) {
+        PrefetchRow(int(i) + kRowsAhead);
+        SetRowSelected(static_cast<int>(i), true, true);
+    }
 }
 
 void XListModel::SelectAll(bool select) {
-    for (int i = 0; i < CountRows(); ++i) SetRowSelected(i, select, true);
+    for (int i = 0; i < CountRows(); ++i) {
+        PrefetchRow(i + kRowsAhead);
+        SetRowSelected(i, select, true);
+    }
+}
+
+void XListModel::PrefetchRow(int index) const {
+    if (XListRow* row = RowAt(index)) __builtin_prefetch(row);
 }
 
 bool XListModel::IsRowSelected(int index) const {

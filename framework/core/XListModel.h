@@ -170,6 +170,10 @@ protected:
     virtual void InvalidateRowBand(int index) { (void)index; }
 
 private:
+    // Walks over many rows ask for each row's memory this many rows ahead.
+    static constexpr int kRowsAhead = 8;
+    void PrefetchRow(int index) const;
+
     XObjectList rows_;
     int32 selectionFlags_ = 5;
     int32 anchor_ = -1;

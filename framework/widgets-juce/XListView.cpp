@@ -159,6 +159,12 @@ void XListScrollContainer::InvalidateRow(int r) {
     for (XListColumnView* c : columns_) c->InvalidateRect(XRect(0, r * p, c->Width(), (r + 1) * p));
 }
 
+void XListScrollContainer::InvalidateRowBand(int index) {
+    const int64 p = RowPitch();
+    const int64 top = index * p + ScrollOffset().y;
+    if (top < Height() && top + p > 0) InvalidateRow(index);
+}
+
 void XListScrollContainer::WillSelectRow(int, XListRow* row, bool select) {
     if (list_) list_->RowSelected.Emit(row, select);
 }

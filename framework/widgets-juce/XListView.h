@@ -129,7 +129,8 @@ public:
 protected:
     void WillSelectRow(int index, XListRow* row, bool select) override;
     void DidSelectRow(int index, bool select) override;
-    void InvalidateRowBand(int index) override { InvalidateRow(index); }
+    // Only a row in view has anything to redraw.
+    void InvalidateRowBand(int index) override;
 
 private:
     XListView* list_;
