@@ -237,3 +237,84 @@ void XScrollBarKeys::Read(const XMessage& attrs, XParam* bound) {
         targetNames += name;
     }
 }
+
+// ---- XScrollBarModel ----
+
+void XScrollBarModel::Reset(bool horizontalBar) {
+    horizontal = horizontalBar;
+    minimum = 0;
+    maximum = 1000;
+    smallStep = 1;
+    bigStep = 10;
+    thumbProportion = 0.1f;
+    repeatRamp = 0;
+    repeatMultiplier = 1;
+    changed = dragging = forwardHeld = backwardHeld = false;
+}
+
+void XScrollBarModel::Apply(const XScrollBarKeys& keys) {
+    Reset(keys.horizontal);
+    minimum = keys.minimum;
+    maximum = keys.maximum;
+    smallStep = keys.smallStep;
+    bigStep = keys.bigStep;
+    if (targetNames.Length() > 0 && keys.targetNames.Length() > 0) targetNames += ",";
+    targetNames += keys.targetNames;
+}
+
+XScrollBarGeometry XScrollBarModel::Geometry(const XRect& bounds, int32 thumbPictureLength) const {
+    XScrollBarGeometry g;
+    g.bounds = bounds;
+    g.horizontal = horizontal;
+    g.minimum = minimum;
+    g.maximum = maximum;
+    g.thumbPictureLength = thumbPictureLength;
+    g.thumbProportion = thumbProportion;
+    return g;
+}
+
+bool XScrollBarModel::Press(const XPoint& p, const XScrollBarGeometry& g, int32 value, int64& next) {
+    changed = false;
+    const XRect thumb = g.ThumbRect(value);
+    if (thumb.Contains(p.x, p.y)) {
+        grab = XPoint(p.x - thumb.left, p.y - thumb.top);
+        dragging = true;
+        return false;
+    }
+    repeatRamp = 0;
+    if (g.EndArrowRect().Contains(p.x, p.y)) {
+        forwardHeld = true;
+        next = int64(value) + smallStep;
+        return true;
+    }
+    if (g.StartArrowRect().Contains(p.x, p.y)) {
+        backwardHeld = true;
+        next = int64(value) - smallStep;
+        return value > 1;
+    }
+    repeatMultiplier = 10;
+    const bool after = horizontal ? p.x >= thumb.right : p.y >= thumb.bottom;
+    (after ? forwardHeld : backwardHeld) = true;
+    next = int64(value) + (after ? 10 : -10) * int64(smallStep);
+    return true;
+}
+
+bool XScrollBarModel::Repeat(int32 value, int64& next) {
+    const int64 step = int64(repeatMultiplier) * smallStep;
+    if (forwardHeld)
+        next = int64(value) + step;
+    else if (backwardHeld && value != 0)
+        next = int64(value) - step;
+    else
+        return false;
+    repeatRamp = XScrollRepeatRamp(repeatRamp);
+    return true;
+}
+
+bool XScrollBarModel::Release() {
+    repeatMultiplier = 1;
+    dragging = forwardHeld = backwardHeld = false;
+    const bool was = changed;
+    changed = false;
+    return was;
+}

@@ -98,3 +98,48 @@ struct XScrollBarKeys {
 
     void Read(const XMessage& attrs, XParam* bound);
 };
+
+// A bitmap scroll bar's range, steps and press, shared by both editions of XScrollBar.
+// A press on the thumb starts a drag; on an arrow square it steps by the small step (the
+// backward arrow only while the value is above 1); on the track it pages by ten small
+// steps towards the pointer. Arrow and track presses repeat while held: the first repeat
+// after 200 ms, each next one 20 ms sooner down to every 20 ms, the track's by ten small
+// steps, and the backward repeat stops at 0.
+struct XScrollBarModel {
+    int32 minimum = 0;
+    int32 maximum = 1000;
+    float thumbProportion = 0.1f;
+    int32 smallStep = 1;
+    int32 bigStep = 10;
+    bool horizontal = false;
+    // 0 .. 180: the next repeat comes 200 - ramp milliseconds after the last.
+    int32 repeatRamp = 0;
+    // Small steps per repeat: 10 while the track is held, else 1.
+    int32 repeatMultiplier = 1;
+    bool changed = false;
+    bool dragging = false;
+    bool forwardHeld = false;
+    bool backwardHeld = false;
+    // Where in the thumb a drag took it.
+    XPoint grab;
+    // The "scrolltarget" names, comma-separated.
+    XString targetNames;
+
+    // The defaults of a new orientation: range 0 .. 1000, steps 1 and 10, proportion 0.1,
+    // nothing held (the target names stay).
+    void Reset(bool horizontalBar);
+    // Reset to the keys' orientation, then the keys; their target names are appended.
+    void Apply(const XScrollBarKeys& keys);
+    XScrollBarGeometry Geometry(const XRect& bounds, int32 thumbPictureLength) const;
+    // A press at p with the bar at value: true when the value is to become next (a step or
+    // a page); the repeat is to start when an arrow or the track is held.
+    bool Press(const XPoint& p, const XScrollBarGeometry& g, int32 value, int64& next);
+    bool Repeating() const { return forwardHeld || backwardHeld; }
+    // A repeat with the bar at value: true when the value is to become next; the ramp
+    // grows. False when nothing is held (or the backward repeat is at 0).
+    bool Repeat(int32 value, int64& next);
+    uint32 NextRepeatDelay() const { return uint32(200 - repeatRamp); }
+    // The end of a press: whether the value changed after the press's own step (the
+    // message then goes once more).
+    bool Release();
+};
