@@ -623,7 +623,8 @@ XListView::~XListView() {
     auto attached = [](juce::Component* parent, juce::Component* part) {
         return parent->getIndexOfChildComponent(part) >= 0;
     };
-    if (editor_ && attached(container_, editor_) && attached(header_, container_) && attached(this, header_))
+    // Outermost first: an inner part is looked at only while its parent is attached.
+    if (editor_ && attached(this, header_) && attached(header_, container_) && attached(container_, editor_))
         container_->RemoveChild(editor_);
     for (XImageScrollBar* bar : {vBar_, hBar_})
         if (bar && attached(this, bar)) delete bar;

@@ -470,3 +470,23 @@ TEST_F(JuceLists, CellsShowAlternateAndSelectedColoursAndTheHeaderItsTitles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list deleted on its own takes its header, rows container, columns, bars and rows along
+// (the sanitizer build finds what it leaves or frees twice); the cell editor it was given
+// stays its owner's.
+TEST_F(JuceLists, AListDeletedOnItsOwnTakesItsPartsAlong) {
+    XListView* list = MakeList(50, {"forceHorizScrollBar"}, XRect(0, 0, 120, 100));
+    ASSERT_NE(list->VerticalBar(), nullptr);
+    ASSERT_NE(list->HorizontalBar(), nullptr);
+    EditorView editor;
+    list->SetCellEditor(&editor);
+    list->EditCell(1, 0);
+    ASSERT_EQ(editor.ParentView(), list->RowsContainer());
+    root.RemoveChild(list);
+    delete list;
+    EXPECT_EQ(editor.getParentComponent(), nullptr);
+}
+
+}  // namespace
