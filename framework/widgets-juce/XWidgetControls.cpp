@@ -13,6 +13,8 @@
 #include "widgets-juce/XTextEditView.h"
 #include "widgets-juce/XTimeEdit.h"
 #include "widgets-juce/XWindowFrame.h"
+#include "widgets-juce/XListView.h"
+#include "widgets-juce/XScrollBar.h"
 
 inline namespace juce_edition {
 
@@ -36,6 +38,8 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("slider", &XMakeView<XSlider>);
     XControlRegistry::Register("faderbar", &XMakeView<XFaderBar>);
     XControlRegistry::Register("meterstick", &XMakeView<XMeterStick>);
+    XControlRegistry::Register("scrollbar", &XScrollBar::Create);
+    XControlRegistry::Register("list", &XListView::Create);
 }
 
 }  // namespace juce_edition

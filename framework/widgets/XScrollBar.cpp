@@ -58,22 +58,14 @@ XScrollBar::~XScrollBar() {
         if (v) Unlink(v);
     }
     targets_.MakeEmpty();
-    targetNames_ = "";
+    model_.targetNames = "";
 }
 
 // ---- orientation, range, targets ---------------------------------------------------------------
 
 void XScrollBar::SetOrientation(bool horizontal) {
     SetFlags(Flags() | 0x03);
-    acceleration_ = 1;
-    smallStep_ = 1;
-    repeatRamp_ = 0;
-    thumbProportion_ = 0.1f;
-    min_ = 0;
-    max_ = 1000;
-    bigStep_ = 10;
-    dragging_ = steppingUp_ = steppingDown_ = changed_ = false;
-    horizontal_ = horizontal;
+    model_.Reset(horizontal);
     thumbPicture_ =
         XResourceManager::Global().ImageByName(horizontal ? "winframe\\scrollthumbh.bmp" : "winframe\\scrollthumb.bmp");
     if (thumbPicture_ && thumbPicture_->isNull()) thumbPicture_ = nullptr;
@@ -102,13 +94,14 @@ XView* XScrollBar::TargetAt(int32 index) const {
 void XScrollBar::AddTarget(XView* v) {
     targets_.AddItem(v);
     if (!v) return;
-    if (horizontal_)
+    if (model_.horizontal)
         v->SetScrollBars(this, v->VerticalScrollBar());
     else
         v->SetScrollBars(v->HorizontalScrollBar(), this);
-    if (max_ == 0 && targets_.CountItems() == 1) max_ = horizontal_ ? v->Frame().Width() : v->Frame().Height();
+    if (model_.maximum == 0 && targets_.CountItems() == 1)
+        model_.maximum = model_.horizontal ? v->Frame().Width() : v->Frame().Height();
     const XPoint offset = v->ScrollOffset();
-    SetValue(-(horizontal_ ? offset.x : offset.y));
+    SetValue(-(model_.horizontal ? offset.x : offset.y));
 }
 
 void XScrollBar::RemoveTarget(XView* v) {
@@ -120,7 +113,7 @@ void XScrollBar::RemoveTarget(XView* v) {
 // ---- value ---------------------------------------------------------------------------------------
 
 void XScrollBar::SetValue(int v) {
-    if (v > max_) v = max_;
+    if (v > model_.maximum) v = model_.maximum;
     if (v < 0) v = 0;
     Apply(v, nullptr);
 }
@@ -136,13 +129,13 @@ void XScrollBar::SetValueFromTarget(int v, XView* source) {
 void XScrollBar::Apply(int v, XView* source) {
     if (v == Value()) return;
     XControl::SetValue(v);
-    changed_ = true;
+    model_.changed = true;
     Invoke(nullptr);
     for (XLinkedList::Node* n = targets_.Head(); n; n = n->next) {
         auto* t = static_cast<XView*>(n->item);
         if (!t || t == source) continue;
         const XPoint o = t->ScrollOffset();
-        t->ScrollTo(horizontal_ ? XPoint(-Value(), o.y) : XPoint(o.x, -Value()));
+        t->ScrollTo(model_.horizontal ? XPoint(-Value(), o.y) : XPoint(o.x, -Value()));
     }
 }
 
@@ -150,7 +143,7 @@ XResult XScrollBar::Invoke(XMessage* m) {
     XMessage* source = m ? m : Message();
     if (!source) return kXErrFailed;
     XMessage copy(*source);
-    copy.AddBool("final", !dragging_);
+    copy.AddBool("final", !model_.dragging);
     return XControl::Invoke(&copy);
 }
 
@@ -168,28 +161,17 @@ XPoint XScrollBar::SizeLimit(bool maximum) {
 
 void XScrollBar::Configure(const XMessage& attrs) {
     XControl::Configure(attrs);
-    bool horizontal = false;
-    if (attrs.FindBool("horizontal", &horizontal) != kXOk) horizontal = false;
-    SetOrientation(horizontal);
-    int32 v = 0;
-    min_ = attrs.FindInt32("min", &v) == kXOk ? v : 0;
-    max_ = attrs.FindInt32("max", &v) == kXOk ? v : 0;
-    smallStep_ = attrs.FindInt32("smallstep", &v) == kXOk && v > 0 ? v : 1;
-    bigStep_ = attrs.FindInt32("bigstep", &v) == kXOk && v != 0 ? v : 10;
-    if (XParam* p = Param()) max_ = static_cast<int32>(std::min<uint32>(p->StepCount(), 0x7FFFFFFF));
-    const char* name = nullptr;
-    for (int32 i = 0; attrs.FindString("scrolltarget", &name, i) == kXOk; ++i) {
-        if (!name || !*name) continue;
-        if (targetNames_.Length() > 0) targetNames_ += ",";
-        targetNames_ += name;
-    }
+    XScrollBarKeys keys;
+    keys.Read(attrs, Param());
+    SetOrientation(keys.horizontal);
+    model_.Apply(keys);
 }
 
 void XScrollBar::Attached() {
     XControl::Attached();
     XView* parent = Parent();
     if (!parent) return;
-    const XString names = targetNames_;
+    const XString names = model_.targetNames;
     uint32 cursor = 0;
     while (cursor < names.Length()) {
         XString name = names.Tokenize(cursor, ',');
@@ -202,145 +184,72 @@ void XScrollBar::Attached() {
         XRect r = parent->Frame();
         parent->ParentToLocalRect(r);
         const XRect f = Frame();
-        if (horizontal_)
+        if (model_.horizontal)
             r.top = r.bottom - f.Height();
         else
             r.left = r.right - f.Width();
         SetFrame(r);
     }
-    if (max_ == 0 && targets_.CountItems() > 0)
-        if (XView* first = TargetAt(0)) max_ = horizontal_ ? first->Frame().Width() : first->Frame().Height();
+    if (model_.maximum == 0 && targets_.CountItems() > 0)
+        if (XView* first = TargetAt(0))
+            model_.maximum = model_.horizontal ? first->Frame().Width() : first->Frame().Height();
 }
 
 // ---- geometry ------------------------------------------------------------------------------------
 
+XScrollBarGeometry XScrollBar::Geometry() {
+    const int32 picture = thumbPicture_ ? (model_.horizontal ? thumbPicture_->width() : thumbPicture_->height()) : 0;
+    return model_.Geometry(Bounds(false), picture);
+}
+
 XRect XScrollBar::StartArrowRect() {
-    const XRect b = Bounds(false);
-    if (horizontal_) return XRect(b.left, b.top, std::min(b.left + std::abs(b.bottom - b.top), b.right), b.bottom);
-    return XRect(b.left, b.top, b.right, std::min(b.top + std::abs(b.right - b.left), b.bottom));
+    return Geometry().StartArrowRect();
 }
 
 XRect XScrollBar::EndArrowRect() {
-    const XRect b = Bounds(false);
-    if (horizontal_) return XRect(std::max(b.right - std::abs(b.bottom - b.top), b.left), b.top, b.right, b.bottom);
-    return XRect(b.left, std::max(b.bottom - std::abs(b.right - b.left), b.top), b.right, b.bottom);
+    return Geometry().EndArrowRect();
 }
 
 XRect XScrollBar::TrackRect() {
-    const XRect s = StartArrowRect();
-    const XRect e = EndArrowRect();
-    XRect t = Bounds(false);
-    if (horizontal_) {
-        t.left = s.right;
-        t.right = std::max(e.left, t.left);
-    } else {
-        t.top = s.bottom;
-        t.bottom = std::max(e.top, t.top);
-    }
-    return t;
-}
-
-int32 XScrollBar::ThumbLength(int32 n) const {
-    if (thumbPicture_) return horizontal_ ? thumbPicture_->width() : thumbPicture_->height();
-    const double scaled = std::floor(static_cast<double>(thumbProportion_) * n);
-    return scaled > 11.0 && scaled < 1.0e8 ? static_cast<int32>(scaled) : 12;
+    return Geometry().TrackRect();
 }
 
 XRect XScrollBar::ThumbRect(int v) {
-    const XRect t = TrackRect();
-    const int32 trackStart = horizontal_ ? t.left : t.top;
-    const int32 trackEnd = horizontal_ ? t.right : t.bottom;
-    const int32 n = trackEnd - trackStart;
-    const int32 h = ThumbLength(n);
-    int32 start = trackStart;
-    int32 end = trackEnd;
-    const int64 range = static_cast<int64>(max_) - min_;
-    // An empty range (maximum equal to or below the minimum) shows the thumb over the whole
-    // track instead of dividing by it.
-    if (range > 0) {
-        const int64 offset = (static_cast<int64>(n - h) * (static_cast<int64>(v) - min_)) / range;
-        start = static_cast<int32>(std::clamp<int64>(trackStart + offset, INT32_MIN / 2, INT32_MAX / 2));
-        end = start + h;
-    }
-    start = std::clamp(start, trackStart, trackEnd);
-    end = std::clamp(end, trackStart, trackEnd);
-    return horizontal_ ? XRect(start, t.top, end, t.bottom) : XRect(t.left, start, t.right, end);
+    return Geometry().ThumbRect(v);
 }
 
 int XScrollBar::ValueAt(const XPoint& p) {
-    const XRect t = TrackRect();
-    const int32 trackStart = horizontal_ ? t.left : t.top;
-    const int32 n = (horizontal_ ? t.right : t.bottom) - trackStart;
-    const int64 usable = static_cast<int64>(n) - ThumbLength(n);
-    const int64 range = static_cast<int64>(max_) - min_;
-    if (usable <= 0 || range <= 0) return min_;
-    const int64 along = horizontal_ ? static_cast<int64>(p.x) - grabOffset_.x : static_cast<int64>(p.y) - grabOffset_.y;
-    const int64 pos = std::clamp<int64>(along - trackStart, 0, usable);
-    // The inverse of the thumb's placement, rounded to the nearest value.
-    const int64 v = min_ + (pos * range + usable / 2) / usable;
-    return static_cast<int>(std::clamp<int64>(v, min_, max_));
+    return Geometry().ValueAt(p, model_.grab);
 }
 
 // ---- the mouse -----------------------------------------------------------------------------------
 
 bool XScrollBar::MouseDown(const XPoint& p, int) {
     if (!IsEnabled()) return false;
-    const XRect thumb = ThumbRect(Value());
-    if (thumb.Contains(p.x, p.y)) {
-        grabOffset_ = XPoint(p.x - thumb.left, p.y - thumb.top);
-        dragging_ = true;
-        changed_ = false;
-    } else {
-        if (EndArrowRect().Contains(p.x, p.y)) {
-            StepTo(static_cast<int64>(Value()) + smallStep_);
-            steppingUp_ = true;
-        } else if (StartArrowRect().Contains(p.x, p.y)) {
-            if (Value() > 1) StepTo(static_cast<int64>(Value()) - smallStep_);
-            steppingDown_ = true;
-        } else {
-            acceleration_ = 10;
-            const bool after = horizontal_ ? p.x > thumb.right : p.y > thumb.bottom;
-            if (after) {
-                StepTo(static_cast<int64>(Value()) + 10 * static_cast<int64>(smallStep_));
-                steppingUp_ = true;
-            } else {
-                StepTo(static_cast<int64>(Value()) - 10 * static_cast<int64>(smallStep_));
-                steppingDown_ = true;
-            }
-        }
-        repeatRamp_ = 0;
-        changed_ = false;
-        StartPulse(kScrollBarRepeatPulse, 200, true);
-    }
+    int64 next = 0;
+    if (model_.Press(p, Geometry(), Value(), next)) StepTo(next);
+    // The press's own step is no change to repeat at the release.
+    model_.changed = false;
+    if (model_.Repeating()) StartPulse(kScrollBarRepeatPulse, 200, true);
     SetFocus(true);
     return true;
 }
 
 void XScrollBar::HandlePulse(int32 code) {
     if (code != kScrollBarRepeatPulse) return;
-    const int64 step = static_cast<int64>(acceleration_) * smallStep_;
-    if (steppingUp_)
-        StepTo(Value() + step);
-    else if (steppingDown_ && Value() != 0)
-        StepTo(Value() - step);
-    else
-        return;
-    repeatRamp_ = std::min(repeatRamp_ + 20, 180);
-    StartPulse(kScrollBarRepeatPulse, 200 - repeatRamp_, true);
+    int64 next = 0;
+    if (!model_.Repeat(Value(), next)) return;
+    StepTo(next);
+    StartPulse(kScrollBarRepeatPulse, model_.NextRepeatDelay(), true);
 }
 
 bool XScrollBar::MouseMoved(const XPoint& p, int) {
-    if (dragging_) SetValue(ValueAt(p));
+    if (model_.dragging) SetValue(ValueAt(p));
     return true;
 }
 
 bool XScrollBar::MouseUp(const XPoint&, int) {
-    acceleration_ = 1;
-    dragging_ = steppingUp_ = steppingDown_ = false;
-    if (changed_) {
-        Invoke(nullptr);
-        changed_ = false;
-    }
+    if (model_.Release()) Invoke(nullptr);
     SetFocus(false);
     Invalidate();
     return true;
@@ -350,14 +259,14 @@ bool XScrollBar::MouseUp(const XPoint&, int) {
 
 void XScrollBar::DrawArrow(bool end) {
     const XRect r = end ? EndArrowRect() : StartArrowRect();
-    const bool pressed = end ? steppingUp_ : steppingDown_;
+    const bool pressed = end ? model_.forwardHeld : model_.backwardHeld;
     if (!plain_) {
-        if (QPixmap* picture = XResourceManager::Global().ImageByName(kArrowPictures[horizontal_][end][pressed]))
+        if (QPixmap* picture = XResourceManager::Global().ImageByName(kArrowPictures[model_.horizontal][end][pressed]))
             DrawImage(picture, r, kRasterCopy);
         return;
     }
     // Port arrow directions: 0 up, 1 down, 2 right, 3 left.
-    XDrawScrollArrow(*this, r, pressed, horizontal_ ? (end ? 2 : 3) : (end ? 1 : 0));
+    XDrawScrollArrow(*this, r, pressed, model_.horizontal ? (end ? 2 : 3) : (end ? 1 : 0));
 }
 
 void XScrollBar::Draw() {

@@ -22,6 +22,7 @@
 #include "core/XLinkedList.h"
 #include "core/XPoint.h"
 #include "core/XRect.h"
+#include "core/XScrollBarGeometry.h"
 #include "core/XString.h"
 #include "core/XTypes.h"
 #include "qt/XControl.h"
@@ -63,7 +64,7 @@ public:
     // Resets the bar (range 0..1000, steps 1 and 10, thumb proportion 0.1) and looks the
     // thumb picture of the orientation up; with it the bar takes the picture's thickness.
     void SetOrientation(bool horizontal);
-    bool IsHorizontal() const { return horizontal_; }
+    bool IsHorizontal() const { return model_.horizontal; }
 
     // ---- geometry (view coordinates, right and bottom exclusive) ----
     XRect StartArrowRect();
@@ -74,51 +75,39 @@ public:
     int ValueAt(const XPoint& p);
 
     // ---- attributes and state ----
-    int32 Minimum() const { return min_; }
-    int32 Maximum() const { return max_; }
+    int32 Minimum() const { return model_.minimum; }
+    int32 Maximum() const { return model_.maximum; }
     void SetRange(int32 min, int32 max) {
-        min_ = min;
-        max_ = max;
+        model_.minimum = min;
+        model_.maximum = max;
     }
-    int32 SmallStep() const { return smallStep_; }
-    void SetSmallStep(int32 step) { smallStep_ = step; }
-    int32 BigStep() const { return bigStep_; }
-    float ThumbProportion() const { return thumbProportion_; }
-    void SetThumbProportion(float p) { thumbProportion_ = p; }
+    int32 SmallStep() const { return model_.smallStep; }
+    void SetSmallStep(int32 step) { model_.smallStep = step; }
+    int32 BigStep() const { return model_.bigStep; }
+    float ThumbProportion() const { return model_.thumbProportion; }
+    void SetThumbProportion(float p) { model_.thumbProportion = p; }
     bool IsPlain() const { return plain_; }
-    bool IsDragging() const { return dragging_; }
-    bool IsSteppingUp() const { return steppingUp_; }
-    bool IsSteppingDown() const { return steppingDown_; }
-    bool HasChanged() const { return changed_; }
-    int32 Acceleration() const { return acceleration_; }
-    int32 RepeatRamp() const { return repeatRamp_; }
-    const XString& TargetNames() const { return targetNames_; }
+    bool IsDragging() const { return model_.dragging; }
+    bool IsSteppingUp() const { return model_.forwardHeld; }
+    bool IsSteppingDown() const { return model_.backwardHeld; }
+    bool HasChanged() const { return model_.changed; }
+    // Small steps per repeat (10 while the track is held) and the repeat's ramp.
+    int32 Acceleration() const { return model_.repeatMultiplier; }
+    int32 RepeatRamp() const { return model_.repeatRamp; }
+    const XString& TargetNames() const { return model_.targetNames; }
 
 private:
+    // The geometry of the bar as it stands.
+    XScrollBarGeometry Geometry();
     void DrawArrow(bool end);
     // SetValue with a step's result held to the range of a value.
     void StepTo(int64 v);
     // Takes a new value: sends the value message and scrolls every target but source.
     void Apply(int v, XView* source);
     void Unlink(XView* v);
-    // The thumb's length for a track of n pixels.
-    int32 ThumbLength(int32 n) const;
 
     XLinkedList targets_;
-    int32 min_ = 0;
-    int32 max_ = 1000;
-    float thumbProportion_ = 0.1f;
-    int32 smallStep_ = 1;
-    int32 bigStep_ = 10;
-    bool horizontal_ = false;
-    int32 repeatRamp_ = 0;
-    int32 acceleration_ = 1;
+    XScrollBarModel model_;
     QPixmap* thumbPicture_ = nullptr;
-    bool changed_ = false;
-    bool dragging_ = false;
-    bool steppingUp_ = false;
-    bool steppingDown_ = false;
     bool plain_ = true;
-    XPoint grabOffset_;
-    XString targetNames_;
 };
