@@ -5,6 +5,7 @@
 #include "widgets-juce/XTextEditView.h"
 #include "widgets-juce/XTimeEdit.h"
 #include "widgets-juce/XButton.h"
+#include "widgets-juce/XLCDView.h"
 #include "widgets-juce/XPot.h"
 #include "widgets-juce/XSlider.h"
 #include "widgets-juce/XSpinner.h"
@@ -23,6 +24,7 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("pot", &XMakeView<XPot>);
     XControlRegistry::Register("slider", &XMakeView<XSlider>);
     XControlRegistry::Register("spinner", &XMakeView<XSpinner>);
+    XControlRegistry::Register("lcdview", &XMakeView<XLCDView>);
 }
 
 }  // namespace juce_edition
