@@ -4,6 +4,7 @@
 #include "juce/XControlRegistry.h"
 #include "widgets-juce/XTextEditView.h"
 #include "widgets-juce/XTimeEdit.h"
+#include "widgets-juce/XTouchKey.h"
 #include "widgets-juce/XButton.h"
 #include "widgets-juce/XLCDView.h"
 #include "widgets-juce/XPot.h"
@@ -25,6 +26,7 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("slider", &XMakeView<XSlider>);
     XControlRegistry::Register("spinner", &XMakeView<XSpinner>);
     XControlRegistry::Register("lcdview", &XMakeView<XLCDView>);
+    XControlRegistry::Register("touchkey", &XMakeView<XTouchKey>);
 }
 
 }  // namespace juce_edition

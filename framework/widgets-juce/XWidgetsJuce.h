@@ -6,4 +6,5 @@
 #include "widgets-juce/XPot.h"
 #include "widgets-juce/XSlider.h"
 #include "widgets-juce/XSpinner.h"
+#include "widgets-juce/XTouchKey.h"
 #include "widgets-juce/XWidgetControls.h"
