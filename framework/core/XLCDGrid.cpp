@@ -97,6 +97,20 @@ void XLCDGrid::PrepareGrid() {
 
 // ---- writers ----------------------------------------------------------------------------------
 
+void XLCDGrid::PutChar(char ch, unsigned col, unsigned row, bool invalidate, bool bright) {
+    if (!StoreChar(ch, col, row)) return;
+    SyncPortStyle();
+    int32 left = ColumnLeft(col);
+    const int32 top = RowTop(row);
+    const int32 bottom = top + CellHeight();
+    const int32 right = static_cast<int32>(static_cast<float>(left) + textWidth);
+    const bool lit = bright && brighten;
+    if (lit) BrightenField(col, row);
+    if (left > 0) --left;
+    DrawCell(XRect(left, top, right, bottom), CharAt(col, row), col, row, lit);
+    if (invalidate) InvalidateCells(XRect(left, top, right + 1, bottom));
+}
+
 void XLCDGrid::PutText(const char* text, unsigned row, unsigned col) {
     if (row >= numRows || col >= numCols) return;
     std::string copy = text ? text : "";

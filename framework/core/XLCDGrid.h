@@ -51,8 +51,9 @@ public:
     XLCDGrid& operator=(const XLCDGrid&) = delete;
 
     // ---- cell writers (virtual, in this order) ----
-    // Stores and draws one cell (the edition's drawing); see StoreChar.
-    virtual void PutChar(char ch, unsigned col, unsigned row, bool invalidate, bool brighten) = 0;
+    // Stores one cell (see StoreChar), lights its field when brighten is asked and set, and
+    // draws it into the port; invalidate repaints it on screen.
+    virtual void PutChar(char ch, unsigned col, unsigned row, bool invalidate, bool brighten);
     // A text shorter than the row clears the row first; the whole row is repainted.
     virtual void SetRowText(const char* text, unsigned row);
     // The text from col on, cut at the last column; the written span is repainted.
@@ -103,8 +104,13 @@ protected:
     virtual bool HasPort() const = 0;
     // The port's width in pixels.
     virtual int32 PortWidth() const = 0;
-    // The port takes the view's font and colours, then is filled with the back colour.
+    // The port takes the view's font and colours.
+    virtual void SyncPortStyle() = 0;
+    // The port takes the view's style, then is filled with the back colour.
     virtual void ErasePort() = 0;
+    // Fills cell with the back colour and draws ch (a space draws nothing) with its left one
+    // pixel right of the cell's and its top at the cell's, in the lit colour when lit.
+    virtual void DrawCell(const XRect& cell, char ch, unsigned col, unsigned row, bool lit) = 0;
     // Cells written between these two reach the port together (calls nest).
     virtual void BeginCells() {}
     virtual void EndCells() {}

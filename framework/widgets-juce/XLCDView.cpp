@@ -50,27 +50,14 @@ void XLCDView::RestartLitPulse(int32 code, uint32 ms) {
 
 // ---- writers ----------------------------------------------------------------------------------
 
-void XLCDView::PutChar(char ch, unsigned col, unsigned row, bool invalidate, bool bright) {
-    if (!StoreChar(ch, col, row)) return;
-    SyncPortStyle();
-    ch = CharAt(col, row);
-    int32 left = ColumnLeft(col);
-    const int32 top = RowTop(row);
-    const int32 bottom = top + CellHeight();
-    const int32 right = static_cast<int32>(static_cast<float>(left) + textWidth);
-    if (bright && brighten) {
-        BrightenField(col, row);
-        port_->SetForeColor(litColor);
-    }
-    if (left > 0) --left;
-    const XRect cell(left, top, right, bottom);
+void XLCDView::DrawCell(const XRect& cell, char ch, unsigned, unsigned, bool lit) {
+    if (lit) port_->SetForeColor(litColor);
     port_->EraseRect(cell);
-    if (ch != ' ')
-        if (XFont* font = port_->Font()) {
-            const int32 baseline = top + static_cast<int32>(std::lround(font->JuceFont().getAscent()));
-            port_->DrawText(font, left + 1, baseline, &ch, 1);
-        }
-    if (invalidate) InvalidateRect(XRect(left, top, right + 1, bottom));
+    if (ch == ' ') return;
+    if (XFont* font = port_->Font()) {
+        const int32 baseline = cell.top + static_cast<int32>(std::lround(font->JuceFont().getAscent()));
+        port_->DrawText(font, cell.left + 1, baseline, &ch, 1);
+    }
 }
 
 // ---- view operations --------------------------------------------------------------------------

@@ -24,8 +24,6 @@ public:
     XLCDView();
     ~XLCDView() override;
 
-    void PutChar(char ch, unsigned col, unsigned row, bool invalidate, bool brighten) override;
-
     // ---- view operations ----
     void Configure(const XMessage& attrs) override;
     void Attached() override;
@@ -43,14 +41,15 @@ public:
 protected:
     bool HasPort() const override { return port_ != nullptr; }
     int32 PortWidth() const override;
+    void SyncPortStyle() override;
     void ErasePort() override;
+    void DrawCell(const XRect& cell, char ch, unsigned col, unsigned row, bool lit) override;
     void InvalidateCells(const XRect& r) override { InvalidateRect(r); }
     void InvalidateGrid() override { InvalidateBounds(); }
     int32 RightEdge() const override { return Width(); }
     void RestartLitPulse(int32 code, uint32 ms) override;
 
 private:
-    void SyncPortStyle();
     void MakePort();
 
     std::unique_ptr<XPixmapPort> port_;

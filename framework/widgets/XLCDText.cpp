@@ -267,26 +267,12 @@ void XLCDView::RestartLitPulse(int32 code, uint32 ms) {
 
 // ---- writers ----------------------------------------------------------------------------------
 
-void XLCDView::PutChar(char ch, unsigned col, unsigned row, bool invalidate, bool bright) {
-    if (!StoreChar(ch, col, row)) return;
-    SyncPortStyle();
-    ch = CharAt(col, row);
-    int32 left = ColumnLeft(col);
-    const int32 top = RowTop(row);
-    const int32 bottom = top + CellHeight();
-    const int32 right = static_cast<int32>(static_cast<float>(left) + textWidth);
-
+void XLCDView::DrawCell(const XRect& cell, char ch, unsigned col, unsigned row, bool lit) {
     port_->Begin();
-    if (bright && brighten) {
-        BrightenField(col, row);
-        port_->SetForeColor(litColor);
-    }
-    if (left > 0) --left;
-    const XRect cell(left, top, right, bottom);
+    if (lit) port_->SetForeColor(litColor);
     port_->SetFont(Font());
     Run::TheRun().Draw(port_, Font(), cell, ch, col, row);
     port_->End();
-    if (invalidate) InvalidateRect(XRect(left, top, right + 1, bottom));
 }
 
 // ---- view operations --------------------------------------------------------------------------

@@ -29,8 +29,6 @@ public:
     XLCDView();
     ~XLCDView() override;
 
-    void PutChar(char ch, unsigned col, unsigned row, bool invalidate, bool brighten) override;
-
     // ---- view operations ----
     void Configure(const XMessage& attrs) override;
     void Attached() override;
@@ -48,7 +46,9 @@ public:
 protected:
     bool HasPort() const override { return port_ != nullptr; }
     int32 PortWidth() const override;
+    void SyncPortStyle() override;
     void ErasePort() override;
+    void DrawCell(const XRect& cell, char ch, unsigned col, unsigned row, bool lit) override;
     void BeginCells() override;
     void EndCells() override;
     void InvalidateCells(const XRect& r) override { InvalidateRect(r); }
@@ -59,7 +59,6 @@ protected:
     void UpdateTextWidth() override;
 
 private:
-    void SyncPortStyle();
     void MakePort();
 
     XGraphicsPort* port_ = nullptr;

@@ -198,11 +198,16 @@ TEST_F(JuceLcd, AWrittenFieldLightsForTheBrightTimeout) {
     Send(lcd, kXMsgLCDRowText, -100, 0, std::string(40, 'M').c_str());
     // The whole row was written: every field of row 0 lit; wait for them to go dark.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (lcd->IsFieldLit(0) && std::chrono::steady_clock::now() < deadline) {
+    auto anyLit = [lcd] {
+        for (unsigned f = 0; f < 8; ++f)
+            if (lcd->IsFieldLit(f)) return true;
+        return false;
+    };
+    while (anyLit() && std::chrono::steady_clock::now() < deadline) {
         Dispatch(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_FALSE(lcd->IsFieldLit(0));
+    ASSERT_FALSE(anyLit());
 
     // Column 12 of 40 in four fields: field 1, cells 10 to 19, lights up.
     const auto written = std::chrono::steady_clock::now();
