@@ -7,6 +7,7 @@
 #include "widgets-juce/XTouchKey.h"
 #include "widgets-juce/XButton.h"
 #include "widgets-juce/XLCDView.h"
+#include "widgets-juce/XMatrix.h"
 #include "widgets-juce/XPot.h"
 #include "widgets-juce/XSlider.h"
 #include "widgets-juce/XSpinner.h"
@@ -27,6 +28,7 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("spinner", &XMakeView<XSpinner>);
     XControlRegistry::Register("lcdview", &XMakeView<XLCDView>);
     XControlRegistry::Register("touchkey", &XMakeView<XTouchKey>);
+    XControlRegistry::Register("matrix", &XMakeView<XMatrix>);
 }
 
 }  // namespace juce_edition

@@ -3,6 +3,7 @@
 
 #include "widgets-juce/XButton.h"
 #include "widgets-juce/XLCDView.h"
+#include "widgets-juce/XMatrix.h"
 #include "widgets-juce/XPot.h"
 #include "widgets-juce/XSlider.h"
 #include "widgets-juce/XSpinner.h"

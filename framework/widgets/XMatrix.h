@@ -10,6 +10,7 @@
 #pragma once
 
 #include "core/XColor.h"
+#include "core/XMatrixGrid.h"
 #include "core/XPoint.h"
 #include "core/XRect.h"
 #include "qt/XView.h"
@@ -52,10 +53,10 @@ public:
     void SetColWidth(int w);
     void SetRowHeaderWidth(int w);
     void SetColHeaderHeight(int h);
-    int NumRows() const { return rows_; }
-    int NumCols() const { return cols_; }
-    int RowHeaderWidth() const { return rowHeaderWidth_; }
-    int ColHeaderHeight() const { return colHeaderHeight_; }
+    int NumRows() const { return grid_.rows; }
+    int NumCols() const { return grid_.cols; }
+    int RowHeaderWidth() const { return grid_.rowHeaderWidth; }
+    int ColHeaderHeight() const { return grid_.colHeaderHeight; }
 
     // The row height and column width in use.
     void CellSize(int& rowHeight, int& colWidth) const;
@@ -70,10 +71,5 @@ private:
     void Changed();
 
     XMatrixSource* source_ = nullptr;
-    int rows_ = 0;
-    int cols_ = 0;
-    int rowHeaderWidth_ = 0;
-    int colHeaderHeight_ = 0;
-    int rowHeight_ = 0;
-    int colWidth_ = 0;
+    XMatrixGrid grid_;
 };
