@@ -56,7 +56,8 @@ void XLCDView::DrawCell(const XRect& cell, char ch, unsigned, unsigned, bool lit
     if (ch == ' ') return;
     if (XFont* font = port_->Font()) {
         const int32 baseline = cell.top + static_cast<int32>(std::lround(font->JuceFont().getAscent()));
-        port_->DrawText(font, cell.left + 1, baseline, &ch, 1);
+        const char text[2] = {ch, '\0'};
+        port_->DrawText(font, cell.left + 1, baseline, text);
     }
 }
 
