@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/XColor.h"
 #include "core/XPoint.h"
 #include "core/XTypes.h"
 #include "core/XRect.h"
@@ -42,4 +43,43 @@ struct XMatrixGrid {
     int colHeaderHeight = 0;
     int rowHeight = 0;
     int colWidth = 0;
+};
+
+// The source of a matrix's texts, header colours and cell clicks, which the matrix's owner
+// implements; Matrix is the edition's matrix.
+template <class Matrix>
+class XMatrixSourceOf {
+public:
+    virtual ~XMatrixSourceOf() = default;
+    virtual const char* CellText(Matrix* matrix, int column, int row) = 0;
+    virtual const char* ColumnHeaderText(Matrix* matrix, int column) = 0;
+    virtual const char* RowHeaderText(Matrix* matrix, int row) = 0;
+    // True when the colour was set.
+    virtual bool ColumnHeaderColor(Matrix* matrix, XColor& colour) = 0;
+    virtual bool RowHeaderColor(Matrix* matrix, XColor& colour) = 0;
+    // kind 0 for a mouse press, 1 for a view click; the message carries "clickedPos".
+    virtual void CellClicked(Matrix* matrix, int column, int row, int kind, XMessage* message) = 0;
+};
+
+// The matrix's setters in both editions: each stores its value (held), then the matrix
+// fits its frame to the cells and redraws (Matrix::Changed).
+template <class Matrix>
+class XMatrixSetters {
+public:
+    void SetNumRows(int n) { Set(grid_.rows, XMatrixGrid::Held(n)); }
+    void SetNumCols(int n) { Set(grid_.cols, XMatrixGrid::Held(n)); }
+    void SetRowHeight(int h) { Set(grid_.rowHeight, XMatrixGrid::HeldSize(h)); }
+    void SetColWidth(int w) { Set(grid_.colWidth, XMatrixGrid::HeldSize(w)); }
+    void SetRowHeaderWidth(int w) { Set(grid_.rowHeaderWidth, XMatrixGrid::Held(w)); }
+    void SetColHeaderHeight(int h) { Set(grid_.colHeaderHeight, XMatrixGrid::Held(h)); }
+    const XMatrixGrid& Grid() const { return grid_; }
+
+protected:
+    XMatrixGrid grid_;
+
+private:
+    void Set(int& field, int value) {
+        field = value;
+        static_cast<Matrix*>(this)->Changed();
+    }
 };

@@ -21,20 +21,9 @@ inline namespace juce_edition {
 
 class XMatrix;
 
-class XMatrixSource {
-public:
-    virtual ~XMatrixSource() = default;
-    virtual const char* CellText(XMatrix* matrix, int column, int row) = 0;
-    virtual const char* ColumnHeaderText(XMatrix* matrix, int column) = 0;
-    virtual const char* RowHeaderText(XMatrix* matrix, int row) = 0;
-    // True when the colour was set.
-    virtual bool ColumnHeaderColor(XMatrix* matrix, XColor& colour) = 0;
-    virtual bool RowHeaderColor(XMatrix* matrix, XColor& colour) = 0;
-    // kind 0 for a mouse press, 1 for a view click.
-    virtual void CellClicked(XMatrix* matrix, int column, int row, int kind, XMessage* message) = 0;
-};
+using XMatrixSource = XMatrixSourceOf<XMatrix>;
 
-class XMatrix : public XView {
+class XMatrix : public XView, public XMatrixSetters<XMatrix> {
 public:
     XMatrix() = default;
 
@@ -51,15 +40,6 @@ public:
     void SetSelectedCell(int column, int row);
     void SetSelectionColor(const XColor& colour) { selectionColor_ = colour; }
 
-    // Each stores its value, fits the frame to the cells and redraws.
-    void SetNumRows(int n);
-    void SetNumCols(int n);
-    void SetRowHeight(int h);
-    void SetColWidth(int w);
-    void SetRowHeaderWidth(int w);
-    void SetColHeaderHeight(int h);
-    const XMatrixGrid& Grid() const { return grid_; }
-
     // The row height and column width in use.
     void CellSize(int& rowHeight, int& colWidth) const;
     // A cell, a row header (column -1) or a column header (row -1); empty outside.
@@ -70,10 +50,10 @@ public:
     bool HandleClick(const XPoint& p, int kind);
 
 private:
+    friend class XMatrixSetters<XMatrix>;
     void Changed();
 
     XMatrixSource* source_ = nullptr;
-    XMatrixGrid grid_;
     bool showSelection_ = false;
     int selectedRow_ = 0;
     int selectedColumn_ = 0;

@@ -25,36 +25,6 @@ void XMatrix::Changed() {
         Invalidate();
 }
 
-void XMatrix::SetNumRows(int n) {
-    grid_.rows = XMatrixGrid::Held(n);
-    Changed();
-}
-
-void XMatrix::SetNumCols(int n) {
-    grid_.cols = XMatrixGrid::Held(n);
-    Changed();
-}
-
-void XMatrix::SetRowHeight(int h) {
-    grid_.rowHeight = XMatrixGrid::HeldSize(h);
-    Changed();
-}
-
-void XMatrix::SetColWidth(int w) {
-    grid_.colWidth = XMatrixGrid::HeldSize(w);
-    Changed();
-}
-
-void XMatrix::SetRowHeaderWidth(int w) {
-    grid_.rowHeaderWidth = XMatrixGrid::Held(w);
-    Changed();
-}
-
-void XMatrix::SetColHeaderHeight(int h) {
-    grid_.colHeaderHeight = XMatrixGrid::Held(h);
-    Changed();
-}
-
 void XMatrix::CellSize(int& rh, int& cw) const {
     grid_.CellSize(Bounds(true), rh, cw);
 }

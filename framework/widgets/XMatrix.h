@@ -17,21 +17,9 @@
 
 class XMatrix;
 
-class XMatrixSource {
-public:
-    virtual ~XMatrixSource() = default;
-    virtual const char* CellText(XMatrix* matrix, int column, int row) = 0;
-    virtual const char* ColumnHeaderText(XMatrix* matrix, int column) = 0;
-    virtual const char* RowHeaderText(XMatrix* matrix, int row) = 0;
-    // True when the colour was set.
-    virtual bool ColumnHeaderColor(XMatrix* matrix, XColor& colour) = 0;
-    virtual bool RowHeaderColor(XMatrix* matrix, XColor& colour) = 0;
-    // kind 0 for a mouse press, 1 for a view click; the message carries "clickedPos", the
-    // point in window coordinates.
-    virtual void CellClicked(XMatrix* matrix, int column, int row, int kind, XMessage* message) = 0;
-};
+using XMatrixSource = XMatrixSourceOf<XMatrix>;
 
-class XMatrix : public XView {
+class XMatrix : public XView, public XMatrixSetters<XMatrix> {
 public:
     XMatrix();
     ~XMatrix() override;
@@ -47,12 +35,6 @@ public:
     void SetSource(XMatrixSource* source) { source_ = source; }
     XMatrixSource* Source() const { return source_; }
 
-    void SetNumRows(int n);
-    void SetNumCols(int n);
-    void SetRowHeight(int h);
-    void SetColWidth(int w);
-    void SetRowHeaderWidth(int w);
-    void SetColHeaderHeight(int h);
     int NumRows() const { return grid_.rows; }
     int NumCols() const { return grid_.cols; }
     int RowHeaderWidth() const { return grid_.rowHeaderWidth; }
@@ -68,8 +50,8 @@ public:
     bool HandleClick(const XPoint& p, int kind);
 
 private:
+    friend class XMatrixSetters<XMatrix>;
     void Changed();
 
     XMatrixSource* source_ = nullptr;
-    XMatrixGrid grid_;
 };
