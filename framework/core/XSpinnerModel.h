@@ -4,11 +4,11 @@
 #pragma once
 
 #include "core/XColor.h"
+#include "core/XEditText.h"
+#include "core/XMessage.h"
+#include "core/XParam.h"
 #include "core/XRect.h"
 #include "core/XTypes.h"
-
-class XMessage;
-class XParam;
 
 // The skin pictures of the "fancyRender" look.
 constexpr const char* kXSpinnerLeftPicture = "Widgets\\plusMinusBox\\plusMinusBoxLeft.png";
@@ -23,6 +23,15 @@ struct XSpinnerLayout {
     XRect down;
     XRect editor;
     XRect field;
+};
+
+// The fancy look's pictures as the edition found them: all four there, and the widths of
+// the left and right pictures and the height of the right one.
+struct XSpinnerPictures {
+    bool all = false;
+    int32 leftWidth = 0;
+    int32 rightWidth = 0;
+    int32 rightHeight = 0;
 };
 
 // One filled band of the fancy look's field, painted in order.
@@ -73,3 +82,48 @@ private:
     bool numeric_ = false;
     bool fancy_ = false;
 };
+
+// Builds a spinner's children at its first attachment, in both editions: the fancy look
+// only with all its pictures (the spinner then takes the right picture's height), the up
+// and down Buttons sending 1004001 and 1004002 with the parameter to the spinner, and the
+// field (a TimeField in SMPTE for a time parameter, else a Field). Answers the fancy
+// field's rectangle.
+template <class Button, class Field, class TimeField, class Spinner>
+XRect XBuildSpinnerChildren(Spinner& spinner, XSpinnerModel& model, const XSpinnerPictures& pictures, Button*& up,
+                            Button*& down, Field*& field) {
+    if (model.IsFancy() && !pictures.all) model.DropFancy();
+    XSpinnerLayout layout;
+    if (model.IsFancy()) {
+        XRect f = spinner.Frame();
+        f.bottom = f.top + pictures.rightHeight;
+        spinner.SetFrame(f);
+        layout = model.FancyLayout(spinner.Bounds(true), pictures.leftWidth, pictures.rightWidth);
+    } else {
+        layout = model.Layout(spinner.Bounds(true));
+    }
+
+    XParam* param = spinner.Param();
+    XMessage t(0);
+    auto makeButton = [&](bool isUp, const XRect& r) {
+        model.ButtonTemplate(t, isUp, r, spinner.BackColor());
+        auto* button = new Button();
+        button->Configure(t);
+        button->XInvoker::SetTarget(&spinner, nullptr);
+        auto* m = new XMessage(isUp ? kXMsgStepUp : kXMsgStepDown);
+        m->AddPointer("param", param);
+        button->SetMessage(m);
+        spinner.AddChild(button);
+        return button;
+    };
+    up = makeButton(true, layout.up);
+    down = makeButton(false, layout.down);
+
+    // A spinner without a parameter gets a plain text editor.
+    const bool time = param && param->ValueKind() == kXValueTime;
+    Field* made = time ? new TimeField() : new Field();
+    model.EditorTemplate(t, time, layout.editor, spinner.ForeColor(), param);
+    made->Configure(t);
+    field = made;
+    spinner.AddChild(made);
+    return layout.field;
+}

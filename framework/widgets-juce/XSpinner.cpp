@@ -23,46 +23,17 @@ void XSpinner::Attached() {
     // The children are built at the first attachment only.
     if (upButton_) return;
 
-    XSpinnerLayout layout;
     XResourceManager& rm = XResourceManager::Global();
-    XImage* left = model_.IsFancy() ? rm.ImageByName(kXSpinnerLeftPicture) : nullptr;
-    XImage* right = model_.IsFancy() ? rm.ImageByName(kXSpinnerRightPicture) : nullptr;
-    if (model_.IsFancy() &&
-        (!left || !right || !rm.ImageByName(kXSpinnerLeftLitPicture) || !rm.ImageByName(kXSpinnerRightLitPicture)))
-        model_.DropFancy();
+    XSpinnerPictures pictures;
     if (model_.IsFancy()) {
-        XRect f = Frame();
-        f.bottom = f.top + right->Height();
-        SetFrame(f);
-        layout = model_.FancyLayout(Bounds(true), left->Width(), right->Width());
-    } else {
-        layout = model_.Layout(Bounds(true));
+        XImage* left = rm.ImageByName(kXSpinnerLeftPicture);
+        XImage* right = rm.ImageByName(kXSpinnerRightPicture);
+        pictures.all =
+            left && right && rm.ImageByName(kXSpinnerLeftLitPicture) && rm.ImageByName(kXSpinnerRightLitPicture);
+        if (pictures.all) pictures = {true, left->Width(), right->Width(), right->Height()};
     }
-    fieldRect_ = layout.field;
-
-    XParam* param = Param();
-    XMessage t(0);
-    auto makeButton = [&](bool up, const XRect& r) {
-        model_.ButtonTemplate(t, up, r, BackColor());
-        auto* button = new XButton();
-        button->Configure(t);
-        button->XInvoker::SetTarget(this, nullptr);
-        auto* m = new XMessage(up ? kXMsgStepUp : kXMsgStepDown);
-        m->AddPointer("param", param);
-        button->SetMessage(m);
-        AddChild(button);
-        return button;
-    };
-    upButton_ = makeButton(true, layout.up);
-    downButton_ = makeButton(false, layout.down);
-
-    // A spinner without a parameter gets a plain text editor.
-    const bool time = param && param->ValueKind() == kXValueTime;
-    XTextEditView* editor = time ? new XTimeEdit() : new XTextEditView();
-    model_.EditorTemplate(t, time, layout.editor, ForeColor(), param);
-    editor->Configure(t);
-    editor_ = editor;
-    AddChild(editor);
+    fieldRect_ = XBuildSpinnerChildren<XButton, XTextEditView, XTimeEdit>(*this, model_, pictures, upButton_,
+                                                                          downButton_, editor_);
 }
 
 void XSpinner::Draw(XGraphicsPort* port) {

@@ -4,14 +4,17 @@
 #include "juce/XControlRegistry.h"
 #include "widgets-juce/XButton.h"
 #include "widgets-juce/XFaderBar.h"
+#include "widgets-juce/XTextEditView.h"
+#include "widgets-juce/XTimeEdit.h"
+#include "widgets-juce/XTouchKey.h"
+#include "widgets-juce/XLCDView.h"
+#include "widgets-juce/XMatrix.h"
 #include "widgets-juce/XPot.h"
 #include "widgets-juce/XQDialog.h"
 #include "widgets-juce/XQPopupWindow.h"
 #include "widgets-juce/XSizer.h"
 #include "widgets-juce/XSlider.h"
 #include "widgets-juce/XSpinner.h"
-#include "widgets-juce/XTextEditView.h"
-#include "widgets-juce/XTimeEdit.h"
 #include "widgets-juce/XWindowFrame.h"
 #include "widgets-juce/XListView.h"
 #include "widgets-juce/XScrollBar.h"
@@ -40,6 +43,9 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("meterstick", &XMakeView<XMeterStick>);
     XControlRegistry::Register("scrollbar", &XScrollBar::Create);
     XControlRegistry::Register("list", &XListView::Create);
+    XControlRegistry::Register("lcdview", &XMakeView<XLCDView>);
+    XControlRegistry::Register("touchkey", &XMakeView<XTouchKey>);
+    XControlRegistry::Register("matrix", &XMakeView<XMatrix>);
 }
 
 }  // namespace juce_edition

@@ -3,6 +3,8 @@
 
 #include "widgets-juce/XButton.h"
 #include "widgets-juce/XFaderBar.h"
+#include "widgets-juce/XLCDView.h"
+#include "widgets-juce/XMatrix.h"
 #include "widgets-juce/XPot.h"
 #include "widgets-juce/XQDialog.h"
 #include "widgets-juce/XQPopupWindow.h"
@@ -11,5 +13,6 @@
 #include "widgets-juce/XSpinner.h"
 #include "widgets-juce/XTextEditView.h"
 #include "widgets-juce/XTimeEdit.h"
+#include "widgets-juce/XTouchKey.h"
 #include "widgets-juce/XWidgetControls.h"
 #include "widgets-juce/XWindowFrame.h"

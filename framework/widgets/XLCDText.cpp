@@ -22,11 +22,6 @@
 #include "qt/XGraphicsPort.h"
 
 namespace {
-char Printable(char ch) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    return (c >= 0x20 && c <= 0x7E) ? ch : ' ';
-}
-
 bool gCharByChar = false;
 
 constexpr int kFirstGlyph = 0x21;
@@ -112,14 +107,10 @@ const GlyphTable* GlyphsOf(XFont* font) {
 class Run {
 public:
     // Nesting of the writers that gather cells; the outermost flushes at its end.
-    struct Scope {
-        Scope() { ++TheRun().depth_; }
-        ~Scope() {
-            if (--TheRun().depth_ == 0) TheRun().Flush();
-        }
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-    };
+    void Enter() { ++depth_; }
+    void Leave() {
+        if (--depth_ == 0) Flush();
+    }
 
     static Run& TheRun() {
         static Run run;
@@ -209,8 +200,6 @@ void SetLCDDrawsCharByChar(bool on) {
 XLCDView::XLCDView() = default;
 
 XLCDView::~XLCDView() {
-    lit_.clear();
-    chars_.clear();
     delete port_;
     port_ = nullptr;
 }
@@ -224,49 +213,17 @@ int32 XLCDView::CellHeight() const {
     return port_->Font()->Height();
 }
 
-int32 XLCDView::ColumnLeft(unsigned col) const {
-    return static_cast<int32>(std::floor(static_cast<double>(col) * textWidth)) + leftIndent;
+int32 XLCDView::PortWidth() const {
+    return port_->Pixmap() ? port_->Pixmap()->width() : port_->Bounds().Width();
 }
 
-int32 XLCDView::RowTop(unsigned row) const {
-    return topIndent + static_cast<int32>(row) * (lineSpacing + CellHeight());
+void XLCDView::UpdateTextWidth() {
+    XLCDGrid::UpdateTextWidth();
+    if (!port_ || !autoTextWidth || PortWidth() - leftIndent <= 0) return;
+    if (XFont* font = port_->Font()) textWidth = static_cast<float>(QFontMetrics(font->QtFont()).maxWidth());
 }
 
-unsigned XLCDView::ColsPerField() const {
-    return numFields ? numCols / numFields : 0;
-}
-
-unsigned XLCDView::FieldOf(unsigned col, unsigned row) const {
-    const unsigned per = ColsPerField();
-    if (numFields == 0 || per == 0) return 0;
-    return row * numFields + col / per;
-}
-
-bool XLCDView::IsFieldLit(unsigned field) const {
-    return field < lit_.size() && lit_[field] != 0;
-}
-
-char XLCDView::CharAt(unsigned col, unsigned row) const {
-    const uint64 index = uint64(row) * numCols + col;
-    return index < chars_.size() ? chars_[index] : '\0';
-}
-
-std::string XLCDView::RowText(unsigned row) const {
-    std::string out;
-    for (unsigned c = 0; c < numCols; ++c) {
-        const uint64 index = uint64(row) * numCols + c;
-        if (index >= chars_.size() || chars_[index] == '\0') break;
-        out += chars_[index];
-    }
-    return out;
-}
-
-// ---- store and port ---------------------------------------------------------------------------
-
-void XLCDView::EnsureStore() {
-    const size_t need = size_t(numRows) * numCols;
-    if (chars_.size() < need) chars_.resize(need, '\0');
-}
+// ---- port -------------------------------------------------------------------------------------
 
 void XLCDView::MakePort() {
     delete port_;
@@ -284,189 +241,51 @@ void XLCDView::SyncPortStyle() {
     port_->SetBackColor(BackColor());
 }
 
-void XLCDView::UpdateTextWidth() {
-    if (!port_ || !autoTextWidth) return;
-    const int portWidth = port_->Pixmap() ? port_->Pixmap()->width() : port_->Bounds().Width();
-    const int avail = portWidth - leftIndent;
-    if (avail <= 0) {
-        textWidth = 0.0f;
-        return;
-    }
-    if (numCols > 0) textWidth = static_cast<float>(avail) / static_cast<float>(numCols);
-    if (XFont* font = port_->Font()) textWidth = static_cast<float>(QFontMetrics(font->QtFont()).maxWidth());
-}
-
-// ---- writers ----------------------------------------------------------------------------------
-
-void XLCDView::PutChar(char ch, unsigned col, unsigned row, bool invalidate, bool bright) {
-    if (row >= numRows || col >= numCols || !port_) return;
-    SyncPortStyle();
-    const int32 h = CellHeight();
-    const uint64 index = uint64(row) * numCols + col;
-    if (index >= chars_.size()) return;
-    ch = Printable(ch);
-    chars_[index] = ch;
-
-    int32 left = ColumnLeft(col);
-    const int32 top = RowTop(row);
-    const int32 bottom = top + h;
-    const int32 right = static_cast<int32>(static_cast<float>(left) + textWidth);
-
-    port_->Begin();
-    if (bright && brighten) {
-        BrightenField(col, row);
-        port_->SetForeColor(litColor);
-    }
-    if (left > 0) --left;
-    const XRect cell(left, top, right, bottom);
-    port_->SetFont(Font());
-    Run::TheRun().Draw(port_, Font(), cell, ch, col, row);
-    port_->End();
-    if (invalidate) InvalidateRect(XRect(left, top, right + 1, bottom));
-}
-
-void XLCDView::PutText(const char* text, unsigned row, unsigned col) {
-    if (row >= numRows || col >= numCols) return;
-    std::string copy = text ? text : "";
-    if (uint64(col) + copy.size() > numCols) copy.resize(numCols - col);
-    // One painter run for the whole text: painting nests, so each cell only draws.
-    if (port_) port_->Begin();
-    {
-        Run::Scope gather;
-        for (size_t i = 0; i < copy.size(); ++i) PutChar(copy[i], col + unsigned(i), row, false, true);
-    }
-    if (port_) port_->End();
-    int32 left = ColumnLeft(col);
-    if (left > 0) --left;
-    const int32 right = left + static_cast<int32>(std::ceil(double(copy.size()) * textWidth)) + 1;
-    const int32 top = RowTop(row);
-    InvalidateRect(XRect(left, top, right, top + CellHeight()));
-}
-
-void XLCDView::InvalidateRowRect(unsigned row) {
-    int32 left = leftIndent;
-    if (left > 0) --left;
-    const int32 top = RowTop(row);
-    InvalidateRect(XRect(left, top, Frame().right + 1, top + CellHeight()));
-}
-
-void XLCDView::SetRowText(const char* text, unsigned row) {
-    if (row >= numRows) return;
-    const size_t length = text ? std::strlen(text) : 0;
-    if (length < numCols) ClearRow(row);
-    PutText(text, row, 0);
-    InvalidateRowRect(row);
-}
-
-void XLCDView::ClearRow(unsigned row) {
-    if (port_) port_->Begin();
-    {
-        Run::Scope gather;
-        for (unsigned c = 0; c < numCols; ++c) PutChar(' ', c, row, false, true);
-    }
-    if (port_) port_->End();
-    InvalidateRowRect(row);
-}
-
-void XLCDView::SetNumRows(unsigned n) {
-    numRows = std::min<unsigned>(n, kLCDMaxRows);
-    lit_.clear();
-    if (WasAttached() || port_) EnsureStore();
-}
-
-void XLCDView::SetNumFields(unsigned n) {
-    numFields = n ? n : 1;
-    lit_.clear();
-}
-
-void XLCDView::SetNumCols(unsigned n) {
-    numCols = std::min<unsigned>(n, kLCDMaxCols);
-    if (WasAttached() || port_) EnsureStore();
-}
-
-void XLCDView::RedrawAllRows() {
-    if (!port_) return;
-    port_->Begin();
+void XLCDView::ErasePort() {
     SyncPortStyle();
     const int w = port_->Pixmap() ? port_->Pixmap()->width() : port_->Bounds().Width();
     const int h = port_->Pixmap() ? port_->Pixmap()->height() : port_->Bounds().Height();
     const XRect all(0, 0, w, h);
     port_->EraseRect(&all);
-    UpdateTextWidth();
-    for (unsigned r = 0; r < numRows; ++r) {
-        const std::string text = RowText(r);
-        SetRowText(text.c_str(), r);
-    }
+}
+
+// One painter run for cells written together: painting nests, so each cell only draws.
+void XLCDView::BeginCells() {
+    if (port_) port_->Begin();
+    Run::TheRun().Enter();
+}
+
+void XLCDView::EndCells() {
+    Run::TheRun().Leave();
+    if (port_) port_->End();
+}
+
+void XLCDView::RestartLitPulse(int32 code, uint32 ms) {
+    StopPulse(code);
+    StartPulse(code, static_cast<int>(ms), true);
+}
+
+// ---- writers ----------------------------------------------------------------------------------
+
+void XLCDView::DrawCell(const XRect& cell, char ch, unsigned col, unsigned row, bool lit) {
+    port_->Begin();
+    if (lit) port_->SetForeColor(litColor);
+    port_->SetFont(Font());
+    Run::TheRun().Draw(port_, Font(), cell, ch, col, row);
     port_->End();
-}
-
-// ---- brightening ------------------------------------------------------------------------------
-
-void XLCDView::BrightenField(unsigned col, unsigned row) {
-    if (!brighten) return;
-    const unsigned f = FieldOf(col, row);
-    if (IsFieldLit(f)) return;
-    if (lit_.size() <= f) lit_.resize(f + 1, 0);
-    lit_[f] = 1;
-    const unsigned per = ColsPerField();
-    if (numFields > 0 && per > 0) {
-        const unsigned fieldRow = f / numFields;
-        const unsigned first = (f % numFields) * per;
-        Run::Scope gather;
-        for (unsigned c = first; c < first + per; ++c) PutChar(CharAt(c, fieldRow), c, fieldRow, true, true);
-    }
-    StopPulse(kLCDLitPulse + static_cast<int32>(f));
-    StartPulse(kLCDLitPulse + static_cast<int32>(f), static_cast<int>(brightTimeout), true);
-}
-
-void XLCDView::DimField(unsigned f) {
-    if (f < lit_.size()) lit_[f] = 0;
-    const unsigned per = ColsPerField();
-    if (!brighten || numFields == 0 || per == 0) return;
-    const unsigned fieldRow = f / numFields;
-    const unsigned first = (f % numFields) * per;
-    Run::Scope gather;
-    for (unsigned c = first; c < first + per; ++c) PutChar(CharAt(c, fieldRow), c, fieldRow, true, false);
-}
-
-void XLCDView::HandlePulse(int32 code) {
-    if (code >= kLCDLitPulse && int64(code) <= int64(kLCDLitPulse) + int64(lit_.size()))
-        DimField(static_cast<unsigned>(code - kLCDLitPulse));
-    XView::HandlePulse(code);
 }
 
 // ---- view operations --------------------------------------------------------------------------
 
 void XLCDView::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
-    int32 v = 0;
-    if (attrs.FindInt32("numRows", &v) == kXOk) {
-        SetNumRows(static_cast<unsigned>(std::max(v, 0)));
-        lit_.assign(size_t(numFields) * numRows, 0);
-    }
-    if (attrs.FindInt32("numCols", &v) == kXOk) SetNumCols(static_cast<unsigned>(std::max(v, 0)));
-    if (attrs.FindInt32("leftIndent", &v) == kXOk) leftIndent = v;
-    if (attrs.FindInt32("topIndent", &v) == kXOk) topIndent = v;
-    if (attrs.FindInt32("lineSpacing", &v) == kXOk) lineSpacing = v;
-    if (attrs.FindInt32("textWidth", &v) == kXOk) {
-        textWidth = static_cast<float>(v);
-        autoTextWidth = false;
-    }
-    if (attrs.FindInt32("numFields", &v) == kXOk) numFields = v > 0 ? static_cast<uint32>(v) : 1;
-    bool b = false;
-    if (attrs.FindBool("brighten", &b) == kXOk) brighten = b;
-    if (attrs.FindInt32("brightTimeout", &v) == kXOk) brightTimeout = static_cast<uint32>(std::max(v, 0));
-    XColor c;
-    if (attrs.FindColor("litColor", &c) == kXOk) litColor = c;
+    ConfigureGrid(attrs);
 }
 
 void XLCDView::Attached() {
     XView::Attached();
     if (WasAttached()) return;
-    numCols = std::min<uint32>(numCols, kLCDMaxCols);
-    numRows = std::min<uint32>(numRows, kLCDMaxRows);
-    if (numFields == 0) numFields = 1;
-    EnsureStore();
+    PrepareGrid();
     MakePort();
     RedrawAllRows();
 }
@@ -496,47 +315,14 @@ void XLCDView::Draw() {
         port->FillRectColor(&dest, XColor(255, 0, 0, 255));
 }
 
-// ---- messages ---------------------------------------------------------------------------------
+// ---- handler ----------------------------------------------------------------------------------
+
+void XLCDView::HandlePulse(int32 code) {
+    HandleLitPulse(code);
+    XView::HandlePulse(code);
+}
 
 void XLCDView::MessageReceived(XMessage* m) {
-    if (!m) return;
-    switch (m->What()) {
-        case kXMsgLCDChar: {
-            const int32 col = m->GetInt32("col");
-            const int32 row = m->GetInt32("row");
-            if (col >= 0 && row >= 0)
-                PutChar(static_cast<char>(m->GetInt8("lcd_char")), unsigned(col), unsigned(row), true, true);
-            return;
-        }
-        case kXMsgLCDRowText: {
-            const int32 row = m->GetInt32("row");
-            if (row >= 0) SetRowText(m->GetString("lcd_text"), unsigned(row));
-            return;
-        }
-        case kXMsgLCDText: {
-            const int32 col = m->GetInt32("col");
-            const int32 row = m->GetInt32("row");
-            if (col >= 0 && row >= 0) PutText(m->GetString("lcd_text"), unsigned(row), unsigned(col));
-            return;
-        }
-        case kXMsgLCDClear:
-            for (unsigned r = 0; r < numRows; ++r) ClearRow(r);
-            break;
-        case kXMsgLCDCols: {
-            const int32 n = m->GetInt32("numLCDCols");
-            SetNumCols(static_cast<unsigned>(std::clamp<int32>(n, 1, int32(kLCDMaxCols))));
-            for (unsigned r = 0; r < numRows; ++r) ClearRow(r);
-            RedrawAllRows();
-            Invalidate();
-            break;
-        }
-        case kXMsgLCDTextWidth:
-            textWidth = static_cast<float>(m->GetInt32("textWidth"));
-            for (unsigned r = 0; r < numRows; ++r) ClearRow(r);
-            RedrawAllRows();
-            Invalidate();
-            break;
-        default: break;
-    }
+    if (!m || HandleGridMessage(m)) return;
     XView::MessageReceived(m);
 }

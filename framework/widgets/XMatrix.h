@@ -10,27 +10,16 @@
 #pragma once
 
 #include "core/XColor.h"
+#include "core/XMatrixGrid.h"
 #include "core/XPoint.h"
 #include "core/XRect.h"
 #include "qt/XView.h"
 
 class XMatrix;
 
-class XMatrixSource {
-public:
-    virtual ~XMatrixSource() = default;
-    virtual const char* CellText(XMatrix* matrix, int column, int row) = 0;
-    virtual const char* ColumnHeaderText(XMatrix* matrix, int column) = 0;
-    virtual const char* RowHeaderText(XMatrix* matrix, int row) = 0;
-    // True when the colour was set.
-    virtual bool ColumnHeaderColor(XMatrix* matrix, XColor& colour) = 0;
-    virtual bool RowHeaderColor(XMatrix* matrix, XColor& colour) = 0;
-    // kind 0 for a mouse press, 1 for a view click; the message carries "clickedPos", the
-    // point in window coordinates.
-    virtual void CellClicked(XMatrix* matrix, int column, int row, int kind, XMessage* message) = 0;
-};
+using XMatrixSource = XMatrixSourceOf<XMatrix>;
 
-class XMatrix : public XView {
+class XMatrix : public XView, public XMatrixSetters<XMatrix> {
 public:
     XMatrix();
     ~XMatrix() override;
@@ -46,16 +35,10 @@ public:
     void SetSource(XMatrixSource* source) { source_ = source; }
     XMatrixSource* Source() const { return source_; }
 
-    void SetNumRows(int n);
-    void SetNumCols(int n);
-    void SetRowHeight(int h);
-    void SetColWidth(int w);
-    void SetRowHeaderWidth(int w);
-    void SetColHeaderHeight(int h);
-    int NumRows() const { return rows_; }
-    int NumCols() const { return cols_; }
-    int RowHeaderWidth() const { return rowHeaderWidth_; }
-    int ColHeaderHeight() const { return colHeaderHeight_; }
+    int NumRows() const { return grid_.rows; }
+    int NumCols() const { return grid_.cols; }
+    int RowHeaderWidth() const { return grid_.rowHeaderWidth; }
+    int ColHeaderHeight() const { return grid_.colHeaderHeight; }
 
     // The row height and column width in use.
     void CellSize(int& rowHeight, int& colWidth) const;
@@ -67,13 +50,8 @@ public:
     bool HandleClick(const XPoint& p, int kind);
 
 private:
+    friend class XMatrixSetters<XMatrix>;
     void Changed();
 
     XMatrixSource* source_ = nullptr;
-    int rows_ = 0;
-    int cols_ = 0;
-    int rowHeaderWidth_ = 0;
-    int colHeaderHeight_ = 0;
-    int rowHeight_ = 0;
-    int colWidth_ = 0;
 };

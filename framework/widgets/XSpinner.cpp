@@ -29,48 +29,17 @@ void XSpinner::Attached() {
     XControl::Attached();
     if (!first) return;
 
-    XRect b = Bounds(true);
-    XSpinnerLayout layout;
     XResourceManager& rm = XResourceManager::Global();
-    QPixmap* left = model_.IsFancy() ? rm.ImageByName(kXSpinnerLeftPicture) : nullptr;
-    QPixmap* right = model_.IsFancy() ? rm.ImageByName(kXSpinnerRightPicture) : nullptr;
-    if (model_.IsFancy() &&
-        (!left || !right || !rm.ImageByName(kXSpinnerLeftLitPicture) || !rm.ImageByName(kXSpinnerRightLitPicture)))
-        model_.DropFancy();
+    XSpinnerPictures pictures;
     if (model_.IsFancy()) {
-        XRect f = Frame();
-        f.bottom = f.top + right->height();
-        SetFrame(f);
-        b = Bounds(true);
-        layout = model_.FancyLayout(b, left->width(), right->width());
-    } else {
-        layout = model_.Layout(b);
+        QPixmap* left = rm.ImageByName(kXSpinnerLeftPicture);
+        QPixmap* right = rm.ImageByName(kXSpinnerRightPicture);
+        pictures.all =
+            left && right && rm.ImageByName(kXSpinnerLeftLitPicture) && rm.ImageByName(kXSpinnerRightLitPicture);
+        if (pictures.all) pictures = {true, left->width(), right->width(), right->height()};
     }
-    fieldRect_ = layout.field;
-
-    XParam* param = Param();
-    XMessage t(0);
-    auto makeButton = [&](bool up, const XRect& r) {
-        model_.ButtonTemplate(t, up, r, BackColor());
-        auto* button = new XImageButton();
-        button->Configure(t);
-        button->XInvoker::SetTarget(this, nullptr);
-        auto* m = new XMessage(up ? kXMsgStepUp : kXMsgStepDown);
-        m->AddPointer("param", param);
-        button->SetMessage(m);
-        AddChild(button);
-        return button;
-    };
-    upButton_ = makeButton(true, layout.up);
-    downButton_ = makeButton(false, layout.down);
-
-    // A spinner without a parameter gets a plain text editor.
-    const bool time = param && param->ValueKind() == kXValueTime;
-    XTextEditView* editor = time ? new XTimeEdit() : new XTextEditView();
-    model_.EditorTemplate(t, time, layout.editor, ForeColor(), param);
-    editor->Configure(t);
-    editor_ = editor;
-    AddChild(editor);
+    fieldRect_ = XBuildSpinnerChildren<XImageButton, XTextEditView, XTimeEdit>(*this, model_, pictures, upButton_,
+                                                                               downButton_, editor_);
 }
 
 // ---- drawing ----------------------------------------------------------------------------------

@@ -8,10 +8,6 @@
 #include "core/XMessage.h"
 #include "core/XParam.h"
 
-namespace {
-bool gTouchKeyHeld = false;
-}  // namespace
-
 // ==== XTouchKey ================================================================================
 
 XTouchKey::XTouchKey() : XImageButton() {
@@ -24,7 +20,7 @@ XTouchKey::XTouchKey() : XImageButton() {
 XTouchKey::~XTouchKey() = default;
 
 bool XTouchKey::IsTouchKeyHeld() {
-    return gTouchKeyHeld;
+    return XTouchKeyHeld();
 }
 
 void XTouchKey::Configure(const XMessage& attrs) {
@@ -37,18 +33,12 @@ void XTouchKey::Configure(const XMessage& attrs) {
 bool XTouchKey::MouseDown(const XPoint& p, int button) {
     if (pressButton_ != 0) return true;
     if (button != 1 || !IsEnabled()) return XButton::MouseDown(p, button);
-    gTouchKeyHeld = true;
+    SetTouchKeyHeld(true);
     pressed_ = Bounds(true).Contains(p.x, p.y);
     pressButton_ = 1;
     if (Message()) Invoke();
     if (!Message()) {
-        if (XParam* param = Param()) {
-            if (!momentary_) {
-                param->SetValueApproved(param->Value() == 0.0 ? 1.0 : 0.0, true);
-                return true;
-            }
-            param->SetValueApproved(1.0, true);
-        }
+        if (XParam* param = Param(); param && XTouchKeyPressParam(param, momentary_)) return true;
     }
     if (pressed_ && !Param()) {
         repeatCount_ = 0;
@@ -64,7 +54,7 @@ bool XTouchKey::MouseUp(const XPoint&, int) {
     pressButton_ = 0;
     StopPulse(kXPulseTouchRepeat);
     repeatCount_ = 0;
-    gTouchKeyHeld = false;
+    SetTouchKeyHeld(false);
     if (Param() && !Message()) {
         if (momentary_) Param()->SetValueApproved(0.0, true);
         return true;
@@ -79,9 +69,8 @@ void XTouchKey::HandlePulse(int32 code) {
         XImageButton::HandlePulse(code);
         return;
     }
-    if (!IsEnabled() || !pressed_ || IsHidden() || !repeatClick_ || !gTouchKeyHeld) return;
-    ++repeatCount_;
-    if (repeatCount_ >= kXTouchRepeatFirst) Invoke();
+    if (!IsEnabled() || !pressed_ || IsHidden() || !repeatClick_ || !XTouchKeyHeld()) return;
+    if (XTouchKeyRepeats(repeatCount_)) Invoke();
 }
 
 // ==== SynchTimer ===============================================================================

@@ -17,14 +17,10 @@
 
 #include "core/XBlinkTimer.h"
 #include "core/XButtonModel.h"
+#include "core/XTouchKeyModel.h"
 #include "core/XTypes.h"
 #include "qt/XView.h"
 #include "widgets/XButton.h"
-
-constexpr int32 kXPulseTouchRepeat = 4001;
-constexpr int kXTouchRepeatMs = 80;
-// Repeats start with this pulse of a press (400 ms at 80 ms each).
-constexpr int32 kXTouchRepeatFirst = 5;
 
 class XTouchKey : public XImageButton {
 public:
