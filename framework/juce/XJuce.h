@@ -15,6 +15,7 @@
 #include "juce/XJuceFile.h"
 #include "juce/XLookAndFeel.h"
 #include "juce/XFont.h"
+#include "juce/XGuiApp.h"
 #include "juce/XGraphicsPort.h"
 #include "juce/XImage.h"
 #include "juce/XRegistryValues.h"
@@ -24,4 +25,5 @@
 #include "juce/XTemplateReader.h"
 #include "juce/XTextView.h"
 #include "juce/XThread.h"
+#include "juce/XTopLevelWindow.h"
 #include "juce/XView.h"

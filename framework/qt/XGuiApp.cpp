@@ -11,8 +11,7 @@
 #include <cstring>
 
 #include "core/XCommand.h"
-#include "core/XFileUtils.h"
-#include "core/XFolderScan.h"
+#include "core/XCustomFonts.h"
 #include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XTemplateParser.h"
@@ -37,7 +36,7 @@ int32 ReadPrefInt(const char* name, int32 defaultValue) {
 }
 
 bool TakesPart(XQPopupWindow* window) {
-    return window && window->Switches().saveWindowPos && window->Name() && *window->Name();
+    return window && XWindowPlacement::TakesPart(window->Switches(), window->Name());
 }
 
 // The window positions' settings: INI format, user scope, organisation "Tarnholt", the
@@ -50,14 +49,17 @@ QSettings PositionSettings(const char* appName) {
 // A taking-part window's position into its group of the settings (not yet written out).
 void WritePosition(QSettings& settings, XQPopupWindow* window) {
     settings.beginGroup(QString::fromUtf8(XGuiApp::WindowGroup(window->Name()).CStr()));
-    const XRect f = window->Frame();
-    settings.setValue(QStringLiteral("left"), f.left);
-    settings.setValue(QStringLiteral("top"), f.top);
-    if (window->Switches().sizable) {
-        settings.setValue(QStringLiteral("right"), f.right);
-        settings.setValue(QStringLiteral("bottom"), f.bottom);
-    }
-    settings.setValue(QStringLiteral("visible"), window->isVisible());
+    XWindowPlacement::Save(
+        window->Frame(), window->Switches().sizable, window->isVisible(),
+        [](void* store, const char* name, int32 value) {
+            auto* s = static_cast<QSettings*>(store);
+            // The flag as a boolean, as the settings always held it.
+            if (!std::strcmp(name, "visible"))
+                s->setValue(QString::fromUtf8(name), value != 0);
+            else
+                s->setValue(QString::fromUtf8(name), value);
+        },
+        &settings);
     settings.endGroup();
 }
 
@@ -231,24 +233,17 @@ void XGuiApp::RestoreWindowPosition(XQPopupWindow* window) {
     if (!TakesPart(window)) return;
     QSettings settings = PositionSettings(Name());
     settings.beginGroup(QString::fromUtf8(WindowGroup(window->Name()).CStr()));
-    const XRect f = window->Frame();
-    const int32 left = settings.value(QStringLiteral("left"), f.left).toInt();
-    const int32 top = settings.value(QStringLiteral("top"), f.top).toInt();
-    int32 right = left + f.Width();
-    int32 bottom = top + f.Height();
-    if (window->Switches().sizable) {
-        right = settings.value(QStringLiteral("right"), right).toInt();
-        bottom = settings.value(QStringLiteral("bottom"), bottom).toInt();
-    }
+    std::vector<XRect> screens;
+    for (QScreen* screen : QGuiApplication::screens()) screens.push_back(XRect::FromQRect(screen->geometry()));
+    XRect frame;
+    const bool found = XWindowPlacement::Restore(
+        window->Frame(), window->Switches().sizable, screens,
+        [](void* store, const char* name, int32 fallback) {
+            return static_cast<QSettings*>(store)->value(QString::fromUtf8(name), fallback).toInt();
+        },
+        &settings, frame);
     settings.endGroup();
-    if (right < left || bottom < top) return;
-    for (QScreen* screen : QGuiApplication::screens()) {
-        const QRect g = screen->geometry();
-        if (g.right() + 1 >= left && right >= g.left() && g.bottom() + 1 >= top && bottom >= g.top()) {
-            window->SetFrame(XRect(left, top, right, bottom));
-            return;
-        }
-    }
+    if (found) window->SetFrame(frame);
 }
 
 void XGuiApp::SaveAllWindowPositions() {
@@ -275,49 +270,5 @@ bool LoadFontFile(const char* path) {
 }  // namespace
 
 int32 XGuiApp::InstallCustomFonts() {
-    XString source(GetSystemFolder());
-    source += "\\Custom Fonts";
-    XString target(GetWindowsFolder());
-    target += "\\Fonts";
-    XString registryPath("HKEY_LOCAL_MACHINE\\");
-    registryPath += kXFontsRegistryKey;
-
-    XFolderScan scan;
-    if (scan.List(source.CStr(), false, "*") != kXOk) return 0;
-    int32 installed = 0;
-    for (int32 i = 0; i < scan.CountEntries(); ++i) {
-        XFolderEntry* entry = scan.EntryAt(i);
-        if (!entry || entry->fFolder) continue;
-        XString extension(entry->Extension());
-        extension.ToLower();
-        if (std::strcmp(extension.CStr(), "ttf") != 0) continue;
-        // The last component, whichever separator the listing uses (a system folder off
-        // the drives is a host path).
-        const char* path = entry->fPath.CStr();
-        const char* base = path;
-        for (const char* s = path; *s; ++s)
-            if (*s == '\\' || *s == '/') base = s + 1;
-        const XString fileName(base);
-        XString destination(target);
-        destination += "\\";
-        destination += fileName;
-        if (XFileExists(destination, false)) {
-            // Installed by an earlier start: the copy and its registration stay as they are,
-            // but this process still has to load the font. A copy that cannot be loaded gives
-            // way to the System folder's own file for the session.
-            if (LoadFontFile(destination.CStr())) continue;
-            LogPrintf("XGuiApp: font %s in the Windows font folder could not be loaded; loading the one in \"%s\"",
-                      fileName.CStr(), source.CStr());
-            if (!LoadFontFile(entry->fPath.CStr())) LogPrintf("XGuiApp: font %s could not be loaded", fileName.CStr());
-            continue;
-        }
-        if (XCopyOrMoveFile(entry->fPath.CStr(), destination.CStr(), true, true) != kXOk) continue;
-        // The value is named by the file name without its extension.
-        XString valueName;
-        fileName.Mid(0, fileName.Length() - extension.Length() - 1, valueName);
-        WriteRegistryString(registryPath.CStr(), valueName.CStr(), fileName.CStr());
-        if (!LoadFontFile(destination.CStr())) LogPrintf("XGuiApp: font %s could not be loaded", fileName.CStr());
-        ++installed;
-    }
-    return installed;
+    return XInstallCustomFonts(&LoadFontFile);
 }

@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "core/XCustomFonts.h"
 #include "core/XRect.h"
 #include "qt/XQtAppGlue.h"
 
@@ -101,6 +102,3 @@ private:
 
 // The GUI application from the end of its construction until its destructor starts.
 XGuiApp* GetGuiApp();
-
-// The registry key under HKEY_LOCAL_MACHINE where installed fonts are entered.
-constexpr const char* kXFontsRegistryKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";

@@ -7,64 +7,10 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-#include <strings.h>
-
 #include "core/XItemList.h"
 #include "core/XMessage.h"
 #include "core/XString.h"
 #include "qt/XGuiApp.h"
-
-// ---- style switches ---------------------------------------------------------------------------
-
-bool XWindowSwitches::ApplyWord(const char* word) {
-    struct Entry {
-        const char* word;
-        bool XWindowSwitches::*field;
-        bool value;
-    };
-    static const Entry table[] = {
-        {"noclose", &XWindowSwitches::closable, false},
-        {"noMDI", &XWindowSwitches::mdiChild, false},
-        {"nozoom", &XWindowSwitches::zoomable, false},
-        {"toolbar", &XWindowSwitches::toolbar, true},
-        {"canmove", &XWindowSwitches::movable, true},
-        {"nohsize", &XWindowSwitches::hSizable, false},
-        {"novsize", &XWindowSwitches::vSizable, false},
-        {"nosize", &XWindowSwitches::sizable, false},
-        {"notitle", &XWindowSwitches::titled, false},
-        {"noframe", &XWindowSwitches::framed, false},
-        {"frontmost", &XWindowSwitches::frontmost, true},
-        {"backmost", &XWindowSwitches::backmost, true},
-        {"hideonclose", &XWindowSwitches::hideOnClose, true},
-        {"fullscreen", &XWindowSwitches::fullScreen, true},
-        {"centeronparent", &XWindowSwitches::centerOnParent, true},
-        {"dualmonitor", &XWindowSwitches::dualMonitor, true},
-        {"savewindowpos", &XWindowSwitches::saveWindowPos, true},
-        {"modal", &XWindowSwitches::modal, true},
-        {"dragdrop", &XWindowSwitches::acceptsDrops, true},
-    };
-    if (!word) return false;
-    for (const Entry& e : table) {
-        if (strcasecmp(word, e.word) == 0) {
-            this->*e.field = e.value;
-            return true;
-        }
-    }
-    return false;
-}
-
-void XWindowSwitches::ApplyStyleFields(const XMessage& attrs) {
-    const char* text = nullptr;
-    for (int32 i = 0; attrs.FindString("style", &text, i) == kXOk; ++i) {
-        if (!text) continue;
-        XString all(text);
-        uint32 cursor = 0;
-        while (cursor < all.Length()) {
-            const XString word = all.Tokenize(cursor, ',');
-            ApplyWord(word.CStr());
-        }
-    }
-}
 
 // ---- top-level list ---------------------------------------------------------------------------
 

@@ -14,42 +14,12 @@
 #include <QString>
 
 #include "core/XRect.h"
+#include "core/XWindowSwitches.h"
 #include "core/XTypes.h"
 #include "qt/XQView.h"
 
 class XItemList;
 class XMessage;
-
-// The window switches that the layout language's "style" words set, shared by the popup
-// windows and the window views. The last three are set by the window views only.
-struct XWindowSwitches {
-    bool closable = true;
-    bool zoomable = true;
-    bool toolbar = false;
-    bool movable = false;
-    bool hSizable = true;
-    bool vSizable = true;
-    bool sizable = true;
-    bool titled = true;
-    bool framed = true;
-    bool frontmost = false;
-    bool backmost = false;
-    bool modal = false;
-    bool hideOnClose = false;
-    bool mdiChild = false;
-    bool fullScreen = false;
-    bool centerOnParent = false;
-    bool saveWindowPos = false;
-    bool dualMonitor = false;
-    bool alphaBlend = false;
-    bool transparent = false;
-    bool acceptsDrops = false;
-
-    // Applies one word of the table (case ignored, nothing trimmed); false for any other.
-    bool ApplyWord(const char* word);
-    // Every "style" field (index 0, 1, ...) split at commas, each word applied.
-    void ApplyStyleFields(const XMessage& attrs);
-};
 
 // Messages a window's handler takes: close (also 10000006) and show.
 constexpr int32 kXMsgHideWindow = 10000044;

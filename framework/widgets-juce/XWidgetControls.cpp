@@ -2,9 +2,12 @@
 #include "widgets-juce/XWidgetControls.h"
 
 #include "juce/XControlRegistry.h"
+#include "widgets-juce/XQPopupWindow.h"
 
 inline namespace juce_edition {
 
-void RegisterWidgetControls() {}
+void RegisterWidgetControls() {
+    XControlRegistry::Register("popupwindow", &XMakeView<XQPopupWindow>);
+}
 
 }  // namespace juce_edition

@@ -2,3 +2,4 @@
 #pragma once
 
 #include "widgets-juce/XWidgetControls.h"
+#include "widgets-juce/XQPopupWindow.h"

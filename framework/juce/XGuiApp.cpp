@@ -1,0 +1,346 @@
+// XGuiApp on JUCE: start-up, idle work, window positions, keys, custom fonts, joystick.
+#include "juce/XGuiApp.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "core/XCommand.h"
+#include "core/XCustomFonts.h"
+#include "core/XLog.h"
+#include "core/XMessage.h"
+#include "core/XParam.h"
+#include "core/XTemplateParser.h"
+#include "core/XWindowSwitches.h"
+#include "juce/XControl.h"
+#include "juce/XControlRegistry.h"
+#include "juce/XKeys.h"
+#include "juce/XRegistryValues.h"
+#include "juce/XResourceManager.h"
+#include "juce/XTopLevelWindow.h"
+#include "juce/XView.h"
+#include "platform/Paths.h"
+#include "platform/System.h"
+
+inline namespace juce_edition {
+
+namespace {
+
+XGuiApp* gGuiApp = nullptr;
+
+// The typefaces of the custom fonts, kept for the rest of the process.
+struct LoadedTypefaces {
+    std::mutex lock;
+    juce::ReferenceCountedArray<juce::Typeface> faces;
+};
+
+LoadedTypefaces& Typefaces() {
+    static LoadedTypefaces* typefaces = new LoadedTypefaces;  // fonts live as long as the process
+    return *typefaces;
+}
+
+bool LoadFontFile(const char* path) {
+    juce::MemoryBlock data;
+    const juce::File file(juce::String(platform::ToHostPath(path).string()));
+    if (!file.loadFileAsData(data) || data.getSize() == 0) return false;
+    juce::Typeface::Ptr face = juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
+    if (!face || face->getName().isEmpty()) return false;
+    LoadedTypefaces& t = Typefaces();
+    std::lock_guard<std::mutex> hold(t.lock);
+    t.faces.add(face);
+    return true;
+}
+
+// The registry key of a window's position, held for one save or restore.
+struct PositionKey {
+    XString path;
+};
+
+void WritePositionValue(void* store, const char* name, int32 value) {
+    WriteRegistryDword(static_cast<PositionKey*>(store)->path.CStr(), name, value);
+}
+
+int32 ReadPositionValue(void* store, const char* name, int32 fallback) {
+    return ReadRegistryDword(static_cast<PositionKey*>(store)->path.CStr(), name, fallback);
+}
+
+}  // namespace
+
+// ---- the key listener of the main window ------------------------------------------------------
+
+class XGuiApp::KeyRouter : public juce::KeyListener {
+public:
+    explicit KeyRouter(XGuiApp& app) : app_(app) {}
+    bool keyPressed(const juce::KeyPress& key, juce::Component*) override { return app_.KeyPressed(key); }
+
+private:
+    XGuiApp& app_;
+};
+
+// ---- the idle timer ---------------------------------------------------------------------------
+
+class XGuiApp::IdleTimer : public juce::Timer {
+public:
+    explicit IdleTimer(XGuiApp& app) : app_(app) {}
+    void timerCallback() override {
+        ++app_.idleTicks_;
+        app_.IdleLoop();
+    }
+
+private:
+    XGuiApp& app_;
+};
+
+// ---- joystick buttons -------------------------------------------------------------------------
+
+// Reads Linux joystick events (8 bytes each: time, value, type, number) from the device on a
+// thread of its own and posts each change of the first two buttons to the application.
+class XGuiApp::Joystick {
+public:
+    Joystick(XGuiApp& app, const std::string& path) : app_(app) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0 || ::pipe2(wake_, O_CLOEXEC) != 0) return;
+        thread_ = std::thread([this] { Read(); });
+    }
+    ~Joystick() {
+        if (thread_.joinable()) {
+            const char stop = 1;
+            (void)!::write(wake_[1], &stop, 1);
+            thread_.join();
+        }
+        for (int fd : {fd_, wake_[0], wake_[1]})
+            if (fd >= 0) ::close(fd);
+    }
+
+private:
+    void Read() {
+        unsigned char pending[8];
+        size_t have = 0;
+        for (;;) {
+            pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            if (fds[1].revents) return;
+            const ssize_t n = ::read(fd_, pending + have, sizeof pending - have);
+            if (n == 0) return;  // unplugged, or the writer of a pipe went away
+            if (n < 0) {
+                if (errno == EAGAIN || errno == EINTR) continue;
+                return;
+            }
+            have += static_cast<size_t>(n);
+            if (have < sizeof pending) continue;
+            have = 0;
+            const int16 value = static_cast<int16>(pending[4] | (pending[5] << 8));
+            const uint8 type = pending[6];
+            const uint8 number = pending[7];
+            // Buttons only, not the device's report of their state when it is opened.
+            if (type != 0x01 || number > 1) continue;
+            const bool down = value != 0;
+            LogPrintf("Joystick Button %d %s", number + 1, down ? "Down" : "Up");
+            XMessage message(down ? kXMsgJoystickDown : kXMsgJoystickUp);
+            message.AddInt32("buttonIndex", number);
+            app_.PostMessage(&message);
+        }
+    }
+
+    XGuiApp& app_;
+    int fd_ = -1;
+    int wake_[2] = {-1, -1};
+    std::thread thread_;
+};
+
+// ---- XGuiApp ----------------------------------------------------------------------------------
+
+XGuiApp* GetGuiApp() {
+    return gGuiApp;
+}
+
+int32 CountLoadedTypefaces() {
+    LoadedTypefaces& t = Typefaces();
+    std::lock_guard<std::mutex> hold(t.lock);
+    return t.faces.size();
+}
+
+XGuiApp::XGuiApp(int argc, char** argv, const char* name)
+    : XApplication(argc, argv, name), keyRouter_(std::make_unique<KeyRouter>(*this)) {
+    gGuiApp = this;
+}
+
+XGuiApp::~XGuiApp() {
+    gGuiApp = nullptr;
+    idleTimer_.reset();
+    joystick_.reset();
+    SetShortcutWindow(nullptr);
+    for (XCommand* command : commands_) delete command;
+    commands_.clear();
+}
+
+void XGuiApp::InitFramework() {
+    XApplication::InitFramework();
+    XControlRegistry::RegisterAll();
+}
+
+bool XGuiApp::InitInstance() {
+    XApplication::InitInstance();
+    XResourceManager& resources = XResourceManager::Global();
+    resources.SetApplication(Name(), "");
+    resources.OpenArchive();
+    // Templates can bind a control to these messages; a constant defined before stays.
+    DefineTemplateConstant("X_TOGGLE_FULLSCREEN", kXMsgToggleFullScreen);
+    DefineTemplateConstant("X_CLOSE_REQUESTED", kXMsgCloseRequested);
+    LoadColors();
+    InstallCustomFonts();
+    const std::string joystick = platform::JoystickDevicePath();
+    if (!joystick.empty()) joystick_ = std::make_unique<Joystick>(*this, joystick);
+    return true;
+}
+
+void XGuiApp::ExitInstance() {
+    LogPrintf("Exiting THGui...");
+    if (idleTimer_) idleTimer_->stopTimer();
+    joystick_.reset();
+    XResourceManager::Global().FlushCaches();
+    XApplication::ExitInstance();
+}
+
+void XGuiApp::Quit() {
+    XApplication::Quit();
+    if (idleTimer_) idleTimer_->stopTimer();
+    if (juce::JUCEApplicationBase::getInstance()) juce::JUCEApplicationBase::quit();
+}
+
+XResult XGuiApp::SaveSystemPrefs() {
+    if (positionsChanged_) {
+        SaveAllWindowPositions();
+        positionsChanged_ = false;
+    }
+    // The preferences are written whether or not a window moved.
+    return XApplication::SaveSystemPrefs();
+}
+
+void XGuiApp::StartIdleTimer() {
+    if (!idleTimer_) idleTimer_ = std::make_unique<IdleTimer>(*this);
+    idleTimer_->startTimer(1);
+}
+
+void XGuiApp::Translate(XString& out, XParam* param, float value) {
+    if (!param) return;
+    out = param->ValueText(value);
+    if (out.IsEmpty() && param->Unit() == kXUnitOnOff) out = param->ValueText(0.0);
+}
+
+// ---- the main looper --------------------------------------------------------------------------
+
+void XGuiApp::MessageReceived(XMessage* message) {
+    if (message) {
+        switch (message->What()) {
+            case kXMsgToggleFullScreen: return;
+            case kXMsgCloseWindow: {
+                void* pointer = nullptr;
+                if (message->FindPointer("_window", &pointer) != kXOk) return;
+                // Only a window that is still one of ours: a second request for the same
+                // window finds it gone and does nothing.
+                XTopLevelWindow* window = FindTopLevelWindow(pointer);
+                if (!window) return;
+                XView& view = window->WindowView();
+                view.Hide();
+                delete &view;
+                return;
+            }
+            case kXMsgQuit:
+                if (QuitRequested()) Quit();
+                return;
+            case kXMsgRunCommand: {
+                void* view = nullptr;
+                if (message->FindPointer("pView", &view) != kXOk)
+                    message->AddPointer("pView", mainWindow_ ? &mainWindow_->WindowView() : nullptr);
+                break;
+            }
+            default: break;
+        }
+    }
+    XApplication::MessageReceived(message);
+}
+
+bool XGuiApp::Idle() {
+    XApplication::Idle();
+    const uint32 now = XLooper::Now();
+    if (!controlsFlushed_ || now - lastControlFlush_ >= kXControlFlushIntervalMs) {
+        controlsFlushed_ = true;
+        lastControlFlush_ = now;
+        XControl::FlushPendingUpdates();
+    }
+    return true;
+}
+
+// ---- keys and the main window -----------------------------------------------------------------
+
+bool XGuiApp::KeyPressed(const juce::KeyPress& key) {
+    const int32 code = FrameworkKeyCode(key);
+    const int32 modifiers = FrameworkModifiers(key.getModifiers());
+    return RunShortcut(static_cast<uint8>(code & 0xFF), static_cast<uint8>(modifiers));
+}
+
+void XGuiApp::SetShortcutWindow(XTopLevelWindow* window) {
+    if (mainWindow_) mainWindow_->WindowView().removeKeyListener(keyRouter_.get());
+    mainWindow_ = window;
+    if (mainWindow_) mainWindow_->WindowView().addKeyListener(keyRouter_.get());
+}
+
+// ---- commands ---------------------------------------------------------------------------------
+
+void XGuiApp::AddCommand(XCommand* command, const char* name, const char* shortcut) {
+    if (!command) return;
+    if (name && *name) command->Register(name, shortcut, false);
+    commands_.push_back(command);
+}
+
+// ---- window positions -------------------------------------------------------------------------
+
+XString XGuiApp::WindowKeyPath(const char* windowName) const {
+    XRegistryPath key("Tarnholt", Name());
+    key.AppendSubKey("windows");
+    key.AppendSubKey(windowName);
+    return XString(key.Path());
+}
+
+void XGuiApp::SaveWindowPosition(XTopLevelWindow* window) {
+    if (!window || !window->SavesPosition()) return;
+    XView& view = window->WindowView();
+    PositionKey key{WindowKeyPath(view.Name())};
+    XWindowPlacement::Save(window->WindowRect(), window->IsSizable(), view.isVisible(), &WritePositionValue, &key);
+}
+
+void XGuiApp::RestoreWindowPosition(XTopLevelWindow* window) {
+    if (!window || !window->SavesPosition()) return;
+    PositionKey key{WindowKeyPath(window->WindowView().Name())};
+    std::vector<XRect> screens;
+    for (int32 i = 0; i < XView::ScreenCount(); ++i) screens.push_back(XView::ScreenArea(i));
+    XRect frame;
+    if (XWindowPlacement::Restore(window->WindowRect(), window->IsSizable(), screens, &ReadPositionValue, &key, frame))
+        window->SetWindowFrame(frame);
+}
+
+void XGuiApp::SaveAllWindowPositions() {
+    for (unsigned i = 0; i < CountTopLevelWindows(); ++i) SaveWindowPosition(TopLevelWindowAt(static_cast<int>(i)));
+}
+
+void XGuiApp::SetWindowPositionsChanged() {
+    positionsChanged_ = true;
+    // The idle work saves changed preferences within two seconds.
+    SetPrefsChanged(true);
+}
+
+// ---- custom fonts -----------------------------------------------------------------------------
+
+int32 XGuiApp::InstallCustomFonts() {
+    return XInstallCustomFonts(&LoadFontFile);
+}
+
+}  // namespace juce_edition

@@ -1,0 +1,134 @@
+// XGuiApp on JUCE: the application object of the installer's GUI.
+//
+// An XApplication (the main looper, on the message thread) that keeps the program's
+// commands, its main window with the key listener that routes unhandled keys to the
+// shortcuts, and the positions of the top-level windows in the registry
+// (HKEY_LOCAL_MACHINE\SOFTWARE\Tarnholt\<application>\windows\<window>). Its start-up
+// registers the layout keywords, opens the resource archive, defines the template constants
+// of the window messages, loads the colour table and installs the custom fonts; its idle work
+// saves what changed and refreshes the waiting controls every 100 ms.
+//
+// JUCE drives it: the program runs its application through XJuceApplication
+// (juce/XJuceApplication.h), which owns it, starts it from JUCE's initialise and ends it
+// from JUCE's shutdown. A 1 ms timer on the message thread runs the looper's dispatch
+// rounds; timers keep running inside modal loops.
+//
+// A program derives its application class from XGuiApp and makes exactly one.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/XApplication.h"
+#include "core/XRect.h"
+
+class XCommand;
+
+inline namespace juce_edition {
+
+class XTopLevelWindow;
+class XView;
+
+// The window close request that templates name "X_CLOSE_REQUESTED" (with
+// "X_TOGGLE_FULLSCREEN", 10000025).
+constexpr int32 kXMsgCloseRequested = 10000006;
+// Joystick buttons: pressed and released, with "buttonIndex" (0 the first button).
+constexpr int32 kXMsgJoystickDown = 1003005;
+constexpr int32 kXMsgJoystickUp = 1003006;
+// The waiting controls are refreshed at most this often from the idle work.
+constexpr uint32 kXControlFlushIntervalMs = 100;
+
+class XGuiApp : public XApplication {
+public:
+    XGuiApp(int argc, char** argv, const char* name);
+    // Stops the idle timer and the joystick, deletes the commands of the command list.
+    ~XGuiApp() override;
+
+    // ---- start-up and exit ----
+    bool HasGui() override { return true; }
+    // The preference key and the framework's start, then the layout keywords and the
+    // template attributes.
+    void InitFramework() override;
+    // The looper bound to this thread, the resource archive, "X_TOGGLE_FULLSCREEN" and
+    // "X_CLOSE_REQUESTED", the colours (LoadColors), the custom fonts; true.
+    bool InitInstance() override;
+    // "Exiting THGui...", the resource caches emptied, then the core's exit.
+    void ExitInstance() override;
+    // The core's quit (preferences, its log line, the quitting flag, the pause), then JUCE's
+    // message loop is asked to end.
+    void Quit() override;
+    // Changed window positions, then the preferences as the core saves them.
+    XResult SaveSystemPrefs() override;
+    // The 1 ms timer on the message thread that runs IdleLoop.
+    void StartIdleTimer() override;
+    // The value's text as it stands (nothing is translated); for an on/off parameter
+    // without one, the text of 0.
+    void Translate(XString& out, XParam* param, float value) override;
+
+    // ---- the main looper ----
+    // 10000025 changes nothing; 10000045 hides and deletes the window in "_window" while it
+    // is still a top-level window; 10000005 quits when QuitRequested agrees; 20000025 without
+    // "pView" gets the main window's view; the rest to the core.
+    void MessageReceived(XMessage* message) override;
+    // The core's preference check, then every 100 ms the waiting controls; true.
+    bool Idle() override;
+
+    // ---- keys ----
+    // A key no view took: the framework's code and modifiers to RunShortcut.
+    virtual bool KeyPressed(const juce::KeyPress& key);
+
+    // ---- main window ----
+    // Moves the key listener from the previous main window to this one (null: none).
+    void SetShortcutWindow(XTopLevelWindow* window);
+    XTopLevelWindow* MainWindow() const { return mainWindow_; }
+
+    // ---- commands ----
+    // Registers the command under name (when given) and keeps it until the application goes.
+    void AddCommand(XCommand* command, const char* name, const char* shortcut);
+    int32 CountCommands() const { return static_cast<int32>(commands_.size()); }
+
+    // ---- window positions ----
+    // Only windows that keep their position: "left", "top", for sizable windows "right"
+    // and "bottom", and "visible".
+    void SaveWindowPosition(XTopLevelWindow* window);
+    // Applies the stored frame when it meets one of the screens; "visible" is not read.
+    void RestoreWindowPosition(XTopLevelWindow* window);
+    void SaveAllWindowPositions();
+    // A window moved or was resized: the positions are saved with the next preferences.
+    void SetWindowPositionsChanged();
+    bool WindowPositionsChanged() const { return positionsChanged_; }
+    // "HKEY_LOCAL_MACHINE\SOFTWARE\Tarnholt\<application>\windows\<window>".
+    XString WindowKeyPath(const char* windowName) const;
+
+    // ---- custom fonts ----
+    // See XInstallCustomFonts; fonts load with juce::Typeface::createSystemTypefaceFor.
+    int32 InstallCustomFonts();
+
+    // Dispatch rounds the idle timer has run (for diagnostics).
+    uint64 IdleTicks() const { return idleTicks_; }
+
+private:
+    class KeyRouter;
+    class IdleTimer;
+    class Joystick;
+
+    std::unique_ptr<KeyRouter> keyRouter_;
+    std::unique_ptr<IdleTimer> idleTimer_;
+    std::unique_ptr<Joystick> joystick_;
+    std::vector<XCommand*> commands_;
+    XTopLevelWindow* mainWindow_ = nullptr;
+    bool positionsChanged_ = false;
+    bool controlsFlushed_ = false;
+    uint32 lastControlFlush_ = 0;
+    uint64 idleTicks_ = 0;
+};
+
+// The GUI application from the end of its construction until its destructor starts.
+XGuiApp* GetGuiApp();
+
+// Typefaces loaded from font files for this process (kept until it ends).
+int32 CountLoadedTypefaces();
+
+}  // namespace juce_edition

@@ -1,0 +1,58 @@
+// Test support for the JUCE application layer and its windows: the one XGuiApp of a test
+// program, started (Run) on first use, and a pump of JUCE's message loop.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <string>
+
+#include "core/XApplication.h"
+#include "juce/XGuiApp.h"
+
+namespace th::test {
+
+class TestJuceApp : public XGuiApp {
+public:
+    TestJuceApp(int argc, char** argv, const char* name) : XGuiApp(argc, argv, name) {}
+    // Counts the quit requests (10000005) and refuses them: the test program goes on.
+    bool QuitRequested() override {
+        ++quitRequests;
+        return false;
+    }
+    int quitRequests = 0;
+};
+
+// Runs JUCE's message loop (timers, repaints, the application's idle rounds) for ms.
+inline void PumpMessages(int ms) {
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
+}
+
+// JUCE's GUI side, kept for the rest of the program. JUCE's X11 layer takes the program
+// for a standalone application, as one run by JUCE's runner is: it then installs its X error
+// handlers, without which an X server that has no window manager (Xvfb) ends the process at
+// the first window property it does not know.
+inline void JuceGui() {
+    static juce::ScopedJuceInitialiser_GUI* gui = [] {
+        if (!juce::JUCEApplicationBase::createInstance)
+            juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+        return new juce::ScopedJuceInitialiser_GUI();
+    }();
+    (void)gui;
+}
+
+// The program's GUI application, constructed and started on first use (never destroyed:
+// the process ends with it).
+inline TestJuceApp& JuceApp() {
+    JuceGui();
+    static TestJuceApp* app = [] {
+        XApplication::SetExitPauses(0, 0);
+        static std::string arg0 = "JuceGuiTest";
+        static char* argv[] = {arg0.data(), nullptr};
+        auto* a = new TestJuceApp(1, argv, "JuceGuiTest");
+        a->Run();
+        return a;
+    }();
+    return *app;
+}
+
+}  // namespace th::test
