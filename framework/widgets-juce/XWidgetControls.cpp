@@ -3,11 +3,16 @@
 
 #include "juce/XControlRegistry.h"
 #include "widgets-juce/XQPopupWindow.h"
+#include "widgets-juce/XSizer.h"
+#include "widgets-juce/XWindowFrame.h"
 
 inline namespace juce_edition {
 
 void RegisterWidgetControls() {
     XControlRegistry::Register("popupwindow", &XMakeView<XQPopupWindow>);
+    XControlRegistry::Register("sizer", &XMakeView<XSizer>);
+    XControlRegistry::Register("windowframe", &XMakeView<XWindowFrame>);
+    XControlRegistry::Register("titlebar", &XMakeView<XTitleBar>);
 }
 
 }  // namespace juce_edition

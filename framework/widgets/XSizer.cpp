@@ -1,10 +1,10 @@
 // XSizer: attaching neighbours, limiting and applying moves, dragging and drawing.
 #include "widgets/XSizer.h"
 
-#include <algorithm>
-#include <climits>
+#include <vector>
 
 #include "core/XMessage.h"
+#include "core/XSizerRules.h"
 #include "qt/IViewContainer.h"
 #include "qt/XDrawSession.h"
 #include "qt/XGraphicsPort.h"
@@ -54,17 +54,11 @@ void XSizer::Attached() {
     const bool first = !WasAttached();
     XView::Attached();
     if (!first) return;
-    XRect f = Frame();
-    horizontal_ = f.Height() < f.Width();
-    const int thickness = draw_ ? 5 : 0;
-    if (horizontal_)
-        f.bottom = f.top + thickness;
-    else
-        f.right = f.left + thickness;
+    horizontal_ = XSizerRules::IsHorizontal(Frame());
     moving_ = true;
-    SetFrame(f);
+    SetFrame(XSizerRules::BarFrame(Frame(), horizontal_, draw_));
     moving_ = false;
-    cursor_ = horizontal_ ? 8 : 7;
+    cursor_ = horizontal_ ? kXSizerCursorHorizontal : kXSizerCursorVertical;
     for (const std::string& n : topLeftNames_)
         if (XView* v = FindNeighbour(n)) AttachTopLeft(v);
     topLeftNames_.clear();
@@ -75,96 +69,37 @@ void XSizer::Attached() {
 
 void XSizer::AttachTopLeft(XView* view) {
     if (!view || view == this) return;
-    XRect f = view->Frame();
-    const XRect s = Frame();
-    if (horizontal_) {
-        view->SetResizeMask(view->ResizeMask() & ~kResizeBottom);
-        f.right = std::min(f.right, s.right);
-        f.left = std::max(f.left, s.left);
-        f.bottom = s.top;
-    } else {
-        view->SetResizeMask(view->ResizeMask() & ~kResizeRight);
-        f.bottom = std::min(f.bottom, s.bottom);
-        f.top = std::max(f.top, s.top);
-        f.right = s.left;
-    }
-    view->SetFrame(f);
+    view->SetResizeMask(view->ResizeMask() & ~XSizerRules::FollowBitNextToBar(true, horizontal_));
+    view->SetFrame(XSizerRules::FitBefore(view->Frame(), Frame(), horizontal_));
     topLeft_.AddItem(view, true);
     view->Invalidate();
 }
 
 void XSizer::AttachBottomRight(XView* view) {
     if (!view || view == this) return;
-    XRect f = view->Frame();
-    const XRect s = Frame();
-    if (horizontal_) {
-        view->SetResizeMask(view->ResizeMask() & ~kResizeTop);
-        if (f.left < s.left) {
-            const int w = f.Width();
-            f.left = s.left;
-            f.right = s.left + w;
-        }
-        f.right = std::min(f.right, s.right);
-        if (f.top < s.bottom) {
-            const int h = f.Height();
-            f.top = s.bottom;
-            f.bottom = s.bottom + h;
-        }
-    } else {
-        view->SetResizeMask(view->ResizeMask() & ~kResizeLeft);
-        if (f.top < s.top) {
-            const int h = f.Height();
-            f.top = s.top;
-            f.bottom = s.top + h;
-        }
-        f.bottom = std::min(f.bottom, s.bottom);
-        if (f.left < s.right) {
-            const int w = f.Width();
-            f.left = s.right;
-            f.right = s.right + w;
-        }
-    }
-    view->SetFrame(f);
+    view->SetResizeMask(view->ResizeMask() & ~XSizerRules::FollowBitNextToBar(false, horizontal_));
+    view->SetFrame(XSizerRules::FitAfter(view->Frame(), Frame(), horizontal_));
     bottomRight_.AddItem(view, true);
     view->Invalidate();
 }
 
 int XSizer::LimitMove(int d) {
-    int allowance = INT_MAX;
-    if (d < 0) {
-        for (int32 i = 0; i < topLeft_.CountItems(); ++i) {
-            const XRect f = static_cast<XView*>(topLeft_.ItemAt(i))->Frame();
-            const int nearEdge = horizontal_ ? f.top : f.left;
-            const int farEdge = horizontal_ ? f.bottom : f.right;
-            const int size = farEdge + d - nearEdge;
-            if (size < minSize_) allowance = std::min(allowance, std::max(0, farEdge - nearEdge - minSize_));
-        }
-    } else {
-        for (int32 i = 0; i < bottomRight_.CountItems(); ++i) {
-            const XRect f = static_cast<XView*>(bottomRight_.ItemAt(i))->Frame();
-            const int nearEdge = horizontal_ ? f.top : f.left;
-            const int farEdge = horizontal_ ? f.bottom : f.right;
-            const int size = farEdge - (nearEdge + d);
-            if (size < minSize_) allowance = std::min(allowance, std::max(0, farEdge - nearEdge - minSize_));
-        }
-    }
-    if (allowance == INT_MAX) return d;
-    return d < 0 ? -allowance : allowance;
+    const XObjectList& shrinking = d < 0 ? topLeft_ : bottomRight_;
+    std::vector<XRect> frames;
+    for (int32 i = 0; i < shrinking.CountItems(); ++i)
+        frames.push_back(static_cast<XView*>(shrinking.ItemAt(i))->Frame());
+    return XSizerRules::AllowedMove(d, frames.data(), frames.size(), horizontal_, minSize_);
 }
 
 void XSizer::MoveNeighbours(int d) {
     for (int32 i = 0; i < topLeft_.CountItems(); ++i) {
         auto* v = static_cast<XView*>(topLeft_.ItemAt(i));
-        XRect f = v->Frame();
-        (horizontal_ ? f.bottom : f.right) += d;
-        v->SetFrame(f);
+        v->SetFrame(XSizerRules::MoveEdgeNextToBar(v->Frame(), d, true, horizontal_));
         v->Invalidate();
     }
     for (int32 i = 0; i < bottomRight_.CountItems(); ++i) {
         auto* v = static_cast<XView*>(bottomRight_.ItemAt(i));
-        XRect f = v->Frame();
-        (horizontal_ ? f.top : f.left) += d;
-        v->SetFrame(f);
+        v->SetFrame(XSizerRules::MoveEdgeNextToBar(v->Frame(), d, false, horizontal_));
         v->Invalidate();
     }
 }

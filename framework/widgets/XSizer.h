@@ -15,6 +15,7 @@
 
 #include "core/XObjectList.h"
 #include "core/XPoint.h"
+#include "core/XSizerRules.h"
 #include "qt/XView.h"
 
 class XSizer : public XView {
@@ -53,11 +54,11 @@ private:
     std::vector<std::string> topLeftNames_;
     std::vector<std::string> bottomRightNames_;
     XPoint last_{-1, -1};
-    int16 cursor_ = 8;
+    int16 cursor_ = kXSizerCursorHorizontal;
     bool dragging_ = false;
     bool horizontal_ = true;
     bool draw_ = true;
-    int minSize_ = 10;
+    int minSize_ = kXSizerMinimumSize;
     bool blockedTowardsStart_ = false;
     bool blocked_ = false;
     // Set while the bar moves its neighbours itself.

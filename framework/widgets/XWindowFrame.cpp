@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/XMessage.h"
+#include "core/XWindowChrome.h"
 #include "qt/XDrawSession.h"
 #include "qt/XFont.h"
 #include "qt/XGraphicsPort.h"
@@ -20,12 +21,6 @@ const char* const kFrameFiles[XWindowFrame::kPieceCount] = {
     "Widgets\\windowBg\\windowBgLeftTile.png", "Widgets\\windowBg\\windowBgRightTile.png",
 };
 
-const char* const kTitleFiles[3] = {
-    "Widgets\\windowBg\\titleBarLeft.png",
-    "Widgets\\windowBg\\titleBarRight.png",
-    "Widgets\\windowBg\\titleBarMid.png",
-};
-
 XRect Whole(QPixmap* p) {
     return XRect(0, 0, p->width(), p->height());
 }
@@ -38,7 +33,7 @@ XWindowFrame::~XWindowFrame() = default;
 void XWindowFrame::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
     int32 v = 0;
-    if (attrs.FindInt32("textvoffset", &v) == kXOk) textOffset_ = std::clamp<int32>(v, -10000, 10000);
+    if (attrs.FindInt32("textvoffset", &v) == kXOk) textOffset_ = XWindowChrome::ClampTitleOffset(v);
 }
 
 void XWindowFrame::SetPiece(const char* name, int index) {
@@ -67,9 +62,9 @@ void XWindowFrame::DrawTitle(const XRect& r) {
     XColor shadow = ForeColor();
     shadow.ScalePercent(40);
     port->SetForeColor(shadow);
-    DrawTextInRect(text, XRect(r.left + 1, r.top + o, r.right + 1, r.bottom + o), 1);
+    DrawTextInRect(text, XWindowChrome::TitleShadowRect(r, o), 1);
     port->SetForeColor(ForeColor());
-    DrawTextInRect(text, XRect(r.left, r.top + o - 1, r.right, r.bottom + o - 1), 1);
+    DrawTextInRect(text, XWindowChrome::TitleTextRect(r, o), 1);
 }
 
 void XWindowFrame::Draw() {
@@ -111,7 +106,7 @@ void XWindowFrame::Draw() {
 
 void XTitleBar::Attached() {
     for (int i = 0; i < 3; ++i)
-        if (!pieces_[i]) SetPiece(kTitleFiles[i], i);
+        if (!pieces_[i]) SetPiece(kXTitleBarPictures[i], i);
     if (pieces_[0]) {
         const XRect f = Frame();
         SetFrame(XRect(f.left, f.top, f.right, f.top + pieces_[0]->height()));
@@ -130,10 +125,10 @@ void XTitleBar::Draw() {
     QPixmap* right = pieces_[1];
     QPixmap* middle = pieces_[2];
     if (!left || !right || !middle) return;
-    DrawImage(left, XRect(b.left, b.top, b.left + left->width(), b.top + left->height()));
-    const XRect r(b.right - right->width(), b.top, b.right, b.top + right->height());
-    DrawImage(right, r);
-    const XRect mid(b.left + left->width(), b.top, r.left, b.top + left->height());
-    DrawImageRect(middle, Whole(middle), mid);
-    DrawTitle(mid);
+    const XTitleBarLayout at =
+        XWindowChrome::LayOutTitleBar(b, left->width(), left->height(), right->width(), right->height());
+    DrawImage(left, at.left);
+    DrawImage(right, at.right);
+    DrawImageRect(middle, Whole(middle), at.middle);
+    DrawTitle(at.middle);
 }
