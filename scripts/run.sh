@@ -6,6 +6,8 @@
 #                                    window's right-click menu)
 #   ./scripts/run.sh --real [NAME]   Inkrail against a real surface port (ALSA, where
 #                                    /dev/snd/seq exists), "USB Audio Device [6]" unless NAME
+#   ./scripts/run.sh ferrule         Ferrule, the package installer, on the demo packages
+#                                    (stop: its close box, or Ctrl+C)
 #
 # Without a display it runs under a private Xvfb of $INKRAIL_DEMO_SCREEN pixels (default
 # 1280x1024; 1024x768 and 1920x1080 show the other layouts) for $INKRAIL_DEMO_SECONDS
@@ -16,45 +18,84 @@ top=$PWD
 
 real=0
 port=""
+program_name=Inkrail
 if [ "${1:-}" = "--real" ]; then
   real=1
   port=${2:-}
+elif [ "${1:-}" = "ferrule" ]; then
+  program_name=Ferrule
 fi
 
 bash scripts/setup.sh
 export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR=$top
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target Inkrail surface-sim
 
 root=${TARNHOLT_ROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/tarnholt/machine}
 export TARNHOLT_ROOT=$root
+
+# A private Xvfb when there is no display: $1 is the screen's size.
+headless=0
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+start_private_display() {
+  headless=1
+  local n=90
+  while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
+  Xvfb :$n -screen 0 "$1x24" -nolisten tcp >/dev/null 2>&1 &
+  pids+=("$!")
+  export DISPLAY=:$n
+  for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+}
+
+if [ "$program_name" = Ferrule ]; then
+  cmake --build build -j"$(nproc)" --target Ferrule
+  program="$root/drives/c/Program Files/Ferrule"
+  mkdir -p "$program"
+  cp build/apps/ferrule/Ferrule "$program/"
+  rm -rf "$program/System"
+  cp -r build/apps/ferrule/System "$program/System"
+  # The demo packages wait in C:\Packages, where Ferrule looks when its own folder and the
+  # removable drives hold no packages.
+  packages="$root/drives/c/Packages"
+  rm -rf "$packages"
+  cp -r apps/ferrule/demo "$packages"
+  [ -z "${DISPLAY:-}" ] && start_private_display 1280x1024
+  echo "Ferrule runs in \"$program\"; its log is \"$program/log.txt\", its installation record is"
+  echo "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnholt\\Packages in \"$root/registry.sqlite3\"."
+  cd "$program"
+  if [ "$headless" = 1 ]; then
+    ./Ferrule &
+    ferrule=$!
+    sleep "${FERRULE_DEMO_SECONDS:-8}"
+    import -window root "$root/ferrule-screenshot.png" 2>/dev/null || true
+    kill -INT "$ferrule" 2>/dev/null || true
+    wait "$ferrule" || true
+    echo "No display: ran under Xvfb; screenshot in \"$root/ferrule-screenshot.png\"."
+  else
+    echo "Stop it with its close box (top right) or with Ctrl+C."
+    ./Ferrule
+  fi
+  exit 0
+fi
+
+cmake --build build -j"$(nproc)" --target Inkrail surface-sim
 program="$root/drives/c/Program Files/Inkrail"
 mkdir -p "$program"
 cp build/apps/inkrail/Inkrail "$program/"
 rm -rf "$program/System"
 cp -r build/apps/inkrail/System "$program/System"
 
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-}
-trap cleanup EXIT
-
-headless=0
 if [ -z "${DISPLAY:-}" ]; then
-  headless=1
-  n=90
-  while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
   screen=${INKRAIL_DEMO_SCREEN:-1280x1024}
   if ! [[ $screen =~ ^[0-9]{3,5}x[0-9]{3,5}$ ]]; then
     echo "run.sh: INKRAIL_DEMO_SCREEN must read WIDTHxHEIGHT, such as 1920x1080" >&2
     exit 2
   fi
-  Xvfb :$n -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
-  pids+=("$!")
-  export DISPLAY=:$n
-  for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+  start_private_display "$screen"
 fi
 
 if [ "$real" = 0 ]; then
