@@ -291,6 +291,11 @@ void Ferrule::CentreOnDisplay(XView& view) {
 void Ferrule::LoadPackages() {
     ClearList();
     ::LoadPackages(state_, source_.scanMode, records_, rows_, *this, *dialogs_);
+    for (int32 i = 0; i < rows_.Count(); ++i) {
+        const PackageRow& row = *rows_.At(i);
+        LogPrintf("Package row: %s %s \"%s\"", row.Cell(kCellName).CStr(), row.Cell(kCellVersion).CStr(),
+                  row.Cell(kCellState).CStr());
+    }
     ShowRows();
 }
 
