@@ -113,9 +113,9 @@ XString ShortcutToText(uint8 key, uint8 modifiers) {
     return text;
 }
 
-void RegisterQuitCommand() {
+void RegisterQuitCommand(bool withUndo) {
     if (!FindCommand("quit")) TheQuitCommand().Register("quit", "Ctrl+Q", false);
-    RegisterUndoCommands();
+    if (withUndo) RegisterUndoCommands();
 }
 
 void XCommand::TranslatedLabel(XString& out, XString (*translate)(const char* text)) {

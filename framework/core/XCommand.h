@@ -75,5 +75,5 @@ public:
 QuitCommand& TheQuitCommand();
 
 // Registers the built-in quit command as "quit" with "Ctrl+Q" unless a command named "quit"
-// exists, then the undo commands.
-void RegisterQuitCommand();
+// exists, then (withUndo) the undo commands.
+void RegisterQuitCommand(bool withUndo = true);

@@ -38,6 +38,10 @@ struct XCoreEdition {
     // resource manager; 0 with the text, else a failure and out empty. Null: the file on
     // disk (XTextFile::LoadFromFile).
     XResult (*readTableText)(const char* path, XString& out) = nullptr;
+    // StartFramework and StopFramework of the edition; null: the core's. StopFramework runs
+    // the edition's once, as it runs its own.
+    void (*startFramework)() = nullptr;
+    void (*stopFramework)() = nullptr;
 };
 
 // The process's table; change it only before the program's other threads start.

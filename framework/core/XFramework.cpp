@@ -6,6 +6,7 @@
 
 #include "core/XCommand.h"
 #include "core/XDictionary.h"
+#include "core/XEdition.h"
 #include "core/XLog.h"
 #include "core/XPort.h"
 #include "core/XUndo.h"
@@ -27,12 +28,20 @@ NamedObjects& Named() {
 }  // namespace
 
 void StartFramework() {
+    if (auto start = CoreEdition().startFramework) {
+        start();
+        return;
+    }
     RegisterQuitCommand();
     OpenFrameworkLog();
 }
 
 void StopFramework() {
     if (gStopped.exchange(true)) return;
+    if (auto stop = CoreEdition().stopFramework) {
+        stop();
+        return;
+    }
     DeleteNamedObjects();
     DeleteAllPorts();
     CloseFrameworkLog();

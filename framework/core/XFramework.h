@@ -6,9 +6,10 @@
 
 // Registers the built-in commands ("quit" and the undo commands), then opens the framework
 // log "log.txt" in the current folder (truncated, with its banner) and makes it current.
+// An edition may start otherwise (XCoreEdition).
 void StartFramework();
 // Once per process (later calls do nothing): deletes every named object, deletes every
-// message port and closes the framework log.
+// message port and closes the framework log; or, once, the edition's stop.
 void StopFramework();
 // Whether StopFramework has run.
 bool IsFrameworkStopped();

@@ -13,9 +13,13 @@
 #include <vector>
 #include <strings.h>
 
+#include "core/XCommand.h"
 #include "core/XEdition.h"
 #include "core/XFileUtils.h"
 #include "core/XFolderScan.h"
+#include "core/XFramework.h"
+#include "core/XLog.h"
+#include "core/XPort.h"
 #include "platform/Paths.h"
 
 namespace fs = std::filesystem;
@@ -309,6 +313,18 @@ void InstallJuceEdition(XFileStreams* (*makeFileStreams)()) {
     edition.looperIsDefaultSender = true;
     edition.makeFileStreams = makeFileStreams;
     edition.listFolder = &ListFolder;
+    edition.startFramework = &JuceStartFramework;
+    edition.stopFramework = &JuceStopFramework;
+}
+
+void JuceStartFramework() {
+    RegisterQuitCommand(false);
+    OpenFrameworkLog();
+}
+
+void JuceStopFramework() {
+    DeleteNamedObjects();
+    DeleteAllPorts();
 }
 
 }  // namespace juce_edition

@@ -61,6 +61,15 @@ XString XFolderDateText(int64 secondsSince1970);
 // deleting missing files and the sender of messages posted for a handler. makeFileStreams gives every XFile its streams: the program
 // passes MakeJuceFileStreams (juce/XJuceFile.h); null keeps the core's own (headless
 // code). Call once at start, before other threads run.
+// It also sets the framework's start and stop to the two below.
 void InstallJuceEdition(XFileStreams* (*makeFileStreams)() = nullptr);
+
+// The installer's framework start: the built-in "quit" command (no undo commands), then the
+// framework log "log.txt" in the current folder ("C:" when that cannot be read).
+void JuceStartFramework();
+// The installer's framework stop (run once by StopFramework): the named objects and the
+// message ports go; the log stays open, so that the shutdown's last lines reach it before
+// the program closes it (CloseFrameworkLog).
+void JuceStopFramework();
 
 }  // namespace juce_edition

@@ -6,11 +6,16 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
+#include <strings.h>
 #include <mutex>
 #include <thread>
 
 #include "core/XCommand.h"
 #include "core/XCustomFonts.h"
+#include "core/XDocument.h"
+#include "core/XFileUtils.h"
+#include "core/XFolderScan.h"
 #include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
@@ -18,11 +23,13 @@
 #include "core/XWindowSwitches.h"
 #include "juce/XControl.h"
 #include "juce/XControlRegistry.h"
+#include "juce/XFileOps.h"
 #include "juce/XKeys.h"
 #include "juce/XRegistryValues.h"
 #include "juce/XResourceManager.h"
 #include "juce/XTopLevelWindow.h"
 #include "juce/XView.h"
+#include "juce/XVirtualBlockPool.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
 
@@ -83,15 +90,26 @@ private:
 
 // ---- the idle timer ---------------------------------------------------------------------------
 
-class XGuiApp::IdleTimer : public juce::Timer {
+// Each tick hands the round to a message of its own: JUCE does not call its timers again
+// until a timer callback has returned, so a round that runs a modal loop (a dialog) from
+// inside the callback would stop every timer for that long. From a message, the round may
+// nest: the ticks go on inside the modal loop and run the nested rounds.
+class XGuiApp::IdleTimer : public juce::Timer, private juce::AsyncUpdater {
 public:
     explicit IdleTimer(XGuiApp& app) : app_(app) {}
-    void timerCallback() override {
+    ~IdleTimer() override { cancelPendingUpdate(); }
+    void Stop() {
+        stopTimer();
+        cancelPendingUpdate();
+    }
+    void timerCallback() override { triggerAsyncUpdate(); }
+
+private:
+    void handleAsyncUpdate() override {
         ++app_.idleTicks_;
         app_.IdleLoop();
     }
 
-private:
     XGuiApp& app_;
 };
 
@@ -169,6 +187,8 @@ int32 CountLoadedTypefaces() {
 
 XGuiApp::XGuiApp(int argc, char** argv, const char* name)
     : XApplication(argc, argv, name), keyRouter_(std::make_unique<KeyRouter>(*this)) {
+    // Made before main already; the call keeps it linked into every GUI program.
+    VirtualBlockPool();
     gGuiApp = this;
 }
 
@@ -203,7 +223,7 @@ bool XGuiApp::InitInstance() {
 
 void XGuiApp::ExitInstance() {
     LogPrintf("Exiting THGui...");
-    if (idleTimer_) idleTimer_->stopTimer();
+    if (idleTimer_) idleTimer_->Stop();
     joystick_.reset();
     XResourceManager::Global().FlushCaches();
     XApplication::ExitInstance();
@@ -211,7 +231,7 @@ void XGuiApp::ExitInstance() {
 
 void XGuiApp::Quit() {
     XApplication::Quit();
-    if (idleTimer_) idleTimer_->stopTimer();
+    if (idleTimer_) idleTimer_->Stop();
     if (juce::JUCEApplicationBase::getInstance()) juce::JUCEApplicationBase::quit();
 }
 
@@ -256,6 +276,9 @@ void XGuiApp::MessageReceived(XMessage* message) {
             case kXMsgQuit:
                 if (QuitRequested()) Quit();
                 return;
+            case kXMsgDocumentOpen:
+            case kXMsgDocumentNew:
+            case kXMsgDocumentOpenUntitled: AnswerDocumentRequest(message); return;
             case kXMsgRunCommand: {
                 void* view = nullptr;
                 if (message->FindPointer("pView", &view) != kXOk)
@@ -268,6 +291,27 @@ void XGuiApp::MessageReceived(XMessage* message) {
     XApplication::MessageReceived(message);
 }
 
+void XGuiApp::AnswerDocumentRequest(XMessage* message) {
+    const char* type = nullptr;
+    if (message->What() == kXMsgDocumentOpen || message->FindString("docTypeName", &type) != kXOk || !type || !*type)
+        type = DefaultDocType();
+    const char* path = nullptr;
+    message->FindString("docPath", &path);
+    XResult result = kXErrFailed;
+    if (XDocument* document = DocumentByType(type)) {
+        switch (message->What()) {
+            case kXMsgDocumentOpen: result = document->Open(path); break;
+            case kXMsgDocumentNew: result = document->NewFrom(path); break;
+            default: result = document->OpenAsUntitled(path); break;
+        }
+    }
+    if (message->IsReplyPending()) {
+        XMessage reply(kXMsgDocumentResult);
+        reply.AddInt32("result", result);
+        message->SendReply(&reply);
+    }
+}
+
 bool XGuiApp::Idle() {
     XApplication::Idle();
     const uint32 now = XLooper::Now();
@@ -277,6 +321,59 @@ bool XGuiApp::Idle() {
         XControl::FlushPendingUpdates();
     }
     return true;
+}
+
+// ---- listing rules ----------------------------------------------------------------------------
+
+namespace {
+
+// "*.sys;autoexec.bat": a pattern with "*" or a leading "." matches by extension, any other
+// by the whole name; case is ignored.
+bool MatchesUnlistedPattern(const std::string& name) {
+    static const char* const kPatterns[] = {"*.sys", "autoexec.bat"};
+    const size_t dot = name.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    for (const char* pattern : kPatterns) {
+        const std::string p(pattern);
+        if (p.find('*') != std::string::npos || p[0] == '.') {
+            const std::string wanted = p.substr(p.rfind('.') + 1);
+            if (dot != std::string::npos && strcasecmp(extension.c_str(), wanted.c_str()) == 0) return true;
+        } else if (strcasecmp(name.c_str(), p.c_str()) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool XGuiApp::IsListablePath(const char* path) {
+    if (!path || !*path) return false;
+    if (XIsDrivePath(path)) return DriveRule(path);
+    if (XIsHidden(path)) return false;
+    XString name;
+    XString(path).LastPathComponent(name);
+    return !MatchesUnlistedPattern(name.CStr());
+}
+
+bool XGuiApp::DriveRule(const char*) {
+    return true;
+}
+
+XString XGuiApp::FileDisplayName(XFolderEntry* row) {
+    if (!row) return XString("Error");
+    std::string path = row->fPath.CStr();
+    if (!path.empty() && path.back() == '\\') path.pop_back();
+    XString name;
+    XString(path.c_str()).LastPathComponent(name);
+    row->fName = name;
+    return name;
+}
+
+XString XGuiApp::DisplayNameForPath(const char* path) {
+    XFolderEntry row;
+    row.fPath = path ? path : "";
+    return FileDisplayName(&row);
 }
 
 // ---- keys and the main window -----------------------------------------------------------------

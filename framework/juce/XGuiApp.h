@@ -25,6 +25,7 @@
 #include "core/XRect.h"
 
 class XCommand;
+class XFolderEntry;
 
 inline namespace juce_edition {
 
@@ -34,6 +35,12 @@ class XView;
 // The window close request that templates name "X_CLOSE_REQUESTED" (with
 // "X_TOGGLE_FULLSCREEN", 10000025).
 constexpr int32 kXMsgCloseRequested = 10000006;
+// Document requests ("docPath", and "docTypeName" for the last two) and their reply with
+// the 32-bit "result".
+constexpr int32 kXMsgDocumentOpen = 20000008;
+constexpr int32 kXMsgDocumentNew = 20000009;
+constexpr int32 kXMsgDocumentOpenUntitled = 20000010;
+constexpr int32 kXMsgDocumentResult = 20000018;
 // Joystick buttons: pressed and released, with "buttonIndex" (0 the first button).
 constexpr int32 kXMsgJoystickDown = 1003005;
 constexpr int32 kXMsgJoystickUp = 1003006;
@@ -69,11 +76,24 @@ public:
 
     // ---- the main looper ----
     // 10000025 changes nothing; 10000045 hides and deletes the window in "_window" while it
-    // is still a top-level window; 10000005 quits when QuitRequested agrees; 20000025 without
-    // "pView" gets the main window's view; the rest to the core.
+    // is still a top-level window; 10000005 quits when QuitRequested agrees; the document
+    // requests go to the document of their type (none: 0x80000001), answered with 20000018
+    // when a reply is owed; 20000025 without "pView" gets the main window's view; the rest
+    // to the core.
     void MessageReceived(XMessage* message) override;
     // The core's preference check, then every 100 ms the waiting controls; true.
     bool Idle() override;
+
+    // ---- listing rules of the file browser ----
+    // Whether the file browser may list the path: a drive root answers DriveRule; hidden
+    // entries and names matching "*.sys" or "autoexec.bat" (any case) do not.
+    virtual bool IsListablePath(const char* path);
+    // Whether a drive root is listed; every drive is.
+    virtual bool DriveRule(const char* driveRoot);
+    // The last component of the row's path (one trailing backslash ignored), stored as the
+    // row's name; "Error" for no row.
+    virtual XString FileDisplayName(XFolderEntry* row);
+    XString DisplayNameForPath(const char* path);
 
     // ---- keys ----
     // A key no view took: the framework's code and modifiers to RunShortcut.
@@ -106,11 +126,16 @@ public:
     // See XInstallCustomFonts; fonts load with juce::Typeface::createSystemTypefaceFor.
     int32 InstallCustomFonts();
 
+    // The command line as JUCE's runner gives it (the arguments joined by spaces).
+    void SetCommandLine(const char* text) { commandLine_ = text ? text : ""; }
+    const XString& CommandLine() const { return commandLine_; }
+
     // Dispatch rounds the idle timer has run (for diagnostics).
     uint64 IdleTicks() const { return idleTicks_; }
 
 private:
     class KeyRouter;
+    void AnswerDocumentRequest(XMessage* message);
     class IdleTimer;
     class Joystick;
 
@@ -118,6 +143,7 @@ private:
     std::unique_ptr<IdleTimer> idleTimer_;
     std::unique_ptr<Joystick> joystick_;
     std::vector<XCommand*> commands_;
+    XString commandLine_;
     XTopLevelWindow* mainWindow_ = nullptr;
     bool positionsChanged_ = false;
     bool controlsFlushed_ = false;

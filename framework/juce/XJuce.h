@@ -18,6 +18,7 @@
 #include "juce/XGuiApp.h"
 #include "juce/XGraphicsPort.h"
 #include "juce/XImage.h"
+#include "juce/XJuceApplication.h"
 #include "juce/XRegistryValues.h"
 #include "juce/XResourceManager.h"
 #include "juce/XKeys.h"

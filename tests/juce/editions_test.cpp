@@ -6,13 +6,19 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "FileSupport.h"
 #include "ParamTestSupport.h"
 #include "WaitSupport.h"
+#include "core/XCommand.h"
+#include "core/XFramework.h"
 #include "core/XHandler.h"
 #include "core/XInvoker.h"
+#include "core/XLog.h"
 #include "core/XLooper.h"
 #include "core/XMemoryStream.h"
 #include "core/XMessage.h"
@@ -349,6 +355,38 @@ TEST_F(Editions, TimeTexts) {
     EXPECT_STREQ(samples.ToString(99), "error");
     XTime bars(kXTimeBBT);
     EXPECT_STREQ(bars.ToString(kXTimeSamples), "0");
+}
+
+// The installer's framework start registers "quit" alone and opens "log.txt" in the current
+// folder; its stop runs once, frees the named objects and ports and leaves the log open for
+// the shutdown's last lines.
+TEST_F(Editions, FrameworkStartAndStopLeaveTheLogOpen) {
+    struct Named : XNamedObject {
+        explicit Named(bool& gone) : gone_(gone) {}
+        ~Named() override { gone_ = true; }
+        bool& gone_;
+    };
+    StartFramework();
+    EXPECT_NE(FindCommand("quit"), nullptr);
+    EXPECT_EQ(FindCommand("undo"), nullptr) << "the installer has no undo commands";
+    ASSERT_NE(MainLog(), nullptr);
+    bool gone = false;
+    ASSERT_TRUE(AddNamedObject("edition-test", new Named(gone)));
+    const int32 port = CreatePort("edition-test", 4);
+
+    StopFramework();
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(PortCount(port), -1);
+    ASSERT_NE(MainLog(), nullptr) << "the log stays open";
+    LogPrintf("All Modules Exited.");
+    StopFramework();  // once only
+    ASSERT_NE(MainLog(), nullptr);
+    CloseFrameworkLog();
+    EXPECT_EQ(MainLog(), nullptr);
+    const std::string text = th::test::ReadFileText(std::filesystem::current_path() / "log.txt");
+    const size_t exited = text.find("All Modules Exited.");
+    ASSERT_NE(exited, std::string::npos) << text;
+    EXPECT_NE(text.find("Closing Log on ", exited), std::string::npos) << text;
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+#include "juce/XJuceApplication.h"
+
+#include <cstdio>
+
+#include "core/XLog.h"
+#include "core/XThreads.h"
+#include "juce/XGuiApp.h"
+
+inline namespace juce_edition {
+
+namespace {
+
+XJuceApplication::Maker gMaker = nullptr;
+int gArgc = 0;
+char** gArgv = nullptr;
+
+juce::JUCEApplicationBase* CreateAdapter() {
+    return new XJuceApplication(gMaker, gArgc, gArgv);
+}
+
+}  // namespace
+
+bool HasDisplay() {
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+XJuceApplication::XJuceApplication(Maker make, int argc, char** argv) : app_(make ? make(argc, argv) : nullptr) {}
+
+XJuceApplication::~XJuceApplication() {
+    app_.reset();
+}
+
+const juce::String XJuceApplication::getApplicationName() {
+    return app_ ? juce::String::fromUTF8(app_->Name()) : juce::String();
+}
+
+const juce::String XJuceApplication::getApplicationVersion() {
+    return {};
+}
+
+void XJuceApplication::initialise(const juce::String& commandLine) {
+    if (!app_) {
+        setApplicationReturnValue(1);
+        quit();
+        return;
+    }
+    if (!HasDisplay()) {
+        // JUCE cannot place a window without a display: stop before the first one.
+        std::fprintf(stderr, "%s\n", kXNoDisplayText);
+        OpenFrameworkLog();
+        LogPrintf("%s", kXNoDisplayText);
+        CloseFrameworkLog();
+        setApplicationReturnValue(1);
+        quit();
+        return;
+    }
+    app_->SetCommandLine(commandLine.toRawUTF8());
+    app_->Run();
+    started_ = true;
+}
+
+void XJuceApplication::shutdown() {
+    if (!started_) return;
+    SetQuitting(true);
+    app_->ExitInstance();
+    LogPrintf("All Modules Exited.");
+    CloseFrameworkLog();
+}
+
+int RunJuceApplication(int argc, char** argv, XJuceApplication::Maker make) {
+    gMaker = make;
+    gArgc = argc;
+    gArgv = argv;
+    juce::JUCEApplicationBase::createInstance = &CreateAdapter;
+    return juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+}
+
+}  // namespace juce_edition
