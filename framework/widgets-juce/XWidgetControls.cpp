@@ -2,6 +2,7 @@
 #include "widgets-juce/XWidgetControls.h"
 
 #include "juce/XControlRegistry.h"
+#include "widgets-juce/XButton.h"
 #include "widgets-juce/XQPopupWindow.h"
 #include "widgets-juce/XSizer.h"
 #include "widgets-juce/XWindowFrame.h"
@@ -10,6 +11,11 @@ inline namespace juce_edition {
 
 void RegisterWidgetControls() {
     XControlRegistry::Register("popupwindow", &XMakeView<XQPopupWindow>);
+    XControlRegistry::Register("button", &XMakeView<XButton>);
+    XControlRegistry::Register("switch", &XMakeView<XButton>);
+    XControlRegistry::Register("checkbox", &XMakeView<XCheckBox>);
+    XControlRegistry::Register("closebox", &XMakeView<XCloseBox>);
+    XControlRegistry::Register("toggleSwitch", &XMakeView<XToggleSwitch>);
     XControlRegistry::Register("sizer", &XMakeView<XSizer>);
     XControlRegistry::Register("windowframe", &XMakeView<XWindowFrame>);
     XControlRegistry::Register("titlebar", &XMakeView<XTitleBar>);

@@ -57,19 +57,6 @@ XColor Dimmed(XColor c) {
     return c;
 }
 
-// The image name of a template, with its "%d" replaced by the array index when one is given.
-// The name is never used as a format: a name holding other '%' sequences stays as written.
-std::string ImageName(const XMessage& attrs, int32 index) {
-    const char* text = nullptr;
-    if (attrs.FindString("imagename", &text, index) != kXOk || !text) return std::string();
-    std::string name = text;
-    int32 arrayIndex = -1;
-    if (attrs.FindInt32("currentArrayIndex", &arrayIndex) != kXOk) arrayIndex = -1;
-    const size_t at = name.find("%d");
-    if (at != std::string::npos && arrayIndex >= 0) name.replace(at, 2, std::to_string(arrayIndex));
-    return name;
-}
-
 void FillInset(XGraphicsPort* port, const XRect& b, int32 d, const XColor& c, bool circle) {
     const XRect r = Inset(b, d);
     if (r.right <= r.left || r.bottom <= r.top) return;
@@ -102,16 +89,7 @@ void XButton::LoadSkinColors() {
     drawLabel_ = true;
     normalPicture_ = litPicture_ = pressedPicture_ = nullptr;
     pressButton_ = 0;
-    litColor_ = XColor(255, 255, 100, 255);
-    dimColor_ = XColor(223, 224, 225, 255);
-    litTextColor_ = XColor(0, 0, 0, 255);
-    textColor_ = XColor(0, 0, 0, 255);
-    const XColorTable& table = GlobalColorTable();
-    XColor c;
-    if (table.GetColor("genButtonTextColor", c) == kXOk) textColor_ = c;
-    if (table.GetColor("genButtonTextLitColor", c) == kXOk) litTextColor_ = c;
-    if (table.GetColor("buttonDim", c) == kXOk) dimColor_ = c;
-    if (table.GetColor("buttonLit", c) == kXOk) litColor_ = c;
+    colors_ = XButtonColors::FromTable();
     if (XFont* font = ButtonFont()) SetFont(font);
 }
 
@@ -133,11 +111,7 @@ void XButton::Configure(const XMessage& attrs) {
         if (XParam* p = Param()) XControl::SetValue(static_cast<int>(p->Value()));
     }
     XControl::Configure(attrs);
-    XColor c;
-    if (attrs.FindColor("color1", &c) == kXOk) dimColor_ = c;
-    if (attrs.FindColor("hiliteforecolor", &c) == kXOk || attrs.FindColor("color2", &c) == kXOk) litColor_ = c;
-    if (attrs.FindColor("textcolor", &c) == kXOk || attrs.FindColor("color3", &c) == kXOk) textColor_ = c;
-    if (attrs.FindColor("textlitcolor", &c) == kXOk || attrs.FindColor("color4", &c) == kXOk) litTextColor_ = c;
+    colors_.Configure(attrs);
     ForEachStyleWord(attrs, [this](const char* word) {
         if (!strcasecmp(word, "circular"))
             circular_ = true;
@@ -247,16 +221,8 @@ bool XButton::MouseDown(const XPoint& p, int button) {
         if (momentary_) {
             Param()->SetValueApproved(1.0, true);
         } else {
-            XParamAction action;
-            action.time = platform::TickCount();
-            if (matchMode_) {
-                action.kind = XParamAction::kSetValue;
-                action.amount = static_cast<float>(matchValue_);
-            } else {
-                action.kind = XParamAction::kMoveSteps;
-                action.amount = ParamDelta();
-            }
-            Param()->PerformAction(action);
+            Param()->PerformAction(
+                LatchingPressAction(matchMode_, static_cast<float>(matchValue_), ParamDelta(), platform::TickCount()));
             return true;
         }
     }
@@ -369,7 +335,7 @@ void XButton::DrawLabel(bool lit) {
     if (text.isEmpty() || !drawLabel_) return;
     XGraphicsPort* port = Port();
     if (!port) return;
-    XColor c = lit ? litTextColor_ : textColor_;
+    XColor c = lit ? colors_.litText : colors_.text;
     if (IsDisabledByParam()) c = Dimmed(c);
     port->SetForeColor(c);
     port->SetFont(Font());
@@ -385,7 +351,7 @@ void XButton::DrawGeneric(bool pressed, bool lit) {
     // No GUI styles are defined, so the button always draws itself.
     const XRect b = Bounds(true);
     if (!IsTransparent()) port->EraseRect(&b);
-    const XColor body = lit ? litColor_ : dimColor_;
+    const XColor body = lit ? colors_.lit : colors_.body;
     const XColor black(0, 0, 0, 255);
     XColor half;
     BlendColor(half, black, body, 0.5f);
@@ -514,7 +480,7 @@ void XImageButton::Configure(const XMessage& attrs) {
     XResourceManager& rm = XResourceManager::Global();
     QPixmap** pictures[3] = {&normalPicture_, &litPicture_, &pressedPicture_};
     for (int32 i = 0; i < 3; ++i) {
-        const std::string name = ImageName(attrs, i);
+        const std::string name = TemplateImageName(attrs, i);
         if (!name.empty()) *pictures[i] = rm.ImageByName(name.c_str());
         if (i == 0 && normalPicture_) ResizeTo(XPoint(normalPicture_->width() - 1, normalPicture_->height() - 1));
     }

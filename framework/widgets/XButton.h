@@ -22,18 +22,15 @@
 #include <QString>
 
 #include "core/XBlockPool.h"
+#include "core/XButtonModel.h"
 #include "core/XColor.h"
 #include "core/XTypes.h"
 #include "qt/XControl.h"
 
 class QPixmap;
 
-// The pulse of the auto-repeat.
-constexpr int32 kXPulseButtonRepeat = 1001;
-constexpr int kXButtonRepeatMs = 200;
+// The auto-repeat's period after a touch click.
 constexpr int kXButtonTouchRepeatMs = 400;
-// The window close request a close box sends.
-constexpr int32 kXMsgCloseRequest = 10000006;
 
 class XButton : public XControl, public XPooledNew<XButton> {
     Q_OBJECT
@@ -89,10 +86,10 @@ public:
     bool IsSimpleRender() const { return simpleRender_; }
     bool WasTouchClick() const { return touchClick_; }
     const QString& LitLabel() const { return litLabel_; }
-    XColor LitColor() const { return litColor_; }
-    XColor DimColor() const { return dimColor_; }
-    XColor LabelColor() const { return textColor_; }
-    XColor LitLabelColor() const { return litTextColor_; }
+    XColor LitColor() const { return colors_.lit; }
+    XColor DimColor() const { return colors_.body; }
+    XColor LabelColor() const { return colors_.text; }
+    XColor LitLabelColor() const { return colors_.litText; }
     QPixmap* NormalPicture() const { return normalPicture_; }
     QPixmap* LitPicture() const { return litPicture_; }
     QPixmap* PressedPicture() const { return pressedPicture_; }
@@ -124,10 +121,7 @@ protected:
     bool noFocus_ = false;
     bool repeatClick_ = false;
     bool simpleRender_ = false;
-    XColor litColor_;
-    XColor dimColor_;
-    XColor litTextColor_;
-    XColor textColor_;
+    XButtonColors colors_;
     QPixmap* normalPicture_ = nullptr;
     QPixmap* litPicture_ = nullptr;
     QPixmap* pressedPicture_ = nullptr;

@@ -10,7 +10,6 @@
 
 namespace {
 bool gTouchKeyHeld = false;
-SynchTimer* gSynchTimer = nullptr;
 }  // namespace
 
 // ==== XTouchKey ================================================================================
@@ -87,62 +86,6 @@ void XTouchKey::HandlePulse(int32 code) {
 
 // ==== SynchTimer ===============================================================================
 
-SynchTimer::SynchTimer() : XView() {
+SynchTimer::SynchTimer() {
     SetLabelTranslated("SynchTimer");
-}
-
-SynchTimer::~SynchTimer() {
-    if (gSynchTimer == this) gSynchTimer = nullptr;
-}
-
-SynchTimer* SynchTimer::Existing() {
-    return gSynchTimer;
-}
-
-SynchTimer* SynchTimer::Instance() {
-    if (!gSynchTimer) {
-        gSynchTimer = new SynchTimer();
-        if (XApplication* app = GetApplication()) app->AddHandler(gSynchTimer);
-    }
-    return gSynchTimer;
-}
-
-void SynchTimer::AddClient(XView* view) {
-    if (!view) return;
-    if (clients_.IsEmpty()) {
-        if (!Looper())
-            if (XApplication* app = GetApplication()) app->AddHandler(this);
-        if (!halted_) StartPulse(kXPulseBlink, kXBlinkPeriodMs, false);
-    }
-    clients_.AddItem(view, true);
-}
-
-void SynchTimer::RemoveClient(XView* view) {
-    if (!view) return;
-    clients_.RemoveItem(view);
-    if (clients_.IsEmpty() && !halted_) StopPulse(kXPulseBlink);
-}
-
-void SynchTimer::HandlePulse(int32 code) {
-    if (code != kXPulseBlink) return;
-    phase_ = !phase_;
-    for (int32 i = 0; i < clients_.CountItems(); ++i) {
-        auto* v = static_cast<XView*>(clients_.ItemAt(i));
-        v->InvalidateRect(v->Bounds(true));
-    }
-}
-
-void SynchTimer::MessageReceived(XMessage* message) {
-    if (message && message->What() == kXMsgHaltBlinking) {
-        if (!halted_ && !clients_.IsEmpty()) {
-            StopPulse(kXPulseBlink);
-            halted_ = true;
-        }
-        for (int32 i = 0; i < clients_.CountItems(); ++i) {
-            auto* v = static_cast<XView*>(clients_.ItemAt(i));
-            v->InvalidateRect(v->Bounds(true));
-        }
-        return;
-    }
-    XHandler::MessageReceived(message);
 }

@@ -15,7 +15,8 @@
 // GUI thread only.
 #pragma once
 
-#include "core/XObjectList.h"
+#include "core/XBlinkTimer.h"
+#include "core/XButtonModel.h"
 #include "core/XTypes.h"
 #include "qt/XView.h"
 #include "widgets/XButton.h"
@@ -24,10 +25,6 @@ constexpr int32 kXPulseTouchRepeat = 4001;
 constexpr int kXTouchRepeatMs = 80;
 // Repeats start with this pulse of a press (400 ms at 80 ms each).
 constexpr int32 kXTouchRepeatFirst = 5;
-
-constexpr int32 kXPulseBlink = 10;
-constexpr int kXBlinkPeriodMs = 300;
-constexpr int32 kXMsgHaltBlinking = 0x626C6E6B;  // 'blnk'
 
 class XTouchKey : public XImageButton {
 public:
@@ -47,29 +44,7 @@ private:
     int32 repeatCount_ = 0;
 };
 
-class SynchTimer : public XView {
+class SynchTimer : public XBlinkTimer<XView, SynchTimer> {
 public:
     SynchTimer();
-    ~SynchTimer() override;
-
-    // The process's blink timer, created (and added to the application looper) on first use.
-    static SynchTimer* Instance();
-    // The blink timer when it exists, else null.
-    static SynchTimer* Existing();
-
-    void AddClient(XView* view);
-    void RemoveClient(XView* view);
-
-    void HandlePulse(int32 code) override;
-    void MessageReceived(XMessage* message) override;
-
-    bool Phase() const { return phase_; }
-    bool IsHalted() const { return halted_; }
-    int32 CountClients() const { return clients_.CountItems(); }
-    bool HasClient(XView* view) const { return clients_.HasItem(view); }
-
-private:
-    bool halted_ = false;
-    bool phase_ = false;
-    XObjectList clients_;
 };

@@ -12,6 +12,7 @@
 
 #include "FakeClock.h"
 #include "FakeInput.h"
+#include "MessageRecorder.h"
 #include "QtViewTestSupport.h"
 #include "core/XHandler.h"
 #include "core/XMessage.h"
@@ -20,27 +21,6 @@
 #include "qt/XView.h"
 
 namespace th::test {
-
-// Keeps a copy of every message delivered to it.
-class Recorder : public XHandler {
-public:
-    explicit Recorder(const char* name = "recorder") : XHandler(name) {}
-    void MessageReceived(XMessage* m) override {
-        if (m) messages.emplace_back(*m);
-    }
-    int Count(int32 what) const {
-        int n = 0;
-        for (const XMessage& m : messages)
-            if (m.What() == what) ++n;
-        return n;
-    }
-    const XMessage* Last(int32 what) const {
-        for (auto it = messages.rbegin(); it != messages.rend(); ++it)
-            if (it->What() == what) return &*it;
-        return nullptr;
-    }
-    std::vector<XMessage> messages;
-};
 
 // The host point at the centre of v.
 inline QPoint Centre(XView* v) {

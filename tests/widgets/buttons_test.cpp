@@ -469,7 +469,7 @@ TEST_F(Buttons, PictureSwitchesBlinkInStepAndHalt) {
     EXPECT_EQ(App().CountPulses(), pulsesBefore + 1);
     XMessage halt(kXMsgHaltBlinking);
     timer->MessageReceived(&halt);
-    EXPECT_TRUE(timer->IsHalted());
+    EXPECT_TRUE(timer->IsPaused());
     EXPECT_EQ(App().CountPulses(), pulsesBefore);
     const bool frozen = timer->Phase();
     clock.Advance(1000);
