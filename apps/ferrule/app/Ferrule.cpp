@@ -50,8 +50,11 @@ void SetShown(XView* view, bool shown) {
         view->Hide();
 }
 
+// A button's label colour is its own "textcolor" attribute.
 void SetButtonTextColor(XControl* button, const XColor& colour) {
-    button->SetTextColor(colour);
+    XMessage attrs;
+    attrs.AddColor("textcolor", colour);
+    button->Configure(attrs);
     button->InvalidateBounds();
 }
 
