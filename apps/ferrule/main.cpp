@@ -2,6 +2,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 
 #include "app/Ferrule.h"
@@ -10,6 +11,7 @@
 namespace {
 
 std::atomic<bool> gStopAsked{false};
+std::chrono::steady_clock::time_point gStarted;
 
 void OnStopSignal(int) {
     gStopAsked = true;
@@ -19,6 +21,7 @@ void OnStopSignal(int) {
 class FerruleProgram : public Ferrule, private juce::Timer {
 public:
     FerruleProgram(int argc, char** argv) : Ferrule(argc, argv) {
+        SetStartTime(gStarted);
         std::signal(SIGINT, OnStopSignal);
         std::signal(SIGTERM, OnStopSignal);
         startTimer(100);
@@ -38,5 +41,6 @@ XGuiApp* MakeFerrule(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    gStarted = std::chrono::steady_clock::now();
     return RunJuceApplication(argc, argv, &MakeFerrule);
 }

@@ -1,5 +1,6 @@
 #include "app/Ferrule.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "app/FerruleDialogs.h"
@@ -294,12 +295,15 @@ void Ferrule::CentreOnDisplay(XView& view) {
 void Ferrule::LoadPackages() {
     ClearList();
     ::LoadPackages(state_, source_.scanMode, records_, rows_, *this, *dialogs_);
+    ShowRows();
     for (int32 i = 0; i < rows_.Count(); ++i) {
         const PackageRow& row = *rows_.At(i);
         LogPrintf("Package row: %s %s \"%s\"", row.Cell(kCellName).CStr(), row.Cell(kCellVersion).CStr(),
                   row.Cell(kCellState).CStr());
     }
-    ShowRows();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_);
+    LogPrintf("Package list shown: %d rows, %d ms after start", int(rows_.Count()), int(elapsed.count()));
 }
 
 // ---- the package list view ----

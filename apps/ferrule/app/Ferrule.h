@@ -9,6 +9,7 @@
 // the toolkit's loop is running when the first dialog or window appears.
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "app/InstallerStartup.h"
@@ -97,6 +98,10 @@ public:
     void DispatchRound() override;
     int32 ShowInstructions(const XString& text) override;
 
+    // When the program started (for the log line that tells how long showing the list
+    // took); the object's construction by default.
+    void SetStartTime(std::chrono::steady_clock::time_point started) { started_ = started; }
+
     InstallerState& State() { return state_; }
     const PackageSource& Source() const { return source_; }
     const PackageRows& Rows() const { return rows_; }
@@ -130,6 +135,7 @@ private:
     bool rootFolderRead_ = false;
     bool initRun_ = false;
     bool relaunched_ = false;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 
     std::unique_ptr<InstallerDialogs> dialogs_;
     std::unique_ptr<XLookAndFeel> look_;
