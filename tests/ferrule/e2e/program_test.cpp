@@ -224,6 +224,13 @@ struct SourceCase {
     bool quitsByItself;              // a batch mode, or a quiet check that finds nothing newer
 };
 
+// A folder whose path runs to some 320 characters.
+const std::string& LongFolder() {
+    static const std::string folder =
+        "C:\\" + std::string(100, 'a') + "\\" + std::string(100, 'b') + "\\" + std::string(100, 'c') + "\\Start";
+    return folder;
+}
+
 std::string HostListFolder() {
     static const fs::path folder = th::test::MakeTempDir("host lists") / "My Lists";
     return folder.string();
@@ -259,6 +266,16 @@ TEST_F(FerruleProgram, FindsItsPackagesWhereTheCommandLineAndTheSearchSay) {
          {"Cmd Line: -P[Lists\\Other.txt]", "found quote at curPos 2", "flags: Lists\\Other.txt",
           "build or specific package"},
          {"Delta 1.0 \"Not Installed\""},
+         false},
+        {"a start folder and a relative -P longer than 255 characters, whole",
+         [] {
+             Write(LongFolder() + "\\Lists\\Other.txt", Package("Far"));
+             Write(LongFolder() + "\\Lists\\Packages.txt", Package("Farther"));
+         },
+         LongFolder().c_str(),
+         {"-P[Lists\\Other.txt]"},
+         {"GetRootFolder: " + LongFolder()},
+         {"Farther 1.0 \"Not Installed\""},
          false},
         {"-p on a host path with spaces",
          [] {
