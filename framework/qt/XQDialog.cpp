@@ -11,15 +11,11 @@
 #include <QResizeEvent>
 #include <QScreen>
 
-#include <cstdio>
-
 #include "core/XApplication.h"
 #include "core/XLog.h"
 #include "core/XLooper.h"
 #include "core/XMessage.h"
-#include "core/XParam.h"
 #include "core/XRect.h"
-#include "core/XTemplateParser.h"
 #include "core/XThreads.h"
 #include "qt/XControl.h"
 #include "qt/XGuiApp.h"
@@ -31,28 +27,19 @@
 namespace {
 
 XTextFieldOps gFieldOps;
-XCapsLockOps gCapsLock;
-
-const char* TemplateOr(const char* name, const char* fallback) {
-    return name && *name ? name : fallback;
-}
 
 }  // namespace
 
 void SetTextFieldOps(const XTextFieldOps& ops) {
     gFieldOps = ops;
 }
-void SetCapsLockOps(const XCapsLockOps& ops) {
-    gCapsLock = ops;
-}
-bool HasCapsLockOps() {
-    return gCapsLock.isOn || gCapsLock.toggle;
-}
 bool InstallX11CapsLockOps() {
     if (HasCapsLockOps()) return true;
     if (!X11CapsLockAvailable()) return false;
-    gCapsLock.isOn = &X11CapsLockOn;
-    gCapsLock.toggle = &X11ToggleCapsLock;
+    XCapsLockOps ops;
+    ops.isOn = &X11CapsLockOn;
+    ops.toggle = &X11ToggleCapsLock;
+    SetCapsLockOps(ops);
     return true;
 }
 
@@ -142,18 +129,16 @@ void XQDialog::AimView(const char* name, int32 what) {
 
 QRect XQDialog::CentredOn(QWidget* owner) const {
     QWidget* top = owner->window();
-    XRect r = XRect::FromQRect(geometry());
-    XRect::CenterIn(r, XRect::FromQRect(top->geometry()));
+    const XRect r = XRect::FromQRect(geometry());
+    const XRect ownerFrame = XRect::FromQRect(top->geometry());
     QScreen* screen = top->screen();
     if (!screen) screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->geometry();
-        if (!area.contains(r.ToQRect())) {
-            r = XRect::FromQRect(geometry());
-            XRect::CenterIn(r, XRect::FromQRect(area));
-        }
+    if (!screen) {
+        XRect centred = r;
+        XRect::CenterIn(centred, ownerFrame);
+        return centred.ToQRect();
     }
-    return r.ToQRect();
+    return XDialogRules::CentredOnOwner(r, ownerFrame, XRect::FromQRect(screen->geometry())).ToQRect();
 }
 
 void XQDialog::Polish() {
@@ -227,7 +212,7 @@ int XQDialog::Exec(QWidget* owner) {
 XQMessageDialog::XQMessageDialog(const QString& caption, const QString& text, QWidget* owner, const char* templateName,
                                  int, const QString& okLabel)
     : XQDialog(owner, true), caption_(caption), text_(text), okLabel_(okLabel) {
-    SetTemplateName(TemplateOr(templateName, "Dialogs\\OKDialog.txt"));
+    SetTemplateName(XDialogRules::TemplateOr(templateName, kXOKDialogTemplate));
 }
 
 void XQMessageDialog::BuildContent() {
@@ -253,7 +238,8 @@ void XQMessageDialog::MessageReceived(XMessage* message) {
 XQOkCancelDialog::XQOkCancelDialog(const QString& caption, const QString& text, QWidget* owner,
                                    const char* templateName, int unused, const QString& okLabel,
                                    const QString& cancelLabel)
-    : XQMessageDialog(caption, text, owner, TemplateOr(templateName, "Dialogs\\okcanceldialog.txt"), unused, okLabel),
+    : XQMessageDialog(caption, text, owner, XDialogRules::TemplateOr(templateName, kXOkCancelDialogTemplate), unused,
+                      okLabel),
       cancelLabel_(cancelLabel) {}
 
 void XQOkCancelDialog::BuildContent() {
@@ -276,8 +262,8 @@ void XQOkCancelDialog::MessageReceived(XMessage* message) {
 XQTextEntryDialog::XQTextEntryDialog(const QString& caption, const QString& text, const QString& initialText,
                                      XTextValidator* validator, QWidget* owner, const char* templateName, int unused,
                                      const QString& okLabel, const QString& cancelLabel, bool allowEmpty)
-    : XQOkCancelDialog(caption, text, owner, TemplateOr(templateName, "Dialogs\\GetTextDialog.txt"), unused, okLabel,
-                       cancelLabel),
+    : XQOkCancelDialog(caption, text, owner, XDialogRules::TemplateOr(templateName, kXTextEntryDialogTemplate), unused,
+                       okLabel, cancelLabel),
       initial_(initialText),
       validator_(validator),
       allowEmpty_(allowEmpty) {}
@@ -301,13 +287,14 @@ void XQTextEntryDialog::Accept(XMessage* message) {
     if (!field_) return;
     entered_.clear();
     if (gFieldOps.getText) gFieldOps.getText(field_, entered_);
-    if (!entered_.isEmpty() || allowEmpty_) {
-        if (validator_ && !validator_->Validate(entered_.toUtf8().constData(), this)) return;
+    const QByteArray entered = entered_.toUtf8();
+    if (!XDialogRules::IsBlankEntry(entered.constData(), allowEmpty_)) {
+        if (validator_ && !validator_->Validate(entered.constData(), this)) return;
         SetResultCode(1);
         accept();
         return;
     }
-    XQMessageDialog error("Error", "The entry is blank.", nullptr, nullptr, 0, "OK");
+    XQMessageDialog error(kXBlankEntryCaption, kXBlankEntryText, nullptr, nullptr, 0, kXBlankEntryButton);
     error.Exec(static_cast<QWidget*>(message ? message->GetPointer("pWidget") : nullptr));
 }
 
@@ -324,41 +311,8 @@ XQFileErrorDialog::XQFileErrorDialog(const QString& text)
 
 // ---- keyboard state ---------------------------------------------------------------------------
 
-bool SetCapsLockFromParam(XParam*, double*, void*, int32 phase) {
-    if (phase != 1) return false;
-    if (gCapsLock.toggle) gCapsLock.toggle();
-    return true;
-}
-
 void TextEntryDialog_Init() {
-    LogPrintf("TextEntryDialog_Init");
     // On an X display the keyboard's own Caps Lock, unless a service was set already.
     InstallX11CapsLockOps();
-    static XParamDesc caps;
-    caps.id = -1;
-    std::snprintf(caps.name, sizeof caps.name, "%s", "CapsLock");
-    caps.unit = kXUnitOnOff;
-    caps.min = 0.0;
-    caps.max = 1.0;
-    caps.defaultValue = 0.0;
-    caps.steps = 2;
-    caps.flags = 0;
-    static XParamDesc shift = caps;
-    std::snprintf(shift.name, sizeof shift.name, "%s", "Shift");
-    static XNumericParam* capsParam = nullptr;
-    if (!capsParam) {
-        capsParam = new XNumericParam(&caps);
-        if (!capsParam->Register("%s", "keyboard\\caps")) {
-            delete capsParam;
-            capsParam = nullptr;
-        } else {
-            capsParam->SetValue(gCapsLock.isOn && gCapsLock.isOn() ? 1.0 : 0.0, true);
-            capsParam->SetApproveCallback(&SetCapsLockFromParam, nullptr);
-        }
-        auto* shiftParam = new XNumericParam(&shift);
-        if (!shiftParam->Register("%s", "keyboard\\shift")) delete shiftParam;
-    }
-    DefineTemplateConstant("X_TEXTENTRY_CLEAR", XFourCC("txtc"));
-    DefineTemplateConstant("X_NUM_ENTRY_UP", XFourCC("numu"));
-    DefineTemplateConstant("X_NUM_ENTRY_DOWN", XFourCC("numd"));
+    InitTextEntryState();
 }

@@ -21,7 +21,9 @@
 #include <QPoint>
 #include <QString>
 
+#include "core/XDialogRules.h"
 #include "core/XHandler.h"
+#include "core/XKeyboardState.h"
 #include "core/XString.h"
 #include "core/XTypes.h"
 
@@ -33,10 +35,6 @@ class XMessage;
 class XParam;
 class XQView;
 class XView;
-
-// Messages of the dialogs' buttons.
-constexpr int32 kXMsgDialogOK = 1500;
-constexpr int32 kXMsgDialogCancel = 1501;
 
 class XQDialog : public QDialog, public XHandler {
     Q_OBJECT
@@ -187,21 +185,9 @@ public:
     explicit XQFileErrorDialog(const QString& text);
 };
 
-// The text-entry start-up: the parameters "keyboard\caps" (with the Caps Lock state) and
-// "keyboard\shift", and the constants X_TEXTENTRY_CLEAR, X_NUM_ENTRY_UP, X_NUM_ENTRY_DOWN.
+// The text-entry start-up (InitTextEntryState) with the X keyboard's Caps Lock as the service
+// when the application runs on an X display and none has been set.
 void TextEntryDialog_Init();
-// The approval callback of "keyboard\caps": at the set phase Caps Lock is toggled once.
-bool SetCapsLockFromParam(XParam* param, double* value, void* user, int32 phase);
-
-// The keyboard's Caps Lock: its state and a toggle. Without a keyboard service the state
-// reads off and the toggle does nothing.
-struct XCapsLockOps {
-    bool (*isOn)() = nullptr;
-    void (*toggle)() = nullptr;
-};
-void SetCapsLockOps(const XCapsLockOps& ops);
-// Whether a Caps Lock service has been set.
-bool HasCapsLockOps();
 // Sets the X keyboard's Caps Lock as the service when the application runs on an X display
 // and no service has been set; answers whether a service is set now.
 bool InstallX11CapsLockOps();

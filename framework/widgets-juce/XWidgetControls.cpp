@@ -3,6 +3,7 @@
 
 #include "juce/XControlRegistry.h"
 #include "widgets-juce/XButton.h"
+#include "widgets-juce/XQDialog.h"
 #include "widgets-juce/XQPopupWindow.h"
 #include "widgets-juce/XSizer.h"
 #include "widgets-juce/XWindowFrame.h"
@@ -10,6 +11,7 @@
 inline namespace juce_edition {
 
 void RegisterWidgetControls() {
+    XControlRegistry::SetTextEntryInit(&TextEntryDialog_Init);
     XControlRegistry::Register("popupwindow", &XMakeView<XQPopupWindow>);
     XControlRegistry::Register("button", &XMakeView<XButton>);
     XControlRegistry::Register("switch", &XMakeView<XButton>);

@@ -1,5 +1,5 @@
-// Test support for JUCE windows on a display (Xvfb): the X error handling a program has,
-// and synthetic pointer input through a window's peer.
+// Test support for JUCE windows on a display (Xvfb): synthetic pointer input through a
+// window's peer (start JUCE with JuceAppSupport.h's JuceGui or JuceApp first).
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,14 +7,6 @@
 #include <gtest/gtest.h>
 
 namespace th::test {
-
-// Makes JUCE treat the test program as a standalone application before its GUI starts, as
-// Ferrule is: only then does JUCE install its X error handlers, without which a request it
-// makes on a display with no window manager (Xvfb) ends the process.
-inline void ActAsStandaloneApp() {
-    if (!juce::JUCEApplicationBase::createInstance)
-        juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
-}
 
 // Synthetic pointer input: events go into the window's peer as the toolkit's own event loop
 // hands them over, so hit testing, drags and releases outside the window behave as for a
@@ -26,6 +18,9 @@ public:
 
     // Positions are in the top-level component's coordinates.
     void Down(int x, int y, bool right = false) {
+        // Every press comes a second after the one before (of any window), beyond the
+        // double-click time.
+        Clock() += 1000;
         buttons_ = right ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier;
         Send(x, y);
     }
@@ -34,27 +29,30 @@ public:
         buttons_ = 0;
         Send(x, y);
     }
-    // A press and release at one point, later than any double-click would count.
+    // A press and release at one point, never taken as the second click of a double-click.
     void Click(int x, int y) {
         Down(x, y);
         Up(x, y);
-        time_ += 1000;
     }
 
 private:
     void Send(int x, int y) {
         juce::ComponentPeer* peer = top_.getPeer();
         ASSERT_NE(peer, nullptr) << "the component is not on the desktop";
-        time_ += 20;
+        Clock() += 20;
         peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
                                {static_cast<float>(x), static_cast<float>(y)}, juce::ModifierKeys(buttons_),
                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                               time_);
+                               Clock());
+    }
+    // The time of the events, shared by all windows.
+    static juce::int64& Clock() {
+        static juce::int64 time = juce::Time::currentTimeMillis();
+        return time;
     }
 
     juce::Component& top_;
     int buttons_ = 0;
-    juce::int64 time_ = juce::Time::currentTimeMillis();
 };
 
 }  // namespace th::test

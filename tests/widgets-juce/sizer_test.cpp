@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "JuceAppSupport.h"
 #include "JuceDesktopSupport.h"
 #include "JuceViewSupport.h"
 #include "core/XMessage.h"
@@ -23,8 +24,8 @@ namespace {
 
 class JuceSizers : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { th::test::ActAsStandaloneApp(); }
     void SetUp() override {
+        th::test::JuceGui();
         XView::ResetTemplateDefaults();
         root.SetFrame(XRect(100, 100, 420, 340));
         root.addToDesktop(0);
@@ -57,7 +58,6 @@ protected:
         return s;
     }
 
-    juce::ScopedJuceInitialiser_GUI gui_;
     XView root;
 };
 

@@ -1,0 +1,61 @@
+// Test support for code that runs the JUCE edition's modal dialogs: a step that runs on the
+// dialog once it is modal (from a timer inside its modal loop), and clicks on the dialog's
+// views and keys typed into it through the window's peer, as a user gives them.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "JuceDesktopSupport.h"
+#include "widgets-juce/XQDialog.h"
+
+namespace th::test {
+
+// Runs step on the topmost modal XQDialog other than `besides` once there is one; after
+// 10 s without one the step is dropped and the topmost modal component is hidden, which
+// ends its loop.
+inline void WhenModal(std::function<void(XQDialog&)> step, XQDialog* besides = nullptr) {
+    class Waiter : public juce::Timer {
+    public:
+        Waiter(std::function<void(XQDialog&)> s, XQDialog* b) : step_(std::move(s)), besides_(b) { startTimer(5); }
+        void timerCallback() override {
+            auto* dialog = dynamic_cast<XQDialog*>(juce::Component::getCurrentlyModalComponent(0));
+            if (!dialog || dialog == besides_ || !dialog->isShowing()) {
+                if ((waited_ += 5) < 10000) return;
+                ADD_FAILURE() << "no modal dialog came up";
+                if (juce::Component* modal = juce::Component::getCurrentlyModalComponent(0)) modal->setVisible(false);
+            } else {
+                step_(*dialog);
+            }
+            stopTimer();
+            delete this;
+        }
+
+    private:
+        std::function<void(XQDialog&)> step_;
+        XQDialog* besides_;
+        int waited_ = 0;
+    };
+    new Waiter(std::move(step), besides);
+}
+
+// A left click through the dialog's peer at the middle of its view of that name.
+inline void ClickView(XQDialog& dialog, const char* name) {
+    XView* view = dialog.FindView(name, true);
+    ASSERT_NE(view, nullptr) << name;
+    const juce::Point<int> at = dialog.getLocalPoint(view, view->getLocalBounds().getCentre());
+    PeerMouse(dialog).Click(at.x, at.y);
+}
+
+// A key typed into the dialog's window.
+inline void TypeKey(XQDialog& dialog, int keyCode) {
+    juce::ComponentPeer* peer = dialog.getPeer();
+    ASSERT_NE(peer, nullptr);
+    peer->handleKeyPress(juce::KeyPress(keyCode));
+}
+
+}  // namespace th::test
