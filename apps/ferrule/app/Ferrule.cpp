@@ -333,7 +333,7 @@ void Ferrule::DispatchRound() {
 }
 
 int32 Ferrule::ShowInstructions(const XString& text) {
-    return dialogs_->AskOkCancel("Instructions", text.CStr(), "OK", "Cancel");
+    return dialogs_->ShowInstructions(text.CStr());
 }
 
 void Ferrule::DisableButtons() {

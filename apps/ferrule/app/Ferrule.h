@@ -12,6 +12,7 @@
 #include <chrono>
 #include <memory>
 
+#include "app/FerruleDialogs.h"
 #include "app/InstallerStartup.h"
 #include "engine/InstallerDialogs.h"
 #include "engine/InstallerHost.h"
@@ -137,7 +138,7 @@ private:
     bool relaunched_ = false;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 
-    std::unique_ptr<InstallerDialogs> dialogs_;
+    std::unique_ptr<FerruleDialogs> dialogs_;
     std::unique_ptr<XLookAndFeel> look_;
     std::unique_ptr<XNumericParam> progress_;
     std::unique_ptr<XStringParam> progressText_;

@@ -1,27 +1,38 @@
 #include "app/FerruleDialogs.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 #include "core/XLog.h"
+#include "widgets-juce/XQDialog.h"
+
+namespace {
+
+constexpr const char* kInstructionsTemplate = "Dialogs\\InstructionsDialog.txt";
+
+XString Text(const char* text) {
+    return XString(text ? text : "");
+}
+
+}  // namespace
 
 void FerruleDialogs::ShowMessage(const char* title, const char* text, const char* button) {
     LogPrintf("%s: %s", title ? title : "", text ? text : "");
-    juce::AlertWindow::showMessageBox(juce::MessageBoxIconType::NoIcon, juce::String::fromUTF8(title ? title : ""),
-                                      juce::String::fromUTF8(text ? text : ""),
-                                      juce::String::fromUTF8(button ? button : "OK"));
+    XQMessageDialog dialog(Text(title), Text(text), nullptr, nullptr, Text(button));
+    dialog.Exec(nullptr);
 }
 
 int32 FerruleDialogs::AskOkCancel(const char* title, const char* text, const char* ok, const char* cancel) {
     LogPrintf("%s: %s", title ? title : "", text ? text : "");
-    const bool accepted = juce::AlertWindow::showOkCancelBox(
-        juce::MessageBoxIconType::QuestionIcon, juce::String::fromUTF8(title ? title : ""),
-        juce::String::fromUTF8(text ? text : ""), juce::String::fromUTF8(ok ? ok : "OK"),
-        juce::String::fromUTF8(cancel ? cancel : "Cancel"), nullptr, nullptr);
-    return accepted ? 1 : 2;
+    XQOkCancelDialog dialog(Text(title), Text(text), nullptr, nullptr, Text(ok), Text(cancel));
+    return dialog.Exec(nullptr) == 1 ? 1 : 2;
+}
+
+int32 FerruleDialogs::ShowInstructions(const char* text) {
+    LogPrintf("Instructions: %s", text ? text : "");
+    XQOkCancelDialog dialog("Instructions", Text(text), nullptr, kInstructionsTemplate);
+    return dialog.Exec(nullptr) == 1 ? 1 : 2;
 }
 
 void DeferredDialogs::ShowMessage(const char* title, const char* text, const char* button) {
-    held_.push_back({XString(title), XString(text), XString(button)});
+    held_.push_back({Text(title), Text(text), Text(button)});
 }
 
 int32 DeferredDialogs::AskOkCancel(const char* title, const char* text, const char* ok, const char* cancel) {

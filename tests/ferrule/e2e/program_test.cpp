@@ -385,6 +385,32 @@ TEST_F(FerruleProgram, WithoutPackagesItSaysSoAndQuitsOnceTheMessageIsAnswered) 
     EXPECT_FALSE(program.Logged("myMainWnd created..."));
 }
 
+TEST_F(FerruleProgram, AQuietStartAsksAboutANewerPackageAndGoesOnOnlyWhenTold) {
+    const struct {
+        KeySym key;
+        bool goesOn;
+    } answers[] = {{XK_Escape, false}, {XK_Return, true}};
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.goesOn ? "OK" : "Cancel");
+        th::test::ScopedMachineRoot fresh;
+        Write("C:\\Work\\Packages.txt", Package("Alpha", "2.0") + Package("Beta"));
+        WriteRecord("Alpha", "1.5");
+        Program program("C:\\Work", {"-Q"});
+        ASSERT_TRUE(
+            program.WaitFor("Are You Sure?: A newer version (2.0) of Alpha was found. Do you want run the installer?"));
+        std::this_thread::sleep_for(500ms);
+        display_.Type(640, 512, answer.key);
+        if (answer.goesOn) {
+            ASSERT_TRUE(program.WaitFor("Checking if installer update is needed..."));
+            EXPECT_EQ(program.Rows(),
+                      (std::vector<std::string>{"Alpha 2.0 \"Needs Update\"", "Beta 1.0 \"Not Installed\""}));
+            program.Interrupt();
+        }
+        EXPECT_EQ(program.WaitForExit(), 0);
+        EXPECT_EQ(program.Logged("myMainWnd created..."), answer.goesOn);
+    }
+}
+
 // --- The list, the record and the start-up's traces ---
 
 TEST_F(FerruleProgram, ListsEachPackageWithItsStateAndRecordsItselfFromItsInstalledLocation) {
