@@ -50,14 +50,41 @@ start_private_display() {
   export DISPLAY=:$n
   for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
 }
+# Installs the program $1 (apps/<lower-case $1>) with its System folder into the machine
+# root's "C:\Program Files\$1", which becomes $program.
+install_program() {
+  local build_folder
+  build_folder=build/apps/$(echo "$1" | tr '[:upper:]' '[:lower:]')
+  program="$root/drives/c/Program Files/$1"
+  mkdir -p "$program"
+  cp "$build_folder/$1" "$program/"
+  rm -rf "$program/System"
+  cp -r "$build_folder/System" "$program/System"
+}
+# Runs the installed program $1 in its folder: on the display until it ends, or under the
+# private Xvfb for $2 seconds, then a screenshot in the machine root and an ordered stop.
+# $3 says how to stop it.
+run_program() {
+  cd "$program"
+  if [ "$headless" = 1 ]; then
+    local shot pid
+    shot="$root/$(echo "$1" | tr '[:upper:]' '[:lower:]')-screenshot.png"
+    "./$1" &
+    pid=$!
+    sleep "$2"
+    import -window root "$shot" 2>/dev/null || true
+    kill -INT "$pid" 2>/dev/null || true
+    wait "$pid" || true
+    echo "No display: ran under Xvfb; screenshot in \"$shot\"."
+  else
+    echo "$3"
+    "./$1"
+  fi
+}
 
 if [ "$program_name" = Ferrule ]; then
   cmake --build build -j"$(nproc)" --target Ferrule
-  program="$root/drives/c/Program Files/Ferrule"
-  mkdir -p "$program"
-  cp build/apps/ferrule/Ferrule "$program/"
-  rm -rf "$program/System"
-  cp -r build/apps/ferrule/System "$program/System"
+  install_program Ferrule
   # The demo packages wait in C:\Packages, where Ferrule looks when its own folder and the
   # removable drives hold no packages.
   packages="$root/drives/c/Packages"
@@ -66,28 +93,12 @@ if [ "$program_name" = Ferrule ]; then
   [ -z "${DISPLAY:-}" ] && start_private_display 1280x1024
   echo "Ferrule runs in \"$program\"; its log is \"$program/log.txt\", its installation record is"
   echo "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnholt\\Packages in \"$root/registry.sqlite3\"."
-  cd "$program"
-  if [ "$headless" = 1 ]; then
-    ./Ferrule &
-    ferrule=$!
-    sleep "${FERRULE_DEMO_SECONDS:-8}"
-    import -window root "$root/ferrule-screenshot.png" 2>/dev/null || true
-    kill -INT "$ferrule" 2>/dev/null || true
-    wait "$ferrule" || true
-    echo "No display: ran under Xvfb; screenshot in \"$root/ferrule-screenshot.png\"."
-  else
-    echo "Stop it with its close box (top right) or with Ctrl+C."
-    ./Ferrule
-  fi
+  run_program Ferrule "${FERRULE_DEMO_SECONDS:-8}" "Stop it with its close box (top right) or with Ctrl+C."
   exit 0
 fi
 
 cmake --build build -j"$(nproc)" --target Inkrail surface-sim
-program="$root/drives/c/Program Files/Inkrail"
-mkdir -p "$program"
-cp build/apps/inkrail/Inkrail "$program/"
-rm -rf "$program/System"
-cp -r build/apps/inkrail/System "$program/System"
+install_program Inkrail
 
 if [ -z "${DISPLAY:-}" ]; then
   screen=${INKRAIL_DEMO_SCREEN:-1280x1024}
@@ -109,16 +120,4 @@ fi
 
 echo "Inkrail runs in \"$program\"; its log is \"$program/log.txt\", its settings are in"
 echo "\"$root/registry.sqlite3\" and \"${XDG_CONFIG_HOME:-$HOME/.config}/Tarnholt/Inkrail.ini\"."
-cd "$program"
-if [ "$headless" = 1 ]; then
-  ./Inkrail &
-  ink=$!
-  sleep "${INKRAIL_DEMO_SECONDS:-15}"
-  import -window root "$root/inkrail-screenshot.png" 2>/dev/null || true
-  kill -INT "$ink" 2>/dev/null || true
-  wait "$ink" || true
-  echo "No display: ran under Xvfb; screenshot in \"$root/inkrail-screenshot.png\"."
-else
-  echo "Stop it with Ctrl+C or with Quit in the window's right-click menu."
-  ./Inkrail
-fi
+run_program Inkrail "${INKRAIL_DEMO_SECONDS:-15}" "Stop it with Ctrl+C or with Quit in the window's right-click menu."

@@ -23,6 +23,7 @@
 #include "FileSupport.h"
 #include "TestRoot.h"
 #include "WaitSupport.h"
+#include "X11ScreenSupport.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 
@@ -75,23 +76,8 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return th::test::WaitUntil(done, limit, 50ms);
 }
 
-class Display {
+class Display : public th::test::X11Screen {
 public:
-    Display() : display_(XOpenDisplay(nullptr)) {}
-    ~Display() {
-        if (display_) XCloseDisplay(display_);
-    }
-    bool Ok() const { return display_ != nullptr; }
-
-    // The screen's pixel as red, green, blue.
-    std::array<int, 3> Pixel(int x, int y) {
-        XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return {-1, -1, -1};
-        const unsigned long p = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
-    }
-
     // Gives the keyboard to the top-level window at the point and types the key with the
     // modifiers held.
     void Type(int x, int y, KeySym key, const std::vector<KeySym>& modifiers = {}) {
@@ -126,9 +112,6 @@ public:
         if (children) XFree(children);
         return found;
     }
-
-private:
-    ::Display* display_;
 };
 
 // The program started in a folder of the machine (its root folder) with a copy of the
