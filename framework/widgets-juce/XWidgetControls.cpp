@@ -3,8 +3,10 @@
 
 #include "juce/XControlRegistry.h"
 #include "widgets-juce/XButton.h"
+#include "widgets-juce/XListView.h"
 #include "widgets-juce/XQDialog.h"
 #include "widgets-juce/XQPopupWindow.h"
+#include "widgets-juce/XScrollBar.h"
 #include "widgets-juce/XSizer.h"
 #include "widgets-juce/XWindowFrame.h"
 
@@ -21,6 +23,8 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("sizer", &XMakeView<XSizer>);
     XControlRegistry::Register("windowframe", &XMakeView<XWindowFrame>);
     XControlRegistry::Register("titlebar", &XMakeView<XTitleBar>);
+    XControlRegistry::Register("scrollbar", &XScrollBar::Create);
+    XControlRegistry::Register("list", &XListView::Create);
 }
 
 }  // namespace juce_edition
