@@ -18,6 +18,7 @@
 #include "juce/XLookAndFeel.h"
 #include "juce/XResourceManager.h"
 #include "platform/Paths.h"
+#include "widgets-juce/XListView.h"
 #include "widgets-juce/XQPopupWindow.h"
 #include "widgets-juce/XWidgetControls.h"
 #include "widgets-juce/XWindowFrame.h"
@@ -255,7 +256,7 @@ bool Ferrule::BuildMainWindow() {
         }
         found[i] = view;
         if (i == 0) {
-            list_ = view;
+            list_ = dynamic_cast<XListView*>(view);
             SetSingleSelection();
             continue;
         }
@@ -308,14 +309,31 @@ void Ferrule::LoadPackages() {
 
 // ---- the package list view ----
 
-void Ferrule::SetSingleSelection() {}
+void Ferrule::SetSingleSelection() {
+    if (list_) list_->SetMultipleSelection(false);
+}
 
-void Ferrule::ClearList() {}
+void Ferrule::ClearList() {
+    if (list_) list_->RemoveAllRows();
+}
 
-void Ferrule::ShowRows() {}
+void Ferrule::ShowRows() {
+    if (!list_) return;
+    for (int32 i = 0; i < rows_.Count(); ++i) {
+        const PackageRow& row = *rows_.At(i);
+        auto* shown = new XListStringRow(row.tag);
+        for (const XString& cell : row.cells) shown->AddCell(cell.CStr());
+        list_->AddRow(shown, false);
+    }
+    list_->SortRows();
+    list_->Refresh();
+}
 
-bool Ferrule::CurrentRowCell(int32, XString&) const {
-    return false;
+bool Ferrule::CurrentRowCell(int32 cell, XString& out) const {
+    XListRow* row = list_ ? list_->CurrentRow() : nullptr;
+    if (!row) return false;
+    row->GetCellText(cell, out);
+    return true;
 }
 
 void Ferrule::SetProgress(const char* text, int32 percent) {

@@ -26,6 +26,7 @@ class XStringParam;
 
 inline namespace juce_edition {
 class XControl;
+class XListView;
 class XLookAndFeel;
 class XQPopupWindow;
 }  // namespace juce_edition
@@ -107,7 +108,7 @@ public:
     const PackageSource& Source() const { return source_; }
     const PackageRows& Rows() const { return rows_; }
     XQPopupWindow* Window() const { return window_; }
-    XView* PackageList() const { return list_; }
+    XListView* PackageList() const { return list_; }
     XControl* InstallButton() const { return install_; }
     XControl* Install2Button() const { return install2_; }
     XLookAndFeel* LookAndFeel() const { return look_.get(); }
@@ -144,7 +145,7 @@ private:
     std::unique_ptr<XStringParam> progressText_;
 
     XQPopupWindow* window_ = nullptr;
-    XView* list_ = nullptr;
+    XListView* list_ = nullptr;
     XControl* closeBox_ = nullptr;
     XControl* install_ = nullptr;
     XControl* install2_ = nullptr;

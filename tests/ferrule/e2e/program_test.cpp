@@ -11,6 +11,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -94,6 +95,27 @@ public:
         for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m)
             XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *m), False, CurrentTime);
         XSync(display_, False);
+    }
+
+    // A click of the left button at the point.
+    void Click(int x, int y) {
+        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+        XSync(display_, False);
+    }
+
+    // The width of the pixels of the rectangle brighter than the dark window (a label's
+    // ink); 0 when there are none.
+    int InkWidth(int x, int y, int w, int h) {
+        int left = w, right = -1;
+        for (int i = 0; i < w; ++i) {
+            if (Count(x + i, y, 1, h, [](int r, int g, int b) { return r + g + b > 450; }) > 0) {
+                left = std::min(left, i);
+                right = i;
+            }
+        }
+        return right < 0 ? 0 : right - left + 1;
     }
 
     // The first viewable top-level window of that size; 0 when there is none.
@@ -433,6 +455,88 @@ TEST_F(FerruleProgram, ListsEachPackageWithItsStateAndRecordsItselfFromItsInstal
 
     program.Interrupt();
     EXPECT_EQ(program.WaitForExit(), 0);
+}
+
+// The Install buttons follow the selected row: hidden without one; "Install", "Repair" or
+// "Run Installer" by its state; "Install 2" only for an installer with a second action,
+// labelled with that action.
+TEST_F(FerruleProgram, TheInstallButtonsFollowTheSelectedRow) {
+    Write("C:\\Work\\Packages.txt",
+          Package("A Fresh", "1.0") + Package("B Current", "1.0") +
+              "INSTALLER = \"C Setup\"; \"Vendor\"; \"Drivers\"; \"5\"; SCRIPT_FILE = \"setup.txt\"; FREE = true; "
+              "APPQUIT = \"\"; EXTRA_INSTALL = \"Configure\"; EXTRA_SCRIPT_FILE = \"configure.txt\"\n");
+    WriteRecord("B Current", "1.0");
+    Program program("C:\\Work", {});
+    ASSERT_TRUE(program.WaitFor("Package list shown: 3 rows"));
+    ASSERT_EQ(program.Rows(), (std::vector<std::string>{"A Fresh 1.0 \"Not Installed\"", "B Current 1.0 \"Up to Date\"",
+                                                        "C Setup 5 \"  \""}));
+    // The buttons in the window: Install at 24,712-204,746 and Install 2 at 220,712-400,746.
+    const int top = kWindowTop + 712, height = 34;
+    auto install = [&] { return display_.InkWidth(kWindowLeft + 24, top, 180, height); };
+    auto install2 = [&] { return display_.InkWidth(kWindowLeft + 220, top, 180, height); };
+    ASSERT_TRUE(WaitUntil([&] { return display_.WindowSized(1028, 784) != 0; }, 10s));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(install(), 0) << "hidden before a row is chosen";
+    EXPECT_EQ(install2(), 0);
+
+    // Rows start below the 20-pixel header, 25 pixels apart.
+    auto row = [&](int i) { display_.Click(kWindowLeft + 200, kWindowTop + 72 + 20 + 25 * i + 12); };
+    // The first click may come before the window takes the pointer: it is repeated.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            row(0);
+            return WaitUntil([&] { return install() > 0; }, 1s);
+        },
+        10s));
+    const int installWidth = install();
+    EXPECT_EQ(install2(), 0);
+
+    row(1);
+    ASSERT_TRUE(WaitUntil([&] { return install() > 0 && install() != installWidth; }, 5s)) << "Repair";
+    const int repairWidth = install();
+    EXPECT_EQ(install2(), 0);
+
+    row(2);
+    ASSERT_TRUE(WaitUntil([&] { return install() > std::max(installWidth, repairWidth); }, 5s)) << "Run Installer";
+    EXPECT_TRUE(WaitUntil([&] { return install2() > 0; }, 5s)) << "Configure";
+
+    row(0);
+    EXPECT_TRUE(WaitUntil([&] { return install() == installWidth && install2() == 0; }, 5s));
+}
+
+TEST_F(FerruleProgram, TheSecondActionRunsItsScriptFromThePackageFolder) {
+    Write("C:\\Work\\Packages.txt",
+          "INSTALLER = \"Setup\"; \"Vendor\"; \"Drivers\"; \"5\"; SCRIPT_FILE = \"setup.txt\"; FREE = true; "
+          "APPQUIT = \"\"; EXTRA_INSTALL = \"Configure\"; EXTRA_SCRIPT_FILE = \"configure.txt\"\n");
+    Write("C:\\Work\\configure.txt",
+          "SET_SOURCE_DIR = \"\"\nSET_DEST_DIR = \"C:\\Configured\"\nCOPY_FILE = \"configure.txt\"\nDO_COPY\n");
+    Program program("C:\\Work", {});
+    ASSERT_TRUE(program.WaitFor("Package list shown: 1 rows"));
+    ASSERT_TRUE(WaitUntil([&] { return display_.WindowSized(1028, 784) != 0; }, 10s));
+    std::this_thread::sleep_for(300ms);
+    // The row, until "Configure" shows.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            display_.Click(kWindowLeft + 200, kWindowTop + 72 + 20 + 12);
+            return WaitUntil([&] { return display_.InkWidth(kWindowLeft + 220, kWindowTop + 712, 180, 34) > 0; }, 1s);
+        },
+        10s));
+    display_.Click(kWindowLeft + 310, kWindowTop + 729);
+    EXPECT_TRUE(WaitUntil([] { return fs::exists(Host("C:\\Configured\\configure.txt")); }, 10s)) << program.Log();
+}
+
+TEST_F(FerruleProgram, TheCloseBoxAndRestartQuit) {
+    for (const int x : {1010, 922}) {
+        th::test::ScopedMachineRoot fresh;
+        Write("C:\\Work\\Packages.txt", Package("Alpha"));
+        Program program("C:\\Work", {});
+        ASSERT_TRUE(program.WaitFor("Package list shown: 1 rows"));
+        ASSERT_TRUE(WaitUntil([&] { return display_.WindowSized(1028, 784) != 0; }, 10s));
+        std::this_thread::sleep_for(300ms);
+        display_.Click(kWindowLeft + x, kWindowTop + (x == 1010 ? 14 : 729));
+        EXPECT_EQ(program.WaitForExit(), 0) << x;
+        EXPECT_TRUE(program.Logged("Exiting THGui..."));
+    }
 }
 
 TEST_F(FerruleProgram, StartedElsewhereItWritesNoRecordEntryOfItsOwn) {
