@@ -6,6 +6,7 @@
 #include "app/FerruleDialogs.h"
 #include "app/InstallerLookAndFeel.h"
 #include "core/XColorTable.h"
+#include "juce/XKeys.h"
 #include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
@@ -147,11 +148,10 @@ void Ferrule::HandlePulse(int32 code) {
     if (code == kFerrulePulseInit) InitQuellbay();
 }
 
-bool Ferrule::KeyPressed(const juce::KeyPress& key) {
-    const juce::ModifierKeys mods = key.getModifiers();
-    const int code = key.getKeyCode();
-    if ((code == 's' || code == 'S') && mods.isShiftDown() && mods.isCtrlDown()) PostCode(kFerruleMsgSettings);
-    return false;
+bool Ferrule::KeyPressed(int32 key, int32 modifiers) {
+    const bool ctrlShift = (modifiers & kXModCtrl) && (modifiers & kXModShift);
+    if ((key & 0xFF) == 's' && ctrlShift) PostCode(kFerruleMsgSettings);
+    return XGuiApp::KeyPressed(key, modifiers);
 }
 
 void Ferrule::InitQuellbay() {

@@ -81,8 +81,8 @@ public:
     // 'init' runs InitQuellbay; other pulses are ignored.
     void HandlePulse(int32 code) override;
     void MessageReceived(XMessage* message) override;
-    // Ctrl+Shift+S posts 'sets'; no key counts as handled.
-    bool KeyPressed(const juce::KeyPress& key) override;
+    // Ctrl+Shift+S posts 'sets'; every key then goes on to the application's shortcuts.
+    bool KeyPressed(int32 key, int32 modifiers) override;
 
     // ---- the installer ----
     // The start-up: look-and-feel, folders, package source, dispatch, main window, list.
