@@ -57,7 +57,15 @@ XScrollBar::~XScrollBar() {
 }
 
 void XScrollBar::SetOrientation(bool horizontal) {
-    model_.Reset(horizontal);
+    horizontal_ = horizontal;
+    min_ = 0;
+    max_ = 1000;
+    smallStep_ = 1;
+    bigStep_ = 10;
+    thumbProportion_ = 0.1f;
+    repeatMultiplier_ = 1;
+    acceleration_ = 0;
+    changed_ = dragging_ = forwardHeld_ = backwardHeld_ = false;
     thumbPicture_ =
         XResourceManager::Global().ImageByName(horizontal ? "winframe\\scrollthumbh.bmp" : "winframe\\scrollthumb.bmp");
     if (thumbPicture_ && !thumbPicture_->Valid()) thumbPicture_ = nullptr;
@@ -76,7 +84,12 @@ void XScrollBar::Configure(const XMessage& attrs) {
     XScrollBarKeys keys;
     keys.Read(attrs, Param());
     SetOrientation(keys.horizontal);
-    model_.Apply(keys);
+    min_ = keys.minimum;
+    max_ = keys.maximum;
+    smallStep_ = keys.smallStep;
+    bigStep_ = keys.bigStep;
+    if (targetNames_.Length() > 0 && keys.targetNames.Length() > 0) targetNames_ += ",";
+    targetNames_ += keys.targetNames;
 }
 
 void XScrollBar::AddTarget(XScrolledView* view) {
@@ -87,10 +100,9 @@ void XScrollBar::Attached() {
     XControl::Attached();
     XView* parent = ParentView();
     if (!parent) return;
-    const XString& names = model_.targetNames;
     uint32 cursor = 0;
-    while (cursor < names.Length()) {
-        const XString name = names.Tokenize(cursor, ',');
+    while (cursor < targetNames_.Length()) {
+        const XString name = targetNames_.Tokenize(cursor, ',');
         if (name.Length() == 0) continue;
         AddTarget(dynamic_cast<XScrolledView*>(parent->FindView(name.CStr(), true)));
     }
@@ -98,18 +110,23 @@ void XScrollBar::Attached() {
         const XRect f = Frame();
         const int32 w = parent->Width();
         const int32 h = parent->Height();
-        if (model_.horizontal)
+        if (horizontal_)
             SetFrame(XRect(0, h - f.Height(), w, h));
         else
             SetFrame(XRect(w - f.Width(), 0, w, h));
     }
-    if (model_.maximum == 0 && !targets_.empty())
-        model_.maximum = model_.horizontal ? targets_[0]->Width() : targets_[0]->Height();
+    if (max_ == 0 && !targets_.empty()) max_ = horizontal_ ? targets_[0]->Width() : targets_[0]->Height();
 }
 
 XScrollBarGeometry XScrollBar::Geometry() const {
-    const int32 picture = thumbPicture_ ? (model_.horizontal ? thumbPicture_->Width() : thumbPicture_->Height()) : 0;
-    return model_.Geometry(XRect(0, 0, Width(), Height()), picture);
+    XScrollBarGeometry g;
+    g.bounds = XRect(0, 0, Width(), Height());
+    g.horizontal = horizontal_;
+    g.minimum = min_;
+    g.maximum = max_;
+    if (thumbPicture_) g.thumbPictureLength = horizontal_ ? thumbPicture_->Width() : thumbPicture_->Height();
+    g.thumbProportion = thumbProportion_;
+    return g;
 }
 
 // ---- value ----
@@ -119,15 +136,15 @@ void XScrollBar::SetValue(int32 value) {
 }
 
 void XScrollBar::SetValueExcept(int32 value, XView* view) {
-    value = std::max(0, std::min(value, model_.maximum));
+    value = std::max(0, std::min(value, max_));
     if (value == Value()) return;
     XControl::SetValue(value);
-    model_.changed = true;
+    changed_ = true;
     Invoke();
     for (XScrolledView* t : targets_) {
         if (!t || t == view) continue;
         const XPoint o = t->ScrollOffset();
-        if (model_.horizontal)
+        if (horizontal_)
             t->ScrollTo(-value, o.y);
         else
             t->ScrollTo(o.x, -value);
@@ -143,11 +160,29 @@ void XScrollBar::StepTo(int64 value) {
 
 bool XScrollBar::MouseDown(const XPoint& p, int32 button) {
     if (!IsEnabled()) return XControl::MouseDown(p, button);
-    int64 next = 0;
-    if (model_.Press(p, Geometry(), Value(), next)) StepTo(next);
-    // The press's own step is no change to repeat at the release.
-    model_.changed = false;
-    if (model_.Repeating()) StartPulse(kXScrollBarRepeatPulse, 200, true);
+    const XScrollBarGeometry g = Geometry();
+    const XRect thumb = g.ThumbRect(Value());
+    changed_ = false;
+    if (thumb.Contains(p.x, p.y)) {
+        grab_ = XPoint(p.x - thumb.left, p.y - thumb.top);
+        dragging_ = true;
+    } else {
+        if (g.EndArrowRect().Contains(p.x, p.y)) {
+            StepTo(int64(Value()) + smallStep_);
+            forwardHeld_ = true;
+        } else if (g.StartArrowRect().Contains(p.x, p.y)) {
+            if (Value() > 1) StepTo(int64(Value()) - smallStep_);
+            backwardHeld_ = true;
+        } else {
+            // The track pages by ten small steps towards the pointer, and so do its repeats.
+            repeatMultiplier_ = 10;
+            const bool after = horizontal_ ? p.x >= thumb.right : p.y >= thumb.bottom;
+            StepTo(int64(Value()) + (after ? 10 : -10) * int64(smallStep_));
+            (after ? forwardHeld_ : backwardHeld_) = true;
+        }
+        acceleration_ = 0;
+        StartPulse(kXScrollBarRepeatPulse, 200, true);
+    }
     SetFocus(true);
     InvalidateBounds();
     return true;
@@ -155,21 +190,29 @@ bool XScrollBar::MouseDown(const XPoint& p, int32 button) {
 
 void XScrollBar::HandlePulse(int32 code) {
     if (code != kXScrollBarRepeatPulse) return XControl::HandlePulse(code);
-    int64 next = 0;
-    if (!model_.Repeat(Value(), next)) return;
-    StepTo(next);
-    StartPulse(kXScrollBarRepeatPulse, model_.NextRepeatDelay(), true);
+    const int64 step = int64(repeatMultiplier_) * smallStep_;
+    if (forwardHeld_)
+        StepTo(int64(Value()) + step);
+    else if (backwardHeld_ && Value() != 0)
+        StepTo(int64(Value()) - step);
+    else
+        return;
+    acceleration_ = XScrollRepeatRamp(acceleration_);
+    StartPulse(kXScrollBarRepeatPulse, uint32(200 - acceleration_), true);
 }
 
 bool XScrollBar::MouseMoved(const XPoint& p, int32 button) {
-    if (!model_.dragging) return XControl::MouseMoved(p, button);
-    SetValue(Geometry().ValueAt(p, model_.grab));
+    if (!dragging_) return XControl::MouseMoved(p, button);
+    SetValue(Geometry().ValueAt(p, grab_));
     return true;
 }
 
 bool XScrollBar::MouseUp(const XPoint&, int32) {
     StopPulse(kXScrollBarRepeatPulse);
-    if (model_.Release()) Invoke();
+    repeatMultiplier_ = 1;
+    dragging_ = forwardHeld_ = backwardHeld_ = false;
+    if (changed_) Invoke();
+    changed_ = false;
     SetFocus(false);
     InvalidateBounds();
     return true;
@@ -180,9 +223,9 @@ bool XScrollBar::MouseUp(const XPoint&, int32) {
 void XScrollBar::DrawArrow(XGraphicsPort* port, bool forward) {
     const XScrollBarGeometry g = Geometry();
     const XRect r = forward ? g.EndArrowRect() : g.StartArrowRect();
-    const bool held = forward ? model_.forwardHeld : model_.backwardHeld;
+    const bool held = forward ? forwardHeld_ : backwardHeld_;
     if (!generic_) {
-        XImage* picture = XResourceManager::Global().ImageByName(kArrowPictures[model_.horizontal][forward][held]);
+        XImage* picture = XResourceManager::Global().ImageByName(kArrowPictures[horizontal_][forward][held]);
         if (picture && picture->Valid()) port->DrawImage(picture, r);
         return;
     }
@@ -190,7 +233,7 @@ void XScrollBar::DrawArrow(XGraphicsPort* port, bool forward) {
     const XColor keep = port->ForeColor();
     port->SetForeColor(ForeColor());
     // Port directions: 0 up, 1 down, 2 right, 3 left.
-    const int32 direction = model_.horizontal ? (forward ? 2 : 3) : (forward ? 1 : 0);
+    const int32 direction = horizontal_ ? (forward ? 2 : 3) : (forward ? 1 : 0);
     const int32 size = std::min(r.right - r.left, r.bottom - r.top) / 3;
     if (size > 0)
         XGraphicsPort::DrawArrowTriangle(port, (r.left + r.right) / 2, (r.top + r.bottom) / 2, size, direction);

@@ -57,34 +57,46 @@ public:
     int32 CountTargets() const { return int32(targets_.size()); }
 
     // ---- state ----
-    bool IsHorizontal() const { return model_.horizontal; }
-    int32 Minimum() const { return model_.minimum; }
-    int32 Maximum() const { return model_.maximum; }
+    bool IsHorizontal() const { return horizontal_; }
+    int32 Minimum() const { return min_; }
+    int32 Maximum() const { return max_; }
     void SetRange(int32 minimum, int32 maximum) {
-        model_.minimum = minimum;
-        model_.maximum = maximum;
+        min_ = minimum;
+        max_ = maximum;
     }
-    int32 SmallStep() const { return model_.smallStep; }
-    int32 BigStep() const { return model_.bigStep; }
-    float ThumbProportion() const { return model_.thumbProportion; }
-    void SetThumbProportion(float p) { model_.thumbProportion = p; }
-    // The repeat's ramp (0 .. 180) and its small steps per repeat.
-    int32 Acceleration() const { return model_.repeatRamp; }
-    int32 RepeatMultiplier() const { return model_.repeatMultiplier; }
+    int32 SmallStep() const { return smallStep_; }
+    int32 BigStep() const { return bigStep_; }
+    float ThumbProportion() const { return thumbProportion_; }
+    void SetThumbProportion(float p) { thumbProportion_ = p; }
+    int32 Acceleration() const { return acceleration_; }
+    int32 RepeatMultiplier() const { return repeatMultiplier_; }
     bool IsGeneric() const { return generic_; }
-    bool IsDragging() const { return model_.dragging; }
-    bool HasChanged() const { return model_.changed; }
-    const XString& TargetNames() const { return model_.targetNames; }
+    bool IsDragging() const { return dragging_; }
+    bool HasChanged() const { return changed_; }
+    const XString& TargetNames() const { return targetNames_; }
     XScrollBarGeometry Geometry() const;
 
 private:
     void StepTo(int64 value);
     void DrawArrow(XGraphicsPort* port, bool forward);
 
-    XScrollBarModel model_;
     std::vector<XScrolledView*> targets_;
+    int32 min_ = 0;
+    int32 max_ = 1000;
+    float thumbProportion_ = 0.1f;
+    int32 smallStep_ = 1;
+    int32 bigStep_ = 10;
+    bool horizontal_ = false;
+    int32 acceleration_ = 0;
+    int32 repeatMultiplier_ = 1;
     XImage* thumbPicture_ = nullptr;
+    bool changed_ = false;
+    bool dragging_ = false;
+    bool forwardHeld_ = false;
+    bool backwardHeld_ = false;
     bool generic_ = true;
+    XPoint grab_;
+    XString targetNames_;
 };
 
 }  // namespace juce_edition

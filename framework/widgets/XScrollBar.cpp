@@ -58,14 +58,22 @@ XScrollBar::~XScrollBar() {
         if (v) Unlink(v);
     }
     targets_.MakeEmpty();
-    model_.targetNames = "";
+    targetNames_ = "";
 }
 
 // ---- orientation, range, targets ---------------------------------------------------------------
 
 void XScrollBar::SetOrientation(bool horizontal) {
     SetFlags(Flags() | 0x03);
-    model_.Reset(horizontal);
+    acceleration_ = 1;
+    smallStep_ = 1;
+    repeatRamp_ = 0;
+    thumbProportion_ = 0.1f;
+    min_ = 0;
+    max_ = 1000;
+    bigStep_ = 10;
+    dragging_ = steppingUp_ = steppingDown_ = changed_ = false;
+    horizontal_ = horizontal;
     thumbPicture_ =
         XResourceManager::Global().ImageByName(horizontal ? "winframe\\scrollthumbh.bmp" : "winframe\\scrollthumb.bmp");
     if (thumbPicture_ && thumbPicture_->isNull()) thumbPicture_ = nullptr;
@@ -94,14 +102,13 @@ XView* XScrollBar::TargetAt(int32 index) const {
 void XScrollBar::AddTarget(XView* v) {
     targets_.AddItem(v);
     if (!v) return;
-    if (model_.horizontal)
+    if (horizontal_)
         v->SetScrollBars(this, v->VerticalScrollBar());
     else
         v->SetScrollBars(v->HorizontalScrollBar(), this);
-    if (model_.maximum == 0 && targets_.CountItems() == 1)
-        model_.maximum = model_.horizontal ? v->Frame().Width() : v->Frame().Height();
+    if (max_ == 0 && targets_.CountItems() == 1) max_ = horizontal_ ? v->Frame().Width() : v->Frame().Height();
     const XPoint offset = v->ScrollOffset();
-    SetValue(-(model_.horizontal ? offset.x : offset.y));
+    SetValue(-(horizontal_ ? offset.x : offset.y));
 }
 
 void XScrollBar::RemoveTarget(XView* v) {
@@ -113,7 +120,7 @@ void XScrollBar::RemoveTarget(XView* v) {
 // ---- value ---------------------------------------------------------------------------------------
 
 void XScrollBar::SetValue(int v) {
-    if (v > model_.maximum) v = model_.maximum;
+    if (v > max_) v = max_;
     if (v < 0) v = 0;
     Apply(v, nullptr);
 }
@@ -129,13 +136,13 @@ void XScrollBar::SetValueFromTarget(int v, XView* source) {
 void XScrollBar::Apply(int v, XView* source) {
     if (v == Value()) return;
     XControl::SetValue(v);
-    model_.changed = true;
+    changed_ = true;
     Invoke(nullptr);
     for (XLinkedList::Node* n = targets_.Head(); n; n = n->next) {
         auto* t = static_cast<XView*>(n->item);
         if (!t || t == source) continue;
         const XPoint o = t->ScrollOffset();
-        t->ScrollTo(model_.horizontal ? XPoint(-Value(), o.y) : XPoint(o.x, -Value()));
+        t->ScrollTo(horizontal_ ? XPoint(-Value(), o.y) : XPoint(o.x, -Value()));
     }
 }
 
@@ -143,7 +150,7 @@ XResult XScrollBar::Invoke(XMessage* m) {
     XMessage* source = m ? m : Message();
     if (!source) return kXErrFailed;
     XMessage copy(*source);
-    copy.AddBool("final", !model_.dragging);
+    copy.AddBool("final", !dragging_);
     return XControl::Invoke(&copy);
 }
 
@@ -164,14 +171,19 @@ void XScrollBar::Configure(const XMessage& attrs) {
     XScrollBarKeys keys;
     keys.Read(attrs, Param());
     SetOrientation(keys.horizontal);
-    model_.Apply(keys);
+    min_ = keys.minimum;
+    max_ = keys.maximum;
+    smallStep_ = keys.smallStep;
+    bigStep_ = keys.bigStep;
+    if (targetNames_.Length() > 0 && keys.targetNames.Length() > 0) targetNames_ += ",";
+    targetNames_ += keys.targetNames;
 }
 
 void XScrollBar::Attached() {
     XControl::Attached();
     XView* parent = Parent();
     if (!parent) return;
-    const XString names = model_.targetNames;
+    const XString names = targetNames_;
     uint32 cursor = 0;
     while (cursor < names.Length()) {
         XString name = names.Tokenize(cursor, ',');
@@ -184,22 +196,27 @@ void XScrollBar::Attached() {
         XRect r = parent->Frame();
         parent->ParentToLocalRect(r);
         const XRect f = Frame();
-        if (model_.horizontal)
+        if (horizontal_)
             r.top = r.bottom - f.Height();
         else
             r.left = r.right - f.Width();
         SetFrame(r);
     }
-    if (model_.maximum == 0 && targets_.CountItems() > 0)
-        if (XView* first = TargetAt(0))
-            model_.maximum = model_.horizontal ? first->Frame().Width() : first->Frame().Height();
+    if (max_ == 0 && targets_.CountItems() > 0)
+        if (XView* first = TargetAt(0)) max_ = horizontal_ ? first->Frame().Width() : first->Frame().Height();
 }
 
 // ---- geometry ------------------------------------------------------------------------------------
 
 XScrollBarGeometry XScrollBar::Geometry() {
-    const int32 picture = thumbPicture_ ? (model_.horizontal ? thumbPicture_->width() : thumbPicture_->height()) : 0;
-    return model_.Geometry(Bounds(false), picture);
+    XScrollBarGeometry g;
+    g.bounds = Bounds(false);
+    g.horizontal = horizontal_;
+    g.minimum = min_;
+    g.maximum = max_;
+    if (thumbPicture_) g.thumbPictureLength = horizontal_ ? thumbPicture_->width() : thumbPicture_->height();
+    g.thumbProportion = thumbProportion_;
+    return g;
 }
 
 XRect XScrollBar::StartArrowRect() {
@@ -219,37 +236,69 @@ XRect XScrollBar::ThumbRect(int v) {
 }
 
 int XScrollBar::ValueAt(const XPoint& p) {
-    return Geometry().ValueAt(p, model_.grab);
+    return Geometry().ValueAt(p, grabOffset_);
 }
 
 // ---- the mouse -----------------------------------------------------------------------------------
 
 bool XScrollBar::MouseDown(const XPoint& p, int) {
     if (!IsEnabled()) return false;
-    int64 next = 0;
-    if (model_.Press(p, Geometry(), Value(), next)) StepTo(next);
-    // The press's own step is no change to repeat at the release.
-    model_.changed = false;
-    if (model_.Repeating()) StartPulse(kScrollBarRepeatPulse, 200, true);
+    const XRect thumb = ThumbRect(Value());
+    if (thumb.Contains(p.x, p.y)) {
+        grabOffset_ = XPoint(p.x - thumb.left, p.y - thumb.top);
+        dragging_ = true;
+        changed_ = false;
+    } else {
+        if (EndArrowRect().Contains(p.x, p.y)) {
+            StepTo(static_cast<int64>(Value()) + smallStep_);
+            steppingUp_ = true;
+        } else if (StartArrowRect().Contains(p.x, p.y)) {
+            if (Value() > 1) StepTo(static_cast<int64>(Value()) - smallStep_);
+            steppingDown_ = true;
+        } else {
+            acceleration_ = 10;
+            const bool after = horizontal_ ? p.x > thumb.right : p.y > thumb.bottom;
+            if (after) {
+                StepTo(static_cast<int64>(Value()) + 10 * static_cast<int64>(smallStep_));
+                steppingUp_ = true;
+            } else {
+                StepTo(static_cast<int64>(Value()) - 10 * static_cast<int64>(smallStep_));
+                steppingDown_ = true;
+            }
+        }
+        repeatRamp_ = 0;
+        changed_ = false;
+        StartPulse(kScrollBarRepeatPulse, 200, true);
+    }
     SetFocus(true);
     return true;
 }
 
 void XScrollBar::HandlePulse(int32 code) {
     if (code != kScrollBarRepeatPulse) return;
-    int64 next = 0;
-    if (!model_.Repeat(Value(), next)) return;
-    StepTo(next);
-    StartPulse(kScrollBarRepeatPulse, model_.NextRepeatDelay(), true);
+    const int64 step = static_cast<int64>(acceleration_) * smallStep_;
+    if (steppingUp_)
+        StepTo(Value() + step);
+    else if (steppingDown_ && Value() != 0)
+        StepTo(Value() - step);
+    else
+        return;
+    repeatRamp_ = XScrollRepeatRamp(repeatRamp_);
+    StartPulse(kScrollBarRepeatPulse, 200 - repeatRamp_, true);
 }
 
 bool XScrollBar::MouseMoved(const XPoint& p, int) {
-    if (model_.dragging) SetValue(ValueAt(p));
+    if (dragging_) SetValue(ValueAt(p));
     return true;
 }
 
 bool XScrollBar::MouseUp(const XPoint&, int) {
-    if (model_.Release()) Invoke(nullptr);
+    acceleration_ = 1;
+    dragging_ = steppingUp_ = steppingDown_ = false;
+    if (changed_) {
+        Invoke(nullptr);
+        changed_ = false;
+    }
     SetFocus(false);
     Invalidate();
     return true;
@@ -259,14 +308,14 @@ bool XScrollBar::MouseUp(const XPoint&, int) {
 
 void XScrollBar::DrawArrow(bool end) {
     const XRect r = end ? EndArrowRect() : StartArrowRect();
-    const bool pressed = end ? model_.forwardHeld : model_.backwardHeld;
+    const bool pressed = end ? steppingUp_ : steppingDown_;
     if (!plain_) {
-        if (QPixmap* picture = XResourceManager::Global().ImageByName(kArrowPictures[model_.horizontal][end][pressed]))
+        if (QPixmap* picture = XResourceManager::Global().ImageByName(kArrowPictures[horizontal_][end][pressed]))
             DrawImage(picture, r, kRasterCopy);
         return;
     }
     // Port arrow directions: 0 up, 1 down, 2 right, 3 left.
-    XDrawScrollArrow(*this, r, pressed, model_.horizontal ? (end ? 2 : 3) : (end ? 1 : 0));
+    XDrawScrollArrow(*this, r, pressed, horizontal_ ? (end ? 2 : 3) : (end ? 1 : 0));
 }
 
 void XScrollBar::Draw() {

@@ -64,7 +64,7 @@ public:
     // Resets the bar (range 0..1000, steps 1 and 10, thumb proportion 0.1) and looks the
     // thumb picture of the orientation up; with it the bar takes the picture's thickness.
     void SetOrientation(bool horizontal);
-    bool IsHorizontal() const { return model_.horizontal; }
+    bool IsHorizontal() const { return horizontal_; }
 
     // ---- geometry (view coordinates, right and bottom exclusive) ----
     XRect StartArrowRect();
@@ -75,26 +75,25 @@ public:
     int ValueAt(const XPoint& p);
 
     // ---- attributes and state ----
-    int32 Minimum() const { return model_.minimum; }
-    int32 Maximum() const { return model_.maximum; }
+    int32 Minimum() const { return min_; }
+    int32 Maximum() const { return max_; }
     void SetRange(int32 min, int32 max) {
-        model_.minimum = min;
-        model_.maximum = max;
+        min_ = min;
+        max_ = max;
     }
-    int32 SmallStep() const { return model_.smallStep; }
-    void SetSmallStep(int32 step) { model_.smallStep = step; }
-    int32 BigStep() const { return model_.bigStep; }
-    float ThumbProportion() const { return model_.thumbProportion; }
-    void SetThumbProportion(float p) { model_.thumbProportion = p; }
+    int32 SmallStep() const { return smallStep_; }
+    void SetSmallStep(int32 step) { smallStep_ = step; }
+    int32 BigStep() const { return bigStep_; }
+    float ThumbProportion() const { return thumbProportion_; }
+    void SetThumbProportion(float p) { thumbProportion_ = p; }
     bool IsPlain() const { return plain_; }
-    bool IsDragging() const { return model_.dragging; }
-    bool IsSteppingUp() const { return model_.forwardHeld; }
-    bool IsSteppingDown() const { return model_.backwardHeld; }
-    bool HasChanged() const { return model_.changed; }
-    // Small steps per repeat (10 while the track is held) and the repeat's ramp.
-    int32 Acceleration() const { return model_.repeatMultiplier; }
-    int32 RepeatRamp() const { return model_.repeatRamp; }
-    const XString& TargetNames() const { return model_.targetNames; }
+    bool IsDragging() const { return dragging_; }
+    bool IsSteppingUp() const { return steppingUp_; }
+    bool IsSteppingDown() const { return steppingDown_; }
+    bool HasChanged() const { return changed_; }
+    int32 Acceleration() const { return acceleration_; }
+    int32 RepeatRamp() const { return repeatRamp_; }
+    const XString& TargetNames() const { return targetNames_; }
 
 private:
     // The geometry of the bar as it stands.
@@ -107,7 +106,20 @@ private:
     void Unlink(XView* v);
 
     XLinkedList targets_;
-    XScrollBarModel model_;
+    int32 min_ = 0;
+    int32 max_ = 1000;
+    float thumbProportion_ = 0.1f;
+    int32 smallStep_ = 1;
+    int32 bigStep_ = 10;
+    bool horizontal_ = false;
+    int32 repeatRamp_ = 0;
+    int32 acceleration_ = 1;
     QPixmap* thumbPicture_ = nullptr;
+    bool changed_ = false;
+    bool dragging_ = false;
+    bool steppingUp_ = false;
+    bool steppingDown_ = false;
     bool plain_ = true;
+    XPoint grabOffset_;
+    XString targetNames_;
 };

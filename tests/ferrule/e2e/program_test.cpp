@@ -118,6 +118,18 @@ public:
         return right < 0 ? 0 : right - left + 1;
     }
 
+    // The ink of each column of the rectangle, from the first inked column to the last: two
+    // labels of the same width still differ here.
+    std::vector<int> InkColumns(int x, int y, int w, int h) {
+        std::vector<int> columns;
+        for (int i = 0; i < w; ++i)
+            columns.push_back(Count(x + i, y, 1, h, [](int r, int g, int b) { return r + g + b > 450; }));
+        while (!columns.empty() && columns.back() == 0) columns.pop_back();
+        const auto first = std::find_if(columns.begin(), columns.end(), [](int c) { return c > 0; });
+        columns.erase(columns.begin(), first);
+        return columns;
+    }
+
     // The first viewable top-level window of that size; 0 when there is none.
     Window WindowSized(int w, int h) {
         Window root = 0, parent = 0;
@@ -485,6 +497,7 @@ TEST_F(FerruleProgram, TheInstallButtonsFollowTheSelectedRow) {
     const int top = kWindowTop + 712, height = 34;
     auto install = [&] { return display_.InkWidth(kWindowLeft + 24, top, 180, height); };
     auto install2 = [&] { return display_.InkWidth(kWindowLeft + 220, top, 180, height); };
+    auto installInk = [&] { return display_.InkColumns(kWindowLeft + 24, top, 180, height); };
     ASSERT_TRUE(WaitUntil([&] { return display_.WindowSized(1028, 784) != 0; }, 10s));
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(install(), 0) << "hidden before a row is chosen";
@@ -500,10 +513,17 @@ TEST_F(FerruleProgram, TheInstallButtonsFollowTheSelectedRow) {
         },
         10s));
     const int installWidth = install();
+    const std::vector<int> installLabel = installInk();
     EXPECT_EQ(install2(), 0);
 
     row(1);
-    ASSERT_TRUE(WaitUntil([&] { return install() > 0 && install() != installWidth; }, 5s)) << "Repair";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<int> ink = installInk();
+            return !ink.empty() && ink != installLabel;
+        },
+        5s))
+        << "Repair";
     const int repairWidth = install();
     EXPECT_EQ(install2(), 0);
 
@@ -512,7 +532,7 @@ TEST_F(FerruleProgram, TheInstallButtonsFollowTheSelectedRow) {
     EXPECT_TRUE(WaitUntil([&] { return install2() > 0; }, 5s)) << "Configure";
 
     row(0);
-    EXPECT_TRUE(WaitUntil([&] { return install() == installWidth && install2() == 0; }, 5s));
+    EXPECT_TRUE(WaitUntil([&] { return installInk() == installLabel && install2() == 0; }, 5s));
 }
 
 TEST_F(FerruleProgram, TheSecondActionRunsItsScriptFromThePackageFolder) {
