@@ -4,6 +4,7 @@
 #include "juce/XControlRegistry.h"
 #include "widgets-juce/XButton.h"
 #include "widgets-juce/XFaderBar.h"
+#include "widgets-juce/XPopupMenu.h"
 #include "widgets-juce/XPot.h"
 #include "widgets-juce/XQDialog.h"
 #include "widgets-juce/XQPopupWindow.h"
@@ -36,6 +37,7 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("slider", &XMakeView<XSlider>);
     XControlRegistry::Register("faderbar", &XMakeView<XFaderBar>);
     XControlRegistry::Register("meterstick", &XMakeView<XMeterStick>);
+    XControlRegistry::Register("popupmenu", &XMakeView<XPopupMenu>);
 }
 
 }  // namespace juce_edition
