@@ -4,30 +4,9 @@
 #include <cstring>
 
 #include "core/XMessage.h"
+#include "core/XParamBinding.h"
 
 inline namespace juce_edition {
-
-namespace {
-
-// Whether a "style" value names the word among its comma-separated words.
-bool StyleHasWord(const XMessage& attrs, const char* word) {
-    const char* text = nullptr;
-    for (int32 i = 0; attrs.FindString("style", &text, i) == kXOk; ++i) {
-        const XString style(text);
-        uint32 cursor = 0;
-        while (cursor < style.Length()) {
-            XString w = style.Tokenize(cursor, ',');
-            XString trimmed;
-            w.TrimRight(' ', trimmed);
-            uint32 start = 0;
-            while (start < trimmed.Length() && trimmed.CharAt(start) == ' ') ++start;
-            if (std::strcmp(trimmed.CStr() + start, word) == 0) return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
 
 XQMenu::XQMenu(const char* name, bool dynamic) : XMenuModel(dynamic) {
     SetName(name ? name : "");
@@ -42,7 +21,10 @@ void XQMenu::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
     ConfigureItems(attrs);
     bool b = false;
-    if (attrs.FindBool("dynamic", &b) != kXOk && StyleHasWord(attrs, "dynamic")) SetDynamic(true);
+    if (attrs.FindBool("dynamic", &b) != kXOk)
+        ForEachTemplateStyleWord(attrs, [this](const char* word) {
+            if (std::strcmp(word, "dynamic") == 0) SetDynamic(true);
+        });
     if (IsDynamic()) SetChanged(true);
 }
 

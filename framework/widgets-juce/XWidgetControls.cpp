@@ -5,9 +5,11 @@
 #include "widgets-juce/XButton.h"
 #include "widgets-juce/XFaderBar.h"
 #include "widgets-juce/XPopupMenu.h"
+#include "widgets-juce/XPictView.h"
 #include "widgets-juce/XPot.h"
 #include "widgets-juce/XQDialog.h"
 #include "widgets-juce/XQPopupWindow.h"
+#include "widgets-juce/XShapeViews.h"
 #include "widgets-juce/XSizer.h"
 #include "widgets-juce/XSlider.h"
 #include "widgets-juce/XSpinner.h"
@@ -38,6 +40,11 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("faderbar", &XMakeView<XFaderBar>);
     XControlRegistry::Register("meterstick", &XMakeView<XMeterStick>);
     XControlRegistry::Register("popupmenu", &XMakeView<XPopupMenu>);
+    XControlRegistry::Register("fill", &XMakeView<XFillView>);
+    XControlRegistry::Register("circle", &XMakeView<XCircleView>);
+    XControlRegistry::Register("frame", &XMakeView<XFrameView>);
+    XControlRegistry::Register("line", &XMakeView<XLineView>);
+    XControlRegistry::Register("pict", &XMakeView<XPictView>);
 }
 
 }  // namespace juce_edition

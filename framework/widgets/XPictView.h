@@ -16,14 +16,12 @@
 #pragma once
 
 #include "core/XObjectList.h"
+#include "core/XPictModel.h"
 #include "core/XTypes.h"
 #include "qt/XView.h"
 
 class QPixmap;
 class XParam;
-
-constexpr int32 kPictMaxImages = 4096;
-constexpr int32 kPictMaxTiles = 4096;
 
 class XPictView : public XView {
 public:
