@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/XMessage.h"
+#include "core/XParam.h"
 
 XPictTiling ReadPictTiling(const XMessage& attrs) {
     XPictTiling tiling;
@@ -36,4 +37,32 @@ int32 PictTilesToDraw(const XRect& bounds, int32 w, int32 h, const XPictTiling& 
     const int32 length = tiling.across ? bounds.Width() : bounds.Height();
     if (step <= 0 || tiling.count <= 0) return 0;
     return std::min(tiling.count, (length + step - 1) / step);
+}
+
+void XPictChoice::Bind(XParam* param, XHandler* view) {
+    if (!param) return;
+    Unbind(view);
+    param_ = param;
+    param_->AddObserver(view, 0, true);
+}
+
+void XPictChoice::Unbind(XHandler* view) {
+    if (param_) param_->RemoveObserver(view);
+    param_ = nullptr;
+}
+
+bool XPictChoice::Notified(int32 code, XParam* source, int32 count, int32& index, bool& redraw) {
+    redraw = false;
+    if (!source || source != param_) return false;
+    if (code == kXParamChanged || code == kXParamChangedApproved) {
+        const int32 chosen = PictIndexForValue(source->Value(), count);
+        if (chosen >= 0) {
+            index = chosen;
+            redraw = true;
+        }
+        return true;
+    }
+    // A parameter that goes away is no longer observed (or touched at destruction).
+    if (code == kXParamGoingAway) param_ = nullptr;
+    return false;
 }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <string>
 
-#include "core/XButtonModel.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XParamBinding.h"
@@ -15,58 +14,26 @@
 inline namespace juce_edition {
 
 XPictView::~XPictView() {
-    Unbind();
-}
-
-void XPictView::Unbind() {
-    if (param_) param_->RemoveObserver(this);
-    param_ = nullptr;
+    choice_.Unbind(this);
 }
 
 void XPictView::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
-    XResourceManager& resources = XResourceManager::Global();
-    images_.MakeEmpty();
     bool stretch = false;
     if (attrs.FindBool("stretch", &stretch) == kXOk) stretch_ = stretch;
-
-    for (int32 i = 0;; ++i) {
-        const std::string name = TemplateImageName(attrs, i);
-        if (name.empty()) break;
-        if (XImage* image = resources.ImageByName(name.c_str())) images_.AddItem(image);
-    }
-    if (images_.CountItems() == 0) {
-        const char* base = nullptr;
-        int32 count = 0;
-        if (attrs.FindString("imageArrayBase", &base) == kXOk && base && *base &&
-            attrs.FindInt32("imageCount", &count) == kXOk && count > 0)
-            resources.LoadImageArray(base, static_cast<unsigned>(std::min(count, kPictMaxImages)), images_);
-    }
+    LoadPictImages(attrs, XResourceManager::Global(), images_);
 
     const int32 n = images_.CountItems();
     if (n == 1) tiling_ = ReadPictTiling(attrs);
     if (n >= 1 && !stretch_) SetFrame(PictFrame(Frame(), ImageAt(0)->Width(), ImageAt(0)->Height(), tiling_));
-    if (n >= 2) {
-        if (XParam* param = TemplateParam(attrs, "param")) {
-            Unbind();
-            param_ = param;
-            param_->AddObserver(this, 0, true);
-        }
-    }
+    if (n >= 2) choice_.Bind(TemplateParam(attrs, "param"), this);
 }
 
 void XPictView::ParamChanged(int32 code, XParam* source, int32 userData) {
-    if (source && source == param_) {
-        if (code == kXParamChanged || code == kXParamChangedApproved) {
-            const int32 index = PictIndexForValue(source->Value(), images_.CountItems());
-            if (index >= 0) {
-                current_ = index;
-                InvalidateBounds();
-            }
-            return;
-        }
-        // A parameter that goes away is no longer observed (or touched at destruction).
-        if (code == kXParamGoingAway) param_ = nullptr;
+    bool redraw = false;
+    if (choice_.Notified(code, source, images_.CountItems(), current_, redraw)) {
+        if (redraw) InvalidateBounds();
+        return;
     }
     XView::ParamChanged(code, source, userData);
 }

@@ -35,9 +35,7 @@ public:
     const XPictTiling& Tiling() const { return tiling_; }
 
 private:
-    void Unbind();
-
-    XParam* param_ = nullptr;
+    XPictChoice choice_;
     XObjectList images_;
     int32 current_ = 0;
     XPictTiling tiling_;

@@ -1,11 +1,9 @@
 // The shape views on JUCE.
 #include "widgets-juce/XShapeViews.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "core/XGlobalObjects.h"
 #include "core/XMessage.h"
+#include "core/XShapeRules.h"
 #include "juce/XGraphicsPort.h"
 
 inline namespace juce_edition {
@@ -57,16 +55,8 @@ XBlockPool* XCircleView::Pool() {
 
 void XCircleView::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
-    const char* effect = nullptr;
-    if (attrs.FindString("effect", &effect) == kXOk && effect && std::strcmp(effect, "antialias") == 0)
-        antialias_ = true;
-    int32 width = 0;
-    if (attrs.FindInt32("linewidth", &width) == kXOk && width > 0) lineWidth_ = width;
-    XRect f = Frame();
-    const int32 side = std::min(f.Width(), f.Height());
-    f.right = f.left + side;
-    f.bottom = f.top + side;
-    SetFrame(f);
+    ReadCircleKeys(attrs, antialias_, lineWidth_);
+    SetFrame(SquareFrame(Frame()));
 }
 
 void XCircleView::Draw(XGraphicsPort* port) {
@@ -105,24 +95,11 @@ void XFrameView::Draw(XGraphicsPort* port) {
 
 void XLineView::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
-    XPoint a;
-    XPoint b;
-    const bool hasStart = attrs.FindPoint("location", &a, 0) == kXOk;
-    const bool hasEnd = attrs.FindPoint("location", &b, 1) == kXOk;
-    XRect f = Frame();
-    if (hasStart && hasEnd) {
-        f = XRect(a.x, std::min(a.y, b.y), b.x, std::max(a.y, b.y));
-        start_ = XPoint(a.x - f.left, a.y - f.top);
-        end_ = XPoint(b.x - f.left, b.y - f.top);
-    } else {
-        start_ = XPoint(0, 0);
-        end_ = XPoint(f.Width(), f.Height());
-    }
-    const bool flat = f.Width() == 0 || f.Height() == 0;
-    if (f.Width() == 0) ++f.right;
-    if (f.Height() == 0) ++f.bottom;
-    SetFrame(f);
-    SetColorKey(!flat, BackColor());
+    const XLineSpan span = LineSpan(attrs, Frame(), Bounds(true));
+    start_ = span.start;
+    end_ = span.end;
+    SetFrame(span.frame);
+    SetColorKey(!span.flat, BackColor());
 }
 
 void XLineView::Draw(XGraphicsPort* port) {
