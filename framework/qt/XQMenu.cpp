@@ -2,23 +2,18 @@
 #include "qt/XQMenu.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QScreen>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
 #include "core/XMessage.h"
-#include "core/XParam.h"
 #include "qt/IViewContainer.h"
 #include "qt/XQView.h"
+#include "qt/XQtAppGlue.h"
 
 namespace {
-
-constexpr double kMaxValueEntries = 1025;
 
 // Whether a rectangle of that size at the point lies wholly inside screen 0 or 1.
 bool FitsOnScreen(const QPoint& at, const QSize& size) {
@@ -31,189 +26,87 @@ bool FitsOnScreen(const QPoint& at, const QSize& size) {
 
 }  // namespace
 
-XQMenu::XQMenu(QWidget* parent, const char* name, bool dynamic) : QMenu(parent), dynamic_(dynamic) {
+XQMenu::XQMenu(QWidget* parent, const char* name, bool dynamic) : QMenu(parent), XMenuModel(dynamic) {
     setObjectName(QString::fromUtf8(name ? name : ""));
     connect(this, &QMenu::aboutToShow, this, &XQMenu::AboutToOpen);
     setWindowOpacity(0.9);
+    if (!MenuTranslator()) SetMenuTranslator(&TranslateMainMenu);
 }
 
 XQMenu::~XQMenu() {
     // The Qt entries go first: submenu items delete their submenus.
-    QMenu::clear();
-    actions_.clear();
-    FreeShown();
-    for (XMenuItem* item : items_) delete item;
-    items_.clear();
+    EntriesGoing();
 }
 
 void XQMenu::Configure(const XMessage& attrs) {
-    bool b = false;
-    if (attrs.FindBool("valuetree", &b) == kXOk) valueTree_ = b;
-    if (attrs.FindBool("dynamic", &b) == kXOk) dynamic_ = b;
-    int32 n = 0;
-    if (attrs.FindInt32("maxItemsPerColumn", &n) == kXOk) maxPerColumn_ = n;
-    if (dynamic_) changed_ = true;
+    ConfigureItems(attrs);
 }
 
 // ---- items ------------------------------------------------------------------------------------
 
 void XQMenu::AddSeparator() {
-    items_.push_back(new XSeparatorMenuItem());
-    changed_ = true;
+    AddSeparatorItem();
 }
 
 void XQMenu::AddCommandItem(const char* name) {
-    items_.push_back(new XCommandMenuItem(name));
-    changed_ = true;
+    AddCommand(name);
 }
 
 void XQMenu::AddCheckItem(const char* label, bool checked) {
-    items_.push_back(new XCheckMenuItem(QString::fromUtf8(label ? label : ""), checked));
-    changed_ = true;
+    AddCheck(label, checked);
 }
 
 void XQMenu::AddMessageItem(const char* label, XMessage* message, XHandler* handler) {
-    items_.push_back(new XMessageMenuItem(QString::fromUtf8(label ? label : ""), message, handler));
-    changed_ = true;
+    AddMessage(label, message, handler);
 }
 
 void XQMenu::AddParamByPath(const char* path, bool dynamic, bool noCheck, const char* label) {
-    XParam* p = path && *path ? FindParam("%s", path) : nullptr;
-    AddParamValueItems(p, path, dynamic, noCheck, label);
+    AddParamPath(path, dynamic, noCheck, label);
 }
 
 void XQMenu::AddParamItems(XParam* param, bool dynamic, bool noCheck, const char* label) {
-    AddParamValueItems(param, nullptr, dynamic, noCheck, label);
-}
-
-void XQMenu::AddParamValueItem(XParam* param, float value, const QString& label) {
-    items_.push_back(new XParamMenuItem(param, value, label, nullptr, false, false));
-    changed_ = true;
-}
-
-void XQMenu::AddParamValueItems(XParam* param, const char* text, bool dynamic, bool noCheck, const char* label) {
-    const QString l = label ? QString::fromUtf8(label) : QString();
-    if (dynamic) {
-        dynamic_ = true;
-        items_.push_back(new XParamMenuItem(param, 1.0f, l, text, true, noCheck));
-    } else if (param && param->Unit() != kXUnitOnOff) {
-        const double n = std::trunc(param->Max() - param->Min() + 1);
-        if (n <= 0 || n > kMaxValueEntries) return;
-        const double min = param->Min();
-        for (int i = 0; i < static_cast<int>(n); ++i)
-            items_.push_back(new XParamMenuItem(param, static_cast<float>(min + i), QString(), text, false, noCheck));
-    } else {
-        items_.push_back(new XParamMenuItem(param, 1.0f, l, text, false, noCheck));
-    }
-    changed_ = true;
+    AddParamValues(param, nullptr, dynamic, noCheck, label);
 }
 
 void XQMenu::Clear() {
-    QMenu::clear();
-    actions_.clear();
-    FreeShown();
-    for (XMenuItem* item : items_) delete item;
-    items_.clear();
-    changed_ = true;
+    ClearItems();
 }
 
 void XQMenu::RemoveCommandItem(const char* name) {
-    if (!name) return;
-    for (size_t i = 0; i < items_.size(); ++i) {
-        auto* command = items_[i]->Kind() == kXMenuCommand ? static_cast<XCommandMenuItem*>(items_[i]) : nullptr;
-        if (!command || std::strcmp(command->CommandName(), name) != 0) continue;
-        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
-        if (i < actions_.size() && !SingleParamItem()) {
-            QAction* a = actions_[i];
-            actions_.erase(actions_.begin() + static_cast<std::ptrdiff_t>(i));
-            removeAction(a);
-            delete a;
-        }
-        delete command;
-        return;
-    }
+    const bool single = SingleParamItem();
+    const int32 i = RemoveCommand(name);
+    if (i < 0 || single || static_cast<size_t>(i) >= actions_.size()) return;
+    QAction* a = actions_[static_cast<size_t>(i)];
+    actions_.erase(actions_.begin() + i);
+    removeAction(a);
+    delete a;
 }
 
-void XQMenu::FreeShown() {
-    for (XMenuItem* item : shown_) delete item;
-    shown_.clear();
+void XQMenu::EntriesGoing() {
+    QMenu::clear();  // the Qt entries refer to the entries
+    actions_.clear();
+}
+
+XMenuModel* XQMenu::NewSubmenu(const char* name) {
+    return new XQMenu(parentWidget(), name, false);
 }
 
 // ---- filling ----------------------------------------------------------------------------------
 
-bool XQMenu::SingleParamItem() const {
-    return items_.size() == 1 && items_[0]->Kind() == kXMenuParam;
-}
-
-const std::vector<XMenuItem*>& XQMenu::Entries() const {
-    return SingleParamItem() ? shown_ : items_;
-}
-
-void XQMenu::Rebuild() {
-    QMenu::clear();  // the Qt entries refer to the shown items
-    actions_.clear();
-    FreeShown();
-    auto* item = static_cast<XParamMenuItem*>(items_[0]);
-    XParam* p = item->Param();
-    if (p && p->Unit() != kXUnitOnOff) {
-        const double n = std::trunc(p->Max() - p->Min() + 1);
-        if (n > kMaxValueEntries) return;
-        const double min = p->Min();
-        const int count = n > 0 ? static_cast<int>(n) : 0;
-        if (!valueTree_) {
-            const bool noCheck = item->CheckStyle() == 0;
-            for (int i = 0; i < count; ++i)
-                shown_.push_back(new XParamMenuItem(p, static_cast<float>(min + i), QString(), nullptr, true, noCheck));
-            return;
-        }
-        for (int i = 0; i < count; ++i) {
-            const float v = static_cast<float>(min + i);
-            const QString text = QString::fromUtf8(p->ValueText(v));
-            const int colon = text.indexOf(QLatin1Char(':'));
-            const QString group = colon < 0 ? text : text.left(colon);
-            const QString leaf = colon < 0 ? QString() : text.mid(colon + 1);
-            if (leaf.isEmpty()) {
-                shown_.push_back(new XParamMenuItem(p, v, text, nullptr, false, false));
-                continue;
-            }
-            const QString groupLabel = QCoreApplication::translate("MainMenu", group.toUtf8().constData());
-            XSubmenuItem* sub = nullptr;
-            for (auto it = shown_.rbegin(); it != shown_.rend() && !sub; ++it) {
-                if (!(*it)->IsSubmenu()) continue;
-                QString l;
-                (*it)->Label(l);
-                if (l == groupLabel) sub = static_cast<XSubmenuItem*>(*it);
-            }
-            if (!sub) {
-                auto* menu = new XQMenu(parentWidget(), group.toUtf8().constData(), false);
-                menu->maxPerColumn_ = maxPerColumn_;
-                sub = new XSubmenuItem(groupLabel, menu);
-                shown_.push_back(sub);
-            }
-            sub->Submenu()->AddParamValueItem(p, v, leaf);
-        }
-        return;
-    }
-    shown_.push_back(new XParamMenuItem(p, 1.0f, QString(), nullptr, false, false));
-}
-
 void XQMenu::FillMenu() {
-    const bool single = SingleParamItem();
     // Only dynamic menus rebuild on every opening; any other menu whose only item is a
     // parameter item builds its entries once, when its items change.
-    if (single) Rebuild();
-    QMenu::clear();
-    actions_.clear();
+    BuildEntries();
+    EntriesGoing();
     const std::vector<XMenuItem*>& entries = Entries();
     for (size_t i = 0; i < entries.size(); ++i) {
         XMenuItem* item = entries[i];
-        QString label;
-        item->Label(label);
+        const QString label = MenuItemLabel(*item);
         QAction* a = nullptr;
         if (item->Kind() == kXMenuSeparator) {
             a = addSeparator();
         } else if (item->Kind() == kXMenuSubmenu) {
-            QMenu* sub = static_cast<XSubmenuItem*>(item)->Submenu();
+            auto* sub = static_cast<XQMenu*>(item->Submenu());
             if (sub) {
                 sub->setTitle(label);
                 a = addMenu(sub);
@@ -221,8 +114,7 @@ void XQMenu::FillMenu() {
                 a = addAction(label);
             }
         } else {
-            QString shortcut;
-            item->ShortcutText(shortcut);
+            const QString shortcut = MenuItemShortcut(*item);
             a = addAction(label);
             if (!shortcut.isEmpty()) a->setShortcut(QKeySequence(shortcut));
             // The entry keeps its item: activation never depends on positions.
@@ -230,7 +122,7 @@ void XQMenu::FillMenu() {
         }
         actions_.push_back(a);
     }
-    changed_ = false;
+    SetChanged(false);
 }
 
 QAction* XQMenu::EntryAction(int i) const {
@@ -238,7 +130,7 @@ QAction* XQMenu::EntryAction(int i) const {
 }
 
 void XQMenu::AboutToOpen() {
-    if (changed_ || dynamic_) FillMenu();
+    if (IsChanged() || IsDynamic()) FillMenu();
     const std::vector<XMenuItem*>& entries = Entries();
     for (size_t i = 0; i < entries.size() && i < actions_.size(); ++i) {
         XMenuItem* item = entries[i];
@@ -255,7 +147,7 @@ void XQMenu::AboutToOpen() {
 }
 
 QSize XQMenu::PreparedSize() {
-    if (changed_ || dynamic_) FillMenu();
+    if (IsChanged() || IsDynamic()) FillMenu();
     return sizeHint();
 }
 

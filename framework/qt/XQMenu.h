@@ -1,9 +1,7 @@
 // XQMenu: the framework's popup menu, a Qt menu whose entries are XMenuItem objects.
 //
-// A menu keeps its own list of items (which it owns) and fills the Qt menu from it when
-// something changed, or every time it opens when it is dynamic. A menu whose only item is
-// a parameter item shows the parameter's values instead (one entry per value, checked when
-// the parameter holds it, or a tree of submenus grouped by the value texts "group:leaf").
+// The items and value entries are the shared XMenuModel; the menu fills the Qt menu from
+// them when something changed, or every time it opens when it is dynamic.
 //
 // Each Qt entry keeps the identity of its item, so removing an item never makes another
 // entry run the wrong item. Main thread only.
@@ -16,6 +14,7 @@
 
 #include <vector>
 
+#include "core/XMenuModel.h"
 #include "core/XPoint.h"
 #include "core/XTypes.h"
 #include "qt/XMenuItem.h"
@@ -25,7 +24,7 @@ class XHandler;
 class XMessage;
 class XParam;
 
-class XQMenu : public QMenu {
+class XQMenu : public QMenu, public XMenuModel {
     Q_OBJECT
 
 public:
@@ -57,23 +56,9 @@ public:
     virtual void PopupFromParent(const QPoint& point);
     virtual void ReservedHook2() {}
 
-    // One parameter item with that value and label (the rebuild fills submenus with it).
-    void AddParamValueItem(XParam* param, float value, const QString& label);
     // Refills when changed or dynamic; the size the menu wants.
     QSize PreparedSize();
 
-    // ---- state ----
-    const std::vector<XMenuItem*>& Items() const { return items_; }
-    const std::vector<XMenuItem*>& ShownItems() const { return shown_; }
-    // The entries the Qt menu shows: the shown items for a single parameter item, else the
-    // items.
-    const std::vector<XMenuItem*>& Entries() const;
-    bool IsChanged() const { return changed_; }
-    bool IsDynamic() const { return dynamic_; }
-    void SetDynamic(bool on) { dynamic_ = on; }
-    bool IsValueTree() const { return valueTree_; }
-    void SetValueTree(bool on) { valueTree_ = on; }
-    int32 MaxItemsPerColumn() const { return maxPerColumn_; }
     // The Qt entry of entry i (null past the end).
     QAction* EntryAction(int i) const;
     // The screen height the menu lays out against: the screen's, at most 768.
@@ -89,19 +74,12 @@ public slots:
 protected:
     void paintEvent(QPaintEvent* e) override;
 
+    XMenuModel* NewSubmenu(const char* name) override;
+    void EntriesGoing() override;
+
 private:
     void FillMenu();
-    void Rebuild();
-    bool SingleParamItem() const;
-    void AddParamValueItems(XParam* param, const char* text, bool dynamic, bool noCheck, const char* label);
     void ActivateItem(XMenuItem* item);
-    void FreeShown();
 
-    std::vector<XMenuItem*> items_;
-    std::vector<XMenuItem*> shown_;
     std::vector<QAction*> actions_;
-    bool changed_ = true;
-    bool dynamic_ = false;
-    bool valueTree_ = false;
-    int32 maxPerColumn_ = -1;
 };

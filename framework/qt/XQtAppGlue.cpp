@@ -9,6 +9,7 @@
 
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XMenuItem.h"
 #include "core/XThreads.h"
 
 XString TranslateMainMenu(const char* text) {
@@ -16,6 +17,14 @@ XString TranslateMainMenu(const char* text) {
     QString translated = QCoreApplication::translate("MainMenu", text);
     return XString(translated.toUtf8().constData());
 }
+
+namespace {
+// Menu items and menus translate through Qt in every program of the Qt edition.
+const bool kMenuTranslatorInstalled = [] {
+    SetMenuTranslator(&TranslateMainMenu);
+    return true;
+}();
+}  // namespace
 
 XQtApplication::XQtApplication(int& argc, char** argv, const char* name) : XApplication(argc, argv, name) {
     if (!QCoreApplication::instance()) fOwnedQt = std::make_unique<QApplication>(argc, argv);

@@ -1,7 +1,7 @@
 // The dragging widgets' pointer and last drag point.
 #include "widgets-juce/XDragSupport.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "juce/XView.h"
 
 inline namespace juce_edition {
 
@@ -11,15 +11,15 @@ XPoint& XLastDragPoint() {
 }
 
 void XHideDragPointer() {
-    juce::Desktop::getInstance().getMainMouseSource().hideCursor();
+    XView::HideCursor();
 }
 
 void XShowDragPointer() {
-    juce::Desktop::getInstance().getMainMouseSource().revealCursor();
+    XView::ShowCursor();
 }
 
 void XShowDragPointerAt(const XPoint& screen) {
-    juce::Desktop::setMousePosition(juce::Point<int>(screen.x, screen.y));
+    XView::SetMousePosition(screen.x, screen.y);
     XShowDragPointer();
 }
 

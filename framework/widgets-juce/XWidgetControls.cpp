@@ -7,10 +7,13 @@
 #include "widgets-juce/XLCDView.h"
 #include "widgets-juce/XListView.h"
 #include "widgets-juce/XMatrix.h"
+#include "widgets-juce/XPictView.h"
+#include "widgets-juce/XPopupMenu.h"
 #include "widgets-juce/XPot.h"
 #include "widgets-juce/XQDialog.h"
 #include "widgets-juce/XQPopupWindow.h"
 #include "widgets-juce/XScrollBar.h"
+#include "widgets-juce/XShapeViews.h"
 #include "widgets-juce/XSizer.h"
 #include "widgets-juce/XSlider.h"
 #include "widgets-juce/XSpinner.h"
@@ -46,6 +49,12 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("lcdview", &XMakeView<XLCDView>);
     XControlRegistry::Register("touchkey", &XMakeView<XTouchKey>);
     XControlRegistry::Register("matrix", &XMakeView<XMatrix>);
+    XControlRegistry::Register("popupmenu", &XMakeView<XPopupMenu>);
+    XControlRegistry::Register("fill", &XMakeView<XFillView>);
+    XControlRegistry::Register("circle", &XMakeView<XCircleView>);
+    XControlRegistry::Register("frame", &XMakeView<XFrameView>);
+    XControlRegistry::Register("line", &XMakeView<XLineView>);
+    XControlRegistry::Register("pict", &XMakeView<XPictView>);
 }
 
 }  // namespace juce_edition

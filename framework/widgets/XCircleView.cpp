@@ -8,6 +8,7 @@
 #include "core/XBlockPool.h"
 #include "core/XGlobalObjects.h"
 #include "core/XMessage.h"
+#include "core/XShapeRules.h"
 #include "qt/XDrawSession.h"
 #include "qt/XGraphicsPort.h"
 
@@ -31,21 +32,8 @@ XCircleView::~XCircleView() = default;
 
 void XCircleView::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
-    const char* effect = nullptr;
-    if (attrs.FindString("effect", &effect) == kXOk && effect && std::strcmp(effect, "antialias") == 0)
-        antialias_ = true;
-    int32 width = 0;
-    if (attrs.FindInt32("linewidth", &width) == kXOk && width > 0) lineWidth_ = width;
-
-    // A square frame: the longer side shrinks to the shorter one.
-    XRect f = Frame();
-    const int32 w = f.right - f.left;
-    const int32 h = f.bottom - f.top;
-    if (w > h)
-        f.right = f.left + std::abs(h);
-    else
-        f.bottom = f.top + std::abs(w);
-    SetFrame(f);
+    ReadCircleKeys(attrs, antialias_, lineWidth_);
+    SetFrame(SquareFrame(Frame()));
 }
 
 void XCircleView::Draw() {

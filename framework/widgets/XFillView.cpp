@@ -1,7 +1,6 @@
 // XFillView: plain and sunken fills.
 #include "widgets/XFillView.h"
 
-#include <cstring>
 #include <new>
 
 #include "core/XBlockPool.h"
@@ -30,12 +29,7 @@ XFillView::~XFillView() = default;
 
 void XFillView::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
-    int32 size = 0;
-    if (attrs.FindInt32("effectsize", &size) == kXOk && size >= 0)
-        effectSize_ = static_cast<int16>(size > 32767 ? 32767 : size);
-    const char* effect = nullptr;
-    if (attrs.FindString("effect", &effect) == kXOk && effect && std::strcmp(effect, "sunken") == 0)
-        effect_ = kFillSunken;
+    ReadFillEffect(attrs, effect_, effectSize_);
 }
 
 void XFillView::Draw() {

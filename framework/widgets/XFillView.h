@@ -11,14 +11,9 @@
 #include <cstddef>
 
 #include "core/XBlockPool.h"
+#include "core/XFillEffect.h"
 #include "core/XTypes.h"
 #include "qt/XView.h"
-
-// The effects of a fill view.
-enum : int32 {
-    kFillPlain = 0,
-    kFillSunken = 1,
-};
 
 class XFillView : public XView, public XPooledNew<XFillView> {
 public:

@@ -16,14 +16,12 @@
 #pragma once
 
 #include "core/XObjectList.h"
+#include "core/XPictModel.h"
 #include "core/XTypes.h"
 #include "qt/XView.h"
 
 class QPixmap;
 class XParam;
-
-constexpr int32 kPictMaxImages = 4096;
-constexpr int32 kPictMaxTiles = 4096;
 
 class XPictView : public XView {
 public:
@@ -39,12 +37,10 @@ public:
     int32 CurrentIndex() const { return current_; }
     bool TilesAcross() const { return tileAcross_; }
     int32 TileCount() const { return tileCount_; }
-    XParam* BoundParam() const { return param_; }
+    XParam* BoundParam() const { return choice_.Param(); }
 
 private:
-    void Unbind();
-
-    XParam* param_ = nullptr;
+    XPictChoice choice_;
     XObjectList images_;
     int32 current_ = 0;
     bool tileAcross_ = true;

@@ -11,7 +11,7 @@
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XString.h"
-#include "core/XColorTable.h"
+#include "core/XPopupButtonLook.h"
 #include "qt/XDrawSession.h"
 #include "qt/XGraphicsPort.h"
 #include "qt/XQMenu.h"
@@ -29,13 +29,11 @@ XPopupMenu::~XPopupMenu() {
 }
 
 void XPopupMenu::LoadSkinColors() {
-    litColor_ = XColor(255, 255, 100, 255);
-    bodyColor_ = XColor(223, 224, 225, 255);
-    litTextColor_ = XColor(0, 0, 0, 255);
-    textColor_ = XColor(0, 0, 0, 255);
-    XColor c;
-    if (GlobalColorTable().GetColor("genPopupTextColor", c) == kXOk) textColor_ = c;
-    if (GlobalColorTable().GetColor("genPopupTextLitColor", c) == kXOk) litTextColor_ = c;
+    const XPopupButtonLook look;
+    litColor_ = look.litColor;
+    bodyColor_ = look.bodyColor;
+    litTextColor_ = look.litTextColor;
+    textColor_ = look.textColor;
 }
 
 void XPopupMenu::Configure(const XMessage& attrs) {
@@ -43,50 +41,33 @@ void XPopupMenu::Configure(const XMessage& attrs) {
     template_ = new XMessage(attrs);
     XControl::Configure(attrs);
 
-    const char* name = nullptr;
-    if (attrs.FindString("imagename", &name, 0) == kXOk) {
-        normal_ = XResourceManager::Global().ImageByName(name);
+    XPopupButtonLook look;
+    look.showFrame = frame_;
+    look.showTitle = drawTitle_;
+    look.showArrow = arrow_;
+    look.fancy = fancy_;
+    look.noDraw = noDraw_;
+    look.labelRect = labelRect_;
+    look.litTextColor = litTextColor_;
+    look.textColor = textColor_;
+    look.Configure(attrs, BackColor());
+    if (!look.normalName.IsEmpty()) {
+        normal_ = XResourceManager::Global().ImageByName(look.normalName.CStr());
         if (normal_) ResizeTo(XPoint(normal_->width(), normal_->height()));
     }
-    name = nullptr;
-    if (attrs.FindString("imagename", &name, 1) == kXOk)
-        pressedPicture_ = XResourceManager::Global().ImageByName(name);
-    else
-        pressedPicture_ = normal_;
-
-    const char* style = nullptr;
-    for (int32 i = 0; attrs.FindString("style", &style, i) == kXOk; ++i) {
-        const XString value(style ? style : "");
-        uint32 cursor = 0;
-        while (cursor <= value.Length()) {
-            const uint32 before = cursor;
-            const XString word = value.Tokenize(cursor, ',');
-            if (word.Compare("noframe", false) == 0)
-                frame_ = false;
-            else if (word.Compare("noTitle", false) == 0)
-                drawTitle_ = false;
-            else if (word.Compare("noarrow", false) == 0)
-                arrow_ = false;
-            else if (word.Compare("fancyrender", false) == 0) {
-                normal_ = nullptr;
-                fancy_ = true;
-            } else if (word.Compare("nodraw", false) == 0)
-                noDraw_ = true;
-            if (cursor <= before) break;
-        }
-    }
-
-    XRect r;
-    if (attrs.FindRect("labelRect", &r) == kXOk) labelRect_ = r;
-
-    XColor c;
-    bodyColor_ = attrs.FindColor("color1", &c) == kXOk ? c : BackColor();
-    if (attrs.FindColor("hiliteforecolor", &c) == kXOk || attrs.FindColor("color2", &c) == kXOk)
-        litColor_ = c;
-    else
-        litColor_ = bodyColor_;
-    if (attrs.FindColor("textcolor", &c) == kXOk || attrs.FindColor("color3", &c) == kXOk) textColor_ = c;
-    if (attrs.FindColor("textlitcolor", &c) == kXOk || attrs.FindColor("color4", &c) == kXOk) litTextColor_ = c;
+    pressedPicture_ =
+        !look.pressedName.IsEmpty() ? XResourceManager::Global().ImageByName(look.pressedName.CStr()) : normal_;
+    if (look.fancy) normal_ = nullptr;
+    frame_ = look.showFrame;
+    drawTitle_ = look.showTitle;
+    arrow_ = look.showArrow;
+    fancy_ = look.fancy;
+    noDraw_ = look.noDraw;
+    labelRect_ = look.labelRect;
+    bodyColor_ = look.bodyColor;
+    litColor_ = look.litColor;
+    textColor_ = look.textColor;
+    litTextColor_ = look.litTextColor;
 }
 
 void XPopupMenu::SetContextMenu(XQMenu* menu) {

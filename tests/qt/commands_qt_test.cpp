@@ -78,14 +78,12 @@ TEST(CommandsQt, UndoMenuLabelsTranslateTheWordAndTheOperationApart) {
     SetUndoEnabled(true);
     history.Record(new TranslatedOperation("Move"));
     XCommandMenuItem item("undo");
+    EXPECT_EQ(MenuItemLabel(item), QString::fromUtf8("Rückgängig Verschieben"));
     QString label;
-    item.Label(label);
-    EXPECT_EQ(label, QString::fromUtf8("Rückgängig Verschieben"));
     TranslatedLabel(FindCommand("undo"), label);
     EXPECT_EQ(label, QString::fromUtf8("Rückgängig Verschieben"));
     SetUndoEnabled(false);
     SetUndoHistory(nullptr);
-    item.Label(label);
-    EXPECT_EQ(label, QString::fromUtf8("Rückgängig"));
+    EXPECT_EQ(MenuItemLabel(item), QString::fromUtf8("Rückgängig"));
     QCoreApplication::removeTranslator(&german);
 }

@@ -106,15 +106,15 @@ TEST_F(Menus, ValueTreeGroupsValuesIntoSubmenus) {
     menu.AboutToOpen();
     ASSERT_EQ(menu.ShownItems().size(), 3u);
     EXPECT_EQ(Labels(menu), (std::vector<QString>{"A", "B", "plain"}));
-    auto* a = static_cast<XSubmenuItem*>(menu.ShownItems()[0]);
-    ASSERT_TRUE(a->IsSubmenu());
-    EXPECT_EQ(a->Submenu()->Items().size(), 2u);
-    EXPECT_EQ(a->Submenu()->MaxItemsPerColumn(), 12);
-    a->Submenu()->AboutToOpen();
-    ASSERT_EQ(a->Submenu()->actions().size(), 2);
-    a->Submenu()->actions()[1]->trigger();
+    ASSERT_TRUE(menu.ShownItems()[0]->IsSubmenu());
+    auto* a = static_cast<XQMenu*>(menu.ShownItems()[0]->Submenu());
+    EXPECT_EQ(a->Items().size(), 2u);
+    EXPECT_EQ(a->MaxItemsPerColumn(), 12);
+    a->AboutToOpen();
+    ASSERT_EQ(a->actions().size(), 2);
+    a->actions()[1]->trigger();
     EXPECT_EQ(grouped.Value(), 1);
-    EXPECT_EQ(static_cast<XSubmenuItem*>(menu.ShownItems()[1])->Submenu()->Items().size(), 1u);
+    EXPECT_EQ(menu.ShownItems()[1]->Submenu()->Items().size(), 1u);
 }
 
 TEST_F(Menus, OnOffParametersAndLargeRanges) {
@@ -160,9 +160,7 @@ TEST_F(Menus, OnOffParametersAndLargeRanges) {
 
     XQMenu missing(nullptr, "missing", false);
     missing.AddParamByPath("no\\such\\param", false, false, "x");
-    QString label;
-    missing.Items()[0]->Label(label);
-    EXPECT_EQ(label, QString("param not found"));
+    EXPECT_EQ(MenuItemLabel(*missing.Items()[0]), QString("param not found"));
 }
 
 TEST_F(Menus, CommandItemsRunThroughTheCommandMessage) {

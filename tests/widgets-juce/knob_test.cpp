@@ -129,6 +129,7 @@ TEST_F(JuceKnob, DraggingTurnsByTheLargerMoveWithThePointerHidden) {
         Press(k, 20, 20);
         EXPECT_TRUE(k->IsPressed());
         EXPECT_TRUE(k->HidesCursor());
+        EXPECT_FALSE(XView::IsCursorShown());
         Drag(k, 20 + c.dx, 20 + c.dy);
         ASSERT_EQ(gain.actions.size(), 1u) << c.dx << "," << c.dy;
         EXPECT_EQ(gain.actions[0].kind, XParamAction::kMoveSteps);
@@ -136,6 +137,7 @@ TEST_F(JuceKnob, DraggingTurnsByTheLargerMoveWithThePointerHidden) {
         Release(k, 20 + c.dx, 20 + c.dy);
         EXPECT_FALSE(k->IsPressed());
         EXPECT_FALSE(k->HidesCursor());
+        EXPECT_TRUE(XView::IsCursorShown());
     }
     input_.alt = false;
     // After the drag the pointer is back where the press was.

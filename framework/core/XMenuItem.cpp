@@ -1,24 +1,42 @@
 // XMenuItem: the entries of the popup menus.
-#include "qt/XMenuItem.h"
-
-#include <QCoreApplication>
+#include "core/XMenuItem.h"
 
 #include "core/XApplication.h"
 #include "core/XCommand.h"
 #include "core/XHandler.h"
+#include "core/XMenuModel.h"
 #include "core/XMessage.h"
 #include "core/XMessenger.h"
 #include "core/XParam.h"
-#include "qt/XCommandQt.h"
-#include "qt/XQMenu.h"
+
+namespace {
+XMenuTranslator gTranslator = nullptr;
+}  // namespace
+
+void SetMenuTranslator(XMenuTranslator translate) {
+    gTranslator = translate;
+}
+
+XMenuTranslator MenuTranslator() {
+    return gTranslator;
+}
+
+XString TranslateMenuText(const char* text) {
+    return gTranslator ? gTranslator(text) : XString(text ? text : "");
+}
 
 XMenuItem::~XMenuItem() = default;
 
 // ---- parameter items --------------------------------------------------------------------------
 
-XParamMenuItem::XParamMenuItem(XParam* param, float value, const QString& label, const char* text, bool valueItem,
+XParamMenuItem::XParamMenuItem(XParam* param, float value, const char* label, const char* text, bool valueItem,
                                bool noCheck)
-    : param_(param), value_(value), cache_(label), valueItem_(valueItem), noCheck_(noCheck), text_(text ? text : "") {}
+    : param_(param),
+      value_(value),
+      cache_(label ? label : ""),
+      valueItem_(valueItem),
+      noCheck_(noCheck),
+      text_(text ? text : "") {}
 
 int32 XParamMenuItem::CheckStyle() {
     if (noCheck_ || !param_) return 0;
@@ -36,18 +54,18 @@ void XParamMenuItem::SetChecked(bool on) {
     if (on || param_->IsTwoState()) param_->SetValueApproved(value_, true);
 }
 
-QString XParamMenuItem::Translated(float value) {
+XString XParamMenuItem::Translated(float value) {
     XString out;
     if (XApplication* app = GetApplication())
         app->Translate(out, param_, value);
     else
         out = param_->ShortValueText(value);
-    return QString::fromUtf8(out.CStr());
+    return out;
 }
 
-void XParamMenuItem::Label(QString& out) {
+void XParamMenuItem::Label(XString& out) {
     if (!param_) {
-        out = QStringLiteral("param not found");
+        out = "param not found";
         return;
     }
     if (param_->Unit() != kXUnitOnOff || valueItem_) {
@@ -55,7 +73,7 @@ void XParamMenuItem::Label(QString& out) {
         out = cache_;
         return;
     }
-    out = !cache_.isEmpty() ? cache_ : Translated(static_cast<float>(param_->Value()));
+    out = !cache_.IsEmpty() ? cache_ : Translated(static_cast<float>(param_->Value()));
 }
 
 void XParamMenuItem::Activate(XMessage*) {
@@ -80,20 +98,21 @@ bool XCommandMenuItem::IsEnabled(XMessage* message) {
     return c && c->CanExecute(message);
 }
 
-void XCommandMenuItem::Label(QString& out) {
+void XCommandMenuItem::Label(XString& out) {
     XCommand* c = FindCommand(name_.CStr());
     if (!c) {
-        out = QString::fromUtf8(name_.CStr()) + QStringLiteral(" - NA");
+        out = name_;
+        out += " - NA";
         return;
     }
-    if (cache_.isEmpty() || c->HasDynamicLabel())
-        TranslatedLabel(c, cache_);  // the command translates its texts (word and name apart)
+    // The command translates its texts (word and name apart).
+    if (cache_.IsEmpty() || c->HasDynamicLabel()) c->TranslatedLabel(cache_, MenuTranslator());
     out = cache_;
 }
 
-void XCommandMenuItem::ShortcutText(QString& out) {
+void XCommandMenuItem::ShortcutText(XString& out) {
     XCommand* c = FindCommand(name_.CStr());
-    out = c ? QString::fromUtf8(c->ShortcutText()) : QString();
+    out = c && c->ShortcutText() ? c->ShortcutText() : "";
 }
 
 void XCommandMenuItem::Activate(XMessage* message) {
@@ -108,8 +127,8 @@ void XCommandMenuItem::Activate(XMessage* message) {
 
 // ---- message and submenu items ----------------------------------------------------------------
 
-XMessageMenuItem::XMessageMenuItem(const QString& label, XMessage* message, XHandler* handler)
-    : label_(label), message_(message), handler_(handler) {}
+XMessageMenuItem::XMessageMenuItem(const char* label, XMessage* message, XHandler* handler)
+    : label_(label ? label : ""), message_(message), handler_(handler) {}
 
 XMessageMenuItem::~XMessageMenuItem() {
     delete message_;
