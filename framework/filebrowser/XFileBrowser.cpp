@@ -13,7 +13,7 @@
 #include "core/XParam.h"
 #include "filebrowser/XFileDialogs.h"
 #include "filebrowser/XFileManagerView.h"
-#include "filebrowser/XListingRules.h"
+#include "core/XListingRules.h"
 #include "platform/Paths.h"
 #include "core/XColorTable.h"
 #include "qt/XControlRegistry.h"

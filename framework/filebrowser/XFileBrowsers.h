@@ -8,6 +8,6 @@
 #include "filebrowser/XFileDialogs.h"
 #include "filebrowser/XFileManagerView.h"
 #include "filebrowser/XFileOperations.h"
-#include "filebrowser/XListingRules.h"
+#include "core/XListingRules.h"
 #include "filebrowser/XQFileBrowser.h"
 #include "filebrowser/XQFileManager.h"

@@ -4,8 +4,9 @@
 #include <QString>
 #include <cstring>
 
+#include "core/XFileRules.h"
 #include "core/XFileUtils.h"
-#include "filebrowser/XListingRules.h"
+#include "core/XListingRules.h"
 #include "qt/XControl.h"
 #include "qt/XView.h"
 #include "widgets/XTextEditView.h"
@@ -22,11 +23,6 @@ const QString gReplaceFileText =
 const QString& ErrorCaption() {
     static const QString caption = XFileDialogsText("Error");
     return caption;
-}
-
-QString WithName(const char* withName, const char* withoutName, const char* fileName) {
-    if (fileName && *fileName) return XFileDialogsText(withName).arg(QString::fromUtf8(fileName));
-    return XFileDialogsText(withoutName);
 }
 
 }  // namespace
@@ -46,18 +42,10 @@ FileErrorDialog::FileErrorDialog(int32 code, const char* fileName, QWidget* owne
     : XQMessageDialog(ErrorCaption(), TextFor(code, fileName), owner, nullptr, 0, "OK") {}
 
 QString FileErrorDialog::TextFor(int32 code, const char* fileName) {
-    switch (code) {
-        case 0:
-            return WithName("An error occurred reading the file %1.", "An error occurred reading the file.", fileName);
-        case 1:
-            return WithName("An error occurred writing the file %1.", "An error occurred writing the file.", fileName);
-        case 2: return XFileDialogsText("A filename cannot be longer than 255 characters.");
-        case 3:
-            return XFileDialogsText("A filename cannot contain any of the following characters: \\ / : * ? \" < > |");
-        case 4: return XFileDialogsText("Incorrect file extension.");
-        case 5: return XFileDialogsText("The file cannot be opened because the file format is obsolete.");
-        default: return QString();
-    }
+    const bool withName = fileName && *fileName;
+    const char* text = XFileErrorText(code, withName);
+    if (!text) return QString();
+    return withName && code <= 1 ? XFileDialogsText(text).arg(QString::fromUtf8(fileName)) : XFileDialogsText(text);
 }
 
 // ---- ConfirmReplaceDialog ---------------------------------------------------------------------
@@ -116,18 +104,14 @@ bool ValidateFolderName::Validate(const char* text, XQDialog* dialog) {
         Refocus(dialog);
         return false;
     }
-    if (check == 2 || check == 3) {
-        XShowFileError(check == 2 ? XFileDialogsText("A folder name cannot be longer than 255 characters. Please "
-                                                     "enter a shorter filename.")
-                                  : XFileDialogsText("A folder name cannot contain any of the following characters: "
-                                                     "\\ / : * ? \" < > |\r\nPlease enter a valid filename."));
+    if (const char* refusal = XFolderNameRefusal(check)) {
+        XShowFileError(XFileDialogsText(refusal));
         Refocus(dialog);
         return false;
     }
     const XString path = XJoinPath(fFolder.CStr(), text);
     if (!XIsDirectory(path.CStr())) return true;
-    XShowFileError(XFileDialogsText("A folder named \"%1\" already exists. Please enter a different name.")
-                       .arg(QString::fromUtf8(text)));
+    XShowFileError(XFileDialogsText(kXFolderExists).arg(QString::fromUtf8(text)));
     Refocus(dialog);
     return false;
 }

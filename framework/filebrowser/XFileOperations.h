@@ -6,37 +6,11 @@
 
 #include <vector>
 
+#include "core/XFileRules.h"
 #include "core/XString.h"
 #include "core/XTypes.h"
 
 class QWidget;
-
-// What lies in the way of copying `source` to `dest`, tested in this order:
-//   5 either path, or its last component, is empty
-//   2 dest is an existing file and source a folder
-//   4 dest and source are existing files, the paths reach different files and their names
-//     are equal
-//   1 dest is a folder and source an existing file
-//   3 dest and source are folders
-//   0 nothing is in the way
-int32 XCheckCopyTarget(const XString& source, const XString& dest);
-
-// False for a listed name that holds a backslash (a host name may): joined to its folder it
-// would name another path, so no operation can reach the item it stands for.
-bool XIsReachableName(const XString& name);
-
-// One item to copy: its name (the last component) and its full path.
-struct XCopySource {
-    XString name;
-    XString path;
-};
-
-// What a copy did: whether the receiving folder may have changed (the caller lists it
-// again), and whether a copy or move failed (the caller reports it).
-struct XCopyOutcome {
-    bool changed = false;
-    bool failed = false;
-};
 
 // Copies or moves one item of `sourceFolder` into `destFolder`, asking before a file is
 // replaced; `owner` is the window the dialogs are centred on.

@@ -10,7 +10,7 @@
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "filebrowser/XFileDialogs.h"
-#include "filebrowser/XListingRules.h"
+#include "core/XListingRules.h"
 #include "core/XColorTable.h"
 #include "qt/XQDialog.h"
 #include "qt/XTextView.h"

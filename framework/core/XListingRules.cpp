@@ -1,4 +1,4 @@
-#include "filebrowser/XListingRules.h"
+#include "core/XListingRules.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Which folder entries the file browsers list: the filter test, the hidden-path list and
 // the whole per-entry rule on real folders of the test's machine root.
-#include "filebrowser/XListingRules.h"
+#include "core/XListingRules.h"
 
 #include <gtest/gtest.h>
 
