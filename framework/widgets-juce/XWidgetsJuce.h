@@ -3,6 +3,8 @@
 
 #include "widgets-juce/XButton.h"
 #include "widgets-juce/XFaderBar.h"
+#include "widgets-juce/XFileDialogs.h"
+#include "widgets-juce/XImageScrollBar.h"
 #include "widgets-juce/XLCDView.h"
 #include "widgets-juce/XListView.h"
 #include "widgets-juce/XMatrix.h"

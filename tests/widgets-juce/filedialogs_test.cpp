@@ -80,7 +80,7 @@ TEST_F(FileDialogs, ProgressArithmetic) {
     EXPECT_STREQ(dialog.TextParam().Text(), "C|\\Audio\\take.wav");
 }
 
-TEST_F(FileDialogs, DISABLED_AWorkerDrivesTheRunningDialogThroughTheGuiThread) {
+TEST_F(FileDialogs, AWorkerDrivesTheRunningDialogThroughTheGuiThread) {
     for (const bool fails : {false, true}) {
         XProgressDialog dialog("Copying Files...", "", nullptr);
         std::thread worker;
@@ -112,7 +112,7 @@ TEST_F(FileDialogs, DISABLED_AWorkerDrivesTheRunningDialogThroughTheGuiThread) {
     }
 }
 
-TEST_F(FileDialogs, DISABLED_AbortNotifiesAndStaysOpenTheCloseBoxAndKeysEndIt) {
+TEST_F(FileDialogs, AbortNotifiesAndStaysOpenTheCloseBoxAndKeysEndIt) {
     AbortCounter counter;
     XProgressDialog dialog("Moving File...", "", nullptr, true);
     dialog.aborted.Connect(&counter, &AbortCounter::Aborted);
@@ -176,7 +176,7 @@ TEST_F(FileDialogs, ValidatorPathsAndRefusalWithoutDialog) {
 // The modal cases below need the dialogs' templates to build under the test skin; they are
 // switched off until the merged dialog base builds them again (the dialogs' own tests fail
 // the same way in this tree).
-TEST_F(FileDialogs, DISABLED_FileNameValidatorRefusesANameEndingInABackslash) {
+TEST_F(FileDialogs, FileNameValidatorRefusesANameEndingInABackslash) {
     // A text ending in a backslash names no file.
     ValidateFileName validator("wav", "C:\\f");
     std::string shown;
