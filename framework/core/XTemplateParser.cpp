@@ -9,6 +9,7 @@
 #include <map>
 #include <new>
 
+#include "core/XColorTable.h"
 #include "core/XGlobalObjects.h"
 #include "core/XLog.h"
 #include "core/XMemoryStream.h"
@@ -342,8 +343,8 @@ void ReadTemplateProperties(const char* text, std::vector<XTemplateProperty>& ou
 XTemplateParser::XTemplateParser() = default;
 XTemplateParser::~XTemplateParser() = default;
 
-bool XTemplateParser::LookupColor(const char*, XColor&) {
-    return false;
+bool XTemplateParser::LookupColor(const char* name, XColor& out) {
+    return GlobalColorTable().GetColor(name, out) == kXOk;
 }
 
 bool XTemplateParser::BuildView(const char*, const XMessage&, int32) {

@@ -20,7 +20,7 @@
 #include "qt/XQDialog.h"
 #include "qt/XTextView.h"
 #include "widgets/XButton.h"
-#include "widgets/XListRow.h"
+#include "core/XListRow.h"
 #include "widgets/XPopupMenu.h"
 #include "widgets/XTextEditView.h"
 

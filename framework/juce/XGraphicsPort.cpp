@@ -226,6 +226,12 @@ void XGraphicsPort::FillCircleInRect(const XRect& r, bool) {
     FillCircle(cx, cy, radius);
 }
 
+int16 XGraphicsPort::StringWidth(const char* text) const {
+    if (!font_) return 1;
+    const float width = std::ceil(font_->TextWidth(text));
+    return int16(std::min(width, 32767.0f));
+}
+
 void XGraphicsPort::DrawArrowTriangle(XGraphicsPort* port, int32 x, int32 y, int32 size, int32 direction) {
     if (!port) return;
     const int32 h = std::abs(size) / 2;

@@ -166,6 +166,9 @@ public:
     void Draw3DFrame(const XRect& r, int32 flags);
     void FrameCircleInRect(const XRect& r, bool antialias);
     void FillCircleInRect(const XRect& r, bool antialias);
+    // The width of the text in the port's font in whole pixels (a part pixel counts as one,
+    // so a rectangle that wide holds the text); 1 when the port has no font.
+    int16 StringWidth(const char* text) const;
     // A solid triangle centred on (x, y) about |size| wide and high in the fore colour:
     // direction 0 up, 1 down, 2 right, 3 left.
     static void DrawArrowTriangle(XGraphicsPort* port, int32 x, int32 y, int32 size, int32 direction);

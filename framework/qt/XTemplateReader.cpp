@@ -129,10 +129,6 @@ bool XTemplateReader::FetchTemplate(const char* name, XString& out) {
     return !out.IsEmpty();
 }
 
-bool XTemplateReader::LookupColor(const char* name, XColor& out) {
-    return GlobalColorTable().GetColor(name, out) == kXOk;
-}
-
 bool XTemplateReader::BeginBuild() {
     if (requestedHost_) {
         host_ = requestedHost_;

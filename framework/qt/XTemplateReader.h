@@ -41,7 +41,6 @@ public:
 protected:
     void ResetBuild() override;
     bool FetchTemplate(const char* name, XString& out) override;
-    bool LookupColor(const char* name, XColor& out) override;
     bool BeginBuild() override;
     bool BuildView(const char* keyword, const XMessage& attrs, int32 index) override;
     bool PushParent() override;

@@ -4,9 +4,11 @@
 #include "juce/XControlRegistry.h"
 #include "widgets-juce/XButton.h"
 #include "widgets-juce/XFaderBar.h"
+#include "widgets-juce/XListView.h"
 #include "widgets-juce/XPot.h"
 #include "widgets-juce/XQDialog.h"
 #include "widgets-juce/XQPopupWindow.h"
+#include "widgets-juce/XScrollBar.h"
 #include "widgets-juce/XSizer.h"
 #include "widgets-juce/XSlider.h"
 #include "widgets-juce/XSpinner.h"
@@ -36,6 +38,8 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("slider", &XMakeView<XSlider>);
     XControlRegistry::Register("faderbar", &XMakeView<XFaderBar>);
     XControlRegistry::Register("meterstick", &XMakeView<XMeterStick>);
+    XControlRegistry::Register("scrollbar", &XScrollBar::Create);
+    XControlRegistry::Register("list", &XListView::Create);
 }
 
 }  // namespace juce_edition

@@ -33,38 +33,6 @@ void IScrollTarget::SetVisibleRange(double start, double, bool horizontal) {
     ScrollToPosition(start, horizontal);
 }
 
-namespace {
-
-const char* const kPictureNames[2][8] = {
-    // vertical
-    {"Widgets\\scrollBars\\vertScroll\\vertScrollBtmArrow.png",
-     "Widgets\\scrollBars\\vertScroll\\vertScrollBtmArrowLit.png",
-     "Widgets\\scrollBars\\vertScroll\\vertScrollTopArrow.png",
-     "Widgets\\scrollBars\\vertScroll\\vertScrollTopArrowLit.png",
-     "Widgets\\scrollBars\\vertScroll\\vertScrollMidTile.png", "Widgets\\scrollBars\\vertScroll\\verScrollNubTop.png",
-     "Widgets\\scrollBars\\vertScroll\\verScrollNubBtm.png",
-     "Widgets\\scrollBars\\vertScroll\\verScrollNubMidTiler.png"},
-    // horizontal
-    {"Widgets\\scrollBars\\horizScroll\\horizScrollRightArrow.png",
-     "Widgets\\scrollBars\\horizScroll\\horizScrollRightArrowLit.png",
-     "Widgets\\scrollBars\\horizScroll\\horizScrollLeftArrow.png",
-     "Widgets\\scrollBars\\horizScroll\\horizScrollLeftArrowLit.png",
-     "Widgets\\scrollBars\\horizScroll\\horizScrollMidTile.png",
-     "Widgets\\scrollBars\\horizScroll\\horizScrollNubLeft.png",
-     "Widgets\\scrollBars\\horizScroll\\horizScrollNubRight.png",
-     "Widgets\\scrollBars\\horizScroll\\horizScrollNubMidTile.png"},
-};
-
-// Pixel counts worked out in floating point are held to this before they become integers.
-constexpr double kPixelLimit = 1.0e8;
-
-int32 ToPixels(double v) {
-    if (!(v == v)) return 0;  // NaN
-    return static_cast<int32>(std::clamp(v, -kPixelLimit, kPixelLimit));
-}
-
-}  // namespace
-
 XImageScrollBar::XImageScrollBar() = default;
 
 XImageScrollBar::~XImageScrollBar() {
@@ -96,7 +64,7 @@ void XImageScrollBar::SetOrientation(int orientation) {
     bool all = true;
     XResourceManager& resources = XResourceManager::Global();
     for (int i = 0; i < kPictureCount; ++i) {
-        pictures_[i] = resources.ImageByName(kPictureNames[horizontal_ ? 1 : 0][i]);
+        pictures_[i] = resources.ImageByName(kXImageBarPictures[horizontal_ ? 1 : 0][i]);
         if (!pictures_[i] || pictures_[i]->isNull()) all = false;
     }
     if (!all) {
@@ -146,124 +114,46 @@ void XImageScrollBar::FirstRange(double& start, double& end, double& total) {
 
 // ---- geometry ----------------------------------------------------------------------------------
 
+XImageBarGeometry XImageScrollBar::Geometry() {
+    XImageBarGeometry g;
+    g.bounds = Bounds(false);
+    g.horizontal = horizontal_;
+    g.buttons = buttons_;
+    if (useImages_) g.arrowPictureLength = horizontal_ ? pictures_[kEnd]->width() : pictures_[kEnd]->height();
+    FirstRange(g.start, g.end, g.total);
+    return g;
+}
+
 XRect XImageScrollBar::StartArrowRect() {
-    if (!buttons_) return XRect(0, 0, 0, 0);
-    const XRect b = Bounds(false);
-    XRect r = b;
-    if (useImages_) {
-        if (horizontal_)
-            r.right = b.left + pictures_[kEnd]->width();
-        else
-            r.bottom = b.top + pictures_[kEnd]->height();
-    } else if (horizontal_) {
-        r.right = b.left + std::abs(b.bottom - b.top);
-    } else {
-        r.bottom = b.top + std::abs(b.right - b.left);
-    }
-    r.Intersect(r, b);
-    return r;
+    return Geometry().StartArrowRect();
 }
 
 XRect XImageScrollBar::EndArrowRect() {
-    if (!buttons_) return XRect(0, 0, 0, 0);
-    const XRect b = Bounds(false);
-    XRect r = b;
-    if (useImages_) {
-        if (horizontal_)
-            r.left = b.right - pictures_[kEnd]->width();
-        else
-            r.top = b.bottom - pictures_[kEnd]->height();
-    } else if (horizontal_) {
-        r.left = b.right - std::abs(b.bottom - b.top);
-    } else {
-        r.top = b.bottom - std::abs(b.right - b.left);
-    }
-    r.Intersect(r, b);
-    return r;
+    return Geometry().EndArrowRect();
 }
 
 XRect XImageScrollBar::TrackRect() {
-    const XRect b = Bounds(false);
-    if (!buttons_) return b;
-    const XRect s = StartArrowRect();
-    const XRect e = EndArrowRect();
-    XRect r = b;
-    if (horizontal_) {
-        r.left = s.right;
-        r.right = e.left;
-    } else {
-        r.top = s.bottom;
-        r.bottom = e.top;
-    }
-    r.Intersect(r, b);
-    // Arrows that overlap in a short bar leave an empty track.
-    if (r.right < r.left) r.right = r.left;
-    if (r.bottom < r.top) r.bottom = r.top;
-    return r;
+    return Geometry().TrackRect();
 }
 
 XRect XImageScrollBar::NubRect() {
-    const XRect t = TrackRect();
-    double start, end, total;
-    FirstRange(start, end, total);
-    double visible = end - start;
-    if (visible == 0.0) visible = 1.0;
-    if (total <= 0.0) total = visible;
-    const double scale = total != 0.0 ? 1.0 / total : 1.0;
-    const int32 length = horizontal_ ? std::abs(t.right - t.left) : std::abs(t.bottom - t.top);
-    int32 size = ToPixels(length * visible * scale);
-    const int32 offset = start == 0.0 ? 0 : ToPixels(length * start * scale);
-    size = std::max(size, 24);
-
-    const int32 trackStart = horizontal_ ? t.left : t.top;
-    const int32 trackEnd = horizontal_ ? t.right : t.bottom;
-    int32 nubStart = trackStart + offset;
-    int32 nubEnd = nubStart + size;
-    if (nubEnd > trackEnd) {
-        nubEnd = trackEnd;
-        nubStart = offset < 0 ? trackStart : trackEnd - size;
-    }
-    if (nubStart < trackStart) {
-        nubStart = trackStart;
-        nubEnd = trackStart + size;
-    }
-    nubStart = std::clamp(nubStart, trackStart, trackEnd);
-    nubEnd = std::clamp(nubEnd, trackStart, trackEnd);
-    return horizontal_ ? XRect(nubStart, t.top, nubEnd, t.bottom) : XRect(t.left, nubStart, t.right, nubEnd);
+    return Geometry().NubRect();
 }
 
 double XImageScrollBar::UnitsPerPixel() {
-    const XRect t = TrackRect();
-    const int32 length = horizontal_ ? std::abs(t.right - t.left) : std::abs(t.bottom - t.top);
-    if (length == 0) return 1.0;
-    IScrollTarget* first = FirstTarget();
-    return (first ? first->ScrollTotal(horizontal_) : 1.0) / length;
+    return Geometry().UnitsPerPixel();
 }
 
 int32 XImageScrollBar::StartArrowLength() {
-    const XRect s = StartArrowRect();
-    return horizontal_ ? s.right - s.left : s.bottom - s.top;
+    return Geometry().StartArrowLength();
 }
 
 int32 XImageScrollBar::HitTest(const XPoint& p) {
     if (dragPart_ == kScrollPartNone && (endPressed_ || startPressed_)) return kScrollPartNone;
-    const XRect nub = NubRect();
     bool resizable = false;
     for (XLinkedList::Node* n = targets_.Head(); n && !resizable; n = n->next)
         resizable = static_cast<IScrollTarget*>(n->item)->CanResizeRange(horizontal_);
-    if (resizable) {
-        const int32 a = Along(p);
-        const int32 c = Across(p);
-        const int32 acrossLow = horizontal_ ? nub.top : nub.left;
-        const int32 acrossHigh = horizontal_ ? nub.bottom : nub.right;
-        const int32 startEdge = horizontal_ ? nub.left : nub.top;
-        const int32 endEdge = horizontal_ ? nub.right : nub.bottom;
-        if (c >= acrossLow && c <= acrossHigh) {
-            if (a >= startEdge - 5 && a <= startEdge + 5) return kScrollPartNubStart;
-            if (a >= endEdge - 5 && a <= endEdge + 5) return kScrollPartNubEnd;
-        }
-    }
-    return nub.Contains(p.x, p.y) ? kScrollPartNub : kScrollPartNone;
+    return Geometry().HitTest(p, resizable);
 }
 
 // ---- attachment and pulses ---------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "core/XLinkedList.h"
 #include "core/XPoint.h"
 #include "core/XRect.h"
+#include "core/XScrollBarGeometry.h"
 #include "core/XTypes.h"
 #include "qt/XControl.h"
 
@@ -28,14 +29,6 @@ class IScrollTarget;
 // Pulse codes of the image scroll bar.
 constexpr int32 kImageScrollCheckPulse = 100;
 constexpr int32 kImageScrollRepeatPulse = 101;
-
-// Parts of the bar under a point (HitTest).
-enum : int32 {
-    kScrollPartNone = 0,
-    kScrollPartNubStart = 1,
-    kScrollPartNubEnd = 2,
-    kScrollPartNub = 3,
-};
 
 class XImageScrollBar : public XControl {
 public:
@@ -96,6 +89,8 @@ private:
     void ForEachTarget(Fn fn) {
         for (XLinkedList::Node* n = targets_.Head(); n; n = n->next) fn(static_cast<IScrollTarget*>(n->item));
     }
+    // The geometry of the bar and its first target as they stand.
+    XImageBarGeometry Geometry();
     // The coordinate of p along the track, and across it.
     int32 Along(const XPoint& p) const { return horizontal_ ? p.x : p.y; }
     int32 Across(const XPoint& p) const { return horizontal_ ? p.y : p.x; }

@@ -1,6 +1,7 @@
 // XListView, its rows container, column views and header.
 #include "widgets/XListView.h"
 
+#include <QPixmap>
 #include <QString>
 #include <strings.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core/XApplication.h"
+#include "core/XColorTable.h"
 #include "core/XInputState.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
@@ -21,6 +23,7 @@
 #include "qt/XFont.h"
 #include "qt/IViewContainer.h"
 #include "qt/XGraphicsPort.h"
+#include "qt/XResourceManager.h"
 #include "qt/XViewInput.h"
 #include "widgets/XImageScrollBar.h"
 #include "widgets/XTextEditView.h"
@@ -30,83 +33,30 @@ namespace {
 constexpr int kResizeCursor = 7;
 constexpr int kMinColumnWidth = 3;
 
-// Sorts a container's rows by its sort column (1-based positions), reversed when negated.
-// The sort runs on a copy of the row order, which goes back into the container at the
-// end. Rows that are all plain text rows are compared as their Compare compares them, by
-// the texts of their cells, found once beforehand: first by the texts' first 16
-// characters lower-cased into two numbers that order as the characters do, and only
-// when those are equal by the texts themselves.
-class RowSorter : public XSorter {
-public:
-    RowSorter(XListScrollContainer* rows, bool negated) : rows_(rows), negated_(negated) {
-        const int n = rows->CountRows();
-        const int column = rows->SortColumn();
-        for (int c = 0; c < 256; ++c) lower_[c] = static_cast<unsigned char>(std::tolower(c));
-        entries_.reserve(size_t(n));
-        for (int i = 0; i < n; ++i) entries_.push_back({rows->RowAt(i), nullptr, {0, 0}});
-        // Rows and their texts lie all over the heap: each is asked for a while before it
-        // is read.
-        constexpr size_t kAhead = 16;
-        const size_t count = entries_.size();
-        plain_ = true;
-        for (size_t i = 0; i < count && plain_; ++i) {
-            if (i + kAhead < count) __builtin_prefetch(entries_[i + kAhead].row);
-            XListRow* row = entries_[i].row;
-            plain_ = row && typeid(*row) == typeid(XListStringRow);
-        }
-        if (plain_) {
-            for (Entry& e : entries_) e.text = static_cast<XListStringRow*>(e.row)->CellText(column);
-            for (size_t i = 0; i < count; ++i) {
-                if (i + kAhead < count) __builtin_prefetch(entries_[i + kAhead].text);
-                SetKey(entries_[i]);
-            }
-        }
-    }
+const char kImageMarkup[] = ".image=";
+const int kImageMarkupLength = 7;
 
-    int16 Compare(int32 i, int32 j) override {
-        const Entry& a = entries_[size_t(i - 1)];
-        const Entry& b = entries_[size_t(j - 1)];
-        int c;
-        if (plain_) {
-            if (a.key[0] != b.key[0])
-                c = a.key[0] < b.key[0] ? -1 : 1;
-            else if (a.key[1] != b.key[1])
-                c = a.key[1] < b.key[1] ? -1 : 1;
-            else
-                c = (a.key[1] & 0xFF) != 0 ? strcasecmp(a.text, b.text) : 0;  // 16 characters or more
-        } else {
-            c = a.row && b.row ? a.row->Compare(b.row, rows_->SortColumn()) : 0;
-        }
-        if (negated_) c = -c;
-        return static_cast<int16>(c < 0 ? -1 : (c > 0 ? 1 : 0));
-    }
-    void Swap(int32 i, int32 j) override { std::swap(entries_[size_t(i - 1)], entries_[size_t(j - 1)]); }
-
-    // Puts the sorted order into the container.
-    void Apply() {
-        for (size_t i = 0; i < entries_.size(); ++i) rows_->SetRowAt(int(i), entries_[i].row);
-    }
-
-private:
-    struct Entry {
-        XListRow* row;
-        const char* text;
-        uint64 key[2];
-    };
-    // The key of a text: its first 16 characters lower-cased (as strcasecmp compares
-    // them), the first most significant, NULs past its end.
-    void SetKey(Entry& e) const {
-        e.key[0] = e.key[1] = 0;
-        const unsigned char* t = reinterpret_cast<const unsigned char*>(e.text);
-        for (int i = 0; i < 16 && t[i]; ++i) e.key[i / 8] |= uint64(lower_[t[i]]) << (8 * (7 - i % 8));
-    }
-    XListScrollContainer* rows_;
-    bool negated_;
-    bool plain_ = false;
-    std::vector<Entry> entries_;
-    // tolower of every byte, as strcasecmp lower-cases it.
-    unsigned char lower_[256];
+// The selection colours, read once per process from the colour table.
+struct SelectionColors {
+    XColor back{172, 156, 87, 255};
+    XColor fore{0, 0, 0, 255};
 };
+
+const SelectionColors& Selection() {
+    static const SelectionColors colors = [] {
+        SelectionColors c;
+        XColor found;
+        if (GlobalColorTable().GetColor("listSelectedRowBack", found) == kXOk) c.back = found;
+        if (GlobalColorTable().GetColor("listSelectedRowFore", found) == kXOk) c.fore = found;
+        return c;
+    }();
+    return colors;
+}
+
+bool HasImageMarkup(const XString& text) {
+    return text.Length() >= static_cast<uint32>(kImageMarkupLength) &&
+           text.CompareNoCaseN(kImageMarkup, kImageMarkupLength) == 0;
+}
 
 // Whole-word compare of a "style" value, case ignored.
 bool IsWord(const char* value, const char* word) {
@@ -114,6 +64,81 @@ bool IsWord(const char* value, const char* word) {
 }
 
 }  // namespace
+
+void DrawListRowCell(XListRow* row, const XRect& cell, XView* view, int column, bool selected, bool dividers) {
+    if (!row || !view) return;
+    XGraphicsPort* port = view->Port();
+    if (!port) return;
+    const XColor keptBack = port->BackColor();
+    const XColor keptFore = port->ForeColor();
+    if (selected) {
+        port->SetBackColor(Selection().back);
+        port->SetForeColor(Selection().fore);
+    }
+    port->FillRectColor(&cell, port->BackColor());
+    const int height = cell.bottom - cell.top;
+
+    if (row->IsSeparator()) {
+        // An etched line across the middle: a dark line with a light one above it.
+        XColor dark = port->BackColor();
+        dark.AdjustBrightness(-150);
+        XColor light = dark;
+        light.AdjustBrightness(100);
+        const int y = cell.top + height / 2;
+        const XColor fore = port->ForeColor();
+        port->SetForeColor(dark);
+        port->DrawLine(cell.left, y, cell.right, y);
+        port->SetForeColor(light);
+        port->DrawLine(cell.left, y - 1, cell.right, y - 1);
+        port->SetForeColor(fore);
+    } else {
+        XString text;
+        row->GetCellText(column, text);
+        if (HasImageMarkup(text)) {
+            QPixmap* picture = XResourceManager::Global().ImageByName(text.CStr() + kImageMarkupLength);
+            if (picture && !picture->isNull()) {
+                const XColor fill = selected ? view->ForeColor() : view->BackColor();
+                const XColor other = selected ? view->BackColor() : view->ForeColor();
+                port->FillRectColor(&cell, fill);
+                port->SetBackColor(fill);
+                port->SetForeColor(other);
+                const int w = picture->width();
+                const int h = picture->height();
+                int x = cell.left;
+                if (view->Justification() == 1) x = cell.left + (cell.right - cell.left - w) / 2;
+                const int y = cell.top + (height - h) / 2;
+                // The picture clipped to the cell.
+                XRect dst(std::max(x, cell.left), std::max(y, cell.top), std::min(x + w, cell.right),
+                          std::min(y + h, cell.bottom));
+                if (dst.right > dst.left && dst.bottom > dst.top) {
+                    XRect src(dst.left - x, dst.top - y, dst.right - x, dst.bottom - y);
+                    port->DrawImage(picture, &src, &dst);
+                }
+                if (dividers) port->DrawLine(cell.left, cell.bottom, cell.right, cell.bottom);
+            }
+        } else if (text == ".renderCircle") {
+            const XColor fore = port->ForeColor();
+            port->SetForeColor(XColor(255, 0, 0, 255));
+            port->FillCircleInRect(XRect(cell.left, cell.top, cell.left + height / 4, cell.top + height / 4), true);
+            port->SetForeColor(fore);
+        } else if (text == ".renderArrow") {
+            const XRect inset(cell.left + 9, cell.top + 10, cell.right - 9, cell.bottom - 10);
+            const int size = std::min(inset.right - inset.left, inset.bottom - inset.top);
+            const XColor fore = port->ForeColor();
+            port->SetForeColor(XColor(255, 0, 0, 255));
+            port->DrawArrow(inset.left + (inset.right - inset.left) / 2, inset.top + (inset.bottom - inset.top) / 2,
+                            size, 2);
+            port->SetForeColor(fore);
+        } else {
+            const int d = (height - view->FontHeight()) / 2;
+            view->DrawTextInRect(QString::fromUtf8(text.CStr()),
+                                 XRect(cell.left + 5, cell.top + d, cell.right, cell.bottom + d));
+        }
+    }
+    if (dividers) port->DrawLine(cell.left, cell.bottom - 1, cell.right, cell.bottom - 1);
+    port->SetBackColor(keptBack);
+    port->SetForeColor(keptFore);
+}
 
 // ---- XListColumnView ----
 
@@ -133,19 +158,24 @@ void XListColumnView::Draw() {
         FillRectColor(v, BackColor());
         return;
     }
-    const int first = std::max(0, v.top / p);
-    const int last = first + (v.bottom - v.top + p - 1) / p;
     XListView* list = owner_->List();
     const bool focus = list && list->HasFocus();
+    const int first = std::max(0, v.top / p);
+    const int last = first + (v.bottom - v.top + p - 1) / p;
     for (int r = first; r <= last; ++r) {
         const XRect band(v.left, r * p, v.right, (r + 1) * p);
         ApplyColorsToPort();
         port->SetBackColor((r & 1) ? owner_->AlternateColor() : BackColor());
         if (XListRow* row = owner_->RowAt(r))
-            row->Draw(band, this, columnIndex_, row->selected, focus, owner_->Dividers());
+            row->Draw(band, *this, columnIndex_, row->selected, row->lit, focus, owner_->Dividers());
         else
             FillRectColor(band, BackColor());
     }
+}
+
+void XListColumnView::DrawCell(XListRow* row, const XRect& cell, int column, bool selected, bool lit, bool,
+                               bool dividers) {
+    DrawListRowCell(row, cell, this, column, selected || lit, dividers);
 }
 
 bool XListColumnView::MouseDown(const XPoint& p, int button) {
@@ -163,28 +193,12 @@ XListScrollContainer::XListScrollContainer(XListView* list) : list_(list) {
     SetLabelTranslated("scrolling container");
 }
 
-XListScrollContainer::~XListScrollContainer() {
-    DeleteRows();
-}
-
-void XListScrollContainer::DeleteRows() {
-    for (int32 i = 0; i < rows_.CountItems(); ++i) delete static_cast<XListRow*>(rows_.ItemAt(i));
-    rows_.MakeEmpty();
-}
+XListScrollContainer::~XListScrollContainer() = default;
 
 void XListScrollContainer::Draw() {
     if (!IsShowing()) return;
     XDrawSession session(this, false);
     FillRectColor(Bounds(true), BackColor());
-}
-
-XListRow* XListScrollContainer::RowAt(int index) const {
-    if (index < 0 || index >= rows_.CountItems()) return nullptr;
-    return static_cast<XListRow*>(rows_.ItemAt(index));
-}
-
-int XListScrollContainer::IndexOfRow(XListRow* row) const {
-    return row ? rows_.IndexOf(row) : -1;
 }
 
 XRect XListScrollContainer::RowBand(int r) const {
@@ -201,10 +215,9 @@ void XListScrollContainer::InvalidateRow(int r) {
 }
 
 int XListScrollContainer::AddRow(XListRow* row, bool redraw) {
-    if (!row) return -1;
-    rows_.AddItem(row);
-    RaiseRowHeight(row->Height(this));
-    const int index = rows_.CountItems() - 1;
+    const int index = XListModel::AddRow(row);
+    if (index < 0) return -1;
+    RaiseRowHeight(row->Height(FontHeight()));
     if (redraw) {
         const XRect band = RowBand(index);
         const XRect b = Bounds(true);
@@ -215,7 +228,7 @@ int XListScrollContainer::AddRow(XListRow* row, bool redraw) {
 
 void XListScrollContainer::RemoveAllRows() {
     DeleteRows();
-    anchor_ = cursor_ = firstSelected_ = lastSelected_ = clickedColumn_ = -1;
+    ResetSelectionState();
     for (int32 i = 0; i < columns_.CountItems(); ++i) static_cast<XView*>(columns_.ItemAt(i))->Invalidate();
     if (list_) {
         list_->EmitRowSelected(nullptr, false);
@@ -224,69 +237,34 @@ void XListScrollContainer::RemoveAllRows() {
 }
 
 XListRow* XListScrollContainer::RemoveRowAt(int index, bool redraw) {
-    XListRow* row = RowAt(index);
-    if (!row) return nullptr;
-    rows_.RemoveItem(row);
-    if (redraw) Invalidate();
+    XListRow* row = TakeRowAt(index);
+    if (row && redraw) Invalidate();
     return row;
 }
 
-void XListScrollContainer::SetRowAt(int index, XListRow* row) {
-    if (RowAt(index)) rows_.ReplaceItem(index, row);
+void XListScrollContainer::WillSelectRow(int, XListRow* row, bool select) {
+    if (list_) list_->EmitRowSelected(row, select);
 }
 
-void XListScrollContainer::SwapRows(int i, int j) {
-    XListRow* a = RowAt(i);
-    XListRow* b = RowAt(j);
-    if (!a || !b || i == j) return;
-    rows_.ReplaceItem(i, b);
-    rows_.ReplaceItem(j, a);
-}
-
-void XListScrollContainer::SetRowSelected(int row, bool select, bool redraw) {
-    XListRow* r = RowAt(row);
-    if (!r || r->IsSeparator() || r->selected == select) return;
-    if (list_) list_->EmitRowSelected(r, select);
-    r->selected = select;
-    if (list_) list_->SelectionChanged(select ? row : -1, lastSelected_);
-    if (redraw) InvalidateRow(row);
-}
-
-void XListScrollContainer::SelectRange(int a, int b, bool exclusive) {
-    // Positions compare as unsigned numbers, so -1 reaches past the last row.
-    uint32 ua = static_cast<uint32>(a);
-    uint32 ub = static_cast<uint32>(b);
-    if (ub < ua) std::swap(ua, ub);
-    const uint32 n = static_cast<uint32>(CountRows());
-    if (exclusive) {
-        for (uint32 i = 0; i < n; ++i) SetRowSelected(static_cast<int>(i), i >= ua && i <= ub, true);
-        return;
-    }
-    if (n == 0) return;
-    ua = std::min(ua, n - 1);
-    ub = std::min(ub, n - 1);
-    for (uint32 i = ua; i <= ub; ++i) SetRowSelected(static_cast<int>(i), true, true);
-}
-
-void XListScrollContainer::SelectAll(bool select) {
-    for (int i = 0; i < CountRows(); ++i) SetRowSelected(i, select, true);
+void XListScrollContainer::DidSelectRow(int index, bool select) {
+    if (list_) list_->SelectionChanged(select ? index : -1, LastSelected());
 }
 
 bool XListScrollContainer::MouseDown(const XPoint& p, int) {
     SetFocus(true);
-    clickedColumn_ = -1;
+    SetClickedColumn(-1);
     const int pitch = RowPitch();
-    anchor_ = cursor_ = pitch > 0 ? p.y / pitch : -1;
+    const int row = pitch > 0 ? p.y / pitch : -1;
+    SetAnchorCursor(row, row);
     if (IsDoubleClickPending()) return true;
-    const int row = anchor_;
     const bool inside = row >= 0 && row < CountRows();
     if (inside) {
         for (int pos = 0; pos < static_cast<int>(order_.size()); ++pos) {
             XListColumnView* c = ColumnViewAt(pos);
             const XRect f = c->Frame();
             if (p.x >= f.left && p.x < f.right) {
-                if (RowAt(row)->HitCell(c, XRect(f.left, row * pitch, f.right, (row + 1) * pitch), c->ColumnIndex(), p))
-                    clickedColumn_ = pos;
+                if (RowAt(row)->HitCell(c->ColumnIndex(), XRect(f.left, row * pitch, f.right, (row + 1) * pitch), p))
+                    SetClickedColumn(pos);
                 break;
             }
         }
@@ -295,23 +273,17 @@ bool XListScrollContainer::MouseDown(const XPoint& p, int) {
     IViewContainer* host = XView::Container();
     if (inside && host && host->IsTouching() && RowAt(row)->selected && !IsControlDown() && !IsShiftDown() &&
         !IsAltDown()) {
-        if (list_) list_->DoubleClickAt(p, clickedColumn_ >= 0 ? ColumnIndexAt(clickedColumn_) : 0);
+        if (list_) list_->DoubleClickAt(p, ClickedColumn() >= 0 ? ColumnIndexAt(ClickedColumn()) : 0);
         return true;
     }
-    if (clickedColumn_ >= 0 && inside) {
-        if (IsShiftDown()) {
-            const int first = firstSelected_;
-            DeselectAll();
-            if (list_) list_->SelectRange(first, row, true);
-        } else if (IsControlDown() || toggle_) {
-            SetRowSelected(row, !RowAt(row)->selected, true);
-        } else {
-            DeselectAll();
-            SetRowSelected(row, true, true);
-        }
+    if (ClickedColumn() >= 0 && inside) {
+        int first = -1;
+        int last = -1;
+        PressRow(row, IsShiftDown(), IsControlDown(), first, last);
+        if (last >= 0 && list_) list_->SelectRange(first, last, true);
     } else {
         DeselectAll();
-        firstSelected_ = lastSelected_ = -1;
+        SetSelectionBounds(-1, -1);
     }
     return true;
 }
@@ -321,8 +293,8 @@ bool XListScrollContainer::MouseMoved(const XPoint&, int) {
 }
 
 bool XListScrollContainer::MouseUp(const XPoint&, int) {
-    anchor_ = -1;
-    clickedColumn_ = -1;
+    SetAnchorCursor(-1, Cursor());
+    SetClickedColumn(-1);
     return true;
 }
 
@@ -342,30 +314,13 @@ bool XListScrollContainer::KeyDown(int key, int* modifiers) {
     if (!up && !down) return false;
     const int page = std::max(1, Height() / pitch);
     const int step = (key == 11 || key == 12) ? page : 1;
-    bool anySelected = false;
-    for (int i = 0; i < n && !anySelected; ++i) anySelected = RowAt(i)->selected;
-    if (!anySelected) {
-        anchor_ = cursor_ = 0;
-    } else if (cursor_ < 0) {
-        if (anchor_ >= 0)
-            cursor_ = anchor_;
-        else
-            anchor_ = cursor_ = up ? lastSelected_ : firstSelected_;
-        if (cursor_ < 0) anchor_ = cursor_ = 0;
-    } else if (up) {
-        if (cursor_ > 0) cursor_ = std::max(0, cursor_ - step);
-    } else {
-        cursor_ += step;
-    }
-    if (anchor_ < 0) anchor_ = cursor_;
-    anchor_ = std::min(anchor_, n - 1);
-    cursor_ = std::min(cursor_, n - 1);
     const bool shift = modifiers && (*modifiers & 3);
-    if (!shift) anchor_ = cursor_;
-    if (list_) list_->SelectRange(anchor_, cursor_, true);
+    MoveRange(up, step, shift, !AnyRowSelected());
+    if (list_) list_->SelectRange(Anchor(), Cursor(), true);
     const int start = static_cast<int>(ScrollStart(false));
-    if (up && cursor_ * pitch < start) ScrollToRow(cursor_, false);
-    if (down && (cursor_ + 1) * pitch > start + VisibleRowsHeight()) ScrollToRow(cursor_, false);
+    const int cursor = Cursor();
+    if (up && cursor * pitch < start) ScrollToRow(cursor, false);
+    if (down && (cursor + 1) * pitch > start + VisibleRowsHeight()) ScrollToRow(cursor, false);
     if (list_) list_->Invalidate();
     return true;
 }
@@ -433,26 +388,17 @@ XListColumnView* XListScrollContainer::ColumnViewByIndex(int index) const {
 }
 
 void XListScrollContainer::SortByColumn(int column, bool toggle) {
-    if (!sortable_ || column < 0) return;
+    if (!IsSortable() || column < 0) return;
     XListColumnView* c = ColumnViewAt(column);
-    if (c && c->ColumnIndex() == sortColumn_ && toggle)
-        descending_ = !descending_;
-    else
-        descending_ = false;
+    SetDescending(c && c->ColumnIndex() == SortColumn() && toggle ? !IsDescending() : false);
     if (!c) return;
-    sortColumn_ = c->ColumnIndex();
+    SetSortColumn(c->ColumnIndex());
     SortRows();
 }
 
 void XListScrollContainer::SortRows() {
-    if (!sortable_ || !ColumnViewByIndex(sortColumn_) || CountRows() == 0) return;
-    if (sorter_) {
-        sorter_->SortAll(CountRows());
-    } else {
-        RowSorter sorter(this, descending_ != IsShiftDown());
-        sorter.SortAll(CountRows());
-        sorter.Apply();
-    }
+    if (!IsSortable() || !ColumnViewByIndex(SortColumn()) || CountRows() == 0) return;
+    SortRowsBy(SortColumn(), IsDescending() != IsShiftDown());
     Invalidate();
     for (int32 i = 0; i < columns_.CountItems(); ++i) static_cast<XView*>(columns_.ItemAt(i))->Invalidate();
 }
@@ -815,55 +761,25 @@ void XListView::Configure(const XMessage& attrs) {
         if (IsWord(s, "forceHorizScrollBar")) forceHorizontal_ = true;
     }
     for (int32 i = 0; attrs.FindString("insertcolumn", &s, i) == kXOk; ++i) {
-        const XString value(s ? s : "");
-        uint32 cursor = 0;
-        const XString title = value.Tokenize(cursor, ',');
-        const XString width = cursor <= value.Length() ? value.Tokenize(cursor, ',') : XString();
-        XString align = cursor <= value.Length() ? value.Tokenize(cursor, ',') : XString();
-        XString key;
-        if (cursor < value.Length()) key.Assign(value.CStr() + cursor);
-        if (key.IsEmpty()) key = title;
-        int alignment = 0;
-        if (align.Compare("center", false) == 0) alignment = 1;
-        if (align.Compare("right", false) == 0) alignment = 2;
-        const long w = std::strtol(width.CStr(), nullptr, 10);
-        int index = ColumnIndexForKey(key.CStr());
+        const XListTemplate::Column column = XListTemplate::ReadColumn(s);
+        int index = ColumnIndexForKey(column.name.CStr());
         if (index < 0) index = container_->CountColumns();
-        container_->InsertColumn(title.CStr(), static_cast<int>(std::clamp(w, 0L, 100000L)), alignment, -1, index);
+        container_->InsertColumn(column.title.CStr(), column.width, column.alignment, -1, index);
         Layout();
         Invalidate();
     }
-    for (int32 i = 0; attrs.FindString("addrow", &s, i) == kXOk; ++i) {
-        const XString value(s ? s : "");
-        auto* row = new XListStringRow(-1);
-        uint32 cursor = 0;
-        while (cursor < value.Length()) {
-            const XString cell = value.Tokenize(cursor, ',');
-            if (cell.IsEmpty()) break;
-            row->AddCell(cell.CStr());
-        }
-        container_->AddRow(row, false);
-    }
+    for (int32 i = 0; attrs.FindString("addrow", &s, i) == kXOk; ++i)
+        container_->AddRow(XListTemplate::ReadRow(s), false);
     int32 h = 0;
-    if (attrs.FindInt32("rowHeight", &h) == kXOk && h > 0 && h < 100000) container_->SetRowHeight(h);
+    if (XListTemplate::ReadRowHeight(attrs, h)) container_->SetRowHeight(h);
     XColor c;
     header_->SetBackColor(attrs.FindColor("color1", &c) == kXOk ? c : XColor(222, 223, 216, 255));
     header_->SetForeColor(attrs.FindColor("color2", &c) == kXOk ? c : XColor(0, 0, 0, 255));
     container_->SetAlternateColor(attrs.FindColor("color3", &c) == kXOk ? c : BackColor());
     XFont* headerFont = nullptr;
     if (attrs.FindString("headerfont", &s) == kXOk && s && *s) {
-        // face, size, bold, italic, underline; absent numbers keep the defaults.
-        const XString value(s);
-        uint32 cursor = 0;
-        const XString face = value.Tokenize(cursor, ',');
-        long numbers[4] = {10, 0, 0, 0};
-        for (long& n : numbers) {
-            if (cursor > value.Length()) break;
-            const XString part = value.Tokenize(cursor, ',');
-            if (!part.IsEmpty()) n = std::strtol(part.CStr(), nullptr, 10);
-        }
-        const int size = static_cast<int>(std::clamp(numbers[0], 1L, 500L));
-        headerFont = XFontRegistry::GetFont(face.CStr(), size, numbers[1] != 0, numbers[2] != 0, numbers[3] != 0);
+        const XListTemplate::Font f = XListTemplate::ReadFont(s);
+        headerFont = XFontRegistry::GetFont(f.face.CStr(), f.size, f.bold, f.italic, f.underline);
     }
     header_->SetFont(headerFont ? headerFont : Font());
     container_->SetBackColor(BackColor());
@@ -1085,11 +1001,7 @@ bool XListView::IsRowSelected(int index) const {
 XResult XListView::GetSelectedRows(XObjectList* out) const {
     if (!out) return static_cast<XResult>(0x80000002);
     out->MakeEmpty();
-    for (int i = 0; i < container_->CountRows(); ++i) {
-        XListRow* r = container_->RowAt(i);
-        if (r->selected && out->AddItem(r) != kXOk) return static_cast<XResult>(0x80000001);
-    }
-    return kXOk;
+    return container_->AppendSelectedRows(out);
 }
 
 void XListView::SelectRange(int first, int last, bool exclusive) {

@@ -14,12 +14,13 @@
 
 #include "core/XColor.h"
 #include "core/XInvoker.h"
+#include "core/XListModel.h"
+#include "core/XListRow.h"
 #include "core/XObjectList.h"
 #include "core/XPoint.h"
 #include "core/XRect.h"
 #include "qt/XView.h"
 #include "widgets/IScrollTarget.h"
-#include "widgets/XListRow.h"
 
 class XImageScrollBar;
 class XListView;
@@ -32,10 +33,13 @@ constexpr int32 kXMsgListSelection = 20000014;
 constexpr int32 kXMsgListDoubleClick = 20000015;
 
 // One column of the rows: draws the cells of its column, row by row.
-class XListColumnView : public XView {
+class XListColumnView : public XView, public XListCellPainter {
 public:
     XListColumnView(XListScrollContainer* owner, const char* title, int columnIndex);
     void Draw() override;
+    // Draws into this view's port (DrawListRowCell; lit rows as selected).
+    void DrawCell(XListRow* row, const XRect& cell, int column, bool selected, bool lit, bool focus,
+                  bool dividers) override;
     // Takes presses from the host (a double click on a cell), passing the rest to the rows.
     bool IsEnabled() override { return true; }
     bool MouseDown(const XPoint& p, int button) override;
@@ -47,7 +51,7 @@ private:
 };
 
 // The rows area: the rows, their selection and the column views.
-class XListScrollContainer : public XView, public IScrollTarget {
+class XListScrollContainer : public XView, public IScrollTarget, public XListModel {
 public:
     explicit XListScrollContainer(XListView* list);
     ~XListScrollContainer() override;
@@ -66,39 +70,9 @@ public:
     void RemoveAllRows();
     // Takes the row out (not deleted); null outside.
     XListRow* RemoveRowAt(int index, bool redraw);
-    int CountRows() const { return rows_.CountItems(); }
-    XListRow* RowAt(int index) const;
-    int IndexOfRow(XListRow* row) const;
-    void SwapRows(int i, int j);
-    // Puts row at an existing position (the row that was there is not deleted).
-    void SetRowAt(int index, XListRow* row);
-    int RowPitch() const { return rowGap_ + rowHeight_; }
-    int RowHeight() const { return rowHeight_; }
-    void SetRowHeight(int h) { rowHeight_ = h; }
-    void RaiseRowHeight(int h) { rowHeight_ = std::max(rowHeight_, h); }
     // The band of row r in the container's coordinates.
     XRect RowBand(int r) const;
     void InvalidateRow(int r);
-
-    // ---- selection ----
-    void SetRowSelected(int row, bool select, bool redraw);
-    void SelectRange(int a, int b, bool exclusive);
-    void SelectAll(bool select);
-    void DeselectAll() { SelectAll(false); }
-    int FirstSelected() const { return firstSelected_; }
-    int LastSelected() const { return lastSelected_; }
-    void SetSelectionBounds(int first, int last) {
-        firstSelected_ = first;
-        lastSelected_ = last;
-    }
-    int Anchor() const { return anchor_; }
-    int Cursor() const { return cursor_; }
-    void SetAnchorCursor(int anchor, int cursor) {
-        anchor_ = anchor;
-        cursor_ = cursor;
-    }
-    bool ToggleSelections() const { return toggle_; }
-    void SetToggleSelections(bool on) { toggle_ = on; }
 
     // ---- columns ----
     int InsertColumn(const char* title, int width, int alignment, int index, int columnIndex);
@@ -118,11 +92,6 @@ public:
     // ---- sorting ----
     void SortByColumn(int column, bool toggle);
     void SortRows();
-    bool IsSortable() const { return sortable_; }
-    void SetSortable(bool on) { sortable_ = on; }
-    int SortColumn() const { return sortColumn_; }
-    bool IsDescending() const { return descending_; }
-    void SetSorter(XSorter* sorter) { sorter_ = sorter; }
 
     // ---- scrolling (vertical) ----
     void ScrollToRow(int row, bool centred);
@@ -136,29 +105,23 @@ public:
 
     XListView* List() const { return list_; }
 
-private:
-    void DeleteRows();
+protected:
+    void WillSelectRow(int index, XListRow* row, bool select) override;
+    void DidSelectRow(int index, bool select) override;
+    void InvalidateRowBand(int index) override { InvalidateRow(index); }
 
+private:
     XObjectList columns_;
-    XObjectList rows_;
     XListView* list_;
-    int32 anchor_ = -1;
-    int32 clickedColumn_ = -1;
-    int32 cursor_ = -1;
-    int32 firstSelected_ = -1;
-    int32 lastSelected_ = -1;
-    int32 rowGap_ = 3;
-    int32 rowHeight_ = 0;
     int32 totalWidth_ = 0;
-    bool descending_ = false;
     std::vector<int32> order_;
     XColor altColor_{0, 0, 0, 255};
-    bool sortable_ = true;
-    int32 sortColumn_ = 0;
     bool dividers_ = false;
-    XSorter* sorter_ = nullptr;
-    bool toggle_ = false;
 };
+
+// Draws a row's cell of column into the view's current port, in the row's selection colours
+// when selected.
+void DrawListRowCell(XListRow* row, const XRect& cell, XView* view, int column, bool selected, bool dividers);
 
 // The title strip over the rows; it also scrolls the list horizontally.
 class XListHeaderView : public XView, public IScrollTarget {

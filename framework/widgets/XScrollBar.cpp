@@ -168,21 +168,15 @@ XPoint XScrollBar::SizeLimit(bool maximum) {
 
 void XScrollBar::Configure(const XMessage& attrs) {
     XControl::Configure(attrs);
-    bool horizontal = false;
-    if (attrs.FindBool("horizontal", &horizontal) != kXOk) horizontal = false;
-    SetOrientation(horizontal);
-    int32 v = 0;
-    min_ = attrs.FindInt32("min", &v) == kXOk ? v : 0;
-    max_ = attrs.FindInt32("max", &v) == kXOk ? v : 0;
-    smallStep_ = attrs.FindInt32("smallstep", &v) == kXOk && v > 0 ? v : 1;
-    bigStep_ = attrs.FindInt32("bigstep", &v) == kXOk && v != 0 ? v : 10;
-    if (XParam* p = Param()) max_ = static_cast<int32>(std::min<uint32>(p->StepCount(), 0x7FFFFFFF));
-    const char* name = nullptr;
-    for (int32 i = 0; attrs.FindString("scrolltarget", &name, i) == kXOk; ++i) {
-        if (!name || !*name) continue;
-        if (targetNames_.Length() > 0) targetNames_ += ",";
-        targetNames_ += name;
-    }
+    XScrollBarKeys keys;
+    keys.Read(attrs, Param());
+    SetOrientation(keys.horizontal);
+    min_ = keys.minimum;
+    max_ = keys.maximum;
+    smallStep_ = keys.smallStep;
+    bigStep_ = keys.bigStep;
+    if (targetNames_.Length() > 0 && keys.targetNames.Length() > 0) targetNames_ += ",";
+    targetNames_ += keys.targetNames;
 }
 
 void XScrollBar::Attached() {
@@ -214,71 +208,35 @@ void XScrollBar::Attached() {
 
 // ---- geometry ------------------------------------------------------------------------------------
 
+XScrollBarGeometry XScrollBar::Geometry() {
+    XScrollBarGeometry g;
+    g.bounds = Bounds(false);
+    g.horizontal = horizontal_;
+    g.minimum = min_;
+    g.maximum = max_;
+    if (thumbPicture_) g.thumbPictureLength = horizontal_ ? thumbPicture_->width() : thumbPicture_->height();
+    g.thumbProportion = thumbProportion_;
+    return g;
+}
+
 XRect XScrollBar::StartArrowRect() {
-    const XRect b = Bounds(false);
-    if (horizontal_) return XRect(b.left, b.top, std::min(b.left + std::abs(b.bottom - b.top), b.right), b.bottom);
-    return XRect(b.left, b.top, b.right, std::min(b.top + std::abs(b.right - b.left), b.bottom));
+    return Geometry().StartArrowRect();
 }
 
 XRect XScrollBar::EndArrowRect() {
-    const XRect b = Bounds(false);
-    if (horizontal_) return XRect(std::max(b.right - std::abs(b.bottom - b.top), b.left), b.top, b.right, b.bottom);
-    return XRect(b.left, std::max(b.bottom - std::abs(b.right - b.left), b.top), b.right, b.bottom);
+    return Geometry().EndArrowRect();
 }
 
 XRect XScrollBar::TrackRect() {
-    const XRect s = StartArrowRect();
-    const XRect e = EndArrowRect();
-    XRect t = Bounds(false);
-    if (horizontal_) {
-        t.left = s.right;
-        t.right = std::max(e.left, t.left);
-    } else {
-        t.top = s.bottom;
-        t.bottom = std::max(e.top, t.top);
-    }
-    return t;
-}
-
-int32 XScrollBar::ThumbLength(int32 n) const {
-    if (thumbPicture_) return horizontal_ ? thumbPicture_->width() : thumbPicture_->height();
-    const double scaled = std::floor(static_cast<double>(thumbProportion_) * n);
-    return scaled > 11.0 && scaled < 1.0e8 ? static_cast<int32>(scaled) : 12;
+    return Geometry().TrackRect();
 }
 
 XRect XScrollBar::ThumbRect(int v) {
-    const XRect t = TrackRect();
-    const int32 trackStart = horizontal_ ? t.left : t.top;
-    const int32 trackEnd = horizontal_ ? t.right : t.bottom;
-    const int32 n = trackEnd - trackStart;
-    const int32 h = ThumbLength(n);
-    int32 start = trackStart;
-    int32 end = trackEnd;
-    const int64 range = static_cast<int64>(max_) - min_;
-    // An empty range (maximum equal to or below the minimum) shows the thumb over the whole
-    // track instead of dividing by it.
-    if (range > 0) {
-        const int64 offset = (static_cast<int64>(n - h) * (static_cast<int64>(v) - min_)) / range;
-        start = static_cast<int32>(std::clamp<int64>(trackStart + offset, INT32_MIN / 2, INT32_MAX / 2));
-        end = start + h;
-    }
-    start = std::clamp(start, trackStart, trackEnd);
-    end = std::clamp(end, trackStart, trackEnd);
-    return horizontal_ ? XRect(start, t.top, end, t.bottom) : XRect(t.left, start, t.right, end);
+    return Geometry().ThumbRect(v);
 }
 
 int XScrollBar::ValueAt(const XPoint& p) {
-    const XRect t = TrackRect();
-    const int32 trackStart = horizontal_ ? t.left : t.top;
-    const int32 n = (horizontal_ ? t.right : t.bottom) - trackStart;
-    const int64 usable = static_cast<int64>(n) - ThumbLength(n);
-    const int64 range = static_cast<int64>(max_) - min_;
-    if (usable <= 0 || range <= 0) return min_;
-    const int64 along = horizontal_ ? static_cast<int64>(p.x) - grabOffset_.x : static_cast<int64>(p.y) - grabOffset_.y;
-    const int64 pos = std::clamp<int64>(along - trackStart, 0, usable);
-    // The inverse of the thumb's placement, rounded to the nearest value.
-    const int64 v = min_ + (pos * range + usable / 2) / usable;
-    return static_cast<int>(std::clamp<int64>(v, min_, max_));
+    return Geometry().ValueAt(p, grabOffset_);
 }
 
 // ---- the mouse -----------------------------------------------------------------------------------
@@ -325,7 +283,7 @@ void XScrollBar::HandlePulse(int32 code) {
         StepTo(Value() - step);
     else
         return;
-    repeatRamp_ = std::min(repeatRamp_ + 20, 180);
+    repeatRamp_ = XScrollRepeatRamp(repeatRamp_);
     StartPulse(kScrollBarRepeatPulse, 200 - repeatRamp_, true);
 }
 

@@ -22,6 +22,7 @@
 #include "core/XLinkedList.h"
 #include "core/XPoint.h"
 #include "core/XRect.h"
+#include "core/XScrollBarGeometry.h"
 #include "core/XString.h"
 #include "core/XTypes.h"
 #include "qt/XControl.h"
@@ -95,14 +96,14 @@ public:
     const XString& TargetNames() const { return targetNames_; }
 
 private:
+    // The geometry of the bar as it stands.
+    XScrollBarGeometry Geometry();
     void DrawArrow(bool end);
     // SetValue with a step's result held to the range of a value.
     void StepTo(int64 v);
     // Takes a new value: sends the value message and scrolls every target but source.
     void Apply(int v, XView* source);
     void Unlink(XView* v);
-    // The thumb's length for a track of n pixels.
-    int32 ThumbLength(int32 n) const;
 
     XLinkedList targets_;
     int32 min_ = 0;

@@ -11,7 +11,7 @@
 #include "qt/XQView.h"
 #include "qt/XTextView.h"
 #include "qt/XView.h"
-#include "widgets/XListRow.h"
+#include "core/XListRow.h"
 #include "widgets/XListView.h"
 
 namespace th::test {

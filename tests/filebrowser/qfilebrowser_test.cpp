@@ -17,7 +17,7 @@
 #include "core/XParam.h"
 #include "qt/XTextView.h"
 #include "widgets/XButton.h"
-#include "widgets/XListRow.h"
+#include "core/XListRow.h"
 #include "widgets/XPopupMenu.h"
 #include "widgets/XTextEditView.h"
 

@@ -18,7 +18,7 @@
 #include "qt/XControlRegistry.h"
 #include "qt/XTextView.h"
 #include "widgets/XButton.h"
-#include "widgets/XListRow.h"
+#include "core/XListRow.h"
 
 namespace {
 

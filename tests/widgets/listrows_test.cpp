@@ -13,7 +13,8 @@
 #include "WidgetTestSupport.h"
 #include "core/XFolderScan.h"
 #include "qt/XDrawSession.h"
-#include "widgets/XListRow.h"
+#include "core/XListRow.h"
+#include "widgets/XListView.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST(ListRows, StringRowCellsFollowTheirRules) {
     row.ClearCells();
     EXPECT_EQ(row.CountCells(), 0);
     EXPECT_STREQ(row.ClassName(), "XListStringRow");
-    EXPECT_EQ(row.Height(nullptr), 5);
+    EXPECT_EQ(row.Height(-1), 5);
 }
 
 TEST(ListRows, StringRowsCompareWithoutCase) {
@@ -177,7 +178,7 @@ public:
         if (!IsShowing() || !row) return;
         XDrawSession session(this, false);
         ApplyColorsToPort();
-        row->Draw(Bounds(true), this, column, selected, true, dividers);
+        DrawListRowCell(row, Bounds(true), this, column, selected, dividers);
     }
     XListRow* row = nullptr;
     int column = 0;
@@ -264,7 +265,7 @@ TEST_F(ListRowCells, MarkupDrawsPicturesDotsAndArrows) {
 TEST_F(ListRowCells, SeparatorsDrawAnEtchedLine) {
     SeparatorRow sep;
     sep.AddCell("hidden text");
-    EXPECT_EQ(sep.Height(background), 5);
+    EXPECT_EQ(sep.Height(background->FontHeight()), 5);
     CellView* v = AddCell(&sep, XRect(10, 10, 110, 30), XColor(200, 100, 50, 255));
     const QImage image = Shown();
     // Dark line at the middle (y = 20): darkened by 50 so that blue reaches 0; the light

@@ -506,9 +506,10 @@ namespace {
 class CountingRow : public XListStringRow {
 public:
     CountingRow() : XListStringRow(0) { AddCell("x"); }
-    void Draw(const XRect& cell, XView* view, int column, bool selected, bool focus, bool dividers) override {
+    void Draw(const XRect& cell, XListCellPainter& painter, int column, bool selected, bool lit, bool focus,
+              bool dividers) override {
         ++drawn;
-        XListStringRow::Draw(cell, view, column, selected, focus, dividers);
+        XListStringRow::Draw(cell, painter, column, selected, lit, focus, dividers);
     }
     static int drawn;
 };
@@ -550,8 +551,9 @@ public:
     ColourRow() : XListStringRow(0) {
         for (int i = 0; i < 3; ++i) AddCell("x");
     }
-    void Draw(const XRect& cell, XView* view, int column, bool, bool, bool) override {
+    void Draw(const XRect& cell, XListCellPainter& painter, int column, bool, bool, bool, bool) override {
         ++drawn;
+        auto* view = dynamic_cast<XView*>(&painter);
         static const XColor colours[] = {XColor(255, 0, 0, 255), XColor(0, 255, 0, 255), XColor(0, 0, 255, 255)};
         view->FillRectColor(cell, colours[column % 3]);
     }

@@ -23,6 +23,7 @@
 #include "SimProcess.h"
 #include "TestRoot.h"
 #include "WaitSupport.h"
+#include "X11ScreenSupport.h"
 #include "platform/Registry.h"
 
 extern char** environ;
@@ -45,32 +46,8 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return th::test::WaitUntil(done, limit, 100ms);
 }
 
-class Display {
+class Display : public th::test::X11Screen {
 public:
-    Display() : display_(XOpenDisplay(nullptr)) {}
-    ~Display() {
-        if (display_) XCloseDisplay(display_);
-    }
-    bool Ok() const { return display_ != nullptr; }
-    int Width() const { return DisplayWidth(display_, DefaultScreen(display_)); }
-    int Height() const { return DisplayHeight(display_, DefaultScreen(display_)); }
-
-    // Counts the pixels of a screen rectangle that pass the test.
-    int Count(int x, int y, int w, int h, const std::function<bool(int r, int g, int b)>& test) {
-        XImage* image =
-            XGetImage(display_, DefaultRootWindow(display_), x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
-        if (!image) return -1;
-        int count = 0;
-        for (int j = 0; j < h; ++j) {
-            for (int i = 0; i < w; ++i) {
-                const unsigned long p = XGetPixel(image, i, j);
-                if (test(int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF))) ++count;
-            }
-        }
-        XDestroyImage(image);
-        return count;
-    }
-
     // The top-level windows whose name is the text.
     std::vector<Window> WindowsNamed(const std::string& name) {
         std::vector<Window> found;
@@ -131,8 +108,6 @@ private:
         for (unsigned i = 0; i < count; ++i) Collect(children[i], name, found, depth + 1);
         if (children) XFree(children);
     }
-
-    ::Display* display_;
 };
 
 // The program, started in the test's working folder with the default System folder beside it

@@ -1,0 +1,73 @@
+#include "app/InstallerStartup.h"
+
+#include "core/XApplication.h"
+#include "core/XLog.h"
+#include "engine/InstallerPaths.h"
+#include "engine/InstallerSystem.h"
+#include "engine/PackageRows.h"
+#include "juce/XFileOps.h"
+#include "platform/Paths.h"
+
+namespace {
+
+XString Pref(const char* name, const char* defaultText) {
+    return ReadRegistryString(kInstallerPrefsKey, name, defaultText);
+}
+
+XString Special(platform::SpecialFolder folder) {
+    return XString(platform::SpecialFolderPath(folder).c_str());
+}
+
+}  // namespace
+
+XString InstallerVersionText() {
+    XString text;
+    text.Format("%d.%d.%03d", kInstallerVersionMajor, kInstallerVersionMinor, kInstallerVersionBuild);
+    return text;
+}
+
+ServerSettings ReadServerSettings() {
+    ServerSettings settings;
+    settings.address = Pref("ServerIP", kDefaultServerAddress);
+    settings.sourcePath = Pref("ServerSrcPath", kDefaultServerSourcePath);
+    settings.userName = Pref("ServerUsername", "");
+    settings.password = Pref("ServerPassword", "");
+    LogPrintf("Server IP: %s, Source Path: %s, User: %s", settings.address.CStr(), settings.sourcePath.CStr(),
+              settings.userName.CStr());
+    return settings;
+}
+
+void FillInstallerFolders(InstallerState& state) {
+    state.systemFolder = Special(platform::SpecialFolder::System32);
+    state.windowsFolder = Special(platform::SpecialFolder::Windows);
+    state.programFilesFolder = Special(platform::SpecialFolder::ProgramFiles);
+    state.tempFolder = kDefaultTempFolder;
+    state.platformFolder = Pref("tarnholtDir", "C:\\Tarnholt");
+    state.desktopFolder = Special(platform::SpecialFolder::Desktop);
+    // The common start menu itself, the folder above its "Programs".
+    state.startMenuFolder = ferrule::ParentFolder(Special(platform::SpecialFolder::StartMenuPrograms).CStr());
+    LogPrintf(
+        "System32Dir: %s, WindowsDir: %s, ProgFilesDir: %s, TempDir: %s, TarnholtDir: %s, Desktop: %s, "
+        "StartMenu: %s",
+        state.systemFolder.CStr(), state.windowsFolder.CStr(), state.programFilesFolder.CStr(), state.tempFolder.CStr(),
+        state.platformFolder.CStr(), state.desktopFolder.CStr(), state.startMenuFolder.CStr());
+}
+
+void DeleteOldTemporaryFolder(const InstallerState& state) {
+    if (DeleteTemporaryFolder(state) == kXOk) LogPrintf("Deleted temp directory: %s", state.tempFolder.CStr());
+}
+
+XString InstalledLocation(const InstallerState& state) {
+    return ferrule::JoinPath(state.programFilesFolder, "Ferrule");
+}
+
+bool NoteInstalledLocation(InstallerState& state) {
+    const XString installed = InstalledLocation(state);
+    LogPrintf("installedLocation: %s", installed.CStr());
+    if (installed.Compare(state.rootFolder.CStr(), false) != 0) return false;
+    LogPrintf("Is running from installed location: %s", installed.CStr());
+    state.runningFromInstalledLocation = true;
+    WritePackageRecordEntry("Ferrule", InstallerVersionText().CStr());
+    LogPrintf("CreateRegKeyVal for Ferrule done");
+    return true;
+}

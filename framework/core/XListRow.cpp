@@ -1,0 +1,219 @@
+// List rows: text rows and file rows.
+#include "core/XListRow.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+namespace {
+
+const char kImageMarkup[] = ".image=";
+const char kNotAvailable[] = "-- N/A --";
+
+// The texts of a column of two rows of different kinds compared without regard to case.
+int CompareCellTexts(XListRow* row, XListRow* other, int column) {
+    if (!other) return 1;
+    XString mine;
+    XString theirs;
+    row->GetCellText(column, mine);
+    other->GetCellText(column, theirs);
+    return mine.Compare(theirs, false);
+}
+
+}  // namespace
+
+// ---- XListRow ----
+
+XListRow::~XListRow() = default;
+
+int XListRow::Height(int fontHeight) {
+    if (IsSeparator() || fontHeight < 0) return 5;
+    return fontHeight;
+}
+
+void XListRow::Draw(const XRect& cell, XListCellPainter& painter, int column, bool selected, bool lit, bool focus,
+                    bool dividers) {
+    painter.DrawCell(this, cell, column, selected, lit, focus, dividers);
+}
+
+bool XListRow::HitCell(int, const XRect&, XPoint) {
+    return true;
+}
+
+bool XListRow::IsSeparator() {
+    return false;
+}
+
+const char* XListRow::ClassName() {
+    return "XListRow";
+}
+
+bool XListRow::SortText(int, const char*&, uint32&) const {
+    return false;
+}
+
+// ---- XListStringRow ----
+
+XListStringRow::XListStringRow(int rowTag) {
+    tag = rowTag;
+}
+
+XListStringRow::~XListStringRow() = default;
+
+int XListStringRow::Compare(XListRow* other, int column) {
+    // Two text rows compare their cells where they are; other rows give a copy.
+    auto* row = dynamic_cast<XListStringRow*>(other);
+    if (!row) return CompareCellTexts(this, other, column);
+    const int c = strcasecmp(CellText(column), row->CellText(column));
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+void XListStringRow::GetCellText(int column, XString& out) {
+    out.Assign(CellText(column));
+}
+
+const char* XListStringRow::ClassName() {
+    return "XListStringRow";
+}
+
+bool XListStringRow::SortText(int column, const char*& text, uint32& length) const {
+    const XString* cell = CellObject(column);
+    text = cell ? cell->CStr() : "";
+    length = cell ? cell->Length() : 0;
+    return true;
+}
+
+void XListStringRow::AddCell(const char* text) {
+    cells_.emplace_back(text ? text : "");
+}
+
+void XListStringRow::SetCellText(const char* text, int column) {
+    if (column < 0) return;
+    const char* stored = (text && *text) ? text : "--";
+    if (size_t(column) >= cells_.size())
+        cells_.emplace_back(stored);
+    else
+        cells_[size_t(column)].Assign(stored);
+}
+
+void XListStringRow::ClearCells() {
+    cells_.clear();
+}
+
+// ---- XFileRow ----
+
+XFileRow::XFileRow(const XFolderEntry& entry, int rowTag) : entry_(entry) {
+    tag = rowTag;
+}
+
+XFileRow::~XFileRow() = default;
+
+int XFileRow::Compare(XListRow* other, int column) {
+    // Two file rows compare the parts of their entries that their cells show, in place.
+    auto* row = dynamic_cast<XFileRow*>(other);
+    if (!row) return CompareCellTexts(this, other, column);
+    const CellText mine = CellTextOf(column);
+    const CellText theirs = row->CellTextOf(column);
+    return XString::CompareNoCase(mine.text, mine.length, theirs.text, theirs.length);
+}
+
+// The text of GetCellText(column) where it lies; column 0 leaves out the markup's
+// ".image=", which every row's text starts with.
+XFileRow::CellText XFileRow::CellTextOf(int column) const {
+    uint32 start = 0;
+    uint32 length = 0;
+    switch (column) {
+        case 0: {
+            const char* icon = IconName(FileKind(&entry_));
+            return {icon, uint32(std::strlen(icon))};
+        }
+        case 1: entry_.fPath.LastPathComponentSpan(start, length); return {entry_.fPath.CStr() + start, length};
+        case 2: entry_.fPath.ExtensionSpan(start, length); return {entry_.fPath.CStr() + start, length};
+        case 3: return {entry_.fText3.CStr(), entry_.fText3.Length()};
+        case 4: return {entry_.fText4.CStr(), entry_.fText4.Length()};
+        default: return {kNotAvailable, uint32(sizeof(kNotAvailable) - 1)};
+    }
+}
+
+void XFileRow::GetCellText(int column, XString& out) {
+    switch (column) {
+        case 0: out = IconMarkup(&entry_); break;
+        case 1: out = GetFileName(); break;
+        case 2: entry_.fPath.Extension(out); break;
+        case 3: out = entry_.fText3; break;
+        case 4: out = entry_.fText4; break;
+        default: out.Assign(kNotAvailable); break;
+    }
+}
+
+bool XFileRow::SortText(int column, const char*& text, uint32& length) const {
+    const CellText cell = CellTextOf(column);
+    text = cell.text;
+    length = cell.length;
+    return true;
+}
+
+const char* XFileRow::ClassName() {
+    return "XFileRow";
+}
+
+XString XFileRow::GetPath() const {
+    return entry_.fPath;
+}
+
+XString XFileRow::GetFileName() const {
+    if (!entry_.fName.IsEmpty()) return entry_.fName;
+    XString name;
+    entry_.fPath.LastPathComponent(name);
+    return name;
+}
+
+bool XFileRow::IsDirectory() const {
+    return entry_.fFolder != 0;
+}
+
+bool XFileRow::Exists() const {
+    return entry_.Exists();
+}
+
+int XFileRow::FileKind(const XFolderEntry* entry) {
+    if (!entry) return 0;
+    switch (entry->fDriveType) {
+        case 1: return 9;
+        case 2: return 10;
+        case 3: return 11;
+        case 4: return 12;
+        case 5: return 13;
+        case 6: return 14;
+        default: break;
+    }
+    if (entry->fFolder) return 8;
+    XString ext;
+    entry->fPath.Extension(ext);
+    if (ext.Compare("txt", false) == 0) return 1;
+    static const char* const media[] = {"wav", "wave", "mp3", "aif", "aiff", "mid", "midi"};
+    for (const char* m : media)
+        if (ext.Compare(m, false) == 0) return 5;
+    return 0;
+}
+
+const char* XFileRow::IconName(int kind) {
+    switch (kind) {
+        case 9:
+        case 10: return "FileDialog\\hd.png";
+        case 11:
+        case 12: return "FileDialog\\cd.png";
+        case 13: return "FileDialog\\floppy.png";
+        case 14: return "FileDialog\\usb.png";
+        case 8: return "FileDialog\\folderSmall.png";
+        case 1: return "FileDialog\\genericFileSmall2.png";
+        case 5: return "FileDialog\\media.png";
+        default: return "FileDialog\\genericFileSmall3.png";
+    }
+}
+
+XString XFileRow::IconMarkup(const XFolderEntry* entry) {
+    XString markup(kImageMarkup);
+    markup += IconName(FileKind(entry));
+    return markup;
+}

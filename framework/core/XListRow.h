@@ -1,0 +1,135 @@
+// The rows of a list, shared by both toolkit editions of the list view: XListRow knows its
+// height, compares itself with another row by a column and gives a column's text; each
+// edition's list draws the cells. XListStringRow keeps one text per column; XFileRow
+// describes one file, folder or drive for the file browsers.
+//
+// A cell text may be markup instead of text: ".image=<picture name>" draws a picture of
+// the resource manager, ".renderCircle" a dot and ".renderArrow" an arrow.
+//
+// Rows are made with new and handed to a list, which owns them from then on.
+#pragma once
+
+#include <vector>
+
+#include "core/XFolderScan.h"
+#include "core/XPoint.h"
+#include "core/XRect.h"
+#include "core/XString.h"
+#include "core/XTypes.h"
+
+class XListRow;
+
+// What draws the cells of rows: each edition's list column view. A row's Draw hands its
+// cell to it.
+class XListCellPainter {
+public:
+    virtual ~XListCellPainter() = default;
+    // Draws the row's cell of column in the edition's way.
+    virtual void DrawCell(XListRow* row, const XRect& cell, int column, bool selected, bool lit, bool focus,
+                          bool dividers) = 0;
+};
+
+class XListRow {
+public:
+    XListRow() = default;
+    virtual ~XListRow();
+    XListRow(const XListRow&) = delete;
+    XListRow& operator=(const XListRow&) = delete;
+
+    // 5 for a separator or without a view (a negative font height), else the font height
+    // of the list's view.
+    virtual int Height(int fontHeight);
+    // Draws the cell of column: the painter's DrawCell.
+    virtual void Draw(const XRect& cell, XListCellPainter& painter, int column, bool selected, bool lit, bool focus,
+                      bool dividers);
+    // Negative, 0 or positive.
+    virtual int Compare(XListRow* other, int column) = 0;
+    // Whether a press at point hits the cell of column; true.
+    virtual bool HitCell(int column, const XRect& cell, XPoint point);
+    virtual bool IsSeparator();
+    virtual void GetCellText(int column, XString& out) = 0;
+    virtual const char* ClassName();
+    // The text Compare orders the column by, where the row keeps it (no copy): true with
+    // text and length set; false here. Text rows and file rows answer it, and a list of
+    // only text rows or only file rows is sorted by these texts (as XString::CompareNoCase
+    // orders them) without asking Compare.
+    virtual bool SortText(int column, const char*& text, uint32& length) const;
+
+    // Set only through the list's selection operations; lit rows are drawn as selected.
+    bool selected = false;
+    bool lit = false;
+    // Flips at every selection change of the row.
+    bool changed = false;
+    int32 tag = -1;
+};
+
+class XListStringRow : public XListRow {
+public:
+    explicit XListStringRow(int tag);
+    ~XListStringRow() override;
+
+    // The texts of the column compared without regard to case.
+    int Compare(XListRow* other, int column) override;
+    void GetCellText(int column, XString& out) override;
+    const char* ClassName() override;
+    bool SortText(int column, const char*& text, uint32& length) const override;
+    virtual void AddCell(const char* text);
+    // An empty text is stored as "--"; a column at or past the end appends a new last
+    // cell; a negative column does nothing.
+    virtual void SetCellText(const char* text, int column);
+    virtual void ClearCells();
+
+    int32 CountCells() const { return int32(cells_.size()); }
+    // The text of a column where it is kept ("" past the cells): what GetCellText copies.
+    const char* CellText(int column) const {
+        const XString* cell = CellObject(column);
+        return cell ? cell->CStr() : "";
+    }
+    // The cell of a column; null past the cells.
+    const XString* CellObject(int column) const {
+        return column >= 0 && size_t(column) < cells_.size() ? &cells_[size_t(column)] : nullptr;
+    }
+
+private:
+    std::vector<XString> cells_;
+};
+
+class XFileRow : public XListRow {
+public:
+    // Keeps a copy of the entry.
+    XFileRow(const XFolderEntry& entry, int tag);
+    ~XFileRow() override;
+
+    int Compare(XListRow* other, int column) override;
+    // Column 0 orders by the icon's picture name (every row's markup starts alike).
+    bool SortText(int column, const char*& text, uint32& length) const override;
+    // 0 the icon markup, 1 the file name, 2 the extension, 3 and 4 the entry's further
+    // texts; "-- N/A --" for column 5 and on.
+    void GetCellText(int column, XString& out) override;
+    const char* ClassName() override;
+
+    XString GetPath() const;
+    XString GetFileName() const;
+    bool IsDirectory() const;
+    bool Exists() const;
+
+    // The kind of an entry (0 for none): drives 9 to 14, folders 8, text files 1, media 5,
+    // other files 0.
+    static int FileKind(const XFolderEntry* entry);
+    // The picture name of a kind.
+    static const char* IconName(int kind);
+    // ".image=" followed by the picture name of the entry's kind.
+    static XString IconMarkup(const XFolderEntry* entry);
+
+    const XFolderEntry* Entry() const { return &entry_; }
+
+private:
+    // A cell's text where it lies in the entry, without a copy.
+    struct CellText {
+        const char* text;
+        uint32 length;
+    };
+    CellText CellTextOf(int column) const;
+
+    XFolderEntry entry_;
+};

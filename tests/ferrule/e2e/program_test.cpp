@@ -1,0 +1,588 @@
+// Ferrule end to end: the real program started in a fresh machine root under the test run's
+// X display, on package folders and command lines as a user gives them; its log, its rows,
+// the installation record and the screen are read back, and keys are typed through XTest.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FileSupport.h"
+#include "TestRoot.h"
+#include "WaitSupport.h"
+#include "X11ScreenSupport.h"
+#include "platform/Paths.h"
+#include "platform/Registry.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kRecordKey = "SOFTWARE\\Tarnholt\\Packages";
+
+// The installation record's entry (below HKEY_LOCAL_MACHINE); "" when there is none.
+void WriteRecord(const char* name, const char* version) {
+    platform::RegKey key = 0;
+    ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, kRecordKey, key), 0u);
+    EXPECT_EQ(platform::RegSetString(key, name, version), 0u);
+    platform::RegCloseKey(key);
+}
+std::string ReadRecord(const char* name) {
+    platform::RegKey key = 0;
+    std::string value;
+    if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, kRecordKey, key) != 0) return value;
+    platform::RegQueryString(key, name, value);
+    platform::RegCloseKey(key);
+    return value;
+}
+// The main window (1028 x 784) centred on the 1280 x 1024 test screen.
+constexpr int kWindowLeft = 126;
+constexpr int kWindowTop = 120;
+
+fs::path Host(const std::string& windowsPath) {
+    return platform::ToHostPath(windowsPath);
+}
+
+void Write(const std::string& windowsPath, const std::string& text) {
+    th::test::WriteFileTextMakingFolders(Host(windowsPath), text);
+}
+
+// One package-list entry.
+std::string Entry(const std::string& key, const std::string& name, const std::string& version, bool free) {
+    return key + " = \"" + name + "\"; \"" + name + " package\"; \"Demo\"; \"" + version + "\"; SCRIPT_FILE = \"" +
+           name + ".txt\"; FREE = " + (free ? "true" : "false") + "; APPQUIT = \"\"\n";
+}
+std::string Package(const std::string& name, const std::string& version = "1.0", bool free = true) {
+    return Entry("PACKAGE", name, version, free);
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
+    return th::test::WaitUntil(done, limit, 50ms);
+}
+
+class Display : public th::test::X11Screen {
+public:
+    // Gives the keyboard to the top-level window at the point and types the key with the
+    // modifiers held.
+    void Type(int x, int y, KeySym key, const std::vector<KeySym>& modifiers = {}) {
+        Window root = DefaultRootWindow(display_), child = 0;
+        int wx = 0, wy = 0;
+        XTranslateCoordinates(display_, root, root, x, y, &wx, &wy, &child);
+        if (child) XSetInputFocus(display_, child, RevertToParent, CurrentTime);
+        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+        XSync(display_, False);
+        std::this_thread::sleep_for(100ms);
+        for (KeySym m : modifiers) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, m), True, CurrentTime);
+        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
+        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, CurrentTime);
+        for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m)
+            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *m), False, CurrentTime);
+        XSync(display_, False);
+    }
+
+    // A click of the left button at the point.
+    void Click(int x, int y) {
+        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+        XSync(display_, False);
+    }
+
+    // The width of the pixels of the rectangle brighter than the dark window (a label's
+    // ink); 0 when there are none.
+    int InkWidth(int x, int y, int w, int h) {
+        int left = w, right = -1;
+        for (int i = 0; i < w; ++i) {
+            if (Count(x + i, y, 1, h, [](int r, int g, int b) { return r + g + b > 450; }) > 0) {
+                left = std::min(left, i);
+                right = i;
+            }
+        }
+        return right < 0 ? 0 : right - left + 1;
+    }
+
+    // The first viewable top-level window of that size; 0 when there is none.
+    Window WindowSized(int w, int h) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        Window found = 0;
+        if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return 0;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable && a.width == w &&
+                a.height == h)
+                found = children[i];
+        }
+        if (children) XFree(children);
+        return found;
+    }
+};
+
+// The program started in a folder of the machine (its root folder) with a copy of the
+// default System folder there; prepare may change that copy first.
+class Program {
+public:
+    Program(const std::string& folder, const std::vector<std::string>& args,
+            const std::function<void(const fs::path& system)>& prepare = nullptr)
+        : folder_(Host(folder)) {
+        fs::create_directories(folder_);
+        fs::remove_all(folder_ / "System");
+        fs::copy(th::test::BinaryDir() / "apps" / "ferrule" / "System", folder_ / "System",
+                 fs::copy_options::recursive);
+        if (prepare) prepare(folder_ / "System");
+        const std::string exe = (th::test::BinaryDir() / "apps" / "ferrule" / "Ferrule").string();
+        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
+        if (posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Program() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    bool Running() const { return pid_ > 0; }
+    std::string Log() const { return th::test::ReadFileText(folder_ / "log.txt"); }
+    bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
+    bool WaitFor(const std::string& text, std::chrono::milliseconds limit = 30s) {
+        return WaitUntil([&] { return Logged(text); }, limit);
+    }
+    // Ctrl+C: the ordered quit.
+    void Interrupt() { kill(pid_, SIGINT); }
+    // The exit status (128 and the signal for a killed program), or -1 while it still runs
+    // after the limit.
+    int WaitForExit(std::chrono::milliseconds limit = 20s) {
+        if (pid_ <= 0) return -1;
+        int status = 0;
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return -1;
+    }
+    // The rows the program listed, "name version "state"" in list order.
+    std::vector<std::string> Rows() const {
+        std::vector<std::string> rows;
+        const std::string log = Log();
+        const std::string mark = "Package row: ";
+        for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
+            const size_t end = log.find_first_of("\r\n", at);
+            rows.push_back(log.substr(at + mark.size(), end - at - mark.size()));
+        }
+        return rows;
+    }
+
+private:
+    fs::path folder_;
+    pid_t pid_ = -1;
+};
+
+class FerruleProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!display_.Ok()) GTEST_SKIP() << "no X display";
+    }
+
+    th::test::ScopedMachineRoot root_;
+    Display display_;
+};
+
+// --- Where the packages come from ---
+
+struct SourceCase {
+    const char* name;
+    std::function<void()> prepare;
+    const char* folder;              // the folder the program starts in
+    std::vector<std::string> args;   // its command line
+    std::vector<std::string> lines;  // log lines expected, in this order
+    std::vector<std::string> rows;   // the rows listed, when it lists any
+    bool quitsByItself;              // a batch mode, or a quiet check that finds nothing newer
+};
+
+// A folder whose path runs to some 320 characters.
+const std::string& LongFolder() {
+    static const std::string folder =
+        "C:\\" + std::string(100, 'a') + "\\" + std::string(100, 'b') + "\\" + std::string(100, 'c') + "\\Start";
+    return folder;
+}
+
+std::string HostListFolder() {
+    static const fs::path folder = th::test::MakeTempDir("host lists") / "My Lists";
+    return folder.string();
+}
+
+TEST_F(FerruleProgram, FindsItsPackagesWhereTheCommandLineAndTheSearchSay) {
+    const std::vector<SourceCase> cases = {
+        {"a list in the start folder",
+         [] {
+             Write("C:\\Work\\Packages.txt", Package("Alpha"));
+             Write("C:\\Work\\Beta.pkg", Package("Beta"));
+         },
+         "C:\\Work",
+         {},
+         {"quiet mode or single install", "Found local Packages.txt file", "myMainWnd shown...",
+          "Adding package rows..."},
+         {"Alpha 1.0 \"Not Installed\""},
+         false},
+        {"packages in the start folder",
+         [] { Write("C:\\Work\\Beta.pkg", Package("Beta", "2.1")); },
+         "C:\\Work",
+         {},
+         {"Found local *.pkg file(s)"},
+         {"Beta 2.1 \"Not Installed\""},
+         false},
+        {"a relative -P: the folder's Packages.txt is listed",
+         [] {
+             Write("C:\\Work\\Lists\\Other.txt", Package("Gamma"));
+             Write("C:\\Work\\Lists\\Packages.txt", Package("Delta"));
+         },
+         "C:\\Work",
+         {"-P[Lists\\Other.txt]"},
+         {"Cmd Line: -P[Lists\\Other.txt]", "found quote at curPos 2", "flags: Lists\\Other.txt",
+          "build or specific package"},
+         {"Delta 1.0 \"Not Installed\""},
+         false},
+        {"a start folder and a relative -P longer than 255 characters, whole",
+         [] {
+             Write(LongFolder() + "\\Lists\\Other.txt", Package("Far"));
+             Write(LongFolder() + "\\Lists\\Packages.txt", Package("Farther"));
+         },
+         LongFolder().c_str(),
+         {"-P[Lists\\Other.txt]"},
+         {"GetRootFolder: " + LongFolder()},
+         {"Farther 1.0 \"Not Installed\""},
+         false},
+        {"-p on a host path with spaces",
+         [] {
+             th::test::WriteFileTextMakingFolders(fs::path(HostListFolder()) / "Other.txt", Package("Eps"));
+             th::test::WriteFileTextMakingFolders(fs::path(HostListFolder()) / "Packages.txt", Package("Zeta"));
+         },
+         "C:\\Work",
+         {"-p[" + HostListFolder() + "/Other.txt]"},
+         {"build or specific package"},
+         {"Zeta 1.0 \"Not Installed\""},
+         false},
+        {"a USB stick (never drive A:)",
+         [] {
+             const fs::path a = th::test::MakeTempDir("floppy"), d = th::test::MakeTempDir("stick");
+             th::test::WriteFileText(a / "Packages.txt", Package("FromA"));
+             th::test::WriteFileText(d / "Packages.txt", Package("FromD"));
+             th::test::WriteFileText(fs::path(std::getenv("TARNHOLT_ROOT")) / "drives.conf",
+                                     "A = removable " + a.string() + "\nD = removable " + d.string() + "\n");
+         },
+         "C:\\Empty",
+         {},
+         {"Found CD/USB Install.txt/Packages.txt/*.pkg file(s)"},
+         {"FromD 1.0 \"Not Installed\""},
+         false},
+        {"C:\\Packages last",
+         [] { Write("C:\\Packages\\Last.pkg", Package("Last")); },
+         "C:\\Empty",
+         {},
+         {"Found C:\\Packages *.pkg file(s)"},
+         {"Last 1.0 \"Not Installed\""},
+         false},
+        {"-I: a single install",
+         [] { Write("C:\\Work\\Install.txt", Package("Single")); },
+         "C:\\Work",
+         {"-I[Install.txt]"},
+         {"flags: Install.txt", "The single install mode is not built yet"},
+         {},
+         true},
+        {"-Iq without brackets takes the path after the flag letter",
+         [] { Write("C:\\Work\\Install.txt", Package("Single")); },
+         "C:\\Work",
+         {"-IqC:\\Work\\Install.txt"},
+         {"flags: C:\\Work\\Install.txt", "single install quiet", "The single install mode is not built yet"},
+         {},
+         true},
+        {"-B: a package build",
+         [] { Write("C:\\Work\\Build.txt", Package("Built")); },
+         "C:\\Work",
+         {"-B[C:\\Work\\Build.txt]"},
+         {"build or specific package", "The package build mode is not built yet"},
+         {},
+         true},
+        {"-S with a missing list still searches, then updates itself",
+         [] { Write("C:\\Work\\Packages.txt", Package("Alpha")); },
+         "C:\\Work",
+         {"-S[Missing.txt]"},
+         {"quiet mode or single install", "Found local Packages.txt file",
+          "The self-update list mode is not built yet"},
+         {},
+         true},
+        {"-Q with nothing newer quits without asking",
+         [] {
+             Write("C:\\Work\\Packages.txt", Package("Alpha", "1.0"));
+             WriteRecord("Alpha", "1.0");
+         },
+         "C:\\Work",
+         {"-Q"},
+         {"Found local Packages.txt file", "myProgressTextParam created and configued"},
+         {},
+         true},
+    };
+    for (const SourceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        th::test::ScopedMachineRoot fresh;
+        c.prepare();
+        Program program(c.folder, c.args);
+        ASSERT_TRUE(program.Running());
+        if (c.quitsByItself) {
+            EXPECT_EQ(program.WaitForExit(), 0);
+        } else {
+            ASSERT_TRUE(program.WaitFor("Checking if installer update is needed...")) << program.Log();
+            program.Interrupt();
+            EXPECT_EQ(program.WaitForExit(), 0);
+        }
+        const std::string log = program.Log();
+        size_t at = 0;
+        for (const std::string& line : c.lines) {
+            const size_t found = log.find(line, at);
+            EXPECT_NE(found, std::string::npos) << "\"" << line << "\" in order in:\n" << log;
+            if (found != std::string::npos) at = found;
+        }
+        EXPECT_EQ(program.Rows(), c.rows);
+        if (c.quitsByItself) {
+            EXPECT_EQ(log.find("myMainWnd created..."), std::string::npos);
+        }
+        EXPECT_EQ(log.find("No installation file(s) detected!"), std::string::npos);
+    }
+}
+
+TEST_F(FerruleProgram, WithoutPackagesItSaysSoAndQuitsOnceTheMessageIsAnswered) {
+    Program program("C:\\Empty", {});
+    ASSERT_TRUE(program.WaitFor("No installation file(s) detected!"));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(program.WaitForExit(300ms), -1) << "the message waits for its answer";
+    display_.Type(640, 512, XK_Return);
+    EXPECT_EQ(program.WaitForExit(), 0);
+    EXPECT_FALSE(program.Logged("myMainWnd created..."));
+}
+
+TEST_F(FerruleProgram, AQuietStartAsksAboutANewerPackageAndGoesOnOnlyWhenTold) {
+    const struct {
+        KeySym key;
+        bool goesOn;
+    } answers[] = {{XK_Escape, false}, {XK_Return, true}};
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.goesOn ? "OK" : "Cancel");
+        th::test::ScopedMachineRoot fresh;
+        Write("C:\\Work\\Packages.txt", Package("Alpha", "2.0") + Package("Beta"));
+        WriteRecord("Alpha", "1.5");
+        Program program("C:\\Work", {"-Q"});
+        ASSERT_TRUE(
+            program.WaitFor("Are You Sure?: A newer version (2.0) of Alpha was found. Do you want run the installer?"));
+        std::this_thread::sleep_for(500ms);
+        display_.Type(640, 512, answer.key);
+        if (answer.goesOn) {
+            ASSERT_TRUE(program.WaitFor("Checking if installer update is needed..."));
+            EXPECT_EQ(program.Rows(),
+                      (std::vector<std::string>{"Alpha 2.0 \"Needs Update\"", "Beta 1.0 \"Not Installed\""}));
+            program.Interrupt();
+        }
+        EXPECT_EQ(program.WaitForExit(), 0);
+        EXPECT_EQ(program.Logged("myMainWnd created..."), answer.goesOn);
+    }
+}
+
+// --- The list, the record and the start-up's traces ---
+
+TEST_F(FerruleProgram, ListsEachPackageWithItsStateAndRecordsItselfFromItsInstalledLocation) {
+    Write("C:\\Lists\\Packages.txt",
+          Package("Current", "1.0") + Package("Older", "2.0b1") + Package("Fresh", "3.0") +
+              Package("Paid", "1.0", false) + Entry("FORCE_PACKAGE", "Forced", "9.0", true) +
+              "INSTALLER = \"Setup\"; \"Vendor\"; \"Drivers\"; \"5\"; SCRIPT_FILE = \"setup.txt\"; FREE = true; "
+              "APPQUIT = \"\"\n");
+    WriteRecord("Current", "1.0");
+    WriteRecord("Older", "1.9");
+    WriteRecord("Forced", "1.0");
+    WriteRecord("Setup", "4");
+    Write("c:\\THITemp\\left over.txt", "from an earlier run");
+
+    Program program("C:\\Program Files\\Ferrule", {"-P[C:\\Lists\\Packages.txt]"});
+    ASSERT_TRUE(program.WaitFor("Checking if installer update is needed...")) << program.Log();
+    EXPECT_EQ(program.Rows(), (std::vector<std::string>{"Current 1.0 \"Up to Date\"", "Older 2.0b1 \"Needs Update\"",
+                                                        "Fresh 3.0 \"Not Installed\"", "Setup 5 \" \""}));
+    EXPECT_EQ(ReadRecord("Ferrule"), "1.0.023");
+    EXPECT_FALSE(fs::exists(Host("c:\\THITemp\\left over.txt")));
+    EXPECT_TRUE(fs::is_directory(Host("c:\\THITemp"))) << "made again for the installs";
+
+    const std::string log = program.Log();
+    for (const char* line :
+         {"XGuiApp::InitInstance() done", "Package Installer version 1.0.023",
+          "Server IP: 127.0.0.1, Source Path: TH Depot\\Packages, User: ", "installUpdateRelaunch pref: 0",
+          "GetRootFolder: C:\\Program Files\\Ferrule", "gResMgr.AddSkin() done", "WindowsDir: C:\\Windows",
+          "Deleted temp directory: c:\\THITemp", "installedLocation: C:\\Program Files\\Ferrule",
+          "Is running from installed location: C:\\Program Files\\Ferrule", "CreateRegKeyVal for Ferrule done",
+          "myProgressParam created and configued", "myMainWnd created...", "widgets created...",
+          "myMainWnd frame set...", "myMainWnd shown...", "Ensuring temp directory exists..."}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(log.find("InitQuellbay: Setting default draw style..."), std::string::npos);
+    // The framework's look draws a black outline round the window.
+    EXPECT_EQ(display_.Pixel(kWindowLeft, kWindowTop + 400), (std::array<int, 3>{0, 0, 0}));
+
+    program.Interrupt();
+    EXPECT_EQ(program.WaitForExit(), 0);
+}
+
+// The Install buttons follow the selected row: hidden without one; "Install", "Repair" or
+// "Run Installer" by its state; "Install 2" only for an installer with a second action,
+// labelled with that action.
+TEST_F(FerruleProgram, TheInstallButtonsFollowTheSelectedRow) {
+    Write("C:\\Work\\Packages.txt",
+          Package("A Fresh", "1.0") + Package("B Current", "1.0") +
+              "INSTALLER = \"C Setup\"; \"Vendor\"; \"Drivers\"; \"5\"; SCRIPT_FILE = \"setup.txt\"; FREE = true; "
+              "APPQUIT = \"\"; EXTRA_INSTALL = \"Configure\"; EXTRA_SCRIPT_FILE = \"configure.txt\"\n");
+    WriteRecord("B Current", "1.0");
+    Program program("C:\\Work", {});
+    ASSERT_TRUE(program.WaitFor("Package list shown: 3 rows"));
+    ASSERT_EQ(program.Rows(), (std::vector<std::string>{"A Fresh 1.0 \"Not Installed\"", "B Current 1.0 \"Up to Date\"",
+                                                        "C Setup 5 \"  \""}));
+    // The buttons in the window: Install at 24,712-204,746 and Install 2 at 220,712-400,746.
+    const int top = kWindowTop + 712, height = 34;
+    auto install = [&] { return display_.InkWidth(kWindowLeft + 24, top, 180, height); };
+    auto install2 = [&] { return display_.InkWidth(kWindowLeft + 220, top, 180, height); };
+    ASSERT_TRUE(WaitUntil([&] { return display_.WindowSized(1028, 784) != 0; }, 10s));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(install(), 0) << "hidden before a row is chosen";
+    EXPECT_EQ(install2(), 0);
+
+    // Rows start below the 20-pixel header, 25 pixels apart.
+    auto row = [&](int i) { display_.Click(kWindowLeft + 200, kWindowTop + 72 + 20 + 25 * i + 12); };
+    // The first click may come before the window takes the pointer: it is repeated.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            row(0);
+            return WaitUntil([&] { return install() > 0; }, 1s);
+        },
+        10s));
+    const int installWidth = install();
+    EXPECT_EQ(install2(), 0);
+
+    row(1);
+    ASSERT_TRUE(WaitUntil([&] { return install() > 0 && install() != installWidth; }, 5s)) << "Repair";
+    const int repairWidth = install();
+    EXPECT_EQ(install2(), 0);
+
+    row(2);
+    ASSERT_TRUE(WaitUntil([&] { return install() > std::max(installWidth, repairWidth); }, 5s)) << "Run Installer";
+    EXPECT_TRUE(WaitUntil([&] { return install2() > 0; }, 5s)) << "Configure";
+
+    row(0);
+    EXPECT_TRUE(WaitUntil([&] { return install() == installWidth && install2() == 0; }, 5s));
+}
+
+TEST_F(FerruleProgram, TheSecondActionRunsItsScriptFromThePackageFolder) {
+    Write("C:\\Work\\Packages.txt",
+          "INSTALLER = \"Setup\"; \"Vendor\"; \"Drivers\"; \"5\"; SCRIPT_FILE = \"setup.txt\"; FREE = true; "
+          "APPQUIT = \"\"; EXTRA_INSTALL = \"Configure\"; EXTRA_SCRIPT_FILE = \"configure.txt\"\n");
+    Write("C:\\Work\\configure.txt",
+          "SET_SOURCE_DIR = \"\"\nSET_DEST_DIR = \"C:\\Configured\"\nCOPY_FILE = \"configure.txt\"\nDO_COPY\n");
+    Program program("C:\\Work", {});
+    ASSERT_TRUE(program.WaitFor("Package list shown: 1 rows"));
+    ASSERT_TRUE(WaitUntil([&] { return display_.WindowSized(1028, 784) != 0; }, 10s));
+    std::this_thread::sleep_for(300ms);
+    // The row, until "Configure" shows.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            display_.Click(kWindowLeft + 200, kWindowTop + 72 + 20 + 12);
+            return WaitUntil([&] { return display_.InkWidth(kWindowLeft + 220, kWindowTop + 712, 180, 34) > 0; }, 1s);
+        },
+        10s));
+    display_.Click(kWindowLeft + 310, kWindowTop + 729);
+    EXPECT_TRUE(WaitUntil([] { return fs::exists(Host("C:\\Configured\\configure.txt")); }, 10s)) << program.Log();
+}
+
+TEST_F(FerruleProgram, TheCloseBoxAndRestartQuit) {
+    for (const int x : {1010, 922}) {
+        th::test::ScopedMachineRoot fresh;
+        Write("C:\\Work\\Packages.txt", Package("Alpha"));
+        Program program("C:\\Work", {});
+        ASSERT_TRUE(program.WaitFor("Package list shown: 1 rows"));
+        ASSERT_TRUE(WaitUntil([&] { return display_.WindowSized(1028, 784) != 0; }, 10s));
+        std::this_thread::sleep_for(300ms);
+        display_.Click(kWindowLeft + x, kWindowTop + (x == 1010 ? 14 : 729));
+        EXPECT_EQ(program.WaitForExit(), 0) << x;
+        EXPECT_TRUE(program.Logged("Exiting THGui..."));
+    }
+}
+
+TEST_F(FerruleProgram, StartedElsewhereItWritesNoRecordEntryOfItsOwn) {
+    Write("C:\\Work\\Packages.txt", Package("Alpha"));
+    Program program("C:\\Work", {});
+    ASSERT_TRUE(program.WaitFor("Checking if installer update is needed..."));
+    EXPECT_FALSE(program.Logged("Is running from installed location"));
+    EXPECT_EQ(ReadRecord("Ferrule"), "");
+}
+
+TEST_F(FerruleProgram, AFirstPackageNamedTolvaneDressesTheWindowInTheInstallersLook) {
+    Write("C:\\Work\\Packages.txt", Package("tolVANE", "2.0") + Package("Other"));
+    Program program("C:\\Work", {});
+    ASSERT_TRUE(program.WaitFor("Checking if installer update is needed..."));
+    EXPECT_TRUE(program.Logged("InitQuellbay: Setting default draw style..."));
+    ASSERT_TRUE(WaitUntil([&] { return display_.Pixel(kWindowLeft, kWindowTop + 400)[0] == 40; }, 10s))
+        << "the installer's dark grey outline";
+    EXPECT_EQ(display_.Pixel(kWindowLeft, kWindowTop + 400), (std::array<int, 3>{40, 40, 40}));
+}
+
+TEST_F(FerruleProgram, AMainWindowTemplateWithoutARequiredViewIsLoggedAndQuits) {
+    Write("C:\\Work\\Packages.txt", Package("Alpha"));
+    Program program("C:\\Work", {}, [](const fs::path& system) {
+        const fs::path file = system / "Skins" / "Quellbay" / "QuellbayWindow.txt";
+        std::string text = th::test::ReadFileText(file);
+        text.replace(text.find("name:Restart"), 12, "name:Reboot");
+        th::test::WriteFileText(file, text);
+    });
+    EXPECT_EQ(program.WaitForExit(), 0);
+    EXPECT_TRUE(program.Logged("The main window's template \"QuellbayWindow.txt\" has no view \"Restart\": quitting"));
+    EXPECT_FALSE(program.Logged("myMainWnd shown..."));
+    EXPECT_TRUE(program.Rows().empty());
+}
+
+TEST_F(FerruleProgram, CtrlShiftSAsksForTheServerSettingsAndNeitherHalfDoes) {
+    Write("C:\\Work\\Packages.txt", Package("Alpha"));
+    Program program("C:\\Work", {});
+    ASSERT_TRUE(program.WaitFor("Checking if installer update is needed..."));
+    ASSERT_TRUE(WaitUntil([&] { return display_.WindowSized(1028, 784) != 0; }, 10s));
+    const int x = kWindowLeft + 500, y = kWindowTop + 300;
+    display_.Type(x, y, XK_s, {XK_Control_L});
+    display_.Type(x, y, XK_s, {XK_Shift_L});
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(program.Logged("The server settings dialog is not built yet"));
+    display_.Type(x, y, XK_s, {XK_Control_L, XK_Shift_L});
+    EXPECT_TRUE(program.WaitFor("The server settings dialog is not built yet", 10s));
+}
+
+}  // namespace
