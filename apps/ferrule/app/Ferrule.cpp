@@ -15,6 +15,7 @@
 #include "engine/ScriptInterpreter.h"
 #include "juce/XControl.h"
 #include "juce/XControlRegistry.h"
+#include "juce/XKeys.h"
 #include "juce/XLookAndFeel.h"
 #include "juce/XResourceManager.h"
 #include "platform/Paths.h"
@@ -134,16 +135,16 @@ void Ferrule::HandlePulse(int32 code) {
     if (code == kFerrulePulseInit) InitQuellbay();
 }
 
-bool Ferrule::KeyPressed(const juce::KeyPress& key) {
-    const juce::ModifierKeys mods = key.getModifiers();
-    const int code = key.getKeyCode();
-    if ((code == 's' || code == 'S') && mods.isShiftDown() && mods.isCtrlDown()) PostCode(kFerruleMsgSettings);
+bool Ferrule::KeyPressed(int32 key, int32 modifiers) {
+    if ((key & 0xFF) == 's' && (modifiers & kXModShift) == kXModShift && (modifiers & kXModCtrl) == kXModCtrl)
+        PostCode(kFerruleMsgSettings);
     return false;
 }
 
 void Ferrule::InitQuellbay() {
     if (initRun_) return;
     initRun_ = true;
+    RepairInterruptedSwap();
 
     // The package source decides the look; a message about it waits until the look exists.
     DeferredDialogs deferred(*dialogs_);
@@ -205,6 +206,11 @@ void Ferrule::InitQuellbay() {
         batch = "single install";
     else if (source_.selfUpdateList)
         batch = "self-update list";
+    if (source_.singleInstall) {
+        RunSingleInstall();
+        Quit();
+        return;
+    }
     if (batch) {
         LogPrintf("The %s mode is not built yet", batch);
         Quit();
@@ -314,7 +320,7 @@ void Ferrule::SetSingleSelection() {
 }
 
 void Ferrule::ClearList() {
-    if (list_) list_->RemoveAllRows();
+    if (list_ && !installing_) list_->RemoveAllRows();
 }
 
 void Ferrule::ShowRows() {
@@ -413,7 +419,7 @@ void Ferrule::MessageReceived(XMessage* message) {
             const XString label = install_->Label();
             if (label.Compare("Install", true) == 0 || label.Compare("Repair", true) == 0 ||
                 label.Compare("Run Installer", true) == 0) {
-                LogPrintf("Installing the selected packages is not built yet");
+                InstallSelectedPackages(label.Compare("Install", true) != 0);
             }
             EnableButtons();
             QuitWhenAsked();
@@ -435,6 +441,10 @@ void Ferrule::MessageReceived(XMessage* message) {
             return;
         case kFerruleMsgClose: Quit(); return;
         case kFerruleMsgSettings:
+            if (installing_) {
+                LogPrintf("The server settings are not opened while an install runs");
+                return;
+            }
             if (window_) LogPrintf("The server settings dialog is not built yet");
             return;
         default: XGuiApp::MessageReceived(message); return;

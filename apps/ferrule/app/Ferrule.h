@@ -80,7 +80,8 @@ public:
     void HandlePulse(int32 code) override;
     void MessageReceived(XMessage* message) override;
     // Ctrl+Shift+S posts 'sets'; no key counts as handled.
-    bool KeyPressed(const juce::KeyPress& key) override;
+    using XGuiApp::KeyPressed;
+    bool KeyPressed(int32 key, int32 modifiers) override;
 
     // ---- the installer ----
     // The start-up: look-and-feel, folders, package source, dispatch, main window, list.
@@ -93,6 +94,13 @@ public:
     // Greys out the window's buttons while an install runs, and restores them.
     void DisableButtons();
     void EnableButtons();
+    // Installing (FerruleInstall.cpp): the list's selected rows (repair for the labels
+    // "Repair" and "Run Installer"); the single install in its own window; whether an
+    // install runs (the settings are refused then, and the list keeps its rows).
+    XResult InstallSelectedPackages(bool repair);
+    void RunSingleInstall();
+    void OpenSingleInstallWindow(bool show);
+    bool Installing() const { return installing_; }
 
     // ---- InstallerHost ----
     // The progress text and bar, then the main window repainted at once.
@@ -125,6 +133,9 @@ private:
     // The Install buttons follow the selected row.
     void SelectionChanged();
     void QuitWhenAsked();
+    // The shown row of an installed package takes its new state; the Install button says
+    // "Repair".
+    void RowInstalled(const PackageRow& row);
     void CentreOnDisplay(XView& view);
 
     InstallerState state_;
@@ -137,6 +148,7 @@ private:
     bool rootFolderRead_ = false;
     bool initRun_ = false;
     bool relaunched_ = false;
+    bool installing_ = false;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 
     std::unique_ptr<FerruleDialogs> dialogs_;
