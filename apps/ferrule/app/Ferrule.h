@@ -107,6 +107,8 @@ public:
     void SetProgress(const char* text, int32 percent) override;
     void DispatchRound() override;
     int32 ShowInstructions(const XString& text) override;
+    // The font file's typeface, made available to this process (FerruleInstall.cpp).
+    int32 AddFontResource(const char* fontFile) override;
 
     // When the program started (for the log line that tells how long showing the list
     // took); the object's construction by default.

@@ -4,6 +4,7 @@
 #include "core/XLog.h"
 #include "core/XObjectList.h"
 #include "engine/InstallFlow.h"
+#include "engine/InstallerPaths.h"
 #include "juce/XControl.h"
 #include "widgets-juce/XListView.h"
 #include "widgets-juce/XQPopupWindow.h"
@@ -71,6 +72,13 @@ void Ferrule::RowInstalled(const PackageRow& installed) {
         install_->SetLabelTranslated("Repair", -1);
         install_->InvalidateBounds();
     }
+}
+
+int32 Ferrule::AddFontResource(const char* fontFile) {
+    juce::MemoryBlock data;
+    if (!juce::File(ferrule::HostPath(fontFile).string()).loadFileAsData(data) || data.isEmpty()) return 0;
+    const juce::Typeface::Ptr face = juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
+    return face ? 1 : 0;
 }
 
 void Ferrule::OpenSingleInstallWindow(bool show) {
