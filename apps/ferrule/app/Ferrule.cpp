@@ -108,6 +108,19 @@ bool Ferrule::InitInstance() {
     return true;
 }
 
+void Ferrule::ExitInstance() {
+    // The window and its views go before the framework stops, the look they are drawn in
+    // after them with the application object.
+    if (window_) {
+        SetShortcutWindow(nullptr);
+        list_ = nullptr;
+        closeBox_ = install_ = install2_ = settings_ = restart_ = nullptr;
+        delete window_;
+        window_ = nullptr;
+    }
+    XGuiApp::ExitInstance();
+}
+
 void Ferrule::LoadColors() {
     XString path;
     path.Format("%s\\GlobalColors.dat", XResourceManager::Global().SystemFolder().CStr());

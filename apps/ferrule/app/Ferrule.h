@@ -67,6 +67,8 @@ public:
     void InitFramework() override;
     // The base start, the version parameter, the server preferences and the 'init' pulse.
     bool InitInstance() override;
+    // Deletes the main window, then the framework's exit.
+    void ExitInstance() override;
     // "GlobalColors.dat" of the system folder.
     void LoadColors() override;
     // Every preference the installer keeps is written at once: nothing is saved at quit.

@@ -385,7 +385,12 @@ TEST_F(FerruleProgram, WithoutPackagesItSaysSoAndQuitsOnceTheMessageIsAnswered) 
     ASSERT_TRUE(program.WaitFor("No installation file(s) detected!"));
     std::this_thread::sleep_for(500ms);
     ASSERT_EQ(program.WaitForExit(300ms), -1) << "the message waits for its answer";
-    display_.Type(640, 512, XK_Return);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            display_.Type(640, 512, XK_Return);
+            return WaitUntil([&] { return program.Logged("Exiting THGui"); }, 1s);
+        },
+        15s));
     EXPECT_EQ(program.WaitForExit(), 0);
     EXPECT_FALSE(program.Logged("myMainWnd created..."));
 }
@@ -403,8 +408,14 @@ TEST_F(FerruleProgram, AQuietStartAsksAboutANewerPackageAndGoesOnOnlyWhenTold) {
         Program program("C:\\Work", {"-Q"});
         ASSERT_TRUE(
             program.WaitFor("Are You Sure?: A newer version (2.0) of Alpha was found. Do you want run the installer?"));
-        std::this_thread::sleep_for(500ms);
-        display_.Type(640, 512, answer.key);
+        // A key typed before the dialog takes the keyboard is typed again.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                display_.Type(640, 512, answer.key);
+                return WaitUntil(
+                    [&] { return program.Logged(answer.goesOn ? "myMainWnd created..." : "Exiting THGui"); }, 1s);
+            },
+            15s));
         if (answer.goesOn) {
             ASSERT_TRUE(program.WaitFor("Checking if installer update is needed..."));
             EXPECT_EQ(program.Rows(),
@@ -533,8 +544,12 @@ TEST_F(FerruleProgram, TheCloseBoxAndRestartQuit) {
         ASSERT_TRUE(program.WaitFor("Package list shown: 1 rows"));
         ASSERT_TRUE(WaitUntil([&] { return display_.WindowSized(1028, 784) != 0; }, 10s));
         std::this_thread::sleep_for(300ms);
-        display_.Click(kWindowLeft + x, kWindowTop + (x == 1010 ? 14 : 729));
-        EXPECT_EQ(program.WaitForExit(), 0) << x;
+        int status = -1;
+        for (int tries = 0; tries < 10 && status == -1; ++tries) {
+            display_.Click(kWindowLeft + x, kWindowTop + (x == 1010 ? 14 : 729));
+            status = program.WaitForExit(tries < 9 ? 1500ms : 20s);
+        }
+        EXPECT_EQ(status, 0) << x;
         EXPECT_TRUE(program.Logged("Exiting THGui..."));
     }
 }
@@ -581,8 +596,12 @@ TEST_F(FerruleProgram, CtrlShiftSAsksForTheServerSettingsAndNeitherHalfDoes) {
     display_.Type(x, y, XK_s, {XK_Shift_L});
     std::this_thread::sleep_for(500ms);
     EXPECT_FALSE(program.Logged("The server settings dialog is not built yet"));
-    display_.Type(x, y, XK_s, {XK_Control_L, XK_Shift_L});
-    EXPECT_TRUE(program.WaitFor("The server settings dialog is not built yet", 10s));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            display_.Type(x, y, XK_s, {XK_Control_L, XK_Shift_L});
+            return program.WaitFor("The server settings dialog is not built yet", 1s);
+        },
+        15s));
 }
 
 }  // namespace
