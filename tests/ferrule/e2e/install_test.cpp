@@ -143,55 +143,13 @@ private:
     pid_t pid_ = -1;
 };
 
-class Screen : public th::test::X11Screen {
-public:
-    void Click(int x, int y) {
-        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
-        XSync(display_, False);
-        std::this_thread::sleep_for(50ms);
-        XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-        XSync(display_, False);
-        std::this_thread::sleep_for(20ms);
-        XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-        XSync(display_, False);
-    }
-    // Gives the keyboard to the top-level window at the point and types the key with the
-    // modifiers held.
-    void Type(int x, int y, KeySym key, const std::vector<KeySym>& modifiers = {}) {
-        Window root = DefaultRootWindow(display_), child = 0;
-        int wx = 0, wy = 0;
-        XTranslateCoordinates(display_, root, root, x, y, &wx, &wy, &child);
-        if (child) XSetInputFocus(display_, child, RevertToParent, CurrentTime);
-        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
-        XSync(display_, False);
-        std::this_thread::sleep_for(100ms);
-        std::vector<KeySym> keys = modifiers;
-        keys.push_back(key);
-        for (KeySym k : keys) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, k), True, CurrentTime);
-        for (auto k = keys.rbegin(); k != keys.rend(); ++k)
-            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *k), False, CurrentTime);
-        XSync(display_, False);
-    }
-    // The width of the label's ink (pixels brighter than the dark window) in the rectangle.
-    int InkWidth(int x, int y, int w, int h) {
-        int left = w, right = -1;
-        for (int i = 0; i < w; ++i) {
-            if (Count(x + i, y, 1, h, [](int r, int g, int b) { return r + g + b > 450; }) > 0) {
-                left = std::min(left, i);
-                right = i;
-            }
-        }
-        return right < 0 ? 0 : right - left + 1;
-    }
-};
-
 class FerruleInstall : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!screen_.Ok()) GTEST_SKIP() << "no X display";
     }
     th::test::ScopedMachineRoot root_;
-    Screen screen_;
+    th::test::X11Screen screen_;
 };
 
 constexpr const char* kPackageLine =
