@@ -40,17 +40,4 @@ inline void DeleteViewTree(juce::Component& root) {
     for (auto it = all.rbegin(); it != all.rend(); ++it) delete *it;
 }
 
-// Template texts by name, for XTemplateReader::SetTextSource(&TemplateFromTable).
-inline std::map<std::string, std::string>& TemplateTable() {
-    static std::map<std::string, std::string> table;
-    return table;
-}
-
-inline bool TemplateFromTable(const char* name, XString& out) {
-    auto it = TemplateTable().find(name);
-    if (it == TemplateTable().end()) return false;
-    out = it->second.c_str();
-    return true;
-}
-
 }  // namespace th::test
