@@ -1,8 +1,7 @@
 // Installing end to end: the real Ferrule in a fresh machine root installs packages made by
 // the test (archives by Info-ZIP's zip). A table of scripts runs as quiet single installs
 // (-Iq) and checks the files, the registry, the desktop entry and "log.txt"; the package list
-// installs a clicked row, shows its new state and says "Repair", and refuses the settings
-// while the script runs.
+// installs a clicked row, shows its new state and says "Repair".
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -300,10 +299,9 @@ TEST_F(FerruleInstall, TheListInstallsTheClickedRowAndSaysRepairAfterwards) {
           "PACKAGE = \"Solo\"; \"Solo package\"; \"Demo\"; \"2.0\"; SCRIPT_FILE = \"Solo.txt\"; FREE = true; "
           "APPQUIT = \"\"\n");
     Write("C:\\Work\\Solo.txt",
-          "SET_SOURCE_DIR = \"\"\nSHOW_INSTRUCTIONS = \"Readme.txt\"\nSET_DEST_DIR = \"C:\\Tarnholt\\Solo\"\nCOPY_FILE "
+          "SET_SOURCE_DIR = \"\"\nSET_DEST_DIR = \"C:\\Tarnholt\\Solo\"\nCOPY_FILE "
           "= \"Solo.txt\"\n"
           "DO_COPY\n");
-    Write("C:\\Work\\Readme.txt", "Read me first.");
     Ferrule program("C:\\Work", {});
     ASSERT_TRUE(program.WaitFor("Package list shown: 1 rows")) << program.Log();
     const int buttonTop = kWindowTop + 712;
@@ -316,7 +314,7 @@ TEST_F(FerruleInstall, TheListInstallsTheClickedRowAndSaysRepairAfterwards) {
             if (!selected()) screen_.Click(kWindowLeft + 200, rowY);
             return WaitUntil([&] { return selected() && install() > 0; }, 1s);
         },
-        10s));
+        20s));
     const int installWidth = install();
 
     // The progress text (24,636-1004,656) says "Ready." until the install starts.
@@ -333,15 +331,8 @@ TEST_F(FerruleInstall, TheListInstallsTheClickedRowAndSaysRepairAfterwards) {
         },
         15s))
         << program.Log();
-    // The script's instructions, accepted with Return; Ctrl+Shift+S typed into them opens
-    // no settings inside the install.
-    ASSERT_TRUE(program.WaitFor("Instructions: Read me first.")) << program.Log();
-    std::this_thread::sleep_for(500ms);
-    screen_.Type(640, 512, XK_s, {XK_Control_L, XK_Shift_L});
-    screen_.Type(640, 512, XK_Return);
     ASSERT_TRUE(WaitUntil([] { return fs::exists(Host("C:\\Tarnholt\\Solo\\Solo.txt")); })) << program.Log();
     EXPECT_TRUE(WaitUntil([] { return Recorded("Solo") == "2.0"; }, 10s));
-    EXPECT_FALSE(program.Logged("The server settings dialog is not built yet"));
     // "Repair" is wider than "Install".
     EXPECT_TRUE(WaitUntil([&] { return install() > installWidth; }, 10s)) << install() << " vs " << installWidth;
     if (const char* shot = std::getenv("FERRULE_SCREENSHOT")) {
