@@ -6,8 +6,9 @@
 #                                    window's right-click menu)
 #   ./scripts/run.sh --real [NAME]   Inkrail against a real surface port (ALSA, where
 #                                    /dev/snd/seq exists), "USB Audio Device [6]" unless NAME
-#   ./scripts/run.sh ferrule         Ferrule, the package installer, on the demo packages
-#                                    (stop: its close box, or Ctrl+C)
+#   ./scripts/run.sh ferrule [ARG]   Ferrule, the package installer, on the demo packages
+#                                    (stop: its close box, or Ctrl+C); ARG is its command
+#                                    line's switch, e.g. -IqC:\Packages\ToolsSingleInstall.txt
 #
 # Without a display it runs under a private Xvfb of $INKRAIL_DEMO_SCREEN pixels (default
 # 1280x1024; 1024x768 and 1920x1080 show the other layouts) for $INKRAIL_DEMO_SECONDS
@@ -19,11 +20,13 @@ top=$PWD
 real=0
 port=""
 program_name=Inkrail
+program_args=()
 if [ "${1:-}" = "--real" ]; then
   real=1
   port=${2:-}
 elif [ "${1:-}" = "ferrule" ]; then
   program_name=Ferrule
+  program_args=("${@:2}")
 fi
 
 bash scripts/setup.sh
@@ -69,7 +72,7 @@ run_program() {
   if [ "$headless" = 1 ]; then
     local shot pid
     shot="$root/$(echo "$1" | tr '[:upper:]' '[:lower:]')-screenshot.png"
-    "./$1" &
+    "./$1" "${program_args[@]}" &
     pid=$!
     sleep "$2"
     import -window root "$shot" 2>/dev/null || true
@@ -78,7 +81,7 @@ run_program() {
     echo "No display: ran under Xvfb; screenshot in \"$shot\"."
   else
     echo "$3"
-    "./$1"
+    "./$1" "${program_args[@]}"
   fi
 }
 

@@ -20,6 +20,7 @@
 #include "engine/InstallerDialogs.h"
 #include "engine/InstallerHost.h"
 #include "platform/Paths.h"
+#include "platform/Registry.h"
 
 namespace ferrule_test {
 
@@ -145,6 +146,21 @@ public:
     std::vector<std::string> texts;
     int32 lastPercent = -1;
 };
+
+// A string value below HKEY_LOCAL_MACHINE; "" when there is none.
+inline std::string RegText(const char* subKey, const char* name) {
+    platform::RegKey key = 0;
+    std::string value;
+    if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, subKey, key) != kXOk) return value;
+    if (platform::RegQueryString(key, name, value) != kXOk) value.clear();
+    platform::RegCloseKey(key);
+    return value;
+}
+
+// The installation record's entry of the package; "" when there is none.
+inline std::string RecordedVersion(const char* name) {
+    return RegText("SOFTWARE\\Tarnholt\\Packages", name);
+}
 
 inline bool HaveTool(const char* name) {
     const std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";

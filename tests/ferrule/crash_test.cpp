@@ -43,17 +43,8 @@ constexpr const char* kScript =
     "DO_COPY\n"
     "SWAP_INSTALL_FOLDERS\n";
 
-std::string RegText(const char* subKey, const char* name) {
-    platform::RegKey key = 0;
-    std::string value;
-    if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, subKey, key) != kXOk) return value;
-    if (platform::RegQueryString(key, name, value) != kXOk) value.clear();
-    platform::RegCloseKey(key);
-    return value;
-}
-
 std::string Recorded() {
-    return RegText("SOFTWARE\\Tarnholt\\Packages", "Demo");
+    return RecordedVersion("Demo");
 }
 
 // Version 1.0 installed with its record, and the package of version 2.0: twenty files of

@@ -9,6 +9,7 @@
 #include "TestRoot.h"
 #include "core/XApplication.h"
 #include "core/XLog.h"
+#include "engine/InstallFlow.h"
 #include "engine/InstallerPaths.h"
 #include "engine/PackageList.h"
 #include "engine/PackageRows.h"
@@ -37,17 +38,19 @@ TEST(DemoPackages, InstallIntoTheMachineRootAndRecordTheirVersions) {
     ASSERT_EQ(rows.Count(), 3);
     for (int32 i = 0; i < rows.Count(); ++i) EXPECT_STREQ(rows.At(i)->Cell(kCellState).CStr(), kStateNotInstalled);
 
-    for (int32 i = 0; i < rows.Count(); ++i) {
-        PackageRow& row = *rows.At(i);
-        SCOPED_TRACE(row.Cell(kCellName).CStr());
-        const XString script = FindPackageScript(records, row.Cell(kCellName).CStr());
-        ASSERT_FALSE(script.IsEmpty());
-        ScriptInterpreter interpreter(state, host);
-        ASSERT_EQ(interpreter.RunInstallScript(ferrule::JoinPath(state.packageFolder, script.CStr()).CStr()), kXOk);
-        ASSERT_EQ(WriteRowRecordEntry(&row), kXOk);
-        MarkRowInstalled(row);
-        EXPECT_STREQ(row.Cell(kCellState).CStr(), kStateInstalled);
-    }
+    // All three selected and installed by the install flow, in list order.
+    std::vector<PackageRow> selected;
+    for (int32 i = 0; i < rows.Count(); ++i) selected.push_back(*rows.At(i));
+    std::vector<std::string> installed;
+    InstallFlow flow(state, host, dialogs, records);
+    ASSERT_EQ(flow.InstallRows(selected, false,
+                               [&](const PackageRow& row) {
+                                   installed.push_back(std::string(row.Cell(kCellName).CStr()) + " " +
+                                                       row.Cell(kCellState).CStr());
+                               }),
+              kXOk);
+    EXPECT_EQ(installed.size(), 3u);
+    for (const std::string& row : installed) EXPECT_EQ(row.substr(row.size() - 10), " Installed") << row;
     CloseLog(log);
 
     EXPECT_EQ(ReadHost(Host("C:\\Tarnholt\\Sounds\\Presets.txt")), "Warm Pad\nGlass Bell\nDeep Bass\n");

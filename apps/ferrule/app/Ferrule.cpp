@@ -6,7 +6,6 @@
 #include "app/FerruleDialogs.h"
 #include "app/InstallerLookAndFeel.h"
 #include "core/XColorTable.h"
-#include "juce/XKeys.h"
 #include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
@@ -16,6 +15,7 @@
 #include "engine/ScriptInterpreter.h"
 #include "juce/XControl.h"
 #include "juce/XControlRegistry.h"
+#include "juce/XKeys.h"
 #include "juce/XLookAndFeel.h"
 #include "juce/XResourceManager.h"
 #include "platform/Paths.h"
@@ -149,14 +149,15 @@ void Ferrule::HandlePulse(int32 code) {
 }
 
 bool Ferrule::KeyPressed(int32 key, int32 modifiers) {
-    const bool ctrlShift = (modifiers & kXModCtrl) && (modifiers & kXModShift);
-    if ((key & 0xFF) == 's' && ctrlShift) PostCode(kFerruleMsgSettings);
-    return XGuiApp::KeyPressed(key, modifiers);
+    if ((key & 0xFF) == 's' && (modifiers & kXModShift) == kXModShift && (modifiers & kXModCtrl) == kXModCtrl)
+        PostCode(kFerruleMsgSettings);
+    return false;
 }
 
 void Ferrule::InitQuellbay() {
     if (initRun_) return;
     initRun_ = true;
+    RepairInterruptedSwap();
 
     // The package source decides the look; a message about it waits until the look exists.
     DeferredDialogs deferred(*dialogs_);
@@ -218,6 +219,11 @@ void Ferrule::InitQuellbay() {
         batch = "single install";
     else if (source_.selfUpdateList)
         batch = "self-update list";
+    if (source_.singleInstall) {
+        RunSingleInstall();
+        Quit();
+        return;
+    }
     if (batch) {
         LogPrintf("The %s mode is not built yet", batch);
         Quit();
@@ -327,7 +333,7 @@ void Ferrule::SetSingleSelection() {
 }
 
 void Ferrule::ClearList() {
-    if (list_) list_->RemoveAllRows();
+    if (list_ && !installing_) list_->RemoveAllRows();
 }
 
 void Ferrule::ShowRows() {
@@ -426,7 +432,7 @@ void Ferrule::MessageReceived(XMessage* message) {
             const XString label = install_->Label();
             if (label.Compare("Install", true) == 0 || label.Compare("Repair", true) == 0 ||
                 label.Compare("Run Installer", true) == 0) {
-                LogPrintf("Installing the selected packages is not built yet");
+                InstallSelectedPackages(label.Compare("Install", true) != 0);
             }
             EnableButtons();
             QuitWhenAsked();
@@ -448,6 +454,10 @@ void Ferrule::MessageReceived(XMessage* message) {
             return;
         case kFerruleMsgClose: Quit(); return;
         case kFerruleMsgSettings:
+            if (installing_) {
+                LogPrintf("The server settings are not opened while an install runs");
+                return;
+            }
             if (window_) LogPrintf("The server settings dialog is not built yet");
             return;
         default: XGuiApp::MessageReceived(message); return;

@@ -81,7 +81,8 @@ public:
     // 'init' runs InitQuellbay; other pulses are ignored.
     void HandlePulse(int32 code) override;
     void MessageReceived(XMessage* message) override;
-    // Ctrl+Shift+S posts 'sets'; every key then goes on to the application's shortcuts.
+    // Ctrl+Shift+S posts 'sets'; no key counts as handled.
+    using XGuiApp::KeyPressed;
     bool KeyPressed(int32 key, int32 modifiers) override;
 
     // ---- the installer ----
@@ -95,12 +96,21 @@ public:
     // Greys out the window's buttons while an install runs, and restores them.
     void DisableButtons();
     void EnableButtons();
+    // Installing (FerruleInstall.cpp): the list's selected rows (repair for the labels
+    // "Repair" and "Run Installer"); the single install in its own window; whether an
+    // install runs (the settings are refused then, and the list keeps its rows).
+    XResult InstallSelectedPackages(bool repair);
+    void RunSingleInstall();
+    void OpenSingleInstallWindow(bool show);
+    bool Installing() const { return installing_; }
 
     // ---- InstallerHost ----
     // The progress text and bar, then the main window repainted at once.
     void SetProgress(const char* text, int32 percent) override;
     void DispatchRound() override;
     int32 ShowInstructions(const XString& text) override;
+    // The font file's typeface, made available to this process (FerruleInstall.cpp).
+    int32 AddFontResource(const char* fontFile) override;
 
     // When the program started (for the log line that tells how long showing the list
     // took); the object's construction by default.
@@ -127,6 +137,9 @@ private:
     // The Install buttons follow the selected row.
     void SelectionChanged();
     void QuitWhenAsked();
+    // The shown row of an installed package takes its new state; the Install button says
+    // "Repair".
+    void RowInstalled(const PackageRow& row);
     void CentreOnDisplay(XView& view);
 
     InstallerState state_;
@@ -139,6 +152,7 @@ private:
     bool rootFolderRead_ = false;
     bool initRun_ = false;
     bool relaunched_ = false;
+    bool installing_ = false;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 
     std::unique_ptr<FerruleDialogs> dialogs_;

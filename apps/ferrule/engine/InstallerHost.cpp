@@ -1,5 +1,6 @@
 #include "engine/InstallerHost.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,16 @@ XResult DeleteTemporaryFolder(const InstallerState& state) {
     if (!XFolderExists(state.tempFolder.CStr())) return kXErrMissing;
     if (!state.tempFolderOwned) return kXErrFailed;
     return XDeleteDirectoryRecursive(state.tempFolder.CStr());
+}
+
+void PauseDispatching(InstallerHost& host, uint32 ms) {
+    constexpr uint32 kSliceMs = 20;
+    while (ms > 0) {
+        host.DispatchRound();
+        const uint32 slice = std::min(ms, kSliceMs);
+        host.Sleep(slice);
+        ms -= slice;
+    }
 }
 
 InstallerHost::~InstallerHost() = default;

@@ -10,6 +10,8 @@
 #include "core/XTypes.h"
 #include "engine/ScriptTables.h"
 
+class InstallerHost;
+
 // The installer's default temporary folder.
 constexpr const char* kDefaultTempFolder = "c:\\THITemp";
 
@@ -43,6 +45,10 @@ struct InstallerState {
     // The script variables 0 to 10, refilled at the start of every script.
     std::array<XString, kScriptVariableCount> variables;
 };
+
+// Waits ms milliseconds in short slices with a dispatch round of the host before each, so
+// the window keeps being painted while the installer waits.
+void PauseDispatching(InstallerHost& host, uint32 ms);
 
 // Deletes the temporary folder with its contents when it exists and is the installer's own
 // (see tempFolderOwned): 0 when deleted, 0x80000001 when it was left in place or the

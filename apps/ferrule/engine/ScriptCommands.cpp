@@ -22,9 +22,6 @@ bool IsSeparator(const XToken& t) {
     return t.kind == ';' || t.kind == ',';
 }
 
-// A SLEEP is carried out in slices this long, each after a dispatch round.
-constexpr uint32 kPauseSliceMs = 20;
-
 }  // namespace
 
 bool ScriptInterpreter::PathAllowed(const char* statement, const XString& path, bool write) const {
@@ -32,12 +29,7 @@ bool ScriptInterpreter::PathAllowed(const char* statement, const XString& path, 
 }
 
 void ScriptInterpreter::PauseDispatching(uint32 ms) {
-    while (ms > 0) {
-        fHost.DispatchRound();
-        const uint32 slice = std::min(ms, kPauseSliceMs);
-        fHost.Sleep(slice);
-        ms -= slice;
-    }
+    ::PauseDispatching(fHost, ms);
 }
 
 // ---- files and folders

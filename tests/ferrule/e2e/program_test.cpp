@@ -79,45 +79,6 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 
 class Display : public th::test::X11Screen {
 public:
-    // Gives the keyboard to the top-level window at the point and types the key with the
-    // modifiers held.
-    void Type(int x, int y, KeySym key, const std::vector<KeySym>& modifiers = {}) {
-        Window root = DefaultRootWindow(display_), child = 0;
-        int wx = 0, wy = 0;
-        XTranslateCoordinates(display_, root, root, x, y, &wx, &wy, &child);
-        if (child) XSetInputFocus(display_, child, RevertToParent, CurrentTime);
-        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
-        XSync(display_, False);
-        std::this_thread::sleep_for(100ms);
-        for (KeySym m : modifiers) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, m), True, CurrentTime);
-        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
-        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, CurrentTime);
-        for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m)
-            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *m), False, CurrentTime);
-        XSync(display_, False);
-    }
-
-    // A click of the left button at the point.
-    void Click(int x, int y) {
-        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
-        XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-        XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-        XSync(display_, False);
-    }
-
-    // The width of the pixels of the rectangle brighter than the dark window (a label's
-    // ink); 0 when there are none.
-    int InkWidth(int x, int y, int w, int h) {
-        int left = w, right = -1;
-        for (int i = 0; i < w; ++i) {
-            if (Count(x + i, y, 1, h, [](int r, int g, int b) { return r + g + b > 450; }) > 0) {
-                left = std::min(left, i);
-                right = i;
-            }
-        }
-        return right < 0 ? 0 : right - left + 1;
-    }
-
     // The ink of each column of the rectangle, from the first inked column to the last: two
     // labels of the same width still differ here.
     std::vector<int> InkColumns(int x, int y, int w, int h) {
@@ -324,18 +285,18 @@ TEST_F(FerruleProgram, FindsItsPackagesWhereTheCommandLineAndTheSearchSay) {
          {"Found C:\\Packages *.pkg file(s)"},
          {"Last 1.0 \"Not Installed\""},
          false},
-        {"-I: a single install",
+        {"-I: a single install (quiet: it asks nothing)",
          [] { Write("C:\\Work\\Install.txt", Package("Single")); },
          "C:\\Work",
-         {"-I[Install.txt]"},
-         {"flags: Install.txt", "The single install mode is not built yet"},
+         {"-Iq[Install.txt]"},
+         {"flags: Install.txt", "Running Single Install: C:\\Work\\Install.txt", "Install Result: 0"},
          {},
          true},
         {"-Iq without brackets takes the path after the flag letter",
          [] { Write("C:\\Work\\Install.txt", Package("Single")); },
          "C:\\Work",
          {"-IqC:\\Work\\Install.txt"},
-         {"flags: C:\\Work\\Install.txt", "single install quiet", "The single install mode is not built yet"},
+         {"flags: C:\\Work\\Install.txt", "single install quiet", "Install Result: 0"},
          {},
          true},
         {"-B: a package build",

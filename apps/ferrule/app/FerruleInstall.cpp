@@ -1,0 +1,99 @@
+// Ferrule's installs: the selected rows of the package list and the single install, run by
+// the engine's InstallFlow with this application as its host and its dialogs.
+#include "app/Ferrule.h"
+#include "core/XLog.h"
+#include "core/XObjectList.h"
+#include "engine/InstallFlow.h"
+#include "engine/InstallerPaths.h"
+#include "juce/XControl.h"
+#include "widgets-juce/XListView.h"
+#include "widgets-juce/XQPopupWindow.h"
+
+namespace {
+
+constexpr const char* kSingleInstallTemplate = "SingleInstallWindow.txt";
+
+// Marks an install as running for as long as it lives.
+class RunningInstall {
+public:
+    explicit RunningInstall(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RunningInstall() { flag_ = false; }
+    RunningInstall(const RunningInstall&) = delete;
+    RunningInstall& operator=(const RunningInstall&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+XResult Ferrule::InstallSelectedPackages(bool repair) {
+    if (!list_) return kXErrFailed;
+    DisableButtons();
+    RunningInstall running(installing_);
+
+    // The flow works on copies of the selected rows; the shown rows are looked up again
+    // by name when one of them has been installed.
+    XObjectList selected;
+    list_->GetSelectedRows(&selected);
+    std::vector<PackageRow> rows;
+    for (int32 i = 0; i < selected.CountItems(); ++i) {
+        auto* shown = static_cast<XListRow*>(selected.ItemAt(i));
+        if (!shown) {
+            SetProgress("Package install failed. Could not access list rows.", -1);
+            return kXErrFailed;
+        }
+        PackageRow row;
+        for (int32 cell = 0; cell < kPackageRowCells; ++cell) shown->GetCellText(cell, row.cells[size_t(cell)]);
+        row.tag = shown->tag;
+        rows.push_back(row);
+    }
+    InstallFlow flow(state_, *this, *dialogs_, records_);
+    return flow.InstallRows(rows, repair, [this](const PackageRow& row) { RowInstalled(row); });
+}
+
+void Ferrule::RowInstalled(const PackageRow& installed) {
+    const XString& name = installed.Cell(kCellName);
+    for (int32 i = 0; i < rows_.Count(); ++i) {
+        PackageRow& row = *rows_.At(i);
+        if (row.Cell(kCellName).Compare(name, true) == 0) row.cells[kCellState] = installed.Cell(kCellState);
+    }
+    if (list_) {
+        for (int i = 0; i < list_->CountRows(); ++i) {
+            auto* shown = dynamic_cast<XListStringRow*>(list_->RowAt(i));
+            XString cell;
+            if (shown) shown->GetCellText(kCellName, cell);
+            if (!shown || cell.Compare(name, true) != 0) continue;
+            shown->SetCellText(installed.Cell(kCellState).CStr(), kCellState);
+            list_->InvalidateRow(i);
+        }
+    }
+    if (install_) {
+        install_->SetLabelTranslated("Repair", -1);
+        install_->InvalidateBounds();
+    }
+}
+
+int32 Ferrule::AddFontResource(const char* fontFile) {
+    juce::MemoryBlock data;
+    if (!juce::File(ferrule::HostPath(fontFile).string()).loadFileAsData(data) || data.isEmpty()) return 0;
+    const juce::Typeface::Ptr face = juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
+    return face ? 1 : 0;
+}
+
+void Ferrule::OpenSingleInstallWindow(bool show) {
+    window_ = new XQPopupWindow(nullptr, 0);
+    window_->Open();
+    window_->ApplyTemplate(kSingleInstallTemplate);
+    SetShortcutWindow(window_);
+    window_->SetLabelTranslated("Package Installer", -1);
+    CentreOnDisplay(*window_);
+    if (show) window_->Show();
+}
+
+void Ferrule::RunSingleInstall() {
+    OpenSingleInstallWindow(true);
+    RunningInstall running(installing_);
+    InstallFlow flow(state_, *this, *dialogs_, records_);
+    flow.RunSingleInstall(source_);
+}

@@ -1,0 +1,193 @@
+#include "engine/InstallFlow.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "core/XLog.h"
+#include "juce/XFileOps.h"
+#include "engine/InstallerPaths.h"
+#include "engine/InstallerSystem.h"
+#include "engine/PackageList.h"
+#include "engine/PackageSources.h"
+#include "engine/ScriptInterpreter.h"
+
+namespace {
+
+constexpr const char* kVelmarModule = "Velmar.exe";
+constexpr uint32 kQuestionDelayMs = 1000;
+constexpr uint32 kAbortDelayMs = 500;
+
+__attribute__((format(printf, 1, 2))) XString Formatted(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::vector<char> text(size_t(length > 0 ? length : 0) + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    va_end(again);
+    return XString(text.data());
+}
+
+}  // namespace
+
+XString QuitQuestionText(const char* packageName, const char* moduleName) {
+    XString text = Formatted("The package %s requires the application %s to quit. Do you want to continue?",
+                             packageName, moduleName);
+    if (XString(moduleName).Compare(kVelmarModule, false) == 0)
+        text +=
+            "\r\nWARNING: Any changes to the current session will be lost. If you wish to save your changes, "
+            "please do so before installing.";
+    return text;
+}
+
+XResult InstallFlow::QuitApplicationFor(const char* name, const char* moduleName, const char* windowTitle) {
+    uint32 pid = 0;
+    if (!moduleName || !*moduleName || !SaveCurrentDocInApp(moduleName, pid)) return kXOk;
+    if (fDialogs.AskOkCancel("Installer", QuitQuestionText(name, moduleName).CStr(), "OK", "Cancel") == 2)
+        return kXErrMissing;
+    if (fHost.QuitApp(moduleName, windowTitle) != kXOk) {
+        LogPrintf("QUIT_APP: Error - could not quit app");
+        return kXErrFailed;
+    }
+    return kXOk;
+}
+
+XResult InstallFlow::InstallPackage(const char* name, const char* moduleName, const char* windowTitle) {
+    const XResult quit = QuitApplicationFor(name, moduleName, windowTitle);
+    if (quit != kXOk) return quit;
+
+    fHost.SetProgress(Formatted("Installing package: %s...", name).CStr(), 20);
+    const XString script = FindPackageScript(fRecords, name);
+    const XString path = ferrule::JoinPath(fState.packageFolder, script.CStr());
+    if (script.IsEmpty() || !XFileExists(path.CStr())) {
+        fHost.SetProgress(
+            Formatted("Installation of %s failed. Could not locate script file for this package.", name).CStr(), -1);
+        return kXErrFailed;
+    }
+    fHost.SetProgress(Formatted("Processing install script for %s...", name).CStr(), 40);
+    ScriptInterpreter interpreter(fState, fHost);
+    return interpreter.RunInstallScript(path.CStr());
+}
+
+XResult InstallFlow::InstallRows(std::vector<PackageRow>& rows, bool repair,
+                                 const std::function<void(const PackageRow&)>& rowInstalled) {
+    for (PackageRow& row : rows) {
+        const XString& name = row.Cell(kCellName);
+        const XString& state = row.Cell(kCellState);
+        if (!repair) {
+            if (state.Compare(kStateUpToDate, false) == 0) {
+                fDialogs.ShowMessage("Error", Formatted("The package %s is already up to date.", name.CStr()).CStr(),
+                                     "OK");
+                return kXOk;
+            }
+            if (state.Compare(kStateInstalled, true) == 0) {
+                fDialogs.ShowMessage("Alert",
+                                     Formatted("The package %s has already been installed.", name.CStr()).CStr(), "OK");
+                return kXOk;
+            }
+        }
+        NoteRowInstall(row, fState);
+
+        const XResult result =
+            InstallPackage(name.CStr(), row.Cell(kCellModule).CStr(), row.Cell(kCellWindowTitle).CStr());
+        if (result == kXErrMissing || result == kXErrDriver) continue;
+        if (result != kXOk) {
+            fHost.SetProgress("Package install failed. Error while parsing script file.", 100);
+            return kXErrFailed;
+        }
+        fHost.SetProgress("Updating installation record...", 100);
+        if (!row.IsInstallerRow()) {
+            if (WriteRowRecordEntry(&row) != kXOk) {
+                fHost.SetProgress("Package install failed. Could not update installation record.", -1);
+                return kXErrFailed;
+            }
+            MarkRowInstalled(row);
+            if (rowInstalled) rowInstalled(row);
+        }
+        fHost.SetProgress(Formatted("Installation of %s complete.", name.CStr()).CStr(), 100);
+    }
+    return kXOk;
+}
+
+XResult InstallFlow::RunSingleInstall(const PackageSource& source) {
+    const char* path = source.singleInstallPath.CStr();
+    const bool quiet = source.singleQuiet;
+    LogPrintf("Running Single Install: %s", path);
+    XString name, version, installed;
+    const int32 answer = ParsePackageVer(path, name, version, installed);
+    LogPrintf("ParsePackageVer: PackageName %s, PackageVer %s, InstalledVer %s", name.CStr(), version.CStr(),
+              installed.CStr());
+    if (answer == 0) {
+        if (!quiet) fDialogs.ShowMessage("Error", "An error occurred while trying to check the version.", "Quit");
+        return kXOk;
+    }
+
+    XString question;
+    if (answer == 1 && version.Compare(installed.CStr(), true) == 0)
+        question =
+            Formatted("The package %s with version %s is already installed. Do you still want to install this package?",
+                      name.CStr(), version.CStr());
+    else if (answer == 1)
+        question = Formatted(
+            "The package %s with version %s is older than the version already installed (%s). Do "
+            "you still want to install this package?",
+            name.CStr(), version.CStr(), installed.CStr());
+    else
+        question = Formatted("Would you like to install %s version %s?", name.CStr(), version.CStr());
+
+    PauseDispatching(fHost, kQuestionDelayMs);
+    if (!quiet) {
+        int32 accepted = 1;
+        if (source.force)
+            fDialogs.ShowMessage("Install?", question.CStr(), "OK");
+        else
+            accepted = fDialogs.AskOkCancel("Install?", question.CStr(), "OK", "Cancel");
+        if (accepted != 1) return kXErrFailed;
+    }
+
+    fHost.SetProgress("Creating temp directory...", 0);
+    const XResult temp = EnsureTemporaryFolder(fState);
+    if (temp != kXOk) return temp;
+
+    PackageRecordList records;
+    if (!ParsePackageFile(path, records, true) || records.Count() == 0) return kXErrFailed;
+    const PackageRecord& record = *records.At(0);
+
+    uint32 pid = 0;
+    if (!record.module.IsEmpty() && SaveCurrentDocInApp(record.module.CStr(), pid)) {
+        const XString text = Formatted(
+            "The package '%s' requires the application '%s' to quit.\r\nWARNING: Any unsaved changes in '%s' will be "
+            "lost.\r\n\r\nDo you want to continue?",
+            record.name.CStr(), record.module.CStr(), record.module.CStr());
+        if (fDialogs.AskOkCancel("Installer", text.CStr(), "Yes", "No") != 1) {
+            fHost.SetProgress("Aborting installation...", 100);
+            PauseDispatching(fHost, kAbortDelayMs);
+            return kXOk;
+        }
+        if (fHost.QuitApp(record.module.CStr(), record.windowTitle.CStr()) != kXOk) {
+            LogPrintf("QUIT_APP: Error - could not quit app");
+            fDialogs.ShowMessage("Error", "An error occurred while trying to quit the application. ", "Quit");
+            return kXOk;
+        }
+    }
+
+    fHost.SetProgress("Parsing install script...", 10);
+    LogPrintf("Script File: %s", path);
+    ScriptInterpreter interpreter(fState, fHost);
+    if (interpreter.RunInstallScript(path) != kXOk) {
+        fDialogs.ShowMessage("Error", "An error occurred while parsing the script file.", "Quit");
+        return kXOk;
+    }
+    LogPrintf("Updating package %s to version %s", name.CStr(), version.CStr());
+    if (WritePackageRecordEntry(name.CStr(), version.CStr()) != kXOk) {
+        fDialogs.ShowMessage("Error", "An error occurred while trying to update the registry.", "Quit");
+        return kXOk;
+    }
+    fHost.SetProgress("Installation complete.", 100);
+    LogPrintf("Install Result: %d", 0);
+    if (!quiet) fDialogs.ShowMessage("Installer", "Installation is complete.", "OK");
+    return kXOk;
+}

@@ -1,0 +1,56 @@
+// Installing packages: the selected rows of the package list one after the other, one
+// package by name (quitting the application it needs closed, then running its script), and
+// the single install of a single-install file with its questions and final message. No
+// toolkit: the questions go to InstallerDialogs, the progress and the system to
+// InstallerHost, so the installer and the headless tests run the same flow.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "core/XString.h"
+#include "core/XTypes.h"
+#include "engine/InstallerDialogs.h"
+#include "engine/InstallerHost.h"
+#include "engine/PackageRecord.h"
+#include "engine/PackageRows.h"
+
+struct PackageSource;
+
+// The text of the question asked before an application is quit for a package.
+XString QuitQuestionText(const char* packageName, const char* moduleName);
+
+class InstallFlow {
+public:
+    InstallFlow(InstallerState& state, InstallerHost& host, InstallerDialogs& dialogs, const PackageRecordList& records)
+        : fState(state), fHost(host), fDialogs(dialogs), fRecords(records) {}
+
+    // One package of the record list: 0 done; 0x80000001 its application could not be
+    // quit, its script was not found or failed; 0x80000002 the user cancelled (the quit
+    // question or the instructions); 0x80000003 a driver of the script failed.
+    XResult InstallPackage(const char* name, const char* moduleName, const char* windowTitle);
+
+    // Installs the rows in order (copies of the selected rows: the list they came from
+    // may change while a script runs its dialogs). After each row installed, its record
+    // entry written and its state moved on, rowInstalled gets it. 0, or 0x80000001 when
+    // the flow stopped (the progress text says why). Unless repair is set, an "Up to Date"
+    // or "Installed" row is refused with a message and ends the flow with 0.
+    XResult InstallRows(std::vector<PackageRow>& rows, bool repair,
+                        const std::function<void(const PackageRow&)>& rowInstalled);
+
+    // The single install of the source's single-install file, the file being its own
+    // script; its force and quiet flags choose the questions. Answers 0 once the install
+    // ended either way (told to the user), or 0x80000001 / the temporary folder's failure
+    // when the user declined or the file named no package. The installer quits after it.
+    XResult RunSingleInstall(const PackageSource& source);
+
+private:
+    // Quits the package's application when it runs, after asking: 0, 0x80000002 declined,
+    // 0x80000001 it could not be quit (logged).
+    XResult QuitApplicationFor(const char* name, const char* moduleName, const char* windowTitle);
+
+    InstallerState& fState;
+    InstallerHost& fHost;
+    InstallerDialogs& fDialogs;
+    const PackageRecordList& fRecords;
+};

@@ -1,0 +1,344 @@
+// Installing end to end: the real Ferrule in a fresh machine root installs packages made by
+// the test (archives by Info-ZIP's zip). A table of scripts runs as quiet single installs
+// (-Iq) and checks the files, the registry, the desktop entry and "log.txt"; the package list
+// installs a clicked row, shows its new state and says "Repair".
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FileSupport.h"
+#include "TestRoot.h"
+#include "WaitSupport.h"
+#include "X11ScreenSupport.h"
+#include "platform/Paths.h"
+#include "platform/Registry.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+fs::path Host(const std::string& windowsPath) {
+    return platform::ToHostPath(windowsPath);
+}
+void Write(const std::string& windowsPath, const std::string& text) {
+    th::test::WriteFileTextMakingFolders(Host(windowsPath), text);
+}
+std::string Read(const std::string& windowsPath) {
+    return th::test::ReadFileText(Host(windowsPath));
+}
+// A string value below HKEY_LOCAL_MACHINE; "" when there is none.
+std::string RegText(const char* subKey, const char* name) {
+    platform::RegKey key = 0;
+    std::string value;
+    if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, subKey, key) != 0) return value;
+    if (platform::RegQueryString(key, name, value) != 0) value.clear();
+    platform::RegCloseKey(key);
+    return value;
+}
+std::string Recorded(const char* name) {
+    return RegText("SOFTWARE\\Tarnholt\\Packages", name);
+}
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
+    return th::test::WaitUntil(done, limit, 50ms);
+}
+
+// Runs a program of the test itself to its end (fixed arguments, no shell): its exit code.
+int RunTool(const std::string& folder, std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    const int status = th::test::WaitForChild(pid, 60s);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// An archive of the files (name, text) made with Info-ZIP's zip, entries named as given.
+void Zip(const std::string& zipWindowsPath, const std::vector<std::pair<std::string, std::string>>& files) {
+    const fs::path staging = th::test::MakeTempDir("zip");
+    std::vector<std::string> args{"zip", "-q", "-r", Host(zipWindowsPath).string()};
+    for (const auto& [name, text] : files) {
+        th::test::WriteFileTextMakingFolders(staging / name, text);
+        args.push_back(name);
+    }
+    fs::create_directories(Host(zipWindowsPath).parent_path());
+    ASSERT_EQ(RunTool(staging.string(), args), 0);
+}
+
+// A small program of the test's own in the machine: the platform tests' window program
+// under a name of its own.
+void PlaceWindowProgram(const std::string& windowsPath) {
+    fs::create_directories(Host(windowsPath).parent_path());
+    fs::copy_file(th::test::BinaryDir() / "tests" / "platform" / "th_window_app", Host(windowsPath),
+                  fs::copy_options::overwrite_existing);
+}
+
+// An executable that leaves a file beside itself (named like it, with ".ran") and ends.
+void PlaceMarkerProgram(const std::string& windowsPath) {
+    Write(windowsPath, "#!/bin/sh\n: > \"$0.ran\"\n");
+    chmod(Host(windowsPath).c_str(), 0755);
+}
+
+// Ferrule started in its folder of the machine with a copy of the default System folder.
+class Ferrule {
+public:
+    Ferrule(const std::string& folder, const std::vector<std::string>& args) : folder_(Host(folder)) {
+        fs::create_directories(folder_);
+        fs::copy(th::test::BinaryDir() / "apps" / "ferrule" / "System", folder_ / "System",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        std::vector<std::string> all{(th::test::BinaryDir() / "apps" / "ferrule" / "Ferrule").string()};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Ferrule() {
+        if (pid_ > 0) th::test::WaitForChild(pid_, 0ms);
+    }
+    Ferrule(const Ferrule&) = delete;
+    Ferrule& operator=(const Ferrule&) = delete;
+
+    std::string Log() const { return th::test::ReadFileText(folder_ / "log.txt"); }
+    bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
+    bool WaitFor(const std::string& text, std::chrono::milliseconds limit = 30s) const {
+        return WaitUntil([&] { return Logged(text); }, limit);
+    }
+    // True once the program ended by itself within the limit.
+    bool Ended(std::chrono::milliseconds limit = 60s) {
+        if (pid_ <= 0) return false;
+        const bool ended = WaitUntil([&] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, limit);
+        if (ended) pid_ = -1;
+        return ended;
+    }
+
+private:
+    fs::path folder_;
+    pid_t pid_ = -1;
+};
+
+class FerruleInstall : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!screen_.Ok()) GTEST_SKIP() << "no X display";
+    }
+    th::test::ScopedMachineRoot root_;
+    th::test::X11Screen screen_;
+};
+
+constexpr const char* kPackageLine =
+    "PACKAGE = \"Solo\"; \"Solo package\"; \"Demo\"; \"2.0\"; SCRIPT_FILE = \"\"; FREE = true; APPQUIT = \"\"\n";
+
+struct ScriptCase {
+    const char* name;
+    std::function<void()> prepare;  // the package's files and the machine before the install
+    std::string script;             // after the package's line
+    bool succeeds;                  // the record names the new version
+    const char* message;            // a message the user answers before the program quits
+    std::function<void(const std::string& log)> check;
+};
+
+TEST_F(FerruleInstall, AQuietSingleInstallRunsEachKindOfScriptToItsEnd) {
+    const std::vector<ScriptCase> cases = {
+        {"unzip, copy and copy queue",
+         [] {
+             Zip("C:\\Pkg\\Files.zip", {{"Stage/a.txt", "A"}, {"Stage/sub/b.txt", "B"}});
+         },
+         "UNZIP_FILE = \"Files.zip\"\n"
+         "SET_SOURCE_DIR = \"%TEMP_DIR%\\Stage\" SET_DEST_DIR = \"C:\\Tarnholt\\Solo\"\nCOPY_ALL\nDO_COPY\n",
+         true, nullptr,
+         [](const std::string&) {
+             EXPECT_EQ(Read("C:\\Tarnholt\\Solo\\a.txt"), "A");
+             EXPECT_EQ(Read("C:\\Tarnholt\\Solo\\sub\\b.txt"), "B");
+         }},
+        {"back up, rename and delete",
+         [] {
+             Write("C:\\Apps\\Solo\\old.txt", "old");
+             Write("C:\\F\\a.txt", "a");
+             Write("C:\\F\\b.txt", "b");
+         },
+         "SET INSTALL_ROOT = \"C:\\Apps\"\nBACKUP_DIR = \"Solo\"\n"
+         "RENAME_FILE = \"C:\\F\\a.txt\" ; \"C:\\F\\moved.txt\"\n"
+         "SET_DEST_DIR = \"C:\\F\" DELETE_FILE = \"b.txt\"\n",
+         true, nullptr,
+         [](const std::string& log) {
+             // One shell move onto the backup folder made for it: the folder lands inside.
+             EXPECT_EQ(Read("C:\\Apps\\Solo.bak\\Solo\\old.txt"), "old") << log;
+             EXPECT_FALSE(fs::exists(Host("C:\\Apps\\Solo\\old.txt")));
+             EXPECT_EQ(Read("C:\\F\\moved.txt"), "a");
+             EXPECT_FALSE(fs::exists(Host("C:\\F\\b.txt")));
+             EXPECT_NE(log.find("DELETE_FILE: File b.txt deleted"), std::string::npos);
+         }},
+        {"registry values and a font",
+         [] {
+             fs::create_directories(Host("C:\\Windows\\Fonts"));
+             fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", Host("C:\\Windows\\Fonts\\Face.ttf"));
+             platform::RegKey key = 0;
+             ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Solo", key), 0u);
+             platform::RegSetString(key, "Gone", "x");
+             platform::RegCloseKey(key);
+         },
+         "SET_REG_KEY_BASE = \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Solo\"\n"
+         "CREATE_REG_KEY_VAL = \"STRING\" ; \"Name\" ; \"%TEMP_DIR%\"\n"
+         "COPY_REG_KEY_VAL = \"Name\" ; \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Copy\" ; \"Named\" ; \"STRING\"\n"
+         "DELETE_REG_KEY_VAL = \"Gone\"\n"
+         "SET_REG_KEY_BASE = \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Fonts\"\n"
+         "CREATE_REG_KEY_FONT = \"STRING\" ; \"Face (TrueType)\" ; \"Face.ttf\"\n",
+         true, nullptr,
+         [](const std::string&) {
+             EXPECT_EQ(RegText("SOFTWARE\\Solo", "Name"), "c:\\THITemp");
+             EXPECT_EQ(RegText("SOFTWARE\\Copy", "Named"), "c:\\THITemp");
+             EXPECT_EQ(RegText("SOFTWARE\\Solo", "Gone"), "");
+             EXPECT_EQ(RegText("SOFTWARE\\Fonts", "Face (TrueType)"), "Face.ttf");
+         }},
+        {"a shortcut", [] { fs::create_directories(Host("C:\\Links")); },
+         "CREATE_SHORTCUT = \"C:\\App\\Run.exe\" ; \"C:\\Links\\Run.lnk\" ; \"Runs it 100%\"\n", true, nullptr,
+         [](const std::string&) {
+             const std::string entry = Read("C:\\Links\\Run.desktop");
+             EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u) << entry;
+             EXPECT_NE(entry.find("\nPath=" + Host("C:\\App").string() + "\n"), std::string::npos) << entry;
+             EXPECT_NE(entry.find("\nExec="), std::string::npos) << entry;
+             EXPECT_NE(entry.find("\nComment=Runs it 100%\n"), std::string::npos) << entry;
+         }},
+        {"quit by title and module, external installer, launch at the end",
+         [] {
+             PlaceWindowProgram("C:\\Pkg\\soloapp");
+             PlaceMarkerProgram("C:\\Pkg\\Setup.exe");
+             PlaceMarkerProgram("C:\\App\\Run.exe");
+             pid_t pid = -1;
+             std::string program = Host("C:\\Pkg\\soloapp").string(), title = "Solo Main Window";
+             char* argv[] = {program.data(), title.data(), nullptr};
+             ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
+             // The window program ends when the script quits it; it is reaped by the test.
+             std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+             std::this_thread::sleep_for(500ms);
+         },
+         "QUIT_APP = \"soloapp.exe\" ; \"Solo Main Window\"\n"
+         "RUN_EXTERNAL_INSTALLER = \"Setup.exe\"\n"
+         "LAUNCH_APP = \"C:\\App\\Run.exe\"\n",
+         true, nullptr,
+         [](const std::string& log) {
+             EXPECT_NE(log.find("QUIT_APP: App soloapp.exe has quit"), std::string::npos) << log;
+             EXPECT_TRUE(fs::exists(Host("C:\\Pkg\\Setup.exe.ran"))) << "waited for";
+             EXPECT_TRUE(WaitUntil([] { return fs::exists(Host("C:\\App\\Run.exe.ran")); }, 10s)) << "launched";
+         }},
+        {"an updated product folder swapped into place",
+         [] {
+             Write("C:\\Apps\\Product\\old.txt", "1");
+             Zip("C:\\Pkg\\Update.zip", {{"Stage/new.txt", "2"}});
+         },
+         "SET INSTALL_ROOT = \"C:\\Apps\"\nSET PRODUCT_DIR = \"Product\"\nUNZIP_FILE = \"Update.zip\"\n"
+         "SET_SOURCE_DIR = \"%TEMP_DIR%\\Stage\" SET_DEST_DIR = \"\"\nCOPY_ALL\nDO_COPY\nSWAP_INSTALL_FOLDERS\n",
+         true, nullptr,
+         [](const std::string&) {
+             EXPECT_EQ(Read("C:\\Apps\\Product\\new.txt"), "2");
+             EXPECT_FALSE(fs::exists(Host("C:\\Apps\\Product\\old.txt")));
+             EXPECT_EQ(Read("C:\\Apps\\Product.bak\\old.txt"), "1");
+             EXPECT_FALSE(fs::exists(Host("C:\\Apps\\Product.new")));
+         }},
+        {"a failing statement", [] { Write("C:\\F\\a.txt", "a"); },
+         "SET_DEST_DIR = \"C:\\F\" SHOW_INSTRUCTIONS = \"Nowhere.txt\"\nDELETE_FILE = \"a.txt\"\n", false,
+         "Error: An error occurred while parsing the script file.",
+         [](const std::string& log) {
+             EXPECT_TRUE(fs::exists(Host("C:\\F\\a.txt"))) << "nothing after the failure runs";
+             EXPECT_EQ(log.find("Updating package Solo"), std::string::npos);
+         }},
+    };
+    for (const ScriptCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        th::test::ScopedMachineRoot fresh;
+        c.prepare();
+        Write("C:\\Pkg\\Install.txt", std::string(kPackageLine) + c.script);
+        Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"});
+        if (c.message) {
+            ASSERT_TRUE(program.WaitFor(c.message)) << program.Log();
+            std::this_thread::sleep_for(500ms);
+            screen_.Type(640, 512, XK_Return);
+        }
+        ASSERT_TRUE(program.Ended()) << program.Log();
+        const std::string log = program.Log();
+        EXPECT_NE(log.find("Running Single Install: C:\\Pkg\\Install.txt"), std::string::npos) << log;
+        EXPECT_EQ(Recorded("Solo"), c.succeeds ? "2.0" : "");
+        EXPECT_EQ(log.find("Install Result: 0") != std::string::npos, c.succeeds) << log;
+        c.check(log);
+    }
+}
+
+// The main window (1028 x 784) centred on the 1280 x 1024 test screen; its rows start
+// below the list's 20-pixel header, 25 pixels apart; Install at 24,712-204,746.
+constexpr int kWindowLeft = 126;
+constexpr int kWindowTop = 120;
+
+TEST_F(FerruleInstall, TheListInstallsTheClickedRowAndSaysRepairAfterwards) {
+    Write("C:\\Work\\Packages.txt",
+          "PACKAGE = \"Solo\"; \"Solo package\"; \"Demo\"; \"2.0\"; SCRIPT_FILE = \"Solo.txt\"; FREE = true; "
+          "APPQUIT = \"\"\n");
+    Write("C:\\Work\\Solo.txt",
+          "SET_SOURCE_DIR = \"\"\nSET_DEST_DIR = \"C:\\Tarnholt\\Solo\"\nCOPY_FILE "
+          "= \"Solo.txt\"\n"
+          "DO_COPY\n");
+    Ferrule program("C:\\Work", {});
+    ASSERT_TRUE(program.WaitFor("Package list shown: 1 rows")) << program.Log();
+    const int buttonTop = kWindowTop + 712;
+    auto install = [&] { return screen_.InkWidth(kWindowLeft + 24, buttonTop, 180, 34); };
+    // The row, clicked until it is drawn selected (blue) and the Install button shows.
+    const int rowY = kWindowTop + 72 + 20 + 12;
+    auto selected = [&] { return screen_.Pixel(kWindowLeft + 100, rowY)[2] > 120; };
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (!selected()) screen_.Click(kWindowLeft + 200, rowY);
+            return WaitUntil([&] { return selected() && install() > 0; }, 1s);
+        },
+        20s));
+    const int installWidth = install();
+
+    // The progress text (24,636-1004,656) says "Ready." until the install starts.
+    auto progressText = [&] { return screen_.InkWidth(kWindowLeft + 24, kWindowTop + 636, 980, 20); };
+    const int ready = progressText();
+    ASSERT_GT(ready, 0);
+    // The click may come before the button takes it: repeated (the row chosen again when
+    // it lost its selection) until the progress moves.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (!selected()) screen_.Click(kWindowLeft + 200, rowY);
+            screen_.Click(kWindowLeft + 114, buttonTop + 17);
+            return WaitUntil([&] { return progressText() != ready; }, 1s);
+        },
+        15s))
+        << program.Log();
+    ASSERT_TRUE(WaitUntil([] { return fs::exists(Host("C:\\Tarnholt\\Solo\\Solo.txt")); })) << program.Log();
+    EXPECT_TRUE(WaitUntil([] { return Recorded("Solo") == "2.0"; }, 10s));
+    // "Repair" is wider than "Install".
+    EXPECT_TRUE(WaitUntil([&] { return install() > installWidth; }, 10s)) << install() << " vs " << installWidth;
+    if (const char* shot = std::getenv("FERRULE_SCREENSHOT")) {
+        const std::string target = shot;
+        RunTool("/", {"import", "-window", "root", target});
+    }
+}
+
+}  // namespace
