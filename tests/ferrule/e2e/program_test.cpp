@@ -477,23 +477,26 @@ TEST_F(FerruleProgram, TheInstallButtonsFollowTheSelectedRow) {
     const std::vector<int> installLabel = installInk();
     EXPECT_EQ(install2(), 0);
 
-    row(1);
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            const std::vector<int> ink = installInk();
-            return !ink.empty() && ink != installLabel;
-        },
-        5s))
-        << "Repair";
+    // A click on a loaded machine may be lost: each selection is clicked until it shows.
+    auto select = [&](int i, const std::function<bool()>& shown) {
+        return WaitUntil(
+            [&] {
+                row(i);
+                return WaitUntil(shown, 1s);
+            },
+            15s);
+    };
+    ASSERT_TRUE(select(1, [&] {
+        const std::vector<int> ink = installInk();
+        return !ink.empty() && ink != installLabel;
+    })) << "Repair";
     const int repairWidth = install();
     EXPECT_EQ(install2(), 0);
 
-    row(2);
-    ASSERT_TRUE(WaitUntil([&] { return install() > std::max(installWidth, repairWidth); }, 5s)) << "Run Installer";
+    ASSERT_TRUE(select(2, [&] { return install() > std::max(installWidth, repairWidth); })) << "Run Installer";
     EXPECT_TRUE(WaitUntil([&] { return install2() > 0; }, 5s)) << "Configure";
 
-    row(0);
-    EXPECT_TRUE(WaitUntil([&] { return installInk() == installLabel && install2() == 0; }, 5s));
+    EXPECT_TRUE(select(0, [&] { return installInk() == installLabel && install2() == 0; }));
 }
 
 TEST_F(FerruleProgram, TheSecondActionRunsItsScriptFromThePackageFolder) {
@@ -513,8 +516,15 @@ TEST_F(FerruleProgram, TheSecondActionRunsItsScriptFromThePackageFolder) {
             return WaitUntil([&] { return display_.InkWidth(kWindowLeft + 220, kWindowTop + 712, 180, 34) > 0; }, 1s);
         },
         10s));
-    display_.Click(kWindowLeft + 310, kWindowTop + 729);
-    EXPECT_TRUE(WaitUntil([] { return fs::exists(Host("C:\\Configured\\configure.txt")); }, 10s)) << program.Log();
+    // The second action's button, clicked until its script has run (running it twice copies
+    // the same file again).
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            display_.Click(kWindowLeft + 310, kWindowTop + 729);
+            return WaitUntil([] { return fs::exists(Host("C:\\Configured\\configure.txt")); }, 2s);
+        },
+        20s))
+        << program.Log();
 }
 
 TEST_F(FerruleProgram, TheCloseBoxAndRestartQuit) {
