@@ -193,7 +193,7 @@ XLooper::~XLooper() {
     }
     delete fQueue;  // its messages send the replies they owe
     fQueue = nullptr;
-    for (void* storage : fShells) ::operator delete(storage, sizeof(XMessage));
+    for (void* storage : fShells) ::operator delete(storage);
 }
 
 void XLooper::StopThread() {
@@ -349,7 +349,7 @@ void XLooper::KeepShell(void* storage) {
         fShells.push_back(storage);
         return;
     }
-    ::operator delete(storage, sizeof(XMessage));
+    ::operator delete(storage);
 }
 
 void XLooper::QueueFlattened(const void* buffer, size_t length) {
@@ -449,7 +449,7 @@ bool XLooper::Round(bool block) {
             spent = m;
         }
         if (fDeletePending) {
-            ::operator delete(spent, sizeof(XMessage));
+            ::operator delete(spent);
             return false;
         }
     }
