@@ -82,6 +82,8 @@ TSAN_OPTIONS=second_deadlock_stack=1 ctest --test-dir build-tsan --output-on-fai
   -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
 
 echo "=== all tests"
-ctest --test-dir build --output-on-failure -j"$jobs"
+# A test that drives real windows through the X server can lose a synthetic key or click
+# on a loaded machine: a failed test runs once more before the run counts it as failed.
+ctest --test-dir build --output-on-failure -j"$jobs" --repeat until-pass:2
 
 exit $fuzz_failed

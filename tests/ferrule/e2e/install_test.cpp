@@ -278,9 +278,17 @@ TEST_F(FerruleInstall, AQuietSingleInstallRunsEachKindOfScriptToItsEnd) {
         if (c.message) {
             ASSERT_TRUE(program.WaitFor(c.message)) << program.Log();
             std::this_thread::sleep_for(500ms);
-            screen_.Type(640, 512, XK_Return);
+            // A key typed before the message takes the keyboard is typed again.
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    screen_.Type(640, 512, XK_Return);
+                    return program.Ended(1s);
+                },
+                30s))
+                << program.Log();
+        } else {
+            ASSERT_TRUE(program.Ended()) << program.Log();
         }
-        ASSERT_TRUE(program.Ended()) << program.Log();
         const std::string log = program.Log();
         EXPECT_NE(log.find("Running Single Install: C:\\Pkg\\Install.txt"), std::string::npos) << log;
         EXPECT_EQ(Recorded("Solo"), c.succeeds ? "2.0" : "");
