@@ -257,7 +257,7 @@ bool Ferrule::BuildMainWindow() {
     };
     const Wanted wanted[] = {
         {kViewPackageList, 0, true},
-        {kViewCloseBox, kFerruleMsgClose, true},
+        {kViewCloseBox, kXMsgCloseRequested, true},
         {kViewInstall, kFerruleMsgInstall, true},
         {kViewInstall2, kFerruleMsgInstall2, true},
         {kViewSettings, kFerruleMsgSettings, false},
@@ -426,7 +426,7 @@ void Ferrule::QuitWhenAsked() {
 void Ferrule::MessageReceived(XMessage* message) {
     if (!message) return;
     switch (message->what) {
-        case kFerruleMsgSelection: SelectionChanged(); return;
+        case kXMsgListSelection: SelectionChanged(); return;
         case kFerruleMsgInstall: {
             if (!install_) return;
             const XString label = install_->Label();
@@ -452,7 +452,7 @@ void Ferrule::MessageReceived(XMessage* message) {
             state_.restartRequested = true;
             Quit();
             return;
-        case kFerruleMsgClose: Quit(); return;
+        case kXMsgCloseRequested: Quit(); return;
         case kFerruleMsgSettings:
             if (installing_) {
                 LogPrintf("The server settings are not opened while an install runs");

@@ -43,9 +43,6 @@ constexpr int32 kFerruleMsgInstall = FourCharCode("inst");
 constexpr int32 kFerruleMsgInstall2 = FourCharCode("ins2");
 constexpr int32 kFerruleMsgSettings = FourCharCode("sets");
 constexpr int32 kFerruleMsgRestart = FourCharCode("rebt");
-// The package list's selection changed, and the close box.
-constexpr int32 kFerruleMsgSelection = 20000014;
-constexpr int32 kFerruleMsgClose = 10000006;
 
 // The main window's template and the names of its views.
 constexpr const char* kFerruleWindowTemplate = "QuellbayWindow.txt";
