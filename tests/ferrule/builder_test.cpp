@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <random>
-#include <sstream>
 
 #include "FerruleTestSupport.h"
+#include "InfoZipSupport.h"
 #include "core/XLog.h"
 #include "engine/PackageBuilder.h"
 #include "engine/PackageZip.h"
@@ -33,37 +32,6 @@ std::string TextLines(size_t n) {
     for (size_t i = 0; s.size() < n; ++i) s += "line " + std::to_string(i * 7919 % 1000) + " of the staged text\n";
     s.resize(n);
     return s;
-}
-
-// A shell command's output and exit code.
-std::pair<std::string, int> Capture(const std::string& cmd) {
-    std::string out;
-    std::FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe) return {out, -1};
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    const int rc = pclose(pipe);
-    return {out, WIFEXITED(rc) ? WEXITSTATUS(rc) : -1};
-}
-
-// The entry names "unzip -l" lists, in archive order.
-std::vector<std::string> InfoZipNames(const fs::path& zip) {
-    const auto [out, rc] = Capture("unzip -l " + Quote(zip));
-    EXPECT_EQ(rc, 0) << out;
-    std::vector<std::string> names;
-    std::istringstream lines(out);
-    std::string line;
-    bool inTable = false;
-    while (std::getline(lines, line)) {
-        if (line.rfind("---------", 0) == 0) {
-            if (inTable) break;
-            inTable = true;
-            continue;
-        }
-        // "  Length      Date    Time    Name": the name starts after the time column.
-        if (inTable && line.size() > 30) names.push_back(line.substr(30));
-    }
-    return names;
 }
 
 class Builder : public LoggedRootTest {
@@ -123,7 +91,7 @@ TEST_F(Builder, ABuildScriptStagesAndZipsPackagesThatInfoZipListsAndTests) {
     for (const auto& [zip, prefix] : {std::pair{"App.zip", ""}, std::pair{"Full.zip", "\\Work\\Stage"}}) {
         SCOPED_TRACE(zip);
         const fs::path path = Host(std::string("C:\\Work\\Out\\") + zip);
-        std::vector<std::string> names = InfoZipNames(path);
+        std::vector<std::string> names = th::test::InfoZipNames(path);
         ASSERT_EQ(names.size(), expected.size());
         EXPECT_EQ(names[0], prefix + expected[0]);
         const auto deep = std::find(names.begin(), names.end(), prefix + expected[3]);
@@ -135,15 +103,14 @@ TEST_F(Builder, ABuildScriptStagesAndZipsPackagesThatInfoZipListsAndTests) {
         std::sort(want.begin(), want.end());
         EXPECT_EQ(names, want);
 
-        const auto [tested, rc] = Capture("unzip -t " + Quote(path) + " 2>&1");
-        EXPECT_NE(tested.find("No errors detected in compressed data"), std::string::npos) << tested;
-        EXPECT_LE(rc, 1) << tested;  // 1: the leading separator is dropped with a warning
+        std::string tested;
+        EXPECT_TRUE(th::test::InfoZipTestsClean(path, &tested)) << tested;
         for (const ZipEntryInfo& e : ListZip(path)) EXPECT_EQ(e.method, unsigned(Z_DEFLATED)) << e.name;
     }
     // What Info-ZIP unpacks is what was staged.
     const fs::path out = Host("C:\\Unpacked");
     fs::create_directories(out);
-    Capture("unzip -qq -o " + Quote(Host("C:\\Work\\Out\\App.zip")) + " -d " + Quote(out) + " 2>&1");
+    RunShell("unzip -qq -o " + Quote(Host("C:\\Work\\Out\\App.zip")) + " -d " + Quote(out) + " 2>/dev/null");
     std::map<std::string, std::string> want;
     for (const auto& [rel, data] : tree) want["App/" + rel] = data;
     EXPECT_EQ(TreeOf(out), want);

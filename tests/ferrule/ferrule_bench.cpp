@@ -419,11 +419,15 @@ BENCHMARK(BM_ScanPackageFiles500)->Unit(benchmark::kMillisecond)->Iterations(20)
 BENCHMARK(BM_LoadPackages500)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_UnzipArchive200MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_InfoZipUnzip200MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-// The three runs of many files, side by side: min, median and max of five each.
-void ManyFilesRuns(benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+// Single runs repeated, reported as min, median and max.
+void MinMedianMax(benchmark::internal::Benchmark* b, int runs) {
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(runs)->UseRealTime();
     b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
     b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+}
+// The three runs of many files, side by side: min, median and max of five each.
+void ManyFilesRuns(benchmark::internal::Benchmark* b) {
+    MinMedianMax(b, 5);
 }
 BENCHMARK(BM_Unzip65536FilesInOneFolder)->Apply(ManyFilesRuns);
 BENCHMARK(BM_Unzip65536FilesSpreadOverFolders)->Apply(ManyFilesRuns);
@@ -434,9 +438,7 @@ BENCHMARK(BM_InstallPackage200MB)->Apply(ManyFilesRuns);
 BENCHMARK(BM_CpAndInfoZipUnzip200MB)->Apply(ManyFilesRuns);
 // Building a package beside Info-ZIP's zip of the same tree: min, median and max of three.
 void ThreeRuns(benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
-    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
-    b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+    MinMedianMax(b, 3);
 }
 BENCHMARK(BM_BuildPackage200MB)->Apply(ThreeRuns);
 BENCHMARK(BM_InfoZipZip200MB)->Apply(ThreeRuns);

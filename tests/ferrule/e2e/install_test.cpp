@@ -17,12 +17,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "FileSupport.h"
+#include "InfoZipSupport.h"
 #include "TestRoot.h"
 #include "WaitSupport.h"
 #include "X11ScreenSupport.h"
@@ -352,29 +352,14 @@ TEST_F(FerruleInstall, TheListInstallsTheClickedRowAndSaysRepairAfterwards) {
     }
 }
 
-// The entry names "unzip -l" lists, and whether "unzip -t" finds the archive free of errors.
+// The sorted entry names "unzip -l" lists.
 std::vector<std::string> InfoZipNames(const std::string& zipWindowsPath) {
-    const fs::path listing = th::test::MakeTempDir("unzip") / "list.txt";
-    std::vector<std::string> names;
-    const std::string cmd = "unzip -l '" + Host(zipWindowsPath).string() + "' > '" + listing.string() + "'";
-    if (RunTool("/", {"sh", "-c", cmd}) != 0) return names;
-    std::istringstream lines(th::test::ReadFileText(listing));
-    bool inTable = false;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("---------", 0) == 0) {
-            if (inTable) break;
-            inTable = true;
-        } else if (inTable && line.size() > 30) {
-            names.push_back(line.substr(30));  // after the length, date and time columns
-        }
-    }
+    std::vector<std::string> names = th::test::InfoZipNames(Host(zipWindowsPath));
     std::sort(names.begin(), names.end());
     return names;
 }
 bool InfoZipTestsClean(const std::string& zipWindowsPath) {
-    // 1: a warning (the entries' leading separator is dropped), no error.
-    const int rc = RunTool("/", {"unzip", "-tqq", Host(zipWindowsPath).string()});
-    return rc == 0 || rc == 1;
+    return th::test::InfoZipTestsClean(Host(zipWindowsPath));
 }
 
 struct BuildCase {
