@@ -4,7 +4,8 @@
 // stood still during the copy; unzipping the same archive against Info-ZIP's unzip; unzipping 65,536 small files in one folder against
 // the same files spread over folders and against Info-ZIP's unzip; reading and running a
 // 10,000-statement script; and loading a folder of 500 "*.pkg" packages into rows beside
-// scanning it alone.
+// scanning it alone; building a package of the archive's 200 MB tree with ZIP_TO_FILE beside
+// Info-ZIP's zip -9 -r of the same tree.
 // Everything lives in a temporary folder that is removed at the end.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,7 @@
 #include <string>
 #include <system_error>
 #include <vector>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "../support/BenchTempFolder.h"
@@ -229,6 +231,79 @@ void BM_CpAndInfoZipUnzip200MB(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(gTop / "mixed.zip")));
 }
 
+// The mixed tree of the 200 MB archive staged in "C:\Build\Stage" (hard links to its files)
+// for building a package of it; false when it cannot be made.
+bool StageTree() {
+    if (MakeArchive().empty()) return false;
+    const fs::path stage = platform::ToHostPath("C:\\Build\\Stage");
+    std::error_code ec;
+    if (!fs::exists(stage)) {
+        fs::create_directories(stage.parent_path(), ec);
+        fs::copy(gTop / "src" / "Stage", stage, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+    }
+    fs::create_directories(platform::ToHostPath("C:\\Out"), ec);
+    return !ec && TreeBytes(stage) == TreeBytes(gTop / "src" / "Stage");
+}
+
+// The archive is whole when Info-ZIP's unzip tests it without an error.
+void CheckArchive(benchmark::State& state, const fs::path& zip) {
+    const std::string cmd = "unzip -tqq '" + zip.string() + "' >/dev/null 2>&1";
+    const int rc = std::system(cmd.c_str());
+    // 1: a warning (the entries' leading separator), no error.
+    if (!WIFEXITED(rc) || WEXITSTATUS(rc) > 1) state.SkipWithError("unzip -t finds errors in the archive");
+    state.counters["archive_MB"] = double(fs::file_size(zip)) / (1024.0 * 1024.0);
+}
+
+// A build script that zips the staged tree (ZIP_TO_FILE, deflate at level 9), run by the
+// interpreter; the archive is deleted before each run.
+void BM_BuildPackage200MB(benchmark::State& state) {
+    if (!StageTree()) {
+        state.SkipWithError("the tree cannot be staged (is Info-ZIP zip installed?)");
+        return;
+    }
+    const fs::path script = platform::ToHostPath("C:\\Build\\Build.txt");
+    std::ofstream(script, std::ios::binary) << "SET_SCRIPT_TYPE = \"BUILD\"\n"
+                                               "SET_DEST_DIR = \"C:\\Out\"\n"
+                                               "ZIP_TO_FILE = \"C:\\Build\\Stage\"; \"Big.zip\"; \"C:\\Build\"\n";
+    const fs::path zip = platform::ToHostPath("C:\\Out\\Big.zip");
+    XLog* log = OpenLog(false, (gTop / "build-log.txt").c_str(), true);
+    SetCurrentLog(log);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::error_code ec;
+        fs::remove(zip, ec);
+        InstallerState st;
+        st.packageFolder = "C:\\Build";
+        BenchHost host;
+        ScriptInterpreter interpreter(st, host);
+        state.ResumeTiming();
+        if (interpreter.RunInstallScript("C:\\Build\\Build.txt") != kXOk) state.SkipWithError("build failed");
+    }
+    CloseLog(log);
+    CheckArchive(state, zip);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(TreeBytes(gTop / "src" / "Stage")));
+}
+
+// Info-ZIP's zip -9 -r of the same tree into a new archive.
+void BM_InfoZipZip200MB(benchmark::State& state) {
+    if (!StageTree()) {
+        state.SkipWithError("the tree cannot be staged (is Info-ZIP zip installed?)");
+        return;
+    }
+    const fs::path zip = gTop / "infozip-built.zip";
+    const std::string cmd =
+        "cd '" + platform::ToHostPath("C:\\Build").string() + "' && zip -q -9 -r '" + zip.string() + "' Stage";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::error_code ec;
+        fs::remove(zip, ec);
+        state.ResumeTiming();
+        if (std::system(cmd.c_str()) != 0) state.SkipWithError("zip failed");
+    }
+    CheckArchive(state, zip);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(TreeBytes(gTop / "src" / "Stage")));
+}
+
 // 65,536 small files in one folder, or the same files spread over 256 folders of 256, each
 // zipped with Info-ZIP's zip. Empty when zip is not installed.
 fs::path MakeManyFilesArchive(bool oneFolder) {
@@ -344,11 +419,15 @@ BENCHMARK(BM_ScanPackageFiles500)->Unit(benchmark::kMillisecond)->Iterations(20)
 BENCHMARK(BM_LoadPackages500)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_UnzipArchive200MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_InfoZipUnzip200MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-// The three runs of many files, side by side: min, median and max of five each.
-void ManyFilesRuns(benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+// Single runs repeated, reported as min, median and max.
+void MinMedianMax(benchmark::internal::Benchmark* b, int runs) {
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(runs)->UseRealTime();
     b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
     b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+}
+// The three runs of many files, side by side: min, median and max of five each.
+void ManyFilesRuns(benchmark::internal::Benchmark* b) {
+    MinMedianMax(b, 5);
 }
 BENCHMARK(BM_Unzip65536FilesInOneFolder)->Apply(ManyFilesRuns);
 BENCHMARK(BM_Unzip65536FilesSpreadOverFolders)->Apply(ManyFilesRuns);
@@ -357,6 +436,12 @@ BENCHMARK(BM_InfoZipUnzip65536FilesInOneFolder)->Apply(ManyFilesRuns);
 // max of five each.
 BENCHMARK(BM_InstallPackage200MB)->Apply(ManyFilesRuns);
 BENCHMARK(BM_CpAndInfoZipUnzip200MB)->Apply(ManyFilesRuns);
+// Building a package beside Info-ZIP's zip of the same tree: min, median and max of three.
+void ThreeRuns(benchmark::internal::Benchmark* b) {
+    MinMedianMax(b, 3);
+}
+BENCHMARK(BM_BuildPackage200MB)->Apply(ThreeRuns);
+BENCHMARK(BM_InfoZipZip200MB)->Apply(ThreeRuns);
 BENCHMARK(BM_Script10000Statements)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 int main(int argc, char** argv) {

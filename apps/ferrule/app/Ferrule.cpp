@@ -212,10 +212,13 @@ void Ferrule::InitQuellbay() {
     progressText_->Register("%s", kProgressTextParam);
     LogPrintf("myProgressTextParam created and configued");
 
+    if (!source_.buildScriptPath.IsEmpty()) {
+        RunBuild();
+        Quit();
+        return;
+    }
     const char* batch = nullptr;
-    if (!source_.buildScriptPath.IsEmpty())
-        batch = "package build";
-    else if (!source_.singleInstallPath.IsEmpty())
+    if (!source_.singleInstallPath.IsEmpty())
         batch = "single install";
     else if (source_.selfUpdateList)
         batch = "self-update list";

@@ -95,9 +95,12 @@ public:
     void EnableButtons();
     // Installing (FerruleInstall.cpp): the list's selected rows (repair for the labels
     // "Repair" and "Run Installer"); the single install in its own window; whether an
-    // install runs (the settings are refused then, and the list keeps its rows).
+    // install or a build runs (the settings are refused then, and the list keeps its rows).
     XResult InstallSelectedPackages(bool repair);
     void RunSingleInstall();
+    // The package build of the command line's build script (the progress in the
+    // single-install window): 0, or the temporary folder's failure code.
+    XResult RunBuild();
     void OpenSingleInstallWindow(bool show);
     bool Installing() const { return installing_; }
 

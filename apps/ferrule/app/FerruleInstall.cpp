@@ -1,10 +1,12 @@
 // Ferrule's installs: the selected rows of the package list and the single install, run by
-// the engine's InstallFlow with this application as its host and its dialogs.
+// the engine's InstallFlow with this application as its host and its dialogs; and the
+// package build, run by the engine's builder the same way.
 #include "app/Ferrule.h"
 #include "core/XLog.h"
 #include "core/XObjectList.h"
 #include "engine/InstallFlow.h"
 #include "engine/InstallerPaths.h"
+#include "engine/PackageBuilder.h"
 #include "juce/XControl.h"
 #include "widgets-juce/XListView.h"
 #include "widgets-juce/XQPopupWindow.h"
@@ -72,6 +74,12 @@ void Ferrule::RowInstalled(const PackageRow& installed) {
         install_->SetLabelTranslated("Repair", -1);
         install_->InvalidateBounds();
     }
+}
+
+XResult Ferrule::RunBuild() {
+    RunningInstall running(installing_);
+    return ::RunBuild(source_.buildScriptPath.CStr(), state_, *this, *dialogs_,
+                      [this] { OpenSingleInstallWindow(true); });
 }
 
 int32 Ferrule::AddFontResource(const char* fontFile) {

@@ -3,10 +3,15 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -26,9 +31,8 @@ namespace {
 
 constexpr unsigned kBufferSize = 65536;
 
-// One transfer buffer per direction, shared by all calls (they run on the GUI thread only).
+// The unzip's transfer buffer, shared by all calls (they run on the GUI thread only).
 char gUnzipBuffer[kBufferSize];
-char gZipBuffer[kBufferSize];
 
 // The name as it may stand in a log line: control bytes (a NUL, a line break) are shown as
 // "\xNN", so that no entry name can cut or forge a line.
@@ -437,6 +441,310 @@ bool Unzip(unzFile zip, const fs::path& hostZip, const fs::path& hostBase) {
     return true;
 }
 
+// ---- zipping ----
+
+// One file of a zipped tree: its entry name, its name for the log and where it lies.
+struct ZipItem {
+    XString entry;
+    XString name;
+    fs::path host;
+};
+
+// The files of the folder, then its sub-folders' trees (links to folders are not followed),
+// in the order they go into the archive. Entry names: the prefix, "\" and the file name;
+// the prefix is the folder path without as many leading characters as prefixLengthText
+// has, or the folder path from its first backslash on. False when the folder, or a
+// sub-folder found in it, does not exist (the rest is still collected).
+bool CollectFolder(const XString& folderText, const char* prefixLengthText, std::vector<ZipItem>& items) {
+    XString prefix;
+    if (prefixLengthText && *prefixLengthText) {
+        const uint32 cut = uint32(std::strlen(prefixLengthText));
+        if (cut < folderText.Length()) folderText.Mid(cut, folderText.Length() - cut, prefix);
+    } else {
+        uint32 pos = 0;
+        if (folderText.Find("\\", pos, false)) folderText.Mid(pos, folderText.Length() - pos, prefix);
+    }
+    if (!XFolderExists(folderText.CStr())) return false;
+
+    XString files;
+    XListFilesAsText(folderText.CStr(), files, "");
+    uint32 cursor = 0;
+    while (cursor < files.Length()) {
+        const XString name = files.ReadLine(cursor);
+        if (name.IsEmpty()) continue;
+        ZipItem item;
+        item.entry = prefix;
+        if (!item.entry.EndsWith('\\')) item.entry += '\\';
+        item.entry += name;
+        item.name = name;
+        item.host = ferrule::HostPath(ferrule::JoinPath(folderText, name.CStr()).CStr());
+        items.push_back(std::move(item));
+    }
+
+    bool whole = true;
+    XString folders;
+    XListFoldersAsText(folderText.CStr(), folders);
+    cursor = 0;
+    while (cursor < folders.Length()) {
+        const XString name = folders.ReadLine(cursor);
+        if (name.IsEmpty()) continue;
+        const XString sub = ferrule::JoinPath(folderText, name.CStr());
+        if (XIsLink(sub.CStr())) continue;  // the walk never follows a link
+        if (!CollectFolder(sub, prefixLengthText, items)) whole = false;
+    }
+    return whole;
+}
+
+// Files are deflated in pieces on worker threads. Each piece is primed with the 32 KB of
+// the file before it and ends on a byte boundary (a sync flush; the file's last piece ends
+// the stream), so that the pieces written one after the other make one deflate stream,
+// whose CRC is the pieces' CRCs combined. The archive is written on the calling thread in
+// the files' order; a bounded number of pieces is in flight, so memory use does not grow
+// with the size of the files.
+constexpr size_t kPieceSize = size_t(1) << 20;
+constexpr size_t kDeflateWindow = 32768;
+constexpr int kZipLevel = 9;
+
+struct Piece {
+    size_t item = 0;
+    bool first = false;
+    bool last = false;
+    bool unreadable = false;  // the file could not be opened or read to its end
+    bool large = false;       // the file needs the zip64 extension (first piece)
+    std::vector<Bytef> dictionary;
+    std::vector<Bytef> input;
+    std::vector<Bytef> output;
+    uLong crc = 0;
+    bool deflated = false;
+    bool done = false;  // guarded by the workers' mutex
+};
+
+// A raw deflate stream at level 9, as minizip makes for its entries.
+class Deflater {
+public:
+    Deflater() { ready_ = deflateInit2(&z_, kZipLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~Deflater() {
+        if (ready_) deflateEnd(&z_);
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    void Run(Piece& p) {
+        p.crc = crc32(crc32(0L, Z_NULL, 0), p.input.data(), uInt(p.input.size()));
+        p.deflated = false;
+        if (!ready_ || deflateReset(&z_) != Z_OK) return;
+        if (!p.dictionary.empty() && deflateSetDictionary(&z_, p.dictionary.data(), uInt(p.dictionary.size())) != Z_OK)
+            return;
+        z_.next_in = p.input.data();
+        z_.avail_in = uInt(p.input.size());
+        p.output.resize(deflateBound(&z_, uLong(p.input.size())) + 16);
+        const int flush = p.last ? Z_FINISH : Z_SYNC_FLUSH;
+        size_t used = 0;
+        for (;;) {
+            z_.next_out = p.output.data() + used;
+            z_.avail_out = uInt(p.output.size() - used);
+            const int r = deflate(&z_, flush);
+            used = p.output.size() - z_.avail_out;
+            if (r == Z_STREAM_END || (!p.last && r == Z_OK && z_.avail_out != 0)) break;
+            if ((r != Z_OK && r != Z_BUF_ERROR) || z_.avail_out != 0) return;
+            p.output.resize(p.output.size() * 2);
+        }
+        p.output.resize(used);
+        p.deflated = true;
+    }
+
+private:
+    z_stream z_{};
+    bool ready_ = false;
+};
+
+// The worker threads; with none (they could not be started), pieces are deflated at once.
+class DeflateWorkers {
+public:
+    explicit DeflateWorkers(unsigned count) {
+        try {
+            for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // as many workers as the system gave
+        }
+    }
+    ~DeflateWorkers() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    DeflateWorkers(const DeflateWorkers&) = delete;
+    DeflateWorkers& operator=(const DeflateWorkers&) = delete;
+
+    size_t Count() const { return threads_.size(); }
+
+    void Submit(Piece* piece) {
+        if (threads_.empty()) {
+            inline_.Run(*piece);
+            piece->done = true;
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queue_.push_back(piece);
+        }
+        wake_.notify_one();
+    }
+    void WaitFor(const Piece* piece) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_.wait(lock, [piece] { return piece->done; });
+    }
+
+private:
+    void Work() {
+        Deflater deflater;
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            Piece* piece = queue_.front();
+            queue_.pop_front();
+            lock.unlock();
+            deflater.Run(*piece);
+            lock.lock();
+            piece->done = true;
+            finished_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable finished_;
+    std::deque<Piece*> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+    Deflater inline_;
+};
+
+// Reads the files in order and cuts them into pieces.
+class PieceReader {
+public:
+    explicit PieceReader(const std::vector<ZipItem>& items) : items_(items) {}
+    ~PieceReader() {
+        if (file_) std::fclose(file_);
+    }
+    PieceReader(const PieceReader&) = delete;
+    PieceReader& operator=(const PieceReader&) = delete;
+
+    // The next piece; null after the last file's last piece.
+    std::unique_ptr<Piece> Next() {
+        auto p = std::make_unique<Piece>();
+        if (!file_) {
+            if (next_ >= items_.size()) return nullptr;
+            current_ = next_++;
+            p->first = true;
+            tail_.clear();
+            file_ = std::fopen(items_[current_].host.c_str(), "rb");
+            std::error_code ec;
+            const uintmax_t size = fs::file_size(items_[current_].host, ec);
+            p->large = !ec && size >= 0xFFFFFFFFull;
+            if (!file_) {
+                // The entry is still made, empty.
+                p->item = current_;
+                p->last = true;
+                p->unreadable = true;
+                return p;
+            }
+            std::setvbuf(file_, nullptr, _IONBF, 0);  // the pieces are the buffers
+        }
+        p->item = current_;
+        p->dictionary.swap(tail_);
+        p->input.resize(kPieceSize);
+        const size_t n = std::fread(p->input.data(), 1, kPieceSize, file_);
+        p->input.resize(n);
+        if (n < kPieceSize) {
+            p->last = true;
+            if (!std::feof(file_)) {
+                LogPrintf("error in reading %s\n", items_[current_].name.CStr());
+                p->unreadable = true;
+            }
+            std::fclose(file_);
+            file_ = nullptr;
+        } else {
+            tail_.assign(p->input.end() - std::ptrdiff_t(kDeflateWindow), p->input.end());
+        }
+        return p;
+    }
+
+private:
+    const std::vector<ZipItem>& items_;
+    size_t next_ = 0;
+    size_t current_ = 0;
+    std::FILE* file_ = nullptr;
+    std::vector<Bytef> tail_;
+};
+
+// Adds the files to the archive as deflated entries (level 9), each complete or logged.
+// True when every file went in whole.
+bool AddItems(zipFile zip, const std::vector<ZipItem>& items) {
+    // The pieces outlive the workers, which finish what was queued before they stop.
+    std::deque<std::unique_ptr<Piece>> pieces;
+    const unsigned cores = std::thread::hardware_concurrency();
+    DeflateWorkers workers(std::clamp(cores, 1u, 16u));
+    const size_t inFlight = 2 * std::max<size_t>(workers.Count(), 1) + 2;
+    PieceReader reader(items);
+
+    bool whole = true;
+    bool open = false;   // the current file's entry is open and takes data
+    uint64 written = 0;  // of the current file
+    uLong crc = 0;
+    bool more = true;
+    for (;;) {
+        while (more && pieces.size() < inFlight) {
+            std::unique_ptr<Piece> p = reader.Next();
+            if (!p) {
+                more = false;
+                break;
+            }
+            workers.Submit(p.get());
+            pieces.push_back(std::move(p));
+        }
+        if (pieces.empty()) break;
+        std::unique_ptr<Piece> p = std::move(pieces.front());
+        pieces.pop_front();
+        workers.WaitFor(p.get());
+
+        const ZipItem& item = items[p->item];
+        if (p->first) {
+            open = zipOpenNewFileInZip2_64(zip, item.entry.CStr(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                           kZipLevel, 1, p->large ? 1 : 0) == ZIP_OK;
+            if (!open) whole = false;  // the file is passed over
+            written = 0;
+            crc = crc32(0L, Z_NULL, 0);
+        }
+        if (!open) continue;
+        if (p->unreadable) whole = false;
+        int err = p->deflated ? ZIP_OK : ZIP_INTERNALERROR;
+        if (err == ZIP_OK && !p->output.empty())
+            err = zipWriteInFileInZip(zip, p->output.data(), unsigned(p->output.size()));
+        if (err < 0) {
+            // The entry keeps what was written; the next entry or the archive's end closes it.
+            LogPrintf("error in writing %s in the zipfile\n", item.name.CStr());
+            whole = false;
+            open = false;
+            continue;
+        }
+        crc = crc32_combine(crc, p->crc, z_off_t(p->input.size()));
+        written += p->input.size();
+        if (p->last) {
+            open = false;
+            if (zipCloseFileInZipRaw64(zip, written, crc) != ZIP_OK) {
+                LogPrintf("error in closing %s in the zipfile\n", item.name.CStr());
+                whole = false;
+            }
+        }
+    }
+    return whole;
+}
+
 }  // namespace
 
 bool ZipEntryRelativePath(const char* name, size_t length, std::string& out) {
@@ -500,75 +808,10 @@ XResult ZipToFile(const char* folder, const char* zipPath, const char* prefixLen
 XResult ZipFolder(const char* folder, const char* zipPath, void* archive, const char* prefixLengthText) {
     (void)zipPath;
     if (!archive) return kXErrFailed;
-    zipFile zip = static_cast<zipFile>(archive);
     const XString folderText(folder ? folder : "");
-
-    XString prefix;
-    if (prefixLengthText && *prefixLengthText) {
-        const uint32 cut = uint32(std::strlen(prefixLengthText));
-        if (cut < folderText.Length()) folderText.Mid(cut, folderText.Length() - cut, prefix);
-    } else {
-        uint32 pos = 0;
-        if (folderText.Find("\\", pos, false)) folderText.Mid(pos, folderText.Length() - pos, prefix);
-    }
-
     if (!XFolderExists(folderText.CStr())) return kXErrFailed;
-
-    bool whole = true;  // every file went into the archive complete
-    XString files;
-    XListFilesAsText(folderText.CStr(), files, "");
-    uint32 cursor = 0;
-    while (cursor < files.Length()) {
-        const XString name = files.ReadLine(cursor);
-        if (name.IsEmpty()) continue;
-        XString entry(prefix);
-        if (!entry.EndsWith('\\')) entry += '\\';
-        entry += name;
-        const XString path = ferrule::JoinPath(folderText, name.CStr());
-        const fs::path host = ferrule::HostPath(path.CStr());
-        std::error_code ec;
-        const bool large = fs::file_size(host, ec) >= 0xFFFFFFFFull;
-        if (zipOpenNewFileInZip64(zip, entry.CStr(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9,
-                                  large ? 1 : 0) != ZIP_OK) {
-            whole = false;
-            continue;
-        }
-        std::FILE* file = std::fopen(host.c_str(), "rb");
-        if (!file) {
-            whole = false;
-            continue;
-        }
-        int err = ZIP_OK;
-        size_t n = 0;
-        do {
-            n = std::fread(gZipBuffer, 1, kBufferSize, file);
-            if (n < kBufferSize && !std::feof(file)) {
-                LogPrintf("error in reading %s\n", name.CStr());
-                err = ZIP_ERRNO;
-            }
-            if (n > 0) {
-                err = zipWriteInFileInZip(zip, gZipBuffer, unsigned(n));
-                if (err < 0) LogPrintf("error in writing %s in the zipfile\n", name.CStr());
-            }
-        } while (err == ZIP_OK && n > 0);
-        std::fclose(file);
-        if (err != ZIP_OK) {
-            whole = false;
-        } else if (zipCloseFileInZip(zip) != ZIP_OK) {
-            LogPrintf("error in closing %s in the zipfile\n", name.CStr());
-            whole = false;
-        }
-    }
-
-    XString folders;
-    XListFoldersAsText(folderText.CStr(), folders);
-    cursor = 0;
-    while (cursor < folders.Length()) {
-        const XString name = folders.ReadLine(cursor);
-        if (name.IsEmpty()) continue;
-        const XString sub = ferrule::JoinPath(folderText, name.CStr());
-        if (XIsLink(sub.CStr())) continue;  // the walk never follows a link
-        if (ZipFolder(sub.CStr(), zipPath, archive, prefixLengthText) != kXOk) whole = false;
-    }
-    return whole ? kXOk : kXErrFailed;
+    std::vector<ZipItem> items;
+    const bool listed = CollectFolder(folderText, prefixLengthText, items);
+    const bool added = AddItems(static_cast<zipFile>(archive), items);
+    return listed && added ? kXOk : kXErrFailed;
 }

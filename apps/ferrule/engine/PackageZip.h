@@ -1,5 +1,6 @@
 // Zip and unzip of package archives over minizip: entries are deflated at level 9 and named
-// with "\" separators; unzipping streams each entry through a 64 KB buffer. Whatever can be
+// with "\" separators; unzipping streams each entry through a 64 KB buffer, zipping deflates
+// the files in 1 MB pieces on worker threads (a bounded number in flight). Whatever can be
 // known before writing is checked first, and an archive that fails a check is refused with
 // a log line before anything is written: the central directory must hold as many entries as
 // its end record counts; every name must stay inside the target folder; only stored and
@@ -40,7 +41,7 @@ XResult UnzipUpdate(const char* zipPath, const char* targetFolder);
 // added whole (ZipFolder) or the archive could not be closed (written out).
 XResult ZipToFile(const char* folder, const char* zipPath, const char* prefixLengthText);
 // Adds the folder's files, then its sub-folders' trees, to an open archive (a minizip
-// zipFile). Entry names: the prefix, "\" and the file name; the prefix is the folder path
+// zipFile), in that order whatever order the workers finish in. Entry names: the prefix, "\" and the file name; the prefix is the folder path
 // without as many leading characters as prefixLengthText has, or, with an empty
 // prefixLengthText, the folder path from its first backslash on. 0, or 0x80000001 without
 // an archive or when the folder does not exist. Files that cannot be added are logged and

@@ -1,7 +1,8 @@
 // Installing end to end: the real Ferrule in a fresh machine root installs packages made by
 // the test (archives by Info-ZIP's zip). A table of scripts runs as quiet single installs
 // (-Iq) and checks the files, the registry, the desktop entry and "log.txt"; the package list
-// installs a clicked row, shows its new state and says "Repair".
+// installs a clicked row, shows its new state and says "Repair"; a build script (-B) makes
+// archives that Info-ZIP lists and tests.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "FileSupport.h"
+#include "InfoZipSupport.h"
 #include "TestRoot.h"
 #include "WaitSupport.h"
 #include "X11ScreenSupport.h"
@@ -346,6 +349,109 @@ TEST_F(FerruleInstall, TheListInstallsTheClickedRowAndSaysRepairAfterwards) {
     if (const char* shot = std::getenv("FERRULE_SCREENSHOT")) {
         const std::string target = shot;
         RunTool("/", {"import", "-window", "root", target});
+    }
+}
+
+// The sorted entry names "unzip -l" lists.
+std::vector<std::string> InfoZipNames(const std::string& zipWindowsPath) {
+    std::vector<std::string> names = th::test::InfoZipNames(Host(zipWindowsPath));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+bool InfoZipTestsClean(const std::string& zipWindowsPath) {
+    return th::test::InfoZipTestsClean(Host(zipWindowsPath));
+}
+
+struct BuildCase {
+    const char* name;
+    std::string script;                  // the build script "C:\Work\Build.txt"; "" leaves it missing
+    KeySym key;                          // typed at the question until the program ends
+    std::vector<std::string> logged;     // lines of "log.txt", in this order
+    std::vector<std::string> notLogged;  // text "log.txt" never holds
+    std::function<void()> check;
+};
+
+TEST_F(FerruleInstall, ABuildScriptMakesItsPackagesAndSaysBuildIsCompleteOnlyWhenEveryStatementSucceeded) {
+    const std::string stageAndZip =
+        "SET_SCRIPT_TYPE = \"BUILD\"\n"
+        "SET_SOURCE_DIR = \"C:\\Work\\Src\"\nSET_DEST_DIR = \"C:\\Work\\Stage\\App\"\nCOPY_ALL\nDO_COPY\n"
+        "SET_DEST_DIR = \"C:\\Work\\Out\"\n"
+        "ZIP_TO_FILE = \"C:\\Work\\Stage\\App\"; \"App.zip\"; \"C:\\Work\\Stage\"\n";
+    const std::string question = "Package Builder: Do you want to build the script \"Build.txt\"?";
+    const std::string complete = "Package Builder: Build is complete.";
+    const std::string failed = "Package Builder: An error occurred while parsing the script file.";
+    const std::vector<BuildCase> cases = {
+        {"built: two packages",
+         stageAndZip + "ZIP_TO_FILE = \"C:\\Work\\Stage\\App\\data\", \"Data.zip\"\n",
+         XK_Return,
+         {"Running Build Package: C:\\Work\\Build.txt", question, "Script File: C:\\Work\\Build.txt",
+          "ZIP_TO_FILE: Zip File Created", "Build Result: 0", complete},
+         {failed},
+         [] {
+             EXPECT_EQ(InfoZipNames("C:\\Work\\Out\\App.zip"),
+                       (std::vector<std::string>{"\\App\\app.exe", "\\App\\data\\notes.txt"}));
+             EXPECT_TRUE(InfoZipTestsClean("C:\\Work\\Out\\App.zip"));
+             EXPECT_EQ(InfoZipNames("C:\\Work\\Out\\Data.zip"),
+                       (std::vector<std::string>{"\\Work\\Stage\\App\\data\\notes.txt"}));
+             EXPECT_TRUE(InfoZipTestsClean("C:\\Work\\Out\\Data.zip"));
+         }},
+        {"a failing statement: the error, never \"Build is complete.\"",
+         stageAndZip + "UNZIP_FILE = \"Missing.zip\"\nZIP_TO_FILE = \"C:\\Work\\Stage\\App\"; \"Late.zip\"\n",
+         XK_Return,
+         {question, "ZIP_TO_FILE: Zip File Created", "UNZIP_FILE: Zip C:\\Work\\Missing.zip does not exist", failed},
+         {complete, "Build Result:"},
+         [] {
+             EXPECT_TRUE(InfoZipTestsClean("C:\\Work\\Out\\App.zip")) << "what came before the failure stays";
+             EXPECT_FALSE(fs::exists(Host("C:\\Work\\Out\\Late.zip")));
+         }},
+        {"cancelled at the question: nothing is built",
+         stageAndZip,
+         XK_Escape,
+         {question},
+         {"Script File:", complete, failed},
+         [] {
+             EXPECT_FALSE(fs::exists(Host("C:\\Work\\Out")));
+             EXPECT_FALSE(fs::exists(Host("C:\\THITemp")));
+         }},
+        {"a missing build script fails as a missing install script does",
+         "",
+         XK_Return,
+         {"Running Build Package: C:\\Work\\Build.txt", question, "RunInstallScript: Could not load script", failed},
+         {complete},
+         [] {}},
+    };
+    for (const BuildCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        th::test::ScopedMachineRoot fresh;
+        Write("C:\\Work\\Src\\app.exe", std::string(300000, 'x') + "tail");
+        Write("C:\\Work\\Src\\data\\notes.txt", "notes");
+        if (!c.script.empty()) {
+            Write("C:\\Work\\Build.txt", c.script);
+        } else {
+            // Without a package source where it starts, the installer would stop at "No
+            // installation file(s) detected!" before it gets to the build.
+            Write("C:\\Ferrule\\Packages.txt", kPackageLine);
+        }
+        Ferrule program("C:\\Ferrule", {"-B[C:\\Work\\Build.txt]"});
+        ASSERT_TRUE(program.WaitFor(question)) << program.Log();
+        std::this_thread::sleep_for(500ms);
+        // A key typed before a dialog takes the keyboard is typed again.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                screen_.Type(640, 512, c.key);
+                return program.Ended(1s);
+            },
+            60s))
+            << program.Log();
+        const std::string log = program.Log();
+        size_t at = 0;
+        for (const std::string& line : c.logged) {
+            const size_t found = log.find(line, at);
+            ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+            at = found + line.size();
+        }
+        for (const std::string& text : c.notLogged) EXPECT_EQ(log.find(text), std::string::npos) << text << "\n" << log;
+        c.check();
     }
 }
 
