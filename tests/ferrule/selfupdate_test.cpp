@@ -255,12 +255,16 @@ TEST_F(SelfUpdate, TheWaitForTheOldInstallerEndsWithItAndIsBounded) {
         EXPECT_LT(waited, 3000ms);
     }
     {
+        // The bound is wall-clock time, however long each look and pause takes.
+        struct SlowHost : SelfUpdateHost {
+            void Sleep(uint32 ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(3 * ms)); }
+        } slow;
         NamedSleeper stays(name, "60");
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(WaitForOtherInstances(name.c_str(), 300, host));
+        EXPECT_FALSE(WaitForOtherInstances(name.c_str(), 300, slow));
         const auto waited = std::chrono::steady_clock::now() - start;
         EXPECT_GE(waited, 290ms);
-        EXPECT_LT(waited, 2000ms);
+        EXPECT_LT(waited, 600ms);
     }
     // This process never waits for itself.
     EXPECT_TRUE(WaitForOtherInstances(CurrentModuleName().CStr(), 300, host));

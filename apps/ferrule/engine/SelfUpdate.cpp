@@ -1,6 +1,7 @@
 #include "engine/SelfUpdate.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "core/XApplication.h"
@@ -86,26 +87,33 @@ bool WaitForOtherInstances(const char* moduleName, uint32 limitMs, InstallerHost
         const std::vector<uint32> ids = platform::ProcessesWithModule(module);
         return std::any_of(ids.begin(), ids.end(), [](uint32 pid) { return platform::IsProcessRunning(pid); });
     };
-    uint32 waited = 0;
+    // The limit is wall-clock time: looking through the processes takes time of its own.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (othersRun()) {
-        if (waited >= limitMs) return false;
-        const uint32 slice = std::min(kWaitSliceMs, limitMs - waited);
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return false;
         host.DispatchRound();
-        host.Sleep(slice);
-        waited += slice;
+        host.Sleep(uint32(std::min<int64_t>(kWaitSliceMs, left)));
     }
     return true;
 }
 
 RelaunchOutcome RunRelaunchStep(const XString& rootFolder, const char* moduleName, InstallerHost& host) {
     // The old installer pauses before it ends: the folders are renamed once it is gone.
+    const auto waitStart = std::chrono::steady_clock::now();
     const bool ended = WaitForOtherInstances(moduleName, kOldInstallerWaitMs, host);
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - waitStart);
 
     const XString logPath = ferrule::JoinPath(rootFolder, kRelaunchLogName);
     XLog* log = OpenLog(false, logPath.CStr(), true);
     LogPrintfTo(log, "Root Folder %s", rootFolder.CStr());
     LogPrintfTo(log, "This is an installer update relaunch");
-    if (!ended) LogPrintfTo(log, "The old installer still runs after %u ms", unsigned(kOldInstallerWaitMs));
+    if (ended)
+        LogPrintfTo(log, "The old installer ended after %d ms", int(waited.count()));
+    else
+        LogPrintfTo(log, "The old installer still runs after %d ms", int(waited.count()));
 
     const XString defaultPath = PrefText(kPrefInstallUpdateDefaultPath);
     const XString backupPath = PrefText(kPrefInstallUpdateBackupPath);
