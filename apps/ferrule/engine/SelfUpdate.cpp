@@ -50,7 +50,10 @@ void ClearRelaunch(XLog* log) {
 
 XResult RunSequence(const char* listPath, InstallerState& state, InstallerHost& host, InstallerDialogs& dialogs) {
     PackageRecordList records;
-    if (!ParsePackageFile(listPath, records, false) || records.Count() == 0) return kXErrFailed;
+    if (!ParsePackageFile(listPath, records, false) || records.Count() == 0) {
+        LogPrintf("The self-update list %s could not be read", listPath);
+        return kXErrFailed;
+    }
     InstallFlow flow(state, host, dialogs, records);
     XString text;
     for (int32 i = 0; i < records.Count(); ++i) {
