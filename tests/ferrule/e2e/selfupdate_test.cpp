@@ -21,16 +21,10 @@
 #include <thread>
 #include <vector>
 
-#include "FileSupport.h"
-#include "TestRoot.h"
-#include "WaitSupport.h"
+#include "FerruleE2eSupport.h"
 #include "X11ScreenSupport.h"
-#include "platform/Paths.h"
 #include "platform/Power.h"
 #include "platform/Process.h"
-#include "platform/Registry.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -38,26 +32,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-fs::path Host(const std::string& windowsPath) {
-    return platform::ToHostPath(windowsPath);
-}
-void Write(const std::string& windowsPath, const std::string& text) {
-    th::test::WriteFileTextMakingFolders(Host(windowsPath), text);
-}
-std::string Read(const std::string& windowsPath) {
-    return th::test::ReadFileText(Host(windowsPath));
-}
+using namespace ferrule_e2e;
+
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
-}
-// A value below HKEY_LOCAL_MACHINE as text; "" when there is none.
-std::string RegText(const char* subKey, const char* name) {
-    platform::RegKey key = 0;
-    std::string value;
-    if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, subKey, key) != 0) return value;
-    if (platform::RegQueryString(key, name, value) != 0) value.clear();
-    platform::RegCloseKey(key);
-    return value;
 }
 bool HasValue(const char* subKey, const char* name) {
     platform::RegKey key = 0;
@@ -68,18 +46,6 @@ bool HasValue(const char* subKey, const char* name) {
     platform::RegCloseKey(key);
     return found;
 }
-std::string Recorded(const char* name) {
-    return RegText("SOFTWARE\\Tarnholt\\Packages", name);
-}
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s,
-               std::chrono::milliseconds poll = 50ms) {
-    return th::test::WaitUntil(done, limit, poll);
-}
-
-fs::path BuiltProgram() {
-    return th::test::BinaryDir() / "apps" / "ferrule" / "Ferrule";
-}
-
 // The installer's files in a folder of the machine: the program (a link to the one built
 // when the file system allows, else a copy) and the default System folder.
 void PlaceInstaller(const std::string& folder) {
@@ -91,58 +57,6 @@ void PlaceInstaller(const std::string& folder) {
     fs::copy(th::test::BinaryDir() / "apps" / "ferrule" / "System", to / "System",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
-
-// An executable that leaves a file beside itself (named like it, with ".ran") and ends.
-void PlaceMarkerProgram(const std::string& windowsPath) {
-    Write(windowsPath, "#!/bin/sh\n: > \"$0.ran\"\n");
-    fs::permissions(Host(windowsPath), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-}
-
-// A Ferrule process the test started: the program, in a folder of the machine (its root
-// folder), with the arguments and extra environment given.
-class Installer {
-public:
-    Installer(const fs::path& program, const std::string& folder, const std::vector<std::string>& args,
-              const std::vector<std::string>& extraEnvironment = {})
-        : folder_(Host(folder)) {
-        std::vector<std::string> all{program.string()};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env = extraEnvironment;
-        for (char** e = environ; *e; ++e) env.push_back(*e);
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Installer() {
-        if (pid_ > 0) th::test::WaitForChild(pid_, 0ms);
-    }
-    Installer(const Installer&) = delete;
-    Installer& operator=(const Installer&) = delete;
-
-    std::string Log() const { return th::test::ReadFileText(folder_ / "log.txt"); }
-    bool WaitFor(const std::string& text, std::chrono::milliseconds limit = 30s) const {
-        return WaitUntil([&] { return Contains(Log(), text); }, limit);
-    }
-    // True once the program ended by itself within the limit.
-    bool Ended(std::chrono::milliseconds limit = 60s) {
-        if (pid_ <= 0) return false;
-        const bool ended = WaitUntil([&] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, limit, 10ms);
-        if (ended) pid_ = -1;
-        return ended;
-    }
-
-private:
-    fs::path folder_;
-    pid_t pid_ = -1;
-};
 
 // The Ferrule processes that run in a folder below the machine root: those the test's
 // installers started.
@@ -174,7 +88,7 @@ constexpr int kWindowLeft = 126;
 constexpr int kWindowTop = 120;
 
 // Selects the list's first row and clicks Install until the install starts.
-void InstallFirstRow(th::test::X11Screen& screen, const Installer& program) {
+void InstallFirstRow(th::test::X11Screen& screen, const Ferrule& program) {
     const int rowY = kWindowTop + 72 + 20 + 12;
     const int buttonTop = kWindowTop + 712;
     auto selected = [&] { return screen.Pixel(kWindowLeft + 100, rowY)[2] > 120; };
@@ -230,8 +144,7 @@ void SelfUpdateOnce(th::test::X11Screen& screen, HandOver& out) {
     Write("C:\\Program Files\\Ferrule\\old.txt", "old");
     PlaceInstallerPackage();
 
-    Installer old(Host("C:\\Program Files\\Ferrule\\Ferrule"), "C:\\Program Files\\Ferrule",
-                  {"-PC:\\Pkg\\Packages.txt"});
+    Ferrule old("C:\\Program Files\\Ferrule", {"-PC:\\Pkg\\Packages.txt"}, Host("C:\\Program Files\\Ferrule\\Ferrule"));
     ASSERT_TRUE(old.WaitFor("Package list shown: 1 rows")) << old.Log();
     ASSERT_TRUE(Contains(old.Log(), "Is running from installed location")) << old.Log();
     InstallFirstRow(screen, old);
@@ -273,23 +186,11 @@ void SelfUpdateOnce(th::test::X11Screen& screen, HandOver& out) {
 
     // The copy swapped the folders and cleared its value; the new installer deleted the
     // temporary folder and wrote its own record entry.
-    const std::vector<std::string> lines = {
-        "Root Folder C:\\THITemp\\Ferrule",
-        "This is an installer update relaunch",
-        "defaultPath: C:\\Program Files\\Ferrule, backupPath: C:\\Program Files\\Ferrule.bak, buildPath: "
-        "C:\\Program Files\\Ferrule.new",
-        "XRenameDirectory: C:\\Program Files\\Ferrule to C:\\Program Files\\Ferrule.bak",
-        "XRenameDirectory: C:\\Program Files\\Ferrule.new to C:\\Program Files\\Ferrule",
-        "Deleting temp install update folder",
-        "Deleting install update reg keys...",
-        "Launching app C:\\Program Files\\Ferrule\\Ferrule.exe...",
-    };
-    size_t at = 0;
-    for (const std::string& line : lines) {
-        const size_t found = out.relaunchLog.find(line + "\r\n", at);
-        ASSERT_NE(found, std::string::npos) << line << "\n" << out.relaunchLog;
-        at = found + line.size();
-    }
+    // The copy's log (its lines in full are the engine test's).
+    for (const char* line : {"This is an installer update relaunch",
+                             "XRenameDirectory: C:\\Program Files\\Ferrule.new to C:\\Program Files\\Ferrule",
+                             "Launching app C:\\Program Files\\Ferrule\\Ferrule.exe..."})
+        EXPECT_TRUE(Contains(out.relaunchLog, line)) << line << "\n" << out.relaunchLog;
     EXPECT_EQ(Read("C:\\Program Files\\Ferrule\\new.txt"), "new");
     EXPECT_FALSE(fs::exists(Host("C:\\Program Files\\Ferrule\\old.txt")));
     EXPECT_EQ(Read("C:\\Program Files\\Ferrule.bak\\old.txt"), "old");
@@ -343,8 +244,7 @@ void PlaceSequence() {
 TEST_F(FerruleSelfUpdate, ASelfUpdateListStopsAtItsFailingEntryAndTheQuitDeletesTheTemporaryFolder) {
     th::test::ScopedMachineRoot root;
     PlaceSequence();
-    PlaceInstaller("C:\\Ferrule");
-    Installer program(BuiltProgram(), "C:\\Ferrule", {"-SC:\\Pkg\\Sequence.txt"});
+    Ferrule program("C:\\Ferrule", {"-SC:\\Pkg\\Sequence.txt"});
     ASSERT_TRUE(program.WaitFor("Error: An error occurred while installing the package B.")) << program.Log();
     EXPECT_TRUE(fs::exists(Host("c:\\THITemp\\A.mark"))) << "the temporary folder is there until the quit";
     std::this_thread::sleep_for(500ms);
@@ -375,8 +275,7 @@ TEST_F(FerruleSelfUpdate, ARestartAskedForByAScriptRunsTheConfiguredRestartProgr
     Write("C:\\Pkg\\Install.txt",
           "PACKAGE = \"Solo\"; \"Solo package\"; \"Demo\"; \"2.0\"; SCRIPT_FILE = \"\"; FREE = true; APPQUIT = \"\"\n"
           "RESTART_EMBEDDED\n");
-    PlaceInstaller("C:\\Ferrule");
-    Installer program(BuiltProgram(), "C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"}, {"TARNHOLT_EMBEDDED=1"});
+    Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"}, BuiltProgram(), {"TARNHOLT_EMBEDDED=1"});
     ASSERT_TRUE(program.Ended()) << program.Log();
     EXPECT_TRUE(WaitUntil([] { return fs::exists(Host("C:\\Power\\restart.ran")); }, 10s)) << program.Log();
     EXPECT_TRUE(Contains(program.Log(), "XPEPowerAction: restart started: C:\\Power\\restart")) << program.Log();
