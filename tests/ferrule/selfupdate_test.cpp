@@ -67,12 +67,14 @@ void RecordSwap(const std::string& product = "C:\\Program Files\\Ferrule") {
 }
 
 // A program of the test's own under a name no other process has, started for the scope:
-// a copy of sleep that runs for the seconds given.
+// a copy of sleep in the folder (on the machine unless given a host folder) that runs for
+// the seconds given.
 class NamedSleeper {
 public:
-    NamedSleeper(const std::string& name, const char* seconds) {
-        const fs::path program = th::test::MakeTempDir("sleeper") / name;
-        fs::copy_file("/bin/sleep", program);
+    NamedSleeper(const std::string& name, const char* seconds, const fs::path& folder = Host("C:\\Tools")) {
+        fs::create_directories(folder);
+        const fs::path program = folder / name;
+        fs::copy_file("/bin/sleep", program, fs::copy_options::overwrite_existing);
         std::string path = program.string(), time = seconds;
         char* argv[] = {path.data(), time.data(), nullptr};
         if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv, environ) != 0) pid_ = -1;
@@ -266,8 +268,12 @@ TEST_F(SelfUpdate, TheWaitForTheOldInstallerEndsWithItAndIsBounded) {
         EXPECT_GE(waited, 290ms);
         EXPECT_LT(waited, 600ms);
     }
-    // This process never waits for itself.
-    EXPECT_TRUE(WaitForOtherInstances(CurrentModuleName().CStr(), 300, host));
+    {
+        // The same program name outside the machine root is another machine's.
+        NamedSleeper elsewhere(name, "60", th::test::MakeTempDir("elsewhere"));
+        ASSERT_TRUE(elsewhere.Started());
+        EXPECT_TRUE(WaitForOtherInstances(name.c_str(), 300, host));
+    }
 }
 
 // Each package's script copies its own file to "C:\Inst\<name>.txt" and then runs its body.

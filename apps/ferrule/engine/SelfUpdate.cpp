@@ -13,6 +13,7 @@
 #include "engine/PackageRows.h"
 #include "juce/XFileOps.h"
 #include "juce/XRegistryValues.h"
+#include "platform/Paths.h"
 #include "platform/Power.h"
 #include "platform/Process.h"
 #include "platform/Threads.h"
@@ -86,9 +87,16 @@ XString CurrentModuleName() {
 
 bool WaitForOtherInstances(const char* moduleName, uint32 limitMs, InstallerHost& host) {
     const std::string module = moduleName ? moduleName : "";
+    const uint32 self = platform::CurrentProcessId();
+    // A program of another machine root of this host is not this machine's installer; one
+    // whose program cannot be read counts.
     auto othersRun = [&] {
-        const std::vector<uint32> ids = platform::ProcessesWithModule(module);
-        return std::any_of(ids.begin(), ids.end(), [](uint32 pid) { return platform::IsProcessRunning(pid); });
+        for (const platform::ProcessInfo& p : platform::EnumerateProcesses()) {
+            if (p.pid == self || !platform::ModuleNameMatches(p.moduleName, module)) continue;
+            if (!p.executable.empty() && !platform::IsPathOnMachine(p.executable.string())) continue;
+            if (platform::IsProcessRunning(p.pid)) return true;
+        }
+        return false;
     };
     // The limit is wall-clock time: looking through the processes takes time of its own.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);

@@ -38,8 +38,9 @@ XResult RunSequence(const char* listPath, InstallerState& state, InstallerHost& 
 // The module name of this process (the base name of its program).
 XString CurrentModuleName();
 
-// Waits until no process other than this one runs with the module name, or the time is up,
-// in short slices with the host's dispatch rounds. True when none is left.
+// Waits until no process of this machine other than this one runs with the module name (a
+// program outside the machine root belongs to another machine of the host), or the time is
+// up, in short slices with the host's dispatch rounds. True when none is left.
 bool WaitForOtherInstances(const char* moduleName, uint32 limitMs, InstallerHost& host);
 
 // How the start-up goes on after the relaunch step.
