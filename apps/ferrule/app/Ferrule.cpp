@@ -175,12 +175,7 @@ void Ferrule::InitQuellbay() {
 
     const int32 relaunch = GetPrefInt("installUpdateRelaunch", 0);
     LogPrintf("installUpdateRelaunch pref: %d", relaunch);
-    if (relaunch != 0) {
-        relaunched_ = true;
-        LogPrintf("The relaunch step of a self-update is not built yet");
-        Quit();
-        return;
-    }
+    if (relaunch != 0 && RunRelaunch()) return;
 
     state_.rootFolder = GetRootFolder();
     LogPrintf("GetRootFolder: %s", state_.rootFolder.CStr());
@@ -224,6 +219,11 @@ void Ferrule::InitQuellbay() {
         batch = "self-update list";
     if (source_.singleInstall) {
         RunSingleInstall();
+        Quit();
+        return;
+    }
+    if (source_.selfUpdateList && source_.buildScriptPath.IsEmpty() && source_.singleInstallPath.IsEmpty()) {
+        RunSelfUpdateList();
         Quit();
         return;
     }

@@ -86,6 +86,15 @@ public:
     // The start-up: look-and-feel, folders, package source, dispatch, main window, list.
     // Runs once per process.
     void InitQuellbay();
+    // The quit (FerruleQuit.cpp): hides the window, deletes the temporary folder (not while
+    // the installer updates itself, nor in the relaunched copy), swaps or records the swap of
+    // the installer's own folder, starts the copy in the temporary folder when the swap was
+    // recorded, restarts or shuts down when asked, then quits the application. Once only.
+    void Quit() override;
+    // The self-update list (-S) in the single-install window.
+    void RunSelfUpdateList();
+    // The relaunch step of a self-update: true when the copy quits after it.
+    bool RunRelaunch();
     // The current folder at the first call, whole, kept for the life of the process.
     const XString& GetRootFolder();
     // Fills the record list and the package list from the package source.
@@ -152,6 +161,7 @@ private:
     bool rootFolderRead_ = false;
     bool initRun_ = false;
     bool relaunched_ = false;
+    bool quitStarted_ = false;
     bool installing_ = false;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 

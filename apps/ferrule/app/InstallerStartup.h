@@ -31,7 +31,8 @@ ServerSettings ReadServerSettings();
 // "c:\THITemp" and the platform folder (preference "tarnholtDir"), logged in one line.
 void FillInstallerFolders(InstallerState& state);
 
-// Deletes the temporary folder a former run left behind, with everything in it.
+// Deletes the installer's temporary folder with everything in it (a former run's at start,
+// its own at quit), logged.
 void DeleteOldTemporaryFolder(const InstallerState& state);
 
 // "Ferrule" in the program-files folder.

@@ -1,6 +1,7 @@
 #include "engine/InstallerHost.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,18 @@ void PauseDispatching(InstallerHost& host, uint32 ms) {
     }
 }
 
+namespace {
+
+// The program file is there: "X.exe" stands for "X" when only that exists, as the platform
+// starts programs.
+bool ProgramExists(const char* path) {
+    if (!path || XFileExists(path)) return path != nullptr;
+    const size_t n = std::strlen(path);
+    return n > 4 && XString(path + n - 4).Compare(".exe", false) == 0 && XFileExists(std::string(path, n - 4).c_str());
+}
+
+}  // namespace
+
 InstallerHost::~InstallerHost() = default;
 
 void InstallerHost::SetProgress(const char*, int32) {}
@@ -42,7 +55,7 @@ bool InstallerHost::IsXPEmbedded() {
 }
 
 XResult InstallerHost::LaunchApp(const char* path) {
-    if (!XFileExists(path)) return kXErrFailed;
+    if (!ProgramExists(path)) return kXErrFailed;
     const XString folder = ferrule::ParentFolder(path);
     // The file just tested is the one started (a bare name would be looked for on PATH);
     // the platform reaps it once it ends.

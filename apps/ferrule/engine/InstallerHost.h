@@ -88,6 +88,7 @@ public:
     virtual int32 AddFontResource(const char* fontFile);
     // Starts a program without waiting (the end-of-script launch): 0, or 0x80000001 when the
     // path is not an existing file or the program could not be started. The default starts
-    // it through the platform layer, without a shell, in its own folder.
+    // it through the platform layer, without a shell, in its own folder ("X.exe" runs "X"
+    // when only that exists).
     virtual XResult LaunchApp(const char* path);
 };

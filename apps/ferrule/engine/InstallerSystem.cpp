@@ -8,6 +8,7 @@
 #include "engine/InstallerPaths.h"
 #include "juce/XFileOps.h"
 #include "engine/InstallerHost.h"
+#include "engine/SelfUpdate.h"
 #include "juce/XRegistryValues.h"
 #include "platform/AppWindows.h"
 #include "platform/Displays.h"
@@ -225,8 +226,21 @@ XResult SwapInstallFolders(InstallerState& state) {
     const XString backupFolder = WithEnding(oldFolder, ".bak");
 
     if (XFolderExists(backupFolder.CStr())) XDeleteDirectoryRecursive(backupFolder.CStr());
-    LogPrintf("This is not an installer update.");
-    if (!state.runningFromInstalledLocation) LogPrintf("This is an installer update run remotely.");
+    if (state.installingItself) {
+        if (state.runningFromInstalledLocation) {
+            // The running installer's own folder: the copy started from the temporary
+            // folder at quit swaps it (the relaunch step).
+            WriteRegistryDword(kInstallerPrefsKey, kPrefInstallUpdateRelaunch, 1);
+            CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kPrefInstallUpdateDefaultPath, oldFolder.CStr());
+            CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kPrefInstallUpdateBackupPath, backupFolder.CStr());
+            CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kPrefInstallUpdateBuildPath, newFolder.CStr());
+            return kXOk;
+        }
+        LogPrintf("This is an installer update run remotely.");
+    } else {
+        LogPrintf("This is not an installer update.");
+        if (!state.runningFromInstalledLocation) LogPrintf("This is an installer update run remotely.");
+    }
 
     // The new folder's files reach the disk before it can take the product's place, and the
     // swap is noted, so that a start after a crash between the renames can repair it

@@ -52,7 +52,9 @@ int32 RegValueType(const char* word);
 // Then the main application's path is reset when the preferences ask for it, the swap is
 // no longer pending and the temporary folder is deleted. 0, or 0x80000001 when a rename
 // failed (logged). The new folder's files are written to the disk before the first rename,
-// and the swap is noted in the preferences until both renames are done.
+// and the swap is noted in the preferences until both renames are done. When the installer
+// installs itself from its installed location, nothing is renamed: the swap is recorded in
+// the "installUpdate" preferences for the relaunch step (SelfUpdate.h) and stays pending.
 XResult SwapInstallFolders(InstallerState& state);
 // The start-up's repair of a swap cut off between its two renames (the installer killed,
 // the power gone), which leaves nothing at the product folder's path: the old folder

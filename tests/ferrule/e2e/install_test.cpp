@@ -21,13 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "FileSupport.h"
+#include "FerruleE2eSupport.h"
 #include "InfoZipSupport.h"
-#include "TestRoot.h"
-#include "WaitSupport.h"
 #include "X11ScreenSupport.h"
-#include "platform/Paths.h"
-#include "platform/Registry.h"
 
 extern char** environ;
 
@@ -36,30 +32,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-fs::path Host(const std::string& windowsPath) {
-    return platform::ToHostPath(windowsPath);
-}
-void Write(const std::string& windowsPath, const std::string& text) {
-    th::test::WriteFileTextMakingFolders(Host(windowsPath), text);
-}
-std::string Read(const std::string& windowsPath) {
-    return th::test::ReadFileText(Host(windowsPath));
-}
-// A string value below HKEY_LOCAL_MACHINE; "" when there is none.
-std::string RegText(const char* subKey, const char* name) {
-    platform::RegKey key = 0;
-    std::string value;
-    if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, subKey, key) != 0) return value;
-    if (platform::RegQueryString(key, name, value) != 0) value.clear();
-    platform::RegCloseKey(key);
-    return value;
-}
-std::string Recorded(const char* name) {
-    return RegText("SOFTWARE\\Tarnholt\\Packages", name);
-}
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
-    return th::test::WaitUntil(done, limit, 50ms);
-}
+using namespace ferrule_e2e;
 
 // Runs a program of the test itself to its end (fixed arguments, no shell): its exit code.
 int RunTool(const std::string& folder, std::vector<std::string> args) {
@@ -96,54 +69,6 @@ void PlaceWindowProgram(const std::string& windowsPath) {
     fs::copy_file(th::test::BinaryDir() / "tests" / "platform" / "th_window_app", Host(windowsPath),
                   fs::copy_options::overwrite_existing);
 }
-
-// An executable that leaves a file beside itself (named like it, with ".ran") and ends.
-void PlaceMarkerProgram(const std::string& windowsPath) {
-    Write(windowsPath, "#!/bin/sh\n: > \"$0.ran\"\n");
-    chmod(Host(windowsPath).c_str(), 0755);
-}
-
-// Ferrule started in its folder of the machine with a copy of the default System folder.
-class Ferrule {
-public:
-    Ferrule(const std::string& folder, const std::vector<std::string>& args) : folder_(Host(folder)) {
-        fs::create_directories(folder_);
-        fs::copy(th::test::BinaryDir() / "apps" / "ferrule" / "System", folder_ / "System",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        std::vector<std::string> all{(th::test::BinaryDir() / "apps" / "ferrule" / "Ferrule").string()};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Ferrule() {
-        if (pid_ > 0) th::test::WaitForChild(pid_, 0ms);
-    }
-    Ferrule(const Ferrule&) = delete;
-    Ferrule& operator=(const Ferrule&) = delete;
-
-    std::string Log() const { return th::test::ReadFileText(folder_ / "log.txt"); }
-    bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
-    bool WaitFor(const std::string& text, std::chrono::milliseconds limit = 30s) const {
-        return WaitUntil([&] { return Logged(text); }, limit);
-    }
-    // True once the program ended by itself within the limit.
-    bool Ended(std::chrono::milliseconds limit = 60s) {
-        if (pid_ <= 0) return false;
-        const bool ended = WaitUntil([&] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, limit);
-        if (ended) pid_ = -1;
-        return ended;
-    }
-
-private:
-    fs::path folder_;
-    pid_t pid_ = -1;
-};
 
 class FerruleInstall : public ::testing::Test {
 protected:

@@ -304,7 +304,7 @@ TEST_F(FerruleProgram, FindsItsPackagesWhereTheCommandLineAndTheSearchSay) {
          "C:\\Work",
          {"-S[Missing.txt]"},
          {"quiet mode or single install", "Found local Packages.txt file",
-          "The self-update list mode is not built yet"},
+          "The self-update list C:\\Work\\Missing.txt could not be read"},
          {},
          true},
         {"-Q with nothing newer quits without asking",

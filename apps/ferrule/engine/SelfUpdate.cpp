@@ -1,0 +1,213 @@
+#include "engine/SelfUpdate.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "core/XApplication.h"
+#include "core/XLog.h"
+#include "engine/InstallFlow.h"
+#include "engine/InstallerPaths.h"
+#include "engine/InstallerSystem.h"
+#include "engine/PackageList.h"
+#include "engine/PackageRows.h"
+#include "juce/XFileOps.h"
+#include "juce/XRegistryValues.h"
+#include "platform/Paths.h"
+#include "platform/Power.h"
+#include "platform/Process.h"
+#include "platform/Threads.h"
+
+namespace {
+
+constexpr const char* kMissingPath = "error";
+constexpr uint32 kWaitSliceMs = 20;
+
+XString PrefText(const char* name) {
+    return ReadRegistryString(kInstallerPrefsKey, name, kMissingPath);
+}
+
+XString WithEnding(const XString& path, const char* ending) {
+    XString text = path;
+    text += ending;
+    return text;
+}
+
+// The three paths as the swap records them: an existing folder, its path with ".bak" and
+// its path with ".new".
+bool IsRecordedSwap(const XString& defaultPath, const XString& backupPath, const XString& buildPath) {
+    return !defaultPath.IsEmpty() && XFolderExists(defaultPath.CStr()) &&
+           backupPath.Compare(WithEnding(defaultPath, ".bak"), false) == 0 &&
+           buildPath.Compare(WithEnding(defaultPath, ".new"), false) == 0;
+}
+
+// The relaunch value goes, so that the next start is an ordinary one.
+void ClearRelaunch(XLog* log) {
+    LogPrintfTo(log, "Deleting install update reg keys...");
+    DeleteRegKeyVal(kInstallerPrefsKey, kPrefInstallUpdateRelaunch);
+}
+
+}  // namespace
+
+XResult RunSequence(const char* listPath, InstallerState& state, InstallerHost& host, InstallerDialogs& dialogs) {
+    PackageRecordList records;
+    if (!ParsePackageFile(listPath, records, false) || records.Count() == 0) {
+        LogPrintf("The self-update list %s could not be read", listPath);
+        return kXErrFailed;
+    }
+    InstallFlow flow(state, host, dialogs, records);
+    XString text;
+    for (int32 i = 0; i < records.Count(); ++i) {
+        const PackageRecord& record = *records.At(i);
+        const XResult result = flow.InstallPackage(record.name.CStr(), record.module.CStr(), record.windowTitle.CStr());
+        if (result == kXErrFailed) {
+            text.Format("An error occurred while installing the package %s.", record.name.CStr());
+            dialogs.ShowMessage("Error", text.CStr(), "OK");
+            return kXErrFailed;
+        }
+        if (result != kXOk) continue;  // cancelled, or a driver failed: nothing is recorded
+        host.SetProgress("Updating installation record...", 100);
+        if (WritePackageRecordEntry(record.name.CStr(), record.version.CStr()) != kXOk) {
+            text.Format("Package %s install failed. Could not update installation record.", record.name.CStr());
+            host.SetProgress(text.CStr(), -1);
+            return kXErrFailed;
+        }
+        text.Format("Installation of %s complete.", record.name.CStr());
+        host.SetProgress(text.CStr(), 100);
+    }
+    return kXOk;
+}
+
+XString CurrentModuleName() {
+    const uint32 self = platform::CurrentProcessId();
+    for (const platform::ProcessInfo& p : platform::EnumerateProcesses())
+        if (p.pid == self) return XString(p.moduleName.c_str());
+    return XString();
+}
+
+bool WaitForOtherInstances(const char* moduleName, uint32 limitMs, InstallerHost& host) {
+    const std::string module = moduleName ? moduleName : "";
+    const uint32 self = platform::CurrentProcessId();
+    // A program of another machine root of this host is not this machine's installer; one
+    // whose program cannot be read counts.
+    auto othersRun = [&] {
+        for (const platform::ProcessInfo& p : platform::EnumerateProcesses()) {
+            if (p.pid == self || !platform::ModuleNameMatches(p.moduleName, module)) continue;
+            if (!p.executable.empty() && !platform::IsPathOnMachine(p.executable.string())) continue;
+            if (platform::IsProcessRunning(p.pid)) return true;
+        }
+        return false;
+    };
+    // The limit is wall-clock time: looking through the processes takes time of its own.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (othersRun()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return false;
+        host.DispatchRound();
+        host.Sleep(uint32(std::min<int64_t>(kWaitSliceMs, left)));
+    }
+    return true;
+}
+
+RelaunchOutcome RunRelaunchStep(const XString& rootFolder, const char* moduleName, InstallerHost& host) {
+    // The old installer pauses before it ends: the folders are renamed once it is gone.
+    const auto waitStart = std::chrono::steady_clock::now();
+    const bool ended = WaitForOtherInstances(moduleName, kOldInstallerWaitMs, host);
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - waitStart);
+
+    const XString logPath = ferrule::JoinPath(rootFolder, kRelaunchLogName);
+    XLog* log = OpenLog(false, logPath.CStr(), true);
+    LogPrintfTo(log, "Root Folder %s", rootFolder.CStr());
+    LogPrintfTo(log, "This is an installer update relaunch");
+    if (ended)
+        LogPrintfTo(log, "The old installer ended after %d ms", int(waited.count()));
+    else
+        LogPrintfTo(log, "The old installer still runs after %d ms", int(waited.count()));
+
+    const XString defaultPath = PrefText(kPrefInstallUpdateDefaultPath);
+    const XString backupPath = PrefText(kPrefInstallUpdateBackupPath);
+    const XString buildPath = PrefText(kPrefInstallUpdateBuildPath);
+    LogPrintfTo(log, "defaultPath: %s, backupPath: %s, buildPath: %s", defaultPath.CStr(), backupPath.CStr(),
+                buildPath.CStr());
+
+    RelaunchOutcome outcome = RelaunchOutcome::Quit;
+    if (defaultPath == kMissingPath || backupPath == kMissingPath || buildPath == kMissingPath) {
+        LogPrintfTo(log, "An install update path is missing: nothing is renamed");
+        ClearRelaunch(log);
+    } else if (!IsRecordedSwap(defaultPath, backupPath, buildPath)) {
+        LogPrintfTo(log, "The install update paths are not those of a swap: nothing is renamed");
+        ClearRelaunch(log);
+        outcome = RelaunchOutcome::StartNormally;
+    } else {
+        if (XFolderExists(backupPath.CStr())) {
+            const XResult deleted = XDeleteDirectoryRecursive(backupPath.CStr());
+            LogPrintfTo(log, "XDeleteDirectoryRecursive: %s %s", backupPath.CStr(),
+                        deleted == kXOk ? "successful" : "failed");
+        }
+        LogPrintfTo(log, "XRenameDirectory: %s to %s", defaultPath.CStr(), backupPath.CStr());
+        XResult r = XRenameDirectory(defaultPath.CStr(), backupPath.CStr(), true, true);
+        if (r != kXOk) {
+            LogPrintfTo(log, "XRenameDirectory from %s to %s, error code %d", defaultPath.CStr(), backupPath.CStr(),
+                        int(r));
+            ClearRelaunch(log);
+        } else {
+            LogPrintfTo(log, "XRenameDirectory: %s to %s", buildPath.CStr(), defaultPath.CStr());
+            r = XRenameDirectory(buildPath.CStr(), defaultPath.CStr(), true, true);
+            if (r != kXOk) {
+                LogPrintfTo(log, "XRenameDirectory from %s to %s, error code %d", buildPath.CStr(), defaultPath.CStr(),
+                            int(r));
+                // The installed installer goes back to its place rather than staying in
+                // the backup folder with nothing at its path.
+                const XResult back = XRenameDirectory(backupPath.CStr(), defaultPath.CStr(), false, true);
+                if (back == kXOk)
+                    LogPrintfTo(log, "XRenameDirectory: %s back to %s", backupPath.CStr(), defaultPath.CStr());
+                else
+                    LogPrintfTo(log, "XRenameDirectory from %s back to %s, error code %d", backupPath.CStr(),
+                                defaultPath.CStr(), int(back));
+                ClearRelaunch(log);
+            } else {
+                LogPrintfTo(log, "Deleting temp install update folder");
+                XDeleteDirectoryRecursive(buildPath.CStr());
+                ClearRelaunch(log);
+                const XString program = ferrule::JoinPath(defaultPath, kInstallerProgram);
+                LogPrintfTo(log, "Launching app %s...", program.CStr());
+                if (host.LaunchApp(program.CStr()) != kXOk)
+                    LogPrintfTo(log, "%s could not be launched", program.CStr());
+            }
+        }
+    }
+    CloseLog(log);
+    return outcome;
+}
+
+bool LaunchTemporaryInstaller(const InstallerState& state, InstallerHost& host) {
+    if (!state.runningFromInstalledLocation || !state.installingItself || !state.swapPending) return false;
+    const XString program = ferrule::JoinPath(state.tempFolder, kTemporaryInstallerProgram);
+    LogPrintf("Launching temp dir Ferrule: %s", program.CStr());
+    if (host.LaunchApp(program.CStr()) == kXOk) return true;
+    LogPrintf("The installer copy %s could not be launched", program.CStr());
+    return false;
+}
+
+void XPEPowerAction(const InstallerState& state, InstallerHost& host) {
+    if (!state.restartRequested && !state.shutdownRequested) return;
+    const bool restart = state.restartRequested;
+    const char* what = restart ? "restart" : "shutdown";
+    if (!host.IsXPEmbedded()) {
+        LogPrintf("XPEPowerAction: no %s outside the embedded system", what);
+        return;
+    }
+    std::string command;
+    switch (platform::RequestPowerAction(restart ? platform::PowerRequest::Restart : platform::PowerRequest::Shutdown,
+                                         &command)) {
+        case platform::PowerResult::Started: LogPrintf("XPEPowerAction: %s started: %s", what, command.c_str()); break;
+        case platform::PowerResult::NotAvailable:
+            LogPrintf("XPEPowerAction: %s is not available on this system", what);
+            break;
+        case platform::PowerResult::Failed:
+            LogPrintf("XPEPowerAction: %s could not be started: %s", what, command.c_str());
+            break;
+    }
+}

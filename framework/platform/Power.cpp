@@ -1,0 +1,21 @@
+#include "platform/Power.h"
+
+#include "platform/Process.h"
+#include "platform/Registry.h"
+
+namespace platform {
+
+PowerResult RequestPowerAction(PowerRequest request, std::string* command) {
+    const char* name = request == PowerRequest::Restart ? kRestartCommandValue : kShutdownCommandValue;
+    std::string program;
+    RegKey key = 0;
+    if (RegOpenKey(HKEY_LOCAL_MACHINE, kPlatformKey, key) == kXOk) {
+        if (RegQueryString(key, name, program) != kXOk) program.clear();
+        RegCloseKey(key);
+    }
+    if (command) *command = program;
+    if (program.empty()) return PowerResult::NotAvailable;
+    return LaunchDetached(program, {}, "", nullptr) == kXOk ? PowerResult::Started : PowerResult::Failed;
+}
+
+}  // namespace platform

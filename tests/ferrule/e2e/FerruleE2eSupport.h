@@ -1,0 +1,118 @@
+// Helpers of Ferrule's end-to-end tests: files and registry values of the machine root,
+// waits, a small program of the test's own, and the real program started in a folder of
+// the machine.
+#pragma once
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "FileSupport.h"
+#include "TestRoot.h"
+#include "WaitSupport.h"
+#include "platform/Paths.h"
+#include "platform/Registry.h"
+
+extern char** environ;
+
+namespace ferrule_e2e {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+inline fs::path Host(const std::string& windowsPath) {
+    return platform::ToHostPath(windowsPath);
+}
+inline void Write(const std::string& windowsPath, const std::string& text) {
+    th::test::WriteFileTextMakingFolders(Host(windowsPath), text);
+}
+inline std::string Read(const std::string& windowsPath) {
+    return th::test::ReadFileText(Host(windowsPath));
+}
+// A string value below HKEY_LOCAL_MACHINE; "" when there is none.
+inline std::string RegText(const char* subKey, const char* name) {
+    platform::RegKey key = 0;
+    std::string value;
+    if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, subKey, key) != 0) return value;
+    if (platform::RegQueryString(key, name, value) != 0) value.clear();
+    platform::RegCloseKey(key);
+    return value;
+}
+// The installation record's entry of the package; "" when there is none.
+inline std::string Recorded(const char* name) {
+    return RegText("SOFTWARE\\Tarnholt\\Packages", name);
+}
+inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s,
+                      std::chrono::milliseconds poll = 50ms) {
+    return th::test::WaitUntil(done, limit, poll);
+}
+
+// An executable that leaves a file beside itself (named like it, with ".ran") and ends.
+inline void PlaceMarkerProgram(const std::string& windowsPath) {
+    Write(windowsPath, "#!/bin/sh\n: > \"$0.ran\"\n");
+    fs::permissions(Host(windowsPath), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+// The program built.
+inline fs::path BuiltProgram() {
+    return th::test::BinaryDir() / "apps" / "ferrule" / "Ferrule";
+}
+
+// Ferrule started in its folder of the machine (its root folder) with a copy of the default
+// System folder there: the program built unless another is given, with the arguments and
+// the extra environment entries ("NAME=value") given.
+class Ferrule {
+public:
+    Ferrule(const std::string& folder, const std::vector<std::string>& args, const fs::path& program = BuiltProgram(),
+            const std::vector<std::string>& extraEnvironment = {})
+        : folder_(Host(folder)) {
+        fs::create_directories(folder_);
+        fs::copy(th::test::BinaryDir() / "apps" / "ferrule" / "System", folder_ / "System",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        std::vector<std::string> all{program.string()};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env = extraEnvironment;
+        for (char** e = environ; *e; ++e) env.push_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Ferrule() {
+        if (pid_ > 0) th::test::WaitForChild(pid_, 0ms);
+    }
+    Ferrule(const Ferrule&) = delete;
+    Ferrule& operator=(const Ferrule&) = delete;
+
+    std::string Log() const { return th::test::ReadFileText(folder_ / "log.txt"); }
+    bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
+    bool WaitFor(const std::string& text, std::chrono::milliseconds limit = 30s) const {
+        return WaitUntil([&] { return Logged(text); }, limit);
+    }
+    // True once the program ended by itself within the limit.
+    bool Ended(std::chrono::milliseconds limit = 60s) {
+        if (pid_ <= 0) return false;
+        const bool ended = WaitUntil([&] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, limit, 10ms);
+        if (ended) pid_ = -1;
+        return ended;
+    }
+
+private:
+    fs::path folder_;
+    pid_t pid_ = -1;
+};
+
+}  // namespace ferrule_e2e

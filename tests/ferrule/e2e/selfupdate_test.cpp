@@ -1,0 +1,285 @@
+// Self-update end to end: the real Ferrule in a fresh machine root under the test run's X
+// display. The installed installer updates itself across three processes (it, its copy in
+// the temporary folder, the new installed one), and the time of that hand-over is printed
+// beside the fixed waits it replaces; a self-update list stops at its failing entry; a
+// restart asked for by a script runs the configured restart program.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FerruleE2eSupport.h"
+#include "X11ScreenSupport.h"
+#include "platform/Power.h"
+#include "platform/Process.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+using namespace ferrule_e2e;
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+bool HasValue(const char* subKey, const char* name) {
+    platform::RegKey key = 0;
+    if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, subKey, key) != 0) return false;
+    uint32 type = 0;
+    std::vector<uint8> data;
+    const bool found = platform::RegQueryValue(key, name, type, data) == 0;
+    platform::RegCloseKey(key);
+    return found;
+}
+// The installer's files in a folder of the machine: the program (a link to the one built
+// when the file system allows, else a copy) and the default System folder.
+void PlaceInstaller(const std::string& folder) {
+    const fs::path to = Host(folder);
+    fs::create_directories(to);
+    std::error_code ec;
+    fs::create_hard_link(BuiltProgram(), to / "Ferrule", ec);
+    if (ec) fs::copy_file(BuiltProgram(), to / "Ferrule", fs::copy_options::overwrite_existing);
+    fs::copy(th::test::BinaryDir() / "apps" / "ferrule" / "System", to / "System",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+// The Ferrule processes that run in a folder below the machine root: those the test's
+// installers started.
+std::vector<uint32> InstallersInRoot(const fs::path& root) {
+    std::vector<uint32> found;
+    for (const uint32 pid : platform::ProcessesWithModule("Ferrule")) {
+        std::error_code ec;
+        const fs::path cwd = fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd", ec);
+        if (!ec && cwd.string().rfind(root.string(), 0) == 0) found.push_back(pid);
+    }
+    return found;
+}
+
+void EndInstallersInRoot(const fs::path& root) {
+    for (const uint32 pid : InstallersInRoot(root)) platform::TerminateProcess(pid, 5000);
+}
+
+class FerruleSelfUpdate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!screen_.Ok()) GTEST_SKIP() << "no X display";
+    }
+    th::test::X11Screen screen_;
+};
+
+// The main window (1028 x 784) centred on the 1280 x 1024 test screen; its first row below
+// the list's header, Install at 24,712-204,746.
+constexpr int kWindowLeft = 126;
+constexpr int kWindowTop = 120;
+
+// Selects the list's first row and clicks Install until the install starts.
+void InstallFirstRow(th::test::X11Screen& screen, const Ferrule& program) {
+    const int rowY = kWindowTop + 72 + 20 + 12;
+    const int buttonTop = kWindowTop + 712;
+    auto selected = [&] { return screen.Pixel(kWindowLeft + 100, rowY)[2] > 120; };
+    auto install = [&] { return screen.InkWidth(kWindowLeft + 24, buttonTop, 180, 34); };
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (!selected()) screen.Click(kWindowLeft + 200, rowY);
+            return WaitUntil([&] { return selected() && install() > 0; }, 1s);
+        },
+        20s))
+        << program.Log();
+    // The click may come before the button takes it: repeated until the install starts.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (!selected()) screen.Click(kWindowLeft + 200, rowY);
+            screen.Click(kWindowLeft + 114, buttonTop + 17);
+            return WaitUntil([&] { return Contains(program.Log(), "Set Product Directory:"); }, 1s);
+        },
+        20s))
+        << program.Log();
+}
+
+// The installer's own package: the new program with its System folder and a mark, copied
+// to the temporary folder (the copy that swaps the folders) and into the product folder,
+// which the script finds in place and so fills its ".new" beside it.
+void PlaceInstallerPackage() {
+    Write("C:\\Pkg\\Packages.txt",
+          "PACKAGE = \"Ferrule\"; \"Package installer\"; \"System\"; \"2.0\"; SCRIPT_FILE = \"Ferrule.txt\"; "
+          "FREE = true; APPQUIT = \"\"\n");
+    PlaceInstaller("C:\\Pkg\\Ferrule");
+    Write("C:\\Pkg\\Ferrule\\new.txt", "new");
+    // The new installer finds a list in its folder and shows it.
+    Write("C:\\Pkg\\Ferrule\\Packages.txt",
+          "PACKAGE = \"Solo\"; \"Solo package\"; \"Demo\"; \"1.0\"; SCRIPT_FILE = \"Solo.txt\"; FREE = true; "
+          "APPQUIT = \"\"\n");
+    Write("C:\\Pkg\\Ferrule.txt",
+          "SET INSTALL_ROOT = \"C:\\Program Files\"\nSET PRODUCT_DIR = \"Ferrule\"\n"
+          "SET_SOURCE_DIR = \"C:\\Pkg\\Ferrule\"\nSET_DEST_DIR = \"\"\nCOPY_ALL\nDO_COPY\n"
+          "SET_DEST_DIR = \"%TEMP_DIR%\\Ferrule\"\nCOPY_ALL\nDO_COPY\n"
+          "SWAP_INSTALL_FOLDERS\nQUIT_INSTALLER\n");
+}
+
+struct HandOver {
+    double ms = 0;  // from the old installer's quit to the new one's shown window
+    std::string relaunchLog;
+    std::string waitLine;  // the copy's wait for the old installer
+};
+
+// One self-update from the installed location; the checks of its three processes.
+void SelfUpdateOnce(th::test::X11Screen& screen, HandOver& out) {
+    th::test::ScopedMachineRoot root;
+    PlaceInstaller("C:\\Program Files\\Ferrule");
+    Write("C:\\Program Files\\Ferrule\\old.txt", "old");
+    PlaceInstallerPackage();
+
+    Ferrule old("C:\\Program Files\\Ferrule", {"-PC:\\Pkg\\Packages.txt"}, Host("C:\\Program Files\\Ferrule\\Ferrule"));
+    ASSERT_TRUE(old.WaitFor("Package list shown: 1 rows")) << old.Log();
+    ASSERT_TRUE(Contains(old.Log(), "Is running from installed location")) << old.Log();
+    InstallFirstRow(screen, old);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    // The quit starts with the launch of the copy; the new installer's log is the one at
+    // the installed path that never launched a copy. The copy's log goes with the
+    // temporary folder, so it is read while it is there.
+    const std::string installedLog = "C:\\Program Files\\Ferrule\\log.txt";
+    const std::string relaunchLog = "c:\\THITemp\\Ferrule\\relaunchLog.txt";
+    Clock::time_point quit{}, shown{};
+    const bool handedOver = WaitUntil(
+        [&] {
+            const Clock::time_point now = Clock::now();
+            const std::string log = Read(installedLog);
+            if (quit == Clock::time_point{} && Contains(log, "Launching temp dir Ferrule:")) quit = now;
+            const std::string relaunch = Read(relaunchLog);
+            if (relaunch.size() > out.relaunchLog.size()) out.relaunchLog = relaunch;
+            if (quit != Clock::time_point{} && !Contains(log, "Launching temp dir Ferrule:") &&
+                Contains(log, "myMainWnd shown...")) {
+                shown = now;
+                return true;
+            }
+            return false;
+        },
+        60s, 5ms);
+    const std::string newLog = Read(installedLog);
+    EndInstallersInRoot(root.Path());
+    ASSERT_TRUE(handedOver) << "old:\n"
+                            << Read("C:\\Program Files\\Ferrule.bak\\log.txt") << "\nnew:\n"
+                            << newLog << "\nrelaunch:\n"
+                            << out.relaunchLog;
+    out.ms = std::chrono::duration<double, std::milli>(shown - quit).count();
+    const size_t waitLine = out.relaunchLog.find("The old installer ");
+    out.waitLine = waitLine == std::string::npos
+                       ? ""
+                       : out.relaunchLog.substr(waitLine, out.relaunchLog.find('\r', waitLine) - waitLine);
+    EXPECT_TRUE(old.Ended(10s));
+
+    // The copy swapped the folders and cleared its value; the new installer deleted the
+    // temporary folder and wrote its own record entry.
+    // The copy's log (its lines in full are the engine test's).
+    for (const char* line : {"This is an installer update relaunch",
+                             "XRenameDirectory: C:\\Program Files\\Ferrule.new to C:\\Program Files\\Ferrule",
+                             "Launching app C:\\Program Files\\Ferrule\\Ferrule.exe..."})
+        EXPECT_TRUE(Contains(out.relaunchLog, line)) << line << "\n" << out.relaunchLog;
+    EXPECT_EQ(Read("C:\\Program Files\\Ferrule\\new.txt"), "new");
+    EXPECT_FALSE(fs::exists(Host("C:\\Program Files\\Ferrule\\old.txt")));
+    EXPECT_EQ(Read("C:\\Program Files\\Ferrule.bak\\old.txt"), "old");
+    EXPECT_FALSE(fs::exists(Host("C:\\Program Files\\Ferrule.new")));
+    EXPECT_FALSE(fs::exists(Host("c:\\THITemp")));
+    EXPECT_FALSE(HasValue("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", "installUpdateRelaunch"));
+    EXPECT_EQ(RegText("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", "installUpdateDefaultPath"), "C:\\Program Files\\Ferrule");
+    EXPECT_TRUE(Contains(newLog, "Is running from installed location")) << newLog;
+    EXPECT_TRUE(Contains(newLog, "Deleted temp directory: c:\\THITemp")) << newLog;
+    // The list install recorded the package's "2.0"; the new installer its own version.
+    EXPECT_EQ(Recorded("Ferrule"), "1.0.023");
+    EXPECT_TRUE(InstallersInRoot(root.Path()).empty());
+}
+
+TEST_F(FerruleSelfUpdate, TheInstalledInstallerUpdatesItselfAcrossThreeProcesses) {
+    // The hand-over, three times: the copy renames once the old installer has ended instead
+    // of after fixed waits (the old installer's 2000 ms pause, the copy's 4000 ms).
+    constexpr double kFixedWaitsMs = 2000 + 4000;
+    std::vector<double> times;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        HandOver handOver;
+        SelfUpdateOnce(screen_, handOver);
+        if (HasFatalFailure()) return;
+        times.push_back(handOver.ms);
+        std::printf("run %d: hand-over %.0f ms (%s)\n", run + 1, handOver.ms, handOver.waitLine.c_str());
+    }
+    std::sort(times.begin(), times.end());
+    std::printf(
+        "self-update hand-over (old installer's quit to the new one's window), 3 runs: min %.0f ms, median %.0f "
+        "ms, max %.0f ms; fixed waits alone %.0f ms (median %.2fx of them)\n",
+        times[0], times[1], times[2], kFixedWaitsMs, times[1] / kFixedWaitsMs);
+}
+
+// Three entries whose scripts copy a mark each; the second one's script fails.
+void PlaceSequence() {
+    std::string list;
+    for (const char* name : {"A", "B", "C"}) {
+        list += std::string("PACKAGE = \"") + name + "\"; \"" + name +
+                " package\"; \"Demo\"; \"2.0\"; SCRIPT_FILE = \"" + name + ".txt\"; FREE = true; APPQUIT = \"\"\n";
+        Write(std::string("C:\\Pkg\\") + name + ".mark", name);
+        std::string script = std::string("SET_SOURCE_DIR = \"\" SET_DEST_DIR = \"C:\\Inst\" COPY_FILE = \"") + name +
+                             ".mark\" DO_COPY\n";
+        if (name == std::string("A")) script += "SET_DEST_DIR = \"%TEMP_DIR%\" COPY_FILE = \"A.mark\" DO_COPY\n";
+        if (name == std::string("B")) script += "SHOW_INSTRUCTIONS = \"Nowhere.txt\"\n";
+        Write(std::string("C:\\Pkg\\") + name + ".txt", script);
+    }
+    Write("C:\\Pkg\\Sequence.txt", list);
+}
+
+TEST_F(FerruleSelfUpdate, ASelfUpdateListStopsAtItsFailingEntryAndTheQuitDeletesTheTemporaryFolder) {
+    th::test::ScopedMachineRoot root;
+    PlaceSequence();
+    Ferrule program("C:\\Ferrule", {"-SC:\\Pkg\\Sequence.txt"});
+    ASSERT_TRUE(program.WaitFor("Error: An error occurred while installing the package B.")) << program.Log();
+    EXPECT_TRUE(fs::exists(Host("c:\\THITemp\\A.mark"))) << "the temporary folder is there until the quit";
+    std::this_thread::sleep_for(500ms);
+    // A key typed before the message takes the keyboard is typed again.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            screen_.Type(640, 512, XK_Return);
+            return program.Ended(1s);
+        },
+        30s))
+        << program.Log();
+    EXPECT_EQ(Recorded("A"), "2.0");
+    EXPECT_EQ(Recorded("B"), "");
+    EXPECT_EQ(Recorded("C"), "");
+    EXPECT_TRUE(fs::exists(Host("C:\\Inst\\B.mark")));
+    EXPECT_FALSE(fs::exists(Host("C:\\Inst\\C.mark"))) << "nothing after the failing entry";
+    EXPECT_FALSE(fs::exists(Host("c:\\THITemp")));
+    EXPECT_TRUE(Contains(program.Log(), "Deleted temp directory: c:\\THITemp")) << program.Log();
+}
+
+TEST_F(FerruleSelfUpdate, ARestartAskedForByAScriptRunsTheConfiguredRestartProgram) {
+    th::test::ScopedMachineRoot root;
+    PlaceMarkerProgram("C:\\Power\\restart");
+    platform::RegKey key = 0;
+    ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, platform::kPlatformKey, key), 0u);
+    platform::RegSetString(key, platform::kRestartCommandValue, "C:\\Power\\restart");
+    platform::RegCloseKey(key);
+    Write("C:\\Pkg\\Install.txt",
+          "PACKAGE = \"Solo\"; \"Solo package\"; \"Demo\"; \"2.0\"; SCRIPT_FILE = \"\"; FREE = true; APPQUIT = \"\"\n"
+          "RESTART_EMBEDDED\n");
+    Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"}, BuiltProgram(), {"TARNHOLT_EMBEDDED=1"});
+    ASSERT_TRUE(program.Ended()) << program.Log();
+    EXPECT_TRUE(WaitUntil([] { return fs::exists(Host("C:\\Power\\restart.ran")); }, 10s)) << program.Log();
+    EXPECT_TRUE(Contains(program.Log(), "XPEPowerAction: restart started: C:\\Power\\restart")) << program.Log();
+    EXPECT_EQ(Recorded("Solo"), "2.0");
+}
+
+}  // namespace

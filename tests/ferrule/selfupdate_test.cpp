@@ -1,0 +1,409 @@
+// The installer's self-update without a window: the swap of its own folder recorded for the
+// relaunch step or done at once, the relaunch step's renames and their failures, the wait
+// for the old installer, the self-update list, the launch of the temporary copy and the
+// restart or shutdown through the platform's stand-in.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FerruleTestSupport.h"
+#include "WaitSupport.h"
+#include "core/XApplication.h"
+#include "engine/InstallerSystem.h"
+#include "engine/PackageRows.h"
+#include "engine/SelfUpdate.h"
+#include "juce/XRegistryValues.h"
+#include "platform/Power.h"
+
+extern char** environ;
+
+using namespace ferrule_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kPrefsSubKey = "SOFTWARE\\Tarnholt\\Ferrule\\Prefs";
+
+// Records the programs started; waits take no time unless realSleep is set.
+class SelfUpdateHost : public ProgressHost {
+public:
+    XResult LaunchApp(const char* path) override {
+        launched.push_back(path);
+        return launchResult;
+    }
+    void Sleep(uint32 ms) override {
+        if (realSleep) InstallerHost::Sleep(ms);
+    }
+    bool IsXPEmbedded() override { return embedded; }
+
+    std::vector<std::string> launched;
+    XResult launchResult = kXOk;
+    bool realSleep = false;
+    bool embedded = false;
+};
+
+int32 RelaunchValue() {
+    return ReadRegistryDword(kInstallerPrefsKey, kPrefInstallUpdateRelaunch, 0);
+}
+
+void SetPref(const char* name, const char* text) {
+    ASSERT_EQ(CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, name, text), kXOk);
+}
+
+// The relaunch value and the three paths recorded by the swap of the product folder.
+void RecordSwap(const std::string& product = "C:\\Program Files\\Ferrule") {
+    WriteRegistryDword(kInstallerPrefsKey, kPrefInstallUpdateRelaunch, 1);
+    SetPref(kPrefInstallUpdateDefaultPath, product.c_str());
+    SetPref(kPrefInstallUpdateBackupPath, (product + ".bak").c_str());
+    SetPref(kPrefInstallUpdateBuildPath, (product + ".new").c_str());
+}
+
+// A program of the test's own under a name no other process has, started for the scope:
+// a copy of sleep in the folder (on the machine unless given a host folder) that runs for
+// the seconds given.
+class NamedSleeper {
+public:
+    NamedSleeper(const std::string& name, const char* seconds, const fs::path& folder = Host("C:\\Tools")) {
+        fs::create_directories(folder);
+        const fs::path program = folder / name;
+        fs::copy_file("/bin/sleep", program, fs::copy_options::overwrite_existing);
+        std::string path = program.string(), time = seconds;
+        char* argv[] = {path.data(), time.data(), nullptr};
+        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+    }
+    ~NamedSleeper() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    NamedSleeper(const NamedSleeper&) = delete;
+    NamedSleeper& operator=(const NamedSleeper&) = delete;
+    bool Started() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+class SelfUpdate : public LoggedRootTest {
+protected:
+    void SetUp() override {
+        LoggedRootTest::SetUp();
+        logPath = Host("C:\\log.txt");
+    }
+    // The log of the test's first machine root, also while a fresh one is in place.
+    std::string Log() {
+        log->WriteOut();
+        return ReadHost(logPath);
+    }
+    std::string RelaunchLog() { return ReadHost(Host("C:\\THITemp\\Ferrule\\relaunchLog.txt")); }
+    bool InRelaunchLog(const std::string& line) { return RelaunchLog().find(line + "\r\n") != std::string::npos; }
+    RelaunchOutcome Relaunch() {
+        fs::create_directories(Host("C:\\THITemp\\Ferrule"));
+        return RunRelaunchStep("C:\\THITemp\\Ferrule", "no-such-module", host);
+    }
+
+    SelfUpdateHost host;
+    fs::path logPath;
+};
+
+TEST_F(SelfUpdate, TheInstalledInstallerRecordsTheSwapOfItsOwnFolderAndOneRunElsewhereSwapsAtOnce) {
+    WriteHost(Host("C:\\Program Files\\Ferrule\\v.txt"), "1");
+    WriteHost(Host("C:\\Program Files\\Ferrule.new\\v.txt"), "2");
+    WriteHost(Host("C:\\Program Files\\Ferrule.bak\\stale.txt"), "0");
+    WriteHost(Host("C:\\THITemp\\Ferrule\\Ferrule"), "copy");
+    InstallerState state;
+    state.productFolder = "C:\\Program Files\\Ferrule.new";
+    state.installingItself = state.runningFromInstalledLocation = state.swapPending = true;
+    EXPECT_EQ(SwapInstallFolders(state), kXOk);
+    EXPECT_EQ(RelaunchValue(), 1);
+    EXPECT_EQ(RegText(kPrefsSubKey, kPrefInstallUpdateDefaultPath), "C:\\Program Files\\Ferrule");
+    EXPECT_EQ(RegText(kPrefsSubKey, kPrefInstallUpdateBackupPath), "C:\\Program Files\\Ferrule.bak");
+    EXPECT_EQ(RegText(kPrefsSubKey, kPrefInstallUpdateBuildPath), "C:\\Program Files\\Ferrule.new");
+    // Nothing is renamed and the copy stays in the temporary folder; an old backup goes.
+    EXPECT_EQ(ReadHost(Host("C:\\Program Files\\Ferrule\\v.txt")), "1");
+    EXPECT_EQ(ReadHost(Host("C:\\Program Files\\Ferrule.new\\v.txt")), "2");
+    EXPECT_FALSE(fs::exists(Host("C:\\Program Files\\Ferrule.bak")));
+    EXPECT_TRUE(fs::exists(Host("C:\\THITemp\\Ferrule\\Ferrule")));
+    EXPECT_TRUE(state.swapPending);
+
+    // Run from elsewhere: swapped now, the main application's path reset.
+    DeleteRegKeyVal(kInstallerPrefsKey, kPrefInstallUpdateRelaunch);
+    SetPref("oldMainAppPath", "C:\\Old\\Main.exe");
+    SetPref("installUpdateOldMainAppPath", "C:\\Program Files\\Ferrule\\Main.exe");
+    state.runningFromInstalledLocation = false;
+    EXPECT_EQ(SwapInstallFolders(state), kXOk);
+    EXPECT_EQ(ReadHost(Host("C:\\Program Files\\Ferrule\\v.txt")), "2");
+    EXPECT_EQ(ReadHost(Host("C:\\Program Files\\Ferrule.bak\\v.txt")), "1");
+    EXPECT_FALSE(state.swapPending);
+    EXPECT_FALSE(fs::exists(Host("C:\\THITemp")));
+    EXPECT_EQ(RelaunchValue(), 0);
+    EXPECT_EQ(RegText("SOFTWARE\\Tarnholt", "mainApp"), "C:\\Program Files\\Ferrule\\Main.exe");
+    EXPECT_EQ(RegText(kPrefsSubKey, "oldMainAppPath"), "");
+    const std::string log = Log();
+    EXPECT_NE(log.find("This is an installer update run remotely.\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("This is not an installer update."), std::string::npos) << log;
+    EXPECT_NE(log.find("Resetting mainApp pref to C:\\Old\\Main.exe...\r\n"), std::string::npos) << log;
+}
+
+TEST_F(SelfUpdate, TheRelaunchStepSwapsTheFoldersAndStartsTheNewInstaller) {
+    WriteHost(Host("C:\\Program Files\\Ferrule\\v.txt"), "1");
+    WriteHost(Host("C:\\Program Files\\Ferrule.new\\v.txt"), "2");
+    WriteHost(Host("C:\\Program Files\\Ferrule.bak\\stale.txt"), "0");
+    RecordSwap();
+    EXPECT_EQ(Relaunch(), RelaunchOutcome::Quit);
+    EXPECT_EQ(ReadHost(Host("C:\\Program Files\\Ferrule\\v.txt")), "2");
+    EXPECT_EQ(TreeOf(Host("C:\\Program Files\\Ferrule.bak")), (std::map<std::string, std::string>{{"v.txt", "1"}}));
+    EXPECT_FALSE(fs::exists(Host("C:\\Program Files\\Ferrule.new")));
+    EXPECT_EQ(host.launched, std::vector<std::string>{"C:\\Program Files\\Ferrule\\Ferrule.exe"});
+    // Only the relaunch value goes: the paths stay until the next swap.
+    EXPECT_EQ(RelaunchValue(), 0);
+    EXPECT_EQ(RegText(kPrefsSubKey, kPrefInstallUpdateDefaultPath), "C:\\Program Files\\Ferrule");
+    const std::string log = RelaunchLog();
+    const std::vector<std::string> lines = {
+        "Root Folder C:\\THITemp\\Ferrule",
+        "This is an installer update relaunch",
+        "defaultPath: C:\\Program Files\\Ferrule, backupPath: C:\\Program Files\\Ferrule.bak, buildPath: "
+        "C:\\Program Files\\Ferrule.new",
+        "XDeleteDirectoryRecursive: C:\\Program Files\\Ferrule.bak successful",
+        "XRenameDirectory: C:\\Program Files\\Ferrule to C:\\Program Files\\Ferrule.bak",
+        "XRenameDirectory: C:\\Program Files\\Ferrule.new to C:\\Program Files\\Ferrule",
+        "Deleting temp install update folder",
+        "Deleting install update reg keys...",
+        "Launching app C:\\Program Files\\Ferrule\\Ferrule.exe...",
+    };
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        const size_t found = log.find(line + "\r\n", at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+        at = found + line.size();
+    }
+}
+
+TEST_F(SelfUpdate, ARelaunchThatCannotSwapClearsItsValueAndLeavesTheInstallerInPlace) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;  // after the swap of "C:\Program Files\Ferrule" is recorded
+        RelaunchOutcome outcome;
+        const char* logged;
+        std::map<std::string, std::string> installed;  // the tree at the installed path afterwards
+    };
+    const std::map<std::string, std::string> old = {{"v.txt", "1"}};
+    const std::vector<Case> cases = {
+        {"a path preference missing", [] { DeleteRegKeyVal(kInstallerPrefsKey, kPrefInstallUpdateBackupPath); },
+         RelaunchOutcome::Quit, "An install update path is missing: nothing is renamed", old},
+        {"a backup path that is not the swap's", [] { SetPref(kPrefInstallUpdateBackupPath, "C:\\Windows"); },
+         RelaunchOutcome::StartNormally, "The install update paths are not those of a swap: nothing is renamed", old},
+        {"a build path that is not the swap's", [] { SetPref(kPrefInstallUpdateBuildPath, "C:\\Elsewhere"); },
+         RelaunchOutcome::StartNormally, "The install update paths are not those of a swap: nothing is renamed", old},
+        {"an installed path that is no folder",
+         [] {
+             RecordSwap("C:\\Program Files\\Gone");
+             WriteHost(Host("C:\\Program Files\\Gone.new\\v.txt"), "2");
+         },
+         RelaunchOutcome::StartNormally, "The install update paths are not those of a swap: nothing is renamed", old},
+        {"the first rename fails", [] { WriteHost(Host("C:\\Program Files\\Ferrule.bak"), "a file"); },
+         RelaunchOutcome::Quit,
+         "XRenameDirectory from C:\\Program Files\\Ferrule to C:\\Program Files\\Ferrule.bak, error code -2147483647",
+         old},
+        {"the second rename fails", [] { fs::remove_all(Host("C:\\Program Files\\Ferrule.new")); },
+         RelaunchOutcome::Quit, "XRenameDirectory: C:\\Program Files\\Ferrule.bak back to C:\\Program Files\\Ferrule",
+         old},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        th::test::ScopedMachineRoot fresh;
+        host.launched.clear();
+        WriteHost(Host("C:\\Program Files\\Ferrule\\v.txt"), "1");
+        WriteHost(Host("C:\\Program Files\\Ferrule.new\\v.txt"), "2");
+        RecordSwap();
+        c.prepare();
+        EXPECT_EQ(Relaunch(), c.outcome);
+        EXPECT_TRUE(InRelaunchLog(c.logged)) << RelaunchLog();
+        EXPECT_TRUE(InRelaunchLog("Deleting install update reg keys...")) << RelaunchLog();
+        EXPECT_EQ(RelaunchValue(), 0) << "the next start is an ordinary one";
+        EXPECT_EQ(TreeOf(Host("C:\\Program Files\\Ferrule")), c.installed);
+        EXPECT_FALSE(fs::is_directory(Host("C:\\Program Files\\Ferrule.bak")));
+        EXPECT_TRUE(host.launched.empty());
+    }
+}
+
+TEST_F(SelfUpdate, TheWaitForTheOldInstallerEndsWithItAndIsBounded) {
+    host.realSleep = true;
+    const std::string name = "suw" + std::to_string(getpid());
+    {
+        // Ended but not yet reaped by its parent (a name short enough to be the zombie's
+        // kernel name too): it counts as gone.
+        NamedSleeper ended(name, "0");
+        ASSERT_TRUE(ended.Started());
+        std::this_thread::sleep_for(200ms);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(WaitForOtherInstances(name.c_str(), 4000, host));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+    }
+    {
+        NamedSleeper brief(name, "0.4");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(WaitForOtherInstances(name.c_str(), 4000, host));
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_GT(waited, 250ms);
+        EXPECT_LT(waited, 3000ms);
+    }
+    {
+        // The bound is wall-clock time, however long each look and pause takes.
+        struct SlowHost : SelfUpdateHost {
+            void Sleep(uint32 ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(3 * ms)); }
+        } slow;
+        NamedSleeper stays(name, "60");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(WaitForOtherInstances(name.c_str(), 300, slow));
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(waited, 290ms);
+        EXPECT_LT(waited, 600ms);
+    }
+    {
+        // The same program name outside the machine root is another machine's.
+        NamedSleeper elsewhere(name, "60", th::test::MakeTempDir("elsewhere"));
+        ASSERT_TRUE(elsewhere.Started());
+        EXPECT_TRUE(WaitForOtherInstances(name.c_str(), 300, host));
+    }
+}
+
+// Each package's script copies its own file to "C:\Inst\<name>.txt" and then runs its body.
+void AddSequencePackage(std::string& list, const std::string& name, const std::string& body) {
+    WriteHost(Host("C:\\Pkg\\" + name + ".txt"),
+              "SET_SOURCE_DIR = \"\" SET_DEST_DIR = \"C:\\Inst\" COPY_FILE = \"" + name + ".txt\" DO_COPY\n" + body);
+    list += "FORCE_PACKAGE = \"" + name + "\"; \"" + name + " package\"; \"Demo\"; \"2.0\"; SCRIPT_FILE = \"" + name +
+            ".txt\"; FREE = false; APPQUIT = \"\"\n";
+}
+
+TEST_F(SelfUpdate, ASelfUpdateListInstallsInOrderAndStopsAtTheFirstFailure) {
+    struct Case {
+        const char* name;
+        std::string secondBody;
+        XResult result;
+        bool thirdInstalled;
+        std::vector<std::string> messages;
+    };
+    const std::vector<Case> cases = {
+        {"all install", "", kXOk, true, {}},
+        {"the second fails",
+         "SHOW_INSTRUCTIONS = \"Nowhere.txt\"",
+         kXErrFailed,
+         false,
+         {"Error|An error occurred while installing the package B.|OK"}},
+        // Cancelled at its instructions: passed over without a record entry.
+        {"the second is cancelled", "SHOW_INSTRUCTIONS = \"B.txt\"", kXOk, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        th::test::ScopedMachineRoot fresh;
+        std::string list;
+        AddSequencePackage(list, "A", "");
+        AddSequencePackage(list, "B", c.secondBody);
+        AddSequencePackage(list, "C", "");
+        WriteHost(Host("C:\\Pkg\\Sequence.txt"), list);
+        InstallerState state;
+        state.packageFolder = "C:\\Pkg";
+        struct CancellingHost : SelfUpdateHost {
+            int32 ShowInstructions(const XString&) override { return 2; }
+        } cancelling;
+        FakeDialogs dialogs;
+        EXPECT_EQ(RunSequence("C:\\Pkg\\Sequence.txt", state, cancelling, dialogs), c.result) << Log();
+        EXPECT_EQ(dialogs.messages, c.messages);
+        EXPECT_EQ(RecordedVersion("A"), "2.0");
+        EXPECT_EQ(RecordedVersion("B"), c.result == kXOk && c.secondBody.empty() ? "2.0" : "");
+        EXPECT_EQ(fs::exists(Host("C:\\Inst\\C.txt")), c.thirdInstalled);
+        EXPECT_EQ(RecordedVersion("C"), c.thirdInstalled ? "2.0" : "");
+    }
+    FakeDialogs dialogs;
+    InstallerState state;
+    EXPECT_EQ(RunSequence("C:\\Pkg\\Missing.txt", state, host, dialogs), kXErrFailed);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(SelfUpdate, OnlyARecordedSwapLaunchesTheTemporaryCopy) {
+    struct Case {
+        bool installed, itself, pending, launches;
+    };
+    for (const Case& c : std::vector<Case>{{true, true, true, true},
+                                           {false, true, true, false},
+                                           {true, false, true, false},
+                                           {true, true, false, false}}) {
+        host.launched.clear();
+        InstallerState state;
+        state.runningFromInstalledLocation = c.installed;
+        state.installingItself = c.itself;
+        state.swapPending = c.pending;
+        EXPECT_EQ(LaunchTemporaryInstaller(state, host), c.launches);
+        EXPECT_EQ(host.launched, c.launches ? std::vector<std::string>{"c:\\THITemp\\Ferrule\\Ferrule.exe"}
+                                            : std::vector<std::string>{});
+    }
+    EXPECT_NE(Log().find("Launching temp dir Ferrule: c:\\THITemp\\Ferrule\\Ferrule.exe\r\n"), std::string::npos);
+}
+
+TEST_F(SelfUpdate, LaunchingAWindowsProgramNameRunsTheProgramWithoutItsExeEnding) {
+    ProgressHost real;
+    WriteHost(Host("C:\\App\\Run"), "#!/bin/sh\n: > \"$0.ran\"\n");
+    chmod(Host("C:\\App\\Run").c_str(), 0755);
+    EXPECT_EQ(real.LaunchApp("C:\\App\\Run.exe"), kXOk);
+    EXPECT_TRUE(th::test::WaitUntil([] { return fs::exists(Host("C:\\App\\Run.ran")); }, 10s, 20ms));
+    EXPECT_EQ(real.LaunchApp("C:\\App\\Missing.exe"), kXErrFailed);
+}
+
+TEST_F(SelfUpdate, RestartAndShutdownRunTheConfiguredProgramOnTheEmbeddedSystemOnly) {
+    struct Case {
+        const char* name;
+        bool embedded, restart, configured;
+        const char* mark;  // the program that ran, or null
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"restart", true, true, true, "C:\\Power\\restart.ran", "XPEPowerAction: restart started: C:\\Power\\restart"},
+        {"shutdown", true, false, true, "C:\\Power\\shutdown.ran",
+         "XPEPowerAction: shutdown started: C:\\Power\\shutdown"},
+        {"unset", true, true, false, nullptr, "XPEPowerAction: restart is not available on this system"},
+        {"not embedded", false, true, true, nullptr, "XPEPowerAction: no restart outside the embedded system"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        th::test::ScopedMachineRoot fresh;
+        for (const char* program : {"C:\\Power\\restart", "C:\\Power\\shutdown"}) {
+            WriteHost(Host(program), "#!/bin/sh\n: > \"$0.ran\"\n");
+            chmod(Host(program).c_str(), 0755);
+        }
+        if (c.configured) {
+            platform::RegKey key = 0;
+            ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, platform::kPlatformKey, key), kXOk);
+            platform::RegSetString(key, platform::kRestartCommandValue, "C:\\Power\\restart");
+            platform::RegSetString(key, platform::kShutdownCommandValue, "C:\\Power\\shutdown");
+            platform::RegCloseKey(key);
+        }
+        host.embedded = c.embedded;
+        InstallerState state;
+        state.restartRequested = c.restart;
+        state.shutdownRequested = !c.restart;
+        XPEPowerAction(state, host);
+        if (c.mark) {
+            EXPECT_TRUE(th::test::WaitUntil([&] { return fs::exists(Host(c.mark)); }, 10s, 20ms));
+        }
+        std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(fs::exists(Host("C:\\Power\\restart.ran")) + fs::exists(Host("C:\\Power\\shutdown.ran")),
+                  c.mark ? 1 : 0);
+        EXPECT_NE(Log().find(std::string(c.logged) + "\r\n"), std::string::npos) << Log();
+    }
+    // Nothing asked: nothing logged.
+    InstallerState state;
+    const size_t before = Log().size();
+    XPEPowerAction(state, host);
+    EXPECT_EQ(Log().size(), before);
+}
+
+}  // namespace
