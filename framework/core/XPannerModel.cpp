@@ -31,9 +31,12 @@ bool XPannerBallRect(const XRect& bounds, XParam* x, XParam* y, int32 size, XRec
     const double h = std::abs(bounds.bottom - bounds.top);
     const double cx = w * (x->Value() - xmin) / (xmax - xmin);
     const double cy = h - h * (y->Value() - ymin) / (ymax - ymin);
+    // The centre goes to the nearest pixel first, so that every ball keeps its size and a
+    // ball set from a point is centred on it.
     const int32 half = size / 2;
-    auto t = [](double v) { return static_cast<int32>(std::clamp(std::trunc(v), -1.0e8, 1.0e8)); };
-    rect = XRect(t(cx - half), t(cy - half), t(cx + half), t(cy + half));
+    auto pixel = [](double v) { return static_cast<int32>(std::clamp(std::round(v), -1.0e8, 1.0e8)); };
+    const int32 x0 = pixel(cx), y0 = pixel(cy);
+    rect = XRect(x0 - half, y0 - half, x0 + half, y0 + half);
     return true;
 }
 

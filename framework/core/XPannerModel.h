@@ -125,6 +125,12 @@ public:
     void UpdateRects(const XRect& bounds) {
         for (int32 i = 0; i < Count(); ++i) UpdateRect(i, bounds);
     }
+    // Both parameters of the ball back at their defaults.
+    static void Reset(Ball* b) {
+        if (!b || !b->x || !b->y) return;
+        b->y->ResetToDefault();
+        b->x->ResetToDefault();
+    }
     // The last ball whose rectangle (edges included) holds p; -1 for none.
     int32 BallAt(const XPoint& p) const {
         for (int32 i = Count() - 1; i >= 0; --i) {

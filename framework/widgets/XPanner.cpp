@@ -80,11 +80,9 @@ bool XPanner::MouseDown(const XPoint& p, int button) {
     int& selected = model_.selected;
     dragged = model_.BallAt(p);
     if (dragged >= 0) {
-        XPannerBall* b = BallAt(dragged);
         if (IsControlDown()) {
             InvalidateBall(selected, false);
-            b->y->ResetToDefault();
-            b->x->ResetToDefault();
+            model_.Reset(BallAt(dragged));
             InvalidateBall(selected, false);
         }
         SetFocus(true);
@@ -101,8 +99,7 @@ bool XPanner::MouseDown(const XPoint& p, int button) {
         InvalidateBall(0, false);
         XPannerBall* b = BallAt(0);
         if (IsControlDown()) {
-            b->y->ResetToDefault();
-            b->x->ResetToDefault();
+            model_.Reset(b);
             dragged = -1;
         } else {
             XPannerSetFromPoint(Bounds(true), b->x, b->y, p, true, true);

@@ -46,6 +46,13 @@ TEST(PannerModel, BallRectanglesAndValuesGoBothWays) {
         EXPECT_DOUBLE_EQ(y.Value(), c.yv);
     }
 
+    // Between pixels a ball keeps its size: its centre goes to the nearest pixel.
+    x.SetValue(-0.95, false);  // 2.5 pixels from the left
+    XRect near;
+    ASSERT_TRUE(XPannerBallRect(bounds, &x, &y, 10, near));
+    EXPECT_EQ(near.left, -2);
+    EXPECT_EQ(near.Width(), 10);
+
     // Points outside are held to the edges; one axis at a time.
     XPannerSetFromPoint(bounds, &x, &y, XPoint(500, -40), true, false);
     EXPECT_DOUBLE_EQ(x.Value(), 1.0);
