@@ -80,6 +80,38 @@ enum Place {
 
 }  // namespace
 
+void XSurroundParams::Configure(const XMessage& attrs, XHandler* observer) {
+    if (XParam* m = TemplateParam(attrs, "modeparam", 0)) SetMode(observer, m);
+    for (int i = 0; i < 8; ++i)
+        if (XParam* b = TemplateParam(attrs, "busassignparam", i)) SetBus(observer, b, i);
+}
+
+void XSurroundParams::Observe(XHandler* observer, XParam*& slot, XParam* param) {
+    if (slot) slot->RemoveObserver(observer);
+    slot = param;
+    if (slot) slot->AddObserver(observer, 0, true);
+}
+
+void XSurroundParams::StopObserving(XHandler* observer) {
+    if (mode_) mode_->RemoveObserver(observer);
+    for (XParam*& p : bus_)
+        if (p) p->RemoveObserver(observer);
+}
+
+bool XSurroundParams::Take(int32 code, XParam* source, bool& redraw) {
+    redraw = false;
+    if (!source || (source != mode_ && std::find(bus_, bus_ + 8, source) == bus_ + 8)) return false;
+    if (code == kXParamChanged || code == kXParamChangedApproved) {
+        redraw = true;
+        return true;
+    }
+    if (code != kXParamGoingAway) return false;
+    if (source == mode_) mode_ = nullptr;
+    for (XParam*& p : bus_)
+        if (p == source) p = nullptr;
+    return true;
+}
+
 int XSurroundLayout(XParam* mode) {
     if (!mode) return 0;
     const double v = std::trunc(mode->Value());

@@ -8,6 +8,7 @@
 // its last rectangle. Picture is the edition's picture type. GUI thread only.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,6 +126,16 @@ public:
     void UpdateRects(const XRect& bounds) {
         for (int32 i = 0; i < Count(); ++i) UpdateRect(i, bounds);
     }
+    // Once the panner is attached: every rectangle within bounds, the last ball selected.
+    void Attached(const XRect& bounds) {
+        UpdateRects(bounds);
+        selected = Count() - 1;
+    }
+    // The selected ball's x parameter; the first ball's when none is selected.
+    XParam* SelectedParam() const {
+        if (const Ball* b = At(selected)) return b->x;
+        return Count() > 0 ? At(0)->x : nullptr;
+    }
     // Both parameters of the ball back at their defaults.
     static void Reset(Ball* b) {
         if (!b || !b->x || !b->y) return;
@@ -146,6 +157,97 @@ public:
         return b && source && (source == b->x || source == b->y) ? b : nullptr;
     }
 
+    // ---- what the panners of both editions do; redraw (index) redraws a ball at its new
+    // place, redrawBoth (index) at its drawn and new places ----
+
+    // A press of the first button at p within bounds: the ball under it (the later of
+    // overlapping balls) is dragged and selected, Control resetting it; without one, a lone
+    // ball jumps to a press inside bounds, or with Control is reset and not dragged. True
+    // when a ball was hit (the panner then takes the focus).
+    template <class Redraw>
+    bool Press(const XPoint& p, const XRect& bounds, bool control, Redraw redraw) {
+        dragged = BallAt(p);
+        if (dragged >= 0) {
+            if (control) {
+                redraw(selected);
+                Reset(At(dragged));
+            }
+            last = p;
+            if (dragged != selected) {
+                redraw(selected);
+                selected = dragged;
+                redraw(selected);
+            }
+            return true;
+        }
+        if (Count() == 1 && bounds.Contains(p.x, p.y)) {
+            dragged = 0;
+            redraw(0);
+            Ball* b = At(0);
+            if (control) {
+                Reset(b);
+                dragged = -1;
+            } else {
+                XPannerSetFromPoint(bounds, b->x, b->y, p, true, true);
+            }
+            last = p;
+        }
+        return false;
+    }
+    // A drag to p: the dragged ball's parameters follow the axes whose position (held inside
+    // bounds) changed since the last point.
+    void DragTo(const XPoint& p, const XRect& bounds) {
+        Ball* b = At(dragged);
+        if (!b) return;
+        const XPoint c = XPannerClamp(bounds, p);
+        XPannerSetFromPoint(bounds, b->x, b->y, c, c.x != last.x, c.y != last.y);
+        last = c;
+    }
+    // A change of a ball's parameter (code: index + 1): the ball is selected, its rectangle
+    // follows within bounds and, when it looks different, it is redrawn at both places. False
+    // when source is not that ball's.
+    template <class RedrawBoth>
+    bool Changed(int32 code, XParam* source, const XRect& bounds, RedrawBoth redrawBoth) {
+        Ball* b = Notifier(code, source);
+        if (!b) return false;
+        selected = code - 1;
+        UpdateRect(selected, bounds);
+        if (b->Moved()) redrawBoth(selected);
+        return true;
+    }
+    // The areas that redraw a ball at its new (or drawn) place: with crosshairs the bands
+    // across bounds through its rows and its columns, else its rectangle; each grown by 1.
+    // The number of areas (0 without the ball).
+    int RedrawAreas(int32 index, bool drawn, const XRect& bounds, XRect areas[2]) const {
+        const Ball* b = At(index);
+        if (!b) return 0;
+        const XRect r = drawn ? b->drawnRect : b->rect;
+        if (!crosshairs) {
+            areas[0] = XRect(r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
+            return 1;
+        }
+        areas[0] = XRect(bounds.left - 1, r.top - 1, bounds.right + 1, r.bottom + 1);
+        areas[1] = XRect(r.left - 1, bounds.top - 1, r.right + 1, bounds.bottom + 1);
+        return 2;
+    }
+    // The crosshair's centre through the selected ball, held inside bounds (the ball is then
+    // drawn); false without crosshairs or a selected ball.
+    bool Crosshair(const XRect& bounds, XPoint& centre) {
+        Ball* s = At(selected);
+        if (!crosshairs || !s) return false;
+        s->MarkDrawn();
+        centre.x = std::min((s->rect.left + s->rect.right) / 2, bounds.right - 1);
+        centre.y = std::min((s->rect.top + s->rect.bottom) / 2, bounds.bottom - 1);
+        return true;
+    }
+    // Where a ball's label goes: its rectangle, the top lowered by half the room left by a
+    // font lower than the ball.
+    static XRect LabelRect(const XRect& r, int32 fontHeight) {
+        XRect t = r;
+        if (fontHeight < t.Height()) t.top += (t.Height() - fontHeight) / 2;
+        return t;
+    }
+
     int32 selected = -1;
     int32 dragged = -1;
     XPoint last;
@@ -164,6 +266,31 @@ struct XSurroundSpeaker {
     int bus;
     int place;
     bool sub;
+};
+
+// The surround panner's mode and eight bus-assign parameters, observed under code 0.
+class XSurroundParams {
+public:
+    // "modeparam" and "busassignparam" 0 to 7, each found observed by observer.
+    void Configure(const XMessage& attrs, XHandler* observer);
+    void SetMode(XHandler* observer, XParam* mode) { Observe(observer, mode_, mode); }
+    void SetBus(XHandler* observer, XParam* bus, int index) {
+        if (index >= 0 && index < 8) Observe(observer, bus_[index], bus);
+    }
+    void StopObserving(XHandler* observer);
+    // A notification from source: true when source is one of these and the code a change
+    // (redraw is set) or going away (the parameter is forgotten); anything else goes on to
+    // the panner.
+    bool Take(int32 code, XParam* source, bool& redraw);
+
+    XParam* Mode() const { return mode_; }
+    XParam* Bus(int index) const { return index >= 0 && index < 8 ? bus_[index] : nullptr; }
+
+private:
+    void Observe(XHandler* observer, XParam*& slot, XParam* param);
+
+    XParam* mode_ = nullptr;
+    XParam* bus_[8] = {};
 };
 
 // The layout of a mode parameter's value: 0 to 3 give 1 to 4, 4 gives 6, 5 gives 7, any

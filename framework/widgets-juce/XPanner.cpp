@@ -44,27 +44,17 @@ void XPanner::Configure(const XMessage& attrs) {
 
 void XPanner::Attached() {
     XView::Attached();
-    model_.UpdateRects(LocalBounds());
-    model_.selected = CountBalls() - 1;
+    model_.Attached(LocalBounds());
 }
 
 XParam* XPanner::Param() {
-    if (XPannerBall* b = BallAt(model_.selected)) return b->x;
-    if (XPannerBall* b = BallAt(0)) return b->x;
-    return nullptr;
+    return model_.SelectedParam();
 }
 
 void XPanner::InvalidateBall(int32 index, bool drawn) {
-    XPannerBall* b = BallAt(index);
-    if (!b) return;
-    const XRect r = drawn ? b->drawnRect : b->rect;
-    const XRect bounds = LocalBounds();
-    if (model_.crosshairs) {
-        InvalidateRect(XRect(bounds.left - 1, r.top - 1, bounds.right + 1, r.bottom + 1));
-        InvalidateRect(XRect(r.left - 1, bounds.top - 1, r.right + 1, bounds.bottom + 1));
-    } else {
-        InvalidateRect(XRect(r.left - 1, r.top - 1, r.right + 1, r.bottom + 1));
-    }
+    XRect areas[2];
+    const int count = model_.RedrawAreas(index, drawn, LocalBounds(), areas);
+    for (int i = 0; i < count; ++i) InvalidateRect(areas[i]);
 }
 
 // ---- the mouse --------------------------------------------------------------------------------
@@ -76,46 +66,13 @@ bool XPanner::MouseDown(const XPoint& p, int32 button) {
     }
     XShiftSwipeTake(&RootView()->Container(), this, swiping_);
     HideCursor();
-    int32& dragged = model_.dragged;
-    int32& selected = model_.selected;
-    dragged = model_.BallAt(p);
-    if (dragged >= 0) {
-        if (IsControlDown()) {
-            InvalidateBall(selected, false);
-            model_.Reset(BallAt(dragged));
-        }
-        SetFocus(true);
-        model_.last = p;
-        if (dragged != selected) {
-            InvalidateBall(selected, false);
-            selected = dragged;
-            InvalidateBall(selected, false);
-        }
-        return true;
-    }
-    if (CountBalls() == 1 && LocalBounds().Contains(p.x, p.y)) {
-        dragged = 0;
-        InvalidateBall(0, false);
-        XPannerBall* b = BallAt(0);
-        if (IsControlDown()) {
-            model_.Reset(b);
-            dragged = -1;
-        } else {
-            XPannerSetFromPoint(LocalBounds(), b->x, b->y, p, true, true);
-        }
-        model_.last = p;
-    }
+    if (model_.Press(p, LocalBounds(), IsControlDown(), [this](int32 i) { InvalidateBall(i, false); })) SetFocus(true);
     return true;
 }
 
 bool XPanner::MouseMoved(const XPoint& p, int32 button) {
-    XPannerBall* b = BallAt(model_.dragged);
-    if (!b) return XView::MouseMoved(p, button);
-    if (XShiftSwipeFollow(&RootView()->Container(), this, swiping_)) return true;
-    const XRect bounds = LocalBounds();
-    const XPoint c = XPannerClamp(bounds, p);
-    XPannerSetFromPoint(bounds, b->x, b->y, c, c.x != model_.last.x, c.y != model_.last.y);
-    model_.last = c;
+    if (!BallAt(model_.dragged)) return XView::MouseMoved(p, button);
+    if (!XShiftSwipeFollow(&RootView()->Container(), this, swiping_)) model_.DragTo(p, LocalBounds());
     return true;
 }
 
@@ -130,14 +87,10 @@ bool XPanner::MouseUp(const XPoint& p, int32 button) {
 
 void XPanner::ParamChanged(int32 code, XParam* source, int32 userData) {
     if ((code == kXParamChanged || code == kXParamChangedApproved) && userData > 0) {
-        XPannerBall* b = model_.Notifier(userData, source);
-        if (!b) return;
-        model_.selected = userData - 1;
-        model_.UpdateRect(model_.selected, LocalBounds());
-        if (b->Moved()) {
-            InvalidateBall(model_.selected, false);
-            InvalidateBall(model_.selected, true);
-        }
+        model_.Changed(userData, source, LocalBounds(), [this](int32 i) {
+            InvalidateBall(i, false);
+            InvalidateBall(i, true);
+        });
         return;
     }
     if (code == kXParamGoingAway && source) model_.Forget(source);
@@ -167,13 +120,11 @@ void XPanner::Draw(XGraphicsPort* port) {
     DrawBackground(port);
     if (!isVisible()) return;
     const XRect bounds = LocalBounds();
-    if (XPannerBall* s = BallAt(model_.selected); model_.crosshairs && s) {
-        s->MarkDrawn();
-        const int32 cy = std::min((s->rect.top + s->rect.bottom) / 2, bounds.Height() - 1);
-        const int32 cx = std::min((s->rect.left + s->rect.right) / 2, bounds.Width() - 1);
+    XPoint centre;
+    if (model_.Crosshair(bounds, centre)) {
         port->SetForeColor(ForeColor());
-        port->DrawLine(bounds.left, cy, bounds.right, cy);
-        port->DrawLine(cx, bounds.top, cx, bounds.bottom);
+        port->DrawLine(bounds.left, centre.y, bounds.right, centre.y);
+        port->DrawLine(centre.x, bounds.top, centre.x, bounds.bottom);
     }
     const XFont* font = Font();
     const int32 fontHeight = font ? static_cast<int32>(font->Height()) : 0;
@@ -192,9 +143,7 @@ void XPanner::Draw(XGraphicsPort* port) {
         if (model_.labels && r.Width() > 9) {
             port->SetTextFlags(4);
             port->SetForeColor(b->labelColor);
-            XRect t = r;
-            if (fontHeight < t.Height()) t.top += (t.Height() - fontHeight) / 2;
-            port->DrawTextInRect(t, b->name.CStr(), 1);
+            port->DrawTextInRect(model_.LabelRect(r, fontHeight), b->name.CStr(), 1);
         }
     }
 }
@@ -202,22 +151,12 @@ void XPanner::Draw(XGraphicsPort* port) {
 // ---- XSurroundPanner --------------------------------------------------------------------------
 
 XSurroundPanner::~XSurroundPanner() {
-    if (mode_) mode_->RemoveObserver(this);
-    for (XParam* p : bus_)
-        if (p) p->RemoveObserver(this);
-}
-
-void XSurroundPanner::Observe(XParam*& slot, XParam* param) {
-    if (slot) slot->RemoveObserver(this);
-    slot = param;
-    if (slot) slot->AddObserver(this, 0, true);
+    params_.StopObserving(this);
 }
 
 void XSurroundPanner::Configure(const XMessage& attrs) {
     XPanner::Configure(attrs);
-    if (XParam* m = TemplateParam(attrs, "modeparam", 0)) Observe(mode_, m);
-    for (int32 i = 0; i < 8; ++i)
-        if (XParam* b = TemplateParam(attrs, "busassignparam", i)) Observe(bus_[i], b);
+    params_.Configure(attrs, this);
     const char* keys[4] = {"dimspeakericon", "litspeakericon", "dimsubwoofericon", "litsubwoofericon"};
     for (int i = 0; i < 4; ++i) {
         const char* name = nullptr;
@@ -233,26 +172,16 @@ XRect XSurroundPanner::SpeakerRect(int place, bool sub) const {
 }
 
 void XSurroundPanner::ParamChanged(int32 code, XParam* source, int32 userData) {
-    if (source && (source == mode_ || std::find(bus_, bus_ + 8, source) != bus_ + 8)) {
-        if (code == kXParamChanged || code == kXParamChangedApproved) {
-            InvalidateBounds();
-            return;
-        }
-        if (code == kXParamGoingAway) {
-            if (source == mode_) mode_ = nullptr;
-            for (XParam*& p : bus_)
-                if (p == source) p = nullptr;
-            return;
-        }
-    }
-    XPanner::ParamChanged(code, source, userData);
+    bool redraw = false;
+    if (!params_.Take(code, source, redraw)) return XPanner::ParamChanged(code, source, userData);
+    if (redraw) InvalidateBounds();
 }
 
 void XSurroundPanner::DrawBackground(XGraphicsPort* port) {
     XPanner::DrawBackground(port);
     for (const XSurroundSpeaker& speaker : XSurroundSpeakers(Layout())) {
         const XRect at = SpeakerRect(speaker.place, speaker.sub);
-        const XImage* picture = icons_[(speaker.sub ? 2 : 0) + (XSurroundBusLit(bus_[speaker.bus]) ? 1 : 0)];
+        const XImage* picture = icons_[(speaker.sub ? 2 : 0) + (XSurroundBusLit(params_.Bus(speaker.bus)) ? 1 : 0)];
         if (!picture || at.Width() <= 0) continue;
         port->DrawImage(picture, XRect(at.left, at.top, at.left + picture->Width(), at.top + picture->Height()));
     }

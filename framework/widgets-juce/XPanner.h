@@ -77,15 +77,12 @@ public:
     // speaker icon's); empty for other numbers or a missing dim icon.
     XRect SpeakerRect(int place, bool sub) const;
     // 0 to 7 (no 5) from the mode parameter.
-    int Layout() const { return XSurroundLayout(mode_); }
-    XParam* ModeParam() const { return mode_; }
-    XParam* BusParam(int i) const { return i >= 0 && i < 8 ? bus_[i] : nullptr; }
+    int Layout() const { return XSurroundLayout(params_.Mode()); }
+    XParam* ModeParam() const { return params_.Mode(); }
+    XParam* BusParam(int i) const { return params_.Bus(i); }
 
 private:
-    void Observe(XParam*& slot, XParam* param);
-
-    XParam* mode_ = nullptr;
-    XParam* bus_[8] = {};
+    XSurroundParams params_;
     // Dim and lit speaker, dim and lit subwoofer.
     XImage* icons_[4] = {};
 };

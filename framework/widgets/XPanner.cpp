@@ -41,9 +41,7 @@ void XPanner::Configure(const XMessage& attrs) {
 }
 
 XParam* XPanner::Param() {
-    if (XPannerBall* b = BallAt(model_.selected)) return b->x;
-    if (XPannerBall* b = BallAt(0)) return b->x;
-    return nullptr;
+    return model_.SelectedParam();
 }
 
 void XPanner::UpdateBallRect(int index) {
@@ -51,22 +49,14 @@ void XPanner::UpdateBallRect(int index) {
 }
 
 void XPanner::InvalidateBall(int index, bool drawn) {
-    XPannerBall* b = BallAt(index);
-    if (!b) return;
-    const XRect r = drawn ? b->drawnRect : b->rect;
-    const XRect bounds = Bounds(true);
-    if (model_.crosshairs) {
-        InvalidateRect(XRect(bounds.left - 1, r.top - 1, bounds.right + 1, r.bottom + 1));
-        InvalidateRect(XRect(r.left - 1, bounds.top - 1, r.right + 1, bounds.bottom + 1));
-    } else {
-        InvalidateRect(XRect(r.left - 1, r.top - 1, r.right + 1, r.bottom + 1));
-    }
+    XRect areas[2];
+    const int count = model_.RedrawAreas(index, drawn, Bounds(true), areas);
+    for (int i = 0; i < count; ++i) InvalidateRect(areas[i]);
 }
 
 void XPanner::Attached() {
     XView::Attached();
-    model_.UpdateRects(Bounds(true));
-    model_.selected = CountBalls() - 1;
+    model_.Attached(Bounds(true));
 }
 
 bool XPanner::MouseDown(const XPoint& p, int button) {
@@ -76,47 +66,13 @@ bool XPanner::MouseDown(const XPoint& p, int button) {
     }
     XTakeShiftSwipe(this, swipeEngaged_);
     XCursors::HidePointer();
-    int& dragged = model_.dragged;
-    int& selected = model_.selected;
-    dragged = model_.BallAt(p);
-    if (dragged >= 0) {
-        if (IsControlDown()) {
-            InvalidateBall(selected, false);
-            model_.Reset(BallAt(dragged));
-            InvalidateBall(selected, false);
-        }
-        SetFocus(true);
-        model_.last = p;
-        if (dragged != selected) {
-            InvalidateBall(selected, false);
-            selected = dragged;
-            InvalidateBall(selected, false);
-        }
-        return true;
-    }
-    if (CountBalls() == 1 && Bounds(true).Contains(p.x, p.y)) {
-        dragged = 0;
-        InvalidateBall(0, false);
-        XPannerBall* b = BallAt(0);
-        if (IsControlDown()) {
-            model_.Reset(b);
-            dragged = -1;
-        } else {
-            XPannerSetFromPoint(Bounds(true), b->x, b->y, p, true, true);
-        }
-        model_.last = p;
-        InvalidateBall(0, false);
-    }
+    if (model_.Press(p, Bounds(true), IsControlDown(), [this](int i) { InvalidateBall(i, false); })) SetFocus(true);
     return true;
 }
 
 bool XPanner::MouseMoved(const XPoint& p, int buttons) {
-    XPannerBall* b = BallAt(model_.dragged);
-    if (!b) return XView::MouseMoved(p, buttons);
-    if (XFollowShiftSwipe(this, swipeEngaged_)) return true;
-    const XPoint c = XPannerClamp(Bounds(true), p);
-    XPannerSetFromPoint(Bounds(true), b->x, b->y, c, c.x != model_.last.x, c.y != model_.last.y);
-    model_.last = c;
+    if (!BallAt(model_.dragged)) return XView::MouseMoved(p, buttons);
+    if (!XFollowShiftSwipe(this, swipeEngaged_)) model_.DragTo(p, Bounds(true));
     return true;
 }
 
@@ -129,14 +85,10 @@ bool XPanner::MouseUp(const XPoint& p, int button) {
 
 void XPanner::ParamChanged(int32 code, XParam* source, int32 userData) {
     if ((code == kXParamChanged || code == kXParamChangedApproved) && userData > 0) {
-        XPannerBall* b = model_.Notifier(userData, source);
-        if (!b) return;
-        model_.selected = userData - 1;
-        UpdateBallRect(model_.selected);
-        if (b->Moved()) {
-            InvalidateBall(model_.selected, false);
-            InvalidateBall(model_.selected, true);
-        }
+        model_.Changed(userData, source, Bounds(true), [this](int i) {
+            InvalidateBall(i, false);
+            InvalidateBall(i, true);
+        });
         return;
     }
     if (code == kXParamGoingAway && source) model_.Forget(source);
@@ -169,14 +121,11 @@ void XPanner::Draw() {
     if (!port) return;
     ApplyColorsToPort();
     const XRect bounds = Bounds(true);
-    const int h = std::abs(bounds.bottom - bounds.top);
-    if (XPannerBall* s = BallAt(model_.selected); model_.crosshairs && s) {
-        s->MarkDrawn();
-        const int cy = std::min((s->rect.top + s->rect.bottom) / 2, h - 1);
-        const int cx = std::min((s->rect.left + s->rect.right) / 2, bounds.right - 1);
+    XPoint centre;
+    if (model_.Crosshair(bounds, centre)) {
         port->SetForeColor(ForeColor());
-        DrawLineXY(bounds.left, cy, bounds.right, cy);
-        DrawLineXY(cx, bounds.top, cx, bounds.bottom);
+        DrawLineXY(bounds.left, centre.y, bounds.right, centre.y);
+        DrawLineXY(centre.x, bounds.top, centre.x, bounds.bottom);
     }
     for (int32 i = 0; i < CountBalls(); ++i) {
         XPannerBall* b = BallAt(i);
@@ -191,13 +140,7 @@ void XPanner::Draw() {
         }
         if (model_.labels && r.Width() > 9) {
             port->SetForeColor(b->labelColor);
-            XRect t = r;
-            const int f = FontHeight();
-            if (f < t.Height()) {
-                const int d = (t.Height() - f) / 2;
-                t.top += d;
-            }
-            DrawTextInRect(QString::fromUtf8(b->name.CStr()), t, 1);
+            DrawTextInRect(QString::fromUtf8(b->name.CStr()), model_.LabelRect(r, FontHeight()), 1);
         }
     }
 }
@@ -207,19 +150,13 @@ void XPanner::Draw() {
 XSurroundPanner::XSurroundPanner() = default;
 
 XSurroundPanner::~XSurroundPanner() {
-    if (mode_) mode_->RemoveObserver(this);
-    for (XParam*& p : bus_) {
-        if (p) p->RemoveObserver(this);
-        p = nullptr;
-    }
-    mode_ = nullptr;
+    params_.StopObserving(this);
 }
 
 void XSurroundPanner::Configure(const XMessage& attrs) {
     XPanner::Configure(attrs);
-    if (XParam* m = ParamAttribute(attrs, "modeparam", 0)) SetModeParam(m);
-    for (int i = 0; i < 8; ++i)
-        if (XParam* b = ParamAttribute(attrs, "busassignparam", i)) SetBusParam(b, i);
+    params_.Configure(attrs, this);
+    Invalidate();
     const char* keys[4] = {"dimspeakericon", "litspeakericon", "dimsubwoofericon", "litsubwoofericon"};
     for (int i = 0; i < 4; ++i) {
         const char* name = nullptr;
@@ -229,34 +166,19 @@ void XSurroundPanner::Configure(const XMessage& attrs) {
 }
 
 void XSurroundPanner::SetModeParam(XParam* p) {
-    if (mode_) mode_->RemoveObserver(this);
-    mode_ = p;
-    if (mode_) mode_->AddObserver(this, 0, true);
+    params_.SetMode(this, p);
     Invalidate();
 }
 
 void XSurroundPanner::SetBusParam(XParam* p, int index) {
-    if (index < 0 || index >= 8) return;
-    if (bus_[index]) bus_[index]->RemoveObserver(this);
-    bus_[index] = p;
-    if (p) p->AddObserver(this, 0, true);
+    params_.SetBus(this, p, index);
     Invalidate();
 }
 
 void XSurroundPanner::ParamChanged(int32 code, XParam* source, int32 userData) {
-    if (source && (source == mode_ || std::find(bus_, bus_ + 8, source) != bus_ + 8)) {
-        if (code == kXParamChanged || code == kXParamChangedApproved) {
-            Invalidate();
-            return;
-        }
-        if (code == kXParamGoingAway) {
-            if (source == mode_) mode_ = nullptr;
-            for (XParam*& p : bus_)
-                if (p == source) p = nullptr;
-            return;
-        }
-    }
-    XPanner::ParamChanged(code, source, userData);
+    bool redraw = false;
+    if (!params_.Take(code, source, redraw)) return XPanner::ParamChanged(code, source, userData);
+    if (redraw) Invalidate();
 }
 
 void XSurroundPanner::DrawBackground() {

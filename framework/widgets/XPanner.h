@@ -67,14 +67,13 @@ public:
     void SetModeParam(XParam* p);
     void SetBusParam(XParam* p, int index);
     // 0 to 7 (no 5) from the mode parameter.
-    int Layout() { return XSurroundLayout(mode_); }
-    bool IsBusLit(int bus, int) { return bus >= 0 && bus < 8 && XSurroundBusLit(bus_[bus]); }
+    int Layout() { return XSurroundLayout(params_.Mode()); }
+    bool IsBusLit(int bus, int) { return XSurroundBusLit(params_.Bus(bus)); }
 
-    XParam* ModeParam() const { return mode_; }
-    XParam* BusParam(int i) const { return i >= 0 && i < 8 ? bus_[i] : nullptr; }
+    XParam* ModeParam() const { return params_.Mode(); }
+    XParam* BusParam(int i) const { return params_.Bus(i); }
 
 private:
-    XParam* mode_ = nullptr;
-    XParam* bus_[8] = {};
+    XSurroundParams params_;
     QPixmap* icons_[4] = {};
 };

@@ -202,32 +202,19 @@ TEST_F(JucePanners, ParameterChangesMoveTheDrawnBall) {
 }
 
 TEST_F(JucePanners, LabelsOnlyOnBallsWiderThanNinePixels) {
-    XNumericParam x(&row_), y(&row_), x2(&row_), y2(&row_);
-    XMessage attrs(0);
-    attrs.AddPointer("xparam", &x);
-    attrs.AddPointer("yparam", &y);
-    attrs.AddInt32("ballheight", 8);
-    attrs.AddString("ballName", "WWW");
-    attrs.AddColor("color1", kBall);
-    attrs.AddColor("color2", XColor(255, 255, 255, 255));
-    attrs.AddString("style", "nocrosshairs");
-    XPanner* small = MakePanner(attrs, XRect(0, 0, 100, 100));
-    EXPECT_EQ(Count(Snapshot(small), XRect(0, 0, 100, 100), XColor(255, 255, 255, 255)), 0);
-
-    XMessage big(0);
-    big.AddPointer("xparam", &x2);
-    big.AddPointer("yparam", &y2);
-    big.AddInt32("ballheight", 40);
-    big.AddString("ballName", "WWW");
-    big.AddColor("color1", kBall);
-    big.AddColor("color2", XColor(255, 255, 255, 255));
-    big.AddString("style", "nocrosshairs");
-    XPanner* labelled = MakePanner(big, XRect(150, 0, 250, 100));
-    const juce::Image shot = Snapshot(labelled);
-    int ink = 0;
-    for (int yy = 30; yy < 70; ++yy)
-        for (int xx = 30; xx < 70; ++xx) ink += Pixel(shot, xx, yy).green > 120;
-    EXPECT_GT(ink, 0);
+    XNumericParam x(&row_), y(&row_);
+    const XColor white(255, 255, 255, 255);
+    // The white pixels of a centred ball named "WWW" of that size.
+    auto labelInk = [&](int32 size, const XRect& frame) {
+        XMessage attrs = Balls({&x, &y}, size);
+        attrs.AddString("ballName", "WWW");
+        attrs.AddColor("color1", kBall);
+        attrs.AddColor("color2", white);
+        attrs.AddString("style", "nocrosshairs");
+        return Count(Snapshot(MakePanner(attrs, frame)), XRect(0, 0, 100, 100), white);
+    };
+    EXPECT_EQ(labelInk(8, XRect(0, 0, 100, 100)), 0);
+    EXPECT_GT(labelInk(40, XRect(150, 0, 250, 100)), 0);
 }
 
 TEST_F(JucePanners, SurroundSpeakersAreDrawnDimOrLit) {
