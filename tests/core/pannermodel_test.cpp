@@ -154,10 +154,10 @@ TEST(PannerModel, TheLaterOfOverlappingBallsIsHit) {
     } cases[] = {
         {XPoint(50, 50), 1}, {XPoint(40, 40), 0}, {XPoint(65, 60), 1}, {XPoint(66, 50), -1}, {XPoint(10, 90), -1}};
     for (const Case& c : cases) EXPECT_EQ(model.BallAt(c.at), c.ball) << c.at.x << "," << c.at.y;
+    model.StopObserving(&observer);
     // A parameter that goes away is no longer read.
     model.Forget(&y0);
     EXPECT_EQ(model.At(0)->y, nullptr);
-    model.StopObserving(&observer);
 }
 
 TEST(PannerModel, SurroundLayoutsAndSpeakerPlaces) {
