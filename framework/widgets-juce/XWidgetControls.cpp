@@ -7,6 +7,7 @@
 #include "widgets-juce/XLCDView.h"
 #include "widgets-juce/XListView.h"
 #include "widgets-juce/XMatrix.h"
+#include "widgets-juce/XPanner.h"
 #include "widgets-juce/XPictView.h"
 #include "widgets-juce/XPopupMenu.h"
 #include "widgets-juce/XPot.h"
@@ -55,6 +56,7 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("frame", &XMakeView<XFrameView>);
     XControlRegistry::Register("line", &XMakeView<XLineView>);
     XControlRegistry::Register("pict", &XMakeView<XPictView>);
+    RegisterPannerControls();
 }
 
 }  // namespace juce_edition

@@ -8,6 +8,7 @@
 #include "widgets-juce/XLCDView.h"
 #include "widgets-juce/XListView.h"
 #include "widgets-juce/XMatrix.h"
+#include "widgets-juce/XPanner.h"
 #include "widgets-juce/XPictView.h"
 #include "widgets-juce/XPopupMenu.h"
 #include "widgets-juce/XPot.h"

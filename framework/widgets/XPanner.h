@@ -13,29 +13,15 @@
 // Parameters are observed, not owned. GUI thread only.
 #pragma once
 
-#include <QString>
-
 #include "core/XColor.h"
-#include "core/XObjectList.h"
+#include "core/XPannerModel.h"
 #include "core/XPoint.h"
 #include "core/XRect.h"
 #include "qt/XView.h"
 
 class QPixmap;
 
-struct XPannerBall {
-    XParam* x = nullptr;
-    XParam* y = nullptr;
-    QPixmap* picture = nullptr;
-    int size = 6;
-    XColor labelColor{0, 0, 0, 255};
-    XRect drawnRect{0, 0, 0, 0};
-    XColor drawnFill{0, 0, 0, 255};
-    QString drawnName;
-    XRect rect{0, 0, 0, 0};
-    XColor fill{0, 0, 0, 255};
-    QString name;
-};
+using XPannerBall = XPannerBallOf<QPixmap>;
 
 class XPanner : public XView {
 public:
@@ -56,25 +42,16 @@ public:
     void UpdateBallRect(int index);
     void InvalidateBall(int index, bool drawn);
 
-    int32 CountBalls() const { return balls_.CountItems(); }
-    XPannerBall* BallAt(int index) const;
-    int HitBall() const { return hitBall_; }
-    int SelectedBall() const { return selected_; }
-    bool Crosshairs() const { return crosshairs_; }
-    bool Labels() const { return labels_; }
+    int32 CountBalls() const { return model_.Count(); }
+    XPannerBall* BallAt(int index) const { return model_.At(index); }
+    int HitBall() const { return model_.dragged; }
+    int SelectedBall() const { return model_.selected; }
+    bool Crosshairs() const { return model_.crosshairs; }
+    bool Labels() const { return model_.labels; }
 
 protected:
-    // Both parameters of a ball set from a point (clamped into the bounds).
-    void SetFromPoint(XPannerBall* ball, const XPoint& p, bool setX, bool setY);
-    XPoint Clamped(const XPoint& p) const;
-
     QPixmap* background_ = nullptr;
-    XObjectList balls_;
-    XPoint last_;
-    int hitBall_ = -1;
-    int selected_ = -1;
-    bool crosshairs_ = true;
-    bool labels_ = true;
+    XPannerModelOf<QPixmap> model_;
     bool swipeEngaged_ = false;
 };
 
@@ -90,14 +67,13 @@ public:
     void SetModeParam(XParam* p);
     void SetBusParam(XParam* p, int index);
     // 0 to 7 (no 5) from the mode parameter.
-    int Layout();
-    bool IsBusLit(int bus, int layout);
+    int Layout() { return XSurroundLayout(params_.Mode()); }
+    bool IsBusLit(int bus, int) { return XSurroundBusLit(params_.Bus(bus)); }
 
-    XParam* ModeParam() const { return mode_; }
-    XParam* BusParam(int i) const { return i >= 0 && i < 8 ? bus_[i] : nullptr; }
+    XParam* ModeParam() const { return params_.Mode(); }
+    XParam* BusParam(int i) const { return params_.Bus(i); }
 
 private:
-    XParam* mode_ = nullptr;
-    XParam* bus_[8] = {};
+    XSurroundParams params_;
     QPixmap* icons_[4] = {};
 };

@@ -17,21 +17,23 @@ namespace th::test {
 
 // Runs step on the topmost modal XQDialog other than `besides` once there is one; after
 // 10 s without one the step is dropped and the topmost modal component is hidden, which
-// ends its loop.
+// ends its loop. The step runs once: a step that opens a dialog of its own runs a nested
+// modal loop, in which this timer must not fire again.
 inline void WhenModal(std::function<void(XQDialog&)> step, XQDialog* besides = nullptr) {
     class Waiter : public juce::Timer {
     public:
         Waiter(std::function<void(XQDialog&)> s, XQDialog* b) : step_(std::move(s)), besides_(b) { startTimer(5); }
         void timerCallback() override {
             auto* dialog = dynamic_cast<XQDialog*>(juce::Component::getCurrentlyModalComponent(0));
-            if (!dialog || dialog == besides_ || !dialog->isShowing()) {
-                if ((waited_ += 5) < 10000) return;
+            const bool ready = dialog && dialog != besides_ && dialog->isShowing();
+            if (!ready && (waited_ += 5) < 10000) return;
+            stopTimer();
+            if (ready) {
+                step_(*dialog);
+            } else {
                 ADD_FAILURE() << "no modal dialog came up";
                 if (juce::Component* modal = juce::Component::getCurrentlyModalComponent(0)) modal->setVisible(false);
-            } else {
-                step_(*dialog);
             }
-            stopTimer();
             delete this;
         }
 

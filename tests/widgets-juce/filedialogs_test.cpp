@@ -173,9 +173,6 @@ TEST_F(FileDialogs, ValidatorPathsAndRefusalWithoutDialog) {
     EXPECT_FALSE(ValidateFolderName("C:\\f").Validate("New", nullptr));  // without a dialog it refuses
 }
 
-// The modal cases below need the dialogs' templates to build under the test skin; they are
-// switched off until the merged dialog base builds them again (the dialogs' own tests fail
-// the same way in this tree).
 TEST_F(FileDialogs, FileNameValidatorRefusesANameEndingInABackslash) {
     // A text ending in a backslash names no file.
     ValidateFileName validator("wav", "C:\\f");
@@ -188,7 +185,7 @@ TEST_F(FileDialogs, FileNameValidatorRefusesANameEndingInABackslash) {
     EXPECT_EQ(shown, "You must specify a filename.");
 }
 
-TEST_F(FileDialogs, DISABLED_FolderNameValidator) {
+TEST_F(FileDialogs, FolderNameValidator) {
     th::test::ScopedMachineRoot root;
     std::filesystem::create_directories(platform::ToHostPath("C:\\f\\Old"));
     ValidateFolderName validator("C:\\f");
