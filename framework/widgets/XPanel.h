@@ -11,6 +11,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "core/XObjectList.h"
 #include "core/XRect.h"
@@ -98,6 +99,9 @@ public:
 
 private:
     int Extent(bool horizontal) const;
+    // The panels' frames in row order, and back.
+    std::vector<XRect> Frames() const;
+    void SetFrames(const std::vector<XRect>& frames);
     void ApplyBarVisibility();
     XPanel* DropTarget();
     // Copies source (the dragged panel's top strip, container coordinates) translucently

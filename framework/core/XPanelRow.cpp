@@ -1,0 +1,93 @@
+// The panel container's layout, drop and scrolling rules.
+#include "core/XPanelRow.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/XMessage.h"
+#include "core/XParamBinding.h"
+
+namespace XPanelRow {
+
+namespace {
+
+int64 Along(const XRect& f, bool horizontal) {
+    return horizontal ? std::abs(static_cast<int64>(f.right) - f.left) : std::abs(static_cast<int64>(f.bottom) - f.top);
+}
+
+}  // namespace
+
+void ReadKeys(const XMessage& attrs, Keys& keys) {
+    ForEachTemplateStyleWord(attrs, [&keys](const char* word) {
+        if (strcasecmp(word, "horizontal") == 0) keys.horizontal = true;
+    });
+    bool flag = false;
+    if (attrs.FindBool("useScalerImages", &flag) == kXOk) keys.useScalerImages = flag;
+    if (attrs.FindBool("hideMaxScrollbar", &flag) == kXOk) keys.hideMaxScrollbar = flag;
+}
+
+int32 TotalLength(const std::vector<XRect>& frames, bool horizontal) {
+    int64 total = 0;
+    for (const XRect& f : frames) total = std::min<int64>(total + Along(f, horizontal), int64{1} << 30);
+    return static_cast<int32>(total);
+}
+
+void LayOut(std::vector<XRect>& frames, bool horizontal) {
+    for (size_t i = 1; i < frames.size(); ++i) {
+        const XRect& prev = frames[i - 1];
+        XRect& f = frames[i];
+        if (horizontal)
+            f.OffsetBy(prev.right - f.left, 0);
+        else
+            f.OffsetBy(0, prev.bottom - f.top);
+    }
+}
+
+XPoint AddOffset(const XRect& last, bool horizontal) {
+    return horizontal ? XPoint(last.right, 0) : XPoint(0, last.bottom + 1);
+}
+
+void PlaceEndToEnd(std::vector<XRect>& frames, bool horizontal, int32 origin) {
+    int32 at = origin;
+    for (XRect& f : frames) {
+        if (horizontal)
+            f.OffsetBy(at - f.left, 0);
+        else
+            f.OffsetBy(0, at - f.top);
+        at = horizontal ? f.right : f.bottom;
+    }
+}
+
+int32 MoveIndex(int32 from, int32 target) {
+    if (target < 0) return 0;
+    return target < from ? target + 1 : target;
+}
+
+int32 DropTarget(const std::vector<XRect>& frames, int32 dragged, int32 position, bool horizontal) {
+    if (position < 0) return dragged;
+    int32 target = -1;
+    for (int32 i = 0; i < static_cast<int32>(frames.size()); ++i) {
+        const XRect& f = frames[static_cast<size_t>(i)];
+        const int32 start = horizontal ? f.left : f.top;
+        const int32 end = horizontal ? f.right : f.bottom;
+        if (start > position) break;
+        if (i != dragged && position > end - (end - start) / 2) target = i;
+    }
+    return target;
+}
+
+int32 PositionFor(double requested, int32 total, int32 length) {
+    if (!(requested >= 0.0)) requested = 0.0;
+    if (total < length) return 0;
+    return static_cast<int32>(std::min(requested, static_cast<double>(total - length)));
+}
+
+int32 Stepped(int32 at, bool backwards, int32 total, int32 length) {
+    if (total < length) return at;
+    const int64 to = static_cast<int64>(at) + (backwards ? -kStep : kStep);
+    return static_cast<int32>(std::clamp<int64>(to, 0, static_cast<int64>(total) - length));
+}
+
+}  // namespace XPanelRow

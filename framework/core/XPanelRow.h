@@ -1,0 +1,66 @@
+// The panel container's rules, shared by both toolkit editions: the row's total length,
+// panels laid end to end, where a new panel goes, where a dragged panel is dropped and
+// lands, whether the bar is needed, and how far the row scrolls.
+//
+// Frames are the panels' frames in row order (left, top, right, bottom in the content's
+// coordinates); "along" is x for a horizontal row, else y.
+#pragma once
+
+#include <vector>
+
+#include "core/XPoint.h"
+#include "core/XRect.h"
+#include "core/XTypes.h"
+
+class XMessage;
+
+namespace XPanelRow {
+
+// A panel container's keys: "style" word "horizontal", "useScalerImages" (true when
+// missing) and "hideMaxScrollbar" (false when missing).
+struct Keys {
+    bool horizontal = false;
+    bool useScalerImages = true;
+    bool hideMaxScrollbar = false;
+};
+void ReadKeys(const XMessage& attrs, Keys& keys);
+
+// How far a bar's step moves the row.
+constexpr int32 kStep = 15;
+
+// The sum of the panels' widths (horizontal) or heights, held to 2^30.
+int32 TotalLength(const std::vector<XRect>& frames, bool horizontal);
+
+// From the second panel on, each starts where the previous one ends (sizes kept).
+void LayOut(std::vector<XRect>& frames, bool horizontal);
+
+// How far a panel added behind last moves: by last's right edge (horizontal), or by its
+// bottom edge plus one.
+XPoint AddOffset(const XRect& last, bool horizontal);
+
+// The panels placed end to end from origin along the row (sizes and the other axis kept).
+void PlaceEndToEnd(std::vector<XRect>& frames, bool horizontal, int32 origin);
+
+// Where the panel at index from goes when it is dropped behind the panel at index target
+// (-1: none, to the front): its index once it is taken out of the row.
+int32 MoveIndex(int32 from, int32 target);
+
+// The panel a drag at position (along the row) drops behind: dragged itself (no move) for a
+// negative position; else, of the panels that start at or before the position, the last
+// one other than dragged whose far half holds it; -1 when none does.
+int32 DropTarget(const std::vector<XRect>& frames, int32 dragged, int32 position, bool horizontal);
+
+// Whether the bar shows when it may hide: the row is at least as long as the container.
+inline bool BarNeeded(int32 total, int32 length) {
+    return total >= length;
+}
+
+// The scroll position a bar asks for (negative and NaN count as 0), held to total - length;
+// 0 while the row fits.
+int32 PositionFor(double requested, int32 total, int32 length);
+
+// One step of kStep from at towards the start or the end, never past either; at stays
+// while the row fits.
+int32 Stepped(int32 at, bool backwards, int32 total, int32 length);
+
+}  // namespace XPanelRow
