@@ -4,9 +4,11 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/XMessage.h"
+#include "core/XParam.h"
 #include "core/XParamBinding.h"
 
 namespace XPanelRow {
@@ -18,6 +20,18 @@ int64 Along(const XRect& f, bool horizontal) {
 }
 
 }  // namespace
+
+const XParamDesc* StateParamDesc() {
+    static const XParamDesc row = [] {
+        XParamDesc r;
+        std::snprintf(r.name, sizeof r.name, "%s", "state");
+        r.min = 0.0;
+        r.max = 1.0;
+        r.steps = 2;
+        return r;
+    }();
+    return &row;
+}
 
 void ReadKeys(const XMessage& attrs, Keys& keys) {
     ForEachTemplateStyleWord(attrs, [&keys](const char* word) {

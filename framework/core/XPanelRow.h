@@ -13,6 +13,7 @@
 #include "core/XTypes.h"
 
 class XMessage;
+struct XParamDesc;
 
 namespace XPanelRow {
 
@@ -24,6 +25,18 @@ struct Keys {
     bool hideMaxScrollbar = false;
 };
 void ReadKeys(const XMessage& attrs, Keys& keys);
+
+// A panel's own parameter: "state", 0 to 1 in two steps.
+const XParamDesc* StateParamDesc();
+
+// A panel's hit box (edges included) and what a left press in it does (kToggleOpen flips
+// the panel's open state); a panel starts with one box at (10, 3)-(25, 18).
+constexpr int32 kToggleOpen = 0;
+struct HitBox {
+    XRect box;
+    int32 action;
+};
+inline const HitBox kDefaultHitBox{XRect(10, 3, 25, 18), kToggleOpen};
 
 // How far a bar's step moves the row.
 constexpr int32 kStep = 15;

@@ -14,25 +14,9 @@
 #include "widgets/XFillView.h"
 #include "widgets/XImageScrollBar.h"
 
-namespace {
-
-XParamDesc& StateRow() {
-    static XParamDesc row = [] {
-        XParamDesc r;
-        std::snprintf(r.name, sizeof r.name, "%s", "state");
-        r.min = 0.0;
-        r.max = 1.0;
-        r.steps = 2;
-        return r;
-    }();
-    return row;
-}
-
-}  // namespace
-
 // ---- XPanel ------------------------------------------------------------------------------------
 
-XPanel::XPanel() : state_(std::make_unique<XNumericParam>(&StateRow())) {}
+XPanel::XPanel() : state_(std::make_unique<XNumericParam>(XPanelRow::StateParamDesc())) {}
 
 XPanel::~XPanel() {
     if (state_) state_->RemoveObserver(this);
@@ -53,9 +37,9 @@ void XPanel::Draw() {
 
 bool XPanel::MouseDown(const XPoint& p, int button) {
     if (button != 1) return XView::MouseDown(p, button);
-    for (const HotZone& z : zones_) {
+    for (const XPanelRow::HitBox& z : zones_) {
         if (z.box.Contains(p.x, p.y)) {
-            if (z.action == 0) {
+            if (z.action == XPanelRow::kToggleOpen) {
                 open_ = !open_;
                 Invalidate();
             }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/XObjectList.h"
+#include "core/XPanelRow.h"
 #include "core/XRect.h"
 #include "qt/XView.h"
 #include "widgets/IScrollTarget.h"
@@ -44,15 +45,11 @@ public:
     bool IsDragging() const { return dragging_; }
 
 private:
-    struct HotZone {
-        XRect box;
-        int action;
-    };
     std::unique_ptr<XParam> state_;
     XPanelContainer* container_ = nullptr;
     bool dragging_ = false;
     bool open_ = true;
-    HotZone zones_[1] = {{XRect(10, 3, 25, 18), 0}};
+    XPanelRow::HitBox zones_[1] = {XPanelRow::kDefaultHitBox};
 };
 
 class XPanelContainer : public XView, public IScrollTarget {
