@@ -173,11 +173,6 @@ int32 XPanelContainer::Length() const {
     return keys_.horizontal ? Width() : Height();
 }
 
-int32 XPanelContainer::ContentLength() const {
-    if (!content_) return Length();
-    return keys_.horizontal ? content_->Width() : content_->Height();
-}
-
 XPanel* XPanelContainer::PanelAt(int32 index) const {
     return index >= 0 && index < CountPanels() ? panels_[size_t(index)] : nullptr;
 }
@@ -326,7 +321,7 @@ double XPanelContainer::Position(bool) {
 }
 
 double XPanelContainer::VisibleEnd(bool horizontal) {
-    return Position(horizontal) + ContentLength();
+    return Position(horizontal) + Length();
 }
 
 double XPanelContainer::Extent(bool) {
@@ -335,7 +330,7 @@ double XPanelContainer::Extent(bool) {
 
 void XPanelContainer::SetPosition(double position, bool) {
     if (!content_) return;
-    const int32 to = XPanelRow::PositionFor(position, total_, ContentLength());
+    const int32 to = XPanelRow::PositionFor(position, total_, Length());
     const XPoint offset = content_->ScrollOffset();
     if (keys_.horizontal)
         content_->ScrollTo(-to, offset.y);
@@ -346,7 +341,7 @@ void XPanelContainer::SetPosition(double position, bool) {
 void XPanelContainer::Step(bool backward, bool horizontal) {
     if (!content_) return;
     const int32 at = int32(Position(horizontal));
-    const int32 to = XPanelRow::Stepped(at, backward, total_, ContentLength());
+    const int32 to = XPanelRow::Stepped(at, backward, total_, Length());
     if (to != at) SetPosition(to, horizontal);
 }
 

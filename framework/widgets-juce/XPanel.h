@@ -126,9 +126,9 @@ private:
     void ApplyBarVisibility();
     // The bar scrolls the row back within its ends and repaints.
     void RefreshBar();
-    // The container's and the content's length along the row.
+    // The container's length along the row, which the content spans too (the bar lies
+    // across the row), also while the content has not yet followed a resize.
     int32 Length() const;
-    int32 ContentLength() const;
     std::vector<XRect> Frames() const;
     void SetFrames(const std::vector<XRect>& frames);
 

@@ -15,7 +15,9 @@
 #include "WaitSupport.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XScrollBarGeometry.h"
 #include "juce/XControlRegistry.h"
+#include "juce/XResourceManager.h"
 #include "juce/XTemplateReader.h"
 #include "widgets-juce/XImageScrollBar.h"
 #include "widgets-juce/XShapeViews.h"
@@ -257,6 +259,42 @@ TEST_F(JucePanes, TheBarScrollsTheRowIn15PixelSteps) {
     EXPECT_EQ(row->Position(true), 30);
     row->SetPosition(-5, true);
     EXPECT_EQ(row->Position(true), 0);
+    // Scrolled, then widened until the row fits: the bar scrolls it back to the start.
+    row->SetPosition(30, true);
+    row->SetFrame(XRect(150, 10, 450, 130));
+    EXPECT_EQ(row->Position(true), 0);
+    EXPECT_EQ(a->Frame().left, 0);
+}
+
+TEST_F(JucePanes, SkinnedBarsLieOnTheEdgeWithTheirPicturesThickness) {
+    for (int i = 0; i < 8; ++i) {
+        th::test::AddPicture(kXImageBarPictures[0][i], 16, i < 4 ? 14 : 6, juce::Colours::white);
+        th::test::AddPicture(kXImageBarPictures[1][i], i < 4 ? 14 : 6, 12, juce::Colours::white);
+    }
+    XResourceManager::Global().FlushCaches();
+    auto* pane = new XScrollPane();
+    XMessage attrs(0);
+    attrs.AddRect("frame", XRect(0, 0, 100, 80));
+    pane->Configure(attrs);
+    root_.AddChild(pane);
+    auto* tall = new XFillView();
+    tall->SetFrame(XRect(0, 0, 50, 200));
+    pane->AddChild(tall);
+    ASSERT_TRUE(pane->ShowsVerticalBar());
+    EXPECT_TRUE(pane->VerticalBar()->UsesImages());
+    EXPECT_EQ(pane->VerticalBar()->Frame(), XRect(84, 0, 100, 80));
+
+    auto* row = new XPanelContainer();
+    XMessage rowAttrs(0);
+    rowAttrs.AddRect("frame", XRect(0, 100, 200, 200));
+    rowAttrs.AddString("style", "horizontal");
+    row->Configure(rowAttrs);
+    root_.AddChild(row);
+    ASSERT_NE(row->ScrollBar(), nullptr);
+    EXPECT_TRUE(row->ScrollBar()->UsesImages());
+    EXPECT_EQ(row->ScrollBar()->Frame(), XRect(0, 88, 200, 100));
+    EXPECT_EQ(row->Content()->Frame(), XRect(0, 0, 200, 88));
+    XResourceManager::Global().FlushCaches();
 }
 
 TEST_F(JucePanes, TheHitBoxTogglesAPanelAndStartsNoDrag) {
