@@ -40,6 +40,11 @@ XScrollBarsWanted ScrollBarsWanted(int32 contentWidth, int32 contentHeight, int3
     return wanted;
 }
 
+XRect ScrollBarOnEdge(const XRect& bar, int32 width, int32 height, bool horizontal) {
+    if (horizontal) return XRect(bar.left, height - bar.Height(), bar.right, height);
+    return XRect(width - bar.Width(), bar.top, width, bar.bottom);
+}
+
 int64 XScrollAxis::PositionFor(double requested) const {
     // Held far inside the 64-bit range before the cut; NaN fails every comparison.
     const double held = requested == requested ? std::clamp(requested, -1.0e12, 1.0e12) : 0.0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/XColor.h"
+#include "core/XRect.h"
 #include "core/XTypes.h"
 
 class XMessage;
@@ -40,6 +41,10 @@ struct XScrollBarsWanted {
 };
 XScrollBarsWanted ScrollBarsWanted(int32 contentWidth, int32 contentHeight, int32 paneWidth, int32 paneHeight,
                                    bool showHScroll, bool showVScroll);
+
+// A bar's frame on the bottom (horizontal) or right edge of a view of width x height with
+// the thickness the bar took (its frame now), its extent along the edge kept.
+XRect ScrollBarOnEdge(const XRect& bar, int32 width, int32 height, bool horizontal);
 
 // One axis of a content scrolled in its pane. Positions are how far the content is
 // scrolled (0 at the start); the last position shows the content's end beside the other

@@ -6,6 +6,7 @@
 
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XScrollPaneRules.h"
 #include "juce/XControlRegistry.h"
 #include "juce/XGraphicsPort.h"
 #include "widgets-juce/XImageScrollBar.h"
@@ -122,9 +123,7 @@ void XPanelContainer::MakeBarAndContent() {
     m.AddRect("frame", h ? XRect(0, ht - kBarSize, w, ht) : XRect(w - kBarSize, 0, w, ht));
     bar_ = new XImageScrollBar();
     bar_->Configure(m);
-    // Along the edge with the thickness the bar took.
-    const XRect f = bar_->Frame();
-    const XRect barFrame = h ? XRect(0, ht - f.Height(), w, ht) : XRect(w - f.Width(), 0, w, ht);
+    const XRect barFrame = ScrollBarOnEdge(bar_->Frame(), w, ht, h);
     bar_->SetFrame(barFrame);
 
     content_ = new XScrolledView(h ? XRect(0, 0, w, barFrame.top) : XRect(0, 0, barFrame.left, ht));

@@ -254,12 +254,7 @@ XImageScrollBar* XScrollPane::MakeBar(bool horizontal) {
     }
     (horizontal ? hBar_ : vBar_) = bar;
     XView::AddChild(bar);
-    // On the pane's edge with the thickness the bar took.
-    const XRect f = bar->Frame();
-    if (horizontal)
-        bar->SetFrame(XRect(f.left, h - f.Height(), f.right, h));
-    else
-        bar->SetFrame(XRect(w - f.Width(), f.top, w, f.bottom));
+    bar->SetFrame(ScrollBarOnEdge(bar->Frame(), w, h, horizontal));
     return bar;
 }
 
