@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 
 #include "core/XMessage.h"
@@ -17,6 +18,19 @@ namespace {
 
 int64 Along(const XRect& f, bool horizontal) {
     return horizontal ? std::abs(static_cast<int64>(f.right) - f.left) : std::abs(static_cast<int64>(f.bottom) - f.top);
+}
+
+int32 Held(int64 v) {
+    return static_cast<int32>(std::clamp<int64>(v, INT32_MIN, INT32_MAX));
+}
+
+// The frame's leading edge along the row to start, its length kept (both edges held).
+void MoveAlong(XRect& f, int64 start, bool horizontal) {
+    int32& lead = horizontal ? f.left : f.top;
+    int32& trail = horizontal ? f.right : f.bottom;
+    const int64 length = int64{trail} - lead;
+    lead = Held(start);
+    trail = Held(int64{lead} + length);
 }
 
 }  // namespace
@@ -49,27 +63,23 @@ int32 TotalLength(const std::vector<XRect>& frames, bool horizontal) {
 }
 
 void LayOut(std::vector<XRect>& frames, bool horizontal) {
-    for (size_t i = 1; i < frames.size(); ++i) {
-        const XRect& prev = frames[i - 1];
-        XRect& f = frames[i];
-        if (horizontal)
-            f.OffsetBy(prev.right - f.left, 0);
-        else
-            f.OffsetBy(0, prev.bottom - f.top);
-    }
+    for (size_t i = 1; i < frames.size(); ++i)
+        MoveAlong(frames[i], horizontal ? frames[i - 1].right : frames[i - 1].bottom, horizontal);
 }
 
-XPoint AddOffset(const XRect& last, bool horizontal) {
-    return horizontal ? XPoint(last.right, 0) : XPoint(0, last.bottom + 1);
+XRect AddedFrame(const XRect& panel, const XRect& last, bool horizontal) {
+    XRect f = panel;
+    if (horizontal)
+        MoveAlong(f, int64{f.left} + last.right, true);
+    else
+        MoveAlong(f, int64{f.top} + last.bottom + 1, false);
+    return f;
 }
 
 void PlaceEndToEnd(std::vector<XRect>& frames, bool horizontal, int32 origin) {
-    int32 at = origin;
+    int64 at = origin;
     for (XRect& f : frames) {
-        if (horizontal)
-            f.OffsetBy(at - f.left, 0);
-        else
-            f.OffsetBy(0, at - f.top);
+        MoveAlong(f, at, horizontal);
         at = horizontal ? f.right : f.bottom;
     }
 }

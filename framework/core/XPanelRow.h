@@ -3,7 +3,8 @@
 // lands, whether the bar is needed, and how far the row scrolls.
 //
 // Frames are the panels' frames in row order (left, top, right, bottom in the content's
-// coordinates); "along" is x for a horizontal row, else y.
+// coordinates); "along" is x for a horizontal row, else y. Moved edges are held to the
+// 32-bit range, whatever sizes a template gave.
 #pragma once
 
 #include <vector>
@@ -47,9 +48,9 @@ int32 TotalLength(const std::vector<XRect>& frames, bool horizontal);
 // From the second panel on, each starts where the previous one ends (sizes kept).
 void LayOut(std::vector<XRect>& frames, bool horizontal);
 
-// How far a panel added behind last moves: by last's right edge (horizontal), or by its
-// bottom edge plus one.
-XPoint AddOffset(const XRect& last, bool horizontal);
+// The frame of a panel added behind last: moved by last's right edge (horizontal), or by
+// its bottom edge plus one.
+XRect AddedFrame(const XRect& panel, const XRect& last, bool horizontal);
 
 // The panels placed end to end from origin along the row (sizes and the other axis kept).
 void PlaceEndToEnd(std::vector<XRect>& frames, bool horizontal, int32 origin);

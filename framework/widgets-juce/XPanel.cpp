@@ -220,10 +220,8 @@ void XPanelContainer::AddPanel(XPanel* panel, bool layOut) {
     if (!panel || std::find(panels_.begin(), panels_.end(), panel) != panels_.end()) return;
     panel->SetPanelContainer(this);
     if (!panel->ParentView() && content_) content_->AddChild(panel);
-    if (!panels_.empty()) {
-        const XPoint by = XPanelRow::AddOffset(panels_.back()->Frame(), keys_.horizontal);
-        panel->MoveBy(by.x, by.y);
-    }
+    if (!panels_.empty())
+        panel->SetFrame(XPanelRow::AddedFrame(panel->Frame(), panels_.back()->Frame(), keys_.horizontal));
     panels_.push_back(panel);
     if (layOut) RecalcTotalSize();
     if (isVisible()) {

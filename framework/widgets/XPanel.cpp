@@ -165,7 +165,7 @@ void XPanelContainer::AddPanel(XPanel* panel, bool relayout) {
     panel->SetPanelContainer(this);
     if (!panel->Parent() && content_) content_->AddChild(panel);
     if (XPanel* last = PanelAt(panels_.CountItems() - 1))
-        panel->MoveBy(XPanelRow::AddOffset(last->Frame(), horizontal_));
+        panel->SetFrame(XPanelRow::AddedFrame(panel->Frame(), last->Frame(), horizontal_));
     panels_.AddItem(panel);
     if (relayout) RecalcTotalSize();
     if (!IsHidden()) {

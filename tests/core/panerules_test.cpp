@@ -104,8 +104,19 @@ TEST(PanelRowRules, TheRowTotalsAndLaysItsPanelsOutEndToEnd) {
     XPanelRow::LayOut(frames, false);
     EXPECT_EQ(frames[1], XRect(105, 100, 155, 193));
 
-    EXPECT_EQ(XPanelRow::AddOffset(XRect(0, 0, 100, 40), true), XPoint(100, 0));
-    EXPECT_EQ(XPanelRow::AddOffset(XRect(0, 0, 100, 40), false), XPoint(0, 41)) << "one pixel below";
+    EXPECT_EQ(XPanelRow::AddedFrame(XRect(5, 0, 55, 40), XRect(0, 0, 100, 40), true), XRect(105, 0, 155, 40));
+    EXPECT_EQ(XPanelRow::AddedFrame(XRect(0, 0, 100, 40), XRect(0, 0, 100, 40), false), XRect(0, 41, 100, 81))
+        << "one pixel below";
+
+    // Template sizes at the ends of the range: edges are held, never wrapped.
+    const int32 kMax = std::numeric_limits<int32>::max();
+    std::vector<XRect> huge{XRect(0, 0, kMax, 10), XRect(-kMax, 0, kMax, 10)};
+    XPanelRow::LayOut(huge, true);
+    EXPECT_EQ(huge[1], XRect(kMax, 0, kMax, 10));
+    XPanelRow::PlaceEndToEnd(huge, true, -kMax);
+    EXPECT_EQ(huge[0], XRect(-kMax, 0, 0, 10));
+    EXPECT_EQ(huge[1], XRect(0, 0, 0, 10)) << "its length was held before";
+    EXPECT_EQ(XPanelRow::AddedFrame(XRect(0, 0, 10, 10), XRect(0, 0, 10, kMax), false).bottom, kMax);
 
     std::vector<XRect> moved = Row({50, 80, 100});
     XPanelRow::PlaceEndToEnd(moved, true, -30);
