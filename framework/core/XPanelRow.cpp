@@ -20,19 +20,6 @@ int64 Along(const XRect& f, bool horizontal) {
     return horizontal ? std::abs(static_cast<int64>(f.right) - f.left) : std::abs(static_cast<int64>(f.bottom) - f.top);
 }
 
-int32 Held(int64 v) {
-    return static_cast<int32>(std::clamp<int64>(v, INT32_MIN, INT32_MAX));
-}
-
-// The frame's leading edge along the row to start, its length kept (both edges held).
-void MoveAlong(XRect& f, int64 start, bool horizontal) {
-    int32& lead = horizontal ? f.left : f.top;
-    int32& trail = horizontal ? f.right : f.bottom;
-    const int64 length = int64{trail} - lead;
-    lead = Held(start);
-    trail = Held(int64{lead} + length);
-}
-
 }  // namespace
 
 const XParamDesc* StateParamDesc() {
@@ -45,6 +32,18 @@ const XParamDesc* StateParamDesc() {
         return r;
     }();
     return &row;
+}
+
+int32 Held(int64 v) {
+    return static_cast<int32>(std::clamp<int64>(v, INT32_MIN, INT32_MAX));
+}
+
+void MoveAlong(XRect& f, int64 start, bool horizontal) {
+    int32& lead = horizontal ? f.left : f.top;
+    int32& trail = horizontal ? f.right : f.bottom;
+    const int64 length = int64{trail} - lead;
+    lead = Held(start);
+    trail = Held(int64{lead} + length);
 }
 
 void ReadKeys(const XMessage& attrs, Keys& keys) {

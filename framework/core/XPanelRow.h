@@ -42,6 +42,12 @@ inline const HitBox kDefaultHitBox{XRect(10, 3, 25, 18), kToggleOpen};
 // How far a bar's step moves the row.
 constexpr int32 kStep = 15;
 
+// A value held to the 32-bit range.
+int32 Held(int64 v);
+// The frame's leading edge along the row (left or top) to start, its length kept, both
+// edges held.
+void MoveAlong(XRect& f, int64 start, bool horizontal);
+
 // The sum of the panels' widths (horizontal) or heights, held to 2^30.
 int32 TotalLength(const std::vector<XRect>& frames, bool horizontal);
 

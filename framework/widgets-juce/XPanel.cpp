@@ -121,18 +121,19 @@ void XPanelContainer::MakeBarAndContent() {
         m.AddColor("backcolor", XColor(90, 90, 90, 255));
     }
     m.AddRect("frame", h ? XRect(0, ht - kBarSize, w, ht) : XRect(w - kBarSize, 0, w, ht));
-    bar_ = new XImageScrollBar();
-    bar_->Configure(m);
-    const XRect barFrame = ScrollBarOnEdge(bar_->Frame(), w, ht, h);
-    bar_->SetFrame(barFrame);
-
-    content_ = new XScrolledView(h ? XRect(0, 0, w, barFrame.top) : XRect(0, 0, barFrame.left, ht));
-    content_->SetBackColor(BackColor());
-    content_->SetResizeMask(kXResizeLeft | kXResizeRight | kXResizeTop | kXResizeBottom);
-    XScrolledView::AddChild(content_);
-    bar_->SetResizeMask(h ? kXResizeLeft | kXResizeRight | kXResizeBottom
-                          : kXResizeRight | kXResizeTop | kXResizeBottom);
-    XScrolledView::AddChild(bar_);
+    auto* bar = new XImageScrollBar();
+    bar->Configure(m);
+    const XRect barFrame = ScrollBarOnEdge(bar->Frame(), w, ht, h);
+    bar->SetFrame(barFrame);
+    auto* content = new XScrolledView(h ? XRect(0, 0, w, barFrame.top) : XRect(0, 0, barFrame.left, ht));
+    content->SetBackColor(BackColor());
+    content->SetResizeMask(kXResizeLeft | kXResizeRight | kXResizeTop | kXResizeBottom);
+    bar->SetResizeMask(h ? kXResizeLeft | kXResizeRight | kXResizeBottom
+                         : kXResizeRight | kXResizeTop | kXResizeBottom);
+    XScrolledView::AddChild(content);
+    content_ = content;
+    XScrolledView::AddChild(bar);
+    bar_ = bar;
     bar_->AddTarget(this);
     // Panels listed before the content existed.
     for (XPanel* panel : panels_)
@@ -277,13 +278,11 @@ void XPanelContainer::BeginDrag(XPanel* panel, int32 position) {
 void XPanelContainer::DragTo(XPanel* panel, const XPoint& p) {
     if (!panel || panel != dragged_) return;
     const bool h = keys_.horizontal;
-    const int32 start = h ? dragStartFrame_.left : dragStartFrame_.top;
-    dragOffset_ = (h ? p.x : p.y) - dragPosition_ - start;
+    const int64 start = h ? dragStartFrame_.left : dragStartFrame_.top;
+    const int64 lead = int64{h ? p.x : p.y} - dragPosition_;
+    dragOffset_ = XPanelRow::Held(lead - start);
     XRect f = dragStartFrame_;
-    if (h)
-        f.OffsetBy(dragOffset_, 0);
-    else
-        f.OffsetBy(0, dragOffset_);
+    XPanelRow::MoveAlong(f, lead, h);
     panel->SetFrame(f);
     if (content_) content_->InvalidateBounds();
 }
@@ -293,15 +292,15 @@ void XPanelContainer::EndDrag(XPanel* panel) {
     panel->SetFrame(dragStartFrame_);
     const auto at = std::find(panels_.begin(), panels_.end(), panel);
     if (at != panels_.end() && dragOffset_ != 0) {
-        // The pointer's place along the row, from the row's start.
+        // The pointer's place along the row, and the panels' frames, from the row's start.
         const bool h = keys_.horizontal;
         const XPoint offset = content_ ? content_->ScrollOffset() : XPoint(0, 0);
-        const int32 rowStart = h ? offset.x : offset.y;
-        const int32 pointer = (h ? dragStartFrame_.left : dragStartFrame_.top) + dragPosition_ + dragOffset_;
+        const int64 rowStart = h ? offset.x : offset.y;
+        const int64 pointer = int64{h ? dragStartFrame_.left : dragStartFrame_.top} + dragPosition_ + dragOffset_;
         std::vector<XRect> frames = Frames();
-        for (XRect& f : frames) f.OffsetBy(h ? -rowStart : 0, h ? 0 : -rowStart);
+        for (XRect& f : frames) XPanelRow::MoveAlong(f, int64{h ? f.left : f.top} - rowStart, h);
         const int32 index = int32(at - panels_.begin());
-        const int32 target = XPanelRow::DropTarget(frames, index, pointer - rowStart, h);
+        const int32 target = XPanelRow::DropTarget(frames, index, XPanelRow::Held(pointer - rowStart), h);
         if (target != index) MovePanel(panel, PanelAt(target));
     }
     dragged_ = nullptr;

@@ -27,7 +27,7 @@ private:
     XColor fore_, back_, text_;
 };
 
-bool IsChildOf(juce::Component* parent, juce::Component* part) {
+bool IsChildOf(const juce::Component* parent, const juce::Component* part) {
     return part && parent->getIndexOfChildComponent(part) >= 0;
 }
 
@@ -92,6 +92,9 @@ void XScrollContent::RemoveChild(XView* child) {
 }
 
 void XScrollContent::FitToChildren() {
+    children_.erase(
+        std::remove_if(children_.begin(), children_.end(), [this](XView* c) { return !IsChildOf(this, c); }),
+        children_.end());
     const XPoint offset = ScrollOffset();
     int64 right = 0;
     int64 bottom = 0;
@@ -105,6 +108,10 @@ void XScrollContent::FitToChildren() {
         return static_cast<int32>(std::min<int64>(int64{from} + length, 0x7FFFFFFF));
     };
     SetFrame(XRect(f.left, f.top, far(f.left, right), far(f.top, bottom)));
+}
+
+int32 XScrollContent::CountListed() const {
+    return int32(std::count_if(children_.begin(), children_.end(), [this](XView* c) { return IsChildOf(this, c); }));
 }
 
 void XScrollContent::SizeChanged(int32 dw, int32 dh) {
@@ -146,17 +153,18 @@ double XScrollContent::Extent(bool horizontal) {
 }
 
 void XScrollContent::SetPosition(double position, bool horizontal) {
+    // Without a pane there is nothing to scroll in.
+    if (!pane_) return;
     ScrollAlong(Axis(horizontal).PositionFor(position), horizontal);
-    if (pane_)
-        if (XImageScrollBar* bar = horizontal ? pane_->HorizontalBar() : pane_->VerticalBar()) bar->InvalidateBounds();
+    if (XImageScrollBar* bar = horizontal ? pane_->HorizontalBar() : pane_->VerticalBar()) bar->InvalidateBounds();
 }
 
 void XScrollContent::Step(bool backward, bool horizontal) {
+    if (!pane_) return;
     const int64 at = int64(Position(horizontal));
     const int64 to = Axis(horizontal).Stepped(at, keys_.stepSize, backward, !horizontal && keys_.marquee);
     if (to != at) ScrollAlong(to, horizontal);
-    if (pane_)
-        if (XImageScrollBar* bar = horizontal ? pane_->HorizontalBar() : pane_->VerticalBar()) bar->InvalidateBounds();
+    if (XImageScrollBar* bar = horizontal ? pane_->HorizontalBar() : pane_->VerticalBar()) bar->InvalidateBounds();
 }
 
 // ---- XScrollPane -----------------------------------------------------------------------------

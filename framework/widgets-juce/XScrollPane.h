@@ -64,7 +64,8 @@ public:
     int32 StepSize() const { return keys_.stepSize; }
     bool IsMarquee() const { return keys_.marquee; }
     int32 MarqueePeriod() const { return keys_.marqueePeriod; }
-    int32 CountListed() const { return int32(children_.size()); }
+    // The listed views still its children.
+    int32 CountListed() const;
 
 private:
     // The axis in the pane: the content's length, the pane's and the other bar's while it
@@ -76,7 +77,8 @@ private:
 
     XScrollPane* pane_;
     XScrollContentKeys keys_;
-    // The views added to the content, its bars apart.
+    // The views added to the content, its bars apart; one deleted outright leaves the
+    // content's children and is left out from then on (compared, never read).
     std::vector<XView*> children_;
 };
 

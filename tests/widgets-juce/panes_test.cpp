@@ -135,6 +135,14 @@ TEST_F(JucePanes, TheContentFitsItsChildrenAndBarsFollowIt) {
     EXPECT_FALSE(pane->ShowsHorizontalBar());
     EXPECT_EQ(content->Position(true), 0);
     EXPECT_EQ(content->Frame(), XRect(1, 1, 61, 301));
+
+    // A child deleted outright is no longer listed; the next fit leaves it out.
+    delete Find<XFillView>("Block");
+    EXPECT_EQ(content->CountListed(), 1);
+    auto* small = new XFillView();
+    small->SetFrame(XRect(0, 0, 30, 30));
+    pane->AddChild(small);
+    EXPECT_EQ(content->Frame(), XRect(1, 1, 61, 211)) << "the mark and the new child";
 }
 
 TEST_F(JucePanes, TheWheelAndTheBarsArrowsScrollTheContentInPixels) {
