@@ -10,6 +10,7 @@
 #include "juce/XControlRegistry.h"
 #include "juce/XGraphicsPort.h"
 #include "widgets-juce/XImageScrollBar.h"
+#include "widgets-juce/XTemplateColors.h"
 
 inline namespace juce_edition {
 
@@ -122,7 +123,10 @@ void XPanelContainer::MakeBarAndContent() {
     }
     m.AddRect("frame", h ? XRect(0, ht - kBarSize, w, ht) : XRect(w - kBarSize, 0, w, ht));
     auto* bar = new XImageScrollBar();
-    bar->Configure(m);
+    {
+        XKeepTemplateColors keep;
+        bar->Configure(m);
+    }
     const XRect barFrame = ScrollBarOnEdge(bar->Frame(), w, ht, h);
     bar->SetFrame(barFrame);
     auto* content = new XScrolledView(h ? XRect(0, 0, w, barFrame.top) : XRect(0, 0, barFrame.left, ht));

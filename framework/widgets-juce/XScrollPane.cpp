@@ -6,26 +6,13 @@
 #include <cstdlib>
 
 #include "core/XMessage.h"
-#include "core/XTemplateDefaults.h"
-#include "juce/XFont.h"
 #include "juce/XGraphicsPort.h"
 #include "widgets-juce/XImageScrollBar.h"
+#include "widgets-juce/XTemplateColors.h"
 
 inline namespace juce_edition {
 
 namespace {
-
-// The template's sticky colours stay as they were around the configuration of the views a
-// pane makes for itself.
-class KeepTemplateColors {
-public:
-    using Defaults = XTemplateDefaults<XFont, kXJustifyLeft, kXJustifyCentre, kXJustifyRight>;
-    KeepTemplateColors() : fore_(Defaults::Fore()), back_(Defaults::Back()), text_(Defaults::Text()) {}
-    ~KeepTemplateColors() { Defaults::SetColors(fore_, back_, text_); }
-
-private:
-    XColor fore_, back_, text_;
-};
 
 bool IsChildOf(const juce::Component* parent, const juce::Component* part) {
     return part && parent->getIndexOfChildComponent(part) >= 0;
@@ -190,7 +177,7 @@ void XScrollPane::Configure(const XMessage& attrs) {
     inner.ReplaceColor("forecolor", BackColor());
     inner.ReplaceRect("frame", XRect(1, 1, Width() - 1, Height() - 1));
     if (!content_) MakeContent();
-    KeepTemplateColors keep;
+    XKeepTemplateColors keep;
     content_->Configure(inner);
 }
 
@@ -257,7 +244,7 @@ XImageScrollBar* XScrollPane::MakeBar(bool horizontal) {
     m.AddBool("buttons", true);
     auto* bar = new XImageScrollBar();
     {
-        KeepTemplateColors keep;
+        XKeepTemplateColors keep;
         bar->Configure(m);
     }
     (horizontal ? hBar_ : vBar_) = bar;

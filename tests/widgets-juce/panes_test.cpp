@@ -99,6 +99,28 @@ TEST_F(JucePanes, KeywordsMakeThePaneAndThePanels) {
     EXPECT_FALSE(row->Keys().useScalerImages);
 }
 
+TEST_F(JucePanes, ViewsAfterAPaneOrARowTakeTheTemplatesColoursNotTheirParts) {
+    th::test::TemplateTable()["Sticky"] =
+        "view:basic\nframe:0,0,300,200\n\n"
+        "view:scrollpane\nname:P\nframe:0,0,100,50\nforecolor:10,20,30\nbackcolor:40,50,60\nuseScrollImages:false\n"
+        "style:showVScroll\n\n"
+        "pushparent:\n\n"
+        "view:fill\nname:InPane\nframe:0,0,40,40\n\n"
+        "popparent:\n\n"
+        "view:PanelContainer\nname:R\nframe:0,60,100,160\nforecolor:70,80,90\nuseScalerImages:false\n\n"
+        "pushparent:\n\n"
+        "view:panel\nname:InRow\nframe:0,0,40,40\n";
+    XView host;
+    host.ApplyTemplate("Sticky");
+    auto* inPane = dynamic_cast<XFillView*>(host.FindView("InPane", true));
+    auto* inRow = dynamic_cast<XPanel*>(host.FindView("InRow", true));
+    ASSERT_NE(inPane, nullptr);
+    ASSERT_NE(inRow, nullptr);
+    EXPECT_EQ(inPane->ForeColor(), XColor(10, 20, 30, 255)) << "not the content's (the pane's back colour)";
+    EXPECT_EQ(inRow->ForeColor(), XColor(70, 80, 90, 255)) << "not the bar's";
+    th::test::DeleteViewTree(host);
+}
+
 TEST_F(JucePanes, TheContentFitsItsChildrenAndBarsFollowIt) {
     auto* pane = Find<XScrollPane>("Pane");
     auto* block = Find<XFillView>("Block");
