@@ -23,6 +23,10 @@
 #include "widgets-juce/XTouchKey.h"
 #include "widgets-juce/XWindowFrame.h"
 
+// The scroll pane and the panels.
+#include "widgets-juce/XPanel.h"
+#include "widgets-juce/XScrollPane.h"
+
 inline namespace juce_edition {
 
 void RegisterWidgetControls() {
@@ -57,6 +61,10 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("line", &XMakeView<XLineView>);
     XControlRegistry::Register("pict", &XMakeView<XPictView>);
     RegisterPannerControls();
+
+    // The scroll pane and the panels.
+    XControlRegistry::Register("scrollpane", &XMakeView<XScrollPane>);
+    RegisterPanelControls();
 }
 
 }  // namespace juce_edition

@@ -25,3 +25,7 @@
 #include "widgets-juce/XTouchKey.h"
 #include "widgets-juce/XWidgetControls.h"
 #include "widgets-juce/XWindowFrame.h"
+
+// The scroll pane and the panels.
+#include "widgets-juce/XPanel.h"
+#include "widgets-juce/XScrollPane.h"

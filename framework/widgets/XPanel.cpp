@@ -1,39 +1,22 @@
 // XPanel and XPanelContainer: adoption, layout, scrolling, dragging and dropping.
 #include "widgets/XPanel.h"
 
-#include <QStringList>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "core/XMessage.h"
+#include "core/XPanelRow.h"
 #include "core/XParam.h"
 #include "qt/XDrawSession.h"
 #include "qt/XGraphicsPort.h"
 #include "widgets/XFillView.h"
 #include "widgets/XImageScrollBar.h"
 
-namespace {
-
-XParamDesc& StateRow() {
-    static XParamDesc row = [] {
-        XParamDesc r;
-        std::snprintf(r.name, sizeof r.name, "%s", "state");
-        r.min = 0.0;
-        r.max = 1.0;
-        r.steps = 2;
-        return r;
-    }();
-    return row;
-}
-
-}  // namespace
-
 // ---- XPanel ------------------------------------------------------------------------------------
 
-XPanel::XPanel() : state_(std::make_unique<XNumericParam>(&StateRow())) {}
+XPanel::XPanel() : state_(std::make_unique<XNumericParam>(XPanelRow::StateParamDesc())) {}
 
 XPanel::~XPanel() {
     if (state_) state_->RemoveObserver(this);
@@ -54,9 +37,9 @@ void XPanel::Draw() {
 
 bool XPanel::MouseDown(const XPoint& p, int button) {
     if (button != 1) return XView::MouseDown(p, button);
-    for (const HotZone& z : zones_) {
+    for (const XPanelRow::HitBox& z : zones_) {
         if (z.box.Contains(p.x, p.y)) {
-            if (z.action == 0) {
+            if (z.action == XPanelRow::kToggleOpen) {
                 open_ = !open_;
                 Invalidate();
             }
@@ -98,13 +81,11 @@ XPanelContainer::~XPanelContainer() {
 
 void XPanelContainer::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
-    const char* style = nullptr;
-    for (int32 i = 0; attrs.FindString("style", &style, i) == kXOk; ++i)
-        for (const QString& w : QString::fromUtf8(style ? style : "").split(','))
-            if (!w.trimmed().compare("horizontal", Qt::CaseInsensitive)) horizontal_ = true;
-    bool flag = false;
-    if (attrs.FindBool("useScalerImages", &flag) == kXOk) scalerImages_ = flag;
-    if (attrs.FindBool("hideMaxScrollbar", &flag) == kXOk) hideMaxBar_ = flag;
+    XPanelRow::Keys keys{horizontal_, scalerImages_, hideMaxBar_};
+    XPanelRow::ReadKeys(attrs, keys);
+    horizontal_ = keys.horizontal;
+    scalerImages_ = keys.useScalerImages;
+    hideMaxBar_ = keys.hideMaxScrollbar;
 }
 
 int XPanelContainer::Extent(bool horizontal) const {
@@ -151,50 +132,40 @@ XPanel* XPanelContainer::PanelAt(int index) const {
     return static_cast<XPanel*>(panels_.ItemAt(index));
 }
 
+std::vector<XRect> XPanelContainer::Frames() const {
+    std::vector<XRect> frames;
+    for (int32 i = 0; i < panels_.CountItems(); ++i) frames.push_back(PanelAt(i)->Frame());
+    return frames;
+}
+
+void XPanelContainer::SetFrames(const std::vector<XRect>& frames) {
+    for (int32 i = 0; i < panels_.CountItems() && i < static_cast<int32>(frames.size()); ++i)
+        if (PanelAt(i)->Frame() != frames[static_cast<size_t>(i)]) PanelAt(i)->SetFrame(frames[static_cast<size_t>(i)]);
+}
+
 void XPanelContainer::RecalcTotalSize() {
-    long long total = 0;
-    for (int32 i = 0; i < panels_.CountItems(); ++i) {
-        const XRect f = PanelAt(i)->Frame();
-        total += horizontal_ ? std::abs(f.right - f.left) : std::abs(f.bottom - f.top);
-    }
-    total_ = static_cast<int>(std::min<long long>(total, 1 << 30));
+    total_ = XPanelRow::TotalLength(Frames(), horizontal_);
     ApplyBarVisibility();
 }
 
 void XPanelContainer::ApplyBarVisibility() {
     if (!hideMaxBar_ || !bar_ || IsHidden()) return;
-    const bool show = total_ >= Extent(horizontal_);
+    const bool show = XPanelRow::BarNeeded(total_, Extent(horizontal_));
     if (show == bar_->IsHidden()) bar_->SetVisible(show);
 }
 
 void XPanelContainer::Relayout() {
-    for (int32 i = 1; i < panels_.CountItems(); ++i) {
-        const XRect prev = PanelAt(i - 1)->Frame();
-        XRect f = PanelAt(i)->Frame();
-        if (horizontal_) {
-            const int w = f.Width();
-            f.left = prev.right;
-            f.right = f.left + w;
-        } else {
-            const int h = f.Height();
-            f.top = prev.bottom;
-            f.bottom = f.top + h;
-        }
-        PanelAt(i)->SetFrame(f);
-    }
+    std::vector<XRect> frames = Frames();
+    XPanelRow::LayOut(frames, horizontal_);
+    SetFrames(frames);
 }
 
 void XPanelContainer::AddPanel(XPanel* panel, bool relayout) {
     if (!panel) return;
     panel->SetPanelContainer(this);
     if (!panel->Parent() && content_) content_->AddChild(panel);
-    if (XPanel* last = PanelAt(panels_.CountItems() - 1)) {
-        const XRect l = last->Frame();
-        if (horizontal_)
-            panel->MoveBy(XPoint(l.right, 0));
-        else
-            panel->MoveBy(XPoint(0, l.bottom + 1));
-    }
+    if (XPanel* last = PanelAt(panels_.CountItems() - 1))
+        panel->SetFrame(XPanelRow::AddedFrame(panel->Frame(), last->Frame(), horizontal_));
     panels_.AddItem(panel);
     if (relayout) RecalcTotalSize();
     if (!IsHidden()) {
@@ -217,18 +188,14 @@ void XPanelContainer::PanelChanged(XPanel* panel) {
 
 void XPanelContainer::MovePanel(XPanel* panel, XPanel* after) {
     if (!panel || panel == after || !panels_.HasItem(panel)) return;
+    const int32 from = panels_.IndexOf(panel);
+    const int32 target = after ? panels_.IndexOf(after) : -1;
     panels_.RemoveItem(panel);
-    const int32 at = after && panels_.HasItem(after) ? panels_.IndexOf(after) + 1 : 0;
-    panels_.AddItemAt(at, panel);
-    int x = 0;
-    for (int32 i = 0; i < panels_.CountItems(); ++i) {
-        XRect f = PanelAt(i)->Frame();
-        const int w = f.Width();
-        f.left = x;
-        f.right = x + w;
-        PanelAt(i)->SetFrame(f);
-        x = f.right;
-    }
+    panels_.AddItemAt(XPanelRow::MoveIndex(from, target), panel);
+    // This edition lines the panels up along x, in a vertical container too.
+    std::vector<XRect> frames = Frames();
+    XPanelRow::PlaceEndToEnd(frames, true, 0);
+    SetFrames(frames);
 }
 
 void XPanelContainer::BeginDrag(XPanel* panel, int grabX) {
@@ -315,14 +282,8 @@ void XPanelContainer::DrawGhost(const XRect& source, const XRect& ghost) {
 
 XPanel* XPanelContainer::DropTarget() {
     if (marker_.left == -1) return dragged_;
-    XPanel* target = nullptr;
-    for (int32 i = 0; i < panels_.CountItems(); ++i) {
-        XPanel* p = PanelAt(i);
-        const XRect f = p->Frame();
-        if (f.left > marker_.left) break;
-        if (p != dragged_ && f.left + f.Width() / 2 < marker_.left) target = p;
-    }
-    return target;
+    const int32 at = XPanelRow::DropTarget(Frames(), panels_.IndexOf(dragged_), marker_.left, true);
+    return at < 0 ? nullptr : PanelAt(at);
 }
 
 void XPanelContainer::EndDrag(XPanel* panel) {
@@ -378,10 +339,7 @@ double XPanelContainer::ScrollTotal(bool) {
 
 void XPanelContainer::ScrollToPosition(double position, bool horizontal) {
     if (!content_) return;
-    if (!(position >= 0.0)) position = 0.0;
-    const int extent = Extent(horizontal);
-    int to = 0;
-    if (total_ >= extent) to = static_cast<int>(std::min(position, static_cast<double>(total_ - extent)));
+    const int to = XPanelRow::PositionFor(position, total_, Extent(horizontal));
     if (horizontal)
         content_->ScrollTo(-to, content_->ScrollOffset().y);
     else
@@ -390,11 +348,9 @@ void XPanelContainer::ScrollToPosition(double position, bool horizontal) {
 
 void XPanelContainer::StepScroll(bool towardsStart, bool horizontal) {
     if (!content_) return;
-    const int extent = Extent(horizontal);
-    if (total_ < extent) return;
     const XPoint s = content_->ScrollOffset();
     const int at = -(horizontal ? s.x : s.y);
-    const int to = std::clamp(at + (towardsStart ? -15 : 15), 0, total_ - extent);
+    const int to = XPanelRow::Stepped(at, towardsStart, total_, Extent(horizontal));
     const int d = to - at;
     if (d == 0) return;
     if (horizontal)

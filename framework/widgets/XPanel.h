@@ -11,8 +11,10 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "core/XObjectList.h"
+#include "core/XPanelRow.h"
 #include "core/XRect.h"
 #include "qt/XView.h"
 #include "widgets/IScrollTarget.h"
@@ -43,15 +45,11 @@ public:
     bool IsDragging() const { return dragging_; }
 
 private:
-    struct HotZone {
-        XRect box;
-        int action;
-    };
     std::unique_ptr<XParam> state_;
     XPanelContainer* container_ = nullptr;
     bool dragging_ = false;
     bool open_ = true;
-    HotZone zones_[1] = {{XRect(10, 3, 25, 18), 0}};
+    XPanelRow::HitBox zones_[1] = {XPanelRow::kDefaultHitBox};
 };
 
 class XPanelContainer : public XView, public IScrollTarget {
@@ -98,6 +96,9 @@ public:
 
 private:
     int Extent(bool horizontal) const;
+    // The panels' frames in row order, and back.
+    std::vector<XRect> Frames() const;
+    void SetFrames(const std::vector<XRect>& frames);
     void ApplyBarVisibility();
     XPanel* DropTarget();
     // Copies source (the dragged panel's top strip, container coordinates) translucently

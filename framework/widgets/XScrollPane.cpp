@@ -26,12 +26,6 @@ private:
     XColor fore_, back_, text_;
 };
 
-// A position in pixels from a target position (NaN and huge values held).
-int32 ToPixels(double v) {
-    if (!(v == v)) return 0;
-    return static_cast<int32>(std::clamp(v, -1.0e9, 1.0e9));
-}
-
 }  // namespace
 
 // ---- XScrollContent ----------------------------------------------------------------------------
@@ -41,12 +35,7 @@ XScrollContent::XScrollContent(XScrollPane* pane) : XFillView(), pane_(pane) {}
 XScrollContent::~XScrollContent() = default;
 
 void XScrollContent::Configure(const XMessage& attrs) {
-    const char* text = nullptr;
-    for (int32 i = 0; attrs.FindString("style", &text, i) == kXOk; ++i)
-        if (text && strcasecmp(text, "marquee") == 0) marquee_ = true;
-    int32 v = 0;
-    if (attrs.FindInt32("stepsize", &v) == kXOk && v > 0) stepSize_ = v;
-    if (attrs.FindInt32("marquee period", &v) == kXOk && v > 0) marqueePeriod_ = v;
+    keys_.Read(attrs);
     XFillView::Configure(attrs);
 }
 
@@ -88,12 +77,12 @@ bool XScrollContent::MouseWheel(const XPoint&, int delta) {
 }
 
 void XScrollContent::SetVisible(bool show) {
-    if (marquee_) {
-        stepSize_ = 1;
-        marqueePeriod_ = std::max(marqueePeriod_, 50);
+    if (keys_.marquee) {
+        keys_.stepSize = 1;
+        keys_.marqueePeriod = std::max(keys_.marqueePeriod, 50);
         if (show) {
             ScrollTo(0, 0);
-            StartPulse(kScrollMarqueePulse, marqueePeriod_, false);
+            StartPulse(kScrollMarqueePulse, keys_.marqueePeriod, false);
         } else {
             StopPulse(kScrollMarqueePulse);
         }
@@ -103,10 +92,10 @@ void XScrollContent::SetVisible(bool show) {
 
 void XScrollContent::Attached() {
     XFillView::Attached();
-    if (marquee_ && !IsHidden()) {
-        stepSize_ = 1;
-        marqueePeriod_ = std::max(marqueePeriod_, 50);
-        StartPulse(kScrollMarqueePulse, marqueePeriod_, false);
+    if (keys_.marquee && !IsHidden()) {
+        keys_.stepSize = 1;
+        keys_.marqueePeriod = std::max(keys_.marqueePeriod, 50);
+        StartPulse(kScrollMarqueePulse, keys_.marqueePeriod, false);
     }
 }
 
@@ -144,36 +133,32 @@ double XScrollContent::ScrollTotal(bool horizontal) {
     return horizontal ? Width() : Height();
 }
 
+XScrollAxis XScrollContent::Axis(bool horizontal) const {
+    XScrollAxis axis;
+    axis.length = horizontal ? Width() : Height();
+    axis.page = horizontal ? pane_->Width() : pane_->Height();
+    axis.otherBar = Extra(horizontal);
+    return axis;
+}
+
+void XScrollContent::ScrollAlong(int64 position, bool horizontal) {
+    const XPoint offset = ScrollOffset();
+    const int32 to = static_cast<int32>(-position);
+    ScrollTo(horizontal ? XPoint(to, offset.y) : XPoint(offset.x, to));
+}
+
 void XScrollContent::StepScroll(bool towardsStart, bool horizontal) {
     if (!pane_) return;
     const XPoint offset = ScrollOffset();
-    const int32 axis = horizontal ? offset.x : offset.y;
-    const int64 o = std::abs(static_cast<int64>(axis));
-    int64 s = stepSize_;
-    if (towardsStart) {
-        if (axis + s > 0) s = o;
-        if (s != 0) ScrollBy(horizontal ? XPoint(static_cast<int32>(s), 0) : XPoint(0, static_cast<int32>(s)));
-    } else {
-        const int64 page = horizontal ? pane_->Width() : pane_->Height();
-        const int64 total = (horizontal ? Width() : Height()) + static_cast<int64>(Extra(horizontal));
-        if (o + page + s > total) s = total - o - page;
-        if (s > 0)
-            ScrollBy(horizontal ? XPoint(static_cast<int32>(-s), 0) : XPoint(0, static_cast<int32>(-s)));
-        else if (!horizontal && marquee_)
-            ScrollTo(offset.x, 0);
-    }
+    const int64 at = -static_cast<int64>(horizontal ? offset.x : offset.y);
+    const int64 to = Axis(horizontal).Stepped(at, keys_.stepSize, towardsStart, !horizontal && keys_.marquee);
+    if (to != at) ScrollAlong(to, horizontal);
     ShowScrolled();
 }
 
 void XScrollContent::ScrollToPosition(double position, bool horizontal) {
     if (!pane_) return;
-    const int64 page = horizontal ? pane_->Width() : pane_->Height();
-    const int64 last = (horizontal ? Width() : Height()) + static_cast<int64>(Extra(horizontal)) - page;
-    int64 pos = ToPixels(position);
-    if (pos > last) pos = last;
-    if (pos < 0) pos = 0;
-    const XPoint offset = ScrollOffset();
-    ScrollTo(horizontal ? XPoint(static_cast<int32>(-pos), offset.y) : XPoint(offset.x, static_cast<int32>(-pos)));
+    ScrollAlong(Axis(horizontal).PositionFor(position), horizontal);
     ShowScrolled();
 }
 
@@ -199,20 +184,7 @@ void XScrollPane::MakeContent(const XRect& frame) {
 
 void XScrollPane::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
-    scrollFore_ = XColor(0, 0, 0, 255);
-    scrollBack_ = XColor(180, 180, 180, 255);
-    const char* text = nullptr;
-    for (int32 i = 0; attrs.FindString("style", &text, i) == kXOk; ++i) {
-        if (!text) continue;
-        if (strcasecmp(text, "showVScroll") == 0) showVScroll_ = true;
-        if (strcasecmp(text, "showHScroll") == 0) showHScroll_ = true;
-    }
-    bool flag = false;
-    if (attrs.FindBool("drawFrame", &flag) == kXOk) drawFrame_ = flag;
-    if (attrs.FindBool("useScrollImages", &flag) == kXOk) useScrollImages_ = flag;
-    XColor c;
-    if (attrs.FindColor("scrollForecolor", &c) == kXOk) scrollFore_ = c;
-    if (attrs.FindColor("scrollBackcolor", &c) == kXOk) scrollBack_ = c;
+    keys_.Read(attrs);
 
     XMessage inner(attrs);
     inner.ReplaceColor("forecolor", BackColor());
@@ -248,7 +220,7 @@ void XScrollPane::Attached() {
 void XScrollPane::Draw() {
     if (!IsShowing()) return;
     XView::Draw();
-    if (!drawFrame_) return;
+    if (!keys_.drawFrame) return;
     XDrawSession session(this, false);
     ApplyColorsToPort();
     if (XGraphicsPort* port = Port()) {
@@ -277,11 +249,11 @@ XImageScrollBar* XScrollPane::MakeBar(bool horizontal) {
                                   : XRect(b.right - 20, b.top, b.right, b.bottom));
     m.AddBool("horizontal", horizontal);
     m.AddBool("buttons", true);
-    if (useScrollImages_) {
+    if (keys_.useScrollImages) {
         m.AddString("style", "useImages");
     } else {
-        m.AddColor("forecolor", scrollFore_);
-        m.AddColor("backcolor", scrollBack_);
+        m.AddColor("forecolor", keys_.scrollFore);
+        m.AddColor("backcolor", keys_.scrollBack);
     }
     auto* bar = new XImageScrollBar();
     {
@@ -312,10 +284,10 @@ void XScrollPane::LayoutScrollBars() {
     // Hiding a bar scrolls the content back, which may ask for a layout again.
     if (!content_ || content_->IsMarquee() || layingOut_) return;
     layingOut_ = true;
-    const bool needH = content_->Width() > Width();
-    const bool needV = content_->Height() >= Height();
-    const bool hFlag = needH || showHScroll_;
-    const bool vFlag = needV || showVScroll_;
+    const XScrollBarsWanted wanted = ScrollBarsWanted(content_->Width(), content_->Height(), Width(), Height(),
+                                                      keys_.showHScroll, keys_.showVScroll);
+    const bool hFlag = wanted.horizontal;
+    const bool vFlag = wanted.vertical;
     if (hFlag && !hBar_) MakeBar(true);
     if (vFlag && !vBar_) MakeBar(false);
 

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "core/XColor.h"
+#include "core/XScrollPaneRules.h"
 #include "core/XTypes.h"
 #include "qt/XView.h"
 #include "widgets/IScrollTarget.h"
@@ -55,21 +56,23 @@ public:
 
     XScrollPane* Pane() const { return pane_; }
     void SetPane(XScrollPane* pane) { pane_ = pane; }
-    int32 StepSize() const { return stepSize_; }
-    void SetStepSize(int32 s) { stepSize_ = s; }
-    bool IsMarquee() const { return marquee_; }
-    int32 MarqueePeriod() const { return marqueePeriod_; }
+    int32 StepSize() const { return keys_.stepSize; }
+    void SetStepSize(int32 s) { keys_.stepSize = s; }
+    bool IsMarquee() const { return keys_.marquee; }
+    int32 MarqueePeriod() const { return keys_.marqueePeriod; }
 
 private:
     // The thickness of the pane's other bar on the axis (0 when it has none shown).
     int32 Extra(bool horizontal) const;
     // Repaints the pane's bars after the content scrolled.
     void ShowScrolled();
+    // The axis in the pane (a pane is needed).
+    XScrollAxis Axis(bool horizontal) const;
+    // Scrolls to position along the axis, the other axis kept.
+    void ScrollAlong(int64 position, bool horizontal);
 
     XScrollPane* pane_;
-    int32 stepSize_ = 10;
-    bool marquee_ = false;
-    int32 marqueePeriod_ = 150;
+    XScrollContentKeys keys_;
 };
 
 class XScrollPane : public XView {
@@ -96,10 +99,10 @@ public:
     // A bar that exists and is not hidden.
     bool ShowsVerticalBar() const;
     bool ShowsHorizontalBar() const;
-    bool DrawsFrame() const { return drawFrame_; }
-    bool UsesScrollImages() const { return useScrollImages_; }
-    XColor ScrollForeColor() const { return scrollFore_; }
-    XColor ScrollBackColor() const { return scrollBack_; }
+    bool DrawsFrame() const { return keys_.drawFrame; }
+    bool UsesScrollImages() const { return keys_.useScrollImages; }
+    XColor ScrollForeColor() const { return keys_.scrollFore; }
+    XColor ScrollBackColor() const { return keys_.scrollBack; }
 
 private:
     XImageScrollBar* MakeBar(bool horizontal);
@@ -110,12 +113,7 @@ private:
     // What the layout last did with each bar (a bar is hidden once, not once per layout).
     bool vBarShown_ = true;
     bool hBarShown_ = true;
-    bool showHScroll_ = false;
-    bool showVScroll_ = false;
-    bool drawFrame_ = false;
-    bool useScrollImages_ = true;
-    XColor scrollFore_ = XColor(0, 0, 0, 255);
-    XColor scrollBack_ = XColor(0, 0, 0, 255);
+    XScrollPaneKeys keys_;
     XScrollContent* content_ = nullptr;
     bool layingOut_ = false;
 };
