@@ -55,10 +55,11 @@ private:
 };
 
 // Orders rows by texts they lend (XListRow::SortText) as XString::CompareNoCase orders
-// them. Each row gets a 16-byte key: its text's first 12 bytes lower-cased (as the
-// comparison lower-cases them, NULs past the end) in the top 96 bits, its position in the
-// low 32. Keys sort as plain numbers, so almost every comparison is two integer compares
-// on a small array; texts that agree in their first 12 bytes are compared in full.
+// them; rows whose texts are equal keep their order. Each row gets a 16-byte key: its
+// text's first 12 bytes lower-cased (as the comparison lower-cases them, NULs past the
+// end) in the top 96 bits, then a flag for a text that those 12 bytes hold whole, then its
+// position. Keys sort as plain numbers; only texts that agree in their first 12 bytes and
+// go on past them are compared in full.
 class TextKeySorter {
 public:
     // False unless every row is a plain text row, or every row a file row: rows of any
@@ -110,13 +111,15 @@ public:
         const auto less = [this](const Key& a, const Key& b) { return Less(a, b); };
         for (size_t i = 0; i < count_;) {
             size_t j = i + 1;
-            while (j < count_ && SamePrefix(keys[i], keys[j])) ++j;
-            if (j - i > 1) std::sort(keys + i, keys + j, less);
+            bool whole = (keys[i].low & kWhole) != 0;
+            for (; j < count_ && SamePrefix(keys[i], keys[j]); ++j) whole = whole && (keys[j].low & kWhole) != 0;
+            // Agreeing keys of texts held whole are equal texts, already in row order.
+            if (j - i > 1 && !whole) std::sort(keys + i, keys + j, less);
             i = j;
         }
         uint8* out = into.Buffer()->Data();
         for (size_t i = 0; i < count_; ++i) {
-            XListRow* row = rows[keys[descending ? count_ - 1 - i : i].low & 0xFFFFFFFFu];
+            XListRow* row = rows[keys[descending ? count_ - 1 - i : i].low & kPositionMask];
             std::memcpy(out + i * sizeof(void*), &row, sizeof(void*));
         }
     }
@@ -129,19 +132,27 @@ private:
     };
     struct Key {
         uint64 high;  // bytes 0 to 7, the first most significant
-        uint64 low;   // bytes 8 to 11, then the position
+        uint64 low;   // bytes 8 to 11, the whole flag, then the position (a row count is an int)
     };
     static constexpr uint32 kKeyBytes = 12;
+    static constexpr uint64 kWhole = uint64(1) << 31;
+    static constexpr uint64 kPositionMask = kWhole - 1;
 
     Key KeyOf(const Text& t, uint32 position) const {
         unsigned char b[kKeyBytes] = {};
         const uint32 n = std::min(t.length, kKeyBytes);
-        for (uint32 i = 0; i < n; ++i) b[i] = lower_[static_cast<unsigned char>(t.text[i])];
+        unsigned nul = 0;
+        for (uint32 i = 0; i < n; ++i) {
+            b[i] = lower_[static_cast<unsigned char>(t.text[i])];
+            nul |= b[i] == 0;
+        }
         uint64 high = 0;
         for (int i = 0; i < 8; ++i) high = (high << 8) | b[i];
         uint64 low = 0;
         for (int i = 8; i < 12; ++i) low = (low << 8) | b[i];
-        return {high, (low << 32) | position};
+        // A text with a NUL byte of its own agrees in all 12 bytes with the shorter one.
+        const uint64 whole = t.length <= kKeyBytes && !nul ? kWhole : 0;
+        return {high, (low << 32) | whole | position};
     }
 
     static bool SamePrefix(const Key& a, const Key& b) { return a.high == b.high && (a.low >> 32) == (b.low >> 32); }
@@ -173,13 +184,14 @@ private:
         return from;
     }
 
+    // The order of the whole texts, then of the positions.
     bool Less(const Key& a, const Key& b) const {
         if (a.high != b.high) return a.high < b.high;
         if ((a.low >> 32) != (b.low >> 32)) return (a.low >> 32) < (b.low >> 32);
-        const Text& x = texts_[a.low & 0xFFFFFFFFu];
-        const Text& y = texts_[b.low & 0xFFFFFFFFu];
-        if (x.length <= kKeyBytes && y.length <= kKeyBytes && x.length == y.length) return false;
-        return XString::CompareNoCase(x.text, x.length, y.text, y.length) < 0;
+        const uint32 i = uint32(a.low & kPositionMask);
+        const uint32 j = uint32(b.low & kPositionMask);
+        const int c = XString::CompareNoCase(texts_[i].text, texts_[i].length, texts_[j].text, texts_[j].length);
+        return c != 0 ? c < 0 : i < j;
     }
 
     Scratch<Text> textStore_;

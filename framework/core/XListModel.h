@@ -152,7 +152,8 @@ public:
     XSorter* Sorter() const { return sorter_; }
     // Sorts the rows by the column: through the sorter when one is set, else in the order
     // of the rows' Compare (reversed when descending). Rows of one kind that lend their
-    // sort texts are ordered by those texts without calling Compare.
+    // sort texts are ordered by those texts without calling Compare; rows with equal
+    // texts keep their order.
     void SortRowsBy(int column, bool descending);
 
 protected:

@@ -1,11 +1,13 @@
-// Benchmarks of the list view with many rows: sorting by a column and adding rows (10,000
-// and 100,000 side by side), selecting every row
+// Benchmarks of the list view with many rows: sorting by a column, again and again and as
+// a header click finds a list left alone for a while, and adding rows (10,000 and 100,000
+// side by side), selecting every row
 // (each change sends its selection message; the messages are drained untimed), a full
 // repaint, and one scroll step with its repaint, down and sideways (columns wider than the list
 // under a horizontal scroll bar). Repaint and scrolling are measured with 100 and 10,000 rows
 // side by side: only the rows shown are drawn, so both should cost the same.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,9 @@ struct Fixture {
     Fixture() : app(&th::bench::QtBenchApp("listview_bench")), host(th::test::ShowHost(420, 320)) {
         host->FlushUpdate();
     }
-    // A list of n rows of two columns, shown in the host; wide: columns of 300 and 280
-    // pixels under a horizontal scroll bar.
+    // A list of n rows of two columns, shown in the host: "item <k>" and a number of up to
+    // five digits, all texts of a column different for either size; wide: columns of 300
+    // and 280 pixels under a horizontal scroll bar.
     XListView* MakeList(int n, bool wide = false) {
         auto* list = new XListView();
         XMessage m(0);
@@ -35,8 +38,8 @@ struct Fixture {
         list->Configure(m);
         for (int i = 0; i < n; ++i) {
             auto* row = new XListStringRow(i);
-            row->AddCell(("item " + std::to_string((i * 7919) % n)).c_str());
-            row->AddCell(std::to_string((i * 104729) % 100000).c_str());
+            row->AddCell(("item " + std::to_string((int64_t(i) * 7919) % n)).c_str());
+            row->AddCell(std::to_string((int64_t(i) * 104729) % 100000).c_str());
             list->AddRow(row, false);
         }
         host->AddView(list);
@@ -60,6 +63,7 @@ Fixture& F() {
 void BM_SortByColumn(benchmark::State& state) {
     Fixture& f = F();
     XListView* list = f.MakeList(static_cast<int>(state.range(0)));
+    list->SortByColumn(1, false);  // the sort's own storage grows to the list's size untimed
     int column = 0;
     for (auto _ : state) {
         list->SortByColumn(column, false);
@@ -68,8 +72,29 @@ void BM_SortByColumn(benchmark::State& state) {
     delete list;
 }
 // 10 times the rows may cost at most 13 times as much (n log n): 10,000 and 100,000 side
-// by side.
+// by side. Sorted round after round, the 10,000 rows stay in the processor's caches and
+// the 100,000 do not.
 BENCHMARK(BM_SortByColumn)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A sort as a header click finds the list: its rows out of the caches, as after the user
+// worked elsewhere (more memory than the caches hold is written between rounds, untimed).
+void BM_SortByColumnCold(benchmark::State& state) {
+    Fixture& f = F();
+    XListView* list = f.MakeList(static_cast<int>(state.range(0)));
+    std::vector<char> elsewhere(size_t(128) << 20);
+    list->SortByColumn(1, false);
+    int column = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (size_t i = 0; i < elsewhere.size(); i += 64) elsewhere[i] = char(elsewhere[i] + 1);
+        benchmark::ClobberMemory();
+        state.ResumeTiming();
+        list->SortByColumn(column, false);
+        column ^= 1;
+    }
+    delete list;
+}
+BENCHMARK(BM_SortByColumnCold)->Arg(10000)->Arg(100000)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // Adding rows one by one: each row costs the same whatever the count (10,000 and 100,000
 // side by side), as the rows' storage grows geometrically.

@@ -1,0 +1,133 @@
+// Sorting the rows of a list model by a column: the order of the rows' Compare, with rows
+// that compare equal kept in the order they had (reversed as a whole when descending), for
+// text rows and file rows, texts that agree in their first bytes or in all of them, and
+// lists long enough to run the sort's longer paths.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/XFolderScan.h"
+#include "core/XListModel.h"
+#include "core/XListRow.h"
+
+namespace {
+
+// The rows' tags in the model's order.
+std::vector<int> Tags(const XListModel& model) {
+    std::vector<int> tags;
+    for (int i = 0; i < model.CountRows(); ++i) tags.push_back(model.RowAt(i)->tag);
+    return tags;
+}
+
+// The tags in the order a stable sort by Compare gives, reversed when descending.
+std::vector<int> Expected(const XListModel& model, int column, bool descending) {
+    std::vector<XListRow*> rows;
+    for (int i = 0; i < model.CountRows(); ++i) rows.push_back(model.RowAt(i));
+    std::stable_sort(rows.begin(), rows.end(),
+                     [column](XListRow* a, XListRow* b) { return a->Compare(b, column) < 0; });
+    if (descending) std::reverse(rows.begin(), rows.end());
+    std::vector<int> tags;
+    for (XListRow* r : rows) tags.push_back(r->tag);
+    return tags;
+}
+
+// Sorts by each column both ways, twice over (each sort starts from the order the one
+// before left), and compares with the stable order of Compare.
+void ExpectStableSorts(XListModel& model, int columns) {
+    for (int round = 0; round < 2; ++round) {
+        for (int column = 0; column < columns; ++column) {
+            for (bool descending : {false, true}) {
+                const std::vector<int> expected = Expected(model, column, descending);
+                model.SortRowsBy(column, descending);
+                ASSERT_EQ(Tags(model), expected) << "column " << column << (descending ? " descending" : "");
+            }
+        }
+    }
+}
+
+struct TextCase {
+    const char* name;
+    std::vector<std::string> texts;
+};
+
+TEST(ListSort, TextRowsSortStablyByTheirTexts) {
+    const std::string longText = "alphabet soup with more";  // 23 bytes
+    const TextCase cases[] = {
+        // Many rows per text, some only in case apart: equal texts keep their rows' order.
+        {"equal short texts", {"beta", "Alpha", "alpha", "ALPHA", "", "b", "Beta"}},
+        // Texts that agree in their first 12 bytes and go on, some equal in full.
+        {"long texts",
+         {longText, "ALPHABET SOUP WITH MORE", "alphabet soup with less", "alphabet soup w", "alphabet soup",
+          "alphabet sou", "alphabet so", "Alphabet Soup With More!"}},
+        // 11, 12 and 13 bytes, and texts that are prefixes of each other.
+        {"key lengths",
+         {"abcdefghijk", "abcdefghijkl", "abcdefghijklm", "ABCDEFGHIJKL", "abcdefghijkm", "abc", "ab", "abcd"}},
+        // Bytes past ASCII and punctuation order as bytes.
+        {"other bytes", {"a\xe9", "A\xc9", "a~", "a_", "a ", "a0", "\xff", "z"}},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        XListModel model;
+        const int n = 3000;
+        for (int i = 0; i < n; ++i) {
+            auto* row = new XListStringRow(i);
+            row->AddCell(c.texts[size_t(i * 7) % c.texts.size()].c_str());
+            // A second column of numbers, many equal; rows past 2000 have no second cell.
+            if (i < 2000) row->AddCell(std::to_string((i * 37) % 101).c_str());
+            model.AddRow(row);
+        }
+        ExpectStableSorts(model, 2);
+    }
+}
+
+TEST(ListSort, ALongListOfDistinctTextsSortsLikeCompare) {
+    XListModel model;
+    for (int i = 0; i < 50000; ++i) {
+        auto* row = new XListStringRow(i);
+        row->AddCell(("Item " + std::to_string((int64_t(i) * 7919) % 50000)).c_str());
+        row->AddCell(("entry number " + std::to_string((int64_t(i) * 104729) % 1000003)).c_str());
+        model.AddRow(row);
+    }
+    ExpectStableSorts(model, 2);
+}
+
+TEST(ListSort, FileRowsSortStablyByTheirCellTexts) {
+    // Names repeat in several folders; every icon name starts with the same 12 bytes.
+    const char* names[] = {"readme.txt", "Song.wav", "notes.TXT", "setup", "song.WAV", "a.mid", "B.mid"};
+    const char* folders[] = {"C:\\data\\one\\", "C:\\data\\two\\", "D:\\other\\"};
+    XListModel model;
+    int tag = 0;
+    for (int i = 0; i < 200; ++i) {
+        XFolderEntry e;
+        e.fPath.Assign((std::string(folders[i % 3]) + names[(i / 3) % 7]).c_str());
+        e.fFolder = i % 11 == 0 ? 1 : 0;
+        e.fDriveType = i % 29 == 0 ? 4 : 0;
+        e.fText3.Assign(std::to_string(i % 13).c_str());
+        model.AddRow(new XFileRow(e, tag++));
+    }
+    ExpectStableSorts(model, 6);
+}
+
+TEST(ListSort, RowsOfOtherKindsSortThroughCompare) {
+    // A subclass of the text row orders its own way.
+    class ReversedRow : public XListStringRow {
+    public:
+        explicit ReversedRow(int t) : XListStringRow(t) {}
+        int Compare(XListRow* other, int column) override { return -XListStringRow::Compare(other, column); }
+    };
+    XListModel model;
+    for (int i = 0; i < 100; ++i) {
+        auto* row = new ReversedRow(i);
+        row->AddCell(std::to_string(i).c_str());
+        model.AddRow(row);
+    }
+    model.SortRowsBy(0, false);
+    for (int i = 0; i + 1 < model.CountRows(); ++i) EXPECT_LE(model.RowAt(i)->Compare(model.RowAt(i + 1), 0), 0);
+    XString first;
+    model.RowAt(0)->GetCellText(0, first);
+    EXPECT_STREQ(first.CStr(), "99");
+}
+
+}  // namespace
