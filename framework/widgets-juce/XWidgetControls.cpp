@@ -4,6 +4,7 @@
 #include "juce/XControlRegistry.h"
 #include "widgets-juce/XButton.h"
 #include "widgets-juce/XFaderBar.h"
+#include "widgets-juce/XFileManagerControls.h"
 #include "widgets-juce/XLCDView.h"
 #include "widgets-juce/XListView.h"
 #include "widgets-juce/XMatrix.h"
@@ -55,6 +56,9 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("frame", &XMakeView<XFrameView>);
     XControlRegistry::Register("line", &XMakeView<XLineView>);
     XControlRegistry::Register("pict", &XMakeView<XPictView>);
+
+    // The file manager ("filemanager").
+    RegisterFileManagerControls();
 }
 
 }  // namespace juce_edition
