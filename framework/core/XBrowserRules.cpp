@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "core/XFileUtils.h"
+#include "core/XListRow.h"
 #include "core/XListingRules.h"
+#include "core/XObjectList.h"
 
 const char* const kXConfirmDeleteCaption = "Confirm Delete";
 
@@ -84,6 +86,32 @@ XRenameOutcome XRenameItem(const XString& folder, const XString& oldName, const 
     else
         outcome.renamed = true;
     return outcome;
+}
+
+std::vector<XCopySource> XCopySourcesOf(const XObjectList& rows) {
+    std::vector<XCopySource> items;
+    for (int32 i = 0; i < rows.CountItems(); ++i) {
+        XCopySource item;
+        if (auto* file = dynamic_cast<XFileRow*>(static_cast<XListRow*>(rows.ItemAt(i)))) {
+            item.name = file->GetFileName();
+            item.path = file->GetPath();
+        }
+        items.push_back(item);
+    }
+    return items;
+}
+
+bool XDeleteItemsOf(const XObjectList& rows, std::vector<XDeleteItem>& out) {
+    out.clear();
+    for (int32 i = 0; i < rows.CountItems(); ++i) {
+        auto* file = dynamic_cast<XFileRow*>(static_cast<XListRow*>(rows.ItemAt(i)));
+        if (!file) {
+            out.clear();
+            return false;
+        }
+        out.push_back({file->GetPath(), file->IsDirectory(), XIsReachableName(file->GetFileName())});
+    }
+    return true;
 }
 
 XFileManagerLayout XLayOutFileManager(const XRect& bounds, int32 buttonWidth, int32 buttonHeight) {

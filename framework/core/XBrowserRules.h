@@ -4,11 +4,15 @@
 // its panes and centre column. Both editions' panes and managers follow them.
 #pragma once
 
+#include <vector>
+
 #include "core/XFileRules.h"
 #include "core/XRect.h"
 #include "core/XString.h"
 #include "core/XStringList.h"
 #include "core/XTypes.h"
+
+class XObjectList;
 
 // A pane's spelling of a path: "/" read as "\", "" or "Root" (any case) is "Root", any
 // other path ends with exactly one backslash.
@@ -44,6 +48,20 @@ struct XRenameOutcome {
     bool renamed = false;
 };
 XRenameOutcome XRenameItem(const XString& folder, const XString& oldName, const XString& oldPath, const char* newName);
+
+// The name and full path of each file row (XFileRow) of a row list, in order; an empty item
+// (no name, no path) for a row that is none.
+std::vector<XCopySource> XCopySourcesOf(const XObjectList& rows);
+
+// One row to delete: its path, whether it is a folder, and whether its name can be reached
+// through that path (XIsReachableName). Taken before the rows go with the next listing.
+struct XDeleteItem {
+    XString path;
+    bool folder = false;
+    bool reachable = true;
+};
+// The rows as items to delete; false (out left empty) when a row is no file row.
+bool XDeleteItemsOf(const XObjectList& rows, std::vector<XDeleteItem>& out);
 
 // The file manager's layout in bounds: the two panes at the sides and between them a column
 // of the labels "Copy:" and "Move:", the four transfer buttons and Delete, each row as high

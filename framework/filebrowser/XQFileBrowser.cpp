@@ -441,28 +441,13 @@ XResult XQFileBrowser::DeleteSelection() {
     if (list_->GetSelectedRows(&rows) != kXOk) return kXErrFailed;
     const int32 count = rows.CountItems();
     if (count == 0) return kXOk;
-    bool oneFolder = false;
-    if (count == 1) {
-        auto* file = dynamic_cast<XFileRow*>(static_cast<XListRow*>(rows.ItemAt(0)));
-        if (!file) return kXErrFailed;
-        oneFolder = file->IsDirectory();
-    }
-    XQOkCancelDialog confirm(kXConfirmDeleteCaption, XDeleteQuestion(count, oneFolder), nullptr, nullptr, 0, "OK",
+    // The rows go with the next listing: their paths are taken first.
+    std::vector<XDeleteItem> items;
+    if (!XDeleteItemsOf(rows, items)) return kXErrFailed;
+    XQOkCancelDialog confirm(kXConfirmDeleteCaption, XDeleteQuestion(count, items[0].folder), nullptr, nullptr, 0, "OK",
                              "Cancel");
     if (confirm.Exec(nullptr) != 1) return kXOk;
 
-    // The rows go with the next listing: take their paths first.
-    struct Item {
-        XString path;
-        bool folder;
-        bool reachable;
-    };
-    std::vector<Item> items;
-    for (int32 i = 0; i < count; ++i) {
-        auto* file = dynamic_cast<XFileRow*>(static_cast<XListRow*>(rows.ItemAt(i)));
-        if (!file) return kXErrFailed;
-        items.push_back({file->GetPath(), file->IsDirectory(), XIsReachableName(file->GetFileName())});
-    }
     for (const auto& [path, folder, reachable] : items) {
         XResult result = kXOk;
         if (!reachable)
@@ -482,16 +467,7 @@ XResult XQFileBrowser::DeleteSelection() {
 }
 
 XCopyOutcome XQFileBrowser::CopySelection(XObjectList& rows, const XString&, bool isMove) {
-    std::vector<XCopySource> items;
-    for (int32 i = 0; i < rows.CountItems(); ++i) {
-        XCopySource item;
-        if (auto* file = dynamic_cast<XFileRow*>(static_cast<XListRow*>(rows.ItemAt(i)))) {
-            item.name = file->GetFileName();
-            item.path = file->GetPath();
-        }
-        items.push_back(item);
-    }
-    return XCopyItems(items, scan_.Path(), isMove, TopLevelWidget());
+    return XCopyItems(XCopySourcesOf(rows), scan_.Path(), isMove, TopLevelWidget());
 }
 
 XResult XQFileBrowser::CopyToBrowser(XQFileBrowser* source, bool isMove) {

@@ -3,8 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/XListRow.h"
-#include "core/XObjectList.h"
+#include "core/XBrowserRules.h"
 
 inline namespace juce_edition {
 
@@ -14,14 +13,7 @@ constexpr auto kStartDelay = std::chrono::milliseconds(200);
 
 CopyThread::CopyThread(XObjectList* rows, const XString& destFolder, bool isMove)
     : XThread(false, "CopyThread"), fHasRows(rows != nullptr), fDestFolder(destFolder), fIsMove(isMove) {
-    if (!rows) return;
-    for (int32 i = 0; i < rows->CountItems(); ++i) {
-        auto* row = dynamic_cast<XFileRow*>(static_cast<XListRow*>(rows->ItemAt(i)));
-        if (row)
-            fItems.emplace_back(XCopySource{row->GetFileName(), row->GetPath()});
-        else
-            fItems.emplace_back(std::nullopt);
-    }
+    if (rows) fItems = XCopySourcesOf(*rows);
 }
 
 CopyThread::~CopyThread() {
@@ -39,20 +31,21 @@ void CopyThread::Init() {
     int32 item = 0;
     bool failed = false;
     XItemsCopier copier(fDestFolder, fIsMove);
-    for (const std::optional<XCopySource>& source : fItems) {
+    for (const XCopySource& source : fItems) {
         if (fStop) {
             fOutcome = kStopped;
             return;
         }
         ++item;
-        if (!source || !XIsReachableName(source->name)) {
+        // A row that is no file row has neither name nor path.
+        if (source.path.IsEmpty() || source.name.IsEmpty() || !XIsReachableName(source.name)) {
             failed = true;
             break;
         }
-        CurrentFile.Emit(source->path.CStr());
+        CurrentFile.Emit(source.path.CStr());
         Progress.Emit(item, total);
         try {
-            const XItemsCopier::Step step = copier.CopyItem(*source);
+            const XItemsCopier::Step step = copier.CopyItem(source);
             failed = step == XItemsCopier::kFailed || step == XItemsCopier::kMissing;
         } catch (...) {
             failed = true;

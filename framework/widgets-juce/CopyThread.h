@@ -15,7 +15,6 @@
 #pragma once
 
 #include <atomic>
-#include <optional>
 #include <vector>
 
 #include "core/XFileRules.h"
@@ -62,7 +61,7 @@ protected:
 private:
     bool fHasRows;
     // Each row's name and path; empty for a row that is no file row.
-    std::vector<std::optional<XCopySource>> fItems;
+    std::vector<XCopySource> fItems;
     XString fDestFolder;
     bool fIsMove;
     std::atomic<bool> fStop{false};

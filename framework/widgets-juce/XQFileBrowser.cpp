@@ -588,21 +588,13 @@ XResult XQFileBrowser::DeleteSelection() {
     if (list_->GetSelectedRows(&rows) != kXOk) return kXErrFailed;
     const int32 count = rows.CountItems();
     if (count == 0) return kXOk;
-    struct Item {
-        XString path;
-        bool folder;
-        bool reachable;
-    };
-    std::vector<Item> items;
-    for (int32 i = 0; i < count; ++i) {
-        auto* file = dynamic_cast<XFileRow*>(static_cast<XListRow*>(rows.ItemAt(i)));
-        if (!file) return kXErrFailed;
-        items.push_back({file->GetPath(), file->IsDirectory(), XIsReachableName(file->GetFileName())});
-    }
+    // The rows go with the next listing: their paths are taken first.
+    std::vector<XDeleteItem> items;
+    if (!XDeleteItemsOf(rows, items)) return kXErrFailed;
     XQOkCancelDialog confirm(kXConfirmDeleteCaption, XDeleteQuestion(count, items[0].folder), nullptr);
     if (confirm.Exec(nullptr) != 1) return kXOk;
 
-    for (const Item& item : items) {
+    for (const XDeleteItem& item : items) {
         XResult result = kXOk;
         if (!item.reachable)
             result = kXErrFailed;  // its path names another item: nothing of it is deleted
@@ -632,16 +624,7 @@ XResult XQFileBrowser::CopyToBrowser(XQFileBrowser* source, bool isMove) {
 
 bool XQFileBrowser::CopySelection(XObjectList& rows, const XString&, bool isMove) {
     lastTransferStopped_ = false;
-    std::vector<XCopySource> items;
-    for (int32 i = 0; i < rows.CountItems(); ++i) {
-        XCopySource item;
-        if (auto* file = dynamic_cast<XFileRow*>(static_cast<XListRow*>(rows.ItemAt(i)))) {
-            item.name = file->GetFileName();
-            item.path = file->GetPath();
-        }
-        items.push_back(item);
-    }
-    const XItemsCopyPlan plan = XPlanCopyItems(items, scan_.Path());
+    const XItemsCopyPlan plan = XPlanCopyItems(XCopySourcesOf(rows), scan_.Path());
     if (plan.refusal) {
         ShowError(WithName(plan.refusal, plan.name.CStr()).CStr());
         if (plan.unknown) Refresh();
