@@ -28,6 +28,8 @@ inline namespace juce_edition {
 void RegisterWidgetControls() {
     XControlRegistry::SetTextEntryInit(&TextEntryDialog_Init);
     InstallDialogTextField();
+    // The file manager ("filemanager").
+    RegisterFileManagerControls();
     XControlRegistry::Register("popupwindow", &XMakeView<XQPopupWindow>);
     XControlRegistry::Register("button", &XMakeView<XButton>);
     XControlRegistry::Register("switch", &XMakeView<XButton>);
@@ -56,9 +58,6 @@ void RegisterWidgetControls() {
     XControlRegistry::Register("frame", &XMakeView<XFrameView>);
     XControlRegistry::Register("line", &XMakeView<XLineView>);
     XControlRegistry::Register("pict", &XMakeView<XPictView>);
-
-    // The file manager ("filemanager").
-    RegisterFileManagerControls();
 }
 
 }  // namespace juce_edition
