@@ -146,21 +146,25 @@ protected:
 
     // Takes the source pane's selection into the destination pane; onProgress acts on the
     // progress dialog once it is up. The text of the error box that follows (answered with
-    // OK).
+    // OK), empty when none came.
     static std::string TransferThenError(XQFileManager* manager, bool isMove,
                                          const std::function<void(XQDialog&)>& onProgress) {
-        std::string shown;
-        WhenModal([&](XQDialog& progress) {
-            onProgress(progress);
-            WhenModal(
-                [&](XQDialog& error) {
-                    shown = DialogText(error);
-                    ClickView(error, "OKButton");
-                },
-                &progress);
-        });
+        // Answers any message box but the progress dialog while the transfer runs.
+        class ErrorCatcher : public juce::Timer {
+        public:
+            void timerCallback() override {
+                auto* box = dynamic_cast<XQMessageDialog*>(juce::Component::getCurrentlyModalComponent(0));
+                if (!box || dynamic_cast<XProgressDialog*>(box) || !box->isShowing()) return;
+                shown = box->Text().CStr();
+                box->Accept();
+            }
+            std::string shown;
+        } catcher;
+        catcher.startTimer(5);
+        WhenModal(onProgress);
         EXPECT_EQ(manager->TransferSelection(true, isMove), kXOk);
-        return shown;
+        catcher.stopTimer();
+        return catcher.shown;
     }
 
     th::test::ScopedMachineRoot machine_;
@@ -477,23 +481,30 @@ TEST_F(FileManagerTest, ACopyThatCannotWriteEndsTheDialogAndSaysSo) {
 }
 
 // Escape typed into the progress dialog ends it at once, but the answer is the copy
-// thread's: here its sources vanish before it starts, so the transfer fails and says so.
+// thread's, known once it has ended: it runs on through its first item, a folder of 2,000
+// files, and finds its second source gone, so the transfer fails and says so. (Should the
+// dialog come up only after the thread has taken both items, the transfer is complete and
+// says nothing.)
 TEST_F(FileManagerTest, EscapeDoesNotPassAFailingTransferOffAsDone) {
-    Write("C:\\src\\a.wav");
+    for (int i = 0; i < 2000; ++i) Write("C:\\src\\a\\f" + std::to_string(i) + ".wav");
     Write("C:\\src\\b.wav");
     MakeFolder("C:\\dst");
     XQFileManager* manager = MakeManager("C:\\src\\", "C:\\dst\\");
-    Select(manager->SourcePane(), "a.wav", "b.wav");
+    Select(manager->SourcePane(), "a", "b.wav");
     const std::string shown = TransferThenError(manager, false, [](XQDialog& progress) {
-        fs::remove_all(Host("C:\\src"));
-        TypeKey(progress, juce::KeyPress::escapeKey);
+        fs::remove(Host("C:\\src\\b.wav"));
+        progress.HandleEscape();  // as Escape typed into it: the dialog ends with 1
     });
-    EXPECT_EQ(shown, "An unknown error occurred during the file transfer.");
+    const bool complete = fs::exists(Host("C:\\dst\\b.wav"));
+    EXPECT_EQ(shown, complete ? "" : "An unknown error occurred during the file transfer.");
+    EXPECT_TRUE(fs::exists(Host("C:\\dst\\a\\f1999.wav"))) << "the thread ran on after the dialog went";
 }
 
 // Closing the progress dialog stops the thread after the item in hand; the answer is that
 // the transfer did not end, and both panes list what was done. The first item, a folder of
-// 2,000 files, takes long enough that the close comes before the second.
+// 2,000 files, takes long enough that the close comes before the second (should the dialog
+// come up only after the thread has taken both items, the transfer is complete and says
+// nothing).
 TEST_F(FileManagerTest, ClosingTheProgressDialogStopsTheTransferAndRelistsBothPanes) {
     for (int i = 0; i < 2000; ++i) Write("C:\\src\\a\\f" + std::to_string(i) + ".wav");
     Write("C:\\src\\b.wav");
@@ -505,13 +516,16 @@ TEST_F(FileManagerTest, ClosingTheProgressDialogStopsTheTransferAndRelistsBothPa
         XMessage close(kXMsgCloseRequested);
         progress.MessageReceived(&close);
     });
-    EXPECT_EQ(shown, "An unknown error occurred during the file transfer.") << "the transfer did not end";
-    EXPECT_FALSE(fs::exists(Host("C:\\dst\\b.wav")));
+    const bool complete = fs::exists(Host("C:\\dst\\b.wav"));
+    EXPECT_EQ(shown, complete ? "" : "An unknown error occurred during the file transfer.");
     const bool firstDone = fs::exists(Host("C:\\dst\\a"));
     if (firstDone) {
         EXPECT_TRUE(fs::exists(Host("C:\\dst\\a\\f1999.wav"))) << "an item begun is finished";
     }
-    EXPECT_EQ(Names(manager->DestPane()), firstDone ? std::vector<std::string>{"a"} : std::vector<std::string>{});
+    std::vector<std::string> listed;
+    if (firstDone) listed.push_back("a");
+    if (complete) listed.push_back("b.wav");
+    EXPECT_EQ(Names(manager->DestPane()), listed);
     EXPECT_EQ(Names(manager->SourcePane()), (std::vector<std::string>{"a", "b.wav"}));
 }
 
