@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "core/XBrowserRules.h"
 #include "core/XFileUtils.h"
 #include "core/XListingRules.h"
 #include "filebrowser/XFileDialogs.h"
@@ -69,23 +70,18 @@ XCopyOutcome XCopyItems(const std::vector<XCopySource>& items, const XString& de
 
 bool XRenameItemChecked(const XString& folder, const XString& oldName, const XString& oldPath, const char* newName,
                         QWidget* owner) {
-    const XRenameCheck check = XCheckRename(folder, newName);
-    if (check.fileErrorCode >= 0) {
-        FileErrorDialog error(check.fileErrorCode, nullptr, owner);
+    const XRenameOutcome outcome = XRenameItem(folder, oldName, oldPath, newName);
+    if (outcome.fileErrorCode >= 0) {
+        FileErrorDialog error(outcome.fileErrorCode, nullptr, owner);
         error.Exec(owner);
         return false;
     }
-    if (check.refusal) {
-        const QString text = Text(check.refusal);
+    if (outcome.refusal) {
+        const QString text = Text(outcome.refusal);
         XShowFileError(text.contains(QLatin1String("%1")) ? text.arg(QString::fromUtf8(newName)) : text, owner);
         return false;
     }
-    const XString newPath = XJoinPath(folder.CStr(), newName);
-    if (!XIsReachableName(oldName) || XMoveFile(oldPath.CStr(), newPath.CStr(), true) != kXOk) {
-        XShowFileError(Text(kXRenameFailed), owner);
-        return false;
-    }
-    return true;
+    return outcome.renamed;
 }
 
 bool XRunNewFolderDialog(const XString& currentFolder, const XString& validatorFolder, QWidget* owner, XString* made) {

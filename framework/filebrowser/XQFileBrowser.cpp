@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/XBrowserRules.h"
 #include "core/XFileUtils.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
@@ -184,17 +185,7 @@ XString XQFileBrowser::CurrentPath() const {
 }
 
 void XQFileBrowser::SetPath(const char* path, bool list) {
-    XString next(path ? path : "");
-    next.ReplaceChar('/', '\\');
-    if (next.IsEmpty()) {
-        next.Assign("Root");
-    } else {
-        if (next.EndsWith('\\')) next.SetLength(next.Length() - 1);
-        if (next.Compare("Root", false) == 0)
-            next.Assign("Root");
-        else
-            next += '\\';
-    }
+    const XString next = XBrowserPath(path);
     if (next.Compare(scan_.Path(), false) == 0) return;
 
     scan_.ScanPath(next.CStr(), list, "*");
@@ -211,12 +202,7 @@ void XQFileBrowser::SetPath(const char* path, bool list) {
 }
 
 void XQFileBrowser::PathComponents(XStringList& out) const {
-    if (AtRoot() || scan_.Path().IsEmpty()) {
-        out.MakeEmpty();
-        out.AddString("Root");
-        return;
-    }
-    scan_.Path().SplitPath(out, true);
+    XBrowserPathComponents(scan_.Path(), out);
 }
 
 const char* XQFileBrowser::PathDisplayText() {
@@ -237,10 +223,7 @@ const char* XQFileBrowser::FolderDisplayText(double value) {
 }
 
 const char* XQFileBrowser::FilterDisplayText(double value) {
-    const int32 index = int32(value);
-    displayText_.Assign(value < 0.0 ? "" : filters_.StringAt(index));
-    uint32 bar = 0;
-    if (displayText_.Find("|", bar, false)) displayText_.SetLength(bar);
+    displayText_ = XFilterDisplayName(value < 0.0 ? "" : filters_.StringAt(int32(value)));
     return displayText_.CStr();
 }
 
@@ -285,18 +268,7 @@ void XQFileBrowser::SetListTarget(XHandler* handler) {
 }
 
 void XQFileBrowser::NavigateUp() {
-    XString target("Root");
-    XString parent = scan_.Path();
-    if (!AtRoot() && !parent.IsEmpty()) {
-        while (parent.EndsWith('\\')) parent.SetLength(parent.Length() - 1);
-        uint32 slash = 0;
-        if (parent.Find("\\", slash, false)) {
-            parent.RemoveLastComponent();
-            parent += '\\';
-            if (XIsDirectory(parent.CStr())) target = parent;
-        }
-    }
-    SetPath(target.CStr(), true);
+    SetPath(XBrowserParentPath(scan_.Path()).CStr(), true);
 }
 
 // ---- layout --------------------------------------------------------------------------------------
@@ -410,15 +382,9 @@ void XQFileBrowser::ParamChanged(int32 code, XParam* source, int32 userData) {
         return;
     }
     if (change && list_ && source && source == folderParam_) {
-        const int32 index = int32(folderParam_->Value());
         XStringList parts;
         PathComponents(parts);
-        XString path;
-        for (int32 i = 1; i <= index && i < parts.CountItems(); ++i) {
-            path += parts.StringAt(i);
-            path += '\\';
-        }
-        SetPath(index <= 0 ? "Root" : path.CStr(), true);
+        SetPath(XBrowserPathUpTo(parts, int32(folderParam_->Value())).CStr(), true);
         return;
     }
     XView::ParamChanged(code, source, userData);
@@ -475,30 +441,13 @@ XResult XQFileBrowser::DeleteSelection() {
     if (list_->GetSelectedRows(&rows) != kXOk) return kXErrFailed;
     const int32 count = rows.CountItems();
     if (count == 0) return kXOk;
-    QString question;
-    if (count == 1) {
-        auto* file = dynamic_cast<XFileRow*>(static_cast<XListRow*>(rows.ItemAt(0)));
-        if (!file) return kXErrFailed;
-        question = file->IsDirectory() ? "Are you sure you want to delete the selected folder?"
-                                       : "Are you sure you want to delete the selected file?";
-    } else {
-        question = "Are you sure you want to delete all selected files and folders?";
-    }
-    XQOkCancelDialog confirm("Confirm Delete", question, nullptr, nullptr, 0, "OK", "Cancel");
+    // The rows go with the next listing: their paths are taken first.
+    std::vector<XDeleteItem> items;
+    if (!XDeleteItemsOf(rows, items)) return kXErrFailed;
+    XQOkCancelDialog confirm(kXConfirmDeleteCaption, XDeleteQuestion(count, items[0].folder), nullptr, nullptr, 0, "OK",
+                             "Cancel");
     if (confirm.Exec(nullptr) != 1) return kXOk;
 
-    // The rows go with the next listing: take their paths first.
-    struct Item {
-        XString path;
-        bool folder;
-        bool reachable;
-    };
-    std::vector<Item> items;
-    for (int32 i = 0; i < count; ++i) {
-        auto* file = dynamic_cast<XFileRow*>(static_cast<XListRow*>(rows.ItemAt(i)));
-        if (!file) return kXErrFailed;
-        items.push_back({file->GetPath(), file->IsDirectory(), XIsReachableName(file->GetFileName())});
-    }
     for (const auto& [path, folder, reachable] : items) {
         XResult result = kXOk;
         if (!reachable)
@@ -518,16 +467,7 @@ XResult XQFileBrowser::DeleteSelection() {
 }
 
 XCopyOutcome XQFileBrowser::CopySelection(XObjectList& rows, const XString&, bool isMove) {
-    std::vector<XCopySource> items;
-    for (int32 i = 0; i < rows.CountItems(); ++i) {
-        XCopySource item;
-        if (auto* file = dynamic_cast<XFileRow*>(static_cast<XListRow*>(rows.ItemAt(i)))) {
-            item.name = file->GetFileName();
-            item.path = file->GetPath();
-        }
-        items.push_back(item);
-    }
-    return XCopyItems(items, scan_.Path(), isMove, TopLevelWidget());
+    return XCopyItems(XCopySourcesOf(rows), scan_.Path(), isMove, TopLevelWidget());
 }
 
 XResult XQFileBrowser::CopyToBrowser(XQFileBrowser* source, bool isMove) {

@@ -1,7 +1,6 @@
 #include "filebrowser/XQFileManager.h"
 
-#include <cstdlib>
-
+#include "core/XBrowserRules.h"
 #include "core/XMessage.h"
 #include "filebrowser/XFileDialogs.h"
 #include "filebrowser/XQFileBrowser.h"
@@ -87,30 +86,23 @@ XImageButton* XQFileManager::MakeButton(const char* label, const XRect& frame) {
 void XQFileManager::BuildButtons(const XRect& bounds) {
     if (built_ || !source_ || !dest_) return;
     built_ = true;
-    const int l = bounds.left, t = bounds.top, r = bounds.right, b = bounds.bottom;
-    const int bw = buttonWidth_, bh = buttonHeight_;
-    const int d = bounds.Width() / 2 - bw / 2;
-    const int height = bounds.Height();
-    const int span = 7 * std::abs(bh);
-    const int y0 = height >= span ? (height - span) / 3 : 0;
-    const int left = d + 10, right = r - d - 10;
-    auto rowRect = [&](int k) { return XRect(left, y0 + k * bh, right, y0 + (k + 1) * bh); };
+    const XFileManagerLayout layout = XLayOutFileManager(bounds, buttonWidth_, buttonHeight_);
 
-    MakeLabel("Copy:", rowRect(0));
-    copyToDest_ = MakeButton(">>", rowRect(1));
+    MakeLabel("Copy:", layout.copyLabel);
+    copyToDest_ = MakeButton(">>", layout.copyToDest);
     connect(copyToDest_, &XButton::Clicked, this, &XQFileManager::CopyToDest);
-    copyToSource_ = MakeButton("<<", rowRect(2));
+    copyToSource_ = MakeButton("<<", layout.copyToSource);
     connect(copyToSource_, &XButton::Clicked, this, &XQFileManager::CopyToSource);
-    MakeLabel("Move:", rowRect(4));
-    moveToDest_ = MakeButton(">>", rowRect(5));
+    MakeLabel("Move:", layout.moveLabel);
+    moveToDest_ = MakeButton(">>", layout.moveToDest);
     connect(moveToDest_, &XButton::Clicked, this, &XQFileManager::MoveToDest);
-    moveToSource_ = MakeButton("<<", rowRect(6));
+    moveToSource_ = MakeButton("<<", layout.moveToSource);
     connect(moveToSource_, &XButton::Clicked, this, &XQFileManager::MoveToSource);
-    delete_ = MakeButton("Delete", rowRect(8));
+    delete_ = MakeButton("Delete", layout.deleteButton);
     connect(delete_, &XButton::Clicked, this, &XQFileManager::Delete);
 
-    source_->SetFrame(XRect(l, t, d, b));
-    dest_->SetFrame(XRect(r - d, t, r, b));
+    source_->SetFrame(layout.sourcePane);
+    dest_->SetFrame(layout.destPane);
     source_->SetFont(Font());
     dest_->SetFont(Font());
     AddChild(source_);

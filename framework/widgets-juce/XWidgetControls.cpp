@@ -4,6 +4,7 @@
 #include "juce/XControlRegistry.h"
 #include "widgets-juce/XButton.h"
 #include "widgets-juce/XFaderBar.h"
+#include "widgets-juce/XFileManagerControls.h"
 #include "widgets-juce/XLCDView.h"
 #include "widgets-juce/XListView.h"
 #include "widgets-juce/XMatrix.h"
@@ -32,6 +33,8 @@ inline namespace juce_edition {
 void RegisterWidgetControls() {
     XControlRegistry::SetTextEntryInit(&TextEntryDialog_Init);
     InstallDialogTextField();
+    // The file manager ("filemanager").
+    RegisterFileManagerControls();
     XControlRegistry::Register("popupwindow", &XMakeView<XQPopupWindow>);
     XControlRegistry::Register("button", &XMakeView<XButton>);
     XControlRegistry::Register("switch", &XMakeView<XButton>);

@@ -1,0 +1,690 @@
+#include "widgets-juce/XQFileBrowser.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/XBrowserRules.h"
+#include "core/XColorTable.h"
+#include "core/XFileRules.h"
+#include "core/XListingRules.h"
+#include "core/XMessage.h"
+#include "core/XObjectList.h"
+#include "juce/XFileOps.h"
+#include "juce/XFont.h"
+#include "juce/XGuiApp.h"
+#include "juce/XTextView.h"
+#include "widgets-juce/CopyThread.h"
+#include "widgets-juce/XButton.h"
+#include "widgets-juce/XFileDialogs.h"
+#include "widgets-juce/XPopupMenu.h"
+#include "widgets-juce/XQDialog.h"
+#include "widgets-juce/XTextEditView.h"
+
+inline namespace juce_edition {
+
+namespace {
+
+constexpr int32 kCopyThreadLevel = 3;
+// A transfer's wait for its thread after the dialog went: JUCE's loop runs in slices this
+// long, so the window keeps painting.
+constexpr int kWaitSliceMs = 10;
+
+const char* PathTextOf(XParam*, double, void* user) {
+    return user ? static_cast<XQFileBrowser*>(user)->PathDisplayText() : "Error";
+}
+
+const char* FolderTextOf(XParam*, double value, void* user) {
+    return user ? static_cast<XQFileBrowser*>(user)->FolderDisplayText(value) : "Error";
+}
+
+const char* FilterTextOf(XParam*, double value, void* user) {
+    return user ? static_cast<XQFileBrowser*>(user)->FilterDisplayText(value) : "error";
+}
+
+// A colour of the colour table; black when the table has none of that name.
+XColor TableColor(const char* name) {
+    XColor c(0, 0, 0, 255);
+    if (GlobalColorTable().GetColor(name, c) != kXOk) c = XColor(0, 0, 0, 255);
+    return c;
+}
+
+// The text with its first "%1" replaced by the name.
+XString WithName(const char* text, const char* name) {
+    std::string out(text ? text : "");
+    const size_t at = out.find("%1");
+    if (at != std::string::npos) out.replace(at, 2, name ? name : "");
+    return XString(out.c_str());
+}
+
+// The application's display name of a path (the path's last component without one).
+XString DisplayName(const char* path) {
+    if (XGuiApp* app = GetGuiApp()) return app->DisplayNameForPath(path);
+    XString name;
+    XString(path).LastPathComponent(name);
+    return name;
+}
+
+XString DisplayName(XFolderEntry& entry) {
+    if (XGuiApp* app = GetGuiApp()) return app->FileDisplayName(&entry);
+    XString name;
+    entry.fPath.LastPathComponent(name);
+    return name;
+}
+
+bool IsListable(const char* path) {
+    if (XGuiApp* app = GetGuiApp()) return app->IsListablePath(path);
+    return !XIsHidden(path);
+}
+
+void ShowPlainError(const char* text, XView* owner) {
+    XQMessageDialog dialog(XQErrorDialog::Caption(), text, owner);
+    dialog.Exec(owner);
+}
+
+}  // namespace
+
+// ---- XFileManagerRow -------------------------------------------------------------------------
+
+XFileManagerRow::XFileManagerRow(const XFolderEntry& entry, const XString& displayName)
+    : XFileRow(entry, -1), displayName_(displayName) {}
+
+int XFileManagerRow::Compare(XListRow* other, int column) {
+    auto* row = dynamic_cast<XFileManagerRow*>(other);
+    if (column != 1 || !row) return XFileRow::Compare(other, column);
+    return XString::CompareNoCase(displayName_.CStr(), displayName_.Length(), row->displayName_.CStr(),
+                                  row->displayName_.Length());
+}
+
+bool XFileManagerRow::SortText(int column, const char*& text, uint32& length) const {
+    if (column != 1) return XFileRow::SortText(column, text, length);
+    text = displayName_.CStr();
+    length = displayName_.Length();
+    return true;
+}
+
+void XFileManagerRow::GetCellText(int column, XString& out) {
+    if (column == 1)
+        out = displayName_;
+    else
+        XFileRow::GetCellText(column, out);
+}
+
+// ---- XQFileBrowserListView -------------------------------------------------------------------
+
+XQFileBrowserListView::XQFileBrowserListView() = default;
+
+XQFileBrowserListView::~XQFileBrowserListView() {
+    ListItemRenamed.DisconnectAll();
+    SetCellEditor(nullptr);
+    // The editor is the list's own, shown among the rows' children or not, unless whoever
+    // built the tree deleted it with the rows.
+    if (XTextEditView* editor = editorAlive_.getComponent()) {
+        if (XView* parent = editor->ParentView()) parent->RemoveChild(editor);
+        delete editor;
+    }
+}
+
+void XQFileBrowserListView::EditRow(XListRow* row, int column) {
+    auto* file = dynamic_cast<XFileRow*>(row);
+    if (!file || column != 1 || editing_ || IsEditing()) return;
+    if (!editor_) {
+        editor_ = new XTextEditView();
+        editorAlive_ = editor_;
+        editor_->SetTarget(this, nullptr);
+    }
+    SetCellEditor(editor_);
+    editRow_ = file;
+    oldName_ = file->GetFileName();
+    oldPath_ = file->GetPath();
+    editing_ = true;
+    XListView::EditRow(row, column);
+    // The cell shows the display name; the edit starts from the item's own name.
+    if (IsEditing())
+        editor_->SetText(oldName_.CStr(), false);
+    else
+        ForgetEdit();
+}
+
+void XQFileBrowserListView::MessageReceived(XMessage* message) {
+    void* from = nullptr;
+    const bool ended = message && message->What() == kXMsgEditDone && editor_ && editing_ &&
+                       message->FindPointer("texteditview", &from) == kXOk && from == static_cast<XView*>(editor_);
+    XListView::MessageReceived(message);
+    if (!ended) return;
+    // The editor leaving the focus ends the edit once more while a refusal is shown: only
+    // this first end renames.
+    editing_ = false;
+    const XString text = editor_->Text();
+    if (text != oldName_) RenameItem(text.CStr());
+    ForgetEdit();
+}
+
+void XQFileBrowserListView::RenameItem(const char* newName) {
+    if (oldPath_.IsEmpty()) return;
+    XString folder;
+    oldPath_.ParentPath(folder);
+    const XRenameOutcome outcome = XRenameItem(folder, oldName_, oldPath_, newName);
+    if (outcome.fileErrorCode >= 0) {
+        FileErrorDialog error(outcome.fileErrorCode);
+        error.Exec(nullptr);
+        return;
+    }
+    if (outcome.refusal) {
+        ShowPlainError(WithName(outcome.refusal, newName).CStr(), RootView());
+        return;
+    }
+    if (outcome.renamed) ListItemRenamed.Emit();
+}
+
+void XQFileBrowserListView::ForgetEdit() {
+    editRow_ = nullptr;
+    editing_ = false;
+    oldName_.Assign("");
+    oldPath_.Assign("");
+}
+
+// ---- XQFileBrowser: construction -------------------------------------------------------------
+
+XQFileBrowser::XQFileBrowser(const char* name) {
+    pathParam_ = new XStringParam();
+    pathParam_->SetTextCallback(&PathTextOf, this);
+    SetLabelTranslated(name, 0);
+    SetName(name);
+    setName(name);
+    Init();
+}
+
+XQFileBrowser::~XQFileBrowser() {
+    BrowserListRefreshed.DisconnectAll();
+    FileOpened.DisconnectAll();
+    // The children observe the parameters: they go first, laid out or not, unless whoever
+    // built the tree deleted them already.
+    for (const juce::Component::SafePointer<XView>& part : parts_)
+        if (XView* view = part.getComponent()) {
+            if (view->ParentView() == this) RemoveChild(view);
+            delete view;
+        }
+    if (folderParam_) folderParam_->RemoveObserver(this);
+    if (filtersParam_) filtersParam_->RemoveObserver(this);
+    delete pathParam_;
+    delete folderParam_;
+    delete filtersParam_;
+}
+
+void XQFileBrowser::Init() {
+    if (list_) return;
+    filters_.MakeEmpty();
+    filters_.AddString(kXAllFilesFilter);
+
+    XParamDesc row;
+    std::string filtersName = std::string(Name() ? Name() : "") + "FiltersParam";
+    std::strncpy(row.name, filtersName.c_str(), sizeof row.name - 1);
+    row.max = 0.0;
+    filtersParam_ = new XNumericParam(&row);
+    filtersParam_->SetMax(0.0);
+    filtersParam_->SetTextCallback(&FilterTextOf, this);
+    filtersParam_->AddObserver(this, 0, false);
+
+    folderParam_ = new XNumericParam();
+    folderParam_->SetMax(0.0);
+    folderParam_->SetTextCallback(&FolderTextOf, this);
+    folderParam_->AddObserver(this, 0, false);
+
+    list_ = new XQFileBrowserListView();
+    list_->SetName(Name());
+    XMessage listAttrs(0);
+    listAttrs.AddString("insertcolumn", " ,50,center");
+    listAttrs.AddString("insertcolumn", "File Name,100");
+    listAttrs.AddInt32("rowHeight", 20);
+    listAttrs.AddColor("backcolor", TableColor("listBackColor"));
+    listAttrs.AddColor("forecolor", TableColor("listForeColor"));
+    listAttrs.AddColor("color1", TableColor("listHeaderBack"));
+    listAttrs.AddColor("color2", TableColor("listHeaderFore"));
+    listAttrs.AddString("font", "arial,12");
+    listAttrs.AddString("style", "noscrollbarimages");
+    list_->Configure(listAttrs);
+    list_->DoubleClicked.Connect(this, &XQFileBrowser::DoDoubleClickList);
+    list_->SelChanged.Connect(this, &XQFileBrowser::ListSelChanged);
+    list_->ListItemRenamed.Connect(this, &XQFileBrowser::Refresh);
+
+    upButton_ = new XButton();
+    deleteButton_ = new XButton();
+    newFolderButton_ = new XButton();
+
+    pathText_ = new XTextView();
+    pathText_->SetParam(pathParam_);
+
+    auto makePopup = [](XParam* param) {
+        auto* popup = new XPopupMenu();
+        XMessage m(0);
+        m.AddString("textjustify", "center");
+        m.AddBool("dynamic", true);
+        m.AddPointer("param", param);
+        m.AddString("style", "transparent");
+        popup->Configure(m);
+        return popup;
+    };
+    folderPopup_ = makePopup(folderParam_);
+    filterPopup_ = makePopup(filtersParam_);
+
+    nameField_ = new XTextEditView();
+    for (XView* part : std::initializer_list<XView*>{list_, upButton_, deleteButton_, newFolderButton_, pathText_,
+                                                     folderPopup_, filterPopup_, nameField_})
+        parts_.emplace_back(part);
+}
+
+// ---- paths and display texts -----------------------------------------------------------------
+
+bool XQFileBrowser::AtRoot() const {
+    return scan_.Path() == "Root";
+}
+
+XString XQFileBrowser::CurrentPath() const {
+    return scan_.Path();
+}
+
+const char* XQFileBrowser::FilterEntry() const {
+    const char* entry = filters_.StringAt(int32(filtersParam_ ? filtersParam_->Value() : 0.0));
+    return entry ? entry : kXAllFilesFilter;
+}
+
+XString XQFileBrowser::CurrentFilterExtension() const {
+    return XFilterExtension(FilterEntry());
+}
+
+void XQFileBrowser::SetPath(const char* path, bool) {
+    const XString next = XBrowserPath(path);
+    if (next.Compare(scan_.Path(), false) == 0) return;
+    scan_.ScanPath(next.CStr(), true, "*");
+    ListFolder(true);
+
+    pathParam_->Changed(kXParamChanged);
+    XStringList parts;
+    PathComponents(parts);
+    const double last = AtRoot() ? 0.0 : double(parts.CountItems() - 1);
+    folderParam_->SetMax(last);
+    folderParam_->SetValue(last, false);
+    folderParam_->Changed(kXParamChanged);
+}
+
+void XQFileBrowser::PathComponents(XStringList& out) const {
+    XBrowserPathComponents(scan_.Path(), out);
+}
+
+const char* XQFileBrowser::PathDisplayText() {
+    const XString& path = scan_.Path();
+    if (path.IsEmpty()) return " ";
+    std::string shown(path.CStr());
+    if (path != "Root") {
+        if (shown.back() != '\\') shown += '\\';
+        const size_t cut = shown.find('\\');
+        const std::string drive = shown.substr(0, cut);
+        if (XIsDrivePath(drive.c_str()))
+            shown = std::string(DisplayName(drive.c_str()).CStr()) + shown.substr(cut);
+        else
+            shown = "[Missing]";
+    }
+    displayText_ = shown.c_str();
+    displayText_.ReplaceChar(':', '|');
+    return displayText_.CStr();
+}
+
+const char* XQFileBrowser::FolderDisplayText(double value) {
+    XStringList parts;
+    PathComponents(parts);
+    const int32 index = int32(value);
+    if (value < 0.0 || index >= parts.CountItems()) return "Error";
+    const char* part = parts.StringAt(index);
+    displayText_ = XIsDrivePath(part) ? DisplayName(part) : XString(part);
+    displayText_.ReplaceChar(':', '|');
+    return displayText_.CStr();
+}
+
+const char* XQFileBrowser::FilterDisplayText(double value) {
+    displayText_ = XFilterDisplayName(value < 0.0 ? "" : filters_.StringAt(int32(value)));
+    return displayText_.CStr();
+}
+
+// ---- listing ---------------------------------------------------------------------------------
+
+void XQFileBrowser::ListFolder(bool notify) {
+    if (!list_) return;
+    list_->RemoveAllRows();
+    const XString& folder = scan_.Path();
+    const bool root = AtRoot();
+    const char* filter = FilterEntry();
+    bool added = false;
+    for (int32 i = 0; i < scan_.CountEntries(); ++i) {
+        XFolderEntry* entry = scan_.EntryAt(i);
+        if (!entry) continue;
+        const XString name(entry->FileName());
+        if (!XFilterPasses(filter, name.CStr(), entry->fFolder != 0)) continue;
+        const XString full = root ? name : XJoinPath(folder.CStr(), name.CStr());
+        if (!IsListable(full.CStr())) continue;
+        XFolderEntry shown(*entry);
+        list_->AddRow(new XFileManagerRow(*entry, DisplayName(shown)), false);
+        added = true;
+    }
+    if (added) list_->LayoutChildren();
+    list_->SortByColumn(1, false);
+    list_->Refresh();
+    InvalidateBounds();
+    if (notify) BrowserListRefreshed.Emit();
+}
+
+void XQFileBrowser::ReadFolder() {
+    scan_.Refresh(true, "*");
+}
+
+void XQFileBrowser::Refresh() {
+    ReadFolder();
+    ListFolder(true);
+}
+
+void XQFileBrowser::ClearSelection() {
+    if (list_ && list_->CountRows() > 0) list_->SelectRange(-1, -1, true);
+}
+
+void XQFileBrowser::SetListTarget(XHandler* handler) {
+    if (list_) list_->SetTarget(handler, nullptr);
+}
+
+void XQFileBrowser::NavigateUp() {
+    SetPath(XBrowserParentPath(scan_.Path()).CStr(), true);
+}
+
+// ---- layout ----------------------------------------------------------------------------------
+
+XTextView* XQFileBrowser::MakeLabel(const char* text) {
+    auto* label = new XTextView();
+    label->SetLabelTranslated(text, 0);
+    parts_.emplace_back(label);
+    return label;
+}
+
+void XQFileBrowser::PlaceLabel(XTextView* label, const XRect& frame, XFont* font) {
+    label->SetFrame(frame);
+    label->SetFont(font);
+    label->SetForeColor(TableColor("windowText"));
+    label->SetTextColor(TableColor("windowText"));
+    if (label->ParentView() != this) AddChild(label);
+}
+
+void XQFileBrowser::BuildUI(const XRect& bounds) {
+    if (!list_ || !upButton_ || !deleteButton_ || !newFolderButton_ || !pathText_ || !folderPopup_ || !filterPopup_)
+        return;
+    const int32 l = bounds.left, t = bounds.top, r = bounds.right, b = bounds.bottom;
+    const int32 shift = showPath_ ? 33 : 0;
+
+    // The buttons from the right: New, Del, then Up.
+    int32 right = r;
+    auto place = [&](XButton* button, const char* label) {
+        button->SetFrame(XRect(right - 70, t + shift, right - 5, t + shift + 28));
+        button->SetLabelTranslated(label, 0);
+        if (button->ParentView() != this) AddChild(button);
+        right -= 70;
+    };
+    if (showNewFolder_) place(newFolderButton_, "New");
+    if (showDelete_) place(deleteButton_, "Del");
+    place(upButton_, "Up");
+    if (!buttonsConnected_) {
+        buttonsConnected_ = true;
+        if (showNewFolder_) newFolderButton_->Clicked.Connect(this, &XQFileBrowser::NewFolder);
+        if (showDelete_) deleteButton_->Clicked.Connect(this, &XQFileBrowser::Delete);
+        upButton_->Clicked.Connect(this, &XQFileBrowser::NavigateUp);
+    }
+    folderPopup_->SetFrame(XRect(l + 5, t + shift, right - 5, t + shift + 28));
+    if (folderPopup_->ParentView() != this) AddChild(folderPopup_);
+
+    XFont* labelFont = XFontRegistry::FontByAlias("label", false);
+    if (!labelFont) labelFont = XFontRegistry::GetFont("arial", 12, true, false, false);
+
+    if (showPath_) {
+        if (!pathLabel_) pathLabel_ = MakeLabel("Path:");
+        PlaceLabel(pathLabel_, XRect(l + 5, t, l + 45, t + 28), labelFont);
+        pathText_->SetFrame(XRect(l + 50, t, r - 5, t + 28));
+        pathText_->SetFont(Font());
+        pathText_->SetForeColor(TableColor("windowText"));
+        pathText_->SetTextColor(TableColor("windowText"));
+        if (pathText_->ParentView() != this) AddChild(pathText_);
+    }
+
+    const XRect labelRect(l + 6, b - 28, l + 66, b);
+    const XRect fieldRect(l + 71, b - 28, r - 5, b);
+    const bool both = showNameField_ && showFilters_;
+    int32 listBottom = b - 5;
+    if (showNameField_ && nameField_) {
+        const int32 up = both ? 33 : 0;
+        if (!nameLabel_) nameLabel_ = MakeLabel("Name:");
+        PlaceLabel(nameLabel_, XRect(labelRect.left, labelRect.top - up, labelRect.right, labelRect.bottom - up),
+                   labelFont);
+        XMessage m(0);
+        m.AddColor("backcolor", TableColor("editTextBack"));
+        m.AddColor("forecolor", TableColor("editTextFore"));
+        m.AddString("style", "simpleframe");
+        m.AddString("font", "edittext");
+        m.AddRect("frame", XRect(fieldRect.left, fieldRect.top - up + 2, fieldRect.right, fieldRect.bottom - up - 2));
+        nameField_->Configure(m);
+        if (nameField_->ParentView() != this) AddChild(nameField_);
+        listBottom = b - 33 - up;
+    }
+    if (showFilters_) {
+        if (!filterLabel_) filterLabel_ = MakeLabel("Filter:");
+        PlaceLabel(filterLabel_, labelRect, labelFont);
+        filterPopup_->SetFrame(fieldRect);
+        if (filterPopup_->ParentView() != this) AddChild(filterPopup_);
+        if (!showNameField_) listBottom = b - 33;
+    }
+
+    list_->SetFrame(XRect(l + 5, t + 33 + shift, r - 5, listBottom));
+    if (list_->ParentView() != this) AddChild(list_);
+    list_->SetColumnWidth(1, list_->Width() - list_->ColumnWidth(0) - 5);
+    list_->LayoutChildren();
+}
+
+void XQFileBrowser::SetNameFieldTarget() {
+    if (nameField_) nameField_->SetTarget(this, nullptr);
+}
+
+void XQFileBrowser::Attached() {
+    XView::Attached();
+    BuildUI(XRect(0, 0, Width(), Height()));
+    SetNameFieldTarget();
+    if (!list_) return;
+    ReadFolder();
+    ListFolder(true);
+    list_->SortByColumn(1, false);
+}
+
+void XQFileBrowser::Show() {
+    XView::Show();
+    Refresh();
+}
+
+void XQFileBrowser::ParamChanged(int32 code, XParam* source, int32 userData) {
+    const bool change = code == kXParamChanged || code == kXParamChangedApproved;
+    if (change && list_ && source && source == filtersParam_) {
+        Refresh();
+        return;
+    }
+    if (change && list_ && source && source == folderParam_) {
+        XStringList parts;
+        PathComponents(parts);
+        SetPath(XBrowserPathUpTo(parts, int32(folderParam_->Value())).CStr(), true);
+        return;
+    }
+    XView::ParamChanged(code, source, userData);
+}
+
+// ---- receiver operations ---------------------------------------------------------------------
+
+void XQFileBrowser::DoDoubleClickList(XListRow* row, int32 column) {
+    auto* file = dynamic_cast<XFileRow*>(row);
+    if (!file) return;
+    // Listing again deletes the row: what it stands for is taken first.
+    const XString path = file->GetPath();
+    if (AtRoot()) {
+        SetPath(file->GetFileName().CStr(), true);
+        return;
+    }
+    if (!file->Exists()) return;
+    if (renameOnDoubleClick_ && column == 1) {
+        list_->EditRow(file, 1);
+        return;
+    }
+    if (file->IsDirectory())
+        SetPath(path.CStr(), true);
+    else
+        FileOpened.Emit(path);
+}
+
+void XQFileBrowser::ListSelChanged(int32 first, int32) {
+    if (first < 0 || !list_ || !nameField_) return;
+    auto* file = dynamic_cast<XFileRow*>(list_->RowAt(first));
+    if (!file) return;
+    nameField_->SetText(file->IsDirectory() ? "" : file->GetFileName().CStr(), false);
+}
+
+void XQFileBrowser::NewFolder() {
+    if (AtRoot()) return;
+    const XString folder = scan_.Path();
+    ValidateFolderName validator(folder.CStr());
+    XQTextEntryDialog dialog("Create New Folder", "New Folder Name:", "", &validator, RootView(),
+                             "Dialogs\\GetTextDialog.txt");
+    for (;;) {
+        if (dialog.Exec(RootView()) != 1) return;
+        const XString made = XJoinPath(folder.CStr(), dialog.Text().CStr());
+        if (XFolderExists(made.CStr())) {
+            ShowPlainError(WithName(kXNewFolderExists, dialog.Text().CStr()).CStr(), nullptr);
+            continue;
+        }
+        if (XCreateDirectory(made.CStr()) != kXOk) {
+            ShowPlainError(kXCannotCreateFolder, nullptr);
+            return;
+        }
+        SetPath(made.CStr(), true);
+        return;
+    }
+}
+
+void XQFileBrowser::Delete() {
+    if (DeleteSelection() != kXOk) ShowPlainError("Could not delete selected files.", nullptr);
+}
+
+void XQFileBrowser::ShowError(const char* text) {
+    ShowPlainError(text, RootView());
+}
+
+// ---- file operations -------------------------------------------------------------------------
+
+XResult XQFileBrowser::DeleteSelection() {
+    if (AtRoot()) return kXOk;
+    if (!list_) return kXErrMissing;
+    XObjectList rows;
+    if (list_->GetSelectedRows(&rows) != kXOk) return kXErrFailed;
+    const int32 count = rows.CountItems();
+    if (count == 0) return kXOk;
+    // The rows go with the next listing: their paths are taken first.
+    std::vector<XDeleteItem> items;
+    if (!XDeleteItemsOf(rows, items)) return kXErrFailed;
+    XQOkCancelDialog confirm(kXConfirmDeleteCaption, XDeleteQuestion(count, items[0].folder), nullptr);
+    if (confirm.Exec(nullptr) != 1) return kXOk;
+
+    for (const XDeleteItem& item : items) {
+        XResult result = kXOk;
+        if (!item.reachable)
+            result = kXErrFailed;  // its path names another item: nothing of it is deleted
+        else if (item.folder && XFolderExists(item.path.CStr()))
+            result = XDeleteDirectoryRecursive(item.path.CStr());
+        else if (!item.folder && XFileExists(item.path.CStr()))
+            result = XDeleteFile(item.path.CStr());
+        if (result != kXOk) {
+            // What went before the failure is gone: the rows show it.
+            Refresh();
+            return result;
+        }
+    }
+    Refresh();
+    return kXOk;
+}
+
+XResult XQFileBrowser::CopyToBrowser(XQFileBrowser* source, bool isMove) {
+    if (!source || !source->list_) return kXErrMissing;
+    if (AtRoot() || source->AtRoot()) return kXOk;
+    XObjectList rows;
+    if (source->list_->GetSelectedRows(&rows) != kXOk) return kXErrFailed;
+    if (rows.CountItems() == 0) return kXOk;
+    if (CopySelection(rows, source->CurrentPath(), isMove)) Refresh();
+    return kXOk;
+}
+
+bool XQFileBrowser::CopySelection(XObjectList& rows, const XString&, bool isMove) {
+    lastTransferStopped_ = false;
+    const XItemsCopyPlan plan = XPlanCopyItems(XCopySourcesOf(rows), scan_.Path());
+    if (plan.refusal) {
+        ShowError(WithName(plan.refusal, plan.name.CStr()).CStr());
+        if (plan.unknown) Refresh();
+        return false;
+    }
+    if (plan.overwrites) {
+        XQOkCancelDialog question(kXOverwriteAllCaption, kXOverwriteAllQuestion, RootView());
+        if (question.Exec(RootView()) != 1) return false;
+    }
+    if (CopyWithProgress(&rows, isMove) != kXOk) ShowError("An unknown error occurred during the file transfer.");
+    return true;
+}
+
+XResult XQFileBrowser::CopyWithProgress(XObjectList* rows, bool isMove) {
+    lastTransferStopped_ = false;
+    if (!rows) return kXErrFailed;
+    XString title(isMove ? "Moving " : "Copying ");
+    title += rows->CountItems() < 2 ? "File..." : "Files...";
+
+    auto thread = std::make_unique<CopyThread>(rows, scan_.Path(), isMove);
+    auto dialog = std::make_unique<XProgressDialog>(title, title, RootView(), false);
+    thread->Failed.Connect(dialog.get(), &XProgressDialog::Fail);
+    thread->Done.Connect(dialog.get(), &XProgressDialog::Finish);
+    thread->CurrentFile.Connect(dialog.get(), &XProgressDialog::SetText);
+    thread->Progress.Connect(dialog.get(), &XProgressDialog::ShowProgress);
+    thread->Reset.Connect(dialog.get(), &XProgressDialog::Reset);
+    thread->Completed.Connect(dialog.get(), &XProgressDialog::Complete);
+    thread->Advance.Connect(dialog.get(), &XProgressDialog::Advance);
+    if (!thread->Start(kCopyThreadLevel)) return kXErrFailed;
+
+    const int32 result = dialog->Exec(nullptr);
+    // The answer is the thread's own. A dialog closed before the thread ended it stops the
+    // thread after the item in hand; Escape or Return let it run to its end. Meanwhile
+    // JUCE's loop runs on, with the window taking no input.
+    if (result == 2) thread->RequestStop();
+    if (!thread->IsFinished()) {
+        juce::Component* window = getTopLevelComponent();
+        const bool wasEnabled = window && window->isEnabled();
+        if (window) window->setEnabled(false);
+        while (!thread->IsFinished()) {
+            if (auto* messages = juce::MessageManager::getInstanceWithoutCreating())
+                messages->runDispatchLoopUntil(kWaitSliceMs);
+            else
+                juce::Thread::sleep(kWaitSliceMs);
+        }
+        if (window) window->setEnabled(wasEnabled);
+    }
+    const CopyThread::Outcome outcome = thread->GetOutcome();
+    lastTransferStopped_ = outcome == CopyThread::kStopped;
+    // The connections go before the dialog does, so no later call can reach it.
+    thread->Failed.DisconnectAll();
+    thread->Done.DisconnectAll();
+    thread->CurrentFile.DisconnectAll();
+    thread->Progress.DisconnectAll();
+    thread->Reset.DisconnectAll();
+    thread->Completed.DisconnectAll();
+    thread->Advance.DisconnectAll();
+    dialog.reset();
+    thread.reset();
+    return outcome == CopyThread::kDone ? kXOk : kXErrFailed;
+}
+
+}  // namespace juce_edition

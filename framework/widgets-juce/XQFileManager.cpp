@@ -1,0 +1,210 @@
+#include "widgets-juce/XQFileManager.h"
+
+#include <utility>
+
+#include "core/XBrowserRules.h"
+#include "core/XColorTable.h"
+#include "core/XMessage.h"
+#include "juce/XControlRegistry.h"
+#include "juce/XTextView.h"
+#include "widgets-juce/XButton.h"
+#include "widgets-juce/XQDialog.h"
+#include "widgets-juce/XQFileBrowser.h"
+
+inline namespace juce_edition {
+
+namespace {
+
+void ShowError(const char* text) {
+    XQErrorDialog error(text);
+    error.Exec(nullptr);
+}
+
+}  // namespace
+
+XQFileManager::XQFileManager(const char* initialPath, bool sourceFilters, bool destFilters, bool sourceNameField,
+                             bool destNameField) {
+    source_ = MakePane("SourceBrowser", initialPath, sourceFilters, sourceNameField);
+    source_->BrowserListRefreshed.Connect(this, &XQFileManager::SourceBrowserRefreshed);
+    source_->List()->WasActivated.Connect(this, &XQFileManager::SourceBrowserActivated);
+    source_->List()->RowSelected.Connect(this, &XQFileManager::SourceBrowserRowSelected);
+
+    dest_ = MakePane("DestBrowser", initialPath, destFilters, destNameField);
+    dest_->BrowserListRefreshed.Connect(this, &XQFileManager::DestBrowserRefreshed);
+    dest_->List()->WasActivated.Connect(this, &XQFileManager::DestBrowserActivated);
+    dest_->List()->RowSelected.Connect(this, &XQFileManager::DestBrowserRowSelected);
+
+    copyLabel_ = MakeLabel("Copy:");
+    copyToDest_ = MakeButton(">>", &XQFileManager::CopyToDest);
+    copyToSource_ = MakeButton("<<", &XQFileManager::CopyToSource);
+    moveLabel_ = MakeLabel("Move:");
+    moveToDest_ = MakeButton(">>", &XQFileManager::MoveToDest);
+    moveToSource_ = MakeButton("<<", &XQFileManager::MoveToSource);
+    delete_ = MakeButton("Delete", &XQFileManager::Delete);
+}
+
+XQFileManager::~XQFileManager() {
+    DisconnectAll();
+    // Laid out or not, unless whoever built the tree deleted them already.
+    for (const juce::Component::SafePointer<XView>& part : parts_)
+        if (XView* view = part.getComponent()) {
+            if (view->ParentView() == this) RemoveChild(view);
+            delete view;
+        }
+}
+
+void XQFileManager::Register() {
+    XControlRegistry::Register("filemanager", &XMakeView<XQFileManager>);
+}
+
+XQFileBrowser* XQFileManager::MakePane(const char* name, const char* path, bool filters, bool nameField) {
+    auto* pane = new XQFileBrowser(name);
+    parts_.emplace_back(pane);
+    pane->SetShowPath(true);
+    pane->SetShowFilters(filters);
+    pane->SetShowNameField(nameField);
+    pane->SetShowDelete(false);
+    pane->SetRenameOnDoubleClick(true);
+    pane->SetPath(path ? path : "", true);
+    pane->SetListTarget(this);
+    return pane;
+}
+
+XTextView* XQFileManager::MakeLabel(const char* text) {
+    auto* label = new XTextView();
+    parts_.emplace_back(label);
+    XMessage m(0);
+    m.AddString("textjustify", "center");
+    label->Configure(m);
+    label->SetLabelTranslated(text, 0);
+    XColor colour(0, 0, 0, 255);
+    GlobalColorTable().GetColor("windowText", colour);
+    label->SetForeColor(colour);
+    label->SetTextColor(colour);
+    return label;
+}
+
+XButton* XQFileManager::MakeButton(const char* label, void (XQFileManager::*receiver)()) {
+    auto* button = new XButton();
+    parts_.emplace_back(button);
+    button->SetLabelTranslated(label, 0);
+    button->Clicked.Connect(this, receiver);
+    return button;
+}
+
+void XQFileManager::Place(XView* part, const XRect& frame) {
+    part->SetFrame(frame);
+    if (part->ParentView() != this) AddChild(part);
+}
+
+void XQFileManager::Configure(const XMessage& attrs) {
+    XView::Configure(attrs);
+    int32 value = 0;
+    if (attrs.FindInt32("buttonHeight", &value) == kXOk) buttonHeight_ = value;
+    if (attrs.FindInt32("buttonWidth", &value) == kXOk) buttonWidth_ = value;
+}
+
+void XQFileManager::Attached() {
+    XView::Attached();
+    BuildButtons(XRect(0, 0, Width(), Height()));
+    for (XButton* button : {copyToDest_, copyToSource_, moveToDest_, moveToSource_, delete_})
+        if (button) button->SetEnabled(false);
+}
+
+void XQFileManager::BuildButtons(const XRect& bounds) {
+    if (!source_ || !dest_) return;
+    const XFileManagerLayout layout = XLayOutFileManager(bounds, buttonWidth_, buttonHeight_);
+    Place(copyLabel_, layout.copyLabel);
+    Place(copyToDest_, layout.copyToDest);
+    Place(copyToSource_, layout.copyToSource);
+    Place(moveLabel_, layout.moveLabel);
+    Place(moveToDest_, layout.moveToDest);
+    Place(moveToSource_, layout.moveToSource);
+    Place(delete_, layout.deleteButton);
+    source_->SetFont(Font());
+    dest_->SetFont(Font());
+    // Each pane lays itself out and lists its folder on every attachment of the manager.
+    for (auto [pane, frame] : {std::pair{source_, layout.sourcePane}, std::pair{dest_, layout.destPane}}) {
+        pane->SetFrame(frame);
+        if (pane->ParentView() == this)
+            pane->Attached();
+        else
+            AddChild(pane);
+    }
+}
+
+void XQFileManager::EnableButtons(bool toDest, bool on) {
+    (toDest ? copyToDest_ : copyToSource_)->SetEnabled(on);
+    (toDest ? moveToDest_ : moveToSource_)->SetEnabled(on);
+    delete_->SetEnabled(on);
+}
+
+XResult XQFileManager::TransferSelection(bool toDest, bool isMove) {
+    XQFileBrowser* receiver = toDest ? dest_ : source_;
+    XQFileBrowser* giver = toDest ? source_ : dest_;
+    if (!receiver) return kXErrMissing;
+    const XResult result = receiver->CopyToBrowser(giver, isMove);
+    // A transfer stopped half-way leaves both folders changed.
+    if (receiver->LastTransferStopped() && giver) giver->Refresh();
+    if (result != kXOk) ShowError("Could not complete copy operation because of an error.");
+    return result;
+}
+
+void XQFileManager::RefreshOtherPane(XQFileBrowser* pane) {
+    if (!pane) return;
+    XQFileBrowser* other = pane == source_ ? dest_ : (pane == dest_ ? source_ : nullptr);
+    if (!other || other->CurrentPath() != pane->CurrentPath()) return;
+    // Listed without notifying, so that the panes do not refresh each other in turn.
+    other->ReadFolder();
+    other->ListFolder(false);
+}
+
+// ---- receiver operations ---------------------------------------------------------------------
+
+void XQFileManager::SourceBrowserRefreshed() {
+    RefreshOtherPane(source_);
+}
+
+void XQFileManager::DestBrowserRefreshed() {
+    RefreshOtherPane(dest_);
+}
+
+void XQFileManager::SourceBrowserActivated(bool active) {
+    if (active && dest_) dest_->ClearSelection();
+}
+
+void XQFileManager::DestBrowserActivated(bool active) {
+    if (active && source_) source_->ClearSelection();
+}
+
+void XQFileManager::SourceBrowserRowSelected(XListRow*, bool selected) {
+    EnableButtons(true, selected);
+}
+
+void XQFileManager::DestBrowserRowSelected(XListRow*, bool selected) {
+    EnableButtons(false, selected);
+}
+
+void XQFileManager::CopyToDest() {
+    TransferSelection(true, false);
+}
+
+void XQFileManager::CopyToSource() {
+    TransferSelection(false, false);
+}
+
+void XQFileManager::MoveToDest() {
+    TransferSelection(true, true);
+}
+
+void XQFileManager::MoveToSource() {
+    TransferSelection(false, true);
+}
+
+void XQFileManager::Delete() {
+    if (!source_ || !dest_) return;
+    source_->Delete();
+    if (dest_->DeleteSelection() != kXOk) ShowError("Could not delete selected files.");
+}
+
+}  // namespace juce_edition
