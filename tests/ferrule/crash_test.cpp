@@ -183,6 +183,8 @@ TEST_F(CrashedInstalls, KilledAtEachStepTheNextStartLeavesOneWholeVersion) {
         EXPECT_EQ(TreeOf(Host(kProduct)), newTree);
         EXPECT_EQ(Recorded(), "2.0");
         EXPECT_FALSE(fs::exists(Host("C:\\Apps\\Product.new")));
+        EXPECT_EQ(RegText("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", "installSwapRecordPackage"), "")
+            << "an install that wrote its record leaves nothing noted";
     }
 }
 
