@@ -146,6 +146,9 @@ public:
         if (ended) pid_ = -1;
         return ended;
     }
+    void Signal(int signal) const {
+        if (pid_ > 0) kill(pid_, signal);
+    }
     // True once the program stopped itself within the limit; it is then killed (SIGKILL)
     // where it stands.
     bool KilledWhenStopped(std::chrono::milliseconds limit = 60s) {
@@ -422,7 +425,7 @@ public:
 
 // A script that waits keeps its window answering: while SLEEP runs, the window paints again
 // once it is uncovered, and a key typed into it reaches the program's key handler. The wait
-// keeps its length.
+// keeps its length, and a stop asked meanwhile lets the install end first.
 TEST(FerruleWaits, TheWindowRepaintsAndTakesKeysWhileAScriptSleeps) {
     WaitingScreen screen;
     if (!screen.Ok()) GTEST_SKIP() << "no X display";
@@ -446,6 +449,9 @@ TEST(FerruleWaits, TheWindowRepaintsAndTakesKeysWhileAScriptSleeps) {
 
     screen.Type(area.x + area.w / 2, area.y + area.h / 2, XK_S, {XK_Control_L, XK_Shift_L});
     EXPECT_TRUE(program.WaitFor("The server settings are not opened while an install runs", 1500ms)) << program.Log();
+
+    // A stop asked meanwhile (SIGTERM) waits for the install's end.
+    program.Signal(SIGTERM);
 
     // All of it happened inside the sleep, which then ran to its end.
     EXPECT_FALSE(fs::exists(Host("C:\\Slept"))) << "checked after the sleep";
