@@ -29,8 +29,9 @@ public:
     ~FerruleProgram() override { stopTimer(); }
 
 private:
+    // A stop asked while an install runs waits for its end (its dialogs run this timer).
     void timerCallback() override {
-        if (gStopAsked.exchange(false)) Quit();
+        if (!Installing() && gStopAsked.exchange(false)) Quit();
     }
 };
 

@@ -113,16 +113,12 @@ protected:
     }
     int Repair() { return Run({"repair"}); }
 
-    // The product folder is one version, whole, and the record names no version newer
-    // than it.
+    // The product folder is one version, whole, and the record names that version.
     void ExpectWholeAndTruthful(const std::string& what) {
         const Tree product = TreeOf(Host(kProduct));
         const bool isOld = product == oldTree;
         EXPECT_TRUE(isOld || product == newTree) << what << ": the product folder is neither version whole";
-        if (isOld)
-            EXPECT_EQ(Recorded(), "1.0") << what;
-        else
-            EXPECT_TRUE(Recorded() == "1.0" || Recorded() == "2.0") << what << ": " << Recorded();
+        EXPECT_EQ(Recorded(), isOld ? "1.0" : "2.0") << what;
     }
 
     Tree oldTree, newTree;
@@ -141,7 +137,7 @@ TEST_F(CrashedInstalls, KilledAtEachStepTheNextStartLeavesOneWholeVersion) {
         {"during the unzip", "f5.dat#1", true, "1.0", "old"},
         {"during the copy queue", "f5.dat#2", true, "1.0", "old"},
         {"between the two renames", "/Product#1", false, "1.0", "old"},
-        {"before the record write", "record-before", true, "1.0", "new"},
+        {"before the record write", "record-before", true, "2.0", "new"},
         {"after the record write", "record-after", true, "2.0", "new"},
     };
     for (const Case& c : cases) {
@@ -187,6 +183,8 @@ TEST_F(CrashedInstalls, KilledAtEachStepTheNextStartLeavesOneWholeVersion) {
         EXPECT_EQ(TreeOf(Host(kProduct)), newTree);
         EXPECT_EQ(Recorded(), "2.0");
         EXPECT_FALSE(fs::exists(Host("C:\\Apps\\Product.new")));
+        EXPECT_EQ(RegText("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", "installSwapRecordPackage"), "")
+            << "an install that wrote its record leaves nothing noted";
     }
 }
 
@@ -208,7 +206,9 @@ TEST_F(CrashedInstalls, KilledAtAnyMomentTheNextStartLeavesOneWholeVersion) {
     }
 }
 
-// Each state a swap can be cut off in, and what the next start makes of it.
+// Each state a swap can be cut off in, and what the next start makes of it: of the folders,
+// and of the record entry that the install noted with its swap, which is written when the
+// new version ended up in place and dropped otherwise.
 TEST_F(CrashedInstalls, TheRepairFinishesOrUndoesOnlyACutSwap) {
     struct Case {
         const char* what;
@@ -225,26 +225,52 @@ TEST_F(CrashedInstalls, TheRepairFinishesOrUndoesOnlyACutSwap) {
         {"nothing left", false, false, false, "",
          "Interrupted swap of C:\\Apps\\Product: neither C:\\Apps\\Product.bak nor C:\\Apps\\Product.new is there"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::error_code ec;
-        fs::remove_all(Host("C:\\Apps"), ec);
-        fs::create_directories(Host("C:\\Apps"));
-        if (c.product) WriteHost(Host(kProduct) / "version.txt", c.backup ? "2.0" : "1.0");
-        if (c.backup) WriteHost(Host("C:\\Apps\\Product.bak\\version.txt"), "1.0");
-        if (c.build) WriteHost(Host("C:\\Apps\\Product.new\\version.txt"), "2.0");
-        ASSERT_EQ(CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, "installSwapInProgress", kProduct), kXOk);
-        const size_t logged = Log().size();
-        RepairInterruptedSwap();
-        const std::string version = ReadHost(Host(kProduct) / "version.txt");
-        EXPECT_EQ(version, c.after);
-        const std::string lines = Log().substr(logged);
-        if (c.line)
-            EXPECT_NE(lines.find(std::string(c.line) + "\r\n"), std::string::npos) << lines;
-        else
-            EXPECT_EQ(lines, "");
-        EXPECT_EQ(RegText("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", "installSwapInProgress"), "");
+    const char* const kWritten = "Interrupted install of Demo: the installation record now names version 2.0\r\n";
+    const char* const kDropped =
+        "Interrupted install of Demo: version 2.0 is not in place; the installation record stays as it was\r\n";
+    for (const bool recordNoted : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (recordNoted ? ", with the record noted" : ""));
+            std::error_code ec;
+            fs::remove_all(Host("C:\\Apps"), ec);
+            fs::create_directories(Host("C:\\Apps"));
+            if (c.product) WriteHost(Host(kProduct) / "version.txt", c.backup ? "2.0" : "1.0");
+            if (c.backup) WriteHost(Host("C:\\Apps\\Product.bak\\version.txt"), "1.0");
+            if (c.build) WriteHost(Host("C:\\Apps\\Product.new\\version.txt"), "2.0");
+            ASSERT_EQ(WritePackageRecordEntry("Demo", "1.0"), kXOk);
+            ASSERT_EQ(CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, "installSwapInProgress", kProduct), kXOk);
+            if (recordNoted) {
+                ASSERT_EQ(CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, "installSwapRecordVersion", "2.0"), kXOk);
+                ASSERT_EQ(CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, "installSwapRecordPackage", "Demo"), kXOk);
+            }
+            const size_t logged = Log().size();
+            RepairInterruptedSwap();
+            const std::string version = ReadHost(Host(kProduct) / "version.txt");
+            EXPECT_EQ(version, c.after);
+            const std::string lines = Log().substr(logged);
+            if (c.line) {
+                EXPECT_NE(lines.find(std::string(c.line) + "\r\n"), std::string::npos) << lines;
+            }
+            const bool newInPlace = std::string(c.after) == "2.0";
+            EXPECT_EQ(Recorded(), recordNoted && newInPlace ? "2.0" : "1.0");
+            if (recordNoted) {
+                EXPECT_NE(lines.find(newInPlace ? kWritten : kDropped), std::string::npos) << lines;
+            } else if (!c.line) {
+                EXPECT_EQ(lines, "");
+            }
+            for (const char* name : {"installSwapInProgress", "installSwapRecordPackage", "installSwapRecordVersion"})
+                EXPECT_EQ(RegText("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", name), "") << name;
+        }
     }
+
+    // A record noted without a swap in progress is one whose swap was done: it is written.
+    ASSERT_EQ(WritePackageRecordEntry("Demo", "1.0"), kXOk);
+    ASSERT_EQ(CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, "installSwapRecordVersion", "2.0"), kXOk);
+    ASSERT_EQ(CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, "installSwapRecordPackage", "Demo"), kXOk);
+    RepairInterruptedSwap();
+    EXPECT_EQ(Recorded(), "2.0");
+    EXPECT_NE(Log().find(kWritten), std::string::npos);
+    EXPECT_EQ(RegText("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", "installSwapRecordPackage"), "");
 
     // A note naming a place outside the machine is dropped, and nothing is moved.
     ASSERT_EQ(CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, "installSwapInProgress", "/tmp/elsewhere"), kXOk);

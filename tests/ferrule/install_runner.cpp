@@ -109,15 +109,19 @@ int main(int argc, char** argv) {
     state.packageFolder = argv[2];
     state.tempFolder = "C:\\THITemp";
     state.rootFolder = "C:\\Ferrule";
+    state.recordName = argv[4];
+    state.recordVersion = argv[5];
     RunnerHost host;
     ScriptInterpreter interpreter(state, host);
     if (interpreter.RunInstallScript(argv[3]) != kXOk) {
+        EndPendingRecord(state);
         CloseLog(log);
         return 1;
     }
     if (kill == "record-before") Die("before the record");
     const XResult recorded = WritePackageRecordEntry(argv[4], argv[5]);
     if (kill == "record-after") Die("after the record");
+    EndPendingRecord(state);
     Say("done");
     CloseLog(log);
     return recorded == kXOk ? 0 : 2;

@@ -1,7 +1,13 @@
 #include "app/Ferrule.h"
 
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "app/FerruleDialogs.h"
 #include "app/InstallerLookAndFeel.h"
@@ -9,6 +15,7 @@
 #include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XThreads.h"
 #include "engine/InstallerPaths.h"
 #include "engine/InstallerSystem.h"
 #include "engine/PackageList.h"
@@ -59,6 +66,22 @@ void SetButtonTextColor(XControl* button, const XColor& colour) {
     attrs.AddColor("textcolor", colour);
     button->Configure(attrs);
     button->InvalidateBounds();
+}
+
+// The toolkit's descriptors but its message queue's: the display connections, whose events
+// (input, exposed areas) the waits handle. The queue is a socket pair, whose peer has no
+// address.
+std::vector<int> DisplayDescriptors() {
+    std::vector<int> found;
+    for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds()) {
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && peer.ss_family == AF_UNIX &&
+            length <= sizeof(sa_family_t))
+            continue;
+        found.push_back(fd);
+    }
+    return found;
 }
 
 void SetButtonLabel(XControl* button, const char* label) {
@@ -370,6 +393,65 @@ void Ferrule::SetProgress(const char* text, int32 percent) {
 
 void Ferrule::DispatchRound() {
     DispatchNow();
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastEventSlice_ < std::chrono::milliseconds(kEventSliceIntervalMs)) return;
+    lastEventSlice_ = now;
+    RunEventLoop(0);
+}
+
+void Ferrule::Sleep(uint32 ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    RunEventLoop(ms);
+    lastEventSlice_ = std::chrono::steady_clock::now();
+    // Below another wait the pause is a plain one: the wait keeps its length either way.
+    if (lastEventSlice_ < end)
+        Snooze(uint32(std::chrono::duration_cast<std::chrono::milliseconds>(end - lastEventSlice_).count()));
+}
+
+bool Ferrule::DispatchOnce(bool block) {
+    if (!inEventLoop_) return XGuiApp::DispatchOnce(block);
+    XLooper::DispatchOnce(false);
+    return true;
+}
+
+bool Ferrule::RunEventLoop(uint32 ms) {
+    if (inEventLoop_ || !juce::MessageManager::getInstanceWithoutCreating()) return false;
+    inEventLoop_ = true;
+    std::vector<pollfd> displays;
+    for (const int fd : DisplayDescriptors()) displays.push_back({fd, POLLIN, 0});
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        const int wait = int(std::clamp<int64_t>(left.count(), 0, kEventSliceIntervalMs));
+        // Each pass reads what came and sends what the window asked for (a map, a paint).
+        ::poll(displays.data(), displays.size(), wait);
+        for (pollfd& p : displays) {
+            p.revents = 0;
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(p.fd);
+        }
+        // What the events asked for: the application's messages (a key's) and the
+        // window's repaints.
+        DispatchOnce(false);
+        if (window_)
+            if (juce::ComponentPeer* peer = window_->getPeer()) peer->performAnyPendingRepaintsNow();
+        if (std::chrono::steady_clock::now() >= end) break;
+    }
+    inEventLoop_ = false;
+    return true;
+}
+
+bool Ferrule::HeldWhileInstalling(const XMessage& message) {
+    switch (message.what) {
+        case kFerruleMsgInstall:
+        case kFerruleMsgInstall2: LogPrintf("An install is running: another one is not started"); return true;
+        case kFerruleMsgRestart:
+        case kXMsgCloseRequested:
+        case kXMsgQuit:
+            LogPrintf("The installer quits when the running install has ended");
+            if (heldQuit_ != kFerruleMsgRestart) heldQuit_ = message.what;
+            return true;
+        default: return false;
+    }
 }
 
 int32 Ferrule::ShowInstructions(const XString& text) {
@@ -423,11 +505,19 @@ void Ferrule::SelectionChanged() {
 }
 
 void Ferrule::QuitWhenAsked() {
+    if (heldQuit_ == kFerruleMsgRestart) state_.restartRequested = true;
+    if (heldQuit_ != 0) {
+        heldQuit_ = 0;
+        Quit();
+        return;
+    }
     if (state_.quitRequested || state_.restartRequested || state_.shutdownRequested) Quit();
 }
 
 void Ferrule::MessageReceived(XMessage* message) {
     if (!message) return;
+    // The waits of a running install run the window's events, and so its messages.
+    if (installing_ && HeldWhileInstalling(*message)) return;
     switch (message->what) {
         case kXMsgListSelection: SelectionChanged(); return;
         case kFerruleMsgInstall: {
@@ -445,8 +535,10 @@ void Ferrule::MessageReceived(XMessage* message) {
             XString cell;
             if (!install2_ || !list_ || !CurrentRowCell(kCellExtraScript, cell) || cell.IsEmpty()) return;
             DisableButtons();
+            installing_ = true;
             ScriptInterpreter interpreter(state_, *this);
             interpreter.RunInstallScript(SecondScriptPath(cell, state_.packageFolder).CStr());
+            installing_ = false;
             EnableButtons();
             QuitWhenAsked();
             return;

@@ -21,6 +21,10 @@
 #include "engine/PackageSources.h"
 #include "juce/XGuiApp.h"
 
+// The shortest time between two passes of the toolkit's loop from the dispatch rounds
+// between a script's statements and copies.
+constexpr uint32 kEventSliceIntervalMs = 40;
+
 class XNumericParam;
 class XStringParam;
 
@@ -78,6 +82,9 @@ public:
     // 'init' runs InitQuellbay; other pulses are ignored.
     void HandlePulse(int32 code) override;
     void MessageReceived(XMessage* message) override;
+    // Inside a wait's event passes (RunEventLoop) the application's rounds skip the base's
+    // 1 ms pause: the passes keep the wait's length.
+    bool DispatchOnce(bool block) override;
     // Ctrl+Shift+S posts 'sets'; no key counts as handled.
     using XGuiApp::KeyPressed;
     bool KeyPressed(int32 key, int32 modifiers) override;
@@ -116,7 +123,11 @@ public:
     // ---- InstallerHost ----
     // The progress text and bar, then the main window repainted at once.
     void SetProgress(const char* text, int32 percent) override;
+    // The application's queue, then the window's events (input, exposed areas) at most
+    // every kEventSliceIntervalMs; a wait's slice handles them for its whole length, so the
+    // window keeps answering while a script waits.
     void DispatchRound() override;
+    void Sleep(uint32 ms) override;
     int32 ShowInstructions(const XString& text) override;
     // The font file's typeface, made available to this process (FerruleInstall.cpp).
     int32 AddFontResource(const char* fontFile) override;
@@ -150,6 +161,15 @@ private:
     // "Repair".
     void RowInstalled(const PackageRow& row);
     void CentreOnDisplay(XView& view);
+    // Handles the display's events for ms (0: what is pending), with the application's
+    // rounds and the window's repaints; false when it cannot run here (already running
+    // below this call, or no toolkit). The toolkit's own message queue is left to its loop,
+    // below the install: a nested run of that loop lost its quit message at times, and the
+    // program then never ended.
+    bool RunEventLoop(uint32 ms);
+    // While an install runs: a second install is refused and a quit is held until the
+    // install has ended (true: the message is taken).
+    bool HeldWhileInstalling(const XMessage& message);
 
     InstallerState state_;
     PackageSource source_;
@@ -163,6 +183,9 @@ private:
     bool relaunched_ = false;
     bool quitStarted_ = false;
     bool installing_ = false;
+    bool inEventLoop_ = false;
+    std::chrono::steady_clock::time_point lastEventSlice_;
+    int32 heldQuit_ = 0;  // the quit message held during an install; 0 for none
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 
     std::unique_ptr<FerruleDialogs> dialogs_;

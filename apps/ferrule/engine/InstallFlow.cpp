@@ -31,6 +31,23 @@ __attribute__((format(printf, 1, 2))) XString Formatted(const char* format, ...)
     return XString(text.data());
 }
 
+// The record entry that an install writes when its script ends well, known to the
+// product-folder swap while the script runs; no longer pending once the install has ended,
+// either way.
+class PendingRecord {
+public:
+    PendingRecord(InstallerState& state, const XString& name, const XString& version) : fState(state) {
+        fState.recordName = name;
+        fState.recordVersion = version;
+    }
+    ~PendingRecord() { EndPendingRecord(fState); }
+    PendingRecord(const PendingRecord&) = delete;
+    PendingRecord& operator=(const PendingRecord&) = delete;
+
+private:
+    InstallerState& fState;
+};
+
 }  // namespace
 
 XString QuitQuestionText(const char* packageName, const char* moduleName) {
@@ -91,6 +108,7 @@ XResult InstallFlow::InstallRows(std::vector<PackageRow>& rows, bool repair,
         }
         NoteRowInstall(row, fState);
 
+        const PendingRecord pending(fState, row.IsInstallerRow() ? XString() : name, row.Cell(kCellVersion));
         const XResult result =
             InstallPackage(name.CStr(), row.Cell(kCellModule).CStr(), row.Cell(kCellWindowTitle).CStr());
         if (result == kXErrMissing || result == kXErrDriver) continue;
@@ -100,10 +118,12 @@ XResult InstallFlow::InstallRows(std::vector<PackageRow>& rows, bool repair,
         }
         fHost.SetProgress("Updating installation record...", 100);
         if (!row.IsInstallerRow()) {
+            TestPausePoint("record");
             if (WriteRowRecordEntry(&row) != kXOk) {
                 fHost.SetProgress("Package install failed. Could not update installation record.", -1);
                 return kXErrFailed;
             }
+            TestPausePoint("recorded");
             MarkRowInstalled(row);
             if (rowInstalled) rowInstalled(row);
         }
@@ -176,16 +196,19 @@ XResult InstallFlow::RunSingleInstall(const PackageSource& source) {
 
     fHost.SetProgress("Parsing install script...", 10);
     LogPrintf("Script File: %s", path);
+    const PendingRecord pending(fState, name, version);
     ScriptInterpreter interpreter(fState, fHost);
     if (interpreter.RunInstallScript(path) != kXOk) {
         fDialogs.ShowMessage("Error", "An error occurred while parsing the script file.", "Quit");
         return kXOk;
     }
     LogPrintf("Updating package %s to version %s", name.CStr(), version.CStr());
+    TestPausePoint("record");
     if (WritePackageRecordEntry(name.CStr(), version.CStr()) != kXOk) {
         fDialogs.ShowMessage("Error", "An error occurred while trying to update the registry.", "Quit");
         return kXOk;
     }
+    TestPausePoint("recorded");
     fHost.SetProgress("Installation complete.", 100);
     LogPrintf("Install Result: %d", 0);
     if (!quiet) fDialogs.ShowMessage("Installer", "Installation is complete.", "OK");

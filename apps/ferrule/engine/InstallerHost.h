@@ -28,6 +28,10 @@ struct InstallerState {
     XString startMenuFolder;
     XString platformFolder = "C:\\Tarnholt";
     XString packageVersion;  // SET_PACKAGE_VER
+    // The installation record entry that the running install writes when its script ends
+    // well (empty name: none); the product-folder swap notes it for the next start.
+    XString recordName;
+    XString recordVersion;
     XString platformFilter;  // SET_PLATFORM; kept from script to script
 
     // False once a script's SET TEMP_DIR named a folder that already existed: such a

@@ -1,11 +1,16 @@
 #include "engine/InstallerSystem.h"
 
+#include <signal.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/XFileUtils.h"
 #include "core/XLog.h"
 #include "engine/InstallerPaths.h"
+#include "engine/PackageRows.h"
 #include "juce/XFileOps.h"
 #include "engine/InstallerHost.h"
 #include "engine/SelfUpdate.h"
@@ -25,6 +30,9 @@ namespace {
 
 constexpr uint32 kWindowWaitMs = 30000;
 constexpr uint32 kWindowPollMs = 50;
+// How often a waited-for program is looked at; the host's sleep between the looks keeps the
+// window answering.
+constexpr uint32 kProgramPollMs = 20;
 // How long a process asked to end (SIGTERM) has before it is killed.
 constexpr uint32 kTerminateGraceMs = 2000;
 
@@ -33,13 +41,13 @@ uint64 NowMs() {
 }
 
 // Polls every 50 ms, with one dispatch round of the host each time, until done answers
-// true or the time is up.
+// true or the time is up. The host's sleep keeps the window answering meanwhile.
 template <typename Done>
 void WaitDispatching(InstallerHost& host, uint32 limitMs, Done done) {
     const uint64 start = NowMs();
     while (!done() && NowMs() - start < limitMs) {
         host.DispatchRound();
-        platform::SleepMs(kWindowPollMs);
+        host.Sleep(kWindowPollMs);
     }
 }
 
@@ -134,7 +142,13 @@ XResult RunExternalInstaller(const char* path, bool asynchronous, InstallerHost&
     // The file found is the one started: a bare name is never looked for on PATH.
     const std::string program = path && *path ? ferrule::HostPath(path).string() : std::string();
     const XResult r = asynchronous ? platform::LaunchDetached(program, {}, "", nullptr)
-                                   : platform::RunAndWait(program, {}, "", [&host] { host.DispatchRound(); });
+                                   : platform::RunAndWait(
+                                         program, {}, "",
+                                         [&host] {
+                                             host.DispatchRound();
+                                             host.Sleep(kProgramPollMs);
+                                         },
+                                         0);
     if (r != kXOk) {
         LogPrintf("RunExternalInstaller failed.");
         return kXErrFailed;
@@ -199,6 +213,34 @@ namespace {
 
 // The preference that names the product folder while a swap is between its two renames.
 constexpr const char* kSwapJournal = "installSwapInProgress";
+// The record entry of the install whose swap this is, noted with the swap and kept after
+// it until the install has written its record: a start that finds it after a done swap
+// writes it, so that the record names the version in place.
+constexpr const char* kSwapRecordPackage = "installSwapRecordPackage";
+constexpr const char* kSwapRecordVersion = "installSwapRecordVersion";
+
+void DropPendingRecord() {
+    for (const char* name : {kSwapRecordPackage, kSwapRecordVersion})
+        if (!ReadPref(name).empty()) DeleteRegKeyVal(kInstallerPrefsKey, name);
+}
+
+// Ends the record entry that a cut-off install left noted: written when its version is in
+// place, else dropped. Kept for the next start when the write fails.
+void FinishPendingRecord(const std::string& package, const std::string& version, bool inPlace) {
+    if (inPlace && !version.empty()) {
+        if (WritePackageRecordEntry(package.c_str(), version.c_str()) != kXOk) {
+            LogPrintf("Interrupted install of %s: the installation record could not be set to version %s",
+                      package.c_str(), version.c_str());
+            return;
+        }
+        LogPrintf("Interrupted install of %s: the installation record now names version %s", package.c_str(),
+                  version.c_str());
+    } else {
+        LogPrintf("Interrupted install of %s: version %s is not in place; the installation record stays as it was",
+                  package.c_str(), version.c_str());
+    }
+    DropPendingRecord();
+}
 
 XString WithEnding(const XString& folder, const char* ending) {
     XString path = folder;
@@ -246,24 +288,36 @@ XResult SwapInstallFolders(InstallerState& state) {
     // swap is noted, so that a start after a crash between the renames can repair it
     // (RepairInterruptedSwap).
     FlushFolder(newFolder, true);
-    if (CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kSwapJournal, oldFolder.CStr()) != kXOk)
+    if (CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kSwapJournal, oldFolder.CStr()) != kXOk) {
         LogPrintf("The swap of %s could not be noted", oldFolder.CStr());
+    } else if (!state.recordName.IsEmpty() && XFolderExists(newFolder.CStr())) {
+        // After the note of the swap: a record noted without it is one whose swap was done.
+        CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kSwapRecordVersion, state.recordVersion.CStr());
+        CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kSwapRecordPackage, state.recordName.CStr());
+    }
 
     XResult result = kXOk;
     if (XMoveFile(oldFolder.CStr(), backupFolder.CStr(), true) != kXOk) {
         LogPrintf("XRenameDirectory from %s to %s failed", oldFolder.CStr(), backupFolder.CStr());
         result = kXErrFailed;
-    } else if (XMoveFile(newFolder.CStr(), oldFolder.CStr(), true) != kXOk) {
-        LogPrintf("XRenameDirectory from %s to %s failed", newFolder.CStr(), oldFolder.CStr());
-        // The old installation goes back to its place: the product is never left without
-        // a folder at its path.
-        if (XMoveFile(backupFolder.CStr(), oldFolder.CStr(), false) != kXOk)
-            LogPrintf("XRenameDirectory from %s to %s failed", backupFolder.CStr(), oldFolder.CStr());
-        result = kXErrFailed;
+    } else {
+        TestPausePoint("swap");
+        if (XMoveFile(newFolder.CStr(), oldFolder.CStr(), true) != kXOk) {
+            LogPrintf("XRenameDirectory from %s to %s failed", newFolder.CStr(), oldFolder.CStr());
+            // The old installation goes back to its place: the product is never left without
+            // a folder at its path.
+            if (XMoveFile(backupFolder.CStr(), oldFolder.CStr(), false) != kXOk)
+                LogPrintf("XRenameDirectory from %s to %s failed", backupFolder.CStr(), oldFolder.CStr());
+            result = kXErrFailed;
+        }
     }
     FlushFolder(ferrule::ParentFolder(oldFolder.CStr()), false);
-    // A product left without its folder keeps the note for the next start.
-    if (XFolderExists(oldFolder.CStr())) DeleteRegKeyVal(kInstallerPrefsKey, kSwapJournal);
+    // A product left without its folder keeps the note for the next start. A failed swap
+    // leaves the old version in place: the record entry noted for the new one goes first.
+    if (XFolderExists(oldFolder.CStr())) {
+        if (result != kXOk) DropPendingRecord();
+        DeleteRegKeyVal(kInstallerPrefsKey, kSwapJournal);
+    }
     if (result != kXOk) return result;
 
     const std::string mainApp = ReadPref("oldMainAppPath");
@@ -280,17 +334,28 @@ XResult SwapInstallFolders(InstallerState& state) {
 
 void RepairInterruptedSwap() {
     const std::string noted = ReadPref(kSwapJournal);
-    if (noted.empty()) return;
+    const std::string package = ReadPref(kSwapRecordPackage);
+    const std::string version = ReadPref(kSwapRecordVersion);
+    if (noted.empty()) {
+        // The swap was done, and the install was cut off before it wrote its record.
+        if (!package.empty()) FinishPendingRecord(package, version, true);
+        return;
+    }
     const XString product(noted.c_str());
     const XString backup = WithEnding(product, ".bak");
     const XString build = WithEnding(product, ".new");
     if (!platform::IsPathOnMachine(noted)) {
         LogPrintf("Interrupted swap: %s is outside the machine", product.CStr());
+        DropPendingRecord();
         DeleteRegKeyVal(kInstallerPrefsKey, kSwapJournal);
         return;
     }
+    // Whether the new version ends up at the product's path.
+    bool swapped = false;
     if (XFolderExists(product.CStr())) {
-        // Cut before the first rename or after the second: the product folder is whole.
+        // Cut before the first rename (the new folder is still beside it) or after the
+        // second: the product folder is whole.
+        swapped = !XFolderExists(build.CStr());
     } else if (XFolderExists(backup.CStr())) {
         // The installation record still names the old version: the old folder goes back.
         if (XMoveFile(backup.CStr(), product.CStr(), false) == kXOk)
@@ -298,7 +363,8 @@ void RepairInterruptedSwap() {
         else
             LogPrintf("Interrupted swap of %s: %s could not be put back", product.CStr(), backup.CStr());
     } else if (XFolderExists(build.CStr())) {
-        if (XMoveFile(build.CStr(), product.CStr(), false) == kXOk)
+        swapped = XMoveFile(build.CStr(), product.CStr(), false) == kXOk;
+        if (swapped)
             LogPrintf("Interrupted swap of %s: the new folder is moved in from %s", product.CStr(), build.CStr());
         else
             LogPrintf("Interrupted swap of %s: %s could not be moved in", product.CStr(), build.CStr());
@@ -310,7 +376,21 @@ void RepairInterruptedSwap() {
     } else if (XFolderExists(backup.CStr()) || XFolderExists(build.CStr())) {
         return;  // kept for the next start
     }
+    if (!package.empty()) FinishPendingRecord(package, version, swapped);
     DeleteRegKeyVal(kInstallerPrefsKey, kSwapJournal);
+}
+
+void EndPendingRecord(InstallerState& state) {
+    DropPendingRecord();
+    state.recordName = XString();
+    state.recordVersion = XString();
+}
+
+void TestPausePoint(const char* point) {
+    static const char* const wanted = std::getenv("FERRULE_TEST_PAUSE_AT");
+    if (!wanted || !point || std::strcmp(wanted, point) != 0) return;
+    LogPrintf("Stopped for a test at %s", point);
+    ::raise(SIGSTOP);
 }
 
 XResult BackupDirectoryContents(const char* targetFolder, const char* backupFolder) {

@@ -52,16 +52,31 @@ int32 RegValueType(const char* word);
 // Then the main application's path is reset when the preferences ask for it, the swap is
 // no longer pending and the temporary folder is deleted. 0, or 0x80000001 when a rename
 // failed (logged). The new folder's files are written to the disk before the first rename,
-// and the swap is noted in the preferences until both renames are done. When the installer
-// installs itself from its installed location, nothing is renamed: the swap is recorded in
-// the "installUpdate" preferences for the relaunch step (SelfUpdate.h) and stays pending.
+// and the swap is noted in the preferences until both renames are done; with it the
+// install's record entry (InstallerState::recordName), which stays noted after a done swap
+// until the install ends (EndPendingRecord). When the installer installs itself from its
+// installed location, nothing is renamed: the swap is recorded in the "installUpdate"
+// preferences for the relaunch step (SelfUpdate.h) and stays pending.
 XResult SwapInstallFolders(InstallerState& state);
 // The start-up's repair of a swap cut off between its two renames (the installer killed,
 // the power gone), which leaves nothing at the product folder's path: the old folder
 // (".bak") is put back, since the installation record still names its version; without
-// it the new folder (".new") is moved in. Logged; nothing is done when no swap was cut
-// off. The installer calls it once its log is open, before it reads any package state.
+// it the new folder (".new") is moved in. Then the record entry noted with the swap is
+// written when the new version ended up in place (also when the install was cut off after
+// a done swap), else dropped. Logged; nothing is done when no swap was cut off. The
+// installer calls it once its log is open, before it reads any package state.
 void RepairInterruptedSwap();
+// The running install's record entry (InstallerState::recordName) is no longer pending:
+// written by the install, or not to be written. Its note is deleted and the state's fields
+// cleared.
+void EndPendingRecord(InstallerState& state);
+
+// For the crash tests: when the environment's FERRULE_TEST_PAUSE_AT names the point, the
+// process logs it and stops itself there (SIGSTOP) for the test to kill. Points: "unzip"
+// (after the first file unpacked), "copy" (after the first queued copy), "swap" (between
+// the swap's two renames), "record" and "recorded" (before and after the record write).
+// Nothing happens without the variable.
+void TestPausePoint(const char* point);
 
 // Moves the target folder's files (except the first "log.txt", any case) and sub-folders
 // into the backup folder: 0, or 0x80000001 at the first that cannot be moved (logged).

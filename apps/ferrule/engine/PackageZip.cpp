@@ -21,6 +21,7 @@
 
 #include "core/XLog.h"
 #include "engine/InstallerPaths.h"
+#include "engine/InstallerSystem.h"
 #include "juce/XFileOps.h"
 #include "platform/FolderTree.h"
 #include "platform/Paths.h"
@@ -436,6 +437,8 @@ bool Unzip(unzFile zip, const fs::path& hostZip, const fs::path& hostBase) {
             }
         } else if (!UnpackFile(zip, tree, e)) {
             return false;
+        } else {
+            TestPausePoint("unzip");
         }
     }
     return true;

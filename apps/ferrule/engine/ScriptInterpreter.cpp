@@ -8,6 +8,7 @@
 #include "core/XLog.h"
 #include "core/XTextFile.h"
 #include "engine/InstallerPaths.h"
+#include "engine/InstallerSystem.h"
 #include "juce/XFileOps.h"
 #include "platform/Paths.h"
 #include "platform/Time.h"
@@ -275,6 +276,7 @@ XResult ScriptInterpreter::InstallFiles(const std::vector<XString>& queue, size_
             LogPrintf("InstallFiles(): Could not copy %s to %s", source.CStr(), dest.CStr());
             return kXErrFailed;
         }
+        TestPausePoint("copy");
         XString text;
         text.Format("Copying files... %s", ferrule::LastComponent(dest.CStr()).CStr());
         fHost.SetProgress(text.CStr(), int32((i + 1) * 100 / n));

@@ -109,6 +109,22 @@ public:
         if (ended) pid_ = -1;
         return ended;
     }
+    void Signal(int signal) const {
+        if (pid_ > 0) kill(pid_, signal);
+    }
+    // True once the program stopped itself within the limit; it is then killed (SIGKILL)
+    // where it stands.
+    bool KilledWhenStopped(std::chrono::milliseconds limit = 60s) {
+        if (pid_ <= 0) return false;
+        int status = 0;
+        const bool stopped =
+            WaitUntil([&] { return waitpid(pid_, &status, WNOHANG | WUNTRACED) == pid_ && WIFSTOPPED(status); }, limit);
+        if (!stopped) return false;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        return true;
+    }
 
 private:
     fs::path folder_;

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -377,6 +379,186 @@ TEST_F(FerruleInstall, ABuildScriptMakesItsPackagesAndSaysBuildIsCompleteOnlyWhe
         }
         for (const std::string& text : c.notLogged) EXPECT_EQ(log.find(text), std::string::npos) << text << "\n" << log;
         c.check();
+    }
+}
+
+// The root position and size of the program's shown top-level window (X class
+// "Ferrule"); all 0 while there is none.
+struct WindowArea {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+WindowArea FindWindowArea(::Display* display) {
+    WindowArea area;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return area;
+    for (unsigned i = 0; i < count && area.w == 0; ++i) {
+        XClassHint hint{};
+        XWindowAttributes attributes;
+        if (!XGetClassHint(display, children[i], &hint)) continue;
+        const bool ours = hint.res_class && std::string(hint.res_class) == "Ferrule";
+        if (hint.res_name) XFree(hint.res_name);
+        if (hint.res_class) XFree(hint.res_class);
+        if (ours && XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) {
+            area = {attributes.x, attributes.y, attributes.width, attributes.height};
+        }
+    }
+    if (children) XFree(children);
+    return area;
+}
+
+class WaitingScreen : public th::test::X11Screen {
+public:
+    ::Display* Display() const { return display_; }
+    // Lays a window of plain magenta over the area for a moment and takes it away: what
+    // shows there afterwards is what the window below paints once it is exposed.
+    void CoverAndUncover(const WindowArea& area) {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixel = 0xFF00FF;
+        const Window cover =
+            XCreateWindow(display_, DefaultRootWindow(display_), area.x, area.y, unsigned(area.w), unsigned(area.h), 0,
+                          CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapRaised(display_, cover);
+        XSync(display_, False);
+        std::this_thread::sleep_for(300ms);
+        XDestroyWindow(display_, cover);
+        XSync(display_, False);
+    }
+    int Magenta(const WindowArea& area) {
+        return Count(area.x, area.y, area.w, area.h, [](int r, int g, int b) { return r > 240 && g < 16 && b > 240; });
+    }
+};
+
+// A script that waits keeps its window answering: while SLEEP runs, the window paints again
+// once it is uncovered, and a key typed into it reaches the program's key handler. The wait
+// keeps its length, and a stop asked meanwhile lets the install end first.
+TEST(FerruleWaits, TheWindowRepaintsAndTakesKeysWhileAScriptSleeps) {
+    WaitingScreen screen;
+    if (!screen.Ok()) GTEST_SKIP() << "no X display";
+    th::test::ScopedMachineRoot root;
+    constexpr int kSleepMs = 8000;
+    Write("C:\\Pkg\\Install.txt",
+          std::string(kPackageLine) + "SLEEP = " + std::to_string(kSleepMs) + "\nCREATE_FOLDER = \"C:\\Slept\"\n");
+    const auto started = std::chrono::steady_clock::now();
+    Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"});
+    ASSERT_TRUE(program.WaitFor("Script File: C:\\Pkg\\Install.txt")) << program.Log();
+    const auto sleeping = std::chrono::steady_clock::now();
+    WindowArea area;
+    ASSERT_TRUE(WaitUntil([&] { return (area = FindWindowArea(screen.Display())).w > 0; }, 5s));
+    // The progress text ("Parsing install script...") is drawn before the sleep starts.
+    ASSERT_TRUE(WaitUntil([&] { return screen.InkWidth(area.x + 24, area.y + 56, 512, 20) > 0; }, 5s));
+
+    screen.CoverAndUncover(area);
+    EXPECT_TRUE(WaitUntil([&] { return screen.Magenta(area) == 0; }, 1500ms))
+        << screen.Magenta(area) << " magenta pixels left where the window is";
+    EXPECT_GT(screen.InkWidth(area.x + 24, area.y + 56, 512, 20), 0) << "the progress text is painted again";
+
+    screen.Type(area.x + area.w / 2, area.y + area.h / 2, XK_S, {XK_Control_L, XK_Shift_L});
+    EXPECT_TRUE(program.WaitFor("The server settings are not opened while an install runs", 1500ms)) << program.Log();
+
+    // A stop asked meanwhile (SIGTERM) waits for the install's end.
+    program.Signal(SIGTERM);
+
+    // All of it happened inside the sleep, which then ran to its end.
+    EXPECT_FALSE(fs::exists(Host("C:\\Slept"))) << "checked after the sleep";
+    EXPECT_LT(std::chrono::steady_clock::now() - sleeping, std::chrono::milliseconds(kSleepMs - 1000));
+    ASSERT_TRUE(program.Ended()) << program.Log();
+    EXPECT_TRUE(fs::exists(Host("C:\\Slept")));
+    EXPECT_NE(program.Log().find("Install Result: 0"), std::string::npos);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(kSleepMs));
+}
+
+// A scripted update killed at points of its run: the real program stops itself at the point
+// that FERRULE_TEST_PAUSE_AT names and is killed there (SIGKILL). The next start repairs
+// what the kill left: the product folder is whole at its old version or its new one, and
+// the installation record names the version in it.
+TEST(FerruleCrashes, AKilledUpdateLeavesOneWholeVersionAndATruthfulRecord) {
+    th::test::X11Screen screen;
+    if (!screen.Ok()) GTEST_SKIP() << "no X display";
+    const std::map<std::string, std::string> oldTree{{"old.txt", "1"}, {"version.txt", "1.0"}};
+    std::map<std::string, std::string> newTree{{"version.txt", "2.0"}};
+    std::vector<std::pair<std::string, std::string>> entries{{"Stage/version.txt", "2.0"}};
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = (i % 2 ? "sub/f" : "f") + std::to_string(i) + ".dat";
+        newTree[name] = std::string(64 * 1024, char('a' + i));
+        entries.push_back({"Stage/" + name, newTree[name]});
+    }
+    const std::string update = std::string(kPackageLine) +
+                               "SET INSTALL_ROOT = \"C:\\Apps\"\nSET PRODUCT_DIR = \"Product\"\n"
+                               "UNZIP_FILE = \"Update.zip\"\n"
+                               "SET_SOURCE_DIR = \"%TEMP_DIR%\\Stage\" SET_DEST_DIR = \"\"\nCOPY_ALL\nDO_COPY\n"
+                               "SWAP_INSTALL_FOLDERS\n";
+    auto tree = [](const std::string& windowsPath) {
+        std::map<std::string, std::string> files;
+        const fs::path base = Host(windowsPath);
+        if (!fs::is_directory(base)) return files;
+        for (const auto& entry : fs::recursive_directory_iterator(base))
+            if (entry.is_regular_file())
+                files[entry.path().lexically_relative(base).generic_string()] = th::test::ReadFileText(entry.path());
+        return files;
+    };
+
+    struct Case {
+        const char* point;
+        bool productThere;        // a folder at the product's path when killed
+        const char* recordAfter;  // the record after the next start
+        const char* repairLine;   // what the next start logs, or null
+    } cases[] = {
+        {"unzip", true, "1.0", nullptr},
+        {"copy", true, "1.0", nullptr},
+        {"swap", false, "1.0",
+         "Interrupted swap of C:\\Apps\\Product: the old folder is back from C:\\Apps\\Product.bak\r\n"
+         "Interrupted install of Solo: version 2.0 is not in place; the installation record stays as it was\r\n"},
+        {"record", true, "2.0", "Interrupted install of Solo: the installation record now names version 2.0\r\n"},
+        {"recorded", true, "2.0", "Interrupted install of Solo: the installation record now names version 2.0\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.point);
+        th::test::ScopedMachineRoot fresh;
+        for (const auto& [name, text] : oldTree) Write("C:\\Apps\\Product\\" + name, text);
+        platform::RegKey key = 0;
+        ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Packages", key), 0u);
+        platform::RegSetString(key, "Solo", "1.0");
+        platform::RegCloseKey(key);
+        Zip("C:\\Pkg\\Update.zip", entries);
+        Write("C:\\Pkg\\Install.txt", update);
+        Write("C:\\Pkg\\Check.txt",
+              "PACKAGE = \"Check\"; \"Check\"; \"Demo\"; \"1.0\"; SCRIPT_FILE = \"\"; FREE = true; APPQUIT = \"\"\n");
+
+        {
+            Ferrule killed("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"}, BuiltProgram(),
+                           {std::string("FERRULE_TEST_PAUSE_AT=") + c.point});
+            ASSERT_TRUE(killed.KilledWhenStopped()) << killed.Log();
+        }
+        EXPECT_EQ(fs::exists(Host("C:\\Apps\\Product")), c.productThere);
+        if (std::string(c.point) == "unzip") {
+            EXPECT_LT(tree("C:\\THITemp\\Stage").size(), newTree.size()) << "killed inside the unzip";
+        }
+        if (std::string(c.point) == "copy") {
+            const auto copied = tree("C:\\Apps\\Product.new");
+            EXPECT_GT(copied.size(), 0u);
+            EXPECT_LT(copied.size(), newTree.size()) << "killed inside the copy queue";
+        }
+        if (std::string(c.point) == "record") {
+            EXPECT_EQ(Recorded("Solo"), "1.0") << "killed before the record write";
+        }
+
+        // The next start repairs; its own install is a package of its own.
+        Ferrule next("C:\\Ferrule", {"-IqC:\\Pkg\\Check.txt"});
+        ASSERT_TRUE(next.Ended()) << next.Log();
+        const std::string log = next.Log();
+        EXPECT_NE(log.find("Install Result: 0"), std::string::npos) << log;
+        const auto product = tree("C:\\Apps\\Product");
+        EXPECT_EQ(product, Recorded("Solo") == "2.0" ? newTree : oldTree) << "the record names the version in place";
+        EXPECT_EQ(Recorded("Solo"), c.recordAfter);
+        if (c.repairLine) {
+            EXPECT_NE(log.find(c.repairLine), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find("Interrupted "), std::string::npos) << log;
+        }
+        EXPECT_EQ(RegText("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", "installSwapInProgress"), "");
+        EXPECT_EQ(RegText("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", "installSwapRecordPackage"), "");
     }
 }
 
