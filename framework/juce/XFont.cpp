@@ -16,6 +16,16 @@ std::map<std::string, std::unique_ptr<XFont>>& FontCache() {
     return cache;
 }
 
+// The installed family that the face names, found without regard to case. JUCE gives a family
+// it cannot find an empty typeface: the glyphs come from its fallback face, but the metrics
+// are the empty one's, all ascent and no descent, so text centred in a box sits a descent too
+// low. Such a face is drawn in the default sans-serif typeface, with its own metrics.
+juce::String InstalledFamily(const char* face) {
+    const juce::StringArray families = juce::Font::findAllTypefaceNames();
+    const int index = families.indexOf(ToJuceText(face), true);
+    return index >= 0 ? families[index] : juce::Font::getDefaultSansSerifFontName();
+}
+
 }  // namespace
 
 juce::String ToJuceText(const char* text, int32 length) {
@@ -40,7 +50,8 @@ XFont::XFont(const char* face, int32 size, int32 weight, bool italic) {
     }
     int style = weight >= 70 ? juce::Font::bold : juce::Font::plain;
     if (italic) style |= juce::Font::italic;
-    font_ = juce::Font(ToJuceText(face), static_cast<float>(height), style);
+    face_ = face ? face : "";
+    font_ = juce::Font(InstalledFamily(face), static_cast<float>(height), style);
 }
 
 XFont::~XFont() = default;

@@ -26,13 +26,16 @@ public:
     // A plain font of height 12, the views' built-in default.
     XFont();
     // Height size * 12 / 10, the face's typeface, bold when the weight is 70 or more, italic
-    // when asked; underline is never applied. A size outside 1..kXMaxFontSize is logged and
+    // when asked; underline is never applied. A face that is not installed is drawn in the
+    // default sans-serif typeface. A size outside 1..kXMaxFontSize is logged and
     // gives the default size 10 (height 12).
     XFont(const char* face, int32 size, int32 weight, bool italic);
     virtual ~XFont();
     XFont(const XFont&) = delete;
     XFont& operator=(const XFont&) = delete;
 
+    // The face as it was asked for (after the registry's face map); empty for the default font.
+    const std::string& Face() const { return face_; }
     float Height() const { return font_.getHeight(); }
     // The width of the text in pixels; 0 for an empty text.
     float TextWidth(const char* text) const;
@@ -40,6 +43,7 @@ public:
     const juce::Font& JuceFont() const { return font_; }
 
 private:
+    std::string face_;
     juce::Font font_;
 };
 

@@ -17,6 +17,8 @@ inline namespace juce_edition {
 namespace {
 
 const XColor kBlack(0, 0, 0, 255);
+// How far list cell texts and header titles stand in from the cell's left edge.
+constexpr int32 kListTextInset = 5;
 
 // The framework's default GUI style, and the look-and-feel SetDefaultGuiStyle last made
 // JUCE's default.
@@ -341,7 +343,8 @@ void XLookAndFeel::DrawListRow(XPaintedListRow* row, const XRect& cell, XGraphic
             XGraphicsPort::DrawArrowTriangle(port, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2, 8, 2);
         } else {
             const int32 top = cell.top + (cell.Height() - list_.lineHeight) / 2;
-            port->DrawTextInRect(XRect(cell.left + 5, top, cell.right, top + list_.lineHeight), text.CStr());
+            port->DrawTextInRect(XRect(cell.left + kListTextInset, top, cell.right, top + list_.lineHeight),
+                                 text.CStr());
         }
         if (gridline) {
             port->SetForeColor(rowFore);
@@ -371,7 +374,9 @@ void XLookAndFeel::DrawListHeader(XGraphicsPort* port, const char* text, const X
     port->DrawLine(l, b, r, b);
     port->DrawLine(r, t, r, b);
     port->SetForeColor(keep.Colour());
-    port->DrawTextInRect(rect, text);
+    // The title keeps the inset of its column's cell texts, clear of the light left edge.
+    const XRect band(std::min(rect.left + kListTextInset, rect.right), rect.top, rect.right, rect.bottom);
+    port->DrawTextInRect(band, text);
     if (!sorted) return;
     const int32 fontHeight = FontHeight(port);
     const int32 size = fontHeight / 2 - 1;
@@ -379,11 +384,11 @@ void XLookAndFeel::DrawListHeader(XGraphicsPort* port, const char* text, const X
     const int32 y = rect.top + fontHeight / 2 - 1;
     // Where the text ends as the port's text flags place it.
     const int32 textWidth = port->Font() && text ? int32(std::ceil(port->Font()->TextWidth(text))) : 0;
-    int32 textRight = rect.left + textWidth;
+    int32 textRight = band.left + textWidth;
     if (port->TextFlags() & juce::Justification::horizontallyCentred) {
-        textRight = rect.left + (rect.Width() - textWidth) / 2 + textWidth;
+        textRight = band.left + (band.Width() - textWidth) / 2 + textWidth;
     } else if (port->TextFlags() & juce::Justification::right) {
-        textRight = rect.right;
+        textRight = band.right;
     }
     if (textRight + 10 > x - size / 2) return;
     XGraphicsPort::DrawArrowTriangle(port, x, y, size, descending ? 1 : 0);

@@ -145,6 +145,11 @@ void XQPopupWindow::Draw(XGraphicsPort* port) {
     }
 }
 
+void XQPopupWindow::resized() {
+    XView::resized();
+    repaint();
+}
+
 // ---- input ------------------------------------------------------------------------------------
 
 bool XQPopupWindow::KeyDown(int32 key, int32) {

@@ -66,6 +66,8 @@ public:
     bool IsCentred() override { return switches_.centerOnParent; }
     // The view's background, then the look-and-feel's window frame unless "noframe".
     void Draw(XGraphicsPort* port) override;
+    // A new size repaints the whole window: its frame is drawn along its edges.
+    void resized() override;
     // Escape: HandleEscape; Return: HandleReturn; other keys false.
     bool KeyDown(int32 key, int32 modifiers) override;
     // A left press inside the drag area of a movable window starts a drag.

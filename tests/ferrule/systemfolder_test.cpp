@@ -149,7 +149,7 @@ TEST(SystemFolder, TemplatesHoldTheNamedViews) {
         const char* name;
         std::vector<std::string> views;
     };
-    const std::vector<std::string> message = {"Title", "WindowFrame", "DialogText", "OKButton"};
+    const std::vector<std::string> message = {"WindowFrame", "DialogText", "OKButton"};
     auto with = [&](std::vector<std::string> more) {
         more.insert(more.end(), message.begin(), message.end());
         return more;
@@ -172,6 +172,14 @@ TEST(SystemFolder, TemplatesHoldTheNamedViews) {
         for (const auto& [keyword, name] : check.views) ++names[name];
         for (const std::string& view : c.views) EXPECT_EQ(names[view], 1) << view;
         EXPECT_TRUE(check.unknownColors.empty()) << *check.unknownColors.begin();
+    }
+    // The frame draws a dialog's caption in its title strip; a "Title" text as well would
+    // show it twice (the views have no hidden style to keep one out of sight).
+    for (const char* name : {"Dialogs\\OKDialog.txt", "Dialogs\\okcanceldialog.txt", "Dialogs\\GetTextDialog.txt",
+                             "Dialogs\\InstructionsDialog.txt", "Dialogs\\ProgressDialog.txt"}) {
+        TemplateCheck check(Colors());
+        ASSERT_TRUE(check.Build(name));
+        for (const auto& [keyword, view] : check.views) EXPECT_NE(view, "Title") << name;
     }
 }
 

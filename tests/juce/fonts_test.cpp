@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cctype>
 #include <string>
 
 #include "JuceSkinSupport.h"
@@ -22,7 +23,7 @@ protected:
 TEST_F(Fonts, RequestsAreCachedByFaceSizeAndStyle) {
     XFont* geneva = XFontRegistry::GetFont("geneva", 10, false, false, false);
     EXPECT_FLOAT_EQ(geneva->Height(), 12.0f);
-    EXPECT_EQ(geneva->JuceFont().getTypefaceName(), juce::String("arial"));
+    EXPECT_EQ(geneva->Face(), "arial");
     EXPECT_EQ(XFontRegistry::GetFont("geneva", 10, false, false, false), geneva);
     EXPECT_NE(XFontRegistry::GetFont("arial", 10, false, false, false), geneva) << "keyed by the face as asked";
 
@@ -45,12 +46,33 @@ TEST_F(Fonts, RequestsAreCachedByFaceSizeAndStyle) {
                  {"Geneva", "Geneva", 10, 12.0f},   {"verdana", "verdana", 11, 13.0f}};
     for (const auto& c : cases) {
         XFont* font = XFontRegistry::GetFont(c.face, c.size, false, false, false);
-        EXPECT_EQ(font->JuceFont().getTypefaceName(), juce::String(c.typeface)) << c.face;
+        EXPECT_EQ(font->Face(), c.typeface) << c.face;
         EXPECT_FLOAT_EQ(font->Height(), c.height) << c.face;
     }
     EXPECT_FLOAT_EQ(XFont().Height(), 12.0f);
     EXPECT_EQ(geneva->TextWidth(""), 0.0f);
     EXPECT_GT(geneva->TextWidth("Install"), geneva->TextWidth("Inst"));
+}
+
+// Text is placed by the typeface's ascent and descent: a face that is not installed must
+// not leave JUCE's empty stand-in (all ascent, no descent), whose centred text sits low.
+TEST_F(Fonts, FacesTakeAnInstalledTypefaceWithItsOwnMetrics) {
+    const juce::Font sans(juce::Font::getDefaultSansSerifFontName(), 15.0f, juce::Font::plain);
+    ASSERT_GT(sans.getDescent(), 1.0f) << "the machine's default sans-serif face";
+    const std::string installed = sans.getTypefacePtr()->getName().toStdString();
+    std::string shouted = installed;
+    for (char& c : shouted) c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (const char* face : {"no such face", "", installed.c_str(), shouted.c_str()}) {
+        const XFont font(face, 13, 40, false);
+        const juce::Typeface::Ptr typeface = font.JuceFont().getTypefacePtr();
+        ASSERT_NE(typeface, nullptr) << face;
+        EXPECT_EQ(typeface->getName().toStdString(), installed) << face;
+        EXPECT_NEAR(font.JuceFont().getDescent(), sans.getDescent(), 0.01f) << face;
+        EXPECT_EQ(font.Face(), face);
+    }
+    const XFont bold(shouted.c_str(), 13, 70, false);
+    EXPECT_TRUE(bold.JuceFont().isBold());
+    EXPECT_GT(bold.JuceFont().getDescent(), 1.0f);
 }
 
 TEST_F(Fonts, SizesThatMakeNoFontGiveTheDefaultAndALogLine) {
@@ -99,7 +121,7 @@ TEST_F(Fonts, GlobalFontsLoadOnceFromTheArchiveKeepingTheFilesAliases) {
     XFont* big = FontByAlias("big", false);
     ASSERT_NE(big, nullptr);
     EXPECT_TRUE(big->JuceFont().isBold());
-    EXPECT_EQ(big->JuceFont().getTypefaceName(), juce::String("tahoma"));
+    EXPECT_EQ(big->Face(), "tahoma");
     EXPECT_FLOAT_EQ(big->Height(), 24.0f);
     EXPECT_EQ(FontByAlias("medium", false), XFontRegistry::GetFont("espy", 11, false, false, false))
         << "the defaults do not replace the file's medium";

@@ -4,6 +4,9 @@
 // drawn through the look-and-feel (only the rows shown).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -487,6 +490,49 @@ TEST_F(JuceLists, AListDeletedOnItsOwnTakesItsPartsAlong) {
     root.RemoveChild(list);
     delete list;
     EXPECT_EQ(editor.getParentComponent(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The column titles sit in the 20-pixel strip as the cells' texts sit in their rows: centred
+// by the font's own ascent and descent, the descender of "g" clear of the strip's bottom edge,
+// and inset from the cell's left edge as the cell texts are.
+TEST_F(JuceLists, TitlesAreCentredInTheStripAndInsetLikeTheCells) {
+    for (const char* headerFont : {"", "arial,13", "arial,10", "DejaVu Sans,13"}) {
+        SCOPED_TRACE(headerFont);
+        auto* list = new XListView();
+        XMessage m(0);
+        m.AddRect("frame", XRect(0, 0, 300, 100));
+        m.AddColor("forecolor", XColor(0, 0, 0, 255));
+        m.AddColor("backcolor", XColor(255, 255, 255, 255));
+        m.AddString("insertcolumn", "Package,150");
+        m.AddString("style", "nosort");
+        if (*headerFont) m.AddString("headerfont", headerFont);
+        list->Configure(m);
+        root.AddChild(list);
+        list->Refresh();
+        const juce::Image shot = root.createComponentSnapshot(juce::Rectangle<int>(0, 0, 300, 100));
+        int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+        for (int y = 0; y < 60; ++y) {
+            for (int x = 0; x < 150; ++x) {
+                const juce::Colour c = shot.getPixelAt(x, y);
+                if (c.getRed() + c.getGreen() + c.getBlue() >= 300) continue;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+        ASSERT_GE(right, 0) << "the title is drawn";
+        EXPECT_GE(top, 2);
+        EXPECT_LE(bottom, 17) << "the descender stays above the strip's bottom edge (row 19)";
+        // Centred: the room above the capitals and below the descender differ by little.
+        EXPECT_LE(std::abs(top - (19 - bottom)), 3) << "ink rows " << top << " to " << bottom;
+        EXPECT_GE(left, 5) << "inset like the cell texts";
+        EXPECT_LE(left, 8);
+        root.RemoveChild(list);
+        delete list;
+    }
 }
 
 }  // namespace

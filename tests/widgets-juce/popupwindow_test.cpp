@@ -124,6 +124,35 @@ TEST_F(PopupWindows, LookAndFeelPaintsTheFrameUnlessNoframe) {
     EXPECT_EQ(plain.first, juce::Colour(255, 255, 255)) << "noframe: only the background";
 }
 
+// A window that keeps the union of the areas it was asked to paint.
+class PaintRecorder : public XQPopupWindow {
+public:
+    void paint(juce::Graphics& g) override {
+        painted = painted.isEmpty() ? g.getClipBounds() : painted.getUnion(g.getClipBounds());
+        XQPopupWindow::paint(g);
+    }
+    juce::Rectangle<int> painted;
+};
+
+// A window opened small and then sized by its template (the first block is the window
+// itself) paints all of its new area: its background and its frame along the new edges.
+TEST_F(PopupWindows, AWindowGrownByItsTemplateIsPaintedWhole) {
+    Templates()["grown"] =
+        "view:popupwindow\n"
+        "name:Grown\n"
+        "frame:0,0,240,150\n"
+        "backcolor:50,55,66\n";
+    XLookAndFeel look;
+    PaintRecorder window;
+    window.SetGuiStyle(&look);
+    window.Open();
+    PumpMessages(150);
+    window.painted = {};
+    window.ApplyTemplate("grown");
+    PumpMessages(300);
+    EXPECT_EQ(window.painted, juce::Rectangle<int>(0, 0, 240, 150));
+}
+
 // A mouse event for the component at its local point, with the buttons held.
 juce::MouseEvent MouseAt(juce::Component& c, float x, float y, juce::ModifierKeys held) {
     const juce::Time now = juce::Time::getCurrentTime();

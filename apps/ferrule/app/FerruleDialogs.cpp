@@ -1,6 +1,8 @@
 #include "app/FerruleDialogs.h"
 
 #include "core/XLog.h"
+#include "juce/XGuiApp.h"
+#include "juce/XTopLevelWindow.h"
 #include "widgets-juce/XQDialog.h"
 
 namespace {
@@ -11,24 +13,31 @@ XString Text(const char* text) {
     return XString(text ? text : "");
 }
 
+// The dialogs' owner, which they are centred on: the main window once there is one.
+XView* Owner() {
+    XGuiApp* app = GetGuiApp();
+    XTopLevelWindow* main = app ? app->MainWindow() : nullptr;
+    return main ? &main->WindowView() : nullptr;
+}
+
 }  // namespace
 
 void FerruleDialogs::ShowMessage(const char* title, const char* text, const char* button) {
     LogPrintf("%s: %s", title ? title : "", text ? text : "");
-    XQMessageDialog dialog(Text(title), Text(text), nullptr, nullptr, Text(button));
-    dialog.Exec(nullptr);
+    XQMessageDialog dialog(Text(title), Text(text), Owner(), nullptr, Text(button));
+    dialog.Exec(dialog.Owner());
 }
 
 int32 FerruleDialogs::AskOkCancel(const char* title, const char* text, const char* ok, const char* cancel) {
     LogPrintf("%s: %s", title ? title : "", text ? text : "");
-    XQOkCancelDialog dialog(Text(title), Text(text), nullptr, nullptr, Text(ok), Text(cancel));
-    return dialog.Exec(nullptr) == 1 ? 1 : 2;
+    XQOkCancelDialog dialog(Text(title), Text(text), Owner(), nullptr, Text(ok), Text(cancel));
+    return dialog.Exec(dialog.Owner()) == 1 ? 1 : 2;
 }
 
 int32 FerruleDialogs::ShowInstructions(const char* text) {
     LogPrintf("Instructions: %s", text ? text : "");
-    XQOkCancelDialog dialog("Instructions", Text(text), nullptr, kInstructionsTemplate);
-    return dialog.Exec(nullptr) == 1 ? 1 : 2;
+    XQOkCancelDialog dialog("Instructions", Text(text), Owner(), kInstructionsTemplate);
+    return dialog.Exec(dialog.Owner()) == 1 ? 1 : 2;
 }
 
 void DeferredDialogs::ShowMessage(const char* title, const char* text, const char* button) {

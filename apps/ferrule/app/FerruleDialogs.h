@@ -7,8 +7,8 @@
 #include "core/XString.h"
 #include "engine/InstallerDialogs.h"
 
-// Modal dialogs without an owner, from the skin's dialog templates; each question and
-// message is also logged.
+// Modal dialogs from the skin's dialog templates, owned by the main window once there is one
+// (centred on it), before that by none; each question and message is also logged.
 class FerruleDialogs : public InstallerDialogs {
 public:
     void ShowMessage(const char* title, const char* text, const char* button) override;
