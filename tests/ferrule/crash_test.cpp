@@ -2,8 +2,8 @@
 // (ferrule_install_runner, the engine as the installer runs it) is killed with SIGKILL at
 // points of its script and at moments spread over its run; after the next start's repair
 // the product folder holds its old version or its new one, whole, and the installation
-// record never names a version that is not in it. Also the repair of each state a swap can
-// be cut off in.
+// record never names a version that is not in it. Also the self-update's relaunch step
+// killed at its renames, and the repair of each state a swap can be cut off in.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
