@@ -2,8 +2,8 @@
 // (ferrule_install_runner, the engine as the installer runs it) is killed with SIGKILL at
 // points of its script and at moments spread over its run; after the next start's repair
 // the product folder holds its old version or its new one, whole, and the installation
-// record never names a version that is not in it. Also the repair of each state a swap can
-// be cut off in.
+// record never names a version that is not in it. Also the self-update's relaunch step
+// killed at its renames, and the repair of each state a swap can be cut off in.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "FerruleTestSupport.h"
+#include "core/XApplication.h"
 #include "engine/InstallerSystem.h"
 #include "engine/PackageList.h"
 #include "engine/PackageRows.h"
@@ -203,6 +204,67 @@ TEST_F(CrashedInstalls, KilledAtAnyMomentTheNextStartLeavesOneWholeVersion) {
                      std::to_string(rc));
         ASSERT_EQ(Repair(), 0);
         ExpectWholeAndTruthful("a kill at a moment");
+    }
+}
+
+// The self-update's relaunch step (the installer's copy in the temporary folder swapping
+// the installed installer's folder) killed before its first rename and between its two:
+// the next start, whichever copy it is, finds the installed folder whole at the old
+// version, and the relaunch value, still set, lets the step run again and finish the update.
+TEST_F(CrashedInstalls, ARelaunchStepKilledAtItsRenamesIsRepairedAndRunsAgain) {
+    constexpr const char* kInstalled = "C:\\Program Files\\Ferrule";
+    constexpr const char* kPrefs = "SOFTWARE\\Tarnholt\\Ferrule\\Prefs";
+    struct Case {
+        const char* what;
+        const char* kill;
+        bool installedThere;  // at the kill
+        const char* line;     // the repair's log line, or null for none
+    } cases[] = {
+        {"before the first rename", "Ferrule.bak#1", true, nullptr},
+        {"between the two renames", "Program Files/Ferrule#1", false,
+         "Interrupted swap of C:\\Program Files\\Ferrule: the old folder is back from C:\\Program "
+         "Files\\Ferrule.bak"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all(Host("C:\\Program Files"), ec);
+        for (const auto& [name, data] : oldTree) WriteHost(Host(kInstalled) / name, data);
+        for (const auto& [name, data] : newTree) WriteHost(Host("C:\\Program Files\\Ferrule.new") / name, data);
+        fs::create_directories(Host("C:\\THITemp\\Ferrule"));
+        ASSERT_EQ(WritePackageRecordEntry("Ferrule", "1.0"), kXOk);
+        WriteRegistryDword(kInstallerPrefsKey, "installUpdateRelaunch", 1);
+        for (const auto& [name, path] : {std::pair{"installUpdateDefaultPath", ""},
+                                         {"installUpdateBackupPath", ".bak"},
+                                         {"installUpdateBuildPath", ".new"}})
+            ASSERT_EQ(CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, name, (std::string(kInstalled) + path).c_str()),
+                      kXOk);
+
+        ASSERT_EQ(Run({"relaunch", "C:\\THITemp\\Ferrule", c.kill}), -SIGKILL) << output;
+        EXPECT_EQ(fs::exists(Host(kInstalled)), c.installedThere);
+        EXPECT_EQ(RegText(kPrefs, "installSwapInProgress"), kInstalled) << "the swap is noted until it is done";
+
+        const size_t logged = ReadHost(Host(kRunnerLog)).size();
+        ASSERT_EQ(Repair(), 0);
+        EXPECT_EQ(TreeOf(Host(kInstalled)), oldTree);
+        EXPECT_EQ(TreeOf(Host("C:\\Program Files\\Ferrule.new")), newTree);
+        EXPECT_EQ(RecordedVersion("Ferrule"), "1.0") << "the record names the version in place";
+        const std::string lines = ReadHost(Host(kRunnerLog)).substr(logged);
+        if (c.line) {
+            EXPECT_NE(lines.find(std::string(c.line) + "\r\n"), std::string::npos) << lines;
+        }
+        for (const char* name : {"installSwapInProgress", "installSwapRecordPackage", "installSwapRecordVersion"})
+            EXPECT_EQ(RegText(kPrefs, name), "") << name;
+        EXPECT_EQ(ReadRegistryDword(kInstallerPrefsKey, "installUpdateRelaunch", 0), 1);
+
+        // The next relaunch step swaps the whole folders and starts the new installer.
+        ASSERT_EQ(Run({"relaunch", "C:\\THITemp\\Ferrule"}), 0) << output;
+        EXPECT_NE(output.find("launch C:\\Program Files\\Ferrule\\Ferrule.exe\n"), std::string::npos) << output;
+        EXPECT_EQ(TreeOf(Host(kInstalled)), newTree);
+        EXPECT_EQ(TreeOf(Host("C:\\Program Files\\Ferrule.bak")), oldTree);
+        EXPECT_FALSE(fs::exists(Host("C:\\Program Files\\Ferrule.new")));
+        EXPECT_EQ(RegText(kPrefs, "installSwapInProgress"), "");
+        EXPECT_EQ(ReadRegistryDword(kInstallerPrefsKey, "installUpdateRelaunch", 0), 0);
     }
 }
 

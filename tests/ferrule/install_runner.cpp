@@ -1,15 +1,18 @@
 // A headless install for the crash tests: the installer's engine run as the installer runs
-// it (the start-up's swap repair, then a package script and the installation record), in
+// it (the start-up's swap repair, then a package script and the installation record, or
+// the relaunch step of a self-update recorded in the preferences), in
 // the machine root that TARNHOLT_ROOT names and logged to "C:\Ferrule\log.txt", killing
 // itself with SIGKILL at a point the test names. Each progress text goes to the standard
 // output at once, one a line.
 //
 //   ferrule_install_runner repair
 //   ferrule_install_runner install <package folder> <script> <package> <version> [<kill point>]
+//   ferrule_install_runner relaunch <root folder> [<kill point>]
 //
 // Kill points: "record-before" and "record-after" (around the installation record's
 // write), or "<ending>#<n>": just before the n-th file or folder whose new name ends with
 // <ending> takes that name (by a rename, or by the link that publishes a new file).
+// The relaunch step's program start is only told ("launch <path>").
 // Exit codes: 0 done, 1 the script failed, 2 the record could not be written, 3 bad use.
 #include <dlfcn.h>
 #include <signal.h>
@@ -25,6 +28,7 @@
 #include "engine/InstallerSystem.h"
 #include "engine/PackageRows.h"
 #include "engine/ScriptInterpreter.h"
+#include "engine/SelfUpdate.h"
 #include "juce/XFileOps.h"
 
 namespace {
@@ -61,7 +65,18 @@ public:
         (void)percent;
     }
     int32 ShowInstructions(const XString&) override { return 1; }
+    XResult LaunchApp(const char* path) override {
+        Say(std::string("launch ") + (path ? path : ""));
+        return kXOk;
+    }
 };
+
+void SetKillPoint(const std::string& kill) {
+    if (const size_t hash = kill.rfind('#'); hash != std::string::npos) {
+        gEnding = kill.substr(0, hash);
+        gCountdown = std::atoi(kill.c_str() + hash + 1);
+    }
+}
 
 }  // namespace
 
@@ -87,8 +102,11 @@ extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char
 int main(int argc, char** argv) {
     InstallJuceEdition();
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode != "repair" && !(mode == "install" && (argc == 6 || argc == 7))) {
-        std::fprintf(stderr, "usage: %s repair | install <package folder> <script> <package> <version> [<kill>]\n",
+    if (mode != "repair" && !(mode == "install" && (argc == 6 || argc == 7)) &&
+        !(mode == "relaunch" && (argc == 3 || argc == 4))) {
+        std::fprintf(stderr,
+                     "usage: %s repair | install <package folder> <script> <package> <version> [<kill>] | "
+                     "relaunch <root folder> [<kill>]\n",
                      argv[0]);
         return 3;
     }
@@ -99,19 +117,23 @@ int main(int argc, char** argv) {
         CloseLog(log);
         return 0;
     }
+    RunnerHost host;
+    if (mode == "relaunch") {
+        SetKillPoint(argc == 4 ? argv[3] : "");
+        const RelaunchOutcome outcome = RunRelaunchStep(argv[2], "no-such-module", host);
+        Say(outcome == RelaunchOutcome::Quit ? "done" : "start normally");
+        CloseLog(log);
+        return 0;
+    }
 
     const std::string kill = argc == 7 ? argv[6] : "";
-    if (const size_t hash = kill.rfind('#'); hash != std::string::npos) {
-        gEnding = kill.substr(0, hash);
-        gCountdown = std::atoi(kill.c_str() + hash + 1);
-    }
+    SetKillPoint(kill);
     InstallerState state;
     state.packageFolder = argv[2];
     state.tempFolder = "C:\\THITemp";
     state.rootFolder = "C:\\Ferrule";
     state.recordName = argv[4];
     state.recordVersion = argv[5];
-    RunnerHost host;
     ScriptInterpreter interpreter(state, host);
     if (interpreter.RunInstallScript(argv[3]) != kXOk) {
         EndPendingRecord(state);

@@ -163,8 +163,10 @@ TEST_F(SelfUpdate, TheRelaunchStepSwapsTheFoldersAndStartsTheNewInstaller) {
     EXPECT_EQ(TreeOf(Host("C:\\Program Files\\Ferrule.bak")), (std::map<std::string, std::string>{{"v.txt", "1"}}));
     EXPECT_FALSE(fs::exists(Host("C:\\Program Files\\Ferrule.new")));
     EXPECT_EQ(host.launched, std::vector<std::string>{"C:\\Program Files\\Ferrule\\Ferrule.exe"});
-    // Only the relaunch value goes: the paths stay until the next swap.
+    // Only the relaunch value goes: the paths stay until the next swap. The note of the swap
+    // in progress is gone with both renames done.
     EXPECT_EQ(RelaunchValue(), 0);
+    EXPECT_EQ(RegText(kPrefsSubKey, "installSwapInProgress"), "");
     EXPECT_EQ(RegText(kPrefsSubKey, kPrefInstallUpdateDefaultPath), "C:\\Program Files\\Ferrule");
     const std::string log = RelaunchLog();
     const std::vector<std::string> lines = {
@@ -229,6 +231,7 @@ TEST_F(SelfUpdate, ARelaunchThatCannotSwapClearsItsValueAndLeavesTheInstallerInP
         EXPECT_TRUE(InRelaunchLog(c.logged)) << RelaunchLog();
         EXPECT_TRUE(InRelaunchLog("Deleting install update reg keys...")) << RelaunchLog();
         EXPECT_EQ(RelaunchValue(), 0) << "the next start is an ordinary one";
+        EXPECT_EQ(RegText(kPrefsSubKey, "installSwapInProgress"), "") << "nothing is left for a repair";
         EXPECT_EQ(TreeOf(Host("C:\\Program Files\\Ferrule")), c.installed);
         EXPECT_FALSE(fs::is_directory(Host("C:\\Program Files\\Ferrule.bak")));
         EXPECT_TRUE(host.launched.empty());

@@ -258,6 +258,22 @@ bool FlushFolder(const XString& folder, bool wholeTree) {
 
 }  // namespace
 
+bool NoteSwapStart(const XString& productFolder, const XString& newFolder) {
+    FlushFolder(newFolder, true);
+    if (CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kSwapJournal, productFolder.CStr()) == kXOk) return true;
+    LogPrintf("The swap of %s could not be noted", productFolder.CStr());
+    return false;
+}
+
+void EndSwapNote(const XString& productFolder, bool swapped) {
+    FlushFolder(ferrule::ParentFolder(productFolder.CStr()), false);
+    // A product left without its folder keeps the note for the next start. A failed swap
+    // leaves the old version in place: the record entry noted for the new one goes first.
+    if (!XFolderExists(productFolder.CStr())) return;
+    if (!swapped) DropPendingRecord();
+    DeleteRegKeyVal(kInstallerPrefsKey, kSwapJournal);
+}
+
 XResult SwapInstallFolders(InstallerState& state) {
     // The new folder is the product folder (its path ends ".new"); the old one is its path
     // without that ending.
@@ -284,13 +300,7 @@ XResult SwapInstallFolders(InstallerState& state) {
         if (!state.runningFromInstalledLocation) LogPrintf("This is an installer update run remotely.");
     }
 
-    // The new folder's files reach the disk before it can take the product's place, and the
-    // swap is noted, so that a start after a crash between the renames can repair it
-    // (RepairInterruptedSwap).
-    FlushFolder(newFolder, true);
-    if (CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kSwapJournal, oldFolder.CStr()) != kXOk) {
-        LogPrintf("The swap of %s could not be noted", oldFolder.CStr());
-    } else if (!state.recordName.IsEmpty() && XFolderExists(newFolder.CStr())) {
+    if (NoteSwapStart(oldFolder, newFolder) && !state.recordName.IsEmpty() && XFolderExists(newFolder.CStr())) {
         // After the note of the swap: a record noted without it is one whose swap was done.
         CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kSwapRecordVersion, state.recordVersion.CStr());
         CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kSwapRecordPackage, state.recordName.CStr());
@@ -311,13 +321,7 @@ XResult SwapInstallFolders(InstallerState& state) {
             result = kXErrFailed;
         }
     }
-    FlushFolder(ferrule::ParentFolder(oldFolder.CStr()), false);
-    // A product left without its folder keeps the note for the next start. A failed swap
-    // leaves the old version in place: the record entry noted for the new one goes first.
-    if (XFolderExists(oldFolder.CStr())) {
-        if (result != kXOk) DropPendingRecord();
-        DeleteRegKeyVal(kInstallerPrefsKey, kSwapJournal);
-    }
+    EndSwapNote(oldFolder, result == kXOk);
     if (result != kXOk) return result;
 
     const std::string mainApp = ReadPref("oldMainAppPath");

@@ -58,6 +58,15 @@ int32 RegValueType(const char* word);
 // installed location, nothing is renamed: the swap is recorded in the "installUpdate"
 // preferences for the relaunch step (SelfUpdate.h) and stays pending.
 XResult SwapInstallFolders(InstallerState& state);
+// The note of a swap of the product folder with its new folder, for a repair at the next
+// start (RepairInterruptedSwap). NoteSwapStart, before the first rename, writes the new
+// folder's files to the disk and notes the swap; false (logged) when the note cannot be
+// written. EndSwapNote, once the renames are over, writes them to the disk and deletes the
+// note when the product folder is at its path (else it stays for the next start); without
+// swapped (the old version stayed or went back), the record entry noted for the new
+// version goes too.
+bool NoteSwapStart(const XString& productFolder, const XString& newFolder);
+void EndSwapNote(const XString& productFolder, bool swapped);
 // The start-up's repair of a swap cut off between its two renames (the installer killed,
 // the power gone), which leaves nothing at the product folder's path: the old folder
 // (".bak") is put back, since the installation record still names its version; without
@@ -74,7 +83,8 @@ void EndPendingRecord(InstallerState& state);
 // For the crash tests: when the environment's FERRULE_TEST_PAUSE_AT names the point, the
 // process logs it and stops itself there (SIGSTOP) for the test to kill. Points: "unzip"
 // (after the first file unpacked), "copy" (after the first queued copy), "swap" (between
-// the swap's two renames), "record" and "recorded" (before and after the record write).
+// the swap's two renames), "relaunch" (between the relaunch step's two renames), "record"
+// and "recorded" (before and after the record write).
 // Nothing happens without the variable.
 void TestPausePoint(const char* point);
 

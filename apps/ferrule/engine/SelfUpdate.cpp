@@ -146,13 +146,18 @@ RelaunchOutcome RunRelaunchStep(const XString& rootFolder, const char* moduleNam
             LogPrintfTo(log, "XDeleteDirectoryRecursive: %s %s", backupPath.CStr(),
                         deleted == kXOk ? "successful" : "failed");
         }
+        // Noted like the ordinary swap: a start after a crash between the two renames puts
+        // the installed folder back whole (RepairInterruptedSwap).
+        NoteSwapStart(defaultPath, buildPath);
         LogPrintfTo(log, "XRenameDirectory: %s to %s", defaultPath.CStr(), backupPath.CStr());
         XResult r = XRenameDirectory(defaultPath.CStr(), backupPath.CStr(), true, true);
         if (r != kXOk) {
             LogPrintfTo(log, "XRenameDirectory from %s to %s, error code %d", defaultPath.CStr(), backupPath.CStr(),
                         int(r));
+            EndSwapNote(defaultPath, false);
             ClearRelaunch(log);
         } else {
+            TestPausePoint("relaunch");
             LogPrintfTo(log, "XRenameDirectory: %s to %s", buildPath.CStr(), defaultPath.CStr());
             r = XRenameDirectory(buildPath.CStr(), defaultPath.CStr(), true, true);
             if (r != kXOk) {
@@ -166,8 +171,10 @@ RelaunchOutcome RunRelaunchStep(const XString& rootFolder, const char* moduleNam
                 else
                     LogPrintfTo(log, "XRenameDirectory from %s back to %s, error code %d", backupPath.CStr(),
                                 defaultPath.CStr(), int(back));
+                EndSwapNote(defaultPath, false);
                 ClearRelaunch(log);
             } else {
+                EndSwapNote(defaultPath, true);
                 LogPrintfTo(log, "Deleting temp install update folder");
                 XDeleteDirectoryRecursive(buildPath.CStr());
                 ClearRelaunch(log);

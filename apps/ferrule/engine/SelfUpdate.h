@@ -55,7 +55,9 @@ enum class RelaunchOutcome {
 // the ".new" folder into its place, deletes "installUpdateRelaunch" and starts
 // "Ferrule.exe" of the installed folder (host.LaunchApp). A missing path preference or a
 // failed rename clears the relaunch value too, so the next start is an ordinary one; a
-// failed second rename puts the first one back. Paths not of the shape a swap writes (an
+// failed second rename puts the first one back. The renames are noted like the ordinary
+// swap's (NoteSwapStart), so that the next start of either copy repairs a step cut off
+// between them (RepairInterruptedSwap) and, the relaunch value still set, runs it again. Paths not of the shape a swap writes (an
 // existing folder, its path with ".bak", its path with ".new") are not touched.
 RelaunchOutcome RunRelaunchStep(const XString& rootFolder, const char* moduleName, InstallerHost& host);
 

@@ -1,8 +1,9 @@
 // Self-update end to end: the real Ferrule in a fresh machine root under the test run's X
 // display. The installed installer updates itself across three processes (it, its copy in
 // the temporary folder, the new installed one), and the time of that hand-over is printed
-// beside the fixed waits it replaces; a self-update list stops at its failing entry; a
-// restart asked for by a script runs the configured restart program.
+// beside the fixed waits it replaces; the copy killed between its two renames is repaired
+// at its next start; a self-update list stops at its failing entry; a restart asked for by
+// a script runs the configured restart program.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -223,6 +224,67 @@ TEST_F(FerruleSelfUpdate, TheInstalledInstallerUpdatesItselfAcrossThreeProcesses
         "self-update hand-over (old installer's quit to the new one's window), 3 runs: min %.0f ms, median %.0f "
         "ms, max %.0f ms; fixed waits alone %.0f ms (median %.2fx of them)\n",
         times[0], times[1], times[2], kFixedWaitsMs, times[1] / kFixedWaitsMs);
+}
+
+// The copy in the temporary folder killed between the relaunch step's two renames: nothing
+// is at the installed path. Started again, the copy repairs the cut swap (the old installer
+// back whole, logged), runs the relaunch step again and the new installer starts from the
+// installed path.
+TEST_F(FerruleSelfUpdate, ACopyKilledBetweenItsRenamesIsRepairedAtItsNextStart) {
+    th::test::ScopedMachineRoot root;
+    PlaceInstaller("C:\\Program Files\\Ferrule");
+    Write("C:\\Program Files\\Ferrule\\old.txt", "old");
+    PlaceInstaller("C:\\Program Files\\Ferrule.new");
+    Write("C:\\Program Files\\Ferrule.new\\new.txt", "new");
+    Write("C:\\Program Files\\Ferrule.new\\Packages.txt",
+          "PACKAGE = \"Solo\"; \"Solo package\"; \"Demo\"; \"1.0\"; SCRIPT_FILE = \"Solo.txt\"; FREE = true; "
+          "APPQUIT = \"\"\n");
+    PlaceInstaller("c:\\THITemp\\Ferrule");
+    platform::RegKey key = 0;
+    ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Ferrule\\Prefs", key), 0u);
+    platform::RegSetDword(key, "installUpdateRelaunch", 1);
+    platform::RegSetString(key, "installUpdateDefaultPath", "C:\\Program Files\\Ferrule");
+    platform::RegSetString(key, "installUpdateBackupPath", "C:\\Program Files\\Ferrule.bak");
+    platform::RegSetString(key, "installUpdateBuildPath", "C:\\Program Files\\Ferrule.new");
+    platform::RegCloseKey(key);
+
+    const fs::path copy = Host("c:\\THITemp\\Ferrule\\Ferrule");
+    {
+        Ferrule killed("c:\\THITemp\\Ferrule", {}, copy, {"FERRULE_TEST_PAUSE_AT=relaunch"});
+        ASSERT_TRUE(killed.KilledWhenStopped()) << killed.Log();
+    }
+    EXPECT_FALSE(fs::exists(Host("C:\\Program Files\\Ferrule")));
+    EXPECT_EQ(Read("C:\\Program Files\\Ferrule.bak\\old.txt"), "old");
+    EXPECT_EQ(Read("C:\\Program Files\\Ferrule.new\\new.txt"), "new");
+
+    // The copy's log goes with the temporary folder, which the new installer deletes: it is
+    // read while it is there.
+    Ferrule again("c:\\THITemp\\Ferrule", {}, copy);
+    const std::string installedLog = "C:\\Program Files\\Ferrule\\log.txt";
+    std::string copyLog;
+    const bool shown = WaitUntil(
+        [&] {
+            const std::string log = again.Log();
+            if (log.size() > copyLog.size()) copyLog = log;
+            return Contains(Read(installedLog), "myMainWnd shown...");
+        },
+        60s, 5ms);
+    const std::string newLog = Read(installedLog);
+    const bool copyEnded = again.Ended(10s);
+    EndInstallersInRoot(root.Path());
+    ASSERT_TRUE(shown) << "copy:\n" << copyLog << "\nnew:\n" << newLog;
+    EXPECT_TRUE(Contains(copyLog,
+                         "Interrupted swap of C:\\Program Files\\Ferrule: the old folder is back from C:\\Program "
+                         "Files\\Ferrule.bak"))
+        << copyLog;
+    EXPECT_TRUE(copyEnded) << "the copy quits after the relaunch step";
+    EXPECT_EQ(Read("C:\\Program Files\\Ferrule\\new.txt"), "new");
+    EXPECT_FALSE(fs::exists(Host("C:\\Program Files\\Ferrule\\old.txt")));
+    EXPECT_EQ(Read("C:\\Program Files\\Ferrule.bak\\old.txt"), "old");
+    EXPECT_FALSE(fs::exists(Host("C:\\Program Files\\Ferrule.new")));
+    EXPECT_FALSE(HasValue("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", "installUpdateRelaunch"));
+    EXPECT_FALSE(HasValue("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", "installSwapInProgress"));
+    EXPECT_TRUE(Contains(newLog, "Is running from installed location")) << newLog;
 }
 
 // Three entries whose scripts copy a mark each; the second one's script fails.
