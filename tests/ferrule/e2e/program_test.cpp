@@ -353,16 +353,14 @@ TEST_F(FerruleProgram, FindsItsPackagesWhereTheCommandLineAndTheSearchSay) {
     }
 }
 
-// Off: on a freshly started X server the message dialog does not take the typed Return
-// (it does once other windows have come and gone); the key injection needs looking into.
-TEST_F(FerruleProgram, DISABLED_WithoutPackagesItSaysSoAndQuitsOnceTheMessageIsAnswered) {
+TEST_F(FerruleProgram, WithoutPackagesItSaysSoAndQuitsOnceTheMessageIsAnswered) {
     Program program("C:\\Empty", {});
     ASSERT_TRUE(program.WaitFor("No installation file(s) detected!"));
     std::this_thread::sleep_for(500ms);
     ASSERT_EQ(program.WaitForExit(300ms), -1) << "the message waits for its answer";
     ASSERT_TRUE(WaitUntil(
         [&] {
-            display_.Type(640, 512, XK_Return);
+            display_.Type(640, 512, XK_Return, {}, 1s);
             return WaitUntil([&] { return program.Logged("Exiting THGui"); }, 1s);
         },
         15s));
@@ -370,8 +368,7 @@ TEST_F(FerruleProgram, DISABLED_WithoutPackagesItSaysSoAndQuitsOnceTheMessageIsA
     EXPECT_FALSE(program.Logged("myMainWnd created..."));
 }
 
-// Off for the same reason as the test above.
-TEST_F(FerruleProgram, DISABLED_AQuietStartAsksAboutANewerPackageAndGoesOnOnlyWhenTold) {
+TEST_F(FerruleProgram, AQuietStartAsksAboutANewerPackageAndGoesOnOnlyWhenTold) {
     const struct {
         KeySym key;
         bool goesOn;
@@ -384,10 +381,10 @@ TEST_F(FerruleProgram, DISABLED_AQuietStartAsksAboutANewerPackageAndGoesOnOnlyWh
         Program program("C:\\Work", {"-Q"});
         ASSERT_TRUE(
             program.WaitFor("Are You Sure?: A newer version (2.0) of Alpha was found. Do you want run the installer?"));
-        // A key typed before the dialog takes the keyboard is typed again.
+        // A key that the program has not taken within a second is typed again.
         ASSERT_TRUE(WaitUntil(
             [&] {
-                display_.Type(640, 512, answer.key);
+                display_.Type(640, 512, answer.key, {}, 1s);
                 return WaitUntil(
                     [&] { return program.Logged(answer.goesOn ? "myMainWnd created..." : "Exiting THGui"); }, 1s);
             },
