@@ -577,22 +577,115 @@ TEST_F(FerruleProgram, AMainWindowTemplateWithoutARequiredViewIsLoggedAndQuits) 
     EXPECT_TRUE(program.Rows().empty());
 }
 
-TEST_F(FerruleProgram, CtrlShiftSAsksForTheServerSettingsAndNeitherHalfDoes) {
+// The settings dialog (440 x 260), centred on the screen.
+constexpr int kSettingsWidth = 440, kSettingsHeight = 260;
+constexpr int kSettingsLeft = (1280 - kSettingsWidth) / 2, kSettingsTop = (1024 - kSettingsHeight) / 2;
+// Its fields and its Connect button, as points on the screen.
+constexpr int kFieldX = kSettingsLeft + 220;
+constexpr int kAddressY = kSettingsTop + 72, kUserY = kSettingsTop + 128, kPasswordY = kSettingsTop + 184;
+constexpr int kConnectX = kSettingsLeft + 150, kConnectY = kSettingsTop + 231;
+
+const char* kPrefsKey = "SOFTWARE\\Tarnholt\\Ferrule\\Prefs";
+
+void WritePref(const char* name, const char* value) {
+    platform::RegKey key = 0;
+    ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, kPrefsKey, key), 0u);
+    EXPECT_EQ(platform::RegSetString(key, name, value), 0u);
+    platform::RegCloseKey(key);
+}
+// The preference's text; "<none>" when it is not there.
+std::string ReadPref(const char* name) {
+    platform::RegKey key = 0;
+    std::string value = "<none>";
+    if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, kPrefsKey, key) != 0) return value;
+    if (platform::RegQueryString(key, name, value) != 0) value = "<none>";
+    platform::RegCloseKey(key);
+    return value;
+}
+
+// Text typed key by key into the window at the point (letters, digits, '\' and ';').
+void TypeText(Display& display, int x, int y, const std::string& text) {
+    for (char c : text) {
+        KeySym key = NoSymbol;
+        std::vector<KeySym> modifiers;
+        if (c >= 'a' && c <= 'z') key = XK_a + (c - 'a');
+        if (c >= 'A' && c <= 'Z') {
+            key = XK_a + (c - 'A');
+            modifiers.push_back(XK_Shift_L);
+        }
+        if (c >= '0' && c <= '9') key = XK_0 + (c - '0');
+        if (c == '\\') key = XK_backslash;
+        if (c == ';') key = XK_semicolon;
+        ASSERT_NE(key, NoSymbol) << c;
+        ASSERT_TRUE(display.Type(x, y, key, modifiers));
+    }
+}
+
+TEST_F(FerruleProgram, CtrlShiftSOpensTheServerSettingsAndNeitherHalfDoes) {
     Write("C:\\Work\\Packages.txt", Package("Alpha"));
     Program program("C:\\Work", {});
     ASSERT_TRUE(program.WaitFor("Checking if installer update is needed..."));
     ASSERT_TRUE(WaitUntil([&] { return display_.WindowSized(1028, 784) != 0; }, 10s));
     const int x = kWindowLeft + 500, y = kWindowTop + 300;
-    display_.Type(x, y, XK_s, {XK_Control_L});
-    display_.Type(x, y, XK_s, {XK_Shift_L});
+    ASSERT_TRUE(display_.Type(x, y, XK_s, {XK_Control_L}));
+    ASSERT_TRUE(display_.Type(x, y, XK_s, {XK_Shift_L}));
     std::this_thread::sleep_for(500ms);
-    EXPECT_FALSE(program.Logged("The server settings dialog is not built yet"));
+    EXPECT_EQ(display_.WindowSized(kSettingsWidth, kSettingsHeight), 0u);
     EXPECT_TRUE(WaitUntil(
         [&] {
-            display_.Type(x, y, XK_s, {XK_Control_L, XK_Shift_L});
-            return program.WaitFor("The server settings dialog is not built yet", 1s);
+            display_.Type(x, y, XK_s, {XK_Control_L, XK_Shift_L}, 1s);
+            return WaitUntil([&] { return display_.WindowSized(kSettingsWidth, kSettingsHeight) != 0; }, 1s);
         },
         15s));
+}
+
+// Connect saves the address, the share path and the user name, keeps the typed password
+// out of the registry and the log, and empties the package list. (The blank refusals and
+// Cancel are the dialog's own tests.)
+TEST_F(FerruleProgram, TheServerSettingsAreSavedOnConnectWithoutThePassword) {
+    Write("C:\\Work\\Packages.txt", Package("Alpha"));
+    WritePref("ServerIP", "H");
+    WritePref("ServerSrcPath", "dir\\sub");
+    WritePref("ServerUsername", "ops");
+    Program program("C:\\Work", {});
+    ASSERT_TRUE(program.WaitFor("Package list shown: 1 rows"));
+    ASSERT_TRUE(WaitUntil([&] { return display_.WindowSized(1028, 784) != 0; }, 10s));
+    const int rowY = kWindowTop + 72 + 20, listX = kWindowLeft + 20;
+    auto listInk = [&] { return display_.InkWidth(listX, rowY, 600, 25); };
+    ASSERT_TRUE(WaitUntil([&] { return listInk() > 0; }, 10s)) << "the row is shown";
+
+    // Typed again until the dialog shows (the keys typed into the dialog do not reach the
+    // main window).
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            display_.Type(kWindowLeft + 500, kWindowTop + 300, XK_s, {XK_Control_L, XK_Shift_L}, 1s);
+            return WaitUntil([&] { return display_.WindowSized(kSettingsWidth, kSettingsHeight) != 0; }, 1s);
+        },
+        15s));
+    display_.Click(kFieldX, kPasswordY);
+    TypeText(display_, kFieldX, kPasswordY, "Pw9sEcret");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (display_.WindowSized(kSettingsWidth, kSettingsHeight) != 0) display_.Click(kConnectX, kConnectY);
+            return program.WaitFor("Server settings saved: IP: H, Source Path: dir\\sub, User: ops", 1s);
+        },
+        15s))
+        << program.Log();
+    EXPECT_EQ(ReadPref("ServerIP"), "H");
+    EXPECT_EQ(ReadPref("ServerSrcPath"), "dir\\sub");
+    EXPECT_EQ(ReadPref("ServerUsername"), "ops");
+    EXPECT_EQ(ReadPref("ServerPassword"), "<none>");
+    EXPECT_TRUE(WaitUntil([&] { return listInk() == 0; }, 10s)) << "the list is emptied";
+
+    program.Interrupt();
+    EXPECT_EQ(program.WaitForExit(), 0);
+    // The password is in no file the program wrote: the registry store (with its journal)
+    // and the log.
+    std::vector<fs::path> files{Host("C:\\Work\\log.txt")};
+    for (const auto& entry : fs::directory_iterator(root_.Path()))
+        if (entry.path().filename().string().rfind("registry", 0) == 0) files.push_back(entry.path());
+    ASSERT_GE(files.size(), 2u);
+    for (const fs::path& file : files) EXPECT_EQ(th::test::ReadFileText(file).find("Pw9s"), std::string::npos) << file;
 }
 
 }  // namespace
