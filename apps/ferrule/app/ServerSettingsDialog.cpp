@@ -84,6 +84,13 @@ void ServerSettingsDialog::Refuse(const char* caption, const char* text) {
 // ---- the application's 'sets' ----
 
 void Ferrule::ShowServerSettings() {
+    // Ctrl+Shift+S typed into the open dialog asks again: one dialog at a time.
+    static bool open = false;
+    if (open) return;
+    struct Open {
+        Open() { open = true; }
+        ~Open() { open = false; }
+    } running;
     ServerSettingsDialog dialog(ServerPathText(server_), server_.userName, server_.password);
     // Only Connect changes anything: Cancel, the close box and a window that went away
     // without an answer keep the settings.

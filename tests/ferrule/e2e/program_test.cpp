@@ -688,4 +688,49 @@ TEST_F(FerruleProgram, TheServerSettingsAreSavedOnConnectWithoutThePassword) {
     for (const fs::path& file : files) EXPECT_EQ(th::test::ReadFileText(file).find("Pw9s"), std::string::npos) << file;
 }
 
+// Ctrl+Shift+S typed into the instructions dialog of a running install reaches the
+// application, which refuses the settings then: the list keeps its row and the install
+// goes on to write its record.
+TEST_F(FerruleProgram, TheServerSettingsAreRefusedWhileAnInstallRuns) {
+    Write("C:\\Work\\Packages.txt", Package("Alpha", "2.0"));
+    Write("C:\\Work\\Read me.txt", "Plug the unit in first.");
+    Write("C:\\Work\\Alpha.txt",
+          "SHOW_INSTRUCTIONS = \"Read me.txt\"\nSET_SOURCE_DIR = \"\"\nSET_DEST_DIR = \"C:\\Tarnholt\\Alpha\"\n"
+          "COPY_FILE = \"Alpha.txt\"\nDO_COPY\n");
+    Program program("C:\\Work", {});
+    ASSERT_TRUE(program.WaitFor("Package list shown: 1 rows"));
+    ASSERT_TRUE(WaitUntil([&] { return display_.WindowSized(1028, 784) != 0; }, 10s));
+    const int rowY = kWindowTop + 72 + 20 + 12, buttonY = kWindowTop + 712 + 17;
+    auto selected = [&] { return display_.Pixel(kWindowLeft + 100, rowY)[2] > 120; };
+    // The row, then Install, clicked until the instructions show.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (!selected()) display_.Click(kWindowLeft + 200, rowY);
+            if (selected()) display_.Click(kWindowLeft + 114, buttonY);
+            return WaitUntil([&] { return display_.WindowSized(600, 420) != 0; }, 1s);
+        },
+        20s))
+        << program.Log();
+    ASSERT_TRUE(program.WaitFor("Instructions: Plug the unit in first.", 5s)) << program.Log();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            display_.Type(640, 512, XK_s, {XK_Control_L, XK_Shift_L}, 1s);
+            return program.WaitFor("The server settings are not opened while an install runs", 1s);
+        },
+        15s))
+        << program.Log();
+    EXPECT_EQ(display_.WindowSized(kSettingsWidth, kSettingsHeight), 0u);
+    // OK, until the install goes on.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (display_.WindowSized(600, 420) != 0) display_.Type(640, 512, XK_Return, {}, 1s);
+            return WaitUntil([] { return ReadRecord("Alpha") == "2.0"; }, 1s);
+        },
+        20s))
+        << program.Log();
+    EXPECT_TRUE(fs::exists(Host("C:\\Tarnholt\\Alpha\\Alpha.txt")));
+    EXPECT_FALSE(program.Logged("Server settings saved"));
+    EXPECT_GT(display_.InkWidth(kWindowLeft + 20, kWindowTop + 72 + 20, 600, 25), 0) << "the row is still listed";
+}
+
 }  // namespace
