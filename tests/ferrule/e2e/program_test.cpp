@@ -37,20 +37,36 @@ namespace {
 
 constexpr const char* kRecordKey = "SOFTWARE\\Tarnholt\\Packages";
 
-// The installation record's entry (below HKEY_LOCAL_MACHINE); "" when there is none.
-void WriteRecord(const char* name, const char* version) {
+constexpr const char* kPrefsKey = "SOFTWARE\\Tarnholt\\Ferrule\\Prefs";
+
+// A text value below HKEY_LOCAL_MACHINE; missing when there is none.
+void WriteValue(const char* keyPath, const char* name, const char* text) {
     platform::RegKey key = 0;
-    ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, kRecordKey, key), 0u);
-    EXPECT_EQ(platform::RegSetString(key, name, version), 0u);
+    ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, keyPath, key), 0u);
+    EXPECT_EQ(platform::RegSetString(key, name, text), 0u);
     platform::RegCloseKey(key);
 }
-std::string ReadRecord(const char* name) {
+std::string ReadValue(const char* keyPath, const char* name, const std::string& missing) {
     platform::RegKey key = 0;
     std::string value;
-    if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, kRecordKey, key) != 0) return value;
-    platform::RegQueryString(key, name, value);
+    if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, keyPath, key) != 0) return missing;
+    if (platform::RegQueryString(key, name, value) != 0) value = missing;
     platform::RegCloseKey(key);
     return value;
+}
+// The installation record's entry; "" when there is none.
+void WriteRecord(const char* name, const char* version) {
+    WriteValue(kRecordKey, name, version);
+}
+std::string ReadRecord(const char* name) {
+    return ReadValue(kRecordKey, name, "");
+}
+// The installer's preference; "<none>" when it is not there.
+void WritePref(const char* name, const char* text) {
+    WriteValue(kPrefsKey, name, text);
+}
+std::string ReadPref(const char* name) {
+    return ReadValue(kPrefsKey, name, "<none>");
 }
 // The main window (1028 x 784) centred on the 1280 x 1024 test screen.
 constexpr int kWindowLeft = 126;
@@ -584,24 +600,6 @@ constexpr int kSettingsLeft = (1280 - kSettingsWidth) / 2, kSettingsTop = (1024 
 constexpr int kFieldX = kSettingsLeft + 220;
 constexpr int kAddressY = kSettingsTop + 72, kUserY = kSettingsTop + 128, kPasswordY = kSettingsTop + 184;
 constexpr int kConnectX = kSettingsLeft + 150, kConnectY = kSettingsTop + 231;
-
-const char* kPrefsKey = "SOFTWARE\\Tarnholt\\Ferrule\\Prefs";
-
-void WritePref(const char* name, const char* value) {
-    platform::RegKey key = 0;
-    ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, kPrefsKey, key), 0u);
-    EXPECT_EQ(platform::RegSetString(key, name, value), 0u);
-    platform::RegCloseKey(key);
-}
-// The preference's text; "<none>" when it is not there.
-std::string ReadPref(const char* name) {
-    platform::RegKey key = 0;
-    std::string value = "<none>";
-    if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, kPrefsKey, key) != 0) return value;
-    if (platform::RegQueryString(key, name, value) != 0) value = "<none>";
-    platform::RegCloseKey(key);
-    return value;
-}
 
 // Text typed key by key into the window at the point (letters, digits, '\' and ';').
 void TypeText(Display& display, int x, int y, const std::string& text) {
