@@ -26,7 +26,6 @@ public:
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!(display_ = XOpenDisplay(nullptr)) && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (display_) SwitchToTestKeyboard();
     }
     ~X11Screen() {
         if (display_) XCloseDisplay(display_);
@@ -100,6 +99,7 @@ public:
     // and nothing typed, when no window took the keyboard within the limit.
     bool Type(int x, int y, KeySym key, const std::vector<KeySym>& modifiers = {},
               std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        if (!keyboardSwitched_) SwitchToTestKeyboard();
         const auto end = std::chrono::steady_clock::now() + limit;
         Window target = 0;
         for (;;) {
@@ -148,6 +148,7 @@ protected:
     // One key sent with the keyboard focus nowhere (the server throws it away) makes that
     // move before a program under test gets any key.
     void SwitchToTestKeyboard() {
+        keyboardSwitched_ = true;
         Window focus = 0;
         int revert = 0;
         XGetInputFocus(display_, &focus, &revert);
@@ -161,6 +162,7 @@ protected:
     }
 
     ::Display* display_ = nullptr;
+    bool keyboardSwitched_ = false;
 };
 
 }  // namespace th::test
