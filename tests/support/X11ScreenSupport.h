@@ -123,6 +123,26 @@ public:
         return true;
     }
 
+    // The first key that XTest sends on a new server moves the core keyboard over to the
+    // XTest device, and the server then tells every client that the keyboard mapping has
+    // changed; a program that gets a key while it takes in that change can lose the key.
+    // One key sent with the keyboard focus nowhere (the server throws it away) makes that
+    // move before a program under test gets any key; Type does it at the first key when it was
+    // not done before.
+    void SwitchToTestKeyboard() {
+        keyboardSwitched_ = true;
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        XSetInputFocus(display_, None, RevertToNone, CurrentTime);
+        const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
+        XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+        XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+        XSync(display_, False);
+        XSetInputFocus(display_, focus == None ? PointerRoot : focus, revert, CurrentTime);
+        XSync(display_, False);
+    }
+
 protected:
     // Whether the keyboard focus is the window or inside it.
     bool FocusIsIn(Window window) {
@@ -140,25 +160,6 @@ protected:
             w = parent;
         }
         return false;
-    }
-
-    // The first key that XTest sends on a new server moves the core keyboard over to the
-    // XTest device, and the server then tells every client that the keyboard mapping has
-    // changed; a program that gets a key while it takes in that change can lose the key.
-    // One key sent with the keyboard focus nowhere (the server throws it away) makes that
-    // move before a program under test gets any key.
-    void SwitchToTestKeyboard() {
-        keyboardSwitched_ = true;
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(display_, &focus, &revert);
-        XSetInputFocus(display_, None, RevertToNone, CurrentTime);
-        const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
-        XTestFakeKeyEvent(display_, shift, True, CurrentTime);
-        XTestFakeKeyEvent(display_, shift, False, CurrentTime);
-        XSync(display_, False);
-        XSetInputFocus(display_, focus == None ? PointerRoot : focus, revert, CurrentTime);
-        XSync(display_, False);
     }
 
     ::Display* display_ = nullptr;

@@ -200,6 +200,7 @@ class FerruleProgram : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!display_.Ok()) GTEST_SKIP() << "no X display";
+        display_.SwitchToTestKeyboard();
     }
 
     th::test::ScopedMachineRoot root_;
