@@ -393,6 +393,14 @@ void XGuiApp::SetShortcutWindow(XTopLevelWindow* window) {
     if (mainWindow_) mainWindow_->WindowView().addKeyListener(keyRouter_.get());
 }
 
+void XGuiApp::ListenForKeys(XView& window, bool on) {
+    if (mainWindow_ && &mainWindow_->WindowView() == &window) return;
+    if (on)
+        window.addKeyListener(keyRouter_.get());
+    else
+        window.removeKeyListener(keyRouter_.get());
+}
+
 // ---- commands ---------------------------------------------------------------------------------
 
 void XGuiApp::AddCommand(XCommand* command, const char* name, const char* shortcut) {

@@ -107,6 +107,9 @@ public:
     // Moves the key listener from the previous main window to this one (null: none).
     void SetShortcutWindow(XTopLevelWindow* window);
     XTopLevelWindow* MainWindow() const { return mainWindow_; }
+    // Keys typed into another window (a modal dialog) reach the key handler too while the
+    // window listens; the main window always does.
+    void ListenForKeys(XView& window, bool on);
 
     // ---- commands ----
     // Registers the command under name (when given) and keeps it until the application goes.

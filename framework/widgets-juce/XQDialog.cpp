@@ -49,7 +49,12 @@ int32 XQDialog::Exec(XView* owner) {
     }
     MoveTo(frame.left, frame.top);
 
+    // The application's key handler hears the keys typed into the dialog as it hears those
+    // of the main window.
+    XGuiApp* app = GetGuiApp();
+    if (app) app->ListenForKeys(*this, true);
     runModalLoop();
+    if (app) app->ListenForKeys(*this, false);
     // The answer is given: the window goes until the dialog is run again or destroyed.
     Hide();
     Finished(result_);

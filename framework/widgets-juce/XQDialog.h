@@ -167,6 +167,10 @@ public:
     // 1500: AcceptEntry; 1501: result 2; the rest as a message dialog.
     void MessageReceived(XMessage* message) override;
 
+protected:
+    // For a dialog whose entry is made of other fields than "TextField".
+    void SetEnteredText(const XString& text) { entered_ = text; }
+
 private:
     XView* field_ = nullptr;
     XString initial_;

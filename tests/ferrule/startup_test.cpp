@@ -29,6 +29,48 @@ TEST(InstallerVersion, ReadsOneZeroZeroTwentyThree) {
     EXPECT_STREQ(InstallerVersionText().CStr(), "1.0.023");
 }
 
+TEST(ServerSettingsText, TheFieldShowsAddressBackslashPathAndTheResultSplitsBack) {
+    ServerSettings stored;
+    stored.address = "A";
+    stored.sourcePath = "Share\\Packages";
+    EXPECT_STREQ(ServerPathText(stored).CStr(), "A\\Share\\Packages");
+
+    const struct {
+        const char* result;
+        const char* address;
+        const char* path;
+        const char* user;
+        const char* password;
+    } cases[] = {
+        {"H\\dir\\sub;ops;pw", "H", "dir\\sub", "ops", "pw"},
+        {"H\\dir\\sub;ops;", "H", "dir\\sub", "ops", ""},
+        {"H;ops;pw", "H", "", "ops", "pw"},
+        {"H\\dir", "H", "dir", "", ""},
+        // The password keeps whatever it holds after the second ";".
+        {"H\\dir;ops;a;b\\c", "H", "dir", "ops", "a;b\\c"},
+        {"", "", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        const ServerSettings parsed = ParseServerSettings(c.result);
+        EXPECT_STREQ(parsed.address.CStr(), c.address);
+        EXPECT_STREQ(parsed.sourcePath.CStr(), c.path);
+        EXPECT_STREQ(parsed.userName.CStr(), c.user);
+        EXPECT_STREQ(parsed.password.CStr(), c.password);
+    }
+}
+
+TEST_F(Startup, SavedServerSettingsLeaveThePasswordOutOfTheRegistryAndTheLog) {
+    SaveServerSettings(ParseServerSettings("H\\dir\\sub;ops;Pw9sEcret"));
+    const ServerSettings read = ReadServerSettings();
+    EXPECT_STREQ(read.address.CStr(), "H");
+    EXPECT_STREQ(read.sourcePath.CStr(), "dir\\sub");
+    EXPECT_STREQ(read.userName.CStr(), "ops");
+    EXPECT_TRUE(read.password.IsEmpty());
+    EXPECT_NE(Log().find("Server settings saved: IP: H, Source Path: dir\\sub, User: ops"), std::string::npos);
+    EXPECT_EQ(Log().find("Pw9sEcret"), std::string::npos);
+}
+
 TEST_F(Startup, ServerPreferencesHaveDefaultsAndThePasswordNeverReachesTheLog) {
     const ServerSettings defaults = ReadServerSettings();
     EXPECT_STREQ(defaults.address.CStr(), "127.0.0.1");

@@ -175,8 +175,9 @@ TEST(SystemFolder, TemplatesHoldTheNamedViews) {
     }
     // The frame draws a dialog's caption in its title strip; a "Title" text as well would
     // show it twice (the views have no hidden style to keep one out of sight).
-    for (const char* name : {"Dialogs\\OKDialog.txt", "Dialogs\\okcanceldialog.txt", "Dialogs\\GetTextDialog.txt",
-                             "Dialogs\\InstructionsDialog.txt", "Dialogs\\ProgressDialog.txt"}) {
+    for (const char* name :
+         {"Dialogs\\OKDialog.txt", "Dialogs\\okcanceldialog.txt", "Dialogs\\GetTextDialog.txt",
+          "Dialogs\\InstructionsDialog.txt", "Dialogs\\ProgressDialog.txt", "Dialogs\\SettingsDialog.txt"}) {
         TemplateCheck check(Colors());
         ASSERT_TRUE(check.Build(name));
         for (const auto& [keyword, view] : check.views) EXPECT_NE(view, "Title") << name;

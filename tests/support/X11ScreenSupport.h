@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <array>
@@ -19,7 +20,13 @@ namespace th::test {
 
 class X11Screen {
 public:
-    X11Screen() : display_(XOpenDisplay(nullptr)) {}
+    // The server resets when its last client has gone and refuses connections for that
+    // moment: the connection is tried again for up to 5 s.
+    X11Screen() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!(display_ = XOpenDisplay(nullptr)) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     ~X11Screen() {
         if (display_) XCloseDisplay(display_);
     }
@@ -78,26 +85,85 @@ public:
         XSync(display_, False);
     }
 
-    // Gives the keyboard to the top-level window at the point and types the key with the
-    // modifiers held.
-    void Type(int x, int y, KeySym key, const std::vector<KeySym>& modifiers = {}) {
+    // The viewable top-level window at the point; 0 when there is none.
+    Window TopLevelAt(int x, int y) {
         Window root = DefaultRootWindow(display_), child = 0;
         int wx = 0, wy = 0;
-        XTranslateCoordinates(display_, root, root, x, y, &wx, &wy, &child);
-        if (child) XSetInputFocus(display_, child, RevertToParent, CurrentTime);
+        if (!XTranslateCoordinates(display_, root, root, x, y, &wx, &wy, &child) || !child) return 0;
+        XWindowAttributes a{};
+        return XGetWindowAttributes(display_, child, &a) && a.map_state == IsViewable ? child : 0;
+    }
+
+    // Waits for a viewable top-level window at the point, gives it the keyboard and waits
+    // until the server says it has it, then types the key with the modifiers held. False,
+    // and nothing typed, when no window took the keyboard within the limit.
+    bool Type(int x, int y, KeySym key, const std::vector<KeySym>& modifiers = {},
+              std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        if (!keyboardSwitched_) SwitchToTestKeyboard();
+        const auto end = std::chrono::steady_clock::now() + limit;
+        Window target = 0;
+        for (;;) {
+            target = TopLevelAt(x, y);
+            if (target) {
+                XSetInputFocus(display_, target, RevertToParent, CurrentTime);
+                XSync(display_, False);
+                if (FocusIsIn(target)) break;
+            }
+            if (std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
         XSync(display_, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::vector<KeySym> keys = modifiers;
         keys.push_back(key);
         for (KeySym k : keys) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, k), True, CurrentTime);
         for (auto k = keys.rbegin(); k != keys.rend(); ++k)
             XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *k), False, CurrentTime);
         XSync(display_, False);
+        return true;
+    }
+
+    // The first key that XTest sends on a new server moves the core keyboard over to the
+    // XTest device, and the server then tells every client that the keyboard mapping has
+    // changed; a program that gets a key while it takes in that change can lose the key.
+    // One key sent with the keyboard focus nowhere (the server throws it away) makes that
+    // move before a program under test gets any key; Type does it at the first key when it was
+    // not done before.
+    void SwitchToTestKeyboard() {
+        keyboardSwitched_ = true;
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        XSetInputFocus(display_, None, RevertToNone, CurrentTime);
+        const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
+        XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+        XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+        XSync(display_, False);
+        XSetInputFocus(display_, focus == None ? PointerRoot : focus, revert, CurrentTime);
+        XSync(display_, False);
     }
 
 protected:
-    ::Display* display_;
+    // Whether the keyboard focus is the window or inside it.
+    bool FocusIsIn(Window window) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        for (Window w = focus; w != 0 && w != PointerRoot;) {
+            if (w == window) return true;
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display_, w, &root, &parent, &children, &count)) return false;
+            if (children) XFree(children);
+            if (w == root) return false;
+            w = parent;
+        }
+        return false;
+    }
+
+    ::Display* display_ = nullptr;
+    bool keyboardSwitched_ = false;
 };
 
 }  // namespace th::test

@@ -553,7 +553,7 @@ void Ferrule::MessageReceived(XMessage* message) {
                 LogPrintf("The server settings are not opened while an install runs");
                 return;
             }
-            if (window_) LogPrintf("The server settings dialog is not built yet");
+            if (window_) ShowServerSettings();
             return;
         default: XGuiApp::MessageReceived(message); return;
     }

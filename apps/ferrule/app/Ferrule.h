@@ -119,6 +119,9 @@ public:
     XResult RunBuild();
     void OpenSingleInstallWindow(bool show);
     bool Installing() const { return installing_; }
+    // The server settings dialog (ServerSettingsDialog.cpp): Connect saves the address,
+    // share path and user name, keeps the password in this process and empties the list.
+    void ShowServerSettings();
 
     // ---- InstallerHost ----
     // The progress text and bar, then the main window repainted at once.

@@ -1,5 +1,7 @@
 #include "app/InstallerStartup.h"
 
+#include <string>
+
 #include "core/XApplication.h"
 #include "core/XLog.h"
 #include "engine/InstallerPaths.h"
@@ -35,6 +37,34 @@ ServerSettings ReadServerSettings() {
     LogPrintf("Server IP: %s, Source Path: %s, User: %s", settings.address.CStr(), settings.sourcePath.CStr(),
               settings.userName.CStr());
     return settings;
+}
+
+XString ServerPathText(const ServerSettings& settings) {
+    XString text;
+    text.Format("%s\\%s", settings.address.CStr(), settings.sourcePath.CStr());
+    return text;
+}
+
+ServerSettings ParseServerSettings(const char* result) {
+    const std::string text = result ? result : "";
+    const size_t user = text.find(';');
+    const size_t password = user == std::string::npos ? std::string::npos : text.find(';', user + 1);
+    const std::string path = text.substr(0, user);
+    ServerSettings settings;
+    const size_t slash = path.find('\\');
+    settings.address = path.substr(0, slash).c_str();
+    if (slash != std::string::npos) settings.sourcePath = path.substr(slash + 1).c_str();
+    if (user != std::string::npos) settings.userName = text.substr(user + 1, password - user - 1).c_str();
+    if (password != std::string::npos) settings.password = text.substr(password + 1).c_str();
+    return settings;
+}
+
+void SaveServerSettings(const ServerSettings& settings) {
+    WriteRegistryString(kInstallerPrefsKey, "ServerIP", settings.address.CStr());
+    WriteRegistryString(kInstallerPrefsKey, "ServerSrcPath", settings.sourcePath.CStr());
+    WriteRegistryString(kInstallerPrefsKey, "ServerUsername", settings.userName.CStr());
+    LogPrintf("Server settings saved: IP: %s, Source Path: %s, User: %s", settings.address.CStr(),
+              settings.sourcePath.CStr(), settings.userName.CStr());
 }
 
 void FillInstallerFolders(InstallerState& state) {

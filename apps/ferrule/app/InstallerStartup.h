@@ -26,6 +26,15 @@ struct ServerSettings {
 // The preferences "ServerIP", "ServerSrcPath", "ServerUsername" and "ServerPassword",
 // logged without the password.
 ServerSettings ReadServerSettings();
+// What the settings dialog's address field shows: "address\path".
+XString ServerPathText(const ServerSettings& settings);
+// The settings dialog's result "address\path;user;password": the address is the text
+// before the first backslash, the path the text after it; a missing part is empty, and the
+// password is the rest after the second ";", whatever it holds.
+ServerSettings ParseServerSettings(const char* result);
+// Writes "ServerIP", "ServerSrcPath" and "ServerUsername" and logs them; the password is
+// neither written nor logged.
+void SaveServerSettings(const ServerSettings& settings);
 
 // The system, Windows, program-files, desktop and start-menu folders, the temporary folder
 // "c:\THITemp" and the platform folder (preference "tarnholtDir"), logged in one line.

@@ -37,20 +37,36 @@ namespace {
 
 constexpr const char* kRecordKey = "SOFTWARE\\Tarnholt\\Packages";
 
-// The installation record's entry (below HKEY_LOCAL_MACHINE); "" when there is none.
-void WriteRecord(const char* name, const char* version) {
+constexpr const char* kPrefsKey = "SOFTWARE\\Tarnholt\\Ferrule\\Prefs";
+
+// A text value below HKEY_LOCAL_MACHINE; missing when there is none.
+void WriteValue(const char* keyPath, const char* name, const char* text) {
     platform::RegKey key = 0;
-    ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, kRecordKey, key), 0u);
-    EXPECT_EQ(platform::RegSetString(key, name, version), 0u);
+    ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, keyPath, key), 0u);
+    EXPECT_EQ(platform::RegSetString(key, name, text), 0u);
     platform::RegCloseKey(key);
 }
-std::string ReadRecord(const char* name) {
+std::string ReadValue(const char* keyPath, const char* name, const std::string& missing) {
     platform::RegKey key = 0;
     std::string value;
-    if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, kRecordKey, key) != 0) return value;
-    platform::RegQueryString(key, name, value);
+    if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, keyPath, key) != 0) return missing;
+    if (platform::RegQueryString(key, name, value) != 0) value = missing;
     platform::RegCloseKey(key);
     return value;
+}
+// The installation record's entry; "" when there is none.
+void WriteRecord(const char* name, const char* version) {
+    WriteValue(kRecordKey, name, version);
+}
+std::string ReadRecord(const char* name) {
+    return ReadValue(kRecordKey, name, "");
+}
+// The installer's preference; "<none>" when it is not there.
+void WritePref(const char* name, const char* text) {
+    WriteValue(kPrefsKey, name, text);
+}
+std::string ReadPref(const char* name) {
+    return ReadValue(kPrefsKey, name, "<none>");
 }
 // The main window (1028 x 784) centred on the 1280 x 1024 test screen.
 constexpr int kWindowLeft = 126;
@@ -184,6 +200,7 @@ class FerruleProgram : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!display_.Ok()) GTEST_SKIP() << "no X display";
+        display_.SwitchToTestKeyboard();
     }
 
     th::test::ScopedMachineRoot root_;
@@ -346,16 +363,14 @@ TEST_F(FerruleProgram, FindsItsPackagesWhereTheCommandLineAndTheSearchSay) {
     }
 }
 
-// Off: on a freshly started X server the message dialog does not take the typed Return
-// (it does once other windows have come and gone); the key injection needs looking into.
-TEST_F(FerruleProgram, DISABLED_WithoutPackagesItSaysSoAndQuitsOnceTheMessageIsAnswered) {
+TEST_F(FerruleProgram, WithoutPackagesItSaysSoAndQuitsOnceTheMessageIsAnswered) {
     Program program("C:\\Empty", {});
     ASSERT_TRUE(program.WaitFor("No installation file(s) detected!"));
     std::this_thread::sleep_for(500ms);
     ASSERT_EQ(program.WaitForExit(300ms), -1) << "the message waits for its answer";
     ASSERT_TRUE(WaitUntil(
         [&] {
-            display_.Type(640, 512, XK_Return);
+            display_.Type(640, 512, XK_Return, {}, 1s);
             return WaitUntil([&] { return program.Logged("Exiting THGui"); }, 1s);
         },
         15s));
@@ -363,8 +378,7 @@ TEST_F(FerruleProgram, DISABLED_WithoutPackagesItSaysSoAndQuitsOnceTheMessageIsA
     EXPECT_FALSE(program.Logged("myMainWnd created..."));
 }
 
-// Off for the same reason as the test above.
-TEST_F(FerruleProgram, DISABLED_AQuietStartAsksAboutANewerPackageAndGoesOnOnlyWhenTold) {
+TEST_F(FerruleProgram, AQuietStartAsksAboutANewerPackageAndGoesOnOnlyWhenTold) {
     const struct {
         KeySym key;
         bool goesOn;
@@ -377,10 +391,10 @@ TEST_F(FerruleProgram, DISABLED_AQuietStartAsksAboutANewerPackageAndGoesOnOnlyWh
         Program program("C:\\Work", {"-Q"});
         ASSERT_TRUE(
             program.WaitFor("Are You Sure?: A newer version (2.0) of Alpha was found. Do you want run the installer?"));
-        // A key typed before the dialog takes the keyboard is typed again.
+        // A key that the program has not taken within a second is typed again.
         ASSERT_TRUE(WaitUntil(
             [&] {
-                display_.Type(640, 512, answer.key);
+                display_.Type(640, 512, answer.key, {}, 1s);
                 return WaitUntil(
                     [&] { return program.Logged(answer.goesOn ? "myMainWnd created..." : "Exiting THGui"); }, 1s);
             },
@@ -573,22 +587,142 @@ TEST_F(FerruleProgram, AMainWindowTemplateWithoutARequiredViewIsLoggedAndQuits) 
     EXPECT_TRUE(program.Rows().empty());
 }
 
-TEST_F(FerruleProgram, CtrlShiftSAsksForTheServerSettingsAndNeitherHalfDoes) {
+// The settings dialog (440 x 260), centred on the screen.
+constexpr int kSettingsWidth = 440, kSettingsHeight = 260;
+constexpr int kSettingsLeft = (1280 - kSettingsWidth) / 2, kSettingsTop = (1024 - kSettingsHeight) / 2;
+// Its fields and its Connect button, as points on the screen.
+constexpr int kFieldX = kSettingsLeft + 220;
+constexpr int kAddressY = kSettingsTop + 72, kUserY = kSettingsTop + 128, kPasswordY = kSettingsTop + 184;
+constexpr int kConnectX = kSettingsLeft + 150, kConnectY = kSettingsTop + 231;
+
+// Text typed key by key into the window at the point (letters, digits, '\' and ';').
+void TypeText(Display& display, int x, int y, const std::string& text) {
+    for (char c : text) {
+        KeySym key = NoSymbol;
+        std::vector<KeySym> modifiers;
+        if (c >= 'a' && c <= 'z') key = XK_a + (c - 'a');
+        if (c >= 'A' && c <= 'Z') {
+            key = XK_a + (c - 'A');
+            modifiers.push_back(XK_Shift_L);
+        }
+        if (c >= '0' && c <= '9') key = XK_0 + (c - '0');
+        if (c == '\\') key = XK_backslash;
+        if (c == ';') key = XK_semicolon;
+        ASSERT_NE(key, NoSymbol) << c;
+        ASSERT_TRUE(display.Type(x, y, key, modifiers));
+    }
+}
+
+TEST_F(FerruleProgram, CtrlShiftSOpensTheServerSettingsAndNeitherHalfDoes) {
     Write("C:\\Work\\Packages.txt", Package("Alpha"));
     Program program("C:\\Work", {});
     ASSERT_TRUE(program.WaitFor("Checking if installer update is needed..."));
     ASSERT_TRUE(WaitUntil([&] { return display_.WindowSized(1028, 784) != 0; }, 10s));
     const int x = kWindowLeft + 500, y = kWindowTop + 300;
-    display_.Type(x, y, XK_s, {XK_Control_L});
-    display_.Type(x, y, XK_s, {XK_Shift_L});
+    ASSERT_TRUE(display_.Type(x, y, XK_s, {XK_Control_L}));
+    ASSERT_TRUE(display_.Type(x, y, XK_s, {XK_Shift_L}));
     std::this_thread::sleep_for(500ms);
-    EXPECT_FALSE(program.Logged("The server settings dialog is not built yet"));
+    EXPECT_EQ(display_.WindowSized(kSettingsWidth, kSettingsHeight), 0u);
     EXPECT_TRUE(WaitUntil(
         [&] {
-            display_.Type(x, y, XK_s, {XK_Control_L, XK_Shift_L});
-            return program.WaitFor("The server settings dialog is not built yet", 1s);
+            display_.Type(x, y, XK_s, {XK_Control_L, XK_Shift_L}, 1s);
+            return WaitUntil([&] { return display_.WindowSized(kSettingsWidth, kSettingsHeight) != 0; }, 1s);
         },
         15s));
+}
+
+// Connect saves the address, the share path and the user name, keeps the typed password
+// out of the registry and the log, and empties the package list. (The blank refusals and
+// Cancel are the dialog's own tests.)
+TEST_F(FerruleProgram, TheServerSettingsAreSavedOnConnectWithoutThePassword) {
+    Write("C:\\Work\\Packages.txt", Package("Alpha"));
+    WritePref("ServerIP", "H");
+    WritePref("ServerSrcPath", "dir\\sub");
+    WritePref("ServerUsername", "ops");
+    Program program("C:\\Work", {});
+    ASSERT_TRUE(program.WaitFor("Package list shown: 1 rows"));
+    ASSERT_TRUE(WaitUntil([&] { return display_.WindowSized(1028, 784) != 0; }, 10s));
+    const int rowY = kWindowTop + 72 + 20, listX = kWindowLeft + 20;
+    auto listInk = [&] { return display_.InkWidth(listX, rowY, 600, 25); };
+    ASSERT_TRUE(WaitUntil([&] { return listInk() > 0; }, 10s)) << "the row is shown";
+
+    // Typed again until the dialog shows (the keys typed into the dialog do not reach the
+    // main window).
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            display_.Type(kWindowLeft + 500, kWindowTop + 300, XK_s, {XK_Control_L, XK_Shift_L}, 1s);
+            return WaitUntil([&] { return display_.WindowSized(kSettingsWidth, kSettingsHeight) != 0; }, 1s);
+        },
+        15s));
+    display_.Click(kFieldX, kPasswordY);
+    TypeText(display_, kFieldX, kPasswordY, "Pw9sEcret");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (display_.WindowSized(kSettingsWidth, kSettingsHeight) != 0) display_.Click(kConnectX, kConnectY);
+            return program.WaitFor("Server settings saved: IP: H, Source Path: dir\\sub, User: ops", 1s);
+        },
+        15s))
+        << program.Log();
+    EXPECT_EQ(ReadPref("ServerIP"), "H");
+    EXPECT_EQ(ReadPref("ServerSrcPath"), "dir\\sub");
+    EXPECT_EQ(ReadPref("ServerUsername"), "ops");
+    EXPECT_EQ(ReadPref("ServerPassword"), "<none>");
+    EXPECT_TRUE(WaitUntil([&] { return listInk() == 0; }, 10s)) << "the list is emptied";
+
+    program.Interrupt();
+    EXPECT_EQ(program.WaitForExit(), 0);
+    // The password is in no file the program wrote: the registry store (with its journal)
+    // and the log.
+    std::vector<fs::path> files{Host("C:\\Work\\log.txt")};
+    for (const auto& entry : fs::directory_iterator(root_.Path()))
+        if (entry.path().filename().string().rfind("registry", 0) == 0) files.push_back(entry.path());
+    ASSERT_GE(files.size(), 2u);
+    for (const fs::path& file : files) EXPECT_EQ(th::test::ReadFileText(file).find("Pw9s"), std::string::npos) << file;
+}
+
+// Ctrl+Shift+S typed into the instructions dialog of a running install reaches the
+// application, which refuses the settings then: the list keeps its row and the install
+// goes on to write its record.
+TEST_F(FerruleProgram, TheServerSettingsAreRefusedWhileAnInstallRuns) {
+    Write("C:\\Work\\Packages.txt", Package("Alpha", "2.0"));
+    Write("C:\\Work\\Read me.txt", "Plug the unit in first.");
+    Write("C:\\Work\\Alpha.txt",
+          "SHOW_INSTRUCTIONS = \"Read me.txt\"\nSET_SOURCE_DIR = \"\"\nSET_DEST_DIR = \"C:\\Tarnholt\\Alpha\"\n"
+          "COPY_FILE = \"Alpha.txt\"\nDO_COPY\n");
+    Program program("C:\\Work", {});
+    ASSERT_TRUE(program.WaitFor("Package list shown: 1 rows"));
+    ASSERT_TRUE(WaitUntil([&] { return display_.WindowSized(1028, 784) != 0; }, 10s));
+    const int rowY = kWindowTop + 72 + 20 + 12, buttonY = kWindowTop + 712 + 17;
+    auto selected = [&] { return display_.Pixel(kWindowLeft + 100, rowY)[2] > 120; };
+    // The row, then Install, clicked until the instructions show.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (!selected()) display_.Click(kWindowLeft + 200, rowY);
+            if (selected()) display_.Click(kWindowLeft + 114, buttonY);
+            return WaitUntil([&] { return display_.WindowSized(600, 420) != 0; }, 1s);
+        },
+        20s))
+        << program.Log();
+    ASSERT_TRUE(program.WaitFor("Instructions: Plug the unit in first.", 5s)) << program.Log();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            display_.Type(640, 512, XK_s, {XK_Control_L, XK_Shift_L}, 1s);
+            return program.WaitFor("The server settings are not opened while an install runs", 1s);
+        },
+        15s))
+        << program.Log();
+    EXPECT_EQ(display_.WindowSized(kSettingsWidth, kSettingsHeight), 0u);
+    // OK, until the install goes on.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (display_.WindowSized(600, 420) != 0) display_.Type(640, 512, XK_Return, {}, 1s);
+            return WaitUntil([] { return ReadRecord("Alpha") == "2.0"; }, 1s);
+        },
+        20s))
+        << program.Log();
+    EXPECT_TRUE(fs::exists(Host("C:\\Tarnholt\\Alpha\\Alpha.txt")));
+    EXPECT_FALSE(program.Logged("Server settings saved"));
+    EXPECT_GT(display_.InkWidth(kWindowLeft + 20, kWindowTop + 72 + 20, 600, 25), 0) << "the row is still listed";
 }
 
 }  // namespace
