@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FileSupport.h"
@@ -130,5 +131,18 @@ private:
     fs::path folder_;
     pid_t pid_ = -1;
 };
+
+// Answers the program's dialog with the key, typed at the screen's centre, and waits for the
+// program to end. A key typed before the dialog takes the keyboard is typed again each second.
+template <class Screen, class Key>
+bool TypeUntilEnded(Screen& screen, Key key, Ferrule& program, std::chrono::milliseconds limit = 30s) {
+    std::this_thread::sleep_for(500ms);
+    return WaitUntil(
+        [&] {
+            screen.Type(640, 512, key);
+            return program.Ended(1s);
+        },
+        limit);
+}
 
 }  // namespace ferrule_e2e

@@ -207,15 +207,7 @@ TEST_F(FerruleInstall, AQuietSingleInstallRunsEachKindOfScriptToItsEnd) {
         Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"});
         if (c.message) {
             ASSERT_TRUE(program.WaitFor(c.message)) << program.Log();
-            std::this_thread::sleep_for(500ms);
-            // A key typed before the message takes the keyboard is typed again.
-            ASSERT_TRUE(WaitUntil(
-                [&] {
-                    screen_.Type(640, 512, XK_Return);
-                    return program.Ended(1s);
-                },
-                30s))
-                << program.Log();
+            ASSERT_TRUE(TypeUntilEnded(screen_, XK_Return, program)) << program.Log();
         } else {
             ASSERT_TRUE(program.Ended()) << program.Log();
         }
@@ -361,15 +353,7 @@ TEST_F(FerruleInstall, ABuildScriptMakesItsPackagesAndSaysBuildIsCompleteOnlyWhe
         }
         Ferrule program("C:\\Ferrule", {"-B[C:\\Work\\Build.txt]"});
         ASSERT_TRUE(program.WaitFor(question)) << program.Log();
-        std::this_thread::sleep_for(500ms);
-        // A key typed before a dialog takes the keyboard is typed again.
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                screen_.Type(640, 512, c.key);
-                return program.Ended(1s);
-            },
-            60s))
-            << program.Log();
+        ASSERT_TRUE(TypeUntilEnded(screen_, c.key, program, 60s)) << program.Log();
         const std::string log = program.Log();
         size_t at = 0;
         for (const std::string& line : c.logged) {

@@ -309,15 +309,7 @@ TEST_F(FerruleSelfUpdate, ASelfUpdateListStopsAtItsFailingEntryAndTheQuitDeletes
     Ferrule program("C:\\Ferrule", {"-SC:\\Pkg\\Sequence.txt"});
     ASSERT_TRUE(program.WaitFor("Error: An error occurred while installing the package B.")) << program.Log();
     EXPECT_TRUE(fs::exists(Host("c:\\THITemp\\A.mark"))) << "the temporary folder is there until the quit";
-    std::this_thread::sleep_for(500ms);
-    // A key typed before the message takes the keyboard is typed again.
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            screen_.Type(640, 512, XK_Return);
-            return program.Ended(1s);
-        },
-        30s))
-        << program.Log();
+    ASSERT_TRUE(TypeUntilEnded(screen_, XK_Return, program)) << program.Log();
     EXPECT_EQ(Recorded("A"), "2.0");
     EXPECT_EQ(Recorded("B"), "");
     EXPECT_EQ(Recorded("C"), "");
