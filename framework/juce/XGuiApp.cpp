@@ -2,7 +2,9 @@
 #include "juce/XGuiApp.h"
 
 #include <fcntl.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -95,6 +97,12 @@ private:
 // until a timer callback has returned, so a round that runs a modal loop (a dialog) from
 // inside the callback would stop every timer for that long. From a message, the round may
 // nest: the ticks go on inside the modal loop and run the nested rounds.
+//
+// JUCE's loop handles its queued messages until none is left before it reads the display,
+// and the next tick's message is posted while a round sleeps: the queue is seldom empty, so
+// a key would wait for a gap, and once the display library has read an event off the
+// connection (while it waited for a reply) nothing wakes the loop for it until more input
+// comes. Each round therefore ends by handling the display's waiting events itself.
 class XGuiApp::IdleTimer : public juce::Timer, private juce::AsyncUpdater {
 public:
     explicit IdleTimer(XGuiApp& app) : app_(app) {}
@@ -109,6 +117,7 @@ private:
     void handleAsyncUpdate() override {
         ++app_.idleTicks_;
         app_.IdleLoop();
+        XGuiApp::HandleDisplayEvents();
     }
 
     XGuiApp& app_;
@@ -248,6 +257,27 @@ XResult XGuiApp::SaveSystemPrefs() {
 void XGuiApp::StartIdleTimer() {
     if (!idleTimer_) idleTimer_ = std::make_unique<IdleTimer>(*this);
     idleTimer_->startTimer(1);
+}
+
+std::vector<int> XGuiApp::DisplayDescriptors() {
+    std::vector<int> found;
+    if (!juce::MessageManager::getInstanceWithoutCreating()) return found;
+    // JUCE's message queue is a socket pair, whose peer has no address.
+    for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds()) {
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && peer.ss_family == AF_UNIX &&
+            length <= sizeof(sa_family_t))
+            continue;
+        found.push_back(fd);
+    }
+    return found;
+}
+
+void XGuiApp::HandleDisplayEvents() {
+    // JUCE's handler of a display asks the display library for what is pending (already
+    // read or on the connection) and returns at once when nothing is.
+    for (const int fd : DisplayDescriptors()) juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
 }
 
 void XGuiApp::Translate(XString& out, XParam* param, float value) {
