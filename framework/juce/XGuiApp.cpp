@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -111,16 +112,23 @@ public:
         stopTimer();
         cancelPendingUpdate();
     }
-    void timerCallback() override { triggerAsyncUpdate(); }
+    // A tick that comes within 1 ms of the last round's end starts none: the tick was
+    // posted while that round slept, and JUCE goes back to its loop (the display, the end
+    // of a modal loop) only once its queue is empty.
+    void timerCallback() override {
+        if (std::chrono::steady_clock::now() - roundEnded_ >= std::chrono::milliseconds(1)) triggerAsyncUpdate();
+    }
 
 private:
     void handleAsyncUpdate() override {
         ++app_.idleTicks_;
         app_.IdleLoop();
         XGuiApp::HandleDisplayEvents();
+        roundEnded_ = std::chrono::steady_clock::now();
     }
 
     XGuiApp& app_;
+    std::chrono::steady_clock::time_point roundEnded_;
 };
 
 // ---- joystick buttons -------------------------------------------------------------------------

@@ -49,6 +49,7 @@ public:
 struct Latencies {
     std::vector<double> ms;  // one per key; a key not handled within the limit counts as the limit
     int lost = 0;
+    double longestPass = 0.0;  // the longest turn of the window's loop asked to run for 2 ms
     double Max() const { return ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()); }
     double Median() const {
         std::vector<double> s = ms;
@@ -90,7 +91,12 @@ Latencies TypeReturns() {
             break;
         }
         const auto end = typedAt + kLimit;
-        while (window.returns == before && Clock::now() < end) PumpMessages(2);
+        while (window.returns == before && Clock::now() < end) {
+            const auto start = Clock::now();
+            PumpMessages(2);
+            result.longestPass =
+                std::max(result.longestPass, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
         if (window.returns == before) {
             ++result.lost;
             result.ms.push_back(double(kLimit.count()));
@@ -108,8 +114,8 @@ Latencies TypeReturns() {
 }
 
 void Report(const char* what, const Latencies& l) {
-    std::printf("%s: %zu keys, %d not handled within %lld ms, median %.1f ms, max %.1f ms\n", what, l.ms.size(), l.lost,
-                static_cast<long long>(kLimit.count()), l.Median(), l.Max());
+    std::printf("%s: %zu keys, %d not handled within %lld ms, median %.1f ms, max %.1f ms, longest loop turn %.1f ms\n",
+                what, l.ms.size(), l.lost, static_cast<long long>(kLimit.count()), l.Median(), l.Max(), l.longestPass);
 }
 
 class JuceIdle : public ::testing::Test {
@@ -151,6 +157,7 @@ TEST_F(JuceIdle, KeysReachAModalWindowAtOnceWhileRoundsRun) {
     Report("rounds beside the window's loop", top);
     EXPECT_EQ(top.lost, 0);
     EXPECT_LT(top.Max(), 250.0);
+    EXPECT_LT(top.longestPass, 250.0) << "the window's loop gets back from its turns";
 
     NestedLoop nested;
     app.AddHandler(&nested);
@@ -163,6 +170,7 @@ TEST_F(JuceIdle, KeysReachAModalWindowAtOnceWhileRoundsRun) {
     Report("window's loop inside a round", nested.result);
     EXPECT_EQ(nested.result.lost, 0);
     EXPECT_LT(nested.result.Max(), 250.0);
+    EXPECT_LT(nested.result.longestPass, 250.0) << "the window's loop gets back from its turns";
 }
 
 }  // namespace
