@@ -99,11 +99,12 @@ private:
 // inside the callback would stop every timer for that long. From a message, the round may
 // nest: the ticks go on inside the modal loop and run the nested rounds.
 //
-// JUCE's loop handles its queued messages until none is left before it reads the display,
-// and the next tick's message is posted while a round sleeps: the queue is seldom empty, so
-// a key would wait for a gap, and once the display library has read an event off the
-// connection (while it waited for a reply) nothing wakes the loop for it until more input
-// comes. Each round therefore ends by handling the display's waiting events itself.
+// JUCE's loop handles its queued messages until none is left before it reads the display
+// or ends a modal loop, and the next tick's message is posted while a round sleeps: left
+// alone, the queue would seldom be empty. A tick right after a round therefore starts none
+// (timerCallback), and each round ends by handling the display's waiting events itself: once
+// the display library has read an event off the connection (while it waited for a reply),
+// nothing wakes JUCE's loop for it until more input comes.
 class XGuiApp::IdleTimer : public juce::Timer, private juce::AsyncUpdater {
 public:
     explicit IdleTimer(XGuiApp& app) : app_(app) {}
