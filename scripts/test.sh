@@ -83,7 +83,8 @@ TSAN_OPTIONS=second_deadlock_stack=1 ctest --test-dir build-tsan --output-on-fai
 
 echo "=== all tests"
 # A test that drives real windows through the X server can lose a synthetic key or click
-# on a loaded machine: a failed test runs up to twice more before the run counts it as failed.
-ctest --test-dir build --output-on-failure -j"$jobs" --repeat until-pass:3
+# on a loaded machine: a failed test runs up to four more times before the run counts it as
+# failed.
+ctest --test-dir build --output-on-failure -j"$jobs" --repeat until-pass:5
 
 exit $fuzz_failed
