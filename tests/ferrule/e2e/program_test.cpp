@@ -363,10 +363,7 @@ TEST_F(FerruleProgram, FindsItsPackagesWhereTheCommandLineAndTheSearchSay) {
     }
 }
 
-// Off: on a freshly started X server the program sometimes stays open after quitting from
-// a message shown before its main window (JUCE's quit message is posted but never
-// delivered); the key itself is taken.
-TEST_F(FerruleProgram, DISABLED_WithoutPackagesItSaysSoAndQuitsOnceTheMessageIsAnswered) {
+TEST_F(FerruleProgram, WithoutPackagesItSaysSoAndQuitsOnceTheMessageIsAnswered) {
     Program program("C:\\Empty", {});
     ASSERT_TRUE(program.WaitFor("No installation file(s) detected!"));
     std::this_thread::sleep_for(500ms);
@@ -381,10 +378,7 @@ TEST_F(FerruleProgram, DISABLED_WithoutPackagesItSaysSoAndQuitsOnceTheMessageIsA
     EXPECT_FALSE(program.Logged("myMainWnd created..."));
 }
 
-// Off: on a freshly started X server the program sometimes stays open after quitting from
-// a message shown before its main window (JUCE's quit message is posted but never
-// delivered); the key itself is taken.
-TEST_F(FerruleProgram, DISABLED_AQuietStartAsksAboutANewerPackageAndGoesOnOnlyWhenTold) {
+TEST_F(FerruleProgram, AQuietStartAsksAboutANewerPackageAndGoesOnOnlyWhenTold) {
     const struct {
         KeySym key;
         bool goesOn;
