@@ -2,11 +2,14 @@
 #include "juce/XGuiApp.h"
 
 #include <fcntl.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -121,6 +124,13 @@ private:
 // until a timer callback has returned, so a round that runs a modal loop (a dialog) from
 // inside the callback would stop every timer for that long. From a message, the round may
 // nest: the ticks go on inside the modal loop and run the nested rounds.
+//
+// JUCE's loop handles its queued messages until none is left before it reads the display
+// or ends a modal loop, and the next tick's message is posted while a round sleeps: left
+// alone, the queue would seldom be empty. A tick right after a round therefore starts none
+// (timerCallback), and each round ends by handling the display's waiting events itself: once
+// the display library has read an event off the connection (while it waited for a reply),
+// nothing wakes JUCE's loop for it until more input comes.
 class XGuiApp::IdleTimer : public juce::Timer, private juce::AsyncUpdater {
 public:
     explicit IdleTimer(XGuiApp& app) : app_(app) {}
@@ -129,15 +139,23 @@ public:
         stopTimer();
         cancelPendingUpdate();
     }
-    void timerCallback() override { triggerAsyncUpdate(); }
+    // A tick that comes within 1 ms of the last round's end starts none: the tick was
+    // posted while that round slept, and JUCE goes back to its loop (the display, the end
+    // of a modal loop) only once its queue is empty.
+    void timerCallback() override {
+        if (std::chrono::steady_clock::now() - roundEnded_ >= std::chrono::milliseconds(1)) triggerAsyncUpdate();
+    }
 
 private:
     void handleAsyncUpdate() override {
         ++app_.idleTicks_;
         app_.IdleLoop();
+        XGuiApp::HandleDisplayEvents();
+        roundEnded_ = std::chrono::steady_clock::now();
     }
 
     XGuiApp& app_;
+    std::chrono::steady_clock::time_point roundEnded_;
 };
 
 // ---- joystick buttons -------------------------------------------------------------------------
@@ -279,6 +297,27 @@ XResult XGuiApp::SaveSystemPrefs() {
 void XGuiApp::StartIdleTimer() {
     if (!idleTimer_) idleTimer_ = std::make_unique<IdleTimer>(*this);
     idleTimer_->startTimer(1);
+}
+
+std::vector<int> XGuiApp::DisplayDescriptors() {
+    std::vector<int> found;
+    if (!juce::MessageManager::getInstanceWithoutCreating()) return found;
+    // Connected sockets only, and not JUCE's message queue: a socket pair, whose peer has no
+    // address.
+    for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds()) {
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) continue;
+        if (peer.ss_family == AF_UNIX && length <= sizeof(sa_family_t)) continue;
+        found.push_back(fd);
+    }
+    return found;
+}
+
+void XGuiApp::HandleDisplayEvents() {
+    // JUCE's handler of a display asks the display library for what is pending (already
+    // read or on the connection) and returns at once when nothing is.
+    for (const int fd : DisplayDescriptors()) juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
 }
 
 void XGuiApp::Translate(XString& out, XParam* param, float value) {

@@ -11,7 +11,9 @@
 // JUCE drives it: the program runs its application through XJuceApplication
 // (juce/XJuceApplication.h), which owns it, starts it from JUCE's initialise and ends it
 // from JUCE's shutdown. A 1 ms timer on the message thread runs the looper's dispatch
-// rounds; timers keep running inside modal loops.
+// rounds; timers keep running inside modal loops. Each round also handles what waits on the
+// display connection: the rounds keep JUCE's message queue busy, and its loop reads the
+// display only when that queue is empty.
 //
 // A program derives its application class from XGuiApp and makes exactly one.
 #pragma once
@@ -139,6 +141,14 @@ public:
 
     // Dispatch rounds the idle timer has run (for diagnostics).
     uint64 IdleTicks() const { return idleTicks_; }
+
+    // ---- the display connection ----
+    // The descriptors JUCE's message loop watches but its own message queue's: the display
+    // connections, whose events (input, exposed areas) a loop of the program's own handles.
+    static std::vector<int> DisplayDescriptors();
+    // Handles every event waiting on the display connections, read or not yet read, as
+    // JUCE's loop would; nothing when none waits.
+    static void HandleDisplayEvents();
 
 private:
     class KeyRouter;

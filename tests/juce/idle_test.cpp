@@ -148,10 +148,7 @@ TEST_F(JuceIdle, KeysReachAModalWindowWithoutRounds) {
     EXPECT_EQ(without.lost, 0);
 }
 
-// Disabled: with the idle timer's rounds running, a key typed into the modal window waits
-// (up to seconds) for JUCE's message queue to empty, and the window's loop does not get back
-// from its turns meanwhile. Each tick's message is posted while the previous round sleeps.
-TEST_F(JuceIdle, DISABLED_KeysReachAModalWindowAtOnceWhileRoundsRun) {
+TEST_F(JuceIdle, KeysReachAModalWindowAtOnceWhileRoundsRun) {
     XGuiApp& app = th::test::JuceApp();
     PumpMessages(50);
     const uint64 ticks = app.IdleTicks();

@@ -1,8 +1,6 @@
 #include "app/Ferrule.h"
 
-#include <juce_events/native/juce_linux_EventLoopInternal.h>
 #include <poll.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -66,22 +64,6 @@ void SetButtonTextColor(XControl* button, const XColor& colour) {
     attrs.AddColor("textcolor", colour);
     button->Configure(attrs);
     button->InvalidateBounds();
-}
-
-// The toolkit's descriptors but its message queue's: the display connections, whose events
-// (input, exposed areas) the waits handle. The queue is a socket pair, whose peer has no
-// address.
-std::vector<int> DisplayDescriptors() {
-    std::vector<int> found;
-    for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds()) {
-        sockaddr_storage peer{};
-        socklen_t length = sizeof peer;
-        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && peer.ss_family == AF_UNIX &&
-            length <= sizeof(sa_family_t))
-            continue;
-        found.push_back(fd);
-    }
-    return found;
 }
 
 void SetButtonLabel(XControl* button, const char* label) {
@@ -418,17 +400,14 @@ bool Ferrule::RunEventLoop(uint32 ms) {
     if (inEventLoop_ || !juce::MessageManager::getInstanceWithoutCreating()) return false;
     inEventLoop_ = true;
     std::vector<pollfd> displays;
-    for (const int fd : DisplayDescriptors()) displays.push_back({fd, POLLIN, 0});
+    for (const int fd : XGuiApp::DisplayDescriptors()) displays.push_back({fd, POLLIN, 0});
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         const int wait = int(std::clamp<int64_t>(left.count(), 0, kEventSliceIntervalMs));
         // Each pass reads what came and sends what the window asked for (a map, a paint).
         ::poll(displays.data(), displays.size(), wait);
-        for (pollfd& p : displays) {
-            p.revents = 0;
-            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(p.fd);
-        }
+        HandleDisplayEvents();
         // What the events asked for: the application's messages (a key's) and the
         // window's repaints.
         DispatchOnce(false);
