@@ -15,17 +15,22 @@
 
 namespace th::test {
 
-// Runs step on the topmost modal XQDialog other than `besides` once there is one; after
-// 10 s without one the step is dropped and the topmost modal component is hidden, which
-// ends its loop. The step runs once: a step that opens a dialog of its own runs a nested
+// Runs step on the topmost modal XQDialog other than `besides` once there is one (and once
+// `until`, when given, holds: for what the dialog's messages do, which its idle rounds
+// deliver a moment later); after 10 s without that the step is dropped and the topmost
+// modal component is hidden, which ends its loop. The step runs once: a step that opens a dialog of its own runs a nested
 // modal loop, in which this timer must not fire again.
-inline void WhenModal(std::function<void(XQDialog&)> step, XQDialog* besides = nullptr) {
+inline void WhenModal(std::function<void(XQDialog&)> step, XQDialog* besides = nullptr,
+                      std::function<bool()> until = nullptr) {
     class Waiter : public juce::Timer {
     public:
-        Waiter(std::function<void(XQDialog&)> s, XQDialog* b) : step_(std::move(s)), besides_(b) { startTimer(5); }
+        Waiter(std::function<void(XQDialog&)> s, XQDialog* b, std::function<bool()> u)
+            : step_(std::move(s)), besides_(b), until_(std::move(u)) {
+            startTimer(5);
+        }
         void timerCallback() override {
             auto* dialog = dynamic_cast<XQDialog*>(juce::Component::getCurrentlyModalComponent(0));
-            const bool ready = dialog && dialog != besides_ && dialog->isShowing();
+            const bool ready = dialog && dialog != besides_ && dialog->isShowing() && (!until_ || until_());
             if (!ready && (waited_ += 5) < 10000) return;
             stopTimer();
             if (ready) {
@@ -40,9 +45,10 @@ inline void WhenModal(std::function<void(XQDialog&)> step, XQDialog* besides = n
     private:
         std::function<void(XQDialog&)> step_;
         XQDialog* besides_;
+        std::function<bool()> until_;
         int waited_ = 0;
     };
-    new Waiter(std::move(step), besides);
+    new Waiter(std::move(step), besides, std::move(until));
 }
 
 // A left click through the dialog's peer at the middle of its view of that name.

@@ -120,10 +120,12 @@ TEST_F(FileDialogs, AbortNotifiesAndStaysOpenTheCloseBoxAndKeysEndIt) {
         ASSERT_TRUE(d.FindView("OKButton", true)->isVisible());
         EXPECT_EQ(d.FindView("OKButton", true)->Label(), XString("Abort"));
         ClickView(d, "OKButton");
-        WhenModal([&](XQDialog& still) {
-            EXPECT_EQ(counter.count, 1);
-            ClickView(still, "closeBox");
-        });
+        WhenModal(
+            [&](XQDialog& still) {
+                EXPECT_EQ(counter.count, 1);
+                ClickView(still, "closeBox");
+            },
+            nullptr, [&] { return counter.count > 0; });
     });
     EXPECT_EQ(dialog.Exec(nullptr), 2);
     EXPECT_EQ(counter.count, 1);
