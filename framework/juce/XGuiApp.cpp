@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -81,31 +80,6 @@ int32 ReadPositionValue(void* store, const char* name, int32 fallback) {
 }
 
 }  // namespace
-
-// ---- the wake at quitting ---------------------------------------------------------------------
-
-// JUCE's Linux main loop looks at its quit flag only after a round in which it handled
-// something itself. When the quit message is taken by a nested loop instead (a modal box's,
-// a wait's) and that loop's last round found nothing, the main loop goes back to sleep, and
-// nothing wakes it again: once quitting, JUCE posts no more messages, its timers' included.
-// From the quit on, a descriptor that stays readable gives the main loop its round.
-class XGuiApp::QuitWake {
-public:
-    ~QuitWake() {
-        if (fd_ < 0) return;
-        juce::LinuxEventLoop::unregisterFdCallback(fd_);
-        ::close(fd_);
-    }
-    void Set() {
-        if (fd_ >= 0) return;
-        fd_ = ::eventfd(1, EFD_CLOEXEC | EFD_NONBLOCK);
-        // Never read: each round until the loop ends finds it ready.
-        if (fd_ >= 0) juce::LinuxEventLoop::registerFdCallback(fd_, [](int) {});
-    }
-
-private:
-    int fd_ = -1;
-};
 
 // ---- the key listener of the main window ------------------------------------------------------
 
@@ -240,7 +214,6 @@ XGuiApp::XGuiApp(int argc, char** argv, const char* name)
 XGuiApp::~XGuiApp() {
     gGuiApp = nullptr;
     idleTimer_.reset();
-    quitWake_.reset();
     joystick_.reset();
     SetShortcutWindow(nullptr);
     for (XCommand* command : commands_) delete command;
@@ -278,11 +251,7 @@ void XGuiApp::ExitInstance() {
 void XGuiApp::Quit() {
     XApplication::Quit();
     if (idleTimer_) idleTimer_->Stop();
-    if (juce::JUCEApplicationBase::getInstance()) {
-        juce::JUCEApplicationBase::quit();
-        if (!quitWake_) quitWake_ = std::make_unique<QuitWake>();
-        quitWake_->Set();
-    }
+    if (juce::JUCEApplicationBase::getInstance()) juce::JUCEApplicationBase::quit();
 }
 
 XResult XGuiApp::SaveSystemPrefs() {

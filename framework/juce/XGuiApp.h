@@ -155,11 +155,9 @@ private:
     void AnswerDocumentRequest(XMessage* message);
     class IdleTimer;
     class Joystick;
-    class QuitWake;
 
     std::unique_ptr<KeyRouter> keyRouter_;
     std::unique_ptr<IdleTimer> idleTimer_;
-    std::unique_ptr<QuitWake> quitWake_;
     std::unique_ptr<Joystick> joystick_;
     std::vector<XCommand*> commands_;
     XString commandLine_;

@@ -57,6 +57,18 @@ void XJuceApplication::initialise(const juce::String& commandLine) {
     app_->SetCommandLine(commandLine.toRawUTF8());
     app_->Run();
     started_ = true;
+    RunUntilQuit();
+}
+
+void XJuceApplication::RunUntilQuit() {
+    // JUCE's own loop looks at its quit flag only after a round in which it handled something
+    // itself. When a nested loop (a modal box's) takes the quit message and its last round
+    // found nothing, that loop sleeps on, and once quitting nothing wakes it: JUCE posts no
+    // more messages, its timers' included. The program's loop therefore runs here, in
+    // slices that look at the flag after every round; JUCE's loop, entered once initialise
+    // has returned, finds it set and ends at once.
+    juce::MessageManager* messages = juce::MessageManager::getInstance();
+    while (messages->runDispatchLoopUntil(kLoopSliceMs)) {}
 }
 
 void XJuceApplication::shutdown() {

@@ -39,8 +39,8 @@ public:
     const juce::String getApplicationVersion() override;
     bool moreThanOneInstanceAllowed() override { return true; }
     void anotherInstanceStarted(const juce::String&) override {}
-    // The command line into the application, then XApplication::Run; without a display the
-    // failure line and the end.
+    // The command line into the application, then XApplication::Run and the message loop
+    // until the quit; without a display the failure line and the end.
     void initialise(const juce::String& commandLine) override;
     // The quitting flag, ExitInstance, "All Modules Exited.", the log closed.
     void shutdown() override;
@@ -48,6 +48,11 @@ public:
     XGuiApp* Application() const { return app_.get(); }
 
 private:
+    // Longest stretch of the loop between two looks at JUCE's quit flag besides the ones after
+    // each round.
+    static constexpr int kLoopSliceMs = 100;
+    void RunUntilQuit();
+
     std::unique_ptr<XGuiApp> app_;
     bool started_ = false;
 };
