@@ -47,10 +47,15 @@ std::string WindowTitle(Display* d, Window w) {
     }
     if (data) XFree(data);
     if (!title.empty()) return title;
-    char* name = nullptr;
-    if (XFetchName(d, w, &name) && name) {
-        title = name;
-        XFree(name);
+    // WM_NAME in any of its encodings (STRING, UTF8_STRING, COMPOUND_TEXT): XFetchName reads
+    // STRING only, and toolkits such as JUCE write UTF8_STRING.
+    XTextProperty name{};
+    if (XGetWMName(d, w, &name) && name.value) {
+        char** list = nullptr;
+        int count = 0;
+        if (Xutf8TextPropertyToTextList(d, &name, &list, &count) >= Success && list && count > 0) title = list[0];
+        if (list) XFreeStringList(list);
+        XFree(name.value);
     }
     return title;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/XMessage.h"
+#include "juce/XFont.h"
 #include "juce/XGraphicsPort.h"
 #include "juce/XGuiApp.h"
 #include "juce/XLookAndFeel.h"
@@ -63,6 +64,7 @@ void XQPopupWindow::Open() {
     if (frame.Width() < 2 || frame.Height() < 2) SetWindowFrame(XRect(0, 0, 10, 10));
     if (std::strcmp(WindowClassName(), "XQMainWindow") != 0 && !switches_.backmost) setAlwaysOnTop(true);
     if (!isOnDesktop()) addToDesktop(WindowStyle());
+    ShowLabelAsTitle();
     if (dragArea_.Width() == 0 || dragArea_.Height() == 0) UpdateDragArea();
     if (XGuiApp* app = GetGuiApp()) app->RestoreWindowPosition(this);
     Show();
@@ -95,6 +97,17 @@ void XQPopupWindow::userTriedToCloseWindow() {
     }
 }
 
+void XQPopupWindow::LabelChanged() {
+    XView::LabelChanged();
+    ShowLabelAsTitle();
+}
+
+void XQPopupWindow::ShowLabelAsTitle() {
+    const XString label = Label();
+    if (label.IsEmpty()) return;
+    if (juce::ComponentPeer* peer = getPeer()) peer->setTitle(ToJuceText(label.CStr()));
+}
+
 // ---- frame ------------------------------------------------------------------------------------
 
 void XQPopupWindow::SetWindowFrame(const XRect& rect) {
@@ -123,6 +136,8 @@ bool XQPopupWindow::SavesPosition() {
 
 void XQPopupWindow::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
+    // A new name retitles JUCE's native window; the label stays its title.
+    ShowLabelAsTitle();
     switches_.ApplyStyleFields(attrs);
     // "opacity" is read by the template and not applied.
     if (!switches_.centerOnParent) return;

@@ -59,6 +59,9 @@ public:
     void Configure(const XMessage& attrs) override;
     // Visible, and the drag area recomputed.
     void Show() override;
+    // The native window's title follows the label, whatever the view's name (window lists
+    // and a search for the window by its title see it).
+    void LabelChanged() override;
     // The desktop style of the native window: no JUCE flag (no title bar, not on the task
     // bar).
     int32 WindowStyle() override { return DesktopStyle(); }
@@ -92,6 +95,7 @@ public:
 
 private:
     void UpdateDragArea();
+    void ShowLabelAsTitle();
 
     XWindowSwitches switches_;
     XRect dragArea_{0, 0, 0, 0};

@@ -17,6 +17,7 @@
 #include "juce/XRegistryValues.h"
 #include "juce/XTemplateReader.h"
 #include "juce/XTopLevelWindow.h"
+#include "platform/AppWindows.h"
 #include "widgets-juce/XQPopupWindow.h"
 #include "widgets-juce/XWidgetControls.h"
 
@@ -104,6 +105,28 @@ TEST_F(PopupWindows, OpensOnTheDesktopWithoutTitleBarOrTaskBarEntry) {
     back.Open();
     EXPECT_FALSE(back.isAlwaysOnTop()) << "a backmost window is not kept on top";
     EXPECT_EQ(back.Frame(), XRect(50, 60, 150, 110));
+}
+
+// The native window carries the label as its title, not the name a template gives the view,
+// whichever comes first; that is what a search for the window by its title finds.
+TEST_F(PopupWindows, TheNativeTitleIsTheLabel) {
+    Templates()["named"] = "view:popupwindow\nname:WindowFrame\nframe:40,40,240,140\n";
+    const auto titled = [](const char* title) { return platform::WindowsWithTitle(title).size(); };
+
+    XQPopupWindow labelLast;
+    labelLast.Open();
+    labelLast.ApplyTemplate("named");
+    labelLast.SetLabelTranslated("Package Installer", -1);
+    PumpMessages(50);
+    EXPECT_EQ(titled("Package Installer"), 1u);
+
+    XQPopupWindow labelFirst;
+    labelFirst.SetLabelTranslated("Tool %1", 2);
+    labelFirst.Open();
+    labelFirst.ApplyTemplate("named");
+    PumpMessages(50);
+    EXPECT_EQ(titled("Tool 2"), 1u);
+    EXPECT_EQ(titled("WindowFrame"), 0u);
 }
 
 TEST_F(PopupWindows, LookAndFeelPaintsTheFrameUnlessNoframe) {
