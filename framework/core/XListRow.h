@@ -125,8 +125,9 @@ public:
     const void* KeptSortKeyAddress(int column) const { return &keys_[column]; }
 
 private:
-    // A kept key in a block of its own, so that reading it touches one cache line.
-    struct alignas(16) KeptKey {
+    // A kept key in 16 bytes of its own: the keys lie at 16-byte steps from the row's start,
+    // and rows come 16-byte aligned from the heap, so reading a key touches one cache line.
+    struct KeptKey {
         uint32 words[3] = {};
         uint32 whole = 1;
     };
