@@ -33,17 +33,22 @@ int CompareCellTexts(XListRow* row, XListRow* other, int column) {
 // ---- XListSortKey ----
 
 XListSortKey XListSortKey::Of(const char* text, uint32 length, const unsigned char* lower) {
-    unsigned char b[kBytes] = {};
     const uint32 n = std::min(length, kBytes);
-    unsigned nul = 0;
-    for (uint32 i = 0; i < n; ++i) {
-        b[i] = lower[static_cast<unsigned char>(text[i])];
-        nul |= b[i] == 0;
-    }
+    const uint32 inHigh = std::min(n, 8u);
+    // The bytes gathered in registers, the first most significant, NULs past the end; a
+    // text with a NUL byte of its own agrees in all 12 bytes with the shorter one.
     XListSortKey key;
-    for (uint32 i = 0; i < 8; ++i) key.high = (key.high << 8) | b[i];
-    for (uint32 i = 8; i < kBytes; ++i) key.low = (key.low << 8) | b[i];
-    // A text with a NUL byte of its own agrees in all 12 bytes with the shorter one.
+    bool nul = false;
+    for (uint32 i = 0; i < inHigh; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        nul |= c == 0;
+        key.high |= uint64(lower[c]) << (56 - 8 * i);
+    }
+    for (uint32 i = 8; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        nul |= c == 0;
+        key.low |= uint32(lower[c]) << (24 - 8 * (i - 8));
+    }
     key.whole = length <= kBytes && !nul;
     return key;
 }
