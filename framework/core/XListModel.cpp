@@ -85,10 +85,12 @@ public:
 
     // Sorts the keys and puts the rows in their order.
     // The keys are ordered by their 12 text bytes with a radix sort (linear in the rows);
-    // runs that agree in all 12 are then ordered by their whole texts.
+    // runs that agree in all 12 are then ordered by their whole texts. Each run's rows are
+    // put in place as soon as it is in order.
     void Sort(XObjectList& into, bool descending) {
         Key* keys = RadixSort();
         const auto less = [this](const Key& a, const Key& b) { return Less(a, b); };
+        uint8* out = into.Buffer()->Data();
         for (size_t i = 0; i < count_;) {
             size_t j = i + 1;
             bool whole = (keys[i].low & kWhole) != 0;
@@ -98,15 +100,11 @@ public:
                 if (!textsRead_) ReadTexts(keys + i, j - i);
                 std::sort(keys + i, keys + j, less);
             }
-            i = j;
-        }
-        // The position of the row that goes to place i.
-        const auto from = [&](size_t i) { return keys[descending ? count_ - 1 - i : i].low & kPositionMask; };
-        uint8* out = into.Buffer()->Data();
-        for (size_t i = 0; i < count_; ++i) {
-            if (i + kAhead < count_) __builtin_prefetch(&rows_[from(i + kAhead)]);
-            XListRow* row = rows_[from(i)];
-            std::memcpy(out + i * sizeof(void*), &row, sizeof(void*));
+            for (; i < j; ++i) {
+                if (i + kAhead < count_) __builtin_prefetch(&rows_[keys[i + kAhead].low & kPositionMask]);
+                XListRow* row = rows_[keys[i].low & kPositionMask];
+                std::memcpy(out + (descending ? count_ - 1 - i : i) * sizeof(void*), &row, sizeof(void*));
+            }
         }
     }
 
