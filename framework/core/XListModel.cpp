@@ -2,6 +2,7 @@
 #include "core/XListModel.h"
 
 #include <cctype>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <typeinfo>
@@ -56,71 +57,54 @@ private:
 
 // Orders rows by texts they lend (XListRow::SortText) as XString::CompareNoCase orders
 // them; rows whose texts are equal keep their order. Each row gets a 16-byte key: its
-// text's first 12 bytes lower-cased (as the comparison lower-cases them, NULs past the
-// end) in the top 96 bits, then a flag for a text that those 12 bytes hold whole, then its
-// position. Keys sort as plain numbers; only texts that agree in their first 12 bytes and
-// go on past them are compared in full.
+// text's XListSortKey in the top 96 bits, then its whole flag, then its position. Keys sort
+// as plain numbers; only texts that agree in their first 12 bytes and go on past them are
+// compared in full, where they are.
 class TextKeySorter {
 public:
     // False unless every row is a plain text row, or every row a file row: rows of any
     // other class (a subclass may order its own way) are sorted through Compare instead.
-    bool Collect(XListRow* const* rows, size_t n, int column) {
+    // allTextRows: the caller knows that every row is a plain text row.
+    bool Collect(XListRow* const* rows, size_t n, int column, bool allTextRows) {
         if (n == 0 || !rows[0]) return false;
         const std::type_info& kind = typeid(*rows[0]);
-        const bool textRows = kind == typeid(XListStringRow);
-        if (!textRows && kind != typeid(XFileRow)) return false;
-        for (int c = 0; c < 256; ++c) lower_[c] = static_cast<unsigned char>(std::tolower(c));
-        Text* texts = texts_ = textStore_.Get(n);
-        // Rows, cells and texts lie all over the heap. Each pass reads one level of them
-        // and asks for its items well before it reads them, so that many are on their way
-        // at once; the work per row stays the same however many rows there are.
-        constexpr size_t kAhead = 16;
-        for (size_t i = 0; i < n; ++i) {
-            if (i + kAhead < n) __builtin_prefetch(rows[i + kAhead]);
-            XListRow* row = rows[i];
-            if (!row || typeid(*row) != kind) return false;
-            if (textRows) {
-                // The cell itself is read in the next pass.
-                texts[i].cell = static_cast<XListStringRow*>(row)->CellObject(column);
-            } else if (!row->SortText(column, texts[i].text, texts[i].length)) {
-                return false;
-            }
-        }
-        if (textRows) {
-            for (size_t i = 0; i < n; ++i) {
-                if (i + kAhead < n && texts[i + kAhead].cell) __builtin_prefetch(texts[i + kAhead].cell);
-                const XString* cell = texts[i].cell;
-                texts[i].text = cell ? cell->CStr() : "";
-                texts[i].length = cell ? cell->Length() : 0;
-            }
-        }
-        Key* keys = keys_ = keyStore_.Get(n);
-        for (size_t i = 0; i < n; ++i) {
-            if (i + kAhead < n) __builtin_prefetch(texts[i + kAhead].text);
-            keys[i] = KeyOf(texts[i], uint32(i));
-        }
+        textRows_ = kind == typeid(XListStringRow);
+        if (!textRows_ && kind != typeid(XFileRow)) return false;
+        rows_ = rows;
         count_ = n;
-        return true;
+        column_ = column;
+        for (int c = 0; c < 256; ++c) lower_[c] = static_cast<unsigned char>(std::tolower(c));
+        texts_ = textStore_.Get(n);
+        keys_ = keyStore_.Get(n);
+        // Text rows keep the keys of their leading cells, lowered as the "C" and UTF-8
+        // locales lower bytes; under such a locale those keys are the ones to sort by.
+        textsRead_ = !(allTextRows && column < XListStringRow::kKeyedCells &&
+                       std::memcmp(lower_, XListSortKey::AsciiLower(), sizeof(lower_)) == 0);
+        return textsRead_ ? CollectTexts(kind) : CollectKeptKeys();
     }
 
     // Sorts the keys and puts the rows in their order.
     // The keys are ordered by their 12 text bytes with a radix sort (linear in the rows);
-    // runs that agree in all 12 are then ordered by their whole texts.
-    void Sort(XListRow* const* rows, XObjectList& into, bool descending) {
+    // runs that agree in all 12 are then ordered by their whole texts. Each run's rows are
+    // put in place as soon as it is in order.
+    void Sort(XObjectList& into, bool descending) {
         Key* keys = RadixSort();
         const auto less = [this](const Key& a, const Key& b) { return Less(a, b); };
+        uint8* out = into.Buffer()->Data();
         for (size_t i = 0; i < count_;) {
             size_t j = i + 1;
             bool whole = (keys[i].low & kWhole) != 0;
             for (; j < count_ && SamePrefix(keys[i], keys[j]); ++j) whole = whole && (keys[j].low & kWhole) != 0;
             // Agreeing keys of texts held whole are equal texts, already in row order.
-            if (j - i > 1 && !whole) std::sort(keys + i, keys + j, less);
-            i = j;
-        }
-        uint8* out = into.Buffer()->Data();
-        for (size_t i = 0; i < count_; ++i) {
-            XListRow* row = rows[keys[descending ? count_ - 1 - i : i].low & kPositionMask];
-            std::memcpy(out + i * sizeof(void*), &row, sizeof(void*));
+            if (j - i > 1 && !whole) {
+                if (!textsRead_) ReadTexts(keys + i, j - i);
+                std::sort(keys + i, keys + j, less);
+            }
+            for (; i < j; ++i) {
+                if (i + kAhead < count_) __builtin_prefetch(&rows_[keys[i + kAhead].low & kPositionMask]);
+                XListRow* row = rows_[keys[i].low & kPositionMask];
+                std::memcpy(out + (descending ? count_ - 1 - i : i) * sizeof(void*), &row, sizeof(void*));
+            }
         }
     }
 
@@ -134,25 +118,74 @@ private:
         uint64 high;  // bytes 0 to 7, the first most significant
         uint64 low;   // bytes 8 to 11, the whole flag, then the position (a row count is an int)
     };
-    static constexpr uint32 kKeyBytes = 12;
     static constexpr uint64 kWhole = uint64(1) << 31;
     static constexpr uint64 kPositionMask = kWhole - 1;
+    // How many rows ahead a walk over the rows asks for their memory; farther where each
+    // row needs one cache line, so that more of them are on their way at once.
+    static constexpr size_t kAhead = 16;
+    static constexpr size_t kKeysAhead = 48;
 
-    Key KeyOf(const Text& t, uint32 position) const {
-        unsigned char b[kKeyBytes] = {};
-        const uint32 n = std::min(t.length, kKeyBytes);
-        unsigned nul = 0;
-        for (uint32 i = 0; i < n; ++i) {
-            b[i] = lower_[static_cast<unsigned char>(t.text[i])];
-            nul |= b[i] == 0;
+    static Key KeyOf(const XListSortKey& k, size_t position) {
+        return {k.high, (uint64(k.low) << 32) | (k.whole ? kWhole : 0) | uint64(position)};
+    }
+
+    // The keys from the texts. Rows, cells and texts lie all over the heap. Each pass reads
+    // one level of them and asks for its items well before it reads them, so that many are
+    // on their way at once; the work per row stays the same however many rows there are.
+    bool CollectTexts(const std::type_info& kind) {
+        XListRow* const* rows = rows_;
+        Text* texts = texts_;
+        const size_t n = count_;
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n) __builtin_prefetch(rows[i + kAhead]);
+            XListRow* row = rows[i];
+            if (!row || typeid(*row) != kind) return false;
+            if (textRows_) {
+                // The cell itself is read in the next pass.
+                texts[i].cell = static_cast<XListStringRow*>(row)->CellObject(column_);
+            } else if (!row->SortText(column_, texts[i].text, texts[i].length)) {
+                return false;
+            }
         }
-        uint64 high = 0;
-        for (int i = 0; i < 8; ++i) high = (high << 8) | b[i];
-        uint64 low = 0;
-        for (int i = 8; i < 12; ++i) low = (low << 8) | b[i];
-        // A text with a NUL byte of its own agrees in all 12 bytes with the shorter one.
-        const uint64 whole = t.length <= kKeyBytes && !nul ? kWhole : 0;
-        return {high, (low << 32) | whole | position};
+        if (textRows_) {
+            for (size_t i = 0; i < n; ++i) {
+                if (i + kAhead < n && texts[i + kAhead].cell) __builtin_prefetch(texts[i + kAhead].cell);
+                const XString* cell = texts[i].cell;
+                texts[i].text = cell ? cell->CStr() : "";
+                texts[i].length = cell ? cell->Length() : 0;
+            }
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n) __builtin_prefetch(texts[i + kAhead].text);
+            keys_[i] = KeyOf(XListSortKey::Of(texts[i].text, texts[i].length, lower_), i);
+        }
+        return true;
+    }
+
+    // The keys the text rows keep: one cache line of each row, asked for ahead.
+    bool CollectKeptKeys() {
+        XListRow* const* rows = rows_;
+        const size_t n = count_;
+        // Where the column's key lies from a row's start.
+        const auto* first = static_cast<const XListStringRow*>(rows[0]);
+        const ptrdiff_t keyOffset =
+            static_cast<const char*>(first->KeptSortKeyAddress(column_)) - reinterpret_cast<const char*>(first);
+        XListSortKey key;
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kKeysAhead < n) __builtin_prefetch(reinterpret_cast<const char*>(rows[i + kKeysAhead]) + keyOffset);
+            static_cast<const XListStringRow*>(rows[i])->KeptSortKey(column_, key);
+            keys_[i] = KeyOf(key, i);
+        }
+        return true;
+    }
+
+    // The texts of the rows of keys that are to be compared in full.
+    void ReadTexts(const Key* keys, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            const size_t position = size_t(keys[i].low & kPositionMask);
+            const XString* cell = static_cast<const XListStringRow*>(rows_[position])->CellObject(column_);
+            texts_[position] = {cell, cell ? cell->CStr() : "", cell ? cell->Length() : 0};
+        }
     }
 
     static bool SamePrefix(const Key& a, const Key& b) { return a.high == b.high && (a.low >> 32) == (b.low >> 32); }
@@ -198,9 +231,14 @@ private:
     Scratch<Key> keyStore_;
     // A second key array for the radix passes.
     Scratch<Key, 1> spareStore_;
+    XListRow* const* rows_ = nullptr;
     Text* texts_ = nullptr;
     Key* keys_ = nullptr;
     size_t count_ = 0;
+    int column_ = 0;
+    bool textRows_ = false;
+    // Whether texts_ holds every row's text; else only those that ReadTexts read.
+    bool textsRead_ = false;
     // std::tolower of every byte, as the comparison lower-cases them.
     unsigned char lower_[256] = {};
 };
@@ -211,20 +249,29 @@ XListModel::~XListModel() {
     DeleteRows();
 }
 
+bool XListModel::IsPlainTextRow(const XListRow* row) {
+    return row && typeid(*row) == typeid(XListStringRow);
+}
+
 int XListModel::AddRow(XListRow* row) {
     if (!row) return -1;
     if (rows_.AddItem(row) != kXOk) return -1;
+    textRows_ += IsPlainTextRow(row);
     return rows_.CountItems() - 1;
 }
 
 void XListModel::DeleteRows() {
     for (int32 i = 0; i < rows_.CountItems(); ++i) delete static_cast<XListRow*>(rows_.ItemAt(i));
     rows_.MakeEmpty();
+    textRows_ = 0;
 }
 
 XListRow* XListModel::TakeRowAt(int index) {
     XListRow* row = RowAt(index);
-    if (row) rows_.RemoveItems(index, 1);
+    if (row) {
+        rows_.RemoveItems(index, 1);
+        textRows_ -= IsPlainTextRow(row);
+    }
     return row;
 }
 
@@ -246,7 +293,10 @@ void XListModel::SwapRows(int i, int j) {
 }
 
 void XListModel::SetRowAt(int index, XListRow* row) {
-    if (RowAt(index)) rows_.ReplaceItem(index, row);
+    XListRow* old = RowAt(index);
+    if (!old) return;
+    rows_.ReplaceItem(index, row);
+    textRows_ += int32(IsPlainTextRow(row)) - int32(IsPlainTextRow(old));
 }
 
 int XListModel::RowIndexAtY(int y) const {
@@ -371,8 +421,8 @@ void XListModel::SortRowsBy(int column, bool descending) {
     XListRow** rows = Scratch<XListRow*>().Get(size_t(n));
     std::memcpy(rows, rows_.Buffer()->Data(), sizeof(void*) * size_t(n));
     TextKeySorter keyed;
-    if (keyed.Collect(rows, size_t(n), column)) {
-        keyed.Sort(rows, rows_, descending);
+    if (keyed.Collect(rows, size_t(n), column, textRows_ == n)) {
+        keyed.Sort(rows_, descending);
         return;
     }
     CompareSorter sorter(rows, column, descending);

@@ -174,8 +174,12 @@ private:
     // Walks over many rows ask for each row's memory this many rows ahead.
     static constexpr int kRowsAhead = 8;
     void PrefetchRow(int index) const;
+    // A row of XListStringRow itself (not a subclass).
+    static bool IsPlainTextRow(const XListRow* row);
 
     XObjectList rows_;
+    // How many of the rows are plain text rows: when all are, a sort reads no row's type.
+    int32 textRows_ = 0;
     int32 selectionFlags_ = 5;
     int32 anchor_ = -1;
     int32 clickedColumn_ = -1;

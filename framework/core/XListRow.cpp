@@ -3,12 +3,20 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
 
 const char kImageMarkup[] = ".image=";
 const char kNotAvailable[] = "-- N/A --";
+
+constexpr std::array<unsigned char, 256> kAsciiLower = [] {
+    std::array<unsigned char, 256> lower{};
+    for (int c = 0; c < 256; ++c) lower[size_t(c)] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return lower;
+}();
 
 // The texts of a column of two rows of different kinds compared without regard to case.
 int CompareCellTexts(XListRow* row, XListRow* other, int column) {
@@ -21,6 +29,33 @@ int CompareCellTexts(XListRow* row, XListRow* other, int column) {
 }
 
 }  // namespace
+
+// ---- XListSortKey ----
+
+XListSortKey XListSortKey::Of(const char* text, uint32 length, const unsigned char* lower) {
+    const uint32 n = std::min(length, kBytes);
+    const uint32 inHigh = std::min(n, 8u);
+    // The bytes gathered in registers, the first most significant, NULs past the end; a
+    // text with a NUL byte of its own agrees in all 12 bytes with the shorter one.
+    XListSortKey key;
+    bool nul = false;
+    for (uint32 i = 0; i < inHigh; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        nul |= c == 0;
+        key.high |= uint64(lower[c]) << (56 - 8 * i);
+    }
+    for (uint32 i = 8; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        nul |= c == 0;
+        key.low |= uint32(lower[c]) << (24 - 8 * (i - 8));
+    }
+    key.whole = length <= kBytes && !nul;
+    return key;
+}
+
+const unsigned char* XListSortKey::AsciiLower() {
+    return kAsciiLower.data();
+}
 
 // ---- XListRow ----
 
@@ -85,19 +120,36 @@ bool XListStringRow::SortText(int column, const char*& text, uint32& length) con
 
 void XListStringRow::AddCell(const char* text) {
     cells_.emplace_back(text ? text : "");
+    KeepSortKey(cells_.size() - 1);
 }
 
 void XListStringRow::SetCellText(const char* text, int column) {
     if (column < 0) return;
     const char* stored = (text && *text) ? text : "--";
-    if (size_t(column) >= cells_.size())
+    size_t cell = size_t(column);
+    if (cell >= cells_.size()) {
         cells_.emplace_back(stored);
-    else
-        cells_[size_t(column)].Assign(stored);
+        cell = cells_.size() - 1;
+    } else {
+        cells_[cell].Assign(stored);
+    }
+    KeepSortKey(cell);
 }
 
 void XListStringRow::ClearCells() {
     cells_.clear();
+    for (KeptKey& kept : keys_) kept = KeptKey();
+}
+
+void XListStringRow::KeepSortKey(size_t column) {
+    if (column >= size_t(kKeyedCells)) return;
+    const XString& cell = cells_[column];
+    const XListSortKey key = XListSortKey::Of(cell.CStr(), cell.Length(), XListSortKey::AsciiLower());
+    KeptKey& kept = keys_[column];
+    kept.words[0] = uint32(key.high >> 32);
+    kept.words[1] = uint32(key.high);
+    kept.words[2] = key.low;
+    kept.whole = key.whole;
 }
 
 // ---- XFileRow ----

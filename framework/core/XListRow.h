@@ -63,8 +63,30 @@ public:
     int32 tag = -1;
 };
 
+// What the list's sort reads of a cell text instead of the text: its first 12 bytes
+// lower-cased, NULs past its end, as numbers that order as the bytes do (the first byte
+// most significant), and whether those bytes hold the text whole. Texts whose keys differ
+// order as their keys; equal keys of whole texts are equal texts.
+struct XListSortKey {
+    static constexpr uint32 kBytes = 12;
+
+    uint64 high = 0;  // bytes 0 to 7
+    uint32 low = 0;   // bytes 8 to 11
+    bool whole = true;
+
+    // The key of length bytes of text, each byte lowered through lower (256 entries).
+    static XListSortKey Of(const char* text, uint32 length, const unsigned char* lower);
+    // Only the ASCII letters lowered: what std::tolower does in the "C" locale and in UTF-8
+    // ones. Text rows keep the keys of their cells by this table.
+    static const unsigned char* AsciiLower();
+};
+
 class XListStringRow : public XListRow {
 public:
+    // The leading cells whose sort keys the row keeps beside them, always those of their
+    // current texts; later columns are sorted by their texts.
+    static constexpr int kKeyedCells = 4;
+
     explicit XListStringRow(int tag);
     ~XListStringRow() override;
 
@@ -89,8 +111,32 @@ public:
     const XString* CellObject(int column) const {
         return column >= 0 && size_t(column) < cells_.size() ? &cells_[size_t(column)] : nullptr;
     }
+    // The sort key of a column's text by XListSortKey::AsciiLower (an empty text's past the
+    // cells), kept since the text was set: false for columns from kKeyedCells on.
+    bool KeptSortKey(int column, XListSortKey& key) const {
+        if (column < 0 || column >= kKeyedCells) return false;
+        const KeptKey& kept = keys_[column];
+        key.high = (uint64(kept.words[0]) << 32) | kept.words[1];
+        key.low = kept.words[2];
+        key.whole = kept.whole != 0;
+        return true;
+    }
+    // Where KeptSortKey reads (one 16-byte block), for asking for it ahead of time.
+    const void* KeptSortKeyAddress(int column) const { return &keys_[column]; }
 
 private:
+    // A kept key in 16 bytes of its own: the keys lie at 16-byte steps from the row's start,
+    // and rows come 16-byte aligned from the heap, so reading a key touches one cache line.
+    struct KeptKey {
+        uint32 words[3] = {};
+        uint32 whole = 1;
+    };
+
+    // Sets the kept key of a column below kKeyedCells from its cell.
+    void KeepSortKey(size_t column);
+
+    // The keys of the leading cells; an empty text's past the cells.
+    KeptKey keys_[kKeyedCells];
     std::vector<XString> cells_;
 };
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,126 @@ TEST(ListSort, FileRowsSortStablyByTheirCellTexts) {
         model.AddRow(new XFileRow(e, tag++));
     }
     ExpectStableSorts(model, 6);
+}
+
+// The cell texts of the edits below: some agree in their first 12 bytes, some only in case.
+const char* const kEditTexts[] = {"delta",         "Alpha", "alpha", "zulu",  "alphabet soup one", "ALPHABET SOUP TWO",
+                                  "alphabet soup", "b",     "0",     "~tilde"};
+
+// Six columns: the leading ones are sorted by the keys the rows keep, the last by the texts.
+XListModel* MakeEditedList(int n) {
+    auto* model = new XListModel();
+    for (int i = 0; i < n; ++i) {
+        auto* row = new XListStringRow(i);
+        for (int c = 0; c < 6; ++c) row->AddCell(kEditTexts[size_t(i * (c + 3) + c) % std::size(kEditTexts)]);
+        model->AddRow(row);
+    }
+    return model;
+}
+
+// Each way of changing a row's cells, applied to every third row after a sort: the next sorts
+// follow the new texts.
+TEST(ListSort, SortsFollowEditedCells) {
+    struct Edit {
+        const char* name;
+        void (*apply)(XListStringRow* row, int i);
+    };
+    const Edit edits[] = {
+        {"a cell's text set",
+         [](XListStringRow* row, int i) { row->SetCellText(kEditTexts[size_t(i) % std::size(kEditTexts)], i % 6); }},
+        {"a text set empty (shown as --)", [](XListStringRow* row, int i) { row->SetCellText("", i % 6); }},
+        {"cells cleared and added anew",
+         [](XListStringRow* row, int i) {
+             row->ClearCells();
+             for (int c = 0; c < i % 7; ++c) row->AddCell(kEditTexts[size_t(i + c) % std::size(kEditTexts)]);
+         }},
+        {"cells cleared, then set past the end",
+         [](XListStringRow* row, int i) {
+             row->ClearCells();
+             row->SetCellText(kEditTexts[size_t(i) % std::size(kEditTexts)], 3);  // becomes the first cell
+         }},
+        {"a cell added as null", [](XListStringRow* row, int) {
+             row->ClearCells();
+             row->AddCell(nullptr);
+         }}};
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        std::unique_ptr<XListModel> model(MakeEditedList(1200));
+        for (int column = 0; column < 6; ++column) {
+            model->SortRowsBy(column, false);
+            for (int i = 0; i < model->CountRows(); i += 3)
+                edit.apply(static_cast<XListStringRow*>(model->RowAt(i)), model->RowAt(i)->tag);
+            ASSERT_NO_FATAL_FAILURE(ExpectStableSorts(*model, 6)) << "edited after sorting by column " << column;
+        }
+    }
+}
+
+// A row that counts its comparisons: a list with one is sorted through Compare; once every
+// row is a plain text row again, by the kept keys, without a comparison.
+class CountingRow : public XListStringRow {
+public:
+    explicit CountingRow(int t) : XListStringRow(t) {}
+    int Compare(XListRow* other, int column) override {
+        ++compared;
+        return XListStringRow::Compare(other, column);
+    }
+    static inline int compared = 0;
+};
+
+int IndexOfTag(const XListModel& model, int tag) {
+    for (int i = 0; i < model.CountRows(); ++i)
+        if (model.RowAt(i)->tag == tag) return i;
+    return -1;
+}
+
+TEST(ListSort, AddingTakingAndReplacingRowsChoosesTheSort) {
+    XListModel model;
+    for (int i = 0; i < 500; ++i) {
+        auto* row = new XListStringRow(i);
+        row->AddCell(("text " + std::to_string((i * 7919) % 500)).c_str());
+        model.AddRow(row);
+    }
+    const auto counting = [](int tag) {
+        auto* row = new CountingRow(tag);
+        row->AddCell(("text counted " + std::to_string(tag)).c_str());
+        return row;
+    };
+    // Sorts with every column and answers whether Compare was asked.
+    const auto sortCompares = [&model] {
+        CountingRow::compared = 0;
+        EXPECT_NO_FATAL_FAILURE(ExpectStableSorts(model, 1));
+        return CountingRow::compared > 0;
+    };
+    EXPECT_FALSE(sortCompares());
+
+    model.AddRow(counting(1000));
+    EXPECT_TRUE(sortCompares()) << "a row of another kind added";
+    delete model.TakeRowAt(IndexOfTag(model, 1000));
+    EXPECT_FALSE(sortCompares()) << "the row of another kind taken out";
+
+    // In place of the first row, where a sort looks for the rows' kind, and of a later one.
+    for (int index : {0, 250}) {
+        XListRow* plain = model.RowAt(index);
+        model.SetRowAt(index, counting(2000 + index));
+        EXPECT_TRUE(sortCompares()) << "a row of another kind put at " << index;
+        const int at = IndexOfTag(model, 2000 + index);
+        XListRow* other = model.RowAt(at);
+        model.SetRowAt(at, plain);
+        delete other;
+        EXPECT_FALSE(sortCompares()) << "a plain row back at " << at;
+    }
+
+    // A null row in place of one: the sort goes on without reading it.
+    XListRow* taken = model.RowAt(7);
+    model.SetRowAt(7, nullptr);
+    model.SortRowsBy(0, false);
+    EXPECT_EQ(model.CountRows(), 500);
+    delete taken;
+
+    model.DeleteRows();
+    model.AddRow(counting(1));
+    model.AddRow(counting(2));
+    EXPECT_TRUE(sortCompares()) << "only rows of another kind after the rows were deleted";
 }
 
 TEST(ListSort, RowsOfOtherKindsSortThroughCompare) {

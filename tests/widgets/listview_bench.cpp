@@ -1,6 +1,6 @@
 // Benchmarks of the list view with many rows: sorting by a column, again and again and as
 // a header click finds a list left alone for a while, and adding rows (10,000 and 100,000
-// side by side), selecting every row
+// side by side), building text rows with their cells, selecting every row
 // (each change sends its selection message; the messages are drained untimed), a full
 // repaint, and one scroll step with its repaint, down and sideways (columns wider than the list
 // under a horizontal scroll bar). Repaint and scrolling are measured with 100 and 10,000 rows
@@ -115,6 +115,34 @@ void BM_AddRows(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
 BENCHMARK(BM_AddRows)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Building text rows as a program fills a list: each row made, its two cells set and the
+// row added (the texts of the sort benchmarks, made untimed).
+void BM_BuildRows(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<std::string> names;
+    std::vector<std::string> values;
+    for (int i = 0; i < n; ++i) {
+        names.push_back("item " + std::to_string((int64_t(i) * 7919) % n));
+        values.push_back(std::to_string((int64_t(i) * 104729) % 100000));
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* list = new XListView();
+        state.ResumeTiming();
+        for (int i = 0; i < n; ++i) {
+            auto* row = new XListStringRow(i);
+            row->AddCell(names[size_t(i)].c_str());
+            row->AddCell(values[size_t(i)].c_str());
+            list->AddRow(row, false);
+        }
+        state.PauseTiming();
+        delete list;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+BENCHMARK(BM_BuildRows)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_SelectAll(benchmark::State& state) {
     Fixture& f = F();
