@@ -223,11 +223,13 @@ TEST_F(JuceDialogs, AValidatorThatRefusesKeepsTheDialogOpen) {
         auto& entry = static_cast<XQTextEntryDialog&>(d);
         ClickView(d, "OKButton");
         // The refused text is the entered text, and the dialog goes on.
-        WhenModal([&](XQDialog& again) {
-            enteredWhileOpen = static_cast<XQTextEntryDialog&>(again).Text().CStr();
-            Field(again)->SetText("my_folder");
-            ClickView(again, "OKButton");
-        });
+        WhenModal(
+            [&](XQDialog& again) {
+                enteredWhileOpen = static_cast<XQTextEntryDialog&>(again).Text().CStr();
+                Field(again)->SetText("my_folder");
+                ClickView(again, "OKButton");
+            },
+            nullptr, [&] { return !validator.asked.empty(); });
         (void)entry;
     });
     EXPECT_EQ(dialog.Exec(nullptr), 1);
