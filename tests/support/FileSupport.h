@@ -11,8 +11,13 @@ namespace th::test {
 
 // The file's bytes; empty when it cannot be read.
 inline std::string ReadFileText(const std::filesystem::path& path) {
+    // A read that fails part of the way (a /proc file whose process has just ended) ends the
+    // text there rather than throwing.
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string text;
+    char block[4096];
+    while (in.read(block, sizeof block) || in.gcount() > 0) text.append(block, size_t(in.gcount()));
+    return text;
 }
 
 // Replaces the file's contents with text, byte for byte; its folder must exist.
