@@ -256,21 +256,21 @@ bool XListModel::IsPlainTextRow(const XListRow* row) {
 int XListModel::AddRow(XListRow* row) {
     if (!row) return -1;
     if (rows_.AddItem(row) != kXOk) return -1;
-    textRows_ += IsPlainTextRow(row);
+    plainTextRows_ += IsPlainTextRow(row);
     return rows_.CountItems() - 1;
 }
 
 void XListModel::DeleteRows() {
     for (int32 i = 0; i < rows_.CountItems(); ++i) delete static_cast<XListRow*>(rows_.ItemAt(i));
     rows_.MakeEmpty();
-    textRows_ = 0;
+    plainTextRows_ = 0;
 }
 
 XListRow* XListModel::TakeRowAt(int index) {
     XListRow* row = RowAt(index);
     if (row) {
         rows_.RemoveItems(index, 1);
-        textRows_ -= IsPlainTextRow(row);
+        plainTextRows_ -= IsPlainTextRow(row);
     }
     return row;
 }
@@ -296,7 +296,7 @@ void XListModel::SetRowAt(int index, XListRow* row) {
     XListRow* old = RowAt(index);
     if (!old) return;
     rows_.ReplaceItem(index, row);
-    textRows_ += int32(IsPlainTextRow(row)) - int32(IsPlainTextRow(old));
+    plainTextRows_ += int32(IsPlainTextRow(row)) - int32(IsPlainTextRow(old));
 }
 
 int XListModel::RowIndexAtY(int y) const {
@@ -421,7 +421,7 @@ void XListModel::SortRowsBy(int column, bool descending) {
     XListRow** rows = Scratch<XListRow*>().Get(size_t(n));
     std::memcpy(rows, rows_.Buffer()->Data(), sizeof(void*) * size_t(n));
     TextKeySorter keyed;
-    if (keyed.Collect(rows, size_t(n), column, textRows_ == n)) {
+    if (keyed.Collect(rows, size_t(n), column, plainTextRows_ == n)) {
         keyed.Sort(rows_, descending);
         return;
     }

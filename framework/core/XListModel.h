@@ -179,7 +179,7 @@ private:
 
     XObjectList rows_;
     // How many of the rows are plain text rows: when all are, a sort reads no row's type.
-    int32 textRows_ = 0;
+    int32 plainTextRows_ = 0;
     int32 selectionFlags_ = 5;
     int32 anchor_ = -1;
     int32 clickedColumn_ = -1;

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -105,10 +106,17 @@ private:
 // (timerCallback), and each round ends by handling the display's waiting events itself: once
 // the display library has read an event off the connection (while it waited for a reply),
 // nothing wakes JUCE's loop for it until more input comes.
-class XGuiApp::IdleTimer : public juce::Timer, private juce::AsyncUpdater {
+class XGuiApp::IdleTimer : public juce::Timer,
+                           private juce::AsyncUpdater,
+                           private juce::LinuxEventLoopInternal::Listener {
 public:
-    explicit IdleTimer(XGuiApp& app) : app_(app) {}
-    ~IdleTimer() override { cancelPendingUpdate(); }
+    explicit IdleTimer(XGuiApp& app) : app_(app) {
+        juce::LinuxEventLoopInternal::registerLinuxEventLoopListener(*this);
+    }
+    ~IdleTimer() override {
+        juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener(*this);
+        cancelPendingUpdate();
+    }
     void Stop() {
         stopTimer();
         cancelPendingUpdate();
@@ -124,12 +132,18 @@ private:
     void handleAsyncUpdate() override {
         ++app_.idleTicks_;
         app_.IdleLoop();
-        XGuiApp::HandleDisplayEvents();
+        // The display connections are looked up again only when JUCE's set of descriptors
+        // has changed, not in every round.
+        if (displaysChanged_.exchange(false)) displays_ = XGuiApp::DisplayDescriptors();
+        XGuiApp::HandleDisplayEvents(displays_);
         roundEnded_ = std::chrono::steady_clock::now();
     }
+    void fdCallbacksChanged() override { displaysChanged_ = true; }
 
     XGuiApp& app_;
     std::chrono::steady_clock::time_point roundEnded_;
+    std::atomic<bool> displaysChanged_{true};
+    std::vector<int> displays_;
 };
 
 // ---- joystick buttons -------------------------------------------------------------------------
@@ -283,10 +297,10 @@ std::vector<int> XGuiApp::DisplayDescriptors() {
     return found;
 }
 
-void XGuiApp::HandleDisplayEvents() {
+void XGuiApp::HandleDisplayEvents(const std::vector<int>& displays) {
     // JUCE's handler of a display asks the display library for what is pending (already
     // read or on the connection) and returns at once when nothing is.
-    for (const int fd : DisplayDescriptors()) juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
+    for (const int fd : displays) juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
 }
 
 void XGuiApp::Translate(XString& out, XParam* param, float value) {

@@ -146,9 +146,9 @@ public:
     // The descriptors JUCE's message loop watches but its own message queue's: the display
     // connections, whose events (input, exposed areas) a loop of the program's own handles.
     static std::vector<int> DisplayDescriptors();
-    // Handles every event waiting on the display connections, read or not yet read, as
-    // JUCE's loop would; nothing when none waits.
-    static void HandleDisplayEvents();
+    // Handles every event waiting on those display connections (DisplayDescriptors), read or
+    // not yet read, as JUCE's loop would; nothing when none waits.
+    static void HandleDisplayEvents(const std::vector<int>& displays);
 
 private:
     class KeyRouter;

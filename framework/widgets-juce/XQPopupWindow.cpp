@@ -102,6 +102,12 @@ void XQPopupWindow::LabelChanged() {
     ShowLabelAsTitle();
 }
 
+void XQPopupWindow::setName(const juce::String& name) {
+    XView::setName(name);
+    // JUCE retitles the native window with its component's name: the label stays the title.
+    ShowLabelAsTitle();
+}
+
 void XQPopupWindow::ShowLabelAsTitle() {
     const XString label = Label();
     if (label.IsEmpty()) return;
@@ -136,8 +142,6 @@ bool XQPopupWindow::SavesPosition() {
 
 void XQPopupWindow::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
-    // A new name retitles JUCE's native window; the label stays its title.
-    ShowLabelAsTitle();
     switches_.ApplyStyleFields(attrs);
     // "opacity" is read by the template and not applied.
     if (!switches_.centerOnParent) return;

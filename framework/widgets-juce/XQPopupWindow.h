@@ -62,6 +62,8 @@ public:
     // The native window's title follows the label, whatever the view's name (window lists
     // and a search for the window by its title see it).
     void LabelChanged() override;
+    // The view's name, with the native title kept on the label.
+    void setName(const juce::String& name) override;
     // The desktop style of the native window: no JUCE flag (no title bar, not on the task
     // bar).
     int32 WindowStyle() override { return DesktopStyle(); }

@@ -399,15 +399,16 @@ bool Ferrule::DispatchOnce(bool block) {
 bool Ferrule::RunEventLoop(uint32 ms) {
     if (inEventLoop_ || !juce::MessageManager::getInstanceWithoutCreating()) return false;
     inEventLoop_ = true;
+    const std::vector<int> connections = XGuiApp::DisplayDescriptors();
     std::vector<pollfd> displays;
-    for (const int fd : XGuiApp::DisplayDescriptors()) displays.push_back({fd, POLLIN, 0});
+    for (const int fd : connections) displays.push_back({fd, POLLIN, 0});
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         const int wait = int(std::clamp<int64_t>(left.count(), 0, kEventSliceIntervalMs));
         // Each pass reads what came and sends what the window asked for (a map, a paint).
         ::poll(displays.data(), displays.size(), wait);
-        HandleDisplayEvents();
+        HandleDisplayEvents(connections);
         // What the events asked for: the application's messages (a key's) and the
         // window's repaints.
         DispatchOnce(false);
