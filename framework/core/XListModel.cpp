@@ -35,11 +35,12 @@ private:
 };
 
 // Sorts rows through their Compare (1-based positions of the framework's sorter), on a
-// copy of the row order; for rows of any kind, whatever their Compare does.
+// copy of the row order and of the rows' key slots; for rows of any kind, whatever their
+// Compare does.
 class CompareSorter : public XSorter {
 public:
-    CompareSorter(XListRow** rows, int column, bool descending)
-        : rows_(rows), column_(column), descending_(descending) {}
+    CompareSorter(XListRow** rows, int32* slots, int column, bool descending)
+        : rows_(rows), slots_(slots), column_(column), descending_(descending) {}
     int16 Compare(int32 i, int32 j) override {
         XListRow* a = rows_[size_t(i - 1)];
         XListRow* b = rows_[size_t(j - 1)];
@@ -47,94 +48,133 @@ public:
         if (descending_) c = -c;
         return int16(c < 0 ? -1 : (c > 0 ? 1 : 0));
     }
-    void Swap(int32 i, int32 j) override { std::swap(rows_[size_t(i - 1)], rows_[size_t(j - 1)]); }
+    void Swap(int32 i, int32 j) override {
+        std::swap(rows_[size_t(i - 1)], rows_[size_t(j - 1)]);
+        std::swap(slots_[size_t(i - 1)], slots_[size_t(j - 1)]);
+    }
 
 private:
     XListRow** rows_;
+    int32* slots_;
     int column_;
     bool descending_;
 };
 
-// Orders rows by texts they lend (XListRow::SortText) as XString::CompareNoCase orders
-// them; rows whose texts are equal keep their order. Each row gets a 16-byte key: its
-// text's XListSortKey in the top 96 bits, then its whole flag, then its position. Keys sort
-// as plain numbers; only texts that agree in their first 12 bytes and go on past them are
+// Orders rows by the texts of a column as XString::CompareNoCase orders them; rows whose
+// texts are equal keep their order. Each row gets a 16-byte record: its text's XListSortKey
+// in the top 96 bits, then its whole flag, then an id naming the row. The records sort as
+// plain numbers; only texts that agree in their first 12 bytes and go on past them are
 // compared in full, where they are.
+//
+// The keys come from the list's kept keys when every row has them and they cover the column
+// (a record's id is then the row's slot), else from the texts the rows lend (the id is the
+// row's position).
 class TextKeySorter {
 public:
-    // False unless every row is a plain text row, or every row a file row: rows of any
-    // other class (a subclass may order its own way) are sorted through Compare instead.
-    // allTextRows: the caller knows that every row is a plain text row.
-    bool Collect(XListRow* const* rows, size_t n, int column, bool allTextRows) {
-        if (n == 0 || !rows[0]) return false;
-        const std::type_info& kind = typeid(*rows[0]);
-        textRows_ = kind == typeid(XListStringRow);
-        if (!textRows_ && kind != typeid(XFileRow)) return false;
-        rows_ = rows;
-        count_ = n;
-        column_ = column;
+    TextKeySorter(XListRow* const* rows, const int32* slots, size_t n, int column)
+        : rows_(rows), slots_(slots), count_(n), column_(column) {
         for (int c = 0; c < 256; ++c) lower_[c] = static_cast<unsigned char>(std::tolower(c));
-        texts_ = textStore_.Get(n);
-        keys_ = keyStore_.Get(n);
-        // Text rows keep the keys of their leading cells, lowered as the "C" and UTF-8
-        // locales lower bytes; under such a locale those keys are the ones to sort by.
-        textsRead_ = !(allTextRows && column < XListStringRow::kKeyedCells &&
-                       std::memcmp(lower_, XListSortKey::AsciiLower(), sizeof(lower_)) == 0);
-        return textsRead_ ? CollectTexts(kind) : CollectKeptKeys();
     }
 
-    // Sorts the keys and puts the rows in their order.
-    // The keys are ordered by their 12 text bytes with a radix sort (linear in the rows);
+    // The keys the list keeps, where every row has a slot: false when they do not cover the
+    // column or when the locale lowers bytes otherwise than they were lowered ("C" and UTF-8
+    // locales lower the ASCII letters only).
+    bool CollectKept(const XListSortKeys& kept) {
+        if (count_ == 0 || column_ >= XListSortKeys::kColumns ||
+            std::memcmp(lower_, XListSortKey::AsciiLower(), sizeof(lower_)) != 0)
+            return false;
+        kept_ = &kept;
+        const XListSortKeys::Kept* column = kept.Column(column_);
+        const int32* slots = slots_;
+        Key* keys = keys_ = keyStore_.Get(count_);
+        // Which key bytes differ from the first row's: only those need a radix pass.
+        const Key first = {column[slots[0]].high, column[slots[0]].low};
+        uint64 diffHigh = 0;
+        uint64 diffLow = 0;
+        for (size_t i = 0; i < count_; ++i) {
+            if (i + kAhead < count_) __builtin_prefetch(&column[slots[i + kAhead]]);
+            const XListSortKeys::Kept& k = column[slots[i]];
+            keys[i] = {k.high, k.low | uint64(slots[i])};
+            diffHigh |= k.high ^ first.high;
+            diffLow |= k.low ^ first.low;
+        }
+        SetPasses(diffHigh, diffLow);
+        return true;
+    }
+
+    // The keys from the texts: false unless every row is a plain text row, or every row a
+    // file row (a subclass may order its own way and is sorted through Compare instead).
+    bool CollectTexts() {
+        if (count_ == 0 || !rows_[0]) return false;
+        const std::type_info& kind = typeid(*rows_[0]);
+        textRows_ = kind == typeid(XListStringRow);
+        if (!textRows_ && kind != typeid(XFileRow)) return false;
+        if (!ReadAllTexts(kind)) return false;
+        const Text* texts = texts_;
+        Key* keys = keys_ = keyStore_.Get(count_);
+        uint64 diffHigh = 0;
+        uint64 diffLow = 0;
+        for (size_t i = 0; i < count_; ++i) {
+            if (i + kAhead < count_) __builtin_prefetch(texts[i + kAhead].text);
+            keys[i] = KeyOf(XListSortKey::Of(texts[i].text, texts[i].length, lower_), i);
+            diffHigh |= keys[i].high ^ keys[0].high;
+            diffLow |= keys[i].low ^ keys[0].low;
+        }
+        SetPasses(diffHigh, diffLow);
+        return true;
+    }
+
+    // Sorts the records and puts the rows and their slots in their order.
+    // The records are ordered by their 12 text bytes with a radix sort (linear in the rows);
     // runs that agree in all 12 are then ordered by their whole texts. Each run's rows are
     // put in place as soon as it is in order.
-    void Sort(XObjectList& into, bool descending) {
+    void Sort(uint8* rows, int32* slots, bool descending) {
         Key* keys = RadixSort();
         const auto less = [this](const Key& a, const Key& b) { return Less(a, b); };
-        uint8* out = into.Buffer()->Data();
         for (size_t i = 0; i < count_;) {
             size_t j = i + 1;
             bool whole = (keys[i].low & kWhole) != 0;
             for (; j < count_ && SamePrefix(keys[i], keys[j]); ++j) whole = whole && (keys[j].low & kWhole) != 0;
             // Agreeing keys of texts held whole are equal texts, already in row order.
             if (j - i > 1 && !whole) {
-                if (!textsRead_) ReadTexts(keys + i, j - i);
-                std::sort(keys + i, keys + j, less);
+                if (kept_) ReadTexts(keys + i, j - i);
+                std::stable_sort(keys + i, keys + j, less);
             }
             for (; i < j; ++i) {
-                if (i + kAhead < count_) __builtin_prefetch(&rows_[keys[i + kAhead].low & kPositionMask]);
-                XListRow* row = rows_[keys[i].low & kPositionMask];
-                std::memcpy(out + (descending ? count_ - 1 - i : i) * sizeof(void*), &row, sizeof(void*));
+                const size_t at = descending ? count_ - 1 - i : i;
+                const size_t id = size_t(keys[i].low & kIdMask);
+                const XListRow* row = kept_ ? kept_->RowOf(int32(id)) : rows_[id];
+                std::memcpy(rows + at * sizeof(void*), &row, sizeof(void*));
+                slots[at] = kept_ ? int32(id) : slots_[id];
             }
         }
     }
 
 private:
     struct Text {
-        const XString* cell;
         const char* text;
         uint32 length;
     };
     struct Key {
         uint64 high;  // bytes 0 to 7, the first most significant
-        uint64 low;   // bytes 8 to 11, the whole flag, then the position (a row count is an int)
+        uint64 low;   // bytes 8 to 11, the whole flag, then the id (a row count is an int)
     };
-    static constexpr uint64 kWhole = uint64(1) << 31;
-    static constexpr uint64 kPositionMask = kWhole - 1;
-    // How many rows ahead a walk over the rows asks for their memory; farther where each
-    // row needs one cache line, so that more of them are on their way at once.
+    static constexpr uint64 kWhole = XListSortKeys::Kept::kWhole;
+    static constexpr uint64 kIdMask = kWhole - 1;
+    // How many rows ahead a walk over the rows asks for their memory.
     static constexpr size_t kAhead = 16;
-    static constexpr size_t kKeysAhead = 48;
 
-    static Key KeyOf(const XListSortKey& k, size_t position) {
-        return {k.high, (uint64(k.low) << 32) | (k.whole ? kWhole : 0) | uint64(position)};
+    static Key KeyOf(const XListSortKey& k, size_t id) {
+        return {k.high, (uint64(k.low) << 32) | (k.whole ? kWhole : 0) | uint64(id)};
     }
 
-    // The keys from the texts. Rows, cells and texts lie all over the heap. Each pass reads
-    // one level of them and asks for its items well before it reads them, so that many are
-    // on their way at once; the work per row stays the same however many rows there are.
-    bool CollectTexts(const std::type_info& kind) {
+    // Every row's text. Rows, cells and texts lie all over the heap: each pass reads one
+    // level of them and asks for its items well before it reads them, so that many are on
+    // their way at once; the work per row stays the same however many rows there are.
+    bool ReadAllTexts(const std::type_info& kind) {
         XListRow* const* rows = rows_;
-        Text* texts = texts_;
+        Text* texts = texts_ = textStore_.Get(count_);
+        const XString** cells = cellStore_.Get(count_);
         const size_t n = count_;
         for (size_t i = 0; i < n; ++i) {
             if (i + kAhead < n) __builtin_prefetch(rows[i + kAhead]);
@@ -142,103 +182,96 @@ private:
             if (!row || typeid(*row) != kind) return false;
             if (textRows_) {
                 // The cell itself is read in the next pass.
-                texts[i].cell = static_cast<XListStringRow*>(row)->CellObject(column_);
+                cells[i] = static_cast<XListStringRow*>(row)->CellObject(column_);
             } else if (!row->SortText(column_, texts[i].text, texts[i].length)) {
                 return false;
             }
         }
         if (textRows_) {
             for (size_t i = 0; i < n; ++i) {
-                if (i + kAhead < n && texts[i + kAhead].cell) __builtin_prefetch(texts[i + kAhead].cell);
-                const XString* cell = texts[i].cell;
-                texts[i].text = cell ? cell->CStr() : "";
-                texts[i].length = cell ? cell->Length() : 0;
+                if (i + kAhead < n && cells[i + kAhead]) __builtin_prefetch(cells[i + kAhead]);
+                texts[i] = {cells[i] ? cells[i]->CStr() : "", cells[i] ? cells[i]->Length() : 0};
             }
         }
-        for (size_t i = 0; i < n; ++i) {
-            if (i + kAhead < n) __builtin_prefetch(texts[i + kAhead].text);
-            keys_[i] = KeyOf(XListSortKey::Of(texts[i].text, texts[i].length, lower_), i);
-        }
         return true;
     }
 
-    // The keys the text rows keep: one cache line of each row, asked for ahead.
-    bool CollectKeptKeys() {
-        XListRow* const* rows = rows_;
-        const size_t n = count_;
-        // Where the column's key lies from a row's start.
-        const auto* first = static_cast<const XListStringRow*>(rows[0]);
-        const ptrdiff_t keyOffset =
-            static_cast<const char*>(first->KeptSortKeyAddress(column_)) - reinterpret_cast<const char*>(first);
-        XListSortKey key;
-        for (size_t i = 0; i < n; ++i) {
-            if (i + kKeysAhead < n) __builtin_prefetch(reinterpret_cast<const char*>(rows[i + kKeysAhead]) + keyOffset);
-            static_cast<const XListStringRow*>(rows[i])->KeptSortKey(column_, key);
-            keys_[i] = KeyOf(key, i);
-        }
-        return true;
-    }
-
-    // The texts of the rows of keys that are to be compared in full.
+    // The texts of the rows of kept keys that are to be compared in full, by slot.
     void ReadTexts(const Key* keys, size_t n) {
+        texts_ = textStore_.Get(size_t(kept_->Slots()));
         for (size_t i = 0; i < n; ++i) {
-            const size_t position = size_t(keys[i].low & kPositionMask);
-            const XString* cell = static_cast<const XListStringRow*>(rows_[position])->CellObject(column_);
-            texts_[position] = {cell, cell ? cell->CStr() : "", cell ? cell->Length() : 0};
+            const size_t slot = size_t(keys[i].low & kIdMask);
+            const XString* cell = kept_->RowOf(int32(slot))->CellObject(column_);
+            texts_[slot] = {cell ? cell->CStr() : "", cell ? cell->Length() : 0};
         }
     }
+
+    // The radix passes: one for each key byte that differs between the rows, least
+    // significant first; each reads its byte from a word of the record at a shift.
+    void SetPasses(uint64 diffHigh, uint64 diffLow) {
+        passCount_ = 0;
+        for (int p = 0; p < 12; ++p) {
+            const bool inLow = p < 4;
+            const int shift = inLow ? 32 + 8 * p : 8 * (p - 4);
+            if ((((inLow ? diffLow : diffHigh) >> shift) & 0xFF) != 0) passes_[passCount_++] = {inLow, shift};
+        }
+    }
+    struct Pass {
+        bool inLow;
+        int shift;
+        unsigned Byte(const Key& k) const { return unsigned((inLow ? k.low : k.high) >> shift) & 0xFF; }
+    };
 
     static bool SamePrefix(const Key& a, const Key& b) { return a.high == b.high && (a.low >> 32) == (b.low >> 32); }
-    // The byte of a key that radix pass p (0 the least significant of the 12) sorts by.
-    static unsigned Byte(const Key& k, int p) {
-        return p < 4 ? unsigned(k.low >> (32 + 8 * p)) & 0xFF : unsigned(k.high >> (8 * (p - 4))) & 0xFF;
-    }
-    // Least significant byte first, one stable counting pass per byte; a byte that all keys
-    // share needs no pass. Answers where the sorted keys are.
+
+    // One stable counting pass per differing byte. Answers where the sorted records are.
     Key* RadixSort() {
         static uint32 counts[12][256];
-        std::memset(counts, 0, sizeof(counts));
+        std::memset(counts, 0, sizeof(counts[0]) * size_t(passCount_));
         for (size_t i = 0; i < count_; ++i)
-            for (int p = 0; p < 12; ++p) ++counts[p][Byte(keys_[i], p)];
+            for (int p = 0; p < passCount_; ++p) ++counts[p][passes_[p].Byte(keys_[i])];
         Key* from = keys_;
         Key* to = spareStore_.Get(count_);
-        for (int p = 0; p < 12; ++p) {
+        for (int p = 0; p < passCount_; ++p) {
             uint32* c = counts[p];
-            if (c[Byte(from[0], p)] == count_) continue;
             uint32 sum = 0;
             for (int b = 0; b < 256; ++b) {
                 const uint32 k = c[b];
                 c[b] = sum;
                 sum += k;
             }
-            for (size_t i = 0; i < count_; ++i) to[c[Byte(from[i], p)]++] = from[i];
+            const Pass pass = passes_[p];
+            for (size_t i = 0; i < count_; ++i) to[c[pass.Byte(from[i])]++] = from[i];
             std::swap(from, to);
         }
         return from;
     }
 
-    // The order of the whole texts, then of the positions.
+    // The order of the whole texts; records of equal texts are left as they are.
     bool Less(const Key& a, const Key& b) const {
         if (a.high != b.high) return a.high < b.high;
         if ((a.low >> 32) != (b.low >> 32)) return (a.low >> 32) < (b.low >> 32);
-        const uint32 i = uint32(a.low & kPositionMask);
-        const uint32 j = uint32(b.low & kPositionMask);
-        const int c = XString::CompareNoCase(texts_[i].text, texts_[i].length, texts_[j].text, texts_[j].length);
-        return c != 0 ? c < 0 : i < j;
+        const Text& x = texts_[a.low & kIdMask];
+        const Text& y = texts_[b.low & kIdMask];
+        return XString::CompareNoCase(x.text, x.length, y.text, y.length) < 0;
     }
 
     Scratch<Text> textStore_;
+    Scratch<const XString*> cellStore_;
     Scratch<Key> keyStore_;
-    // A second key array for the radix passes.
+    // A second record array for the radix passes.
     Scratch<Key, 1> spareStore_;
-    XListRow* const* rows_ = nullptr;
+    XListRow* const* rows_;
+    const int32* slots_;
+    size_t count_;
+    int column_;
+    // The kept keys the records came from; null when they came from the texts.
+    const XListSortKeys* kept_ = nullptr;
     Text* texts_ = nullptr;
     Key* keys_ = nullptr;
-    size_t count_ = 0;
-    int column_ = 0;
+    Pass passes_[12] = {};
+    int passCount_ = 0;
     bool textRows_ = false;
-    // Whether texts_ holds every row's text; else only those that ReadTexts read.
-    bool textsRead_ = false;
     // std::tolower of every byte, as the comparison lower-cases them.
     unsigned char lower_[256] = {};
 };
@@ -253,24 +286,42 @@ bool XListModel::IsPlainTextRow(const XListRow* row) {
     return row && typeid(*row) == typeid(XListStringRow);
 }
 
+int32 XListModel::KeepKeysOf(XListRow* row) {
+    if (!IsPlainTextRow(row)) return -1;
+    const int32 slot = keys_.Attach(static_cast<XListStringRow*>(row));
+    keyedRows_ += slot >= 0;
+    return slot;
+}
+
+void XListModel::DropKeysAt(int index) {
+    const int32 slot = slots_[size_t(index)];
+    if (slot < 0) return;
+    keys_.Detach(slot);
+    --keyedRows_;
+}
+
 int XListModel::AddRow(XListRow* row) {
     if (!row) return -1;
     if (rows_.AddItem(row) != kXOk) return -1;
-    plainTextRows_ += IsPlainTextRow(row);
+    slots_.push_back(KeepKeysOf(row));
     return rows_.CountItems() - 1;
 }
 
 void XListModel::DeleteRows() {
+    // Each text row frees its slot as it goes.
     for (int32 i = 0; i < rows_.CountItems(); ++i) delete static_cast<XListRow*>(rows_.ItemAt(i));
     rows_.MakeEmpty();
-    plainTextRows_ = 0;
+    std::vector<int32>().swap(slots_);
+    keyedRows_ = 0;
+    keys_.Release();
 }
 
 XListRow* XListModel::TakeRowAt(int index) {
     XListRow* row = RowAt(index);
     if (row) {
+        DropKeysAt(index);
         rows_.RemoveItems(index, 1);
-        plainTextRows_ -= IsPlainTextRow(row);
+        slots_.erase(slots_.begin() + index);
     }
     return row;
 }
@@ -290,13 +341,15 @@ void XListModel::SwapRows(int i, int j) {
     if (!a || !b || i == j) return;
     rows_.ReplaceItem(i, b);
     rows_.ReplaceItem(j, a);
+    std::swap(slots_[size_t(i)], slots_[size_t(j)]);
 }
 
 void XListModel::SetRowAt(int index, XListRow* row) {
     XListRow* old = RowAt(index);
     if (!old) return;
+    DropKeysAt(index);
     rows_.ReplaceItem(index, row);
-    plainTextRows_ += int32(IsPlainTextRow(row)) - int32(IsPlainTextRow(old));
+    slots_[size_t(index)] = KeepKeysOf(row);
 }
 
 int XListModel::RowIndexAtY(int y) const {
@@ -417,17 +470,21 @@ void XListModel::SortRowsBy(int column, bool descending) {
         sorter_->SortAll(n);
         return;
     }
-    // The row order, sorted on the side and written back at once.
+    // The row order and the rows' slots, sorted on the side and written back at once.
     XListRow** rows = Scratch<XListRow*>().Get(size_t(n));
-    std::memcpy(rows, rows_.Buffer()->Data(), sizeof(void*) * size_t(n));
-    TextKeySorter keyed;
-    if (keyed.Collect(rows, size_t(n), column, plainTextRows_ == n)) {
-        keyed.Sort(rows_, descending);
+    int32* slots = Scratch<int32>().Get(size_t(n));
+    uint8* listed = rows_.Buffer()->Data();
+    std::memcpy(rows, listed, sizeof(void*) * size_t(n));
+    std::memcpy(slots, slots_.data(), sizeof(int32) * size_t(n));
+    TextKeySorter keyed(rows, slots, size_t(n), column);
+    if ((keyedRows_ == n && keyed.CollectKept(keys_)) || keyed.CollectTexts()) {
+        keyed.Sort(listed, slots_.data(), descending);
         return;
     }
-    CompareSorter sorter(rows, column, descending);
+    CompareSorter sorter(rows, slots, column, descending);
     sorter.SortAll(n);
-    std::memcpy(rows_.Buffer()->Data(), rows, sizeof(void*) * size_t(n));
+    std::memcpy(listed, rows, sizeof(void*) * size_t(n));
+    std::memcpy(slots_.data(), slots, sizeof(int32) * size_t(n));
 }
 
 // ---- template values ----

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <algorithm>
+#include <vector>
 
 #include "core/XListRow.h"
 #include "core/XObjectList.h"
@@ -176,10 +177,19 @@ private:
     void PrefetchRow(int index) const;
     // A row of XListStringRow itself (not a subclass).
     static bool IsPlainTextRow(const XListRow* row);
+    // A slot in keys_ for a plain text row about to be put in the list; -1 for other rows
+    // and a row that has a slot already.
+    int32 KeepKeysOf(XListRow* row);
+    // Frees the slot of the row at an index, if it has one.
+    void DropKeysAt(int index);
 
     XObjectList rows_;
-    // How many of the rows are plain text rows: when all are, a sort reads no row's type.
-    int32 plainTextRows_ = 0;
+    // The sort keys of the plain text rows' leading cells; slots_ gives, in the rows' order,
+    // each row's slot there, -1 for a row without one.
+    XListSortKeys keys_;
+    std::vector<int32> slots_;
+    // How many rows have a slot: when all do, a sort by a kept column reads no row.
+    int32 keyedRows_ = 0;
     int32 selectionFlags_ = 5;
     int32 anchor_ = -1;
     int32 clickedColumn_ = -1;

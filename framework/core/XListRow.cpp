@@ -93,7 +93,9 @@ XListStringRow::XListStringRow(int rowTag) {
     tag = rowTag;
 }
 
-XListStringRow::~XListStringRow() = default;
+XListStringRow::~XListStringRow() {
+    if (keyStore_) keyStore_->Detach(keySlot_);
+}
 
 int XListStringRow::Compare(XListRow* other, int column) {
     // Two text rows compare their cells where they are; other rows give a copy.
@@ -138,18 +140,63 @@ void XListStringRow::SetCellText(const char* text, int column) {
 
 void XListStringRow::ClearCells() {
     cells_.clear();
-    for (KeptKey& kept : keys_) kept = KeptKey();
+    if (keyStore_)
+        for (int column = 0; column < kKeyedCells; ++column) keyStore_->Keep(keySlot_, column, XListSortKey());
+}
+
+XListSortKey XListStringRow::CellSortKey(int column) const {
+    const XString* cell = CellObject(column);
+    return cell ? XListSortKey::Of(cell->CStr(), cell->Length(), XListSortKey::AsciiLower()) : XListSortKey();
 }
 
 void XListStringRow::KeepSortKey(size_t column) {
-    if (column >= size_t(kKeyedCells)) return;
-    const XString& cell = cells_[column];
-    const XListSortKey key = XListSortKey::Of(cell.CStr(), cell.Length(), XListSortKey::AsciiLower());
-    KeptKey& kept = keys_[column];
-    kept.words[0] = uint32(key.high >> 32);
-    kept.words[1] = uint32(key.high);
-    kept.words[2] = key.low;
-    kept.whole = key.whole;
+    if (keyStore_ && column < size_t(kKeyedCells)) keyStore_->Keep(keySlot_, int(column), CellSortKey(int(column)));
+}
+
+// ---- XListSortKeys ----
+
+XListSortKeys::~XListSortKeys() {
+    for (XListStringRow* row : rows_)
+        if (row) row->keyStore_ = nullptr;
+}
+
+int32 XListSortKeys::Attach(XListStringRow* row) {
+    if (!row || row->keyStore_) return -1;
+    int32 slot;
+    if (!free_.empty()) {
+        slot = free_.back();
+        free_.pop_back();
+    } else {
+        slot = int32(rows_.size());
+        rows_.push_back(nullptr);
+        for (std::vector<Kept>& column : columns_) column.emplace_back();
+    }
+    rows_[size_t(slot)] = row;
+    row->keyStore_ = this;
+    row->keySlot_ = slot;
+    for (int column = 0; column < kColumns; ++column) Keep(slot, column, row->CellSortKey(column));
+    return slot;
+}
+
+void XListSortKeys::Detach(int32 slot) {
+    XListStringRow* row = rows_[size_t(slot)];
+    if (!row) return;
+    row->keyStore_ = nullptr;
+    row->keySlot_ = -1;
+    rows_[size_t(slot)] = nullptr;
+    free_.push_back(slot);
+}
+
+void XListSortKeys::Release() {
+    for (std::vector<Kept>& column : columns_) std::vector<Kept>().swap(column);
+    std::vector<XListStringRow*>().swap(rows_);
+    std::vector<int32>().swap(free_);
+}
+
+void XListSortKeys::Keep(int32 slot, int column, const XListSortKey& key) {
+    Kept& kept = columns_[column][size_t(slot)];
+    kept.high = key.high;
+    kept.low = (uint64(key.low) << 32) | (key.whole ? Kept::kWhole : 0);
 }
 
 // ---- XFileRow ----

@@ -77,17 +77,66 @@ struct XListSortKey {
     // The key of length bytes of text, each byte lowered through lower (256 entries).
     static XListSortKey Of(const char* text, uint32 length, const unsigned char* lower);
     // Only the ASCII letters lowered: what std::tolower does in the "C" locale and in UTF-8
-    // ones. Text rows keep the keys of their cells by this table.
+    // ones. Lists keep the keys of their text rows' cells by this table.
     static const unsigned char* AsciiLower();
+};
+
+class XListStringRow;
+
+// The sort keys of the leading cells of a list's plain text rows, kept by the list in one
+// dense array per column: a sort reads 16 bytes of a row where the list keeps them instead
+// of a cache line of the row wherever the heap put it. A row the list keeps keys for has a
+// slot here, and writes the keys of its cells into it whenever it changes them.
+class XListSortKeys {
+public:
+    // The columns whose keys are kept; later columns are sorted by their texts.
+    static constexpr int kColumns = 4;
+
+    // A kept key as the sort reads it: bytes 0 to 7 of the key (the first most significant),
+    // then bytes 8 to 11 in the top half of low, the whole flag in its bit 31, the rest 0.
+    struct Kept {
+        static constexpr uint64 kWhole = uint64(1) << 31;
+        uint64 high = 0;
+        uint64 low = kWhole;
+    };
+
+    XListSortKeys() = default;
+    // Lets go of the rows that still have slots.
+    ~XListSortKeys();
+    XListSortKeys(const XListSortKeys&) = delete;
+    XListSortKeys& operator=(const XListSortKeys&) = delete;
+
+    // Gives the row a slot and keeps the keys of its cells there: the slot, or -1 when the
+    // row has a slot already (here or in another list's keys).
+    int32 Attach(XListStringRow* row);
+    // Frees a slot; its row keeps no keys from then on.
+    void Detach(int32 slot);
+    // Frees the storage; no row may have a slot any more.
+    void Release();
+
+    // A column's keys by slot (column below kColumns); the row of a slot in use.
+    const Kept* Column(int column) const { return columns_[column].data(); }
+    XListStringRow* RowOf(int32 slot) const { return rows_[size_t(slot)]; }
+    // Slots in use and free: every slot is below this.
+    int32 Slots() const { return int32(rows_.size()); }
+
+private:
+    friend class XListStringRow;
+    void Keep(int32 slot, int column, const XListSortKey& key);
+
+    std::vector<Kept> columns_[kColumns];
+    // The row of each slot; null for a free one.
+    std::vector<XListStringRow*> rows_;
+    std::vector<int32> free_;
 };
 
 class XListStringRow : public XListRow {
 public:
-    // The leading cells whose sort keys the row keeps beside them, always those of their
-    // current texts; later columns are sorted by their texts.
-    static constexpr int kKeyedCells = 4;
+    // The leading cells whose sort keys a list keeps for the row.
+    static constexpr int kKeyedCells = XListSortKeys::kColumns;
 
     explicit XListStringRow(int tag);
+    // Frees the row's slot of sort keys, if it has one.
     ~XListStringRow() override;
 
     // The texts of the column compared without regard to case.
@@ -112,32 +161,18 @@ public:
         return column >= 0 && size_t(column) < cells_.size() ? &cells_[size_t(column)] : nullptr;
     }
     // The sort key of a column's text by XListSortKey::AsciiLower (an empty text's past the
-    // cells), kept since the text was set: false for columns from kKeyedCells on.
-    bool KeptSortKey(int column, XListSortKey& key) const {
-        if (column < 0 || column >= kKeyedCells) return false;
-        const KeptKey& kept = keys_[column];
-        key.high = (uint64(kept.words[0]) << 32) | kept.words[1];
-        key.low = kept.words[2];
-        key.whole = kept.whole != 0;
-        return true;
-    }
-    // Where KeptSortKey reads (one 16-byte block), for asking for it ahead of time.
-    const void* KeptSortKeyAddress(int column) const { return &keys_[column]; }
+    // cells).
+    XListSortKey CellSortKey(int column) const;
 
 private:
-    // A kept key in 16 bytes of its own: the keys lie at 16-byte steps from the row's start,
-    // and rows come 16-byte aligned from the heap, so reading a key touches one cache line.
-    struct KeptKey {
-        uint32 words[3] = {};
-        uint32 whole = 1;
-    };
-
-    // Sets the kept key of a column below kKeyedCells from its cell.
+    friend class XListSortKeys;
+    // Writes the key of a column below kKeyedCells into the row's slot, if it has one.
     void KeepSortKey(size_t column);
 
-    // The keys of the leading cells; an empty text's past the cells.
-    KeptKey keys_[kKeyedCells];
     std::vector<XString> cells_;
+    // Where a list keeps the keys of the leading cells; null when no list does.
+    XListSortKeys* keyStore_ = nullptr;
+    int32 keySlot_ = -1;
 };
 
 class XFileRow : public XListRow {
