@@ -1,6 +1,7 @@
 // XListModel: rows, selection and sorting of the list views.
 #include "core/XListModel.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdlib>
@@ -61,14 +62,16 @@ private:
 };
 
 // Orders rows by the texts of a column as XString::CompareNoCase orders them; rows whose
-// texts are equal keep their order. Each row gets a 16-byte record: its text's XListSortKey
-// in the top 96 bits, then its whole flag, then an id naming the row. The records sort as
-// plain numbers; only texts that agree in their first 12 bytes and go on past them are
-// compared in full, where they are.
+// texts are equal keep their order. Each row gets a record: its text's XListSortKey, its
+// whole flag and an id naming the row. The records are ordered by their 12 key bytes with a
+// radix sort (linear in the rows), one stable counting pass for each byte that differs
+// between the rows; only texts that agree in all 12 and go on past them are compared in
+// full, where they are.
 //
 // The keys come from the list's kept keys when every row has them and they cover the column
 // (a record's id is then the row's slot), else from the texts the rows lend (the id is the
-// row's position).
+// row's position). Kept keys whose differing bytes fit beside the id in 64 bits are sorted
+// as 8-byte records of those bytes and the id; others as 16-byte records of all 12.
 class TextKeySorter {
 public:
     TextKeySorter(XListRow* const* rows, const int32* slots, size_t n, int column)
@@ -84,21 +87,25 @@ public:
             std::memcmp(lower_, XListSortKey::AsciiLower(), sizeof(lower_)) != 0)
             return false;
         kept_ = &kept;
-        const XListSortKeys::Kept* column = kept.Column(column_);
+        keptColumn_ = kept.Column(column_);
+        const XListSortKeys::Kept& varying = kept.Varying(column_);
+        SetPasses(varying.high, varying.low);
+        idBits_ = 1;
+        while (idBits_ < 31 && (int64(1) << idBits_) < kept.Slots()) ++idBits_;
+        packed_ = passCount_ > 0 && 8 * (passes_[passCount_ - 1].byte - passes_[0].byte + 1) + idBits_ <= 64;
+        if (packed_) {
+            GatherPacked();
+            return true;
+        }
+        const XListSortKeys::Kept* column = keptColumn_;
         const int32* slots = slots_;
         Key* keys = keys_ = keyStore_.Get(count_);
-        // Which key bytes differ from the first row's: only those need a radix pass.
-        const Key first = {column[slots[0]].high, column[slots[0]].low};
-        uint64 diffHigh = 0;
-        uint64 diffLow = 0;
         for (size_t i = 0; i < count_; ++i) {
             if (i + kAhead < count_) __builtin_prefetch(&column[slots[i + kAhead]]);
             const XListSortKeys::Kept& k = column[slots[i]];
             keys[i] = {k.high, k.low | uint64(slots[i])};
-            diffHigh |= k.high ^ first.high;
-            diffLow |= k.low ^ first.low;
         }
-        SetPasses(diffHigh, diffLow);
+        CountBytes();
         return true;
     }
 
@@ -116,37 +123,38 @@ public:
         uint64 diffLow = 0;
         for (size_t i = 0; i < count_; ++i) {
             if (i + kAhead < count_) __builtin_prefetch(texts[i + kAhead].text);
-            keys[i] = KeyOf(XListSortKey::Of(texts[i].text, texts[i].length, lower_), i);
+            const XListSortKey k = XListSortKey::Of(texts[i].text, texts[i].length, lower_);
+            keys[i] = {k.high, (uint64(k.low) << 32) | (k.whole ? kWhole : 0) | uint64(i)};
             diffHigh |= keys[i].high ^ keys[0].high;
             diffLow |= keys[i].low ^ keys[0].low;
         }
         SetPasses(diffHigh, diffLow);
+        CountBytes();
         return true;
     }
 
-    // Sorts the records and puts the rows and their slots in their order.
-    // The records are ordered by their 12 text bytes with a radix sort (linear in the rows);
-    // runs that agree in all 12 are then ordered by their whole texts. Each run's rows are
-    // put in place as soon as it is in order.
+    // Sorts the records and puts the rows and their slots in their order, rows[i] at
+    // rows + i * sizeof(void*).
     void Sort(uint8* rows, int32* slots, bool descending) {
-        Key* keys = RadixSort();
-        const auto less = [this](const Key& a, const Key& b) { return Less(a, b); };
-        for (size_t i = 0; i < count_;) {
-            size_t j = i + 1;
-            bool whole = (keys[i].low & kWhole) != 0;
-            for (; j < count_ && SamePrefix(keys[i], keys[j]); ++j) whole = whole && (keys[j].low & kWhole) != 0;
-            // Agreeing keys of texts held whole are equal texts, already in row order.
-            if (j - i > 1 && !whole) {
-                if (kept_) ReadTexts(keys + i, j - i);
-                std::stable_sort(keys + i, keys + j, less);
-            }
-            for (; i < j; ++i) {
-                const size_t at = descending ? count_ - 1 - i : i;
-                const size_t id = size_t(keys[i].low & kIdMask);
-                const XListRow* row = kept_ ? kept_->RowOf(int32(id)) : rows_[id];
-                std::memcpy(rows + at * sizeof(void*), &row, sizeof(void*));
-                slots[at] = kept_ ? int32(id) : slots_[id];
-            }
+        if (packed_) {
+            const uint64 prefixMask = ~((uint64(1) << idBits_) - 1);
+            const uint64 idMask = ~prefixMask;
+            const int lowest = passes_[0].byte;
+            Place(
+                RadixPasses(packedStore_,
+                            [this, lowest](uint64 r, int p) {
+                                return unsigned(r >> (idBits_ + 8 * (passes_[p].byte - lowest))) & 0xFF;
+                            }),
+                [prefixMask](uint64 a, uint64 b) { return ((a ^ b) & prefixMask) == 0; },
+                [idMask](uint64 r) { return size_t(r & idMask); },
+                [this, idMask](uint64 r) { return (keptColumn_[r & idMask].low & kWhole) != 0; }, rows, slots,
+                descending);
+        } else {
+            Place(
+                RadixPasses(keyStore_, [this](const Key& k, int p) { return passes_[p].ByteOf(k); }),
+                [](const Key& a, const Key& b) { return a.high == b.high && (a.low >> 32) == (b.low >> 32); },
+                [](const Key& k) { return size_t(k.low & kIdMask); },
+                [](const Key& k) { return (k.low & kWhole) != 0; }, rows, slots, descending);
         }
     }
 
@@ -159,13 +167,106 @@ private:
         uint64 high;  // bytes 0 to 7, the first most significant
         uint64 low;   // bytes 8 to 11, the whole flag, then the id (a row count is an int)
     };
+    // A radix pass: the key byte it sorts by (0 the least significant of the 12) and where
+    // that byte lies in a 16-byte record.
+    struct Pass {
+        int byte;
+        bool inLow;
+        int shift;
+        unsigned ByteOf(const Key& k) const { return unsigned((inLow ? k.low : k.high) >> shift) & 0xFF; }
+    };
     static constexpr uint64 kWhole = XListSortKeys::Kept::kWhole;
     static constexpr uint64 kIdMask = kWhole - 1;
-    // How many rows ahead a walk over the rows asks for their memory.
-    static constexpr size_t kAhead = 16;
+    // How many rows ahead a walk over the rows asks for their memory: far enough that, with
+    // 100,000 rows beyond the processor's nearer caches, many reads are on their way at once.
+    static constexpr size_t kAhead = 32;
 
-    static Key KeyOf(const XListSortKey& k, size_t id) {
-        return {k.high, (uint64(k.low) << 32) | (k.whole ? kWhole : 0) | uint64(id)};
+    // The passes for the key bytes where the keys differ (bits set in diff), least
+    // significant first.
+    void SetPasses(uint64 diffHigh, uint64 diffLow) {
+        passCount_ = 0;
+        for (int byte = 0; byte < 12; ++byte) {
+            const bool inLow = byte < 4;
+            const int shift = inLow ? 32 + 8 * byte : 8 * (byte - 4);
+            if ((((inLow ? diffLow : diffHigh) >> shift) & 0xFF) != 0) passes_[passCount_++] = {byte, inLow, shift};
+        }
+    }
+
+    // The counts of each pass's byte values over the 16-byte records.
+    void CountBytes() {
+        std::memset(counts_, 0, sizeof(counts_[0]) * size_t(passCount_));
+        for (size_t i = 0; i < count_; ++i)
+            for (int p = 0; p < passCount_; ++p) ++counts_[p][passes_[p].ByteOf(keys_[i])];
+    }
+
+    // The 8-byte records of the kept keys: the bytes from the least to the most significant
+    // one that differs, then the slot; counted as they are made.
+    void GatherPacked() {
+        const XListSortKeys::Kept* column = keptColumn_;
+        const int32* slots = slots_;
+        uint64* packed = packedStore_.Get(count_);
+        const int lowest = passes_[0].byte;
+        const int span = passes_[passCount_ - 1].byte - lowest + 1;
+        const uint64 spanMask = span == 8 ? ~uint64(0) : (uint64(1) << (8 * span)) - 1;
+        std::memset(counts_, 0, sizeof(counts_[0]) * size_t(passCount_));
+        int shifts[12];
+        for (int p = 0; p < passCount_; ++p) shifts[p] = 8 * (passes_[p].byte - lowest);
+        for (size_t i = 0; i < count_; ++i) {
+            if (i + kAhead < count_) __builtin_prefetch(&column[slots[i + kAhead]]);
+            const XListSortKeys::Kept& k = column[slots[i]];
+            // The 96 key bits as one number, the bytes wanted at its bottom.
+            const unsigned __int128 key = (static_cast<unsigned __int128>(k.high) << 32) | (k.low >> 32);
+            const uint64 bytes = uint64(key >> (8 * lowest)) & spanMask;
+            packed[i] = (bytes << idBits_) | uint64(slots[i]);
+            for (int p = 0; p < passCount_; ++p) ++counts_[p][(bytes >> shifts[p]) & 0xFF];
+        }
+    }
+
+    // The counting passes over records (of keys_ or packedStore_), with the counts made;
+    // a pass whose byte all records share is left out. Answers where the sorted records are.
+    template <class Record, int Tag, class ByteOf>
+    Record* RadixPasses(Scratch<Record, Tag>& store, ByteOf byteOf) {
+        Record* from = store.Get(count_);
+        Record* to = Scratch<Record, Tag + 1>().Get(count_);
+        for (int p = 0; p < passCount_; ++p) {
+            uint32* c = counts_[p];
+            if (c[byteOf(from[0], p)] == count_) continue;
+            uint32 sum = 0;
+            for (int b = 0; b < 256; ++b) {
+                const uint32 k = c[b];
+                c[b] = sum;
+                sum += k;
+            }
+            for (size_t i = 0; i < count_; ++i) to[c[byteOf(from[i], p)]++] = from[i];
+            std::swap(from, to);
+        }
+        return from;
+    }
+
+    // Walks the sorted records: runs that agree in all 12 key bytes and hold a text that goes
+    // on past them are ordered by their whole texts; each run's rows are put in place as soon
+    // as it is in order.
+    template <class Record, class SamePrefix, class IdOf, class WholeOf>
+    void Place(Record* records, SamePrefix samePrefix, IdOf idOf, WholeOf wholeOf, uint8* rows, int32* slots,
+               bool descending) {
+        for (size_t i = 0; i < count_;) {
+            size_t j = i + 1;
+            while (j < count_ && samePrefix(records[i], records[j])) ++j;
+            // Agreeing keys of texts held whole are equal texts, already in row order.
+            if (j - i > 1 && !std::all_of(records + i, records + j, wholeOf)) {
+                if (kept_) ReadTexts(records + i, j - i, idOf);
+                std::stable_sort(records + i, records + j,
+                                 [this, idOf](const Record& a, const Record& b) { return TextLess(idOf(a), idOf(b)); });
+            }
+            for (; i < j; ++i) {
+                if (kept_ && i + kAhead < count_) __builtin_prefetch(kept_->Rows() + idOf(records[i + kAhead]));
+                const size_t at = descending ? count_ - 1 - i : i;
+                const size_t id = idOf(records[i]);
+                const XListRow* row = kept_ ? kept_->RowOf(int32(id)) : rows_[id];
+                std::memcpy(rows + at * sizeof(void*), &row, sizeof(void*));
+                slots[at] = kept_ ? int32(id) : slots_[id];
+            }
+        }
     }
 
     // Every row's text. Rows, cells and texts lie all over the heap: each pass reads one
@@ -196,81 +297,41 @@ private:
         return true;
     }
 
-    // The texts of the rows of kept keys that are to be compared in full, by slot.
-    void ReadTexts(const Key* keys, size_t n) {
+    // The texts of the rows of a run of kept keys, by slot.
+    template <class Record, class IdOf>
+    void ReadTexts(const Record* records, size_t n, IdOf idOf) {
         texts_ = textStore_.Get(size_t(kept_->Slots()));
         for (size_t i = 0; i < n; ++i) {
-            const size_t slot = size_t(keys[i].low & kIdMask);
+            const size_t slot = idOf(records[i]);
             const XString* cell = kept_->RowOf(int32(slot))->CellObject(column_);
             texts_[slot] = {cell ? cell->CStr() : "", cell ? cell->Length() : 0};
         }
     }
 
-    // The radix passes: one for each key byte that differs between the rows, least
-    // significant first; each reads its byte from a word of the record at a shift.
-    void SetPasses(uint64 diffHigh, uint64 diffLow) {
-        passCount_ = 0;
-        for (int p = 0; p < 12; ++p) {
-            const bool inLow = p < 4;
-            const int shift = inLow ? 32 + 8 * p : 8 * (p - 4);
-            if ((((inLow ? diffLow : diffHigh) >> shift) & 0xFF) != 0) passes_[passCount_++] = {inLow, shift};
-        }
-    }
-    struct Pass {
-        bool inLow;
-        int shift;
-        unsigned Byte(const Key& k) const { return unsigned((inLow ? k.low : k.high) >> shift) & 0xFF; }
-    };
-
-    static bool SamePrefix(const Key& a, const Key& b) { return a.high == b.high && (a.low >> 32) == (b.low >> 32); }
-
-    // One stable counting pass per differing byte. Answers where the sorted records are.
-    Key* RadixSort() {
-        static uint32 counts[12][256];
-        std::memset(counts, 0, sizeof(counts[0]) * size_t(passCount_));
-        for (size_t i = 0; i < count_; ++i)
-            for (int p = 0; p < passCount_; ++p) ++counts[p][passes_[p].Byte(keys_[i])];
-        Key* from = keys_;
-        Key* to = spareStore_.Get(count_);
-        for (int p = 0; p < passCount_; ++p) {
-            uint32* c = counts[p];
-            uint32 sum = 0;
-            for (int b = 0; b < 256; ++b) {
-                const uint32 k = c[b];
-                c[b] = sum;
-                sum += k;
-            }
-            const Pass pass = passes_[p];
-            for (size_t i = 0; i < count_; ++i) to[c[pass.Byte(from[i])]++] = from[i];
-            std::swap(from, to);
-        }
-        return from;
-    }
-
-    // The order of the whole texts; records of equal texts are left as they are.
-    bool Less(const Key& a, const Key& b) const {
-        if (a.high != b.high) return a.high < b.high;
-        if ((a.low >> 32) != (b.low >> 32)) return (a.low >> 32) < (b.low >> 32);
-        const Text& x = texts_[a.low & kIdMask];
-        const Text& y = texts_[b.low & kIdMask];
-        return XString::CompareNoCase(x.text, x.length, y.text, y.length) < 0;
+    bool TextLess(size_t a, size_t b) const {
+        return XString::CompareNoCase(texts_[a].text, texts_[a].length, texts_[b].text, texts_[b].length) < 0;
     }
 
     Scratch<Text> textStore_;
     Scratch<const XString*> cellStore_;
-    Scratch<Key> keyStore_;
-    // A second record array for the radix passes.
-    Scratch<Key, 1> spareStore_;
+    // The records, and (at Tag + 1) a second array of each kind for the radix passes.
+    Scratch<Key, 0> keyStore_;
+    Scratch<uint64, 0> packedStore_;
     XListRow* const* rows_;
     const int32* slots_;
     size_t count_;
     int column_;
     // The kept keys the records came from; null when they came from the texts.
     const XListSortKeys* kept_ = nullptr;
+    const XListSortKeys::Kept* keptColumn_ = nullptr;
     Text* texts_ = nullptr;
     Key* keys_ = nullptr;
     Pass passes_[12] = {};
     int passCount_ = 0;
+    static inline uint32 counts_[12][256];
+    // Whether the records are 8 bytes, and how many bits of them the id takes.
+    bool packed_ = false;
+    int idBits_ = 31;
     bool textRows_ = false;
     // std::tolower of every byte, as the comparison lower-cases them.
     unsigned char lower_[256] = {};

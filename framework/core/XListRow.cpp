@@ -188,6 +188,10 @@ void XListSortKeys::Detach(int32 slot) {
 }
 
 void XListSortKeys::Release() {
+    for (int column = 0; column < kColumns; ++column) {
+        anyKept_[column] = false;
+        varying_[column] = {0, 0};
+    }
     for (std::vector<Kept>& column : columns_) std::vector<Kept>().swap(column);
     std::vector<XListStringRow*>().swap(rows_);
     std::vector<int32>().swap(free_);
@@ -197,6 +201,12 @@ void XListSortKeys::Keep(int32 slot, int column, const XListSortKey& key) {
     Kept& kept = columns_[column][size_t(slot)];
     kept.high = key.high;
     kept.low = (uint64(key.low) << 32) | (key.whole ? Kept::kWhole : 0);
+    if (!anyKept_[column]) {
+        anyKept_[column] = true;
+        first_[column] = kept;
+    }
+    varying_[column].high |= kept.high ^ first_[column].high;
+    varying_[column].low |= kept.low ^ first_[column].low;
 }
 
 // ---- XFileRow ----

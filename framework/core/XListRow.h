@@ -117,14 +117,24 @@ public:
     // A column's keys by slot (column below kColumns); the row of a slot in use.
     const Kept* Column(int column) const { return columns_[column].data(); }
     XListStringRow* RowOf(int32 slot) const { return rows_[size_t(slot)]; }
+    // The rows by slot, null for a free slot.
+    XListStringRow* const* Rows() const { return rows_.data(); }
     // Slots in use and free: every slot is below this.
     int32 Slots() const { return int32(rows_.size()); }
+    // The key bits of a column that have differed between keys kept since the storage was
+    // last released (whole flag included): a key bit clear here is the same in every
+    // slot's key.
+    const Kept& Varying(int column) const { return varying_[column]; }
 
 private:
     friend class XListStringRow;
     void Keep(int32 slot, int column, const XListSortKey& key);
 
     std::vector<Kept> columns_[kColumns];
+    // The first key kept in each column, and the bits where later ones differed from it.
+    Kept first_[kColumns];
+    Kept varying_[kColumns] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
+    bool anyKept_[kColumns] = {};
     // The row of each slot; null for a free one.
     std::vector<XListStringRow*> rows_;
     std::vector<int32> free_;

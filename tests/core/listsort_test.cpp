@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -93,6 +94,106 @@ TEST(ListSort, ALongListOfDistinctTextsSortsLikeCompare) {
         model.AddRow(row);
     }
     ExpectStableSorts(model, 2);
+}
+
+// Keys that differ in their last 6 bytes and 7, with 40,000 rows: the differing bytes and
+// the row's number fill 64 bits exactly, and one byte more does not fit.
+TEST(ListSort, KeysDifferingInManyBytesSortLikeCompare) {
+    for (const char* format : {"%06d", "%07d"}) {
+        SCOPED_TRACE(format);
+        XListModel model;
+        for (int i = 0; i < 40000; ++i) {
+            char text[16];
+            std::snprintf(text, sizeof text, format, int((int64_t(i) * 7919) % 9999991));
+            auto* row = new XListStringRow(i);
+            row->AddCell((std::string("id ") + text).c_str());
+            model.AddRow(row);
+        }
+        ExpectStableSorts(model, 1);
+    }
+}
+
+// A row has its keys kept by one list at a time; in a second list, or twice in one, it is
+// sorted by its texts, and every list's sort follows its edits.
+TEST(ListSort, RowsMovedBetweenListsSortByTheirCurrentTexts) {
+    const auto fill = [](XListModel& model, int first, int n) {
+        for (int i = first; i < first + n; ++i) {
+            auto* row = new XListStringRow(i);
+            row->AddCell(("row " + std::to_string((i * 37) % 211)).c_str());
+            row->AddCell(std::to_string(i % 7).c_str());
+            model.AddRow(row);
+        }
+    };
+    XListModel a;
+    XListModel b;
+    fill(a, 0, 300);
+    fill(b, 1000, 300);
+    ExpectStableSorts(a, 2);
+    // Rows swapped among rows of equal texts keep their new order in the next sort.
+    a.SortRowsBy(1, false);
+    ASSERT_STREQ(a.RowAt(0)->Compare(a.RowAt(1), 1) == 0 ? "equal" : "", "equal");
+    a.SwapRows(0, 1);
+    const std::vector<int> swapped = Tags(a);
+    a.SortRowsBy(1, false);
+    EXPECT_EQ(Tags(a), swapped) << "after a swap";
+
+    // Taken from a, edited while in no list, added to b.
+    auto* moved = static_cast<XListStringRow*>(a.TakeRowAt(10));
+    moved->SetCellText("aaa first", 0);
+    b.AddRow(moved);
+    EXPECT_NO_FATAL_FAILURE(ExpectStableSorts(b, 2));
+    b.SortRowsBy(0, false);
+    EXPECT_EQ(b.RowAt(0), moved);
+
+    // In both lists at once, and twice in a: edits are followed by all three places.
+    auto* shared = static_cast<XListStringRow*>(a.RowAt(20));
+    std::unique_ptr<XListRow> replaced(b.RowAt(5));
+    b.SetRowAt(5, shared);
+    a.AddRow(shared);
+    for (const char* text : {"zzz last", "0 before every row"}) {
+        shared->SetCellText(text, 0);
+        EXPECT_NO_FATAL_FAILURE(ExpectStableSorts(a, 2)) << text;
+        EXPECT_NO_FATAL_FAILURE(ExpectStableSorts(b, 2)) << text;
+    }
+    a.SortRowsBy(0, false);
+    ASSERT_EQ(a.RowAt(0), shared);
+    ASSERT_EQ(a.RowAt(1), shared);
+
+    // Rows deleted from a (after the shared row's two places) and new ones added, taking
+    // over the storage of the deleted ones.
+    for (int i = 0; i < 100; ++i) delete a.TakeRowAt(2);
+    fill(a, 2000, 150);
+    EXPECT_NO_FATAL_FAILURE(ExpectStableSorts(a, 2));
+
+    // One of a's copies of the shared row out, and b's, before the lists delete their rows.
+    a.TakeRowAt(a.IndexOfRow(shared));
+    b.TakeRowAt(b.IndexOfRow(shared));
+    EXPECT_NO_FATAL_FAILURE(ExpectStableSorts(a, 2));
+}
+
+// Texts that all agree but in one byte, then edits that change the bytes all rows had in
+// common: the next sort orders by them too.
+TEST(ListSort, EditsOfBytesEveryRowSharedAreSortedBy) {
+    XListModel model;
+    for (int i = 0; i < 2000; ++i) {
+        auto* row = new XListStringRow(i);
+        row->AddCell(("same text " + std::to_string(i % 10)).c_str());
+        model.AddRow(row);
+    }
+    ExpectStableSorts(model, 1);
+    const char* edits[] = {"same text 5 and more", "Same", "same text", "a", "same text 9~", "z"};
+    for (int e = 0; e < int(std::size(edits)); ++e) {
+        static_cast<XListStringRow*>(model.RowAt(e * 300 + 7))->SetCellText(edits[e], 0);
+        ASSERT_NO_FATAL_FAILURE(ExpectStableSorts(model, 1)) << edits[e];
+    }
+    // Deleted and rebuilt with texts that differ elsewhere.
+    model.DeleteRows();
+    for (int i = 0; i < 500; ++i) {
+        auto* row = new XListStringRow(i);
+        row->AddCell((std::to_string(i % 13) + " other").c_str());
+        model.AddRow(row);
+    }
+    ExpectStableSorts(model, 1);
 }
 
 TEST(ListSort, FileRowsSortStablyByTheirCellTexts) {
@@ -187,6 +288,7 @@ TEST(ListSort, AddingTakingAndReplacingRowsChoosesTheSort) {
     for (int i = 0; i < 500; ++i) {
         auto* row = new XListStringRow(i);
         row->AddCell(("text " + std::to_string((i * 7919) % 500)).c_str());
+        row->AddCell(std::to_string(i % 5).c_str());
         model.AddRow(row);
     }
     const auto counting = [](int tag) {
@@ -202,9 +304,14 @@ TEST(ListSort, AddingTakingAndReplacingRowsChoosesTheSort) {
     };
     EXPECT_FALSE(sortCompares());
 
+    model.SortRowsBy(0, false);  // an order the sorts through Compare below leave reversed
     model.AddRow(counting(1000));
     EXPECT_TRUE(sortCompares()) << "a row of another kind added";
     delete model.TakeRowAt(IndexOfTag(model, 1000));
+    // Equal texts keep the order the sort through Compare left.
+    const std::vector<int> expected = Expected(model, 1, false);
+    model.SortRowsBy(1, false);
+    EXPECT_EQ(Tags(model), expected) << "sorted by a column of equal texts after a sort through Compare";
     EXPECT_FALSE(sortCompares()) << "the row of another kind taken out";
 
     // In place of the first row, where a sort looks for the rows' kind, and of a later one.
