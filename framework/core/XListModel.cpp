@@ -87,7 +87,6 @@ public:
             std::memcmp(lower_, XListSortKey::AsciiLower(), sizeof(lower_)) != 0)
             return false;
         kept_ = &kept;
-        keptColumn_ = kept.Column(column_);
         const XListSortKeys::Kept& varying = kept.Varying(column_);
         SetPasses(varying.high, varying.low);
         idBits_ = 1;
@@ -97,12 +96,11 @@ public:
             GatherPacked();
             return true;
         }
-        const XListSortKeys::Kept* column = keptColumn_;
         const int32* slots = slots_;
         Key* keys = keys_ = keyStore_.Get(count_);
         for (size_t i = 0; i < count_; ++i) {
-            if (i + kAhead < count_) __builtin_prefetch(&column[slots[i + kAhead]]);
-            const XListSortKeys::Kept& k = column[slots[i]];
+            if (i + kAhead < count_) __builtin_prefetch(&kept.KeyAt(column_, slots[i + kAhead]));
+            const XListSortKeys::Kept& k = kept.KeyAt(column_, slots[i]);
             keys[i] = {k.high, k.low | uint64(slots[i])};
         }
         CountBytes();
@@ -147,8 +145,8 @@ public:
                             }),
                 [prefixMask](uint64 a, uint64 b) { return ((a ^ b) & prefixMask) == 0; },
                 [idMask](uint64 r) { return size_t(r & idMask); },
-                [this, idMask](uint64 r) { return (keptColumn_[r & idMask].low & kWhole) != 0; }, rows, slots,
-                descending);
+                [this, idMask](uint64 r) { return (kept_->KeyAt(column_, int32(r & idMask)).low & kWhole) != 0; }, rows,
+                slots, descending);
         } else {
             Place(
                 RadixPasses(keyStore_, [this](const Key& k, int p) { return passes_[p].ByteOf(k); }),
@@ -202,7 +200,7 @@ private:
     // The 8-byte records of the kept keys: the bytes from the least to the most significant
     // one that differs, then the slot; counted as they are made.
     void GatherPacked() {
-        const XListSortKeys::Kept* column = keptColumn_;
+        const XListSortKeys& kept = *kept_;
         const int32* slots = slots_;
         uint64* packed = packedStore_.Get(count_);
         const int lowest = passes_[0].byte;
@@ -212,8 +210,8 @@ private:
         int shifts[12];
         for (int p = 0; p < passCount_; ++p) shifts[p] = 8 * (passes_[p].byte - lowest);
         for (size_t i = 0; i < count_; ++i) {
-            if (i + kAhead < count_) __builtin_prefetch(&column[slots[i + kAhead]]);
-            const XListSortKeys::Kept& k = column[slots[i]];
+            if (i + kAhead < count_) __builtin_prefetch(&kept.KeyAt(column_, slots[i + kAhead]));
+            const XListSortKeys::Kept& k = kept.KeyAt(column_, slots[i]);
             // The 96 key bits as one number, the bytes wanted at its bottom.
             const unsigned __int128 key = (static_cast<unsigned __int128>(k.high) << 32) | (k.low >> 32);
             const uint64 bytes = uint64(key >> (8 * lowest)) & spanMask;
@@ -259,7 +257,8 @@ private:
                                  [this, idOf](const Record& a, const Record& b) { return TextLess(idOf(a), idOf(b)); });
             }
             for (; i < j; ++i) {
-                if (kept_ && i + kAhead < count_) __builtin_prefetch(kept_->Rows() + idOf(records[i + kAhead]));
+                if (kept_ && i + kAhead < count_)
+                    __builtin_prefetch(kept_->RowAddress(int32(idOf(records[i + kAhead]))));
                 const size_t at = descending ? count_ - 1 - i : i;
                 const size_t id = idOf(records[i]);
                 const XListRow* row = kept_ ? kept_->RowOf(int32(id)) : rows_[id];
@@ -323,7 +322,6 @@ private:
     int column_;
     // The kept keys the records came from; null when they came from the texts.
     const XListSortKeys* kept_ = nullptr;
-    const XListSortKeys::Kept* keptColumn_ = nullptr;
     Text* texts_ = nullptr;
     Key* keys_ = nullptr;
     Pass passes_[12] = {};
@@ -369,12 +367,12 @@ int XListModel::AddRow(XListRow* row) {
 }
 
 void XListModel::DeleteRows() {
-    // Each text row frees its slot as it goes.
+    // The rows let go of their slots all at once, before they go.
+    keys_.Release();
     for (int32 i = 0; i < rows_.CountItems(); ++i) delete static_cast<XListRow*>(rows_.ItemAt(i));
     rows_.MakeEmpty();
     std::vector<int32>().swap(slots_);
     keyedRows_ = 0;
-    keys_.Release();
 }
 
 XListRow* XListModel::TakeRowAt(int index) {

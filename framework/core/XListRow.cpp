@@ -156,8 +156,7 @@ void XListStringRow::KeepSortKey(size_t column) {
 // ---- XListSortKeys ----
 
 XListSortKeys::~XListSortKeys() {
-    for (XListStringRow* row : rows_)
-        if (row) row->keyStore_ = nullptr;
+    Release();
 }
 
 int32 XListSortKeys::Attach(XListStringRow* row) {
@@ -167,11 +166,10 @@ int32 XListSortKeys::Attach(XListStringRow* row) {
         slot = free_.back();
         free_.pop_back();
     } else {
-        slot = int32(rows_.size());
-        rows_.push_back(nullptr);
-        for (std::vector<Kept>& column : columns_) column.emplace_back();
+        slot = slots_++;
+        if ((size_t(slot) & kChunkMask) == 0) chunks_.push_back(std::make_unique<Chunk>());
     }
-    rows_[size_t(slot)] = row;
+    chunks_[size_t(slot) >> kChunkShift]->rows[size_t(slot) & kChunkMask] = row;
     row->keyStore_ = this;
     row->keySlot_ = slot;
     for (int column = 0; column < kColumns; ++column) Keep(slot, column, row->CellSortKey(column));
@@ -179,26 +177,33 @@ int32 XListSortKeys::Attach(XListStringRow* row) {
 }
 
 void XListSortKeys::Detach(int32 slot) {
-    XListStringRow* row = rows_[size_t(slot)];
+    XListStringRow*& row = chunks_[size_t(slot) >> kChunkShift]->rows[size_t(slot) & kChunkMask];
     if (!row) return;
     row->keyStore_ = nullptr;
     row->keySlot_ = -1;
-    rows_[size_t(slot)] = nullptr;
+    row = nullptr;
     free_.push_back(slot);
 }
 
 void XListSortKeys::Release() {
+    for (int32 slot = 0; slot < slots_; ++slot) {
+        if (XListStringRow* row = RowOf(slot)) {
+            row->keyStore_ = nullptr;
+            row->keySlot_ = -1;
+        }
+    }
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    slots_ = 0;
+    std::vector<int32>().swap(free_);
     for (int column = 0; column < kColumns; ++column) {
         anyKept_[column] = false;
         varying_[column] = {0, 0};
     }
-    for (std::vector<Kept>& column : columns_) std::vector<Kept>().swap(column);
-    std::vector<XListStringRow*>().swap(rows_);
-    std::vector<int32>().swap(free_);
 }
 
 void XListSortKeys::Keep(int32 slot, int column, const XListSortKey& key) {
-    Kept& kept = columns_[column][size_t(slot)];
+    Kept& kept = chunks_[size_t(slot) >> kChunkShift]->keys[column][size_t(slot) & kChunkMask];
     kept.high = key.high;
     kept.low = (uint64(key.low) << 32) | (key.whole ? Kept::kWhole : 0);
     if (!anyKept_[column]) {

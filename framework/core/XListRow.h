@@ -9,6 +9,7 @@
 // Rows are made with new and handed to a list, which owns them from then on.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "core/XFolderScan.h"
@@ -109,18 +110,22 @@ public:
     // Gives the row a slot and keeps the keys of its cells there: the slot, or -1 when the
     // row has a slot already (here or in another list's keys).
     int32 Attach(XListStringRow* row);
-    // Frees a slot; its row keeps no keys from then on.
+    // Frees a slot for another row; its row keeps no keys from then on.
     void Detach(int32 slot);
-    // Frees the storage; no row may have a slot any more.
+    // Lets go of every row and frees the storage.
     void Release();
 
-    // A column's keys by slot (column below kColumns); the row of a slot in use.
-    const Kept* Column(int column) const { return columns_[column].data(); }
-    XListStringRow* RowOf(int32 slot) const { return rows_[size_t(slot)]; }
-    // The rows by slot, null for a free slot.
-    XListStringRow* const* Rows() const { return rows_.data(); }
+    // The key of a column (below kColumns) in a slot below Slots().
+    const Kept& KeyAt(int column, int32 slot) const {
+        return chunks_[size_t(slot) >> kChunkShift]->keys[column][size_t(slot) & kChunkMask];
+    }
+    // The row of a slot in use, and where it is noted (for asking for it ahead of time).
+    XListStringRow* RowOf(int32 slot) const { return *RowAddress(slot); }
+    XListStringRow* const* RowAddress(int32 slot) const {
+        return &chunks_[size_t(slot) >> kChunkShift]->rows[size_t(slot) & kChunkMask];
+    }
     // Slots in use and free: every slot is below this.
-    int32 Slots() const { return int32(rows_.size()); }
+    int32 Slots() const { return slots_; }
     // The key bits of a column that have differed between keys kept since the storage was
     // last released (whole flag included): a key bit clear here is the same in every
     // slot's key.
@@ -128,16 +133,25 @@ public:
 
 private:
     friend class XListStringRow;
+    // The slots come in chunks of 1024, so that the storage grows without moving what it
+    // holds, and each column's keys of a chunk lie together.
+    static constexpr int kChunkShift = 10;
+    static constexpr size_t kChunkMask = (size_t(1) << kChunkShift) - 1;
+    struct Chunk {
+        Kept keys[kColumns][size_t(1) << kChunkShift];
+        // The row of each slot; null for a free one.
+        XListStringRow* rows[size_t(1) << kChunkShift];
+    };
+
     void Keep(int32 slot, int column, const XListSortKey& key);
 
-    std::vector<Kept> columns_[kColumns];
+    std::vector<std::unique_ptr<Chunk>> chunks_;
+    int32 slots_ = 0;
+    std::vector<int32> free_;
     // The first key kept in each column, and the bits where later ones differed from it.
     Kept first_[kColumns];
     Kept varying_[kColumns] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
     bool anyKept_[kColumns] = {};
-    // The row of each slot; null for a free one.
-    std::vector<XListStringRow*> rows_;
-    std::vector<int32> free_;
 };
 
 class XListStringRow : public XListRow {
