@@ -84,10 +84,11 @@ struct XListSortKey {
 
 class XListStringRow;
 
-// The sort keys of the leading cells of a list's plain text rows, kept by the list in one
-// dense array per column: a sort reads 16 bytes of a row where the list keeps them instead
-// of a cache line of the row wherever the heap put it. A row the list keeps keys for has a
-// slot here, and writes the keys of its cells into it whenever it changes them.
+// The sort keys of the leading cells of a list's plain text rows, kept by the list apart
+// from the rows, each column's keys side by side: a sort reads 16 bytes of a row where the
+// list keeps them instead of a cache line of the row wherever the heap put it. A row the
+// list keeps keys for has a slot here, and writes the keys of its cells into it whenever it
+// changes them.
 class XListSortKeys {
 public:
     // The columns whose keys are kept; later columns are sorted by their texts.
