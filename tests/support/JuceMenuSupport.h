@@ -1,39 +1,53 @@
-// Test support for JUCE popup menus: a step that runs on the open menu's window as the first
-// thing the menu's loop does, and keys typed into that window as a user types them.
+// Test support for JUCE popup menus: a step that runs on the open menu's window from a
+// timer inside the menu's loop, and keys typed into that window as a user types them.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <initializer_list>
-#include <string>
 #include <utility>
 
 #include <gtest/gtest.h>
 
 namespace th::test {
 
-// Runs step on the popup menu's window (the topmost modal one) once the menu is open; call it
-// right before popping the menu up. The step is posted to JUCE's message queue, which nothing
-// reads until the menu's own loop starts, and that loop takes posted messages in order: the
-// step comes before the timer messages posted once the menu is open, however late a loaded
-// machine runs the loop. That matters because JUCE checks the pointer 20 times a second from
-// the opening on, and its first check closes the menu of a process none of whose windows has
-// ever had the keyboard, as in a test under Xvfb. A step that finds no menu open fails the
-// test; one left over from an earlier test whose menu never opened does nothing.
+// Runs step on the topmost modal window (the popup menu's) once one is open; call it right before
+// popping the menu up. The step comes from a timer started here, before the menu opens: JUCE runs
+// due timers longest-due first, so however late a loaded machine runs the menu's loop, the step
+// comes before the menu's own pointer check, a timer started when the menu opens whose first
+// round closes the menu of a process none of whose windows has had the keyboard (a test under
+// Xvfb). After 10 s without a menu the step is dropped and every menu is dismissed, which ends
+// the menu's loop; a step whose test has ended is dropped too, so that it never acts on a later
+// test's menu.
 inline void WhenMenuOpen(std::function<void(juce::Component& window)> step) {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string owner = test ? std::string(test->test_suite_name()) + "." + test->name() : std::string();
-    juce::MessageManager::callAsync([step = std::move(step), owner] {
-        const ::testing::TestInfo* now = ::testing::UnitTest::GetInstance()->current_test_info();
-        if (!now || owner != std::string(now->test_suite_name()) + "." + now->name()) return;
-        juce::Component* window = juce::Component::getCurrentlyModalComponent(0);
-        if (!window || !window->isShowing()) {
-            ADD_FAILURE() << "no popup menu was open when its step came";
-            return;
+    class Waiter : public juce::Timer {
+    public:
+        explicit Waiter(std::function<void(juce::Component&)> s) : step_(std::move(s)) { startTimer(5); }
+        void timerCallback() override {
+            juce::Component* window = juce::Component::getCurrentlyModalComponent(0);
+            if (CurrentTest() != test_) {
+                // Its test is over: its menu closed or never opened while the test ran.
+            } else if (!window || !window->isShowing()) {
+                if ((waited_ += 5) < 10000) return;
+                ADD_FAILURE() << "no popup menu came up";
+                juce::PopupMenu::dismissAllActiveMenus();
+            } else {
+                step_(*window);
+            }
+            stopTimer();
+            delete this;
         }
-        step(*window);
-    });
+
+    private:
+        static const ::testing::TestInfo* CurrentTest() {
+            return ::testing::UnitTest::GetInstance()->current_test_info();
+        }
+        std::function<void(juce::Component&)> step_;
+        const ::testing::TestInfo* test_ = CurrentTest();
+        int waited_ = 0;
+    };
+    new Waiter(std::move(step));
 }
 
 // Keys typed into the menu window, in order.
