@@ -58,19 +58,21 @@ function(th_module target)
 endfunction()
 
 # th_tests(LABEL <label> LIBS <libs>... [GUI] [XVFB] [MAIN <main library>]
-#          [TESTS <files>... | EXCLUDE <files>...])
+#          [TESTS <files>... | EXCLUDE <files>...] [OWN_DISPLAY <files>...])
 # One GoogleTest program per *_test.cpp in the calling folder (less the EXCLUDE files; or
 # only the TESTS files), each registered with CTest under the label. Every test program
 # runs in a fresh temporary machine root (see tests/support/test_main.cpp); MAIN picks the
 # variant of that main (th_test_main by default; th_test_main_juce_base and
 # th_test_main_juce install the installer's edition first). GUI marks tests that need a
 # toolkit: Qt tests run on the offscreen platform, XVFB tests need the DISPLAY that
-# scripts/test.sh provides.
+# scripts/test.sh provides; the OWN_DISPLAY files run on an Xvfb display of their own
+# (tests/support/own-display.sh), for tests that must not share the pointer and the
+# keyboard focus with the other tests.
 function(th_tests)
   if(NOT TH_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI;XVFB" "LABEL;MAIN" "LIBS;TESTS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;XVFB" "LABEL;MAIN" "LIBS;TESTS;EXCLUDE;OWN_DISPLAY" ${ARGN})
   if(NOT ARG_MAIN)
     set(ARG_MAIN th_test_main)
   endif()
@@ -84,11 +86,16 @@ function(th_tests)
   endif()
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
+    get_filename_component(file ${src} NAME)
     set(exe ${ARG_LABEL}_${name})
     string(REPLACE "-" "_" exe ${exe})
     add_executable(${exe} ${src})
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} ${ARG_MAIN} th_warnings)
-    add_test(NAME ${exe} COMMAND ${exe})
+    if(file IN_LIST ARG_OWN_DISPLAY)
+      add_test(NAME ${exe} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/own-display.sh $<TARGET_FILE:${exe}>)
+    else()
+      add_test(NAME ${exe} COMMAND ${exe})
+    endif()
     set(labels ${ARG_LABEL})
     if(ARG_GUI OR ARG_XVFB)
       list(APPEND labels gui)
@@ -107,6 +114,7 @@ function(th_benchmarks)
   file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_bench.cpp)
   foreach(src ${benches})
     get_filename_component(name ${src} NAME_WE)
+    get_filename_component(file ${src} NAME)
     add_executable(${name} ${src})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark th_warnings)
   endforeach()
@@ -121,6 +129,7 @@ function(th_fuzzers)
   file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_fuzz.cpp)
   foreach(src ${fuzzers})
     get_filename_component(name ${src} NAME_WE)
+    get_filename_component(file ${src} NAME)
     add_executable(${name} ${src})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} th_warnings)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
