@@ -121,8 +121,9 @@ public:
         uint64 diffLow = 0;
         for (size_t i = 0; i < count_; ++i) {
             if (i + kAhead < count_) __builtin_prefetch(texts[i + kAhead].text);
-            const XListSortKey k = XListSortKey::Of(texts[i].text, texts[i].length, lower_);
-            keys[i] = {k.high, (uint64(k.low) << 32) | (k.whole ? kWhole : 0) | uint64(i)};
+            const XListSortKeys::Kept k =
+                XListSortKeys::Kept::Of(XListSortKey::Of(texts[i].text, texts[i].length, lower_));
+            keys[i] = {k.high, k.low | uint64(i)};
             diffHigh |= keys[i].high ^ keys[0].high;
             diffLow |= keys[i].low ^ keys[0].low;
         }
@@ -529,14 +530,19 @@ void XListModel::SortRowsBy(int column, bool descending) {
         sorter_->SortAll(n);
         return;
     }
-    // The row order and the rows' slots, sorted on the side and written back at once.
+    // The row order and the rows' slots, sorted on the side and written back at once. The
+    // kept keys name their rows themselves: only the other sorts read a copy of the rows.
     XListRow** rows = Scratch<XListRow*>().Get(size_t(n));
     int32* slots = Scratch<int32>().Get(size_t(n));
     uint8* listed = rows_.Buffer()->Data();
-    std::memcpy(rows, listed, sizeof(void*) * size_t(n));
     std::memcpy(slots, slots_.data(), sizeof(int32) * size_t(n));
     TextKeySorter keyed(rows, slots, size_t(n), column);
-    if ((keyedRows_ == n && keyed.CollectKept(keys_)) || keyed.CollectTexts()) {
+    if (keyedRows_ == n && keyed.CollectKept(keys_)) {
+        keyed.Sort(listed, slots_.data(), descending);
+        return;
+    }
+    std::memcpy(rows, listed, sizeof(void*) * size_t(n));
+    if (keyed.CollectTexts()) {
         keyed.Sort(listed, slots_.data(), descending);
         return;
     }

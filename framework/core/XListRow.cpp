@@ -204,8 +204,7 @@ void XListSortKeys::Release() {
 
 void XListSortKeys::Keep(int32 slot, int column, const XListSortKey& key) {
     Kept& kept = chunks_[size_t(slot) >> kChunkShift]->keys[column][size_t(slot) & kChunkMask];
-    kept.high = key.high;
-    kept.low = (uint64(key.low) << 32) | (key.whole ? Kept::kWhole : 0);
+    kept = Kept::Of(key);
     if (!anyKept_[column]) {
         anyKept_[column] = true;
         first_[column] = kept;

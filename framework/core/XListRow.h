@@ -100,6 +100,10 @@ public:
         static constexpr uint64 kWhole = uint64(1) << 31;
         uint64 high = 0;
         uint64 low = kWhole;
+
+        static Kept Of(const XListSortKey& key) {
+            return {key.high, (uint64(key.low) << 32) | (key.whole ? kWhole : 0)};
+        }
     };
 
     XListSortKeys() = default;

@@ -18,6 +18,14 @@
 
 namespace {
 
+// The cells of row i of n: "item <k>", every k different, and a number of up to five digits.
+std::string NameText(int i, int n) {
+    return "item " + std::to_string((int64_t(i) * 7919) % n);
+}
+std::string ValueText(int i) {
+    return std::to_string((int64_t(i) * 104729) % 100000);
+}
+
 struct Fixture {
     Fixture() : app(&th::bench::QtBenchApp("listview_bench")), host(th::test::ShowHost(420, 320)) {
         host->FlushUpdate();
@@ -38,8 +46,8 @@ struct Fixture {
         list->Configure(m);
         for (int i = 0; i < n; ++i) {
             auto* row = new XListStringRow(i);
-            row->AddCell(("item " + std::to_string((int64_t(i) * 7919) % n)).c_str());
-            row->AddCell(std::to_string((int64_t(i) * 104729) % 100000).c_str());
+            row->AddCell(NameText(i, n).c_str());
+            row->AddCell(ValueText(i).c_str());
             list->AddRow(row, false);
         }
         host->AddView(list);
@@ -123,8 +131,8 @@ void BM_BuildRows(benchmark::State& state) {
     std::vector<std::string> names;
     std::vector<std::string> values;
     for (int i = 0; i < n; ++i) {
-        names.push_back("item " + std::to_string((int64_t(i) * 7919) % n));
-        values.push_back(std::to_string((int64_t(i) * 104729) % 100000));
+        names.push_back(NameText(i, n));
+        values.push_back(ValueText(i));
     }
     for (auto _ : state) {
         state.PauseTiming();
