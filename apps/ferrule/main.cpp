@@ -42,6 +42,7 @@ XGuiApp* MakeFerrule(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    StartJuceProgram();
     gStarted = std::chrono::steady_clock::now();
     return RunJuceApplication(argc, argv, &MakeFerrule);
 }

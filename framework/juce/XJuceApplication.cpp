@@ -4,7 +4,9 @@
 
 #include "core/XLog.h"
 #include "core/XThreads.h"
+#include "juce/XFileOps.h"
 #include "juce/XGuiApp.h"
+#include "juce/XJuceFile.h"
 
 inline namespace juce_edition {
 
@@ -79,7 +81,14 @@ void XJuceApplication::shutdown() {
     CloseFrameworkLog();
 }
 
+void StartJuceProgram() {
+    InstallJuceEdition(&MakeJuceFileStreams);
+}
+
 int RunJuceApplication(int argc, char** argv, XJuceApplication::Maker make) {
+    // Idempotent, so a main that already called it loses nothing; one that forgot still
+    // runs the installer's edition, set before JUCE starts its threads.
+    StartJuceProgram();
     gMaker = make;
     gArgc = argc;
     gArgv = argv;

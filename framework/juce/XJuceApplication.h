@@ -10,7 +10,7 @@
 // Without a display the program does not start: one line on stderr and in "log.txt", and
 // the process answers 1.
 //
-// main is RunJuceApplication(argc, argv, &MakeMyApp).
+// main is StartJuceProgram(), then RunJuceApplication(argc, argv, &MakeMyApp).
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -57,7 +57,14 @@ private:
     bool started_ = false;
 };
 
-// Runs the program under JUCE's runner; answers the process's exit code.
+// What every JUCE program needs before anything else runs: the installer's edition of the
+// core (its rules, JUCE's file streams, its framework start and stop). Call it first thing
+// in main, before any thread and before the toolkit starts; RunJuceApplication calls it
+// too, so a program started through it cannot run half-configured.
+void StartJuceProgram();
+
+// Runs the program under JUCE's runner (StartJuceProgram first); answers the process's
+// exit code.
 int RunJuceApplication(int argc, char** argv, XJuceApplication::Maker make);
 
 // Whether JUCE sees a display to open windows on.

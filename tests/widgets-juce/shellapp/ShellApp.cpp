@@ -200,7 +200,7 @@ XGuiApp* MakeShellApp(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    InstallJuceEdition(&MakeJuceFileStreams);
+    StartJuceProgram();
     for (int i = 1; i < argc; ++i) {
         int v;
         if ((v = NumberOption(argv[i], "--quit-after=")) >= 0) gOptions.quitAfterMs = v;
