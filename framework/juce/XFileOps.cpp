@@ -94,6 +94,9 @@ XResult ListFolder(const char* path, bool keepFolders, const char* filter, bool 
         }
         XFolderEntry* entry = new XFolderEntry;
         entry->fPath.Assign(full.c_str());
+        // A host name holding a backslash reads as two components in the path: the entry
+        // keeps the name as the folder holds it, so that nothing takes it for another item.
+        if (item.name.find('\\') != std::string::npos) entry->fName.Assign(item.name.c_str());
         entry->fFolder = item.folder ? 1 : 0;
         struct stat info;
         if (withDates && ::stat((folder / item.name).c_str(), &info) == 0) {
@@ -120,8 +123,7 @@ struct TempFile {
 fs::path FreeTempPath(const fs::path& target) {
     std::error_code ec;
     for (int i = 0;; ++i) {
-        const fs::path candidate =
-            target.parent_path() / ("." + target.filename().string() + ".copy" + std::to_string(i) + ".tmp");
+        const fs::path candidate = target.parent_path() / XTempNameBeside(target.filename().string(), i);
         if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
     }
 }
