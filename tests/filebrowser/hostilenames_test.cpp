@@ -82,7 +82,10 @@ TEST_F(HostileNames, EachOperationActsOnTheSelectedItemsOnly) {
             }
             ASSERT_EQ(seen.size(), dialogs.size());
             for (size_t i = 0; i < dialogs.size(); ++i)
-                if (!dialogs[i].empty()) EXPECT_EQ(seen[i].text.toStdString(), dialogs[i]);
+                if (!dialogs[i].empty()) {
+                    EXPECT_TRUE(hostile::TextMatches(seen[i].text.toStdString(), dialogs[i]))
+                        << seen[i].text.toStdString();
+                }
 
             const hostile::Expected expected = hostile::ExpectedAfter(c, op, src, dst);
             EXPECT_EQ(hostile::Snapshot(folders.src), expected.src);

@@ -169,7 +169,7 @@ inline const std::vector<Case>& Cases() {
          {"Photo.jpg", "photo.jpg"},
          false,
          true,
-         "Cannot copy these items because a file \"photo.jpg\" being copied has the same name as another file being "
+         "Cannot copy these items because a file \"*\" being copied has the same name as another file being "
          "copied."},
         {"names in the receiving folder that differ from the item's only in letter case",
          [](const Folders& f) {
@@ -232,8 +232,8 @@ inline bool Refused(const Case& c, Op op) {
     return c.unreachable || (c.transferRefused && (op == Op::Copy || op == Op::Move));
 }
 
-// The texts of the dialogs the operation shows, in order, each answered with OK; an empty
-// entry matches any text (the delete confirmation, whose wording is tested elsewhere).
+// The texts of the dialogs the operation shows, in order (as TextMatches reads them), each
+// answered with OK; an empty entry matches any text (the delete confirmation, whose wording is tested elsewhere).
 inline std::vector<std::string> DialogsFor(const Case& c, Op op) {
     switch (op) {
         case Op::Copy:
@@ -247,6 +247,16 @@ inline std::vector<std::string> DialogsFor(const Case& c, Op op) {
             if (Refused(c, op)) return {"Could not rename this item."};
             return {};
     }
+}
+
+// Whether a dialog's text is the one wanted: a "*" in the wanted text stands for any run
+// (which of two twins an edition names first is its list's order).
+inline bool TextMatches(const std::string& seen, const std::string& wanted) {
+    const size_t star = wanted.find('*');
+    if (star == std::string::npos) return seen == wanted;
+    const std::string head = wanted.substr(0, star), tail = wanted.substr(star + 1);
+    return seen.size() >= head.size() + tail.size() && seen.compare(0, head.size(), head) == 0 &&
+           seen.compare(seen.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // What the source and receiving folders hold after the operation.

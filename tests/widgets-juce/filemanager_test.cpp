@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -263,14 +264,14 @@ TEST_F(FileManagerTest, APaneBuiltByCodeShowsItsPathRowReadably) {
     manager->SetFrame(XRect(0, 0, 900, 500));
     window->AddChild(manager);
     const juce::Image shot = window->createComponentSnapshot(window->getLocalBounds());
-    juce::PNGImageFormat png;
-    juce::FileOutputStream out(juce::File("/tmp/f-manager.png"));
-    out.setPosition(0);
-    out.truncate();
-    png.writeImageToStream(shot, out);
-    out.flush();
+    if (const char* keep = std::getenv("TH_KEEP_SNAPSHOT")) {
+        juce::FileOutputStream out{juce::File(keep)};
+        out.setPosition(0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream(shot, out);
+    }
     for (XQFileBrowser* pane : {manager->SourcePane(), manager->DestPane()}) {
-        SCOPED_TRACE(pane->Name().CStr());
+        SCOPED_TRACE(pane->Name());
         // The "Path:" label's box: the lightest pixel is the ground behind, the darkest the
         // text; they must stand apart.
         const XRect frame = pane->Frame();
@@ -688,7 +689,9 @@ TEST_F(FileManagerTest, HostileNamesEachOperationActsOnTheSelectedItemsOnly) {
             const std::vector<std::string> dialogs = hostile::DialogsFor(c, op);
             ASSERT_EQ(seen.size(), dialogs.size());
             for (size_t i = 0; i < dialogs.size(); ++i)
-                if (!dialogs[i].empty()) EXPECT_EQ(seen[i], dialogs[i]);
+                if (!dialogs[i].empty()) {
+                    EXPECT_TRUE(hostile::TextMatches(seen[i], dialogs[i])) << seen[i];
+                }
 
             const hostile::Expected expected = hostile::ExpectedAfter(c, op, src, dst);
             EXPECT_EQ(hostile::Snapshot(folders.src), expected.src);
