@@ -96,9 +96,10 @@ public:
     // Nothing outside the rows, for a separator or when the row has that state already;
     // else WillSelectRow, the flags, DidSelectRow and, with redraw, InvalidateRowBand.
     void SetRowSelected(int row, bool select, bool redraw);
-    // Positions compare as unsigned numbers (so -1 lies past the last row) and are swapped
-    // when reversed. Exclusive: every row gets first <= row <= last as its state; else the
-    // rows first .. last (cut to the last row) are selected.
+    // Positions are swapped when reversed and compare as signed numbers, so a range from -1
+    // (no current row) to a row starts at the first row, and -1 .. -1 holds no row.
+    // Exclusive: every row gets first <= row <= last as its state; else the rows
+    // first .. last (cut to the rows there are) are selected.
     void SelectRange(int first, int last, bool exclusive);
     void SelectAll(bool select);
     void DeselectAll() { SelectAll(false); }

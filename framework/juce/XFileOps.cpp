@@ -311,6 +311,9 @@ void InstallJuceEdition(XFileStreams* (*makeFileStreams)()) {
     edition.missingFileIsDeleted = true;
     edition.wholeSampleTimeText = true;
     edition.looperIsDefaultSender = true;
+    edition.menuKindsFromFive = true;
+    edition.checkMenuItemDisabled = true;
+    edition.menuExpandsEveryParamItem = true;
     edition.makeFileStreams = makeFileStreams;
     edition.listFolder = &ListFolder;
     edition.startFramework = &JuceStartFramework;
