@@ -150,12 +150,13 @@ TEST_F(JuceMatrix, DrawsHeaderBandsGridTextsAndTheSelection) {
 }
 
 TEST_F(JuceMatrix, TextsAreDrawnInTheTextColourAndLinesInTheForeColour) {
-    XMessage attrs = Grid(2, 2, 50, 20);
+    XMessage attrs = Grid(4, 3, 50, 20);
     attrs.AddColor("textcolor", XColor(255, 0, 0, 255));
     XMatrix* m = MakeMatrix(attrs);
     m->SetSource(&source_);
     const juce::Image shot = Snapshot(m);
-    EXPECT_EQ(Pixel(shot, 100, 30), kFore) << "grid lines stay in the fore colour";
+    EXPECT_EQ(Pixel(shot, 75, 40), kFore) << "grid lines stay in the fore colour";
+    EXPECT_EQ(Pixel(shot, 199, 50), kFore);
     // Header and cell texts: reddish ink, and no ink of the grey fore colour inside them.
     const XRect texts[] = {XRect(52, 2, 98, 19), XRect(2, 21, 48, 39), XRect(52, 21, 98, 39)};
     for (const XRect& r : texts) {

@@ -87,7 +87,6 @@ TEST_F(JucePopupMenu, TheMenuIsNamedByThePathAndAttachMenuIsRead) {
     ASSERT_NE(button->Menu(), nullptr);
     EXPECT_STREQ(button->Menu()->Name(), "widgets\\popup\\mode");
     EXPECT_EQ(button->AttachMenuName(), XString("ModeMenu"));
-    mode_.Unregister();
 }
 
 TEST_F(JucePopupMenu, WithoutAParameterTheTitleFollowsTheMenusCurrentItem) {
