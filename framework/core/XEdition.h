@@ -35,6 +35,9 @@ struct XCoreEdition {
     // every parameter item expanded into its values, the leaves of a value tree keeping
     // their own label; else a menu whose only item is a parameter item shows its values.
     bool menuExpandsEveryParamItem = false;
+    // XListModel::SelectRange compares row positions as signed numbers (a range from -1
+    // starts at the first row) instead of unsigned ones (-1 lies past the last row).
+    bool signedListRanges = false;
     // Makes the streams of each new XFile; null: the core's own.
     XFileStreams* (*makeFileStreams)() = nullptr;
     // Lists one folder for XFolderScan (path, folders too, filter, with dates), appending

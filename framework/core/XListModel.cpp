@@ -1,6 +1,8 @@
 // XListModel: rows, selection and sorting of the list views.
 #include "core/XListModel.h"
 
+#include "core/XEdition.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -430,7 +432,14 @@ void XListModel::SetRowSelected(int index, bool select, bool redraw) {
 }
 
 void XListModel::SelectRange(int first, int last, bool exclusive) {
-    // Signed bounds: a range from -1 (no current row) to a row starts at the first row.
+    if (!CoreEdition().signedListRanges) {
+        // Unsigned bounds: -1 (no current row) lies past the last row.
+        const long long ua = static_cast<uint32>(first), ub = static_cast<uint32>(last);
+        const long long lo = std::min(ua, ub), hi = std::max(ua, ub);
+        first = static_cast<int>(std::min<long long>(lo, INT32_MAX));
+        last = static_cast<int>(std::min<long long>(hi, INT32_MAX));
+    }
+    // A range from -1 (no current row) to a row starts at the first row.
     if (last < first) std::swap(first, last);
     const int n = CountRows();
     if (exclusive) {

@@ -96,8 +96,9 @@ public:
     // Nothing outside the rows, for a separator or when the row has that state already;
     // else WillSelectRow, the flags, DidSelectRow and, with redraw, InvalidateRowBand.
     void SetRowSelected(int row, bool select, bool redraw);
-    // Positions are swapped when reversed and compare as signed numbers, so a range from -1
-    // (no current row) to a row starts at the first row, and -1 .. -1 holds no row.
+    // Positions are swapped when reversed. They compare as unsigned numbers (-1, no current
+    // row, lies past the last row), in the installer's edition as signed ones (a range from
+    // -1 to a row starts at the first row); -1 .. -1 holds no row either way.
     // Exclusive: every row gets first <= row <= last as its state; else the rows
     // first .. last (cut to the rows there are) are selected.
     void SelectRange(int first, int last, bool exclusive);

@@ -314,6 +314,7 @@ void InstallJuceEdition(XFileStreams* (*makeFileStreams)()) {
     edition.menuKindsFromFive = true;
     edition.checkMenuItemDisabled = true;
     edition.menuExpandsEveryParamItem = true;
+    edition.signedListRanges = true;
     edition.makeFileStreams = makeFileStreams;
     edition.listFolder = &ListFolder;
     edition.startFramework = &JuceStartFramework;
