@@ -3,6 +3,7 @@
 
 #include "core/XApplication.h"
 #include "core/XCommand.h"
+#include "core/XEdition.h"
 #include "core/XHandler.h"
 #include "core/XMenuModel.h"
 #include "core/XMessage.h"
@@ -25,6 +26,14 @@ XString TranslateMenuText(const char* text) {
     return gTranslator ? gTranslator(text) : XString(text ? text : "");
 }
 
+int32 XMenuCheckKind() {
+    return CoreEdition().menuKindsFromFive ? 5 : 4;
+}
+
+int32 XMenuSubmenuKind() {
+    return CoreEdition().menuKindsFromFive ? 6 : 5;
+}
+
 XMenuItem::~XMenuItem() = default;
 
 // ---- parameter items --------------------------------------------------------------------------
@@ -38,18 +47,18 @@ XParamMenuItem::XParamMenuItem(XParam* param, float value, const char* label, co
       noCheck_(noCheck),
       text_(text ? text : "") {}
 
-int32 XParamMenuItem::CheckStyle() {
+int32 XParamMenuItem::CheckState() {
     if (noCheck_ || !param_) return 0;
     if (param_->IsTwoState() && !valueItem_) return 1;
     return 2;
 }
 
 bool XParamMenuItem::IsChecked() {
-    if (CheckStyle() == 0) return false;
+    if (CheckState() == 0) return false;
     return static_cast<float>(param_->Value()) == value_;
 }
 
-void XParamMenuItem::SetChecked(bool on) {
+void XParamMenuItem::Select(bool on) {
     if (!param_) return;
     if (on || param_->IsTwoState()) param_->SetValueApproved(value_, true);
 }
@@ -66,6 +75,10 @@ XString XParamMenuItem::Translated(float value) {
 void XParamMenuItem::Label(XString& out) {
     if (!param_) {
         out = "param not found";
+        return;
+    }
+    if (keepLabel_) {
+        out = cache_;
         return;
     }
     if (param_->Unit() != kXUnitOnOff || valueItem_) {
@@ -138,6 +151,10 @@ void XMessageMenuItem::Activate(XMessage*) {
     if (handler_ && message_) handler_->PostMessage(message_);
 }
 
-XSubmenuItem::~XSubmenuItem() {
+bool XCheckMenuItem::IsEnabled(XMessage*) {
+    return !CoreEdition().checkMenuItemDisabled;
+}
+
+XSubMenuItem::~XSubMenuItem() {
     delete submenu_;
 }

@@ -313,6 +313,10 @@ void InstallJuceEdition(XFileStreams* (*makeFileStreams)()) {
     edition.missingFileIsDeleted = true;
     edition.wholeSampleTimeText = true;
     edition.looperIsDefaultSender = true;
+    edition.menuKindsFromFive = true;
+    edition.checkMenuItemDisabled = true;
+    edition.menuExpandsEveryParamItem = true;
+    edition.signedListRanges = true;
     edition.makeFileStreams = makeFileStreams;
     edition.listFolder = &ListFolder;
     edition.startFramework = &JuceStartFramework;

@@ -210,6 +210,11 @@ TEST_F(JuceLists, ClicksSelectWithShiftAndControlAndReportIt) {
     Click(list, 20, 175);
     EXPECT_TRUE(Selected(list).empty());
     EXPECT_EQ(list->CurrentRow(), nullptr);
+    // Shift with no current row: the rows from the first to the clicked one.
+    input.shift = true;
+    Click(list, 20, 4 * 15 + 5);
+    input.shift = false;
+    EXPECT_EQ(Selected(list), std::vector<int>({0, 1, 2, 3, 4}));
 
     XObjectList got;
     list->SelectRange(2, 4, true);
