@@ -463,8 +463,8 @@ public:
 };
 
 // A script that waits keeps its window answering: while SLEEP runs, the window paints again
-// once it is uncovered, and a key typed into it reaches the program's key handler. The wait
-// keeps its length, and a stop asked meanwhile lets the install end first.
+// once it is uncovered, and a key typed into it reaches the program's key handler. A stop
+// asked meanwhile ends the wait and the install before the next statement.
 TEST(FerruleWaits, TheWindowRepaintsAndTakesKeysWhileAScriptSleeps) {
     WaitingScreen screen;
     if (!screen.Ok()) GTEST_SKIP() << "no X display";
@@ -472,10 +472,8 @@ TEST(FerruleWaits, TheWindowRepaintsAndTakesKeysWhileAScriptSleeps) {
     constexpr int kSleepMs = 8000;
     Write("C:\\Pkg\\Install.txt",
           std::string(kPackageLine) + "SLEEP = " + std::to_string(kSleepMs) + "\nCREATE_FOLDER = \"C:\\Slept\"\n");
-    const auto started = std::chrono::steady_clock::now();
     Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"});
     ASSERT_TRUE(program.WaitFor("Script File: C:\\Pkg\\Install.txt")) << program.Log();
-    const auto sleeping = std::chrono::steady_clock::now();
     WindowArea area;
     ASSERT_TRUE(WaitUntil([&] { return (area = FindWindowArea(screen.Display())).w > 0; }, 5s));
     // The progress text ("Parsing install script...") is drawn before the sleep starts.
@@ -489,16 +487,15 @@ TEST(FerruleWaits, TheWindowRepaintsAndTakesKeysWhileAScriptSleeps) {
     screen.Type(area.x + area.w / 2, area.y + area.h / 2, XK_S, {XK_Control_L, XK_Shift_L});
     EXPECT_TRUE(program.WaitFor("The server settings are not opened while an install runs", 1500ms)) << program.Log();
 
-    // A stop asked meanwhile (SIGTERM) waits for the install's end.
+    // A stop asked meanwhile (SIGTERM) ends the sleep and the install: the statement after
+    // it never runs and nothing is recorded.
+    EXPECT_FALSE(fs::exists(Host("C:\\Slept")));
     program.Signal(SIGTERM);
-
-    // All of it happened inside the sleep, which then ran to its end.
-    EXPECT_FALSE(fs::exists(Host("C:\\Slept"))) << "checked after the sleep";
-    EXPECT_LT(std::chrono::steady_clock::now() - sleeping, std::chrono::milliseconds(kSleepMs - 1000));
     ASSERT_TRUE(program.Ended()) << program.Log();
-    EXPECT_TRUE(fs::exists(Host("C:\\Slept")));
-    EXPECT_NE(program.Log().find("Install Result: 0"), std::string::npos);
-    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(kSleepMs));
+    EXPECT_FALSE(fs::exists(Host("C:\\Slept")));
+    EXPECT_NE(program.Log().find("RunInstallScript: Stopped before CREATE_FOLDER"), std::string::npos) << program.Log();
+    EXPECT_EQ(program.Log().find("Install Result: 0"), std::string::npos);
+    EXPECT_EQ(Recorded("Solo"), "");
 }
 
 // A scripted update killed at points of its run: the real program stops itself at the point
