@@ -34,7 +34,12 @@ public:
         return quitResult;
     }
     void Sleep(uint32) override {}
+    XResult RunExternalInstaller(const char* path, bool asynchronous) override {
+        runs.push_back(std::string(path) + (asynchronous ? " async" : " wait"));
+        return kXOk;
+    }
 
+    std::vector<std::string> runs;
     int32 instructionsAnswer = 1;
     XResult driverResult = kXOk;
     XResult quitResult = kXOk;
@@ -172,13 +177,17 @@ TEST_F(Flow, InstalledRowsAreRefusedUnlessRepairedAndRepairKeepsTheState) {
 }
 
 TEST_F(Flow, AnExternalInstallerRowWritesNoRecordAndKeepsItsState) {
-    AddPackage("Setup", "", "", kStateInstaller);
+    // Its script's external installer is not waited for; that of the ordinary row after it
+    // is: the flag is the row's own.
+    AddPackage("Setup", "RUN_EXTERNAL_INSTALLER = \"Setup.txt\"\n", "", kStateInstaller);
+    AddPackage("Plain", "RUN_EXTERNAL_INSTALLER = \"Plain.txt\"\n");
     EXPECT_EQ(Install(true), kXOk);
     EXPECT_TRUE(Copied("Setup"));
     EXPECT_EQ(RecordedVersion("Setup"), "");
-    EXPECT_TRUE(installed.empty());
-    EXPECT_EQ(host.texts.back(), "Installation of Setup complete.");
-    EXPECT_TRUE(state.installerRowRun);
+    EXPECT_EQ(installed, std::vector<std::string>{"Plain Installed"});
+    EXPECT_EQ(host.runs, (std::vector<std::string>{"C:\\Pkg\\Setup.txt async", "C:\\Pkg\\Plain.txt wait"}));
+    EXPECT_EQ(host.texts.back(), "Installation of Plain complete.");
+    EXPECT_FALSE(state.installerRowRun);
 }
 
 TEST_F(Flow, ARunningApplicationIsQuitOnlyAfterTheUserAgrees) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -168,8 +169,9 @@ TEST_F(Commands, BackupMovesTheOldInstallationAside) {
     // ".bak" is taken: the backup goes to ".bak2".
     EXPECT_STREQ(state.variables[kVarBackedUpDir].CStr(), "C:\\Root\\App");
     EXPECT_STREQ(state.variables[kVarBackupToDir].CStr(), "C:\\Root\\App.bak2");
-    EXPECT_FALSE(Exists("C:\\Root\\App\\a.txt"));
-    EXPECT_EQ(TreeOf(Host("C:\\Root\\App.bak2")).size(), 1u);
+    EXPECT_FALSE(Exists("C:\\Root\\App"));
+    // The backup holds what the folder held, flat, as in the installing-itself way below.
+    EXPECT_EQ(TreeOf(Host("C:\\Root\\App.bak2")), (std::map<std::string, std::string>{{"a.txt", "old"}}));
     EXPECT_TRUE(Logged("BACKUP_DIR: Existing directory at App found"));
     EXPECT_TRUE(Logged("BACKUP_DIR: Existing directory renamed."));
 
@@ -411,6 +413,24 @@ TEST_F(Commands, RealProgramsAreRunWaitedForAndQuitByModuleName) {
     EXPECT_EQ(Run("QUIT_APP = \"TH_VELMAR.EXE\""), kXOk);
     EXPECT_TRUE(platform::WaitForProcessExit(pid, 10000));
     EXPECT_TRUE(Logged("QUIT_APP: App TH_VELMAR.EXE has quit"));
+    // Each step of the process operations is logged as it is taken.
+    for (const std::string line :
+         {"SaveCurrentDocInApp: Found ", "ProcessMatch: OpenProcess returns process handle",
+          "ProcessMatch: GetModuleBaseName returns process name th_velmar", "ProcessMatch: Closing handle...",
+          "KillAllProcesses: Process name th_velmar matches "
+          "th_velmar.exe",
+          "ProcessMatch: Process name th_velmar doesn't match th_velmar2", "ShutdownApp: Found ",
+          "KillAllProcessesWithName: OpenProcess returns process handle",
+          "KillAllProcessesWithName: GetModuleBaseName returns process name th_velmar",
+          "KillAllProcessesWithName: Trying to match process name with TH_VELMAR.EXE...",
+          "KillAllProcessesWithName: Closing handle...",
+          "KillAllProcessesWithName: Process name th_velmar matches TH_VELMAR.EXE"})
+        EXPECT_NE(Log().find(line), std::string::npos) << line;
+    // A process that is gone does not open.
+    EXPECT_FALSE(ProcessMatch(pid, "th_velmar"));
+    EXPECT_TRUE(Logged("ProcessMatch: OpenProcess returns NULL process handle"));
+    EXPECT_EQ(KillAllProcessesWithName(pid, "th_velmar"), kXErrFailed);
+    EXPECT_TRUE(Logged("KillAllProcessesWithName failed: OpenProcess returns NULL process handle"));
     // Without a display the window cannot be asked: the application's processes are.
     ASSERT_EQ(platform::LaunchProgram(program.string(), {"30"}, "", &pid), kXOk);
     ASSERT_TRUE(th::test::WaitUntil([] { return !platform::ProcessesWithModule("th_velmar").empty(); }));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -22,6 +23,7 @@ public:
     void SetProgress(const char* text, int32 percent) override {
         if (text) texts.push_back(text);
         if (percent >= 0) lastPercent = percent;
+        if (text && onProgress) onProgress(text);
     }
     void DispatchRound() override { ++rounds; }
     void Sleep(uint32 ms) override { slept.push_back(ms); }
@@ -50,6 +52,7 @@ public:
     std::vector<std::string> drivers;
     std::vector<std::string> launched;
     bool realLaunch = false;  // start the program as the installer does
+    std::function<void(const std::string&)> onProgress;
 };
 
 // Replaces every "{key}" of the text by its value.
@@ -246,6 +249,80 @@ TEST_F(Scripts, QueuedCopiesRunAtTheEndIncludingThoseAfterDoCopy) {
     ASSERT_EQ(RunText("SET_SOURCE_DIR = \"C:\\Pkg\\Files\" SET_DEST_DIR = \"C:\\Dest3\" COPY_ALL"), kXOk);
     EXPECT_EQ(TreeOf(Host("C:\\Dest3")).size(), 4u);
     EXPECT_FALSE(Exists("C:\\Dest3\\.svn"));
+}
+
+// Copies carried out after the product's new folder was swapped into place land in the
+// installed folder, not in a ".new" folder made again beside it.
+TEST_F(Scripts, CopiesAfterTheSwapLandInTheSwappedInFolder) {
+    WriteHost(Host("C:\\Apps\\Prod\\old.txt"), "old");
+    WriteHost(Host("C:\\Pkg\\one.txt"), "1");
+    WriteHost(Host("C:\\Pkg\\two.txt"), "2");
+    WriteHost(Host("C:\\Pkg\\three.txt"), "3");
+    const std::string head =
+        "SET INSTALL_ROOT = \"C:\\Apps\" SET PRODUCT_DIR = \"Prod\"\n"
+        "SET_SOURCE_DIR = \"\" SET_DEST_DIR = \"%PRODUCT_DIR%\"\n";
+    struct Case {
+        const char* name;
+        std::string body;
+    };
+    for (const Case& c : std::vector<Case>{
+             // one copied before the swap, one queued after it, one in a sub-folder named
+             // through the product folder
+             {"after DO_COPY",
+              "COPY_FILE = \"one.txt\" DO_COPY SWAP_INSTALL_FOLDERS\nCOPY_FILE = \"two.txt\"\n"
+              "SET_DEST_DIR = \"%PRODUCT_DIR%\\Sub\" COPY_FILE = \"three.txt\"\n"},
+             // queued before the swap, carried out at the end
+             {"no DO_COPY",
+              "COPY_FILE = \"one.txt\" COPY_FILE = \"two.txt\" SWAP_INSTALL_FOLDERS\n"
+              "SET_DEST_DIR = \"Sub\" COPY_FILE = \"three.txt\"\n"},
+         }) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Host("C:\\Apps"));
+        WriteHost(Host("C:\\Apps\\Prod\\old.txt"), "old");
+        state.swapPending = false;
+        ASSERT_EQ(RunText(head + c.body), kXOk) << Log();
+        EXPECT_EQ(TreeOf(Host("C:\\Apps\\Prod")),
+                  (std::map<std::string, std::string>{{"Sub/three.txt", "3"}, {"one.txt", "1"}, {"two.txt", "2"}}))
+            << Log();
+        EXPECT_EQ(TreeOf(Host("C:\\Apps\\Prod.bak")), (std::map<std::string, std::string>{{"old.txt", "old"}}));
+        EXPECT_FALSE(Exists("C:\\Apps\\Prod.new"));
+        EXPECT_STREQ(state.productFolder.CStr(), "C:\\Apps\\Prod");
+    }
+    EXPECT_TRUE(Logged("SWAP_INSTALL_FOLDERS: Copies to C:\\Apps\\Prod.new now go to C:\\Apps\\Prod (2 queued)"));
+}
+
+// A stop asked while a script runs ends it before its next statement: what ran stays done,
+// nothing after it runs, the queued copies and the launch are dropped; a wait ends early.
+TEST_F(Scripts, AStopEndsTheScriptBetweenStatements) {
+    WriteHost(Host("C:\\Pkg\\a.txt"), "A");
+    WriteHost(Host("C:\\Pkg\\b.txt"), "B");
+    // The stop comes while the first copy is carried out.
+    struct Stopper {
+        ~Stopper() { ClearInstallerStop(); }
+    } clear;
+    const std::string script =
+        "SET_SOURCE_DIR = \"\" SET_DEST_DIR = \"C:\\Dest\" COPY_FILE = \"a.txt\" DO_COPY\n"
+        "COPY_FILE = \"b.txt\" CREATE_FOLDER = \"C:\\After\" LAUNCH_APP = \"C:\\Pkg\\a.txt\"\n";
+    WriteHost(Host("C:\\Pkg\\Script.txt"), script);
+    host.onProgress = [](const std::string& text) {
+        if (text == "Copying complete.") RequestInstallerStop();
+    };
+    EXPECT_EQ(interpreter.RunInstallScript("C:\\Pkg\\Script.txt"), kXErrFailed);
+    EXPECT_EQ(ReadHost(Host("C:\\Dest\\a.txt")), "A");
+    EXPECT_FALSE(Exists("C:\\Dest\\b.txt"));
+    EXPECT_FALSE(Exists("C:\\After"));
+    EXPECT_TRUE(host.launched.empty());
+    EXPECT_TRUE(Logged("RunInstallScript: Stopped before COPY_FILE")) << Log();
+
+    // Asked before the run: no statement runs; a long pause asked meanwhile ends at once.
+    EXPECT_EQ(RunText("CREATE_FOLDER = \"C:\\Never\""), kXErrFailed);
+    EXPECT_FALSE(Exists("C:\\Never"));
+    host.slept.clear();
+    PauseDispatching(host, 60000);
+    EXPECT_TRUE(host.slept.empty());
+    ClearInstallerStop();
+    PauseDispatching(host, 50);
+    EXPECT_EQ(host.slept.size(), 3u);
 }
 
 TEST_F(Scripts, FolderCopiesNeverFollowALinkToAFolder) {

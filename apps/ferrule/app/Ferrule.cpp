@@ -160,7 +160,7 @@ bool Ferrule::KeyPressed(int32 key, int32 modifiers) {
 }
 
 void Ferrule::InitQuellbay() {
-    if (initRun_) return;
+    if (initRun_ || quitStarted_) return;
     initRun_ = true;
     RepairInterruptedSwap();
 
@@ -217,28 +217,25 @@ void Ferrule::InitQuellbay() {
         Quit();
         return;
     }
-    const char* batch = nullptr;
-    if (!source_.singleInstallPath.IsEmpty())
-        batch = "single install";
-    else if (source_.selfUpdateList)
-        batch = "self-update list";
-    if (source_.singleInstall) {
+    // A single-install file named stays the source when it is missing: the single install
+    // says that it cannot read it.
+    if (!source_.singleInstallPath.IsEmpty()) {
         RunSingleInstall();
         Quit();
         return;
     }
-    if (source_.selfUpdateList && source_.buildScriptPath.IsEmpty() && source_.singleInstallPath.IsEmpty()) {
+    if (source_.selfUpdateList) {
         RunSelfUpdateList();
-        Quit();
-        return;
-    }
-    if (batch) {
-        LogPrintf("The %s mode is not built yet", batch);
         Quit();
         return;
     }
 
     if (source_.quiet && !QuietCheckGoesOn(source_, *dialogs_)) {
+        Quit();
+        return;
+    }
+    // A stop asked during the start-up: no window is built.
+    if (quitStarted_ || InstallerStopRequested()) {
         Quit();
         return;
     }

@@ -30,6 +30,7 @@ void Ferrule::Quit() {
     if (quitStarted_) return;
     quitStarted_ = true;
     if (window_ && window_->isVisible()) window_->Hide();
+    ResumeOwnUpdate(state_);
     if (!state_.installingItself && !relaunched_) DeleteOldTemporaryFolder(state_);
     if (state_.swapPending && state_.installingItself) SwapInstallFolders(state_);
     LaunchTemporaryInstaller(state_, *this);

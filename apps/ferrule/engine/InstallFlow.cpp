@@ -107,10 +107,10 @@ XResult InstallFlow::InstallRows(std::vector<PackageRow>& rows, bool repair,
             }
         }
         NoteRowInstall(row, fState);
-
         const PendingRecord pending(fState, row.IsInstallerRow() ? XString() : name, row.Cell(kCellVersion));
         const XResult result =
             InstallPackage(name.CStr(), row.Cell(kCellModule).CStr(), row.Cell(kCellWindowTitle).CStr());
+        EndRowInstall(fState);
         if (result == kXErrMissing || result == kXErrDriver) continue;
         if (result != kXOk) {
             fHost.SetProgress("Package install failed. Error while parsing script file.", 100);
@@ -173,7 +173,10 @@ XResult InstallFlow::RunSingleInstall(const PackageSource& source) {
     if (temp != kXOk) return temp;
 
     PackageRecordList records;
-    if (!ParsePackageFile(path, records, true) || records.Count() == 0) return kXErrFailed;
+    if (!ParsePackageFile(path, records, true) || records.Count() == 0) {
+        LogPrintf("ParsePackageFile error...");
+        return kXErrFailed;
+    }
     const PackageRecord& record = *records.At(0);
 
     uint32 pid = 0;

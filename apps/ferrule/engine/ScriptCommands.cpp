@@ -2,6 +2,8 @@
 // registry, and reach other programs and the system: quitting applications, external
 // installers, shortcuts and display devices.
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "core/XFileUtils.h"
 #include "core/XLog.h"
@@ -68,10 +70,12 @@ XResult ScriptInterpreter::DoBackupDir(ScriptTokens& tokens) {
         LogPrintf("BACKUP_DIR: Could not create installation directory.");
         return kXErrFailed;
     }
-    // The installer's own folder holds its open log: its contents move one by one.
+    // The backup folder holds what the target held, flat, in both ways. The installer's own
+    // folder holds its open log: its contents move one by one.
     if (fState.installingItself) return BackupDirectoryContents(target.CStr(), backup.CStr());
 
-    if (XShellCopy(target.CStr(), backup.CStr(), false, false) == kXOk) {
+    // The target takes the place of the (empty) backup folder: a rename, not a move into it.
+    if (XMoveFile(target.CStr(), backup.CStr(), true) == kXOk) {
         LogPrintf("BACKUP_DIR: Existing directory renamed.");
         return kXOk;
     }
@@ -122,7 +126,14 @@ XResult ScriptInterpreter::DoDeleteFile(ScriptTokens& tokens) {
 
 XResult ScriptInterpreter::DoSwapInstallFolders(ScriptTokens&) {
     if (!fState.swapPending || fState.installingItself) return kXOk;
-    return SwapInstallFolders(fState);
+    const std::string newFolder = fState.productFolder.CStr();
+    const XResult r = SwapInstallFolders(fState);
+    // Done when no longer pending: the new folder (the product's path with ".new") now
+    // stands at the product's path.
+    constexpr std::string_view kEnding = ".new";
+    if (!fState.swapPending && newFolder.size() > kEnding.size() && newFolder.ends_with(kEnding))
+        FollowSwappedFolder(newFolder.c_str(), newFolder.substr(0, newFolder.size() - kEnding.size()).c_str());
+    return r;
 }
 
 // ---- the registry

@@ -1,6 +1,7 @@
 #include "engine/ScriptInterpreter.h"
 
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <utility>
 
@@ -29,6 +30,15 @@ bool EqualNoCase(const char* a, const char* b, size_t n) {
         if (ca != cb || cb == 0) return false;
     }
     return b[n] == 0;
+}
+
+// Whether the first n characters of text are those of prefix, without regard to case.
+bool StartsWithNoCase(const char* text, const char* prefix, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        const auto a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(prefix[i]);
+        if (std::tolower(a) != std::tolower(b)) return false;
+    }
+    return true;
 }
 
 bool IsSeparator(const XToken& t, bool commaToo) {
@@ -141,6 +151,7 @@ XResult ScriptInterpreter::RunTokens(ScriptTokens& tokens, const char* path) {
     for (XToken t = tokens.Next(); t.kind != kXTokEnd; t = tokens.Next()) {
         fHost.DispatchRound();
         if (t.kind != kXTokTypeKeyword) continue;  // anything that starts no statement is skipped
+        if (StoppedBefore(t.text.CStr())) return kXErrFailed;
         const Handler handler = HandlerFor(t.keywordId);
         if (!handler) {
             const char* name = ScriptCommandName(t.keywordId);
@@ -155,7 +166,14 @@ XResult ScriptInterpreter::RunTokens(ScriptTokens& tokens, const char* path) {
         LogPrintf("RunInstallScript: Error - script %s was not read to its end", path);
         return kXErrFailed;
     }
+    if (StoppedBefore("the end of the script")) return kXErrFailed;
     return EndOfScript();
+}
+
+bool ScriptInterpreter::StoppedBefore(const char* step) const {
+    if (!InstallerStopRequested()) return false;
+    LogPrintf("RunInstallScript: Stopped before %s", step);
+    return true;
 }
 
 XResult ScriptInterpreter::EndOfScript() {
@@ -256,6 +274,38 @@ void ScriptInterpreter::QueuedCopyProgress(float percent, void* copy) {
     c->self->fHost.DispatchRound();
 }
 
+void ScriptInterpreter::FollowSwappedFolder(const XString& newFolder, const XString& productPath) {
+    // A path that moved with the folder: the new folder itself or a path inside it.
+    auto follow = [&](XString& path) {
+        const uint32 n = newFolder.Length();
+        const char* text = path.CStr();
+        if (path.Length() < n || !StartsWithNoCase(text, newFolder.CStr(), n)) return false;
+        if (text[n] != 0 && text[n] != '\\') return false;
+        XString moved = productPath;
+        moved += text + n;
+        path = moved;
+        return true;
+    };
+    int entries = 0;
+    for (XString& entry : fRun.copyQueue) {
+        XString source, dest;
+        SplitEntry(entry, source, dest);
+        const bool fromMoved = follow(source);
+        const bool toMoved = follow(dest);
+        if (!fromMoved && !toMoved) continue;
+        entry = source;
+        entry += '\n';
+        entry += dest;
+        ++entries;
+    }
+    follow(fRun.sourceFolder);
+    const bool destMoved = follow(fRun.destFolder);
+    if (follow(fState.productFolder)) fState.variables[kVarProductDir] = fState.productFolder;
+    if (entries > 0 || destMoved)
+        LogPrintf("SWAP_INSTALL_FOLDERS: Copies to %s now go to %s (%d queued)", newFolder.CStr(), productPath.CStr(),
+                  entries);
+}
+
 XResult ScriptInterpreter::InstallFiles(const std::vector<XString>& queue, size_t from) {
     const size_t n = from < queue.size() ? queue.size() - from : 0;
     fHost.SetProgress("Copying files...", 0);
@@ -263,6 +313,7 @@ XResult ScriptInterpreter::InstallFiles(const std::vector<XString>& queue, size_
     for (size_t i = 0; i < n; ++i) {
         XString source, dest;
         SplitEntry(queue[from + i], source, dest);
+        if (StoppedBefore(source.CStr())) return kXErrFailed;
         // Queued folder trees add listed names, which may hold a backslash.
         if (!OnMachine("InstallFiles()", source, PathUse::Read) || !OnMachine("InstallFiles()", dest, PathUse::Write))
             return kXErrFailed;
@@ -786,6 +837,8 @@ XResult ScriptInterpreter::DoShowInstructions(ScriptTokens& tokens) {
         return kXErrFailed;
     }
     if (fHost.ShowInstructions(text) == 2) {
+        // A stop closes the dialog unanswered: that is no cancel of this package alone.
+        if (StoppedBefore("the answer to SHOW_INSTRUCTIONS")) return kXErrFailed;
         fHost.SetProgress("Installation cancelled.", 100);
         return kXErrMissing;
     }

@@ -2,7 +2,8 @@
 // once, except file copies, which it queues and carries out on DO_COPY and at the end of
 // the script. Results: 0 the script ran to its end; 0x80000001 a statement failed (or the
 // script could not be loaded); 0x80000002 the user cancelled SHOW_INSTRUCTIONS;
-// 0x80000003 INSTALL_DRIVER failed.
+// 0x80000003 INSTALL_DRIVER failed. A stop asked meanwhile ends the script with 0x80000001
+// before its next statement or queued copy.
 //
 // A statement is a command keyword, for most commands "=" and quoted values separated by
 // ";". Tokens that start no statement are skipped; a statement whose "=" or separator is
@@ -73,6 +74,9 @@ private:
     bool ExpandValue(const char* statement, XString& value) const;
 
     XResult RunTokens(ScriptTokens& tokens, const char* path);
+    // True (logged) when a stop was asked (InstallerStopRequested): the script ends before
+    // the step, as at a failing statement.
+    bool StoppedBefore(const char* step) const;
     XResult EndOfScript();
     // Reads "=" and a value; false (statement skipped) when the "=" is missing.
     bool ReadEqualsValue(ScriptTokens& tokens, XString& value);
@@ -111,6 +115,10 @@ private:
     XResult DoRenameFile(ScriptTokens& tokens);
     XResult DoDeleteFile(ScriptTokens& tokens);
     XResult DoSwapInstallFolders(ScriptTokens& tokens);
+    // After the product's new folder was swapped into place: the destination folder, the
+    // queued copies and the product folder that named the new folder's path name the
+    // product's path instead, so that later copies land in the installed folder.
+    void FollowSwappedFolder(const XString& newFolder, const XString& productPath);
     XResult DoSetRegKeyBase(ScriptTokens& tokens);
     XResult DoCreateRegKeyVal(ScriptTokens& tokens);
     XResult DoCreateRegKeyFont(ScriptTokens& tokens);

@@ -117,8 +117,8 @@ TEST_F(FerruleInstall, AQuietSingleInstallRunsEachKindOfScriptToItsEnd) {
          "SET_DEST_DIR = \"C:\\F\" DELETE_FILE = \"b.txt\"\n",
          true, nullptr,
          [](const std::string& log) {
-             // One shell move onto the backup folder made for it: the folder lands inside.
-             EXPECT_EQ(Read("C:\\Apps\\Solo.bak\\Solo\\old.txt"), "old") << log;
+             // The backup folder holds what the folder held, flat.
+             EXPECT_EQ(Read("C:\\Apps\\Solo.bak\\old.txt"), "old") << log;
              EXPECT_FALSE(fs::exists(Host("C:\\Apps\\Solo\\old.txt")));
              EXPECT_EQ(Read("C:\\F\\moved.txt"), "a");
              EXPECT_FALSE(fs::exists(Host("C:\\F\\b.txt")));
@@ -159,7 +159,9 @@ TEST_F(FerruleInstall, AQuietSingleInstallRunsEachKindOfScriptToItsEnd) {
          [] {
              PlaceWindowProgram("C:\\Pkg\\soloapp");
              PlaceMarkerProgram("C:\\Pkg\\Setup.exe");
-             PlaceMarkerProgram("C:\\App\\Run.exe");
+             // It leaves the number of its arguments: its path is its only one (argv[0]).
+             Write("C:\\App\\Run.exe", "#!/bin/sh\necho $# > \"$0.tmp\" && mv \"$0.tmp\" \"$0.ran\"\n");
+             fs::permissions(Host("C:\\App\\Run.exe"), fs::perms::owner_all);
              pid_t pid = -1;
              std::string program = Host("C:\\Pkg\\soloapp").string(), title = "Solo Main Window";
              char* argv[] = {program.data(), title.data(), nullptr};
@@ -176,20 +178,30 @@ TEST_F(FerruleInstall, AQuietSingleInstallRunsEachKindOfScriptToItsEnd) {
              EXPECT_NE(log.find("QUIT_APP: App soloapp.exe has quit"), std::string::npos) << log;
              EXPECT_TRUE(fs::exists(Host("C:\\Pkg\\Setup.exe.ran"))) << "waited for";
              EXPECT_TRUE(WaitUntil([] { return fs::exists(Host("C:\\App\\Run.exe.ran")); }, 10s)) << "launched";
+             EXPECT_EQ(Read("C:\\App\\Run.exe.ran"), "0\n");
          }},
         {"an updated product folder swapped into place",
          [] {
              Write("C:\\Apps\\Product\\old.txt", "1");
              Zip("C:\\Pkg\\Update.zip", {{"Stage/new.txt", "2"}});
+             Write("C:\\Pkg\\late.txt", "late");
          },
          "SET INSTALL_ROOT = \"C:\\Apps\"\nSET PRODUCT_DIR = \"Product\"\nUNZIP_FILE = \"Update.zip\"\n"
-         "SET_SOURCE_DIR = \"%TEMP_DIR%\\Stage\" SET_DEST_DIR = \"\"\nCOPY_ALL\nDO_COPY\nSWAP_INSTALL_FOLDERS\n",
+         "SET_SOURCE_DIR = \"%TEMP_DIR%\\Stage\" SET_DEST_DIR = \"\"\nCOPY_ALL\nDO_COPY\nSWAP_INSTALL_FOLDERS\n"
+         "SET_SOURCE_DIR = \"C:\\Pkg\" COPY_FILE = \"late.txt\"\n",
          true, nullptr,
          [](const std::string&) {
              EXPECT_EQ(Read("C:\\Apps\\Product\\new.txt"), "2");
+             EXPECT_EQ(Read("C:\\Apps\\Product\\late.txt"), "late") << "a copy after the swap";
              EXPECT_FALSE(fs::exists(Host("C:\\Apps\\Product\\old.txt")));
              EXPECT_EQ(Read("C:\\Apps\\Product.bak\\old.txt"), "1");
              EXPECT_FALSE(fs::exists(Host("C:\\Apps\\Product.new")));
+         }},
+        {"instructions, logged on one line", [] { Write("C:\\Pkg\\Read.txt", "Read this first\r\nThen this\n"); },
+         "SHOW_INSTRUCTIONS = \"Read.txt\"\n", true, "Instructions: Read this first\\nThen this\\n\r\n",
+         [](const std::string& log) {
+             EXPECT_EQ(log.find("\nThen this"), std::string::npos) << log;
+             EXPECT_NE(log.find("SHOW_INSTRUCTIONS shown"), std::string::npos) << log;
          }},
         {"a failing statement", [] { Write("C:\\F\\a.txt", "a"); },
          "SET_DEST_DIR = \"C:\\F\" SHOW_INSTRUCTIONS = \"Nowhere.txt\"\nDELETE_FILE = \"a.txt\"\n", false,
@@ -217,6 +229,42 @@ TEST_F(FerruleInstall, AQuietSingleInstallRunsEachKindOfScriptToItsEnd) {
         EXPECT_EQ(log.find("Install Result: 0") != std::string::npos, c.succeeds) << log;
         c.check(log);
     }
+}
+
+// A single-install file named on the command line that is not there is told ("Quit"), and
+// the installer ends once the message is answered.
+TEST_F(FerruleInstall, ANamedSingleInstallFileThatIsMissingIsTold) {
+    Ferrule program("C:\\Ferrule", {"-IC:\\Pkg\\Mistyped.txt"});
+    ASSERT_TRUE(program.WaitFor("Error: An error occurred while trying to check the version.")) << program.Log();
+    ASSERT_TRUE(TypeUntilEnded(screen_, XK_Return, program)) << program.Log();
+    const std::string log = program.Log();
+    EXPECT_NE(log.find("Running Single Install: C:\\Pkg\\Mistyped.txt"), std::string::npos) << log;
+    EXPECT_EQ(log.find("not built yet"), std::string::npos) << log;
+}
+
+// Ctrl+C or SIGTERM ends the program at any moment: while a dialog waits for its answer,
+// and while a script runs, before its next statement, with no record written.
+TEST_F(FerruleInstall, AStopEndsTheProgramWhileADialogWaitsAndBetweenStatements) {
+    {
+        Write("C:\\Pkg\\Install.txt", std::string(kPackageLine) + "SHOW_INSTRUCTIONS = \"Nowhere.txt\"\n");
+        Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"});
+        ASSERT_TRUE(program.WaitFor("Error: An error occurred while parsing the script file.")) << program.Log();
+        std::this_thread::sleep_for(300ms);
+        program.Signal(SIGINT);
+        ASSERT_TRUE(program.Ended(10s)) << program.Log();
+        EXPECT_TRUE(program.Logged("Stop requested: the installer quits")) << program.Log();
+        EXPECT_TRUE(program.Logged("Exiting THGui")) << program.Log();
+    }
+    th::test::ScopedMachineRoot fresh;
+    Write("C:\\Pkg\\Install.txt",
+          std::string(kPackageLine) + "CREATE_FOLDER = \"C:\\Before\"\nSLEEP = 60000\nCREATE_FOLDER = \"C:\\After\"\n");
+    Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"});
+    ASSERT_TRUE(program.WaitFor("Create Dir: C:\\Before")) << program.Log();
+    program.Signal(SIGTERM);
+    ASSERT_TRUE(program.Ended(10s)) << program.Log();
+    EXPECT_TRUE(program.Logged("RunInstallScript: Stopped before CREATE_FOLDER")) << program.Log();
+    EXPECT_FALSE(fs::exists(Host("C:\\After")));
+    EXPECT_EQ(Recorded("Solo"), "");
 }
 
 // The main window (1028 x 784) centred on the 1280 x 1024 test screen; its rows start
@@ -415,8 +463,8 @@ public:
 };
 
 // A script that waits keeps its window answering: while SLEEP runs, the window paints again
-// once it is uncovered, and a key typed into it reaches the program's key handler. The wait
-// keeps its length, and a stop asked meanwhile lets the install end first.
+// once it is uncovered, and a key typed into it reaches the program's key handler. A stop
+// asked meanwhile ends the wait and the install before the next statement.
 TEST(FerruleWaits, TheWindowRepaintsAndTakesKeysWhileAScriptSleeps) {
     WaitingScreen screen;
     if (!screen.Ok()) GTEST_SKIP() << "no X display";
@@ -424,10 +472,8 @@ TEST(FerruleWaits, TheWindowRepaintsAndTakesKeysWhileAScriptSleeps) {
     constexpr int kSleepMs = 8000;
     Write("C:\\Pkg\\Install.txt",
           std::string(kPackageLine) + "SLEEP = " + std::to_string(kSleepMs) + "\nCREATE_FOLDER = \"C:\\Slept\"\n");
-    const auto started = std::chrono::steady_clock::now();
     Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"});
     ASSERT_TRUE(program.WaitFor("Script File: C:\\Pkg\\Install.txt")) << program.Log();
-    const auto sleeping = std::chrono::steady_clock::now();
     WindowArea area;
     ASSERT_TRUE(WaitUntil([&] { return (area = FindWindowArea(screen.Display())).w > 0; }, 5s));
     // The progress text ("Parsing install script...") is drawn before the sleep starts.
@@ -441,16 +487,15 @@ TEST(FerruleWaits, TheWindowRepaintsAndTakesKeysWhileAScriptSleeps) {
     screen.Type(area.x + area.w / 2, area.y + area.h / 2, XK_S, {XK_Control_L, XK_Shift_L});
     EXPECT_TRUE(program.WaitFor("The server settings are not opened while an install runs", 1500ms)) << program.Log();
 
-    // A stop asked meanwhile (SIGTERM) waits for the install's end.
+    // A stop asked meanwhile (SIGTERM) ends the sleep and the install: the statement after
+    // it never runs and nothing is recorded.
+    EXPECT_FALSE(fs::exists(Host("C:\\Slept")));
     program.Signal(SIGTERM);
-
-    // All of it happened inside the sleep, which then ran to its end.
-    EXPECT_FALSE(fs::exists(Host("C:\\Slept"))) << "checked after the sleep";
-    EXPECT_LT(std::chrono::steady_clock::now() - sleeping, std::chrono::milliseconds(kSleepMs - 1000));
     ASSERT_TRUE(program.Ended()) << program.Log();
-    EXPECT_TRUE(fs::exists(Host("C:\\Slept")));
-    EXPECT_NE(program.Log().find("Install Result: 0"), std::string::npos);
-    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(kSleepMs));
+    EXPECT_FALSE(fs::exists(Host("C:\\Slept")));
+    EXPECT_NE(program.Log().find("RunInstallScript: Stopped before CREATE_FOLDER"), std::string::npos) << program.Log();
+    EXPECT_EQ(program.Log().find("Install Result: 0"), std::string::npos);
+    EXPECT_EQ(Recorded("Solo"), "");
 }
 
 // A scripted update killed at points of its run: the real program stops itself at the point
