@@ -3,6 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -431,6 +433,35 @@ TEST_F(JuceViews, TreesFromTemplateText) {
     XView other(XRect(1, 2, 3, 4));
     other.ApplyTemplate("missing");
     EXPECT_EQ(other.getNumChildComponents(), 0);
+    XTemplateReader::SetTextSource(nullptr);
+    th::test::DeleteViewTree(root);
+}
+
+TEST_F(JuceViews, AbsurdFramesBuildQuicklyAndDrawIntoBoundedImages) {
+    XTemplateReader::SetTextSource(&th::test::TemplateFromTable);
+    th::test::TemplateTable()["absurd"] =
+        "view:basic\nname:wide\nframe:0,0,2147483647,300\nbackcolor:200,0,0\n\n"
+        "view:basic\nname:square\nframe:0,0,100000,100000\nbackcolor:0,0,200\n\n"
+        "view:basic\nname:edge\nframe:2147483647,2147483647,-2147483639,-2147483639\n";
+    const auto start = std::chrono::steady_clock::now();
+    XView root(XRect(0, 0, 400, 300));
+    root.ApplyTemplate("absurd");
+    EXPECT_GE(root.getNumChildComponents(), 2);
+    const XRect frames[] = {XRect(0, 0, 2147483647, 300), XRect(0, 0, 100000, 100000)};
+    const juce::Image img = root.createComponentSnapshot(juce::Rectangle<int>(0, 0, 40, 20), true, 1.0f);
+    EXPECT_EQ(img.getPixelAt(5, 5), juce::Colour(0, 0, 200));
+
+    // A port of such a size keeps it, with an image no larger than the displays.
+    const juce::Point<int32> limit = XBackingSizeLimit();
+    for (const XRect& frame : frames) {
+        XPixmapPort port(frame.Width(), frame.Height(), false);
+        EXPECT_EQ(port.Bounds(), XRect(0, 0, frame.Width(), frame.Height()));
+        EXPECT_EQ(port.Image().getWidth(), std::min(frame.Width(), limit.x));
+        EXPECT_EQ(port.Image().getHeight(), std::min(frame.Height(), limit.y));
+        port.FillRectAlpha(XRect(0, 0, frame.Width(), frame.Height()), 100);
+        port.Resize(frame.Width(), frame.Height());
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     XTemplateReader::SetTextSource(nullptr);
     th::test::DeleteViewTree(root);
 }
