@@ -14,6 +14,7 @@ export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR=$top
 jobs=$(nproc)
 fuzz_seconds=${TH_FUZZ_SECONDS:-60}
+fuzz_timeout=10  # seconds one input may take
 
 xvfb_pid=""
 cleanup() { if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi; }
@@ -63,27 +64,29 @@ echo "=== fuzzers (${fuzz_seconds}s each, ${jobs} at a time)"
 fuzz_failed=0
 fuzz_names=()
 run_fuzzer() {
-  local exe=$1 name=$2
-  local corpus=$top/build-fuzz/corpus/$name artifacts=$top/build-fuzz/artifacts/$name
-  local seeds=$top/tests/fuzz-seeds/$name
+  local exe=$1 name=$2 corpus artifacts seeds
+  corpus=$top/build-fuzz/corpus/$name
+  artifacts=$top/build-fuzz/artifacts/$name
+  seeds=$top/tests/fuzz-seeds/$name
   [ -d "$seeds" ] || seeds=""
   mkdir -p "$corpus" "$artifacts"
   rm -f "$artifacts"/*
   local rc=0
-  ( cd build-fuzz && "$top/$exe" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+  ( cd build-fuzz && "$top/$exe" -max_total_time="$fuzz_seconds" -timeout="$fuzz_timeout" -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" ${seeds:+"$seeds"} \
       >"$top/build-fuzz/$name.log" 2>&1 ) || rc=$?
   echo "$rc" >"$top/build-fuzz/$name.status"
 }
 fuzz_report() {
-  local name=$1 log=build-fuzz/$name.log rc
+  local name=$1 log rc
+  log=build-fuzz/$name.log
   rc=$(cat "build-fuzz/$name.status" 2>/dev/null || echo 1)
   if [ "$rc" = 0 ]; then
     echo "fuzz $name: ok ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs)"
     return 0
   fi
   local kind="crash" input
-  if grep -q 'ERROR: libFuzzer: timeout' "$log"; then kind="timeout (one input ran longer than 10 s)"
+  if grep -q 'ERROR: libFuzzer: timeout' "$log"; then kind="timeout (one input ran longer than ${fuzz_timeout} s)"
   elif grep -q 'ERROR: libFuzzer: out-of-memory' "$log"; then kind="out of memory"
   elif grep -q 'ERROR: LeakSanitizer' "$log"; then kind="leak"
   elif ! grep -q 'Test unit written to' "$log"; then kind="exit status $rc"
