@@ -441,6 +441,7 @@ TEST_F(Commands, RealProgramsAreRunWaitedForAndQuitByModuleName) {
         ASSERT_EQ(platform::LaunchProgram(namesake.string(), {"30"}, "", &other), kXOk);
         ASSERT_TRUE(th::test::WaitUntil([&] { return platform::ProcessesWithModule(installer).size() == 1; }));
         WriteHost(Host("C:\\Pkg\\Self.txt"), "QUIT_APP = \"" + installer + ".exe\"\n");
+        fs::create_directories(Host("C:\\Ferrule"));  // the runner's log goes there
         uint32 self = 0;
         ASSERT_EQ(platform::LaunchProgram(runner.string(), {"install", "C:\\Pkg", "C:\\Pkg\\Self.txt", "Self", "1"}, "",
                                           &self),
