@@ -94,6 +94,10 @@ struct ScriptCase {
 };
 
 TEST_F(FerruleInstall, AQuietSingleInstallRunsEachKindOfScriptToItsEnd) {
+    // The application that a script quits by module and window title: both unique to this
+    // test run, so that no other run's programs or windows are reached.
+    const std::string solo = th::test::RunUniqueName("soloapp");
+    const std::string soloTitle = th::test::RunUniqueName("Solo Main Window");
     const std::vector<ScriptCase> cases = {
         {"unzip, copy and copy queue",
          [] {
@@ -156,26 +160,27 @@ TEST_F(FerruleInstall, AQuietSingleInstallRunsEachKindOfScriptToItsEnd) {
              EXPECT_NE(entry.find("\nComment=Runs it 100%\n"), std::string::npos) << entry;
          }},
         {"quit by title and module, external installer, launch at the end",
-         [] {
-             PlaceWindowProgram("C:\\Pkg\\soloapp");
+         [&] {
+             PlaceWindowProgram("C:\\Pkg\\" + solo);
              PlaceMarkerProgram("C:\\Pkg\\Setup.exe");
              // It leaves the number of its arguments: its path is its only one (argv[0]).
              Write("C:\\App\\Run.exe", "#!/bin/sh\necho $# > \"$0.tmp\" && mv \"$0.tmp\" \"$0.ran\"\n");
              fs::permissions(Host("C:\\App\\Run.exe"), fs::perms::owner_all);
              pid_t pid = -1;
-             std::string program = Host("C:\\Pkg\\soloapp").string(), title = "Solo Main Window";
+             std::string program = Host("C:\\Pkg\\" + solo).string(), title = soloTitle;
              char* argv[] = {program.data(), title.data(), nullptr};
              ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
              // The window program ends when the script quits it; it is reaped by the test.
              std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
              std::this_thread::sleep_for(500ms);
          },
-         "QUIT_APP = \"soloapp.exe\" ; \"Solo Main Window\"\n"
-         "RUN_EXTERNAL_INSTALLER = \"Setup.exe\"\n"
-         "LAUNCH_APP = \"C:\\App\\Run.exe\"\n",
+         "QUIT_APP = \"" + solo + ".exe\" ; \"" + soloTitle +
+             "\"\n"
+             "RUN_EXTERNAL_INSTALLER = \"Setup.exe\"\n"
+             "LAUNCH_APP = \"C:\\App\\Run.exe\"\n",
          true, nullptr,
-         [](const std::string& log) {
-             EXPECT_NE(log.find("QUIT_APP: App soloapp.exe has quit"), std::string::npos) << log;
+         [&](const std::string& log) {
+             EXPECT_NE(log.find("QUIT_APP: App " + solo + ".exe has quit"), std::string::npos) << log;
              EXPECT_TRUE(fs::exists(Host("C:\\Pkg\\Setup.exe.ran"))) << "waited for";
              EXPECT_TRUE(WaitUntil([] { return fs::exists(Host("C:\\App\\Run.exe.ran")); }, 10s)) << "launched";
              EXPECT_EQ(Read("C:\\App\\Run.exe.ran"), "0\n");
