@@ -17,6 +17,7 @@
 #include "juce/XControlRegistry.h"
 #include "juce/XFont.h"
 #include "juce/XGraphicsPort.h"
+#include "juce/XGuiApp.h"
 #include "juce/XKeys.h"
 #include "juce/XLookAndFeel.h"
 #include "juce/XResourceManager.h"
@@ -335,16 +336,31 @@ void XView::SetupPort(XGraphicsPort* port) {
     port->SetTextFlags(justify_);
 }
 
+bool XView::KeyRoutedBelow() const {
+    // JUCE offers a key to the component with the keyboard focus, then to each of its
+    // parents in turn until one takes it. The first view on that way routes the key; a view
+    // above it that is offered the same key again leaves it alone.
+    const juce::Component* c = juce::Component::getCurrentlyFocusedComponent();
+    if (!c || c == this || !isParentOf(c)) return false;
+    for (; c && c != this; c = c->getParentComponent())
+        if (dynamic_cast<const XView*>(c)) return true;
+    return false;
+}
+
 bool XView::keyPressed(const juce::KeyPress& key) {
-    if (IsQuitting()) return false;
-    const int32 mods = FrameworkModifiers(key.getModifiers());
-    const int32 code = FrameworkKeyCode(key);
+    if (IsQuitting() || KeyRoutedBelow()) return false;
+    return RouteKey(FrameworkKeyCode(key), FrameworkModifiers(key.getModifiers()));
+}
+
+bool XView::RouteKey(int32 code, int32 mods) {
     // Ctrl+W never reaches a view.
     if ((mods & kXModCtrl) && (code & 0xFF) == 'w') return true;
     XView* root = RootView();
-    if (XView* focus = root->container_.focusView_)
-        if (focus->KeyDown(code, mods)) return true;
-    if (root->KeyDown(code, mods)) return true;
+    XView* focus = root->container_.focusView_;
+    if (focus && focus->KeyDown(code, mods)) return true;
+    if (focus != root && root->KeyDown(code, mods)) return true;
+    // A key no view takes goes to the application's key handler.
+    if (XGuiApp* gui = GetGuiApp()) return gui->KeyPressed(code, mods);
     XApplication* app = GetApplication();
     return app && app->RunShortcut(static_cast<uint8>(code & 0xFF), static_cast<uint8>(mods));
 }
@@ -555,7 +571,8 @@ void XView::SetFont(XFont* font) {
 }
 
 void XView::SetLabelTranslated(const char* text, int32 number) {
-    std::string label = text ? text : "";
+    XGuiApp* app = GetGuiApp();
+    std::string label = app ? app->TranslateText(TranslationContext(), text).CStr() : (text ? text : "");
     // The lowest placeholder "%1" to "%9" takes the number.
     size_t best = std::string::npos;
     char lowest = '9' + 1;
@@ -632,6 +649,15 @@ void XView::ScreenToLocalPoint(XPoint& p) const {
     const auto o = getScreenPosition();
     p.x -= o.x;
     p.y -= o.y;
+}
+
+void XView::GetMouse(XPoint& where, int32& buttons) const {
+    const juce::Point<int> mouse = juce::Desktop::getMousePosition();
+    where = XPoint(mouse.x, mouse.y);
+    ScreenToLocalPoint(where);
+    const juce::ModifierKeys mods = juce::ModifierKeys::getCurrentModifiersRealtime();
+    buttons =
+        (mods.isLeftButtonDown() ? 1 : 0) | (mods.isRightButtonDown() ? 2 : 0) | (mods.isMiddleButtonDown() ? 4 : 0);
 }
 
 // ---- tree ----------------------------------------------------------------------------------------
@@ -790,6 +816,11 @@ void XView::InvalidateRect(const XRect& r) {
     const int32 h = Length(r.top, r.bottom);
     if (w == 0 || h == 0) return;
     repaint(r.left, r.top, w, h);
+}
+
+void XView::UpdateWindow() {
+    if (!XOnGuiThread()) return;
+    if (juce::ComponentPeer* peer = getPeer()) peer->performAnyPendingRepaintsNow();
 }
 
 // ---- pulses --------------------------------------------------------------------------------------

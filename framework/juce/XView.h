@@ -131,6 +131,8 @@ public:
     void childrenChanged() override;
     juce::MouseCursor getMouseCursor() override;
     void paint(juce::Graphics& g) override;
+    // The key routing: the root's focus view, then the root, then the application's key
+    // handler; once per key, by the first view JUCE offers it to.
     bool keyPressed(const juce::KeyPress& key) override;
     void resized() override;
     void parentSizeChanged() override;
@@ -178,6 +180,9 @@ public:
     virtual void FontChanged() {}
     virtual void Invalidate(const XRect& r);
     virtual void InvalidateRect(const XRect& r);
+    // Paints what waits to be repainted in the view's window now, not at the next turn of the
+    // event loop (GUI thread only).
+    virtual void UpdateWindow();
     virtual void AddChild(XView* child);
     virtual void RemoveChild(XView* child);
 
@@ -199,6 +204,9 @@ public:
     void ParentToLocalRect(XRect& r) const;
     void LocalToScreenPoint(XPoint& p) const;
     void ScreenToLocalPoint(XPoint& p) const;
+    // The desktop's mouse position in the view's coordinates, and the buttons held now:
+    // 1 left, 2 right, 4 middle.
+    void GetMouse(XPoint& where, int32& buttons) const;
     uint32 ResizeMask() const { return resizeMask_; }
     void SetResizeMask(uint32 mask) { resizeMask_ = mask; }
 
@@ -283,6 +291,10 @@ private:
     void ReadShowRule(const XMessage& attrs);
     void ApplyShowRule();
     void SwipeStep(const XPoint& screen);
+    // Whether a view between the keyboard focus and this one was offered the key first.
+    bool KeyRoutedBelow() const;
+    // Routes a key in the framework's codes; true when something took it.
+    bool RouteKey(int32 code, int32 modifiers);
     // The button rule: the code an event gives, -2 when nothing is delivered.
     int32 ButtonOf(const juce::MouseEvent& e, bool press, bool release);
 

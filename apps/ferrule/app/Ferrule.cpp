@@ -90,8 +90,11 @@ Ferrule::~Ferrule() {
 }
 
 void Ferrule::InitFramework() {
-    XGuiApp::InitFramework();
+    // The widget set's keywords and its text-entry start-up are entered first: the base's
+    // XControlRegistry::RegisterAll runs that start-up (the keyboard parameters, the entry
+    // constants) once, and only when it is there.
     RegisterWidgetControls();
+    XGuiApp::InitFramework();
     XControlRegistry::Register("installerwindowframe", &XMakeView<XWindowFrame>);
 }
 

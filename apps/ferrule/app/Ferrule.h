@@ -64,7 +64,8 @@ public:
     ~Ferrule() override;
 
     // ---- the application's steps ----
-    // The framework's keywords, then "installerwindowframe".
+    // The widget set's keywords and text-entry start-up, the framework's (which runs that
+    // start-up), then "installerwindowframe".
     void InitFramework() override;
     // The base start, the version parameter, the server preferences and the 'init' pulse.
     bool InitInstance() override;

@@ -8,6 +8,7 @@
 #include "engine/InstallerPaths.h"
 #include "engine/PackageBuilder.h"
 #include "juce/XControl.h"
+#include "juce/XFont.h"
 #include "widgets-juce/XListView.h"
 #include "widgets-juce/XQPopupWindow.h"
 
@@ -83,10 +84,8 @@ XResult Ferrule::RunBuild() {
 }
 
 int32 Ferrule::AddFontResource(const char* fontFile) {
-    juce::MemoryBlock data;
-    if (!juce::File(ferrule::HostPath(fontFile).string()).loadFileAsData(data) || data.isEmpty()) return 0;
-    const juce::Typeface::Ptr face = juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
-    return face ? 1 : 0;
+    // Views that ask for the font's family draw in it from now on.
+    return LoadTypefaceFile(fontFile) ? 1 : 0;
 }
 
 void Ferrule::OpenSingleInstallWindow(bool show) {
