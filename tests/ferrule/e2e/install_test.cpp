@@ -244,7 +244,8 @@ TEST_F(FerruleInstall, ADamagedSkinPictureAndALineBreakInTheCommandLineAreLogged
           "SET_PACKAGE_VER = \"3.0\"\n");
     Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install\nForged.txt"});
     ASSERT_TRUE(program.Ended()) << program.Log();
-    ASSERT_TRUE(WIFEXITED(program.ExitStatus())) << "signal " << WTERMSIG(program.ExitStatus()) << "\n" << program.Log();
+    ASSERT_TRUE(WIFEXITED(program.ExitStatus())) << "signal " << WTERMSIG(program.ExitStatus()) << "\n"
+                                                 << program.Log();
     EXPECT_EQ(WEXITSTATUS(program.ExitStatus()), 0);
     const std::string log = program.Log();
     EXPECT_NE(log.find("InitQuellbay: Setting default draw style..."), std::string::npos) << log;
