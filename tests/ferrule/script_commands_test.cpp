@@ -19,6 +19,7 @@
 #include "WaitSupport.h"
 #include "core/XLog.h"
 #include "engine/InstallerSystem.h"
+#include "engine/PackageRows.h"
 #include "engine/ScriptInterpreter.h"
 #include "juce/XRegistryValues.h"
 #include "platform/Process.h"
@@ -278,6 +279,38 @@ TEST_F(Commands, SwapPutsTheNewProductInPlaceAndUndoesAHalfSwap) {
     state.swapPending = false;
     EXPECT_EQ(Run("SWAP_INSTALL_FOLDERS"), kXOk);
     EXPECT_TRUE(Exists("C:\\Root\\App\\v.txt"));
+}
+
+TEST_F(Commands, ASwapThatCannotBeNotedLeavesTheOldProductWithItsRecord) {
+    state.installRoot = "C:\\Root";
+    WriteHost(Host("C:\\Root\\App\\v.txt"), "1");
+    WriteHost(Host("C:\\Pkg\\v.txt"), "2");
+    ASSERT_EQ(WritePackageRecordEntry("App", "1.0"), kXOk);
+    state.recordName = "App";
+    state.recordVersion = "2.0";
+    // The store is opened again as one that cannot be written (as when it is damaged,
+    // read-only or held by another writer).
+    platform::RegShutdown();
+    platform::RegForceReadOnlyOpen(true);
+    const XResult result =
+        Run("SET PRODUCT_DIR = \"App\"\n"
+            "SET_SOURCE_DIR = \"C:\\Pkg\" SET_DEST_DIR = \"\"\n"
+            "COPY_FILE = \"v.txt\" DO_COPY\n"
+            "SWAP_INSTALL_FOLDERS");
+    platform::RegForceReadOnlyOpen(false);
+    platform::RegShutdown();
+    EXPECT_EQ(result, kXErrFailed);
+    EXPECT_EQ(Read("C:\\Root\\App\\v.txt"), "1");
+    EXPECT_FALSE(Exists("C:\\Root\\App.bak"));
+    EXPECT_EQ(RecordedVersion("App"), "1.0");
+    EXPECT_TRUE(
+        Logged("SWAP_INSTALL_FOLDERS: Error - The registry cannot be written: C:\\Root\\App stays the "
+               "installed version and C:\\Root\\App.new is not swapped in."));
+    EXPECT_EQ(std::string(state.failureReason.CStr()).rfind("The registry cannot be written", 0), 0u);
+    // Nothing is left noted for the next start to act on.
+    RepairInterruptedSwap();
+    EXPECT_EQ(Read("C:\\Root\\App\\v.txt"), "1");
+    EXPECT_EQ(RecordedVersion("App"), "1.0");
 }
 
 TEST_F(Commands, ProgramCommandsReadTheirFormsAndReportFailures) {

@@ -1,8 +1,12 @@
 // Ferrule's installs: the selected rows of the package list and the single install, run by
 // the engine's InstallFlow with this application as its host and its dialogs; and the
 // package build, run by the engine's builder the same way.
+#include <cstdio>
+#include <string>
+
 #include "app/Ferrule.h"
 #include "core/XLog.h"
+#include "core/XPrintableText.h"
 #include "core/XObjectList.h"
 #include "engine/InstallFlow.h"
 #include "engine/InstallerPaths.h"
@@ -79,8 +83,23 @@ void Ferrule::RowInstalled(const PackageRow& installed) {
 
 XResult Ferrule::RunBuild() {
     RunningInstall running(installing_);
-    return ::RunBuild(source_.buildScriptPath.CStr(), state_, *this, *dialogs_,
-                      [this] { OpenSingleInstallWindow(true); });
+    const XResult result =
+        ::RunBuild(source_.buildScriptPath.CStr(), state_, *this, *dialogs_, [this] { OpenSingleInstallWindow(true); });
+    if (result != kXOk) {
+        XString what;
+        what.Format("the build of %s failed", source_.buildScriptPath.CStr());
+        ReportFailedRun(what.CStr());
+    }
+    return result;
+}
+
+void Ferrule::ReportFailedRun(const char* what) {
+    std::string line = std::string("Ferrule: ") + (what ? what : "the run failed");
+    if (!state_.failureReason.IsEmpty()) line += std::string(": ") + state_.failureReason.CStr();
+    line += " (see log.txt)";
+    std::fprintf(stderr, "%s\n", XPrintableText(line).c_str());
+    std::fflush(stderr);
+    if (juce::JUCEApplicationBase* app = juce::JUCEApplicationBase::getInstance()) app->setApplicationReturnValue(1);
 }
 
 int32 Ferrule::AddFontResource(const char* fontFile) {
@@ -103,4 +122,9 @@ void Ferrule::RunSingleInstall() {
     RunningInstall running(installing_);
     InstallFlow flow(state_, *this, *dialogs_, records_);
     flow.RunSingleInstall(source_);
+    if (flow.Failed()) {
+        XString what;
+        what.Format("the single install %s failed", source_.singleInstallPath.CStr());
+        ReportFailedRun(what.CStr());
+    }
 }

@@ -33,6 +33,10 @@ struct InstallerState {
     XString recordName;
     XString recordVersion;
     XString platformFilter;  // SET_PLATFORM; kept from script to script
+    // Why the last script failed, where a statement knows it in words a user can act on
+    // ("Could not copy X to Y: No space left on device"); cleared when a script starts.
+    // The install flows add it to their failure messages.
+    XString failureReason;
 
     // False once a script's SET TEMP_DIR named a folder that already existed: such a
     // folder is not the installer's to delete (DeleteTemporaryFolder).

@@ -363,10 +363,25 @@ XResult SwapInstallFolders(InstallerState& state) {
         if (!state.runningFromInstalledLocation) LogPrintf("This is an installer update run remotely.");
     }
 
-    if (NoteSwapStart(oldFolder, newFolder) && !state.recordName.IsEmpty() && XFolderExists(newFolder.CStr())) {
+    // A swap that cannot be noted is not started: the registry that would not take the note
+    // would not take the new version's record either, and the product would run a version
+    // its record does not name. The old folder stays in place with its record.
+    bool noted = NoteSwapStart(oldFolder, newFolder);
+    if (noted && !state.recordName.IsEmpty() && XFolderExists(newFolder.CStr())) {
         // After the note of the swap: a record noted without it is one whose swap was done.
-        CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kSwapRecordVersion, state.recordVersion.CStr());
-        CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kSwapRecordPackage, state.recordName.CStr());
+        noted = CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kSwapRecordVersion, state.recordVersion.CStr()) == kXOk &&
+                CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kSwapRecordPackage, state.recordName.CStr()) == kXOk;
+        if (!noted) {
+            DropPendingRecord();
+            DeleteRegKeyVal(kInstallerPrefsKey, kSwapJournal);
+        }
+    }
+    if (!noted) {
+        state.failureReason.Format(
+            "The registry cannot be written: %s stays the installed version and %s is not swapped in.",
+            oldFolder.CStr(), newFolder.CStr());
+        LogPrintf("SWAP_INSTALL_FOLDERS: Error - %s", state.failureReason.CStr());
+        return kXErrFailed;
     }
 
     XResult result = kXOk;

@@ -123,6 +123,7 @@ XResult ScriptInterpreter::RunInstallScript(const char* path) {
     }
     if (tokens.IsEmpty()) return kXOk;
 
+    if (fDepth == 0) fState.failureReason = "";
     fState.variables = {"",
                         "",
                         "",
@@ -324,7 +325,9 @@ XResult ScriptInterpreter::InstallFiles(const std::vector<XString>& queue, size_
         // The copy lands by a rename: a file in place is never one half written.
         copy.index = i;
         if (XCopyFileWithProgress(source.CStr(), dest.CStr(), true, false, &QueuedCopyProgress, &copy) != kXOk) {
-            LogPrintf("InstallFiles(): Could not copy %s to %s", source.CStr(), dest.CStr());
+            const char* why = *XLastFileError() ? XLastFileError() : "the copy failed";
+            LogPrintf("InstallFiles(): Could not copy %s to %s: %s", source.CStr(), dest.CStr(), why);
+            fState.failureReason.Format("Could not copy %s to %s: %s", source.CStr(), dest.CStr(), why);
             return kXErrFailed;
         }
         TestPausePoint("copy");

@@ -63,7 +63,7 @@ XResult RunSequence(const char* listPath, InstallerState& state, InstallerHost& 
         const XResult result = flow.InstallPackage(record.name.CStr(), record.module.CStr(), record.windowTitle.CStr());
         if (result == kXErrFailed) {
             text.Format("An error occurred while installing the package %s.", record.name.CStr());
-            dialogs.ShowMessage("Error", text.CStr(), "OK");
+            dialogs.ShowMessage("Error", WithFailureReason(text.CStr(), state).CStr(), "OK");
             return kXErrFailed;
         }
         if (result != kXOk) continue;  // cancelled, or a driver failed: nothing is recorded

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "FerruleE2eSupport.h"
+#include "ImmutablePath.h"
 #include "InfoZipSupport.h"
 #include "X11ScreenSupport.h"
 
@@ -269,6 +270,71 @@ TEST_F(FerruleInstall, AStopEndsTheProgramWhileADialogWaitsAndBetweenStatements)
     ASSERT_TRUE(program.Ended(10s)) << program.Log();
     EXPECT_TRUE(program.Logged("RunInstallScript: Stopped before CREATE_FOLDER")) << program.Log();
     EXPECT_FALSE(fs::exists(Host("C:\\After")));
+    EXPECT_EQ(Recorded("Solo"), "");
+}
+
+// The log's text in lower case with "/" for "\", for lines whose spelling of a path the test
+// does not fix.
+std::string Folded(std::string text) {
+    for (char& c : text) c = c == '\\' ? '/' : char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// A damaged skin picture (in "System.rsc", so that it is looked at first) is logged by
+// name and drawn as missing, and a line break in the command line's file name stays inside
+// its log line: the install runs to its end.
+TEST_F(FerruleInstall, ADamagedSkinPictureAndALineBreakInTheCommandLineAreLoggedAndTheInstallRuns) {
+    const fs::path pictures = th::test::BinaryDir() / "apps" / "ferrule" / "System" / "Skins" / "Quellbay" / "Images";
+    const std::string strip = th::test::ReadFileText(pictures / "Widgets" / "windowBg" / "StripTexture.png");
+    std::string title = th::test::ReadFileText(pictures / "Widgets" / "windowBg" / "titleBarMid.png");
+    ASSERT_GT(title.size(), 40u);
+    title[29] = char(title[29] ^ 0x55);  // the header's CRC
+    Zip("C:\\Ferrule\\System\\System.rsc",
+        {{"Skins/Quellbay/Images/Widgets/windowBg/StripTexture.png", strip.substr(0, 60)},
+         {"Skins/Quellbay/Images/Widgets/windowBg/titleBarMid.png", title}});
+    Write("C:\\Pkg\\Install\nForged.txt",
+          "PACKAGE = \"Tolvane\"; \"Skin\"; \"Demo\"; \"3.0\"; SCRIPT_FILE = \"\"; FREE = true; APPQUIT = \"\"\n"
+          "SET_PACKAGE_VER = \"3.0\"\n");
+    Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install\nForged.txt"});
+    ASSERT_TRUE(program.Ended()) << program.Log();
+    ASSERT_TRUE(WIFEXITED(program.ExitStatus())) << "signal " << WTERMSIG(program.ExitStatus()) << "\n"
+                                                 << program.Log();
+    EXPECT_EQ(WEXITSTATUS(program.ExitStatus()), 0);
+    const std::string log = program.Log();
+    EXPECT_NE(log.find("InitQuellbay: Setting default draw style..."), std::string::npos) << log;
+    const std::string folded = Folded(log);
+    EXPECT_NE(folded.find("error: could not decode picture c:/ferrule/system/skins/quellbay/images/widgets/windowbg/"
+                          "striptexture.png in system.rsc: the file ends early"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(folded.find("titlebarmid.png in system.rsc: ihdr: crc error"), std::string::npos) << log;
+    EXPECT_NE(log.find("Running Single Install: C:\\Pkg\\Install\\x0AForged.txt\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\nForged"), std::string::npos) << log;
+    EXPECT_EQ(Recorded("Tolvane"), "3.0");
+}
+
+// With drive C: read-only (nothing can be created on it, not even the log), a quiet install
+// says so: a dialog, a line on stderr, and the exit status 1.
+TEST_F(FerruleInstall, AQuietInstallOnAReadOnlyDriveSaysWhyAndEndsWithStatusOne) {
+    Write("C:\\Pkg\\Install.txt", std::string(kPackageLine) + "SET_PACKAGE_VER = \"2.0\"\n");
+    fs::create_directories(Host("C:\\Ferrule"));
+    fs::copy(th::test::BinaryDir() / "apps" / "ferrule" / "System", Host("C:\\Ferrule\\System"),
+             fs::copy_options::recursive);
+    th::test::Immutable drive(Host("C:\\"));
+    th::test::Immutable folder(Host("C:\\Ferrule"));
+    if (!drive.On() || !folder.On()) GTEST_SKIP() << "the immutable attribute is not available here";
+    const fs::path errors = th::test::MakeTempDir("stderr") / "stderr.txt";
+    Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"}, BuiltProgram(), {}, errors);
+    // The message about the temporary folder waits for the user.
+    ASSERT_TRUE(TypeUntilEnded(screen_, XK_Return, program)) << th::test::ReadFileText(errors);
+    ASSERT_TRUE(WIFEXITED(program.ExitStatus()));
+    EXPECT_EQ(WEXITSTATUS(program.ExitStatus()), 1);
+    const std::string said = th::test::ReadFileText(errors);
+    EXPECT_NE(said.find("Ferrule/log.txt cannot be written: Operation not permitted\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("Ferrule: the single install C:\\Pkg\\Install.txt failed: Could not create the temporary "
+                        "folder c:\\THITemp4: Operation not permitted (see log.txt)\n"),
+              std::string::npos)
+        << said;
     EXPECT_EQ(Recorded("Solo"), "");
 }
 

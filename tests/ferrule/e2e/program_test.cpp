@@ -217,6 +217,7 @@ struct SourceCase {
     std::vector<std::string> lines;  // log lines expected, in this order
     std::vector<std::string> rows;   // the rows listed, when it lists any
     bool quitsByItself;              // a batch mode, or a quiet check that finds nothing newer
+    int exitStatus = 0;              // 1 for a batch run that could not do its job
 };
 
 // A folder whose path runs to some 320 characters.
@@ -323,7 +324,8 @@ TEST_F(FerruleProgram, FindsItsPackagesWhereTheCommandLineAndTheSearchSay) {
          {"quiet mode or single install", "Found local Packages.txt file",
           "The self-update list C:\\Work\\Missing.txt could not be read"},
          {},
-         true},
+         true,
+         1},
         {"-Q with nothing newer quits without asking",
          [] {
              Write("C:\\Work\\Packages.txt", Package("Alpha", "1.0"));
@@ -342,7 +344,7 @@ TEST_F(FerruleProgram, FindsItsPackagesWhereTheCommandLineAndTheSearchSay) {
         Program program(c.folder, c.args);
         ASSERT_TRUE(program.Running());
         if (c.quitsByItself) {
-            EXPECT_EQ(program.WaitForExit(), 0);
+            EXPECT_EQ(program.WaitForExit(), c.exitStatus);
         } else {
             ASSERT_TRUE(program.WaitFor("Checking if installer update is needed...")) << program.Log();
             program.Interrupt();
