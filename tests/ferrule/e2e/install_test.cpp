@@ -219,6 +219,37 @@ TEST_F(FerruleInstall, AQuietSingleInstallRunsEachKindOfScriptToItsEnd) {
     }
 }
 
+// A single-install file that is no regular file (a FIFO nobody writes, a device) is refused
+// before it is opened: the program says so in its log and ends instead of waiting for good.
+TEST_F(FerruleInstall, ASingleInstallFileThatIsNoRegularFileIsRefusedAtOnce) {
+    struct Case {
+        const char* what;
+        std::function<std::string()> prepare;  // the path given to -Iq
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"a FIFO",
+         [] {
+             fs::create_directories(Host("C:\\Pkg"));
+             EXPECT_EQ(::mkfifo(Host("C:\\Pkg\\Install.txt").c_str(), 0600), 0);
+             return std::string("C:\\Pkg\\Install.txt");
+         },
+         "Could not read C:\\Pkg\\Install.txt: not a regular file"},
+        {"a device", [] { return std::string("/dev/zero"); }, "Could not read /dev/zero: not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        th::test::ScopedMachineRoot fresh;
+        const std::string path = c.prepare();
+        const auto start = std::chrono::steady_clock::now();
+        Ferrule program("C:\\Ferrule", {"-Iq" + path});
+        ASSERT_TRUE(program.Ended(30s)) << program.Log();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+        EXPECT_NE(program.Log().find(c.logged), std::string::npos) << program.Log();
+        EXPECT_EQ(program.Log().find("Running Single Install"), std::string::npos) << program.Log();
+    }
+}
+
 // The main window (1028 x 784) centred on the 1280 x 1024 test screen; its rows start
 // below the list's 20-pixel header, 25 pixels apart; Install at 24,712-204,746.
 constexpr int kWindowLeft = 126;
