@@ -250,6 +250,26 @@ TEST_F(FerruleInstall, ASingleInstallFileThatIsNoRegularFileIsRefusedAtOnce) {
     }
 }
 
+// A long script runs in time linear in its length: 20,000 statements, half of them copies of
+// distinct files into one folder, take moments, not minutes (a millisecond per statement, or
+// a folder listed again for every new name, would take far longer than the limit).
+TEST_F(FerruleInstall, ALongScriptRunsInLinearTime) {
+    constexpr int kFiles = 10000;
+    std::string script = "SET_SOURCE_DIR = \"\"\nSET_DEST_DIR = \"C:\\Dest\"\n";
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".txt";
+        th::test::WriteFileTextMakingFolders(Host("C:\\Pkg") / name, name);
+        script += "COPY_FILE = \"" + name + "\"\nSET_PACKAGE_VER = \"2.0\"\n";
+    }
+    Write("C:\\Pkg\\Install.txt", std::string(kPackageLine) + script);
+    const auto start = std::chrono::steady_clock::now();
+    Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"});
+    ASSERT_TRUE(program.Ended(120s)) << "still running after 120 s";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
+    EXPECT_TRUE(program.Logged("Install Result: 0"));
+    EXPECT_EQ(Read("C:\\Dest\\f9999.txt"), "f9999.txt");
+}
+
 // The main window (1028 x 784) centred on the 1280 x 1024 test screen; its rows start
 // below the list's 20-pixel header, 25 pixels apart; Install at 24,712-204,746.
 constexpr int kWindowLeft = 126;
