@@ -374,7 +374,9 @@ void Ferrule::SetProgress(const char* text, int32 percent) {
 }
 
 void Ferrule::DispatchRound() {
-    DispatchNow();
+    // The queue's round alone: the idle tick's 1 ms pause after it would make every token
+    // of a script cost a millisecond.
+    XLooper::DispatchOnce(false);
     const auto now = std::chrono::steady_clock::now();
     if (now - lastEventSlice_ < std::chrono::milliseconds(kEventSliceIntervalMs)) return;
     lastEventSlice_ = now;

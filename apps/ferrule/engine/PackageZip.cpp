@@ -441,7 +441,8 @@ struct ZipItem {
 // in the order they go into the archive. Entry names: the prefix, "\" and the file name;
 // the prefix is the folder path without as many leading characters as prefixLengthText
 // has, or the folder path from its first backslash on. False when the folder, or a
-// sub-folder found in it, does not exist (the rest is still collected).
+// sub-folder found in it, does not exist, or a link to a file leads off the machine (the
+// rest is still collected).
 bool CollectFolder(const XString& folderText, const char* prefixLengthText, std::vector<ZipItem>& items) {
     XString prefix;
     if (prefixLengthText && *prefixLengthText) {
@@ -453,6 +454,7 @@ bool CollectFolder(const XString& folderText, const char* prefixLengthText, std:
     }
     if (!XFolderExists(folderText.CStr())) return false;
 
+    bool whole = true;
     XString files;
     XListFilesAsText(folderText.CStr(), files, "");
     uint32 cursor = 0;
@@ -464,11 +466,17 @@ bool CollectFolder(const XString& folderText, const char* prefixLengthText, std:
         if (!item.entry.EndsWith('\\')) item.entry += '\\';
         item.entry += name;
         item.name = name;
-        item.host = ferrule::HostPath(ferrule::JoinPath(folderText, name.CStr()).CStr());
+        const XString file = ferrule::JoinPath(folderText, name.CStr());
+        item.host = ferrule::HostPath(file.CStr());
+        // A link to a file is read through; one that leads off the machine is left out.
+        if (XIsLink(file.CStr()) && !platform::IsPathOnMachine(file.CStr())) {
+            LogPrintf("ZipFolder: Error - %s leads outside the machine", file.CStr());
+            whole = false;
+            continue;
+        }
         items.push_back(std::move(item));
     }
 
-    bool whole = true;
     XString folders;
     XListFoldersAsText(folderText.CStr(), folders);
     cursor = 0;

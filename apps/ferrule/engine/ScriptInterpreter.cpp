@@ -235,10 +235,14 @@ bool ScriptInterpreter::ExpandValue(const char* statement, XString& value) const
 }
 
 bool ScriptInterpreter::OnMachine(const char* statement, const XString& path, PathUse use) const {
+    // A package folder on a drive adds nothing to the drives; one named by a host path (a
+    // folder the user gave) is readable where it really lies.
     std::vector<std::filesystem::path> readable;
-    if (use == PathUse::Read && !fState.packageFolder.IsEmpty())
-        readable.push_back(platform::ToHostPath(fState.packageFolder.CStr()));
-    if (platform::IsPathOnMachine(path.CStr(), readable)) return true;
+    const char* package = fState.packageFolder.CStr();
+    if (use == PathUse::Read && *package && !platform::HasDriveLetter(package) && package[0] != '\\')
+        readable.push_back(platform::ToHostPath(package));
+    const platform::LastLink last = use == PathUse::Delete ? platform::LastLink::Itself : platform::LastLink::Follow;
+    if (platform::IsPathOnMachine(path.CStr(), readable, last)) return true;
     LogPrintf("%s: Error - %s is outside the machine", statement, path.CStr());
     return false;
 }
@@ -691,7 +695,7 @@ XResult ScriptInterpreter::DoDeleteFolder(ScriptTokens& tokens) {
         path = JoinPath(fRun.destFolder, value.CStr());
     else
         return kXOk;
-    if (!OnMachine("DELETE_FOLDER", path, PathUse::Write)) return kXErrFailed;
+    if (!OnMachine("DELETE_FOLDER", path, PathUse::Delete)) return kXErrFailed;
     if (XFolderExists(path.CStr()) && XDeleteDirectoryRecursive(path.CStr()) != kXOk) {
         LogPrintf("DELETE_FOLDER: Error - folder %s could not be deleted", path.CStr());
         return kXErrFailed;

@@ -65,10 +65,12 @@ private:
     struct QueuedCopy;
     static void QueuedCopyProgress(float percent, void* copy);
 
-    enum class PathUse { Read, Write };
+    enum class PathUse { Read, Write, Delete };
     // Whether the statement may use the path. What a script writes, creates, renames or
     // deletes lies on a drive of the machine; what it reads lies on a drive or inside the
-    // package folder. Any other path is logged, naming the statement, and refused.
+    // package folder. Links are judged where they lead, as the system follows them when the
+    // path is used: a link deleted is judged where it lies itself, its target left alone.
+    // Any other path is logged, naming the statement, and refused.
     bool OnMachine(const char* statement, const XString& path, PathUse use) const;
     // Expands a value of the statement; false (logged) when it grows beyond kMaxValueLength.
     bool ExpandValue(const char* statement, XString& value) const;

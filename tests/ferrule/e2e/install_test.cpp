@@ -338,6 +338,57 @@ TEST_F(FerruleInstall, AQuietInstallOnAReadOnlyDriveSaysWhyAndEndsWithStatusOne)
     EXPECT_EQ(Recorded("Solo"), "");
 }
 
+// A single-install file that is no regular file (a FIFO nobody writes, a device) is refused
+// before it is opened: the program says so in its log and in its message, and ends once that
+// is answered instead of waiting for good.
+TEST_F(FerruleInstall, ASingleInstallFileThatIsNoRegularFileIsRefusedAtOnce) {
+    struct Case {
+        const char* what;
+        std::function<std::string()> prepare;  // the path given to -Iq
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"a FIFO",
+         [] {
+             fs::create_directories(Host("C:\\Pkg"));
+             EXPECT_EQ(::mkfifo(Host("C:\\Pkg\\Install.txt").c_str(), 0600), 0);
+             return std::string("C:\\Pkg\\Install.txt");
+         },
+         "Could not read C:\\Pkg\\Install.txt: not a regular file"},
+        {"a device", [] { return std::string("/dev/zero"); }, "Could not read /dev/zero: not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        th::test::ScopedMachineRoot fresh;
+        const std::string path = c.prepare();
+        const auto start = std::chrono::steady_clock::now();
+        Ferrule program("C:\\Ferrule", {"-Iq" + path});
+        ASSERT_TRUE(program.WaitFor(c.logged)) << program.Log();
+        ASSERT_TRUE(TypeUntilEnded(screen_, XK_Return, program)) << program.Log();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+    }
+}
+
+// A long script runs in time linear in its length: 10,000 statements, half of them copies of
+// distinct files into one folder, take moments, not minutes (a millisecond per statement, or
+// a folder listed again for every new name, would take far longer than the limit).
+TEST_F(FerruleInstall, ALongScriptRunsInLinearTime) {
+    constexpr int kFiles = 5000;
+    std::string script = "SET_SOURCE_DIR = \"\"\nSET_DEST_DIR = \"C:\\Dest\"\n";
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".txt";
+        th::test::WriteFileTextMakingFolders(Host("C:\\Pkg") / name, name);
+        script += "COPY_FILE = \"" + name + "\"\nSET_PACKAGE_VER = \"2.0\"\n";
+    }
+    Write("C:\\Pkg\\Install.txt", std::string(kPackageLine) + script);
+    const auto start = std::chrono::steady_clock::now();
+    Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"});
+    ASSERT_TRUE(program.Ended(120s)) << "still running after 120 s";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
+    EXPECT_TRUE(program.Logged("Install Result: 0"));
+    EXPECT_EQ(Read("C:\\Dest\\f4999.txt"), "f4999.txt");
+}
+
 // The main window (1028 x 784) centred on the 1280 x 1024 test screen; its rows start
 // below the list's 20-pixel header, 25 pixels apart; Install at 24,712-204,746.
 constexpr int kWindowLeft = 126;
