@@ -453,7 +453,7 @@ TEST_F(Commands, RealProgramsAreRunWaitedForAndQuitByModuleName) {
     EXPECT_TRUE(platform::WaitForProcessExit(pid, 10000));
     EXPECT_TRUE(Logged("QUIT_APP: App " + velmarUpper + ".EXE has quit"));
     // Each step of the process operations is logged as it is taken.
-    for (const std::string line :
+    for (const std::string& line :
          {std::string("SaveCurrentDocInApp: Found "), std::string("ProcessMatch: OpenProcess returns process handle"),
           "ProcessMatch: GetModuleBaseName returns process name " + velmar,
           std::string("ProcessMatch: Closing handle..."),
