@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/XApplication.h"
+#include "core/XLog.h"
 #include "core/XLooper.h"
 #include "core/XParam.h"
 #include "core/XParamBinding.h"
@@ -581,7 +582,9 @@ XRect XView::Frame() const {
 }
 
 void XView::SetFrame(const XRect& frame) {
-    setBounds(frame.left, frame.top, Length(frame.left, frame.right), Length(frame.top, frame.bottom));
+    int32 width = Length(frame.left, frame.right), height = Length(frame.top, frame.bottom);
+    if (isOnDesktop()) CutToWindowSize(width, height);
+    setBounds(frame.left, frame.top, width, height);
 }
 
 void XView::MoveBy(int32 dx, int32 dy) {
@@ -593,7 +596,18 @@ void XView::MoveTo(const XPoint& p) {
 }
 
 void XView::ResizeTo(int32 width, int32 height) {
-    setSize(std::max(0, width), std::max(0, height));
+    width = std::max(0, width), height = std::max(0, height);
+    if (isOnDesktop()) CutToWindowSize(width, height);
+    setSize(width, height);
+}
+
+bool XView::CutToWindowSize(int32& width, int32& height) const {
+    const juce::Point<int32> limit = XBackingSizeLimit();
+    if (width <= limit.x && height <= limit.y) return false;
+    LogPrintf("ERROR: window \"%s\" size %d x %d is larger than the displays can show; %d x %d is used", Name(), width,
+              height, std::min(width, limit.x), std::min(height, limit.y));
+    width = std::min(width, limit.x), height = std::min(height, limit.y);
+    return true;
 }
 
 XRect XView::Bounds(bool) {
