@@ -68,27 +68,15 @@ XString XTemplateValue::AsText() const {
 // ---- container ---------------------------------------------------------------------------------
 
 void XViewContainer::ForgetView(XView* view) {
-    if (view && view == focusView_) SetFocusView(nullptr);
-    if (view && view == swipeSource_) swipeSource_ = nullptr;
-    swept_.erase(std::remove(swept_.begin(), swept_.end(), view), swept_.end());
-}
-
-void XViewContainer::LocalToScreenRect(XRect& r) const {
-    const auto o = view_.getScreenPosition();
-    r.OffsetBy(o.x, o.y);
-}
-
-void XViewContainer::LocalToScreenPoint(XPoint& p) const {
-    view_.LocalToScreenPoint(p);
-}
-
-void XViewContainer::ScreenToLocalPoint(XPoint& p) const {
-    view_.ScreenToLocalPoint(p);
-}
-
-void XViewContainer::ScreenToLocalRect(XRect& r) const {
-    const auto o = view_.getScreenPosition();
-    r.OffsetBy(-o.x, -o.y);
+    if (!view) return;
+    if (view == focusView_) SetFocusView(nullptr);
+    // A view inside it leaves the tree too: the root forgets it without a word, so that it
+    // never keeps a view that whoever built the tree then deletes.
+    const auto inside = [view](const XView* v) { return v && view->isParentOf(v); };
+    if (inside(focusView_)) focusView_ = nullptr;
+    if (view == swipeSource_ || inside(swipeSource_)) swipeSource_ = nullptr;
+    swept_.erase(std::remove_if(swept_.begin(), swept_.end(), [&](const XView* v) { return v == view || inside(v); }),
+                 swept_.end());
 }
 
 void XViewContainer::SetFocusView(XView* view) {

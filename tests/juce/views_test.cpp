@@ -150,6 +150,34 @@ TEST_F(JuceViews, KeysGoToTheFocusViewThenTheRootAndCtrlWIsSwallowed) {
     delete child;
 }
 
+// A view that leaves the tree takes the focus and the swipe with it when they are on a view
+// inside it, so that the root never keeps a view that its owner then deletes.
+TEST_F(JuceViews, AViewLeavingTheTreeTakesTheFocusOfTheViewsInsideIt) {
+    XView root(XRect(0, 0, 100, 100));
+    auto* pane = new XView(XRect(0, 0, 50, 50));
+    auto* box = new XView(XRect(0, 0, 20, 20));
+    auto* editor = new XView(XRect(0, 0, 10, 10));
+    root.AddChild(pane);
+    pane->AddChild(box);
+    box->AddChild(editor);
+    auto* other = new XView(XRect(60, 60, 90, 90));
+    root.AddChild(other);
+
+    root.Container().SetFocusView(editor);
+    root.RemoveChild(other);
+    EXPECT_EQ(root.Container().FocusView(), editor) << "a view outside leaves the focus alone";
+    root.RemoveChild(pane);
+    EXPECT_EQ(root.Container().FocusView(), nullptr);
+    delete editor;
+    delete box;
+    delete pane;
+    root.AddChild(other);
+    root.Container().SetFocusView(other);
+    EXPECT_EQ(root.Container().FocusView(), other);
+    delete other;
+    EXPECT_EQ(root.Container().FocusView(), nullptr);
+}
+
 TEST_F(JuceViews, TheMouseButtonRule) {
     Probe top(XRect(0, 0, 100, 100));
     Probe* child = new Probe(XRect(60, 60, 90, 90));
