@@ -455,19 +455,62 @@ void XPixmapPort::DrawImageTiled(const XImage* image, const XRect& src, const XR
         context_->drawImage(pixels, dst.left + originX_, y, int32(dstWidth), int32(dstHeight), src.left, src.top,
                             srcWidth, srcHeight);
     } else {
-        // Only the pieces that meet the clip are drawn: a destination from a template can
-        // be billions of pixels wide.
-        const juce::Rectangle<int> clip = context_->getClipBounds();
-        const int64 visibleLeft = int64(clip.getX()) - originX_;
-        const int64 end = std::min<int64>(dst.right, int64(clip.getRight()) - originX_);
-        int64 x = dst.left;
-        if (visibleLeft > x) x += (visibleLeft - x) / srcWidth * srcWidth;
-        for (; x < end; x += srcWidth) {
-            const int32 w = int32(std::min<int64>(srcWidth, dst.right - x));
-            context_->drawImage(pixels, int32(x + originX_), y, w, int32(dstHeight), src.left, src.top, w, srcHeight);
-        }
+        DrawPieces(pixels, src, dst);
     }
     context_->setOpacity(1.0f);
+}
+
+void XPixmapPort::DrawPieces(const juce::Image& pixels, const XRect& src, const XRect& dst) {
+    // Only the part of the destination inside the clip is covered: a destination from a
+    // template can be billions of pixels wide or high.
+    const juce::Rectangle<int> clip = context_->getClipBounds();
+    const int64 left = std::max<int64>(dst.left, int64(clip.getX()) - originX_);
+    const int64 right = std::min<int64>(dst.right, int64(clip.getRight()) - originX_);
+    const int64 top = std::max<int64>(dst.top, int64(clip.getY()) - originY_);
+    const int64 bottom = std::min<int64>(dst.bottom, int64(clip.getBottom()) - originY_);
+    if (left >= right || top >= bottom) return;
+    const int32 srcWidth = src.right - src.left, srcHeight = src.bottom - src.top;
+    const int32 rows = int32(bottom - top);
+
+    // One piece, the source area stretched to the destination's height (the visible rows of
+    // it), is laid by a tiled fill, so that every piece lands pixel for pixel. The piece's
+    // image has a spare column and row: JUCE's renderer blends the last pixels of a scaled
+    // image that reaches the edge of what it draws into.
+    juce::Image piece(juce::Image::ARGB, srcWidth + 1, rows + 1, true);
+    const juce::Rectangle<int> area =
+        juce::Rectangle<int>(src.left, src.top, srcWidth, srcHeight).getIntersection(pixels.getBounds());
+    if (area.isEmpty()) return;
+    {
+        juce::Graphics g(piece);
+        const double scale = double(int64(dst.bottom) - dst.top) / srcHeight;
+        // The source rows that land on the visible rows, one more either side for the filter.
+        const int64 first = std::max<int64>(area.getY(), src.top + int64(std::floor((top - dst.top) / scale)) - 1);
+        const int64 last =
+            std::min<int64>(area.getBottom(), src.top + int64(std::ceil((bottom - dst.top) / scale)) + 1);
+        const double y0 = double(int64(dst.top) - top) + double(first - src.top) * scale;
+        const double y1 = y0 + double(last - first) * scale;
+        // JUCE's renderer holds coordinates in 24.8 fixed point.
+        constexpr double kRendererRange = 1 << 22;
+        if (y0 > -kRendererRange && y1 < kRendererRange) {
+            g.drawImageTransformed(
+                pixels.getClippedImage({area.getX(), int32(first), area.getWidth(), int32(last - first)}),
+                juce::AffineTransform::scale(1.0f, float(scale)).translated(float(area.getX() - src.left), float(y0)));
+        } else {
+            // Each source row spans millions of rows: every visible row shows the row it lies in.
+            for (int32 i = 0; i < rows; ++i) {
+                const int64 row = src.top + int64(std::floor((top + i - dst.top + 0.5) / scale));
+                if (row < area.getY() || row >= area.getBottom()) continue;
+                g.drawImageAt(pixels.getClippedImage({area.getX(), int32(row), area.getWidth(), 1}),
+                              area.getX() - src.left, i);
+            }
+        }
+    }
+    // The first piece that shows starts a whole number of source widths from dst's left.
+    const int64 anchor = left - (left - dst.left) % srcWidth;
+    juce::Graphics::ScopedSaveState keep(*context_);
+    context_->setTiledImageFill(piece.getClippedImage({0, 0, srcWidth, rows}), int32(anchor + originX_),
+                                int32(top + originY_), opacity_ / 255.0f);
+    context_->fillRect(int32(left + originX_), int32(top + originY_), int32(right - left), rows);
 }
 
 juce::Path XPixmapPort::PiePath(int32 x, int32 y, int32 w, int32 h, float start, float end) const {

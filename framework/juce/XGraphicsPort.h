@@ -260,6 +260,8 @@ private:
     void MakeImage(int32 width, int32 height, bool native);
     void SetColour(const XColor& colour);
     juce::Path PiePath(int32 x, int32 y, int32 w, int32 h, float start, float end) const;
+    // The tiled form of DrawImageTiled: source-wide pieces, dst high, over the clip.
+    void DrawPieces(const juce::Image& pixels, const XRect& src, const XRect& dst);
 
     juce::Image image_;
     std::unique_ptr<juce::Graphics> ownContext_;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/XApplication.h"
+#include "core/XLog.h"
 #include "core/XLooper.h"
 #include "core/XParam.h"
 #include "core/XParamBinding.h"
@@ -68,27 +69,15 @@ XString XTemplateValue::AsText() const {
 // ---- container ---------------------------------------------------------------------------------
 
 void XViewContainer::ForgetView(XView* view) {
-    if (view && view == focusView_) SetFocusView(nullptr);
-    if (view && view == swipeSource_) swipeSource_ = nullptr;
-    swept_.erase(std::remove(swept_.begin(), swept_.end(), view), swept_.end());
-}
-
-void XViewContainer::LocalToScreenRect(XRect& r) const {
-    const auto o = view_.getScreenPosition();
-    r.OffsetBy(o.x, o.y);
-}
-
-void XViewContainer::LocalToScreenPoint(XPoint& p) const {
-    view_.LocalToScreenPoint(p);
-}
-
-void XViewContainer::ScreenToLocalPoint(XPoint& p) const {
-    view_.ScreenToLocalPoint(p);
-}
-
-void XViewContainer::ScreenToLocalRect(XRect& r) const {
-    const auto o = view_.getScreenPosition();
-    r.OffsetBy(-o.x, -o.y);
+    if (!view) return;
+    if (view == focusView_) SetFocusView(nullptr);
+    // A view inside it leaves the tree too: the root forgets it without a word, so that it
+    // never keeps a view that whoever built the tree then deletes.
+    const auto inside = [view](const XView* v) { return v && view->isParentOf(v); };
+    if (inside(focusView_)) focusView_ = nullptr;
+    if (view == swipeSource_ || inside(swipeSource_)) swipeSource_ = nullptr;
+    swept_.erase(std::remove_if(swept_.begin(), swept_.end(), [&](const XView* v) { return v == view || inside(v); }),
+                 swept_.end());
 }
 
 void XViewContainer::SetFocusView(XView* view) {
@@ -598,7 +587,9 @@ XRect XView::Frame() const {
 }
 
 void XView::SetFrame(const XRect& frame) {
-    setBounds(frame.left, frame.top, Length(frame.left, frame.right), Length(frame.top, frame.bottom));
+    int32 width = Length(frame.left, frame.right), height = Length(frame.top, frame.bottom);
+    if (isOnDesktop()) CutToWindowSize(width, height);
+    setBounds(frame.left, frame.top, width, height);
 }
 
 void XView::MoveBy(int32 dx, int32 dy) {
@@ -610,7 +601,18 @@ void XView::MoveTo(const XPoint& p) {
 }
 
 void XView::ResizeTo(int32 width, int32 height) {
-    setSize(std::max(0, width), std::max(0, height));
+    width = std::max(0, width), height = std::max(0, height);
+    if (isOnDesktop()) CutToWindowSize(width, height);
+    setSize(width, height);
+}
+
+bool XView::CutToWindowSize(int32& width, int32& height) const {
+    const juce::Point<int32> limit = XBackingSizeLimit();
+    if (width <= limit.x && height <= limit.y) return false;
+    LogPrintf("ERROR: window \"%s\" size %d x %d is larger than the displays can show; %d x %d is used", Name(), width,
+              height, std::min(width, limit.x), std::min(height, limit.y));
+    width = std::min(width, limit.x), height = std::min(height, limit.y);
+    return true;
 }
 
 XRect XView::Bounds(bool) {

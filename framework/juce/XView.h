@@ -196,6 +196,10 @@ public:
     void MoveBy(int32 dx, int32 dy);
     void MoveTo(int32 x, int32 y) { MoveTo(XPoint(x, y)); }
     void ResizeTo(int32 width, int32 height);
+    // A view on the desktop is a native window, whose sides X11 holds in 16 bits and whose
+    // repaint image JUCE makes as large as the window: its size is cut to what the displays
+    // can show (XBackingSizeLimit), with a line in the log. True when it was cut.
+    bool CutToWindowSize(int32& width, int32& height) const;
     int32 Width() const { return getWidth(); }
     int32 Height() const { return getHeight(); }
     XRect VisibleBounds() const;

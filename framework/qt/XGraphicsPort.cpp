@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/XLog.h"
 #include "qt/XFont.h"
 #include "qt/XRegion.h"
 
@@ -226,6 +227,15 @@ QSize XBackingSizeLimit() {
     if (qGuiApp)
         for (const QScreen* screen : QGuiApplication::screens()) desktop |= screen->geometry();
     return QSize(std::max(desktop.width(), kXMinBackingWidth), std::max(desktop.height(), kXMinBackingHeight));
+}
+
+QSize XWindowSize(const char* name, int width, int height) {
+    const QSize limit = XBackingSizeLimit();
+    if (width <= limit.width() && height <= limit.height()) return QSize(width, height);
+    const QSize cut(std::min(width, limit.width()), std::min(height, limit.height()));
+    LogPrintf("ERROR: window \"%s\" size %d x %d is larger than the screens can show; %d x %d is used",
+              name ? name : "", width, height, cut.width(), cut.height());
+    return cut;
 }
 
 XPixmapPort* XPixmapPort::Create(int width, int height) {

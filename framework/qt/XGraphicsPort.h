@@ -183,6 +183,10 @@ protected:
 constexpr int kXMinBackingWidth = 1280;
 constexpr int kXMinBackingHeight = 1024;
 QSize XBackingSizeLimit();
+// The size a top-level window of that size gets: Qt's backing store of a window is as large
+// as the window, so a window is cut to XBackingSizeLimit, with a line in the log naming it.
+// The views inside keep their frames.
+QSize XWindowSize(const char* name, int width, int height);
 
 // A port that draws into a pixmap of its own (made only when both sizes are non-zero). The
 // pixmap is made when it is first drawn into or asked for, so that ports of windows never

@@ -235,9 +235,25 @@ TEST_F(Ports, TilingStretchesBelowNineWidthsAndTilesFromNine) {
         port->FillRectAlpha(XRect(-2147483647, 8, 2147483647, 10), 128);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
         for (int x : {8, 18, 98}) EXPECT_EQ(At(*port, x, 6), kBlue) << "column " << x;
-        for (int x : {0, 7, 9, 97}) EXPECT_EQ(At(*port, x, 6), kRed) << "column " << x;
+        // Pieces are copied pixel for pixel up to the port's edges, the cut last one too.
+        for (int x : {0, 7, 9, 97, 99})
+            for (int y : {0, 7}) EXPECT_EQ(At(*port, x, y), kRed) << "column " << x << " row " << y;
         EXPECT_NE(At(*port, 0, 9), kWhite);
         EXPECT_NE(At(*port, 99, 9), kWhite);
+    }
+    {
+        // Billions of pixels high, with a translucent port: the pieces blend once, up to the
+        // port's edges.
+        auto port = WhitePort(100, 10);
+        port->SetOpacity(128);
+        port->DrawImageTiled(&image, XRect(0, 0, 10, 4), XRect(2, -2147483647, 2147483647, 2147483647));
+        const XColor pink = At(*port, 4, 9);
+        EXPECT_EQ(pink.red, 255);
+        EXPECT_NEAR(pink.green, 127, 1);
+        for (int x : {3, 11, 99})
+            for (int y : {0, 9}) EXPECT_EQ(At(*port, x, y), pink) << "column " << x << " row " << y;
+        EXPECT_EQ(At(*port, 1, 5), kWhite);
+        EXPECT_NE(At(*port, 2, 5), pink);
     }
     auto port = WhitePort(20, 10);
     port->DrawImageTiled(&image, XRect(3, 0, 3, 4), XRect(0, 0, 20, 8));   // a source without width

@@ -150,6 +150,34 @@ TEST_F(JuceViews, KeysGoToTheFocusViewThenTheRootAndCtrlWIsSwallowed) {
     delete child;
 }
 
+// A view that leaves the tree takes the focus and the swipe with it when they are on a view
+// inside it, so that the root never keeps a view that its owner then deletes.
+TEST_F(JuceViews, AViewLeavingTheTreeTakesTheFocusOfTheViewsInsideIt) {
+    XView root(XRect(0, 0, 100, 100));
+    auto* pane = new XView(XRect(0, 0, 50, 50));
+    auto* box = new XView(XRect(0, 0, 20, 20));
+    auto* editor = new XView(XRect(0, 0, 10, 10));
+    root.AddChild(pane);
+    pane->AddChild(box);
+    box->AddChild(editor);
+    auto* other = new XView(XRect(60, 60, 90, 90));
+    root.AddChild(other);
+
+    root.Container().SetFocusView(editor);
+    root.RemoveChild(other);
+    EXPECT_EQ(root.Container().FocusView(), editor) << "a view outside leaves the focus alone";
+    root.RemoveChild(pane);
+    EXPECT_EQ(root.Container().FocusView(), nullptr);
+    delete editor;
+    delete box;
+    delete pane;
+    root.AddChild(other);
+    root.Container().SetFocusView(other);
+    EXPECT_EQ(root.Container().FocusView(), other);
+    delete other;
+    EXPECT_EQ(root.Container().FocusView(), nullptr);
+}
+
 TEST_F(JuceViews, TheMouseButtonRule) {
     Probe top(XRect(0, 0, 100, 100));
     Probe* child = new Probe(XRect(60, 60, 90, 90));
@@ -446,7 +474,17 @@ TEST_F(JuceViews, AbsurdFramesBuildQuicklyAndDrawIntoBoundedImages) {
     const auto start = std::chrono::steady_clock::now();
     XView root(XRect(0, 0, 400, 300));
     root.ApplyTemplate("absurd");
-    EXPECT_GE(root.getNumChildComponents(), 2);
+    // The first block configures the view the template is applied to; the others become its
+    // children. Frames are kept as written, the inverted one made 10 wide and high within
+    // the coordinate range (here nothing).
+    EXPECT_EQ(root.getName(), "wide");
+    EXPECT_EQ(root.getBounds(), juce::Rectangle<int>(0, 0, 2147483647, 300));
+    ASSERT_EQ(root.getNumChildComponents(), 2);
+    XView* square = root.FindView("square", false);
+    XView* edge = root.FindView("edge", false);
+    ASSERT_TRUE(square && edge);
+    EXPECT_EQ(square->getBounds(), juce::Rectangle<int>(0, 0, 100000, 100000));
+    EXPECT_EQ(edge->getBounds(), juce::Rectangle<int>(2147483647, 2147483647, 0, 0));
     const XRect frames[] = {XRect(0, 0, 2147483647, 300), XRect(0, 0, 100000, 100000)};
     const juce::Image img = root.createComponentSnapshot(juce::Rectangle<int>(0, 0, 40, 20), true, 1.0f);
     EXPECT_EQ(img.getPixelAt(5, 5), juce::Colour(0, 0, 200));
