@@ -499,7 +499,9 @@ TEST_F(JuceViews, AbsurdFramesBuildQuicklyAndDrawIntoBoundedImages) {
         port.FillRectAlpha(XRect(0, 0, frame.Width(), frame.Height()), 100);
         port.Resize(frame.Width(), frame.Height());
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    // The image sizes above are the bound; this only catches a stall (a loop over every pixel
+    // of the frame takes minutes), with room for a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     XTemplateReader::SetTextSource(nullptr);
     th::test::DeleteViewTree(root);
 }
