@@ -180,8 +180,8 @@ protected:
 // kXMinBackingWidth x kXMinBackingHeight, so that a window somewhat larger than a small
 // screen still paints whole as it is dragged across it. A port may be larger (a frame read
 // from a template can hold any size); beyond this it draws into the part it has.
-constexpr int kXMinBackingWidth = 1280;
-constexpr int kXMinBackingHeight = 1024;
+constexpr int kXMinBackingWidth = 3200;
+constexpr int kXMinBackingHeight = 2400;
 QSize XBackingSizeLimit();
 // The size a top-level window of that size gets: Qt's backing store of a window is as large
 // as the window, so a window is cut to XBackingSizeLimit, with a line in the log naming it.
