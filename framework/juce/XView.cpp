@@ -343,7 +343,7 @@ bool XView::keyPressed(const juce::KeyPress& key) {
 
 bool XView::RouteKey(int32 code, int32 mods) {
     // Ctrl+W never reaches a view.
-    if ((mods & kXModCtrl) && (code & 0xFF) == 'w') return true;
+    if ((mods & kXModControl) && (code & 0xFF) == 'w') return true;
     XView* root = RootView();
     XView* focus = root->container_.focusView_;
     if (focus && focus->KeyDown(code, mods)) return true;
