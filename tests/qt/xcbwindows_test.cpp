@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <thread>
 
@@ -54,7 +55,9 @@ TEST(XcbWindows, AbsurdSizesAreCutToWhatTheScreensCanShow) {
     for (const XRect& frame : {XRect(0, 0, 2147483647, 300), XRect(0, 0, 100000, 100000)}) {
         th::test::LogCapture log;
         const long peakBefore = PeakMegabytes();
-        const auto start = std::chrono::steady_clock::now();
+        // The process's own time, not the clock's: a stall is work done here (a backing
+        // store filled for the whole frame), and a loaded machine must not look like one.
+        const std::clock_t start = std::clock();
         auto* w = new XWindow();
         w->SetName("Absurd");
         w->SetFrame(frame);
@@ -75,7 +78,7 @@ TEST(XcbWindows, AbsurdSizesAreCutToWhatTheScreensCanShow) {
         EXPECT_EQ(w->HostView()->width(), std::min(frame.Width(), QWIDGETSIZE_MAX));
         EXPECT_EQ(w->HostView()->height(), std::min(frame.Height(), QWIDGETSIZE_MAX));
         EXPECT_EQ(OnScreen(top, 30, 20), QColor(255, 0, 0)) << frame.Width();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << frame.Width();
+        EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 3.0) << frame.Width();
         // A few window-sized images (the backing store, the host's pixmap, the pool).
         EXPECT_LT(PeakMegabytes() - peakBefore, 300) << frame.Width();
         const std::string told = "ERROR: window \"Absurd\" size " + std::to_string(frame.Width()) + " x " +
