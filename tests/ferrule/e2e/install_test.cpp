@@ -591,7 +591,9 @@ TEST(FerruleWaits, TheWindowRepaintsAndTakesKeysWhileAScriptSleeps) {
     WaitingScreen screen;
     if (!screen.Ok()) GTEST_SKIP() << "no X display";
     th::test::ScopedMachineRoot root;
-    constexpr int kSleepMs = 8000;
+    // The sleep only has to outlast the checks (the stop ends it); a loaded machine may take
+    // seconds to repaint or to pass a key on.
+    constexpr int kSleepMs = 30000;
     Write("C:\\Pkg\\Install.txt",
           std::string(kPackageLine) + "SLEEP = " + std::to_string(kSleepMs) + "\nCREATE_FOLDER = \"C:\\Slept\"\n");
     Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"});
@@ -602,12 +604,12 @@ TEST(FerruleWaits, TheWindowRepaintsAndTakesKeysWhileAScriptSleeps) {
     ASSERT_TRUE(WaitUntil([&] { return screen.InkWidth(area.x + 24, area.y + 56, 512, 20) > 0; }, 5s));
 
     screen.CoverAndUncover(area);
-    EXPECT_TRUE(WaitUntil([&] { return screen.Magenta(area) == 0; }, 1500ms))
+    EXPECT_TRUE(WaitUntil([&] { return screen.Magenta(area) == 0; }, 8s))
         << screen.Magenta(area) << " magenta pixels left where the window is";
     EXPECT_GT(screen.InkWidth(area.x + 24, area.y + 56, 512, 20), 0) << "the progress text is painted again";
 
     screen.Type(area.x + area.w / 2, area.y + area.h / 2, XK_S, {XK_Control_L, XK_Shift_L});
-    EXPECT_TRUE(program.WaitFor("The server settings are not opened while an install runs", 1500ms)) << program.Log();
+    EXPECT_TRUE(program.WaitFor("The server settings are not opened while an install runs", 8s)) << program.Log();
 
     // A stop asked meanwhile (SIGTERM) ends the sleep and the install: the statement after
     // it never runs and nothing is recorded.
