@@ -260,3 +260,17 @@ XResult XFilePaneModel::DeleteItems(const std::vector<XDeleteItem>& items) const
     }
     return kXOk;
 }
+
+XResult XFilePaneModel::DeleteSelection(bool hasList, const XObjectList* selected,
+                                        const std::function<bool(const char*)>& confirm,
+                                        const std::function<void()>& relist) const {
+    if (AtRoot()) return kXOk;
+    if (!hasList) return kXErrMissing;
+    if (!selected) return kXErrFailed;
+    const DeletePlan plan = PlanDelete(*selected);
+    if (!plan.ask) return plan.result;
+    if (!confirm(plan.question)) return kXOk;
+    const XResult result = DeleteItems(plan.items);
+    relist();
+    return result;
+}

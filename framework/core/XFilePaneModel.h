@@ -11,6 +11,7 @@
 // GUI thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -157,6 +158,12 @@ public:
     // cannot reach fails, nothing of it deleted): 0 or that failure. What went before stays
     // gone; the pane lists its folder again in either case.
     XResult DeleteItems(const std::vector<XDeleteItem>& items) const;
+    // The whole delete of a pane: 0 at "Root"; 0x80000002 without a list; 0x80000001 when
+    // the selection could not be read (null); else the plan, the question (`confirm` true
+    // for the answer OK; any other answer deletes nothing and gives 0), the items deleted,
+    // and `relist` whatever the outcome.
+    XResult DeleteSelection(bool hasList, const XObjectList* selected, const std::function<bool(const char*)>& confirm,
+                            const std::function<void()>& relist) const;
     // A transfer into this pane takes rows only when neither pane shows "Root".
     bool TakesFrom(const XFilePaneModel& giver) const { return !AtRoot() && !giver.AtRoot(); }
 

@@ -355,17 +355,13 @@ void XQFileBrowser::Delete() {
 // ---- operations ----------------------------------------------------------------------------------
 
 XResult XQFileBrowser::DeleteSelection() {
-    if (pane_.AtRoot()) return kXOk;
-    if (!list_) return kXErrMissing;
     XObjectList rows;
-    if (list_->GetSelectedRows(&rows) != kXOk) return kXErrFailed;
-    const XFilePaneModel::DeletePlan plan = pane_.PlanDelete(rows);
-    if (!plan.ask) return plan.result;
-    XQOkCancelDialog confirm(kXConfirmDeleteCaption, plan.question, nullptr, nullptr, 0, "OK", "Cancel");
-    if (confirm.Exec(nullptr) != 1) return kXOk;
-    const XResult result = pane_.DeleteItems(plan.items);
-    Refresh();
-    return result;
+    const bool read = list_ && list_->GetSelectedRows(&rows) == kXOk;
+    auto confirm = [](const char* question) {
+        XQOkCancelDialog dialog(kXConfirmDeleteCaption, question, nullptr, nullptr, 0, "OK", "Cancel");
+        return dialog.Exec(nullptr) == 1;
+    };
+    return pane_.DeleteSelection(list_ != nullptr, read ? &rows : nullptr, confirm, [this] { Refresh(); });
 }
 
 XCopyOutcome XQFileBrowser::CopySelection(XObjectList& rows, const XString&, bool isMove) {

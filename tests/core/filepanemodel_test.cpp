@@ -295,6 +295,52 @@ TEST_F(FilePaneModel, DeletePlansAskThenDeleteUntilTheFirstFailure) {
     EXPECT_TRUE(pane.TakesFrom(pane));
 }
 
+TEST_F(FilePaneModel, AWholeDeleteAsksOnceAndRelists) {
+    const auto song = RowFor("C:\\Audio\\song.wav", false);
+    XObjectList selected;
+    selected.AddItem(static_cast<XListRow*>(song.get()));
+    XObjectList none;
+    struct Case {
+        const char* label;
+        const char* path;
+        bool hasList;
+        const XObjectList* rows;
+        bool answer;
+        XResult result;
+        int questions;
+        int relists;
+        bool songLeft;
+    } cases[] = {
+        {"root", "Root", true, &selected, true, kXOk, 0, 0, true},
+        {"no list", "C:\\Audio", false, &selected, true, kXErrMissing, 0, 0, true},
+        {"unreadable", "C:\\Audio", true, nullptr, true, kXErrFailed, 0, 0, true},
+        {"nothing selected", "C:\\Audio", true, &none, true, kXOk, 0, 0, true},
+        {"declined", "C:\\Audio", true, &selected, false, kXOk, 1, 0, true},
+        {"accepted", "C:\\Audio", true, &selected, true, kXOk, 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        XFilePaneModel pane{XFilePaneRules{}};
+        pane.ReadPath(c.path, true);
+        int questions = 0, relists = 0;
+        std::string asked;
+        const XResult result = pane.DeleteSelection(
+            c.hasList, c.rows,
+            [&](const char* question) {
+                ++questions;
+                asked = question;
+                return c.answer;
+            },
+            [&] { ++relists; });
+        EXPECT_EQ(result, c.result) << c.label;
+        EXPECT_EQ(questions, c.questions) << c.label;
+        EXPECT_EQ(relists, c.relists) << c.label;
+        EXPECT_EQ(fs::exists(platform::ToHostPath("C:\\Audio\\song.wav")), c.songLeft) << c.label;
+        if (questions) {
+            EXPECT_EQ(asked, XDeleteQuestion(1, false)) << c.label;
+        }
+    }
+}
+
 TEST(FileManagerModel, RoutesSwitchesAndRelists) {
     using M = XFileManagerModel;
     struct Route {
