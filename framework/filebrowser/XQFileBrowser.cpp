@@ -22,16 +22,10 @@
 
 namespace {
 
-const char* PathTextOf(XParam*, double, void* user) {
-    return user ? static_cast<XQFileBrowser*>(user)->PathDisplayText() : "Error";
-}
-
-const char* FolderTextOf(XParam*, double value, void* user) {
-    return user ? static_cast<XQFileBrowser*>(user)->FolderDisplayText(value) : "Error";
-}
-
-const char* FilterTextOf(XParam*, double value, void* user) {
-    return user ? static_cast<XQFileBrowser*>(user)->FilterDisplayText(value) : "";
+// This edition's pane: paths as they are spelled, the listing rules, a double click on the
+// name column renames, and the listing flag keeps folders in the reading.
+XFilePaneRules PaneRules() {
+    return XFilePaneRules{};
 }
 
 XColor TableColor(const char* name) {
@@ -103,10 +97,9 @@ void XQFileBrowserListView::ForgetEdit() {
 
 // ---- XQFileBrowser: construction ---------------------------------------------------------------
 
-XQFileBrowser::XQFileBrowser(const char* name) {
+XQFileBrowser::XQFileBrowser(const char* name) : pane_(PaneRules()) {
+    pane_.renameOnDoubleClick = true;
     SetColorKey(XColor(0, 0, 0, 255));
-    pathParam_ = new XStringParam();
-    pathParam_->SetTextCallback(&PathTextOf, this);
     SetLabelTranslated(name);
     SetName(name);
     Init();
@@ -119,33 +112,13 @@ XQFileBrowser::~XQFileBrowser() {
     for (XView* part : parts)
         if (part && !part->Parent()) delete part;
     while (XView* child = FirstChild()) delete child;
-    if (folderParam_) folderParam_->RemoveObserver(this);
-    if (filtersParam_) filtersParam_->RemoveObserver(this);
-    delete pathParam_;
-    delete folderParam_;
-    delete filtersParam_;
 }
 
 void XQFileBrowser::Init() {
     if (list_) return;
-    filters_.MakeEmpty();
-    filters_.AddString(kXAllFilesFilter);
-    currentFilter_.Assign(kXAllFilesFilter);
-
-    XParamDesc row;
     XString filtersName = Utf8(Label());
     filtersName += "FiltersParam";
-    std::strncpy(row.name, filtersName.CStr(), sizeof row.name - 1);
-    row.max = 0.0;
-    filtersParam_ = new XNumericParam(&row);
-    filtersParam_->SetMax(0.0);
-    filtersParam_->SetTextCallback(&FilterTextOf, this);
-    filtersParam_->AddObserver(this, 0, false);
-
-    folderParam_ = new XNumericParam();
-    folderParam_->SetMax(0.0);
-    folderParam_->SetTextCallback(&FolderTextOf, this);
-    folderParam_->AddObserver(this, 0, false);
+    pane_.MakeParams(filtersName.CStr(), this);
 
     list_ = new XQFileBrowserListView();
     list_->SetName(Name());
@@ -153,7 +126,7 @@ void XQFileBrowser::Init() {
     deleteButton_ = new XImageButton();
     newFolderButton_ = new XImageButton();
     pathText_ = new XTextView();
-    pathText_->SetParam(pathParam_);
+    pathText_->SetParam(pane_.PathParam());
 
     auto makePopup = [](XParam* param) {
         auto* popup = new XPopupMenu();
@@ -165,8 +138,8 @@ void XQFileBrowser::Init() {
         popup->Configure(m);
         return popup;
     };
-    folderPopup_ = makePopup(folderParam_);
-    filterPopup_ = makePopup(filtersParam_);
+    folderPopup_ = makePopup(pane_.FolderParam());
+    filterPopup_ = makePopup(pane_.FiltersParam());
     nameField_ = new XTextEditView();
 
     connect(list_, &XListView::DoubleClicked, this, &XQFileBrowser::DoDoubleClickList);
@@ -176,55 +149,31 @@ void XQFileBrowser::Init() {
 
 // ---- paths ---------------------------------------------------------------------------------------
 
-bool XQFileBrowser::AtRoot() const {
-    return scan_.Path() == "Root";
-}
-
 XString XQFileBrowser::CurrentPath() const {
-    return scan_.Path();
+    return pane_.Path();
 }
 
 void XQFileBrowser::SetPath(const char* path, bool list) {
-    const XString next = XBrowserPath(path);
-    if (next.Compare(scan_.Path(), false) == 0) return;
-
-    scan_.ScanPath(next.CStr(), list, "*");
+    if (!pane_.ReadPath(path, list)) return;
     // The folder was just read: an attached browser lists it without reading it again.
     if (WasAttached()) ListFolder(true);
-
-    pathParam_->Changed(kXParamChanged);
-    XStringList parts;
-    PathComponents(parts);
-    const double last = AtRoot() ? 0.0 : double(parts.CountItems() - 1);
-    folderParam_->SetMax(last);
-    folderParam_->SetValue(last, false);
-    folderParam_->Changed(kXParamChanged);
+    pane_.PathShown();
 }
 
 void XQFileBrowser::PathComponents(XStringList& out) const {
-    XBrowserPathComponents(scan_.Path(), out);
+    pane_.PathComponents(out);
 }
 
 const char* XQFileBrowser::PathDisplayText() {
-    displayText_ = scan_.Path();
-    if (displayText_ != "Root" && !displayText_.EndsWith('\\')) displayText_ += '\\';
-    displayText_.ReplaceChar(':', '|');
-    return displayText_.CStr();
+    return pane_.PathDisplayText();
 }
 
 const char* XQFileBrowser::FolderDisplayText(double value) {
-    XStringList parts;
-    PathComponents(parts);
-    const int32 index = int32(value);
-    if (value < 0.0 || index >= parts.CountItems()) return "Error";
-    displayText_.Assign(parts.StringAt(index));
-    displayText_.ReplaceChar(':', '|');
-    return displayText_.CStr();
+    return pane_.FolderDisplayText(value);
 }
 
 const char* XQFileBrowser::FilterDisplayText(double value) {
-    displayText_ = XFilterDisplayName(value < 0.0 ? "" : filters_.StringAt(int32(value)));
-    return displayText_.CStr();
+    return pane_.FilterDisplayText(value);
 }
 
 // ---- listing -------------------------------------------------------------------------------------
@@ -232,26 +181,16 @@ const char* XQFileBrowser::FilterDisplayText(double value) {
 void XQFileBrowser::ListFolder(bool emitSignal) {
     if (!list_) return;
     list_->RemoveAllRows();
-    const XString folder = scan_.Path();
-    const bool root = AtRoot();
-    bool added = false;
-    for (int32 i = 0; i < scan_.CountEntries(); ++i) {
-        XFolderEntry* entry = scan_.EntryAt(i);
-        if (!entry) continue;
-        const bool listed =
-            root ? IsPathVisible(entry->fPath.CStr()) : XEntryIsListed(folder.CStr(), *entry, currentFilter_.CStr());
-        if (!listed) continue;
-        list_->AddRow(new XFileRow(*entry, -1), false);
-        added = true;
-    }
-    if (added) list_->Layout();
+    const std::vector<XFolderEntry*> entries = pane_.ListedEntries();
+    for (XFolderEntry* entry : entries) list_->AddRow(new XFileRow(*entry, -1), false);
+    if (!entries.empty()) list_->Layout();
     list_->SortByColumn(1, false);
     XView::Refresh();
     if (emitSignal) emit BrowserListRefreshed();
 }
 
 void XQFileBrowser::ReadFolder() {
-    scan_.Refresh(true, "*");
+    pane_.ReadFolder();
 }
 
 void XQFileBrowser::Refresh() {
@@ -268,7 +207,7 @@ void XQFileBrowser::SetListTarget(XHandler* handler) {
 }
 
 void XQFileBrowser::NavigateUp() {
-    SetPath(XBrowserParentPath(scan_.Path()).CStr(), true);
+    SetPath(pane_.ParentPath().CStr(), true);
 }
 
 // ---- layout --------------------------------------------------------------------------------------
@@ -303,11 +242,11 @@ void XQFileBrowser::BuildUI(const XRect& bounds) {
         right -= 70;
         return f;
     };
-    if (showNewFolder_) {
+    if (pane_.showNewFolder) {
         PlaceButton(newFolderButton_, "New", next());
         connect(newFolderButton_, &XButton::Clicked, this, &XQFileBrowser::NewFolder, Qt::UniqueConnection);
     }
-    if (showDelete_) {
+    if (pane_.showDelete) {
         PlaceButton(deleteButton_, "Del", next());
         connect(deleteButton_, &XButton::Clicked, this, &XQFileBrowser::Delete, Qt::UniqueConnection);
     }
@@ -317,7 +256,7 @@ void XQFileBrowser::BuildUI(const XRect& bounds) {
     folderPopup_->SetFrame(XRect(l + 5, t, right - 5, t + 28));
     AddChild(folderPopup_);
 
-    if (showPath_) {
+    if (pane_.showPath) {
         MakeLabel("Path:", XRect(l + 5, t + 33, l + 45, t + 61));
         pathText_->SetFrame(XRect(l + 50, t + 33, r - 5, t + 61));
         pathText_->SetFont(Font());
@@ -328,12 +267,12 @@ void XQFileBrowser::BuildUI(const XRect& bounds) {
     const XRect bottomLabel(l + 5, b - 28, l + 65, b);
     const XRect bottomField(l + 70, b - 28, l + 220, b);
     bool bottomRow = false;
-    if (showFilters_) {
+    if (pane_.showFilters) {
         MakeLabel("Filter:", bottomLabel);
         filterPopup_->SetFrame(bottomField);
         AddChild(filterPopup_);
         bottomRow = true;
-    } else if (showNameField_) {
+    } else if (pane_.showNameField) {
         MakeLabel("Name:", bottomLabel);
         nameField_->SetFrame(bottomField);
         nameField_->SetFont(Font());
@@ -374,18 +313,10 @@ void XQFileBrowser::Attached() {
 }
 
 void XQFileBrowser::ParamChanged(int32 code, XParam* source, int32 userData) {
-    const bool change = code == kXParamChanged || code == kXParamChangedApproved;
-    if (change && list_ && source && source == filtersParam_) {
-        const char* entry = filters_.StringAt(int32(filtersParam_->Value()));
-        if (entry && *entry) currentFilter_.Assign(entry);
-        Refresh();
-        return;
-    }
-    if (change && list_ && source && source == folderParam_) {
-        XStringList parts;
-        PathComponents(parts);
-        SetPath(XBrowserPathUpTo(parts, int32(folderParam_->Value())).CStr(), true);
-        return;
+    switch (list_ ? pane_.ParamChanged(code, source) : XFilePaneModel::kNoChange) {
+        case XFilePaneModel::kFilterChosen: Refresh(); return;
+        case XFilePaneModel::kFolderChosen: SetPath(pane_.FolderChoicePath().CStr(), true); return;
+        case XFilePaneModel::kNoChange: break;
     }
     XView::ParamChanged(code, source, userData);
 }
@@ -393,35 +324,24 @@ void XQFileBrowser::ParamChanged(int32 code, XParam* source, int32 userData) {
 // ---- slots ---------------------------------------------------------------------------------------
 
 XResult XQFileBrowser::DoDoubleClickList(XListRow* row, long column) {
-    if (!row) return kXErrMissing;
-    auto* file = dynamic_cast<XFileRow*>(row);
-    if (!file) return kXErrFailed;
-    if (AtRoot()) {
-        SetPath(file->GetFileName().CStr(), true);
-        return kXOk;
-    }
-    if (!file->Exists()) return kXErrFailed;
-    if (column == 1) {
-        list_->EditRowCell(file, 1);
-    } else if (file->IsDirectory()) {
-        SetPath(file->GetPath().CStr(), true);  // the row goes with the old listing
-    }
-    return kXOk;
+    const XFilePaneModel::RowOpening opening = pane_.OpenRow(row, int32(column));
+    if (opening.action == XFilePaneModel::kEnter)
+        SetPath(opening.path.CStr(), true);  // the row goes with the old listing
+    else if (opening.action == XFilePaneModel::kRename)
+        list_->EditRowCell(row, 1);
+    return opening.result;
 }
 
 void XQFileBrowser::ListSelChanged(long first, long) {
-    if (first == -1 || !list_) return;
-    auto* file = dynamic_cast<XFileRow*>(list_->RowAt(int(first)));
-    if (!file || !nameField_) return;
-    if (file->IsDirectory())
-        nameField_->SetText(QString());
-    else
-        nameField_->SetText(QString::fromUtf8(file->GetFileName().CStr()));
+    if (first == -1 || !list_ || !nameField_) return;
+    XString name;
+    if (XFilePaneModel::NameFieldText(list_->RowAt(int(first)), name))
+        nameField_->SetText(name.IsEmpty() ? QString() : QString::fromUtf8(name.CStr()));
 }
 
 bool XQFileBrowser::NewFolder() {
-    if (AtRoot()) return false;
-    const XString folder = scan_.Path();
+    if (!pane_.CanMakeFolder()) return false;
+    const XString folder = pane_.Path();
     XString made;
     if (!XRunNewFolderDialog(folder, folder, TopLevelWidget(), &made)) return false;
     SetPath(made.CStr(), true);
@@ -435,44 +355,22 @@ void XQFileBrowser::Delete() {
 // ---- operations ----------------------------------------------------------------------------------
 
 XResult XQFileBrowser::DeleteSelection() {
-    if (AtRoot()) return kXOk;
-    if (!list_) return kXErrMissing;
     XObjectList rows;
-    if (list_->GetSelectedRows(&rows) != kXOk) return kXErrFailed;
-    const int32 count = rows.CountItems();
-    if (count == 0) return kXOk;
-    // The rows go with the next listing: their paths are taken first.
-    std::vector<XDeleteItem> items;
-    if (!XDeleteItemsOf(rows, items)) return kXErrFailed;
-    XQOkCancelDialog confirm(kXConfirmDeleteCaption, XDeleteQuestion(count, items[0].folder), nullptr, nullptr, 0, "OK",
-                             "Cancel");
-    if (confirm.Exec(nullptr) != 1) return kXOk;
-
-    for (const auto& [path, folder, reachable] : items) {
-        XResult result = kXOk;
-        if (!reachable)
-            result = kXErrFailed;  // its path names another item: nothing of it can be deleted
-        else if (folder && XIsDirectory(path.CStr()))
-            result = XShellDeleteItem(path.CStr());
-        else if (!folder && XIsExistingFile(path.CStr()))
-            result = XDeleteFile(path.CStr());
-        if (result != kXOk) {
-            // What was deleted before the failure is gone: the rows show it.
-            Refresh();
-            return result;
-        }
-    }
-    Refresh();
-    return kXOk;
+    const bool read = list_ && list_->GetSelectedRows(&rows) == kXOk;
+    auto confirm = [](const char* question) {
+        XQOkCancelDialog dialog(kXConfirmDeleteCaption, question, nullptr, nullptr, 0, "OK", "Cancel");
+        return dialog.Exec(nullptr) == 1;
+    };
+    return pane_.DeleteSelection(list_ != nullptr, read ? &rows : nullptr, confirm, [this] { Refresh(); });
 }
 
 XCopyOutcome XQFileBrowser::CopySelection(XObjectList& rows, const XString&, bool isMove) {
-    return XCopyItems(XCopySourcesOf(rows), scan_.Path(), isMove, TopLevelWidget());
+    return XCopyItems(XCopySourcesOf(rows), pane_.Path(), isMove, TopLevelWidget());
 }
 
 XResult XQFileBrowser::CopyToBrowser(XQFileBrowser* source, bool isMove) {
     if (!source || !source->list_) return kXErrMissing;
-    if (AtRoot() || source->AtRoot()) return kXOk;
+    if (!pane_.TakesFrom(source->pane_)) return kXOk;
     XObjectList rows;
     if (source->list_->GetSelectedRows(&rows) != kXOk) return kXErrFailed;
     if (rows.CountItems() == 0) return kXOk;

@@ -10,7 +10,7 @@
 // GUI thread only.
 #pragma once
 
-#include "core/XFolderScan.h"
+#include "core/XFilePaneModel.h"
 #include "core/XObjectList.h"
 #include "core/XSorter.h"
 #include "core/XString.h"
@@ -69,16 +69,16 @@ public:
     virtual void SetPath(const char* path, bool list);
     // "Root", a folder path ending with a backslash, or "" before the first SetPath.
     virtual XString CurrentPath() const;
-    virtual void SetShowPath(bool on) { showPath_ = on; }
-    virtual bool ShowPath() const { return showPath_; }
-    virtual void SetShowFilters(bool on) { showFilters_ = on; }
-    virtual bool ShowFilters() const { return showFilters_; }
-    virtual void SetShowNameField(bool on) { showNameField_ = on; }
-    virtual bool ShowNameField() const { return showNameField_; }
-    virtual void SetShowDelete(bool on) { showDelete_ = on; }
-    virtual bool ShowDelete() const { return showDelete_; }
-    virtual void SetShowNewFolder(bool on) { showNewFolder_ = on; }
-    virtual bool ShowNewFolder() const { return showNewFolder_; }
+    virtual void SetShowPath(bool on) { pane_.showPath = on; }
+    virtual bool ShowPath() const { return pane_.showPath; }
+    virtual void SetShowFilters(bool on) { pane_.showFilters = on; }
+    virtual bool ShowFilters() const { return pane_.showFilters; }
+    virtual void SetShowNameField(bool on) { pane_.showNameField = on; }
+    virtual bool ShowNameField() const { return pane_.showNameField; }
+    virtual void SetShowDelete(bool on) { pane_.showDelete = on; }
+    virtual bool ShowDelete() const { return pane_.showDelete; }
+    virtual void SetShowNewFolder(bool on) { pane_.showNewFolder = on; }
+    virtual bool ShowNewFolder() const { return pane_.showNewFolder; }
     // Lays the children out in the bounds (l, t, r, b); nothing until they all exist.
     virtual void BuildUI(const XRect& bounds);
     // The browser becomes the target of its name field's messages.
@@ -119,11 +119,11 @@ public:
     XPopupMenu* FolderPopup() const { return folderPopup_; }
     XPopupMenu* FilterPopup() const { return filterPopup_; }
     XTextEditView* NameField() const { return nameField_; }
-    XStringParam* PathParam() const { return pathParam_; }
-    XNumericParam* FolderParam() const { return folderParam_; }
-    XNumericParam* FiltersParam() const { return filtersParam_; }
-    const XString& CurrentFilter() const { return currentFilter_; }
-    const XStringList& Filters() const { return filters_; }
+    XStringParam* PathParam() const { return pane_.PathParam(); }
+    XNumericParam* FolderParam() const { return pane_.FolderParam(); }
+    XNumericParam* FiltersParam() const { return pane_.FiltersParam(); }
+    const XString& CurrentFilter() const { return pane_.CurrentFilter(); }
+    const XStringList& Filters() const { return pane_.Filters(); }
     // The components of the current path: "Root" and its backslash-separated parts.
     void PathComponents(XStringList& out) const;
 
@@ -149,23 +149,11 @@ private:
     // A text label of the browser's font in "windowText".
     XTextView* MakeLabel(const char* text, const XRect& frame);
     void PlaceButton(XImageButton* button, const char* label, const XRect& frame);
-    // Whether the path is "Root".
-    bool AtRoot() const;
 
-    bool showPath_ = true;
-    bool showFilters_ = true;
-    bool showNameField_ = true;
-    bool showDelete_ = true;
-    bool showNewFolder_ = true;
+    // The path, listing, parameters, options and decisions; a double click on the name
+    // column always renames.
+    XFilePaneModel pane_;
     bool built_ = false;
-
-    XFolderScan scan_;
-    XString currentFilter_;
-    XStringList filters_;
-    XStringParam* pathParam_ = nullptr;
-    XNumericParam* folderParam_ = nullptr;
-    XNumericParam* filtersParam_ = nullptr;
-    XString displayText_;
 
     XQFileBrowserListView* list_ = nullptr;
     XImageButton* upButton_ = nullptr;

@@ -11,7 +11,8 @@
 #include "widgets/XListView.h"
 
 XQFileManager::XQFileManager(const char* initialPath, bool sourceFilters, bool destFilters, bool sourceNameField,
-                             bool destNameField) {
+                             bool destNameField)
+    : model_(true) {
     source_ = MakePane("SourceBrowser", initialPath, sourceFilters, sourceNameField);
     connect(source_, &XQFileBrowser::BrowserListRefreshed, this, &XQFileManager::SourceBrowserRefreshed);
     connect(source_->List(), &XListView::WasActivated, this, &XQFileManager::SourceBrowserActivated);
@@ -109,28 +110,35 @@ void XQFileManager::BuildButtons(const XRect& bounds) {
     AddChild(dest_);
 }
 
-void XQFileManager::EnableButtons(bool toDest, bool on) {
-    if (copyToDest_ && copyToSource_ && moveToDest_ && moveToSource_) {
-        (toDest ? copyToDest_ : copyToSource_)->SetEnabled(on);
-        (toDest ? moveToDest_ : moveToSource_)->SetEnabled(on);
-    }
-    if (delete_) delete_->SetEnabled(on);
+XQFileBrowser* XQFileManager::Pane(XFileManagerModel::Side side) const {
+    return side == XFileManagerModel::kSource ? source_ : dest_;
+}
+
+XImageButton* XQFileManager::ButtonAt(XFileManagerModel::Button button) const {
+    XImageButton* const buttons[] = {copyToDest_, copyToSource_, moveToDest_, moveToSource_, delete_};
+    return buttons[button];
+}
+
+void XQFileManager::EnableButtons(XFileManagerModel::Side side, bool on) {
+    // The transfer buttons are switched only when all four exist.
+    const bool transfers = copyToDest_ && copyToSource_ && moveToDest_ && moveToSource_;
+    for (XFileManagerModel::Button b : XFileManagerModel::SwitchedBy(side))
+        if (XImageButton* button = ButtonAt(b); button && (transfers || b == XFileManagerModel::kDeleteButton))
+            button->SetEnabled(on);
 }
 
 XResult XQFileManager::TransferSelection(bool toDest, bool isMove) {
-    XQFileBrowser* receiver = toDest ? dest_ : source_;
-    XQFileBrowser* giver = toDest ? source_ : dest_;
+    XQFileBrowser* receiver = Pane(XFileManagerModel::Receiver(toDest));
     if (!receiver) return kXErrMissing;
-    const XResult result = receiver->CopyToBrowser(giver, isMove);
+    const XResult result = receiver->CopyToBrowser(Pane(XFileManagerModel::Giver(toDest)), isMove);
     if (result != kXOk) XShowFileError(XFileDialogsText("Could not complete copy operation because of an error."));
     return result;
 }
 
 void XQFileManager::RefreshOtherPane(XQFileBrowser* pane) {
-    if (!pane) return;
-    XQFileBrowser* other = pane == source_ ? dest_ : (pane == dest_ ? source_ : nullptr);
-    if (!other || !other->WasAttached()) return;
-    if (other->CurrentPath() != pane->CurrentPath()) return;
+    if (!pane || (pane != source_ && pane != dest_)) return;
+    XQFileBrowser* other = pane == source_ ? dest_ : source_;
+    if (!other || !model_.RelistsOther(pane->CurrentPath(), other->CurrentPath(), other->WasAttached())) return;
     // Listed without the signal, so that the panes do not refresh each other in turn.
     other->ReadFolder();
     other->ListFolder(false);
@@ -147,19 +155,24 @@ void XQFileManager::DestBrowserRefreshed() {
 }
 
 void XQFileManager::SourceBrowserActivated(bool active) {
-    if (active && dest_) dest_->ClearSelection();
+    PaneActivated(XFileManagerModel::kSource, active);
 }
 
 void XQFileManager::DestBrowserActivated(bool active) {
-    if (active && source_) source_->ClearSelection();
+    PaneActivated(XFileManagerModel::kDest, active);
+}
+
+void XQFileManager::PaneActivated(XFileManagerModel::Side side, bool active) {
+    XQFileBrowser* cleared = Pane(XFileManagerModel::ClearedOnActivation(side));
+    if (active && cleared) cleared->ClearSelection();
 }
 
 void XQFileManager::SourceBrowserRowSelected(XListRow*, bool selected) {
-    EnableButtons(true, selected);
+    EnableButtons(XFileManagerModel::kSource, selected);
 }
 
 void XQFileManager::DestBrowserRowSelected(XListRow*, bool selected) {
-    EnableButtons(false, selected);
+    EnableButtons(XFileManagerModel::kDest, selected);
 }
 
 void XQFileManager::CopyToDest() {

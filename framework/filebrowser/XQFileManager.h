@@ -8,6 +8,7 @@
 // GUI thread only.
 #pragma once
 
+#include "core/XFileManagerModel.h"
 #include "core/XTypes.h"
 #include "qt/XView.h"
 
@@ -68,9 +69,16 @@ private:
     XQFileBrowser* MakePane(const char* name, const char* path, bool filters, bool nameField);
     XTextView* MakeLabel(const char* text, const XRect& frame);
     XImageButton* MakeButton(const char* label, const XRect& frame);
-    // Switches one direction's transfer buttons and the Delete button.
-    void EnableButtons(bool toDest, bool on);
+    XQFileBrowser* Pane(XFileManagerModel::Side side) const;
+    XImageButton* ButtonAt(XFileManagerModel::Button button) const;
+    // Switches the transfer buttons of a pane's direction and the Delete button.
+    void EnableButtons(XFileManagerModel::Side side, bool on);
+    // A pane's list activated: the other pane's selection is cleared.
+    void PaneActivated(XFileManagerModel::Side side, bool active);
 
+    // Which pane receives and gives, whose selection goes, which buttons switch and when
+    // the other pane is listed again (once attached).
+    XFileManagerModel model_;
     XQFileBrowser* source_ = nullptr;
     XQFileBrowser* dest_ = nullptr;
     XImageButton* copyToDest_ = nullptr;

@@ -33,18 +33,6 @@ constexpr int32 kCopyThreadLevel = 3;
 // long, so the window keeps painting.
 constexpr int kWaitSliceMs = 10;
 
-const char* PathTextOf(XParam*, double, void* user) {
-    return user ? static_cast<XQFileBrowser*>(user)->PathDisplayText() : "Error";
-}
-
-const char* FolderTextOf(XParam*, double value, void* user) {
-    return user ? static_cast<XQFileBrowser*>(user)->FolderDisplayText(value) : "Error";
-}
-
-const char* FilterTextOf(XParam*, double value, void* user) {
-    return user ? static_cast<XQFileBrowser*>(user)->FilterDisplayText(value) : "error";
-}
-
 // A colour of the colour table; black when the table has none of that name.
 XColor TableColor(const char* name) {
     XColor c(0, 0, 0, 255);
@@ -92,6 +80,25 @@ XString DisplayName(XFolderEntry& entry) {
 bool IsListable(const char* path) {
     if (XGuiApp* app = GetGuiApp()) return app->IsListablePath(path);
     return !XIsHidden(path);
+}
+
+bool DriveDisplayName(const char* text, XString& out) {
+    if (!XIsDrivePath(text)) return false;
+    out = DisplayName(text);
+    return true;
+}
+
+// This edition's pane: drives by their display names, the application's listing test, every
+// path read with its folders, and folders and files deleted by the JUCE file helpers.
+XFilePaneRules PaneRules() {
+    XFilePaneRules rules;
+    rules.listFlagKeepsFolders = false;
+    rules.driveDisplayName = &DriveDisplayName;
+    rules.isListable = &IsListable;
+    rules.folderExists = &XFolderExists;
+    rules.deleteFolder = &XDeleteDirectoryRecursive;
+    rules.fileExists = &XFileExists;
+    return rules;
 }
 
 void ShowPlainError(const char* text, XView* owner) {
@@ -203,9 +210,7 @@ void XQFileBrowserListView::ForgetEdit() {
 
 // ---- XQFileBrowser: construction -------------------------------------------------------------
 
-XQFileBrowser::XQFileBrowser(const char* name) {
-    pathParam_ = new XStringParam();
-    pathParam_->SetTextCallback(&PathTextOf, this);
+XQFileBrowser::XQFileBrowser(const char* name) : pane_(PaneRules()) {
     SetLabelTranslated(name, 0);
     SetName(name);
     setName(name);
@@ -225,31 +230,12 @@ XQFileBrowser::~XQFileBrowser() {
             if (view->ParentView() == this) RemoveChild(view);
             delete view;
         }
-    if (folderParam_) folderParam_->RemoveObserver(this);
-    if (filtersParam_) filtersParam_->RemoveObserver(this);
-    delete pathParam_;
-    delete folderParam_;
-    delete filtersParam_;
 }
 
 void XQFileBrowser::Init() {
     if (list_) return;
-    filters_.MakeEmpty();
-    filters_.AddString(kXAllFilesFilter);
-
-    XParamDesc row;
-    std::string filtersName = std::string(Name() ? Name() : "") + "FiltersParam";
-    std::strncpy(row.name, filtersName.c_str(), sizeof row.name - 1);
-    row.max = 0.0;
-    filtersParam_ = new XNumericParam(&row);
-    filtersParam_->SetMax(0.0);
-    filtersParam_->SetTextCallback(&FilterTextOf, this);
-    filtersParam_->AddObserver(this, 0, false);
-
-    folderParam_ = new XNumericParam();
-    folderParam_->SetMax(0.0);
-    folderParam_->SetTextCallback(&FolderTextOf, this);
-    folderParam_->AddObserver(this, 0, false);
+    const std::string filtersName = std::string(Name() ? Name() : "") + "FiltersParam";
+    pane_.MakeParams(filtersName.c_str(), this);
 
     list_ = new XQFileBrowserListView();
     list_->SetName(Name());
@@ -273,7 +259,7 @@ void XQFileBrowser::Init() {
     newFolderButton_ = new XButton();
 
     pathText_ = new XTextView();
-    pathText_->SetParam(pathParam_);
+    pathText_->SetParam(pane_.PathParam());
 
     auto makePopup = [](XParam* param) {
         auto* popup = new XPopupMenu();
@@ -285,8 +271,8 @@ void XQFileBrowser::Init() {
         popup->Configure(m);
         return popup;
     };
-    folderPopup_ = makePopup(folderParam_);
-    filterPopup_ = makePopup(filtersParam_);
+    folderPopup_ = makePopup(pane_.FolderParam());
+    filterPopup_ = makePopup(pane_.FiltersParam());
 
     nameField_ = new XTextEditView();
     for (XView* part : std::initializer_list<XView*>{list_, upButton_, deleteButton_, newFolderButton_, pathText_,
@@ -296,74 +282,34 @@ void XQFileBrowser::Init() {
 
 // ---- paths and display texts -----------------------------------------------------------------
 
-bool XQFileBrowser::AtRoot() const {
-    return scan_.Path() == "Root";
-}
-
 XString XQFileBrowser::CurrentPath() const {
-    return scan_.Path();
-}
-
-const char* XQFileBrowser::FilterEntry() const {
-    const char* entry = filters_.StringAt(int32(filtersParam_ ? filtersParam_->Value() : 0.0));
-    return entry ? entry : kXAllFilesFilter;
+    return pane_.Path();
 }
 
 XString XQFileBrowser::CurrentFilterExtension() const {
-    return XFilterExtension(FilterEntry());
+    return pane_.CurrentFilterExtension();
 }
 
-void XQFileBrowser::SetPath(const char* path, bool) {
-    const XString next = XBrowserPath(path);
-    if (next.Compare(scan_.Path(), false) == 0) return;
-    scan_.ScanPath(next.CStr(), true, "*");
+void XQFileBrowser::SetPath(const char* path, bool list) {
+    if (!pane_.ReadPath(path, list)) return;
     ListFolder(true);
-
-    pathParam_->Changed(kXParamChanged);
-    XStringList parts;
-    PathComponents(parts);
-    const double last = AtRoot() ? 0.0 : double(parts.CountItems() - 1);
-    folderParam_->SetMax(last);
-    folderParam_->SetValue(last, false);
-    folderParam_->Changed(kXParamChanged);
+    pane_.PathShown();
 }
 
 void XQFileBrowser::PathComponents(XStringList& out) const {
-    XBrowserPathComponents(scan_.Path(), out);
+    pane_.PathComponents(out);
 }
 
 const char* XQFileBrowser::PathDisplayText() {
-    const XString& path = scan_.Path();
-    if (path.IsEmpty()) return " ";
-    std::string shown(path.CStr());
-    if (path != "Root") {
-        if (shown.back() != '\\') shown += '\\';
-        const size_t cut = shown.find('\\');
-        const std::string drive = shown.substr(0, cut);
-        if (XIsDrivePath(drive.c_str()))
-            shown = std::string(DisplayName(drive.c_str()).CStr()) + shown.substr(cut);
-        else
-            shown = "[Missing]";
-    }
-    displayText_ = shown.c_str();
-    displayText_.ReplaceChar(':', '|');
-    return displayText_.CStr();
+    return pane_.PathDisplayText();
 }
 
 const char* XQFileBrowser::FolderDisplayText(double value) {
-    XStringList parts;
-    PathComponents(parts);
-    const int32 index = int32(value);
-    if (value < 0.0 || index >= parts.CountItems()) return "Error";
-    const char* part = parts.StringAt(index);
-    displayText_ = XIsDrivePath(part) ? DisplayName(part) : XString(part);
-    displayText_.ReplaceChar(':', '|');
-    return displayText_.CStr();
+    return pane_.FolderDisplayText(value);
 }
 
 const char* XQFileBrowser::FilterDisplayText(double value) {
-    displayText_ = XFilterDisplayName(value < 0.0 ? "" : filters_.StringAt(int32(value)));
-    return displayText_.CStr();
+    return pane_.FilterDisplayText(value);
 }
 
 // ---- listing ---------------------------------------------------------------------------------
@@ -371,24 +317,12 @@ const char* XQFileBrowser::FilterDisplayText(double value) {
 void XQFileBrowser::ListFolder(bool notify) {
     if (!list_) return;
     list_->RemoveAllRows();
-    const XString& folder = scan_.Path();
-    const bool root = AtRoot();
-    const char* filter = FilterEntry();
-    bool added = false;
-    for (int32 i = 0; i < scan_.CountEntries(); ++i) {
-        XFolderEntry* entry = scan_.EntryAt(i);
-        if (!entry) continue;
-        const XString name(entry->FileName());
-        if (!XFilterPasses(filter, name.CStr(), entry->fFolder != 0)) continue;
-        const XString full = root ? name : XJoinPath(folder.CStr(), name.CStr());
-        // A hidden name (a leading dot) stays hidden also where the path cannot spell it.
-        if (!XIsReachableName(name) && name.CStr()[0] == '.') continue;
-        if (!IsListable(full.CStr())) continue;
+    const std::vector<XFolderEntry*> entries = pane_.ListedEntries();
+    for (XFolderEntry* entry : entries) {
         XFolderEntry shown(*entry);
         list_->AddRow(new XFileManagerRow(*entry, DisplayName(shown)), false);
-        added = true;
     }
-    if (added) list_->LayoutChildren();
+    if (!entries.empty()) list_->LayoutChildren();
     list_->SortByColumn(1, false);
     list_->Refresh();
     InvalidateBounds();
@@ -396,7 +330,7 @@ void XQFileBrowser::ListFolder(bool notify) {
 }
 
 void XQFileBrowser::ReadFolder() {
-    scan_.Refresh(true, "*");
+    pane_.ReadFolder();
 }
 
 void XQFileBrowser::Refresh() {
@@ -413,7 +347,7 @@ void XQFileBrowser::SetListTarget(XHandler* handler) {
 }
 
 void XQFileBrowser::NavigateUp() {
-    SetPath(XBrowserParentPath(scan_.Path()).CStr(), true);
+    SetPath(pane_.ParentPath().CStr(), true);
 }
 
 // ---- layout ----------------------------------------------------------------------------------
@@ -439,7 +373,7 @@ void XQFileBrowser::BuildUI(const XRect& bounds) {
     if (!list_ || !upButton_ || !deleteButton_ || !newFolderButton_ || !pathText_ || !folderPopup_ || !filterPopup_)
         return;
     const int32 l = bounds.left, t = bounds.top, r = bounds.right, b = bounds.bottom;
-    const int32 shift = showPath_ ? 33 : 0;
+    const int32 shift = pane_.showPath ? 33 : 0;
 
     // The buttons from the right: New, Del, then Up.
     int32 right = r;
@@ -449,13 +383,13 @@ void XQFileBrowser::BuildUI(const XRect& bounds) {
         if (button->ParentView() != this) AddChild(button);
         right -= 70;
     };
-    if (showNewFolder_) place(newFolderButton_, "New");
-    if (showDelete_) place(deleteButton_, "Del");
+    if (pane_.showNewFolder) place(newFolderButton_, "New");
+    if (pane_.showDelete) place(deleteButton_, "Del");
     place(upButton_, "Up");
     if (!buttonsConnected_) {
         buttonsConnected_ = true;
-        if (showNewFolder_) newFolderButton_->Clicked.Connect(this, &XQFileBrowser::NewFolder);
-        if (showDelete_) deleteButton_->Clicked.Connect(this, &XQFileBrowser::Delete);
+        if (pane_.showNewFolder) newFolderButton_->Clicked.Connect(this, &XQFileBrowser::NewFolder);
+        if (pane_.showDelete) deleteButton_->Clicked.Connect(this, &XQFileBrowser::Delete);
         upButton_->Clicked.Connect(this, &XQFileBrowser::NavigateUp);
     }
     folderPopup_->SetFrame(XRect(l + 5, t + shift, right - 5, t + shift + 28));
@@ -464,7 +398,7 @@ void XQFileBrowser::BuildUI(const XRect& bounds) {
     XFont* labelFont = XFontRegistry::FontByAlias("label", false);
     if (!labelFont) labelFont = XFontRegistry::GetFont("arial", 12, true, false, false);
 
-    if (showPath_) {
+    if (pane_.showPath) {
         if (!pathLabel_) pathLabel_ = MakeLabel("Path:");
         PlaceLabel(pathLabel_, XRect(l + 5, t, l + 45, t + 28), labelFont);
         pathText_->SetFrame(XRect(l + 50, t, r - 5, t + 28));
@@ -477,9 +411,9 @@ void XQFileBrowser::BuildUI(const XRect& bounds) {
 
     const XRect labelRect(l + 6, b - 28, l + 66, b);
     const XRect fieldRect(l + 71, b - 28, r - 5, b);
-    const bool both = showNameField_ && showFilters_;
+    const bool both = pane_.showNameField && pane_.showFilters;
     int32 listBottom = b - 5;
-    if (showNameField_ && nameField_) {
+    if (pane_.showNameField && nameField_) {
         const int32 up = both ? 33 : 0;
         if (!nameLabel_) nameLabel_ = MakeLabel("Name:");
         PlaceLabel(nameLabel_, XRect(labelRect.left, labelRect.top - up, labelRect.right, labelRect.bottom - up),
@@ -494,12 +428,12 @@ void XQFileBrowser::BuildUI(const XRect& bounds) {
         if (nameField_->ParentView() != this) AddChild(nameField_);
         listBottom = b - 33 - up;
     }
-    if (showFilters_) {
+    if (pane_.showFilters) {
         if (!filterLabel_) filterLabel_ = MakeLabel("Filter:");
         PlaceLabel(filterLabel_, labelRect, labelFont);
         filterPopup_->SetFrame(fieldRect);
         if (filterPopup_->ParentView() != this) AddChild(filterPopup_);
-        if (!showNameField_) listBottom = b - 33;
+        if (!pane_.showNameField) listBottom = b - 33;
     }
 
     list_->SetFrame(XRect(l + 5, t + 33 + shift, r - 5, listBottom));
@@ -528,16 +462,10 @@ void XQFileBrowser::Show() {
 }
 
 void XQFileBrowser::ParamChanged(int32 code, XParam* source, int32 userData) {
-    const bool change = code == kXParamChanged || code == kXParamChangedApproved;
-    if (change && list_ && source && source == filtersParam_) {
-        Refresh();
-        return;
-    }
-    if (change && list_ && source && source == folderParam_) {
-        XStringList parts;
-        PathComponents(parts);
-        SetPath(XBrowserPathUpTo(parts, int32(folderParam_->Value())).CStr(), true);
-        return;
+    switch (list_ ? pane_.ParamChanged(code, source) : XFilePaneModel::kNoChange) {
+        case XFilePaneModel::kFilterChosen: Refresh(); return;
+        case XFilePaneModel::kFolderChosen: SetPath(pane_.FolderChoicePath().CStr(), true); return;
+        case XFilePaneModel::kNoChange: break;
     }
     XView::ParamChanged(code, source, userData);
 }
@@ -545,35 +473,24 @@ void XQFileBrowser::ParamChanged(int32 code, XParam* source, int32 userData) {
 // ---- receiver operations ---------------------------------------------------------------------
 
 void XQFileBrowser::DoDoubleClickList(XListRow* row, int32 column) {
-    auto* file = dynamic_cast<XFileRow*>(row);
-    if (!file) return;
-    // Listing again deletes the row: what it stands for is taken first.
-    const XString path = file->GetPath();
-    if (AtRoot()) {
-        SetPath(file->GetFileName().CStr(), true);
-        return;
+    const XFilePaneModel::RowOpening opening = pane_.OpenRow(row, column);
+    switch (opening.action) {
+        case XFilePaneModel::kEnter: SetPath(opening.path.CStr(), true); return;
+        case XFilePaneModel::kRename: list_->EditRow(row, 1); return;
+        case XFilePaneModel::kAnnounce: FileOpened.Emit(opening.path); return;
+        case XFilePaneModel::kOpenNothing: return;
     }
-    if (!file->Exists()) return;
-    if (renameOnDoubleClick_ && column == 1) {
-        list_->EditRow(file, 1);
-        return;
-    }
-    if (file->IsDirectory())
-        SetPath(path.CStr(), true);
-    else
-        FileOpened.Emit(path);
 }
 
 void XQFileBrowser::ListSelChanged(int32 first, int32) {
     if (first < 0 || !list_ || !nameField_) return;
-    auto* file = dynamic_cast<XFileRow*>(list_->RowAt(first));
-    if (!file) return;
-    nameField_->SetText(file->IsDirectory() ? "" : file->GetFileName().CStr(), false);
+    XString name;
+    if (XFilePaneModel::NameFieldText(list_->RowAt(first), name)) nameField_->SetText(name.CStr(), false);
 }
 
 void XQFileBrowser::NewFolder() {
-    if (AtRoot()) return;
-    const XString folder = scan_.Path();
+    if (!pane_.CanMakeFolder()) return;
+    const XString folder = pane_.Path();
     ValidateFolderName validator(folder.CStr());
     XQTextEntryDialog dialog("Create New Folder", "New Folder Name:", "", &validator, RootView(),
                              "Dialogs\\GetTextDialog.txt");
@@ -604,39 +521,18 @@ void XQFileBrowser::ShowError(const char* text) {
 // ---- file operations -------------------------------------------------------------------------
 
 XResult XQFileBrowser::DeleteSelection() {
-    if (AtRoot()) return kXOk;
-    if (!list_) return kXErrMissing;
     XObjectList rows;
-    if (list_->GetSelectedRows(&rows) != kXOk) return kXErrFailed;
-    const int32 count = rows.CountItems();
-    if (count == 0) return kXOk;
-    // The rows go with the next listing: their paths are taken first.
-    std::vector<XDeleteItem> items;
-    if (!XDeleteItemsOf(rows, items)) return kXErrFailed;
-    XQOkCancelDialog confirm(kXConfirmDeleteCaption, XDeleteQuestion(count, items[0].folder), nullptr);
-    if (confirm.Exec(nullptr) != 1) return kXOk;
-
-    for (const XDeleteItem& item : items) {
-        XResult result = kXOk;
-        if (!item.reachable)
-            result = kXErrFailed;  // its path names another item: nothing of it is deleted
-        else if (item.folder && XFolderExists(item.path.CStr()))
-            result = XDeleteDirectoryRecursive(item.path.CStr());
-        else if (!item.folder && XFileExists(item.path.CStr()))
-            result = XDeleteFile(item.path.CStr());
-        if (result != kXOk) {
-            // What went before the failure is gone: the rows show it.
-            Refresh();
-            return result;
-        }
-    }
-    Refresh();
-    return kXOk;
+    const bool read = list_ && list_->GetSelectedRows(&rows) == kXOk;
+    auto confirm = [](const char* question) {
+        XQOkCancelDialog dialog(kXConfirmDeleteCaption, question, nullptr);
+        return dialog.Exec(nullptr) == 1;
+    };
+    return pane_.DeleteSelection(list_ != nullptr, read ? &rows : nullptr, confirm, [this] { Refresh(); });
 }
 
 XResult XQFileBrowser::CopyToBrowser(XQFileBrowser* source, bool isMove) {
     if (!source || !source->list_) return kXErrMissing;
-    if (AtRoot() || source->AtRoot()) return kXOk;
+    if (!pane_.TakesFrom(source->pane_)) return kXOk;
     XObjectList rows;
     if (source->list_->GetSelectedRows(&rows) != kXOk) return kXErrFailed;
     if (rows.CountItems() == 0) return kXOk;
@@ -646,7 +542,7 @@ XResult XQFileBrowser::CopyToBrowser(XQFileBrowser* source, bool isMove) {
 
 bool XQFileBrowser::CopySelection(XObjectList& rows, const XString&, bool isMove) {
     lastTransferStopped_ = false;
-    const XItemsCopyPlan plan = XPlanCopyItems(XCopySourcesOf(rows), scan_.Path());
+    const XItemsCopyPlan plan = XPlanCopyItems(XCopySourcesOf(rows), pane_.Path());
     if (plan.refusal) {
         ShowError(WithName(plan.refusal, plan.name.CStr(), plan.detail.CStr()).CStr());
         if (plan.unknown) Refresh();
@@ -666,7 +562,7 @@ XResult XQFileBrowser::CopyWithProgress(XObjectList* rows, bool isMove) {
     XString title(isMove ? "Moving " : "Copying ");
     title += rows->CountItems() < 2 ? "File..." : "Files...";
 
-    auto thread = std::make_unique<CopyThread>(rows, scan_.Path(), isMove);
+    auto thread = std::make_unique<CopyThread>(rows, pane_.Path(), isMove);
     auto dialog = std::make_unique<XProgressDialog>(title, title, RootView(), false);
     thread->Failed.Connect(dialog.get(), &XProgressDialog::Fail);
     thread->Done.Connect(dialog.get(), &XProgressDialog::Finish);

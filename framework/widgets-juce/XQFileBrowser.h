@@ -16,7 +16,7 @@
 
 #include <vector>
 
-#include "core/XFolderScan.h"
+#include "core/XFilePaneModel.h"
 #include "core/XListRow.h"
 #include "core/XParam.h"
 #include "core/XString.h"
@@ -90,18 +90,18 @@ public:
     virtual XString CurrentPath() const;
     // The extension the selected filter entry stands for ("*" for all files).
     virtual XString CurrentFilterExtension() const;
-    virtual void SetShowPath(bool on) { showPath_ = on; }
-    virtual bool ShowPath() const { return showPath_; }
-    virtual void SetShowFilters(bool on) { showFilters_ = on; }
-    virtual bool ShowFilters() const { return showFilters_; }
-    virtual void SetShowNameField(bool on) { showNameField_ = on; }
-    virtual bool ShowNameField() const { return showNameField_; }
-    virtual void SetShowDelete(bool on) { showDelete_ = on; }
-    virtual bool ShowDelete() const { return showDelete_; }
-    virtual void SetShowNewFolder(bool on) { showNewFolder_ = on; }
-    virtual bool ShowNewFolder() const { return showNewFolder_; }
-    virtual void SetRenameOnDoubleClick(bool on) { renameOnDoubleClick_ = on; }
-    virtual bool RenameOnDoubleClick() const { return renameOnDoubleClick_; }
+    virtual void SetShowPath(bool on) { pane_.showPath = on; }
+    virtual bool ShowPath() const { return pane_.showPath; }
+    virtual void SetShowFilters(bool on) { pane_.showFilters = on; }
+    virtual bool ShowFilters() const { return pane_.showFilters; }
+    virtual void SetShowNameField(bool on) { pane_.showNameField = on; }
+    virtual bool ShowNameField() const { return pane_.showNameField; }
+    virtual void SetShowDelete(bool on) { pane_.showDelete = on; }
+    virtual bool ShowDelete() const { return pane_.showDelete; }
+    virtual void SetShowNewFolder(bool on) { pane_.showNewFolder = on; }
+    virtual bool ShowNewFolder() const { return pane_.showNewFolder; }
+    virtual void SetRenameOnDoubleClick(bool on) { pane_.renameOnDoubleClick = on; }
+    virtual bool RenameOnDoubleClick() const { return pane_.renameOnDoubleClick; }
     // Lays the children out in the bounds (l, t, r, b); nothing unless they all exist.
     virtual void BuildUI(const XRect& bounds);
     // The name field's messages go to the browser.
@@ -150,10 +150,10 @@ public:
     XPopupMenu* FolderPopup() const { return folderPopup_; }
     XPopupMenu* FilterPopup() const { return filterPopup_; }
     XTextEditView* NameField() const { return nameField_; }
-    XStringParam* PathParam() const { return pathParam_; }
-    XNumericParam* FolderParam() const { return folderParam_; }
-    XNumericParam* FiltersParam() const { return filtersParam_; }
-    const XStringList& Filters() const { return filters_; }
+    XStringParam* PathParam() const { return pane_.PathParam(); }
+    XNumericParam* FolderParam() const { return pane_.FolderParam(); }
+    XNumericParam* FiltersParam() const { return pane_.FiltersParam(); }
+    const XStringList& Filters() const { return pane_.Filters(); }
     void PathComponents(XStringList& out) const;
 
     // Display texts of the parameters (their text callbacks).
@@ -173,29 +173,16 @@ public:
     XBroadcaster<XString> FileOpened;
 
 private:
-    bool AtRoot() const;
-    // The selected filter entry.
-    const char* FilterEntry() const;
     XTextView* MakeLabel(const char* text);
     void PlaceLabel(XTextView* label, const XRect& frame, XFont* font);
     // Shows the error box with the text.
     void ShowError(const char* text);
 
-    bool showPath_ = true;
-    bool showFilters_ = true;
-    bool showNameField_ = true;
-    bool showDelete_ = true;
-    bool showNewFolder_ = true;
-    bool renameOnDoubleClick_ = false;
+    // The path, listing, parameters, options and decisions, with the application's
+    // display names and listing test.
+    XFilePaneModel pane_;
     bool buttonsConnected_ = false;
     bool lastTransferStopped_ = false;
-
-    XFolderScan scan_;
-    XStringList filters_;
-    XStringParam* pathParam_ = nullptr;
-    XNumericParam* folderParam_ = nullptr;
-    XNumericParam* filtersParam_ = nullptr;
-    XString displayText_;
 
     XQFileBrowserListView* list_ = nullptr;
     XButton* upButton_ = nullptr;

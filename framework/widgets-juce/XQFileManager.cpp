@@ -23,7 +23,8 @@ void ShowError(const char* text) {
 }  // namespace
 
 XQFileManager::XQFileManager(const char* initialPath, bool sourceFilters, bool destFilters, bool sourceNameField,
-                             bool destNameField) {
+                             bool destNameField)
+    : model_(false) {
     // A manager draws a ground only when its template gives it one (Configure): built by
     // code, it takes none from the views configured before it, and what lies behind shows.
     SetTransparent(true);
@@ -139,15 +140,22 @@ void XQFileManager::BuildButtons(const XRect& bounds) {
     }
 }
 
-void XQFileManager::EnableButtons(bool toDest, bool on) {
-    (toDest ? copyToDest_ : copyToSource_)->SetEnabled(on);
-    (toDest ? moveToDest_ : moveToSource_)->SetEnabled(on);
-    delete_->SetEnabled(on);
+XQFileBrowser* XQFileManager::Pane(XFileManagerModel::Side side) const {
+    return side == XFileManagerModel::kSource ? source_ : dest_;
+}
+
+XButton* XQFileManager::ButtonAt(XFileManagerModel::Button button) const {
+    XButton* const buttons[] = {copyToDest_, copyToSource_, moveToDest_, moveToSource_, delete_};
+    return buttons[button];
+}
+
+void XQFileManager::EnableButtons(XFileManagerModel::Side side, bool on) {
+    for (XFileManagerModel::Button b : XFileManagerModel::SwitchedBy(side)) ButtonAt(b)->SetEnabled(on);
 }
 
 XResult XQFileManager::TransferSelection(bool toDest, bool isMove) {
-    XQFileBrowser* receiver = toDest ? dest_ : source_;
-    XQFileBrowser* giver = toDest ? source_ : dest_;
+    XQFileBrowser* receiver = Pane(XFileManagerModel::Receiver(toDest));
+    XQFileBrowser* giver = Pane(XFileManagerModel::Giver(toDest));
     if (!receiver) return kXErrMissing;
     const XResult result = receiver->CopyToBrowser(giver, isMove);
     // A transfer stopped half-way leaves both folders changed.
@@ -157,9 +165,9 @@ XResult XQFileManager::TransferSelection(bool toDest, bool isMove) {
 }
 
 void XQFileManager::RefreshOtherPane(XQFileBrowser* pane) {
-    if (!pane) return;
-    XQFileBrowser* other = pane == source_ ? dest_ : (pane == dest_ ? source_ : nullptr);
-    if (!other || other->CurrentPath() != pane->CurrentPath()) return;
+    if (!pane || (pane != source_ && pane != dest_)) return;
+    XQFileBrowser* other = pane == source_ ? dest_ : source_;
+    if (!other || !model_.RelistsOther(pane->CurrentPath(), other->CurrentPath(), other->WasAttached())) return;
     // Listed without notifying, so that the panes do not refresh each other in turn.
     other->ReadFolder();
     other->ListFolder(false);
@@ -176,19 +184,24 @@ void XQFileManager::DestBrowserRefreshed() {
 }
 
 void XQFileManager::SourceBrowserActivated(bool active) {
-    if (active && dest_) dest_->ClearSelection();
+    PaneActivated(XFileManagerModel::kSource, active);
 }
 
 void XQFileManager::DestBrowserActivated(bool active) {
-    if (active && source_) source_->ClearSelection();
+    PaneActivated(XFileManagerModel::kDest, active);
+}
+
+void XQFileManager::PaneActivated(XFileManagerModel::Side side, bool active) {
+    XQFileBrowser* cleared = Pane(XFileManagerModel::ClearedOnActivation(side));
+    if (active && cleared) cleared->ClearSelection();
 }
 
 void XQFileManager::SourceBrowserRowSelected(XListRow*, bool selected) {
-    EnableButtons(true, selected);
+    EnableButtons(XFileManagerModel::kSource, selected);
 }
 
 void XQFileManager::DestBrowserRowSelected(XListRow*, bool selected) {
-    EnableButtons(false, selected);
+    EnableButtons(XFileManagerModel::kDest, selected);
 }
 
 void XQFileManager::CopyToDest() {

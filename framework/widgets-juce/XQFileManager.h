@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "core/XFileManagerModel.h"
 #include "core/XTypes.h"
 #include "juce/XView.h"
 
@@ -75,9 +76,16 @@ private:
     XTextView* MakeLabel(const char* text);
     XButton* MakeButton(const char* label, void (XQFileManager::*receiver)());
     void Place(XView* part, const XRect& frame);
-    // Switches one direction's transfer buttons and the Delete button.
-    void EnableButtons(bool toDest, bool on);
+    XQFileBrowser* Pane(XFileManagerModel::Side side) const;
+    XButton* ButtonAt(XFileManagerModel::Button button) const;
+    // Switches the transfer buttons of a pane's direction and the Delete button.
+    void EnableButtons(XFileManagerModel::Side side, bool on);
+    // A pane's list activated: the other pane's selection is cleared.
+    void PaneActivated(XFileManagerModel::Side side, bool active);
 
+    // Which pane receives and gives, whose selection goes, which buttons switch and when
+    // the other pane is listed again (attached or not).
+    XFileManagerModel model_;
     XQFileBrowser* source_ = nullptr;
     XQFileBrowser* dest_ = nullptr;
     XTextView* copyLabel_ = nullptr;
