@@ -9,10 +9,46 @@ namespace {
 
 // Where the last press put the caret, for the editions whose drags share it.
 XEditPos gSharedPressAnchor;
+XEditController* gFocused = nullptr;
+bool gCaretShown = false;
 
 }  // namespace
 
 XEditController::XEditController(const XEditRules& rules) : rules_(rules), model_(rules.insertionsKeepText) {}
+
+XEditController::~XEditController() {
+    if (gFocused == this) gFocused = nullptr;
+}
+
+XEditController* XEditController::Focused() {
+    return gFocused;
+}
+
+bool XEditController::CaretShown() {
+    return gCaretShown;
+}
+
+void XEditController::ShowCaret() {
+    gCaretShown = true;
+}
+
+void XEditController::FocusGained() {
+    gFocused = this;
+    gCaretShown = true;
+    SelectAll();
+}
+
+void XEditController::FocusLost() {
+    if (gFocused != this) return;
+    gFocused = nullptr;
+    EditingEnded();
+}
+
+bool XEditController::BlinkCaret() {
+    if (gFocused != this || HasSelection()) return false;
+    gCaretShown = !gCaretShown;
+    return true;
+}
 
 XEditPos& XEditController::PressAnchor() {
     return rules_.sharedPressAnchor ? gSharedPressAnchor : pressAnchor_;

@@ -48,7 +48,7 @@ struct XEditRules {
 class XEditController {
 public:
     explicit XEditController(const XEditRules& rules);
-    virtual ~XEditController() = default;
+    virtual ~XEditController();
 
     XEditController(const XEditController&) = delete;
     XEditController& operator=(const XEditController&) = delete;
@@ -141,6 +141,21 @@ public:
     // edit-finished operation.
     void EditingEnded();
 
+    // ---- the focused box (process-wide; GUI thread only) ----
+    // At most one box has the caret: the one that gained the focus last.
+    static XEditController* Focused();
+    // The caret's blink state.
+    static bool CaretShown();
+    bool IsFocused() const { return Focused() == this; }
+    // Focus gain: this box becomes the focused one, shows the caret and selects all.
+    void FocusGained();
+    // Focus loss of the focused box: it stops being the focused one and editing ends; nothing
+    // for another box.
+    void FocusLost();
+    // The caret pulse: the focused box without a selection toggles the caret; answers
+    // whether it did.
+    bool BlinkCaret();
+
 protected:
     // ---- the owning editor ----
     virtual bool OwnerDisabled() const = 0;
@@ -160,6 +175,7 @@ protected:
     virtual void ScrollHome() = 0;
     virtual void RepaintAll() = 0;
     virtual void RepaintCaret() = 0;
+    static void ShowCaret();
     // Around a change of the selection; redraw as given to SetSelection.
     virtual void SelectionChanging(bool redraw) = 0;
     virtual void SelectionChanged(bool redraw) = 0;

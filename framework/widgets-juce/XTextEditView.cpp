@@ -17,8 +17,6 @@ inline namespace juce_edition {
 
 namespace {
 
-XEditBox* gFocusedBox = nullptr;
-bool gCaretVisible = false;
 // The box is far wider than any text, so that it never wraps and only ever scrolls.
 constexpr int32 kBoxWidth = 16000000;
 // How far past the caret the box scrolls when the caret leaves the visible part.
@@ -79,15 +77,15 @@ XEditBox::~XEditBox() {
 }
 
 XEditBox* XEditBox::FocusedBox() {
-    return gFocusedBox;
+    return dynamic_cast<XEditBox*>(Focused());
 }
 
 bool XEditBox::CaretVisible() {
-    return gCaretVisible;
+    return CaretShown();
 }
 
 void XEditBox::EndEditing() {
-    if (gFocusedBox == this) LoseFocus();
+    if (IsFocused()) LoseFocus();
     StopPulse(kXPulseCaret);
     StopPulse(kXPulseFieldStep);
 }
@@ -199,7 +197,7 @@ void XEditBox::SelectionChanging(bool) {
 void XEditBox::SelectionChanged(bool scroll) {
     if (scroll) {
         ScrollToCaret();
-        gCaretVisible = true;
+        ShowCaret();
     }
     RepaintSelection();
     RepaintCaret();
@@ -241,7 +239,7 @@ void XEditBox::Draw(XGraphicsPort* port) {
         port->FillRectAlpha(r, 128);
         port->SetForeColor(ink);
     }
-    if (gFocusedBox == this && gCaretVisible) {
+    if (IsFocused() && CaretShown()) {
         XRect r = CaretRect();
         r.OffsetBy(dx, 0);
         port->FillRectColor(r, ForeColor());
@@ -253,20 +251,17 @@ void XEditBox::Draw(XGraphicsPort* port) {
 void XEditBox::FocusChanged(bool focused) {
     if (focused) {
         StartPulse(kXPulseCaret, kXCaretPeriodMs, false);
-        gFocusedBox = this;
         focusRoot_ = RootView();
-        SelectAll();
-        gCaretVisible = true;
+        FocusGained();
         InvalidateBounds();
         return;
     }
-    if (gFocusedBox == this) LoseFocus();
+    if (IsFocused()) LoseFocus();
 }
 
 void XEditBox::LoseFocus() {
     StopPulse(kXPulseCaret);
-    if (gFocusedBox == this) gFocusedBox = nullptr;
-    EditingEnded();
+    FocusLost();
 }
 
 void XEditBox::parentHierarchyChanged() {
@@ -278,10 +273,7 @@ void XEditBox::parentHierarchyChanged() {
 
 void XEditBox::HandlePulse(int32 code) {
     if (code == kXPulseCaret) {
-        if (gFocusedBox == this && !HasSelection()) {
-            gCaretVisible = !gCaretVisible;
-            RepaintCaret();
-        }
+        if (BlinkCaret()) RepaintCaret();
         return;
     }
     if (code == kXPulseFieldStep) {

@@ -15,9 +15,6 @@
 
 namespace {
 
-XEditBox* gFocusedBox = nullptr;
-bool gCaretVisible = false;
-
 // The frame of the edit box: far wider than any text, so that it only ever scrolls.
 constexpr int32 kBoxWidth = 16000000;
 
@@ -48,10 +45,10 @@ XEditBox::~XEditBox() {
 }
 
 XEditBox* XEditBox::FocusedBox() {
-    return gFocusedBox;
+    return dynamic_cast<XEditBox*>(Focused());
 }
 bool XEditBox::CaretVisible() {
-    return gCaretVisible;
+    return CaretShown();
 }
 
 void XEditBox::Dispose() {
@@ -60,7 +57,7 @@ void XEditBox::Dispose() {
 }
 
 void XEditBox::EndEditing() {
-    if (gFocusedBox == this) LoseFocus();
+    if (IsFocused()) LoseFocus();
     StopPulse(kXPulseCaret);
     StopPulse(kXPulseFieldStep);
 }
@@ -207,7 +204,7 @@ void XEditBox::Draw() {
     const int32 y = fontHeight >= h ? b.top + 1 : b.top + (h / 2 - fontHeight / 2);
     if (!Model().IsEmpty()) DrawText(XPoint(0, y), DisplayText());
 
-    if (gFocusedBox == this && gCaretVisible && !HasSelection()) {
+    if (IsFocused() && CaretShown() && !HasSelection()) {
         port->SetForeColor(ForeColor());
         const XRect caret = CaretRect();
         port->FillRect(&caret);
@@ -227,29 +224,23 @@ void XEditBox::SetFocus(bool focus) {
 void XEditBox::FocusChanged(bool focused) {
     if (focused) {
         StartPulse(kXPulseCaret, kXCaretPeriodMs, false);
-        gFocusedBox = this;
-        gCaretVisible = true;
-        SelectAll();
+        FocusGained();
         RepaintCaret();
         return;
     }
-    if (gFocusedBox == this) LoseFocus();
+    if (IsFocused()) LoseFocus();
 }
 
 void XEditBox::LoseFocus() {
     StopPulse(kXPulseCaret);
-    if (gFocusedBox == this) gFocusedBox = nullptr;
-    EditingEnded();
+    FocusLost();
 }
 
 // ---- pulses -----------------------------------------------------------------------------------
 
 void XEditBox::HandlePulse(int32 code) {
     if (code == kXPulseCaret) {
-        if (gFocusedBox == this && !HasSelection()) {
-            gCaretVisible = !gCaretVisible;
-            RepaintCaret();
-        }
+        if (BlinkCaret()) RepaintCaret();
         return;
     }
     if (code == kXPulseFieldStep) {

@@ -343,4 +343,33 @@ TEST(EditController, FocusLossCommitsOncePendingAndAlwaysFinishes) {
     EXPECT_EQ(box.finished, 3);
 }
 
+TEST(EditController, OneFocusedBoxBlinksAndALaterOneTakesOver) {
+    FakeBox a(QtRules());
+    FakeBox b(JuceRules());
+    a.Load("abc");
+    b.Load("xyz");
+    a.FocusGained();
+    EXPECT_TRUE(a.IsFocused());
+    EXPECT_TRUE(XEditController::CaretShown());
+    EXPECT_EQ(a.SelectionStop().x, 3);  // all selected
+    EXPECT_FALSE(a.BlinkCaret());       // no blinking over a selection
+    a.SetSelection(XEditPos(1), XEditPos(1), true);
+    EXPECT_TRUE(a.BlinkCaret());
+    EXPECT_FALSE(XEditController::CaretShown());
+
+    b.FocusGained();
+    EXPECT_EQ(XEditController::Focused(), &b);
+    a.FocusLost();  // no longer the focused box: nothing ends
+    EXPECT_EQ(a.finished, 0);
+    EXPECT_FALSE(a.BlinkCaret());
+    b.FocusLost();
+    EXPECT_EQ(b.finished, 1);
+    EXPECT_EQ(XEditController::Focused(), nullptr);
+    {
+        FakeBox c(QtRules());
+        c.FocusGained();
+    }
+    EXPECT_EQ(XEditController::Focused(), nullptr);  // a destroyed box is not left focused
+}
+
 }  // namespace
