@@ -25,19 +25,15 @@ constexpr int32 kScrollMargin = 12;
 // This edition's editing rules: keys on their low byte, Alt+Backspace undoes, Escape takes
 // back the change made in this edit and goes on to the window, the selection is kept in
 // order, drags share the last press position.
-XEditRules JuceEditRules() {
-    XEditRules r;
-    r.keyLowByte = true;
-    r.undoModifiers = kXModAlt;
-    r.escapeUndoes = true;
-    r.escapeHandled = false;
-    r.otherKeysHandled = true;
-    r.orderedSelection = true;
-    r.pressMidpointFromStart = true;
-    r.sharedPressAnchor = true;
-    r.focusLossScrollsToCaret = true;
-    return r;
-}
+constexpr XEditRules kJuceEditRules{.keyLowByte = true,
+                                    .undoModifiers = kXModAlt,
+                                    .escapeUndoes = true,
+                                    .escapeHandled = false,
+                                    .otherKeysHandled = true,
+                                    .orderedSelection = true,
+                                    .pressMidpointFromStart = true,
+                                    .sharedPressAnchor = true,
+                                    .focusLossScrollsToCaret = true};
 
 std::u32string ToText32(const char* text) {
     const juce::String s = ToJuceText(text ? text : "");
@@ -67,7 +63,7 @@ XColor Dimmed(const XColor& c) {
 
 // ==== XEditBox =================================================================================
 
-XEditBox::XEditBox(XTextEditView* owner) : XEditController(JuceEditRules()), owner_(owner) {
+XEditBox::XEditBox(XTextEditView* owner) : XEditController(kJuceEditRules), owner_(owner) {
     SetName("edit_box");
     setWantsKeyboardFocus(true);
 }

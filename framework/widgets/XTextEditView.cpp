@@ -21,12 +21,7 @@ constexpr int32 kBoxWidth = 16000000;
 // This edition's editing rules: Control+Backspace undoes, Escape only drops the pending
 // change and is handled, the selection runs from its anchor, each box keeps its own drag
 // anchor.
-XEditRules QtEditRules() {
-    XEditRules r;
-    r.insertionsKeepText = true;
-    r.undoModifiers = kXModControl;
-    return r;
-}
+constexpr XEditRules kQtEditRules{.insertionsKeepText = true, .undoModifiers = kXModControl};
 
 QString ToQString(const std::u32string& text) {
     return QString::fromStdU32String(text);
@@ -36,7 +31,7 @@ QString ToQString(const std::u32string& text) {
 
 // ==== XEditBox =================================================================================
 
-XEditBox::XEditBox(XTextEditView* owner) : XView(), XEditController(QtEditRules()), owner_(owner) {
+XEditBox::XEditBox(XTextEditView* owner) : XView(), XEditController(kQtEditRules), owner_(owner) {
     SetName("edit_box");
 }
 

@@ -14,25 +14,21 @@ std::u32string U(const char* s) {
     return std::u32string(s, s + std::char_traits<char>::length(s));
 }
 
-// The rules the two editions fill (the Qt edition's are the defaults but for the records).
-XEditRules QtRules() {
+// The rules the two editions fill.
+XEditRules RulesOf(bool juce) {
     XEditRules r;
-    r.insertionsKeepText = true;
+    r.insertionsKeepText = !juce;
+    r.undoModifiers = juce ? kXModAlt : kXModControl;
+    r.keyLowByte = r.escapeUndoes = r.otherKeysHandled = r.orderedSelection = r.pressMidpointFromStart =
+        r.sharedPressAnchor = r.focusLossScrollsToCaret = juce;
+    r.escapeHandled = !juce;
     return r;
 }
-
+XEditRules QtRules() {
+    return RulesOf(false);
+}
 XEditRules JuceRules() {
-    XEditRules r;
-    r.keyLowByte = true;
-    r.undoModifiers = kXModAlt;
-    r.escapeUndoes = true;
-    r.escapeHandled = false;
-    r.otherKeysHandled = true;
-    r.orderedSelection = true;
-    r.pressMidpointFromStart = true;
-    r.sharedPressAnchor = true;
-    r.focusLossScrollsToCaret = true;
-    return r;
+    return RulesOf(true);
 }
 
 // A box of fixed-width characters (10 pixels each) that records the owner's operations.
@@ -101,7 +97,7 @@ protected:
 enum Edition { kQt, kJuce };
 
 XEditRules RulesOf(Edition e) {
-    return e == kQt ? QtRules() : JuceRules();
+    return RulesOf(e == kJuce);
 }
 
 // ---- caret keys and Shift selection ----
