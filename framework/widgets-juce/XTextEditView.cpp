@@ -7,44 +7,33 @@
 #include <strings.h>
 
 #include "core/XApplication.h"
-#include "core/XInputState.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XParamBinding.h"
 #include "juce/XFont.h"
 #include "juce/XGraphicsPort.h"
-#include "juce/XKeys.h"
 
 inline namespace juce_edition {
 
 namespace {
-
-XEditBox* gFocusedBox = nullptr;
-bool gCaretVisible = false;
-// Where the last press put the caret: the anchor of Shift presses and drags.
-XEditPos gLastPress;
 
 // The box is far wider than any text, so that it never wraps and only ever scrolls.
 constexpr int32 kBoxWidth = 16000000;
 // How far past the caret the box scrolls when the caret leaves the visible part.
 constexpr int32 kScrollMargin = 12;
 
-// Key codes of the framework (low byte of a view's key code).
-enum : int32 {
-    kKeyHome = 1,
-    kKeyEnd = 4,
-    kKeyBackspace = 8,
-    kKeyTab = 9,
-    kKeyReturn = 10,
-    kKeyPageUp = 11,
-    kKeyPageDown = 12,
-    kKeyEscape = 27,
-    kKeyLeft = 28,
-    kKeyRight = 29,
-    kKeyUp = 30,
-    kKeyDown = 31,
-    kKeyDelete = 127,
-};
+// This edition's editing rules: keys on their low byte, Alt+Backspace undoes, Escape takes
+// back the change made in this edit and goes on to the window, the selection is kept in
+// order, drags share the last press position.
+constexpr XEditRules kJuceEditRules{.keyLowByte = true,
+                                    .undoModifiers = kXModAlt,
+                                    .escapeUndoes = true,
+                                    .escapeHandled = false,
+                                    .otherKeysHandled = true,
+                                    .orderedSelection = true,
+                                    .pressMidpointFromStart = true,
+                                    .sharedPressAnchor = true,
+                                    .focusLossScrollsToCaret = true};
 
 std::u32string ToText32(const char* text) {
     const juce::String s = ToJuceText(text ? text : "");
@@ -74,7 +63,7 @@ XColor Dimmed(const XColor& c) {
 
 // ==== XEditBox =================================================================================
 
-XEditBox::XEditBox(XTextEditView* owner) : owner_(owner) {
+XEditBox::XEditBox(XTextEditView* owner) : XEditController(kJuceEditRules), owner_(owner) {
     SetName("edit_box");
     setWantsKeyboardFocus(true);
 }
@@ -84,35 +73,53 @@ XEditBox::~XEditBox() {
 }
 
 XEditBox* XEditBox::FocusedBox() {
-    return gFocusedBox;
+    return dynamic_cast<XEditBox*>(Focused());
 }
 
 bool XEditBox::CaretVisible() {
-    return gCaretVisible;
+    return CaretShown();
 }
+
+void XEditBox::EndEditing() {
+    if (IsFocused()) LoseFocus();
+    StopPulse(kXPulseCaret);
+    StopPulse(kXPulseFieldStep);
+}
+
+XString XEditBox::Text() const {
+    return XString(ToUtf8(Model().Text()).c_str());
+}
+
+void XEditBox::InsertText(const char* text, bool record) {
+    InsertText(ToText32(text), record);
+}
+
+// ---- the owner --------------------------------------------------------------------------------
 
 bool XEditBox::OwnerDisabled() const {
     return owner_ && owner_->IsDisabledByParam();
 }
 
-bool XEditBox::WholeFieldSelected() const {
-    return timeField_ && model_.HasSelection() && model_.FieldSelected();
+bool XEditBox::OwnerAcceptsChar(char c) {
+    return !owner_ || owner_->AcceptsChar(c);
+}
+
+void XEditBox::OwnerStep(bool up, int32 amount) {
+    if (owner_) owner_->Step(up, amount);
+}
+
+void XEditBox::OwnerEditFinished() {
+    if (owner_) owner_->NotifyEdited();
+}
+
+void XEditBox::OwnerTabFocus(bool backwards) {
+    if (owner_) owner_->FocusSibling(backwards);
 }
 
 void XEditBox::Tell(int32 what) {
     if (!owner_) return;
     XMessage m(what);
     owner_->MessageReceived(&m);
-}
-
-void XEditBox::EndEditing() {
-    if (gFocusedBox == this) LoseFocus();
-    StopPulse(kXPulseCaret);
-    StopPulse(kXPulseFieldStep);
-}
-
-XString XEditBox::Text() const {
-    return XString(ToUtf8(model_.Text()).c_str());
 }
 
 // ---- geometry ---------------------------------------------------------------------------------
@@ -122,7 +129,7 @@ int32 XEditBox::CharX(int32 i) const {
     if (i == 0) return 0;
     const XFont* font = Font();
     if (!font) return 0;
-    const std::string prefix = password_ ? std::string(static_cast<size_t>(i), '*') : ToUtf8(model_.Text(), i);
+    const std::string prefix = IsPassword() ? std::string(static_cast<size_t>(i), '*') : ToUtf8(Model().Text(), i);
     return static_cast<int32>(std::lround(font->TextWidth(prefix.c_str())));
 }
 
@@ -140,25 +147,27 @@ int32 XEditBox::IndexAt(int32 x) const {
 }
 
 XRect XEditBox::CaretRect() const {
-    const int32 x = CharX(model_.Caret().x);
+    const int32 x = CharX(Caret().x);
     return XRect(x, 0, x + 1, Height());
 }
 
 XRect XEditBox::SelectionRect() const {
-    const int32 first = model_.SelectionStart().x;
+    const int32 first = SelectionStart().x;
     const int32 left = first == 0 ? 0 : CharX(first);
-    return XRect(left, 0, CharX(model_.SelectionStop().x) + 2, Height());
+    return XRect(left, 0, CharX(SelectionStop().x) + 2, Height());
 }
 
-void XEditBox::ScrollCaretIntoView() {
+bool XEditBox::ScrollToCaret() {
+    const XPoint before = ScrollOffset();
     const XView* clip = ParentView();
     const int32 visible = clip ? clip->Width() : Width();
     // The caret's x in the clipping child, where the visible part starts at 0.
-    const int32 x = CharX(model_.Caret().x) + ScrollOffset().x;
+    const int32 x = CharX(Caret().x) + ScrollOffset().x;
     if (x < 0)
         ScrollBy(-x + kScrollMargin, 0);
     else if (x >= visible)
         ScrollBy(visible - x - kScrollMargin, 0);
+    return ScrollOffset() != before;
 }
 
 void XEditBox::RepaintSpan(int32 from, int32 to) {
@@ -176,13 +185,24 @@ void XEditBox::RepaintSelection() {
     RepaintSpan(r.left, r.right);
 }
 
+void XEditBox::SelectionChanging(bool) {
+    RepaintCaret();
+    RepaintSelection();
+}
+
+void XEditBox::SelectionChanged(bool scroll) {
+    if (scroll) {
+        ScrollToCaret();
+        ShowCaret();
+    }
+    RepaintSelection();
+    RepaintCaret();
+}
+
 int32 XEditBox::CursorAt(const XPoint& p) {
-    if (readonly_ || OwnerDisabled()) return 0;
-    if (!WholeFieldSelected()) return 1;
     XRect r = SelectionRect();
     r.OffsetBy(ScrollOffset().x, 0);
-    if (!r.Contains(p.x, p.y)) return 1;
-    return p.y < Height() / 2 ? kXCursorStepUp : kXCursorStepDown;
+    return ZoneFor(r.Contains(p.x, p.y), p.y < Height() / 2);
 }
 
 // ---- painting ---------------------------------------------------------------------------------
@@ -200,112 +220,26 @@ void XEditBox::Draw(XGraphicsPort* port) {
     const int32 fontHeight = font ? static_cast<int32>(std::ceil(font->Height())) : 0;
     const int32 h = visible.Height();
     const int32 top = fontHeight >= h ? visible.top + 1 : visible.top + (h / 2 - fontHeight / 2);
-    if (!model_.IsEmpty()) {
-        const std::string shown = password_ ? std::string(static_cast<size_t>(Length()), '*') : ToUtf8(model_.Text());
+    if (!Model().IsEmpty()) {
+        const std::string shown =
+            IsPassword() ? std::string(static_cast<size_t>(Length()), '*') : ToUtf8(Model().Text());
         const int32 width = CharX(Length()) + 8;
         port->DrawTextInRect(XRect(dx, top, dx + width, top + std::max(fontHeight, 1) + 2), shown.c_str(),
                              int32{kXJustifyLeft} | int32{juce::Justification::top});
     }
-    if (model_.HasSelection()) {
+    if (HasSelection()) {
         XRect r = SelectionRect();
         r.OffsetBy(dx, 0);
         const XColor ink = port->ForeColor();
-        port->SetForeColor(hiliteBack_);
+        port->SetForeColor(HighlightBackColor());
         port->FillRectAlpha(r, 128);
         port->SetForeColor(ink);
     }
-    if (gFocusedBox == this && gCaretVisible) {
+    if (IsFocused() && CaretShown()) {
         XRect r = CaretRect();
         r.OffsetBy(dx, 0);
         port->FillRectColor(r, ForeColor());
     }
-}
-
-// ---- editing ----------------------------------------------------------------------------------
-
-void XEditBox::InsertText(const char* text, bool record) {
-    model_.Insert(ToText32(text), record);
-    ScrollCaretIntoView();
-    InvalidateBounds();
-}
-
-void XEditBox::DeleteRange(XEditPos a, XEditPos b, bool record) {
-    model_.DeleteRange(a, b, record);
-    modified_ = true;
-    ScrollCaretIntoView();
-    InvalidateBounds();
-}
-
-void XEditBox::DeleteForward() {
-    DeleteAdjacent(true);
-}
-
-void XEditBox::DeleteBackward() {
-    DeleteAdjacent(false);
-}
-
-void XEditBox::DeleteAdjacent(bool forward) {
-    XEditPos from;
-    XEditPos to;
-    if (model_.DeletionRange(forward, from, to)) DeleteRange(from, to, true);
-    modified_ = true;
-}
-
-void XEditBox::Clear() {
-    model_.Clear();
-    ScrollTo(0, 0);
-    InvalidateBounds();
-}
-
-void XEditBox::SetSelection(XEditPos a, XEditPos b, bool scroll) {
-    if (b < a) std::swap(a, b);
-    a = XEditPos(model_.Clamp(a.x));
-    b = XEditPos(model_.Clamp(b.x));
-    RepaintCaret();
-    RepaintSelection();
-    const XEditPos oldStart = model_.SelectionStart();
-    const XEditPos oldStop = model_.SelectionStop();
-    model_.SetCaret(a != oldStart ? a : b != oldStop ? b : a);
-    model_.SetRange(a, b);
-    if (scroll) {
-        ScrollCaretIntoView();
-        gCaretVisible = true;
-    }
-    RepaintSelection();
-    RepaintCaret();
-    Tell(kXMsgEditSelection);
-}
-
-void XEditBox::SelectAll() {
-    SetSelection(XEditPos(0), XEditPos(Length()), true);
-}
-
-int32 XEditBox::Undo() {
-    const int32 steps = model_.UndoCount();
-    XEditRecord r;
-    if (!model_.PopUndo(r)) return 0;
-    if (r.kind == XEditRecord::kInsertion) {
-        DeleteRange(r.start, r.end, false);
-    } else {
-        model_.CollapseAt(r.start);
-        model_.Insert(r.text, false);
-        ScrollCaretIntoView();
-        InvalidateBounds();
-    }
-    return steps;
-}
-
-void XEditBox::StepField(bool up, int32 amount) {
-    if (OwnerDisabled() || model_.IsEmpty() || !model_.FieldSelected()) return;
-    stepping_ = true;
-    const int32 start = SelectionStart().x;
-    const int32 stop = SelectionStop().x;
-    int32 length = 0;
-    // A field that grew (99 to 100) or shrank (100 to 99) stays selected as a whole.
-    if (model_.StepSelectedField(up, amount, &length) && start + length != stop)
-        SetSelection(XEditPos(start), XEditPos(start + length), true);
-    if (owner_) owner_->NotifyEdited();
-    InvalidateBounds();
 }
 
 // ---- focus and pulses -------------------------------------------------------------------------
@@ -313,27 +247,17 @@ void XEditBox::StepField(bool up, int32 amount) {
 void XEditBox::FocusChanged(bool focused) {
     if (focused) {
         StartPulse(kXPulseCaret, kXCaretPeriodMs, false);
-        gFocusedBox = this;
         focusRoot_ = RootView();
-        SelectAll();
-        gCaretVisible = true;
+        FocusGained();
         InvalidateBounds();
         return;
     }
-    if (gFocusedBox == this) LoseFocus();
+    if (IsFocused()) LoseFocus();
 }
 
 void XEditBox::LoseFocus() {
     StopPulse(kXPulseCaret);
-    if (gFocusedBox == this) gFocusedBox = nullptr;
-    model_.CollapseAt(XEditPos(0));
-    ScrollCaretIntoView();
-    if (modified_) {
-        modified_ = false;
-        Tell(kXMsgEditCommit);
-    }
-    if (owner_) owner_->NotifyEdited();
-    InvalidateBounds();
+    FocusLost();
 }
 
 void XEditBox::parentHierarchyChanged() {
@@ -345,179 +269,34 @@ void XEditBox::parentHierarchyChanged() {
 
 void XEditBox::HandlePulse(int32 code) {
     if (code == kXPulseCaret) {
-        if (gFocusedBox == this && !HasSelection()) {
-            gCaretVisible = !gCaretVisible;
-            RepaintCaret();
-        }
+        if (BlinkCaret()) RepaintCaret();
         return;
     }
     if (code == kXPulseFieldStep) {
-        if (stepping_) StepField(stepUp_, 1);
+        RepeatStep();
         return;
     }
     XScrolledView::HandlePulse(code);
 }
 
-// ---- mouse ------------------------------------------------------------------------------------
+// ---- mouse and keys ---------------------------------------------------------------------------
 
 bool XEditBox::MouseDown(const XPoint& p, int32 button) {
     if (button != 1) return XScrolledView::MouseDown(p, button);
-    if (readonly_ || OwnerDisabled()) return true;
-    buttonDown_ = true;
-    stepping_ = false;
-    SetFocus(true);
-
-    const int32 zone = CursorAt(p);
-    if (zone == kXCursorStepUp || zone == kXCursorStepDown) {
-        stepUp_ = zone == kXCursorStepUp;
-        StepField(stepUp_, 1);
-        StartPulse(kXPulseFieldStep, kXFieldStepPeriodMs, false);
-        return true;
-    }
-    if (modified_) {
-        modified_ = false;
-        Tell(kXMsgEditCommit);
-    }
-    const XEditPos caret(IndexAt(p.x - ScrollOffset().x));
-    model_.SetCaret(caret);
-    const bool shift = IsShiftDown();
-    const bool doubleClick = !shift && IsDoubleClickPending();
-    if (shift) {
-        XEditPos a = SelectionStart();
-        XEditPos b = SelectionStop();
-        if (caret < a)
-            a = caret;
-        else if (b < caret)
-            b = caret;
-        else if (caret.x > a.x + (b.x - a.x) / 2)
-            b = caret;
-        else
-            a = caret;
-        SetSelection(a, b, true);
-    } else if (doubleClick && timeField_) {
-        int32 start = 0;
-        int32 end = 0;
-        model_.FieldAroundCaret(start, end);
-        SetSelection(XEditPos(start), XEditPos(end), true);
-        modified_ = true;
-    } else if (doubleClick) {
-        SelectAll();
-    } else {
-        SetSelection(caret, caret, true);
-    }
-    if (!shift && !(doubleClick && timeField_)) gLastPress = caret;
+    if (TakesInput()) Press(p);
     return true;
 }
 
 bool XEditBox::MouseMoved(const XPoint& p, int32 button) {
-    if (buttonDown_ && !readonly_ && !stepping_ && !OwnerDisabled()) {
-        SetSelection(gLastPress, XEditPos(IndexAt(p.x - ScrollOffset().x)), true);
-        return true;
-    }
-    return XScrolledView::MouseMoved(p, button);
+    return Drag(p) || XScrolledView::MouseMoved(p, button);
 }
 
 bool XEditBox::MouseUp(const XPoint& p, int32 button) {
-    const bool wasDown = buttonDown_;
-    buttonDown_ = false;
-    if (stepping_) {
-        StopPulse(kXPulseFieldStep);
-        stepping_ = false;
-    }
-    return wasDown || XScrolledView::MouseUp(p, button);
+    return Release() || XScrolledView::MouseUp(p, button);
 }
 
-// ---- keys -------------------------------------------------------------------------------------
-
-void XEditBox::TypeChar(int32 key, bool shift) {
-    if (!XEditText::IsTypable(key)) return;
-    if (owner_ && !owner_->AcceptsChar(static_cast<char>(key))) return;
-    char c = 0;
-    if (!XEditText::TypedChar(key, shift, numeric_, c)) return;
-    if (HasSelection()) DeleteForward();
-    const char text[2] = {c, 0};
-    InsertText(text, true);
-    modified_ = true;
-    model_.CollapseAt(Caret());
-    InvalidateBounds();
-}
-
-bool XEditBox::KeyDown(int32 keyCode, int32 modifiers) {
-    if (OwnerDisabled() || readonly_) return false;
-    const int32 key = keyCode & 0xFF;
-    const bool shift = (modifiers & kXModShift) != 0;
-    const bool alt = (modifiers & kXModAlt) != 0;
-
-    const bool caretKey = key == kKeyHome || key == kKeyEnd || key == kKeyLeft || key == kKeyRight;
-    if (caretKey && modified_ && WholeFieldSelected()) {
-        modified_ = false;
-        Tell(kXMsgEditCommit);
-        return true;
-    }
-
-    // The end of the selection the caret sits at, and the other end.
-    const XEditPos caret = Caret();
-    const XEditPos start = HasSelection() ? SelectionStart() : caret;
-    const XEditPos other = !HasSelection() ? caret : caret == SelectionStart() ? SelectionStop() : SelectionStart();
-    switch (key) {
-        case kKeyHome:
-        case kKeyEnd: {
-            const XEditPos target(key == kKeyHome ? 0 : Length());
-            if (shift) {
-                if (key == kKeyHome)
-                    SetSelection(target, start, true);
-                else
-                    SetSelection(start, target, true);
-                return true;
-            }
-            RepaintSelection();
-            model_.CollapseAt(target);
-            SetSelection(target, target, true);
-            return true;
-        }
-        case kKeyLeft:
-        case kKeyRight: {
-            const int32 step = key == kKeyLeft ? -1 : 1;
-            if (shift) {
-                SetSelection(other, XEditPos(caret.x + step), true);
-                return true;
-            }
-            const XEditPos from = !HasSelection() ? caret : key == kKeyLeft ? SelectionStart() : SelectionStop();
-            const XEditPos to(model_.Clamp(from.x + step));
-            SetSelection(to, to, true);
-            return true;
-        }
-        case kKeyBackspace:
-            if (alt)
-                Undo();
-            else if (caret != XEditPos(0) || HasSelection())
-                DeleteBackward();
-            return true;
-        case kKeyDelete: DeleteForward(); return true;
-        case kKeyTab:
-            if (owner_) owner_->FocusSibling(shift);
-            return true;
-        case kKeyReturn: SetFocus(false); return false;
-        case kKeyEscape:
-            // Only a change made in this edit is taken back: the step that put the text in
-            // (a template's text, a parameter's value) stays.
-            if (modified_) Undo();
-            modified_ = false;
-            SetFocus(false);
-            return false;
-        case kKeyUp:
-        case kKeyDown:
-            if (owner_) owner_->Step(key == kKeyUp, 1);
-            return true;
-        case kKeyPageUp:
-        case kKeyPageDown:
-            if (owner_) owner_->Step(key == kKeyPageUp, 10);
-            return true;
-        default: break;
-    }
-    if (modifiers & (kXModControl | kXModAlt)) return false;
-    TypeChar(key, shift);
-    return true;
+bool XEditBox::KeyDown(int32 key, int32 modifiers) {
+    return HandleKey(key, modifiers);
 }
 
 // ==== XTextEditView ============================================================================

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "core/XColor.h"
+#include "core/XEditController.h"
 #include "core/XEditText.h"
 #include "core/XString.h"
 #include "core/XTypes.h"
@@ -31,7 +32,9 @@ inline namespace juce_edition {
 
 class XTextEditView;
 
-class XEditBox : public XScrolledView {
+// The edit box: the controller's editing (XEditController) as a JUCE-edition view, which
+// paints the text, the selection and the blinking caret and scrolls to the caret.
+class XEditBox : public XScrolledView, public XEditController {
 public:
     explicit XEditBox(XTextEditView* owner);
     ~XEditBox() override;
@@ -48,32 +51,12 @@ public:
     // A focused box taken out of its window stops being the window's focus view.
     void parentHierarchyChanged() override;
 
-    // ---- text model ----
-    const XEditText& Model() const { return model_; }
+    // ---- text ----
     // The text as a framework (UTF-8) text.
     XString Text() const;
-    int32 Length() const { return model_.Length(); }
-    XEditPos Caret() const { return model_.Caret(); }
-    bool HasSelection() const { return model_.HasSelection(); }
-    XEditPos SelectionStart() const { return model_.SelectionStart(); }
-    XEditPos SelectionStop() const { return model_.SelectionStop(); }
-
-    // ---- editing ----
     // Inserts the framework text at the caret.
+    using XEditController::InsertText;
     void InsertText(const char* text, bool record);
-    void DeleteRange(XEditPos a, XEditPos b, bool record);
-    void DeleteForward();
-    void DeleteBackward();
-    // Text "", caret 0, scroll offset 0.
-    void Clear();
-    // Orders and clamps the positions; the caret goes to the end that changed; with scroll,
-    // the caret is scrolled into view and shown. Tells the owner 20000013.
-    void SetSelection(XEditPos a, XEditPos b, bool scroll);
-    void SelectAll();
-    // Undoes the newest step; answers how many steps there were.
-    int32 Undo();
-    // Steps the number of the selected field (nothing unless the whole field is selected).
-    void StepField(bool up, int32 amount);
 
     // ---- geometry (box coordinates, scroll offset not applied) ----
     // The width of the first i characters ('*'s in a password box).
@@ -83,29 +66,11 @@ public:
     XRect CaretRect() const;
     // The selection's rectangle ((x of its start, or 0) to x of its end + 2, full height).
     XRect SelectionRect() const;
-    void ScrollCaretIntoView();
+    bool ScrollToCaret() override;
 
-    // ---- flags ----
-    bool IsPassword() const { return password_; }
-    void SetPassword(bool on) { password_ = on; }
-    bool IsReadOnly() const { return readonly_; }
-    void SetReadOnly(bool on) { readonly_ = on; }
-    bool IsNumeric() const { return numeric_; }
-    void SetNumeric(bool on) { numeric_ = on; }
-    bool IsInSpinner() const { return inSpinner_; }
-    void SetInSpinner(bool on) { inSpinner_ = on; }
-    bool IsTimeField() const { return timeField_; }
-    void SetTimeField(bool on) { timeField_ = on; }
-    bool IsModified() const { return modified_; }
-    void SetModified(bool on) { modified_ = on; }
-    bool IsStepping() const { return stepping_; }
-
-    XColor HighlightForeColor() const { return hiliteFore_; }
-    XColor HighlightBackColor() const { return hiliteBack_; }
-    void SetHighlightColors(const XColor& fore, const XColor& back) {
-        hiliteFore_ = fore;
-        hiliteBack_ = back;
-    }
+    // ---- flags of this edition's names ----
+    bool IsModified() const { return IsCommitPending(); }
+    void SetModified(bool on) { SetCommitPending(on); }
 
     XTextEditView* Owner() const { return owner_; }
     void ForgetOwner() { owner_ = nullptr; }
@@ -119,34 +84,35 @@ public:
     static bool CaretVisible();
 
 private:
-    bool OwnerDisabled() const;
-    // Deletes the selection, else the character after (before) the caret; marks a change.
-    void DeleteAdjacent(bool forward);
-    // A time field whose whole current field is selected.
-    bool WholeFieldSelected() const;
+    // ---- the controller's hooks ----
+    bool OwnerDisabled() const override;
+    bool OwnerAcceptsChar(char c) override;
+    void OwnerStep(bool up, int32 amount) override;
+    void OwnerEditFinished() override;
+    void OwnerTabFocus(bool backwards) override;
+    void Tell(int32 what) override;
+    void TakeFocus() override { SetFocus(true); }
+    void GiveUpFocus() override { SetFocus(false); }
+    void ScrollHome() override { ScrollTo(0, 0); }
+    void RepaintAll() override { InvalidateBounds(); }
+    void RepaintCaret() override;
+    void SelectionChanging(bool redraw) override;
+    void SelectionChanged(bool redraw) override;
+    bool CaretInField() const override { return true; }
+    int32 ZoneAt(const XPoint& p) override { return CursorAt(p); }
+    int32 IndexUnder(const XPoint& p) const override { return IndexAt(p.x - ScrollOffset().x); }
+    bool DoubleClickPending() const override { return IsDoubleClickPending(); }
+    void StartStepRepeat() override { StartPulse(kXPulseFieldStep, kXFieldStepPeriodMs, false); }
+    void StopStepRepeat() override { StopPulse(kXPulseFieldStep); }
+
     // Repaints the box's area of the x range [from, to) (box coordinates).
     void RepaintSpan(int32 from, int32 to);
-    void RepaintCaret();
     void RepaintSelection();
-    void Tell(int32 what);
     void LoseFocus();
-    void TypeChar(int32 key, bool shift);
 
     XTextEditView* owner_;
     // The root view whose focus view the box became.
     juce::Component::SafePointer<XView> focusRoot_;
-    XEditText model_;
-    bool password_ = false;
-    bool readonly_ = false;
-    bool numeric_ = false;
-    bool inSpinner_ = false;
-    bool timeField_ = false;
-    bool modified_ = false;
-    bool buttonDown_ = false;
-    bool stepping_ = false;
-    bool stepUp_ = false;
-    XColor hiliteFore_ = XColor(0, 0, 0, 255);
-    XColor hiliteBack_ = XColor(0, 0, 0, 255);
 };
 
 class XTextEditView : public XControl, public XPaintedView {

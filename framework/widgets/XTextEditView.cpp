@@ -6,7 +6,6 @@
 #include <strings.h>
 
 #include "core/XApplication.h"
-#include "core/XInputState.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XString.h"
@@ -16,11 +15,13 @@
 
 namespace {
 
-XEditBox* gFocusedBox = nullptr;
-bool gCaretVisible = false;
-
 // The frame of the edit box: far wider than any text, so that it only ever scrolls.
 constexpr int32 kBoxWidth = 16000000;
+
+// This edition's editing rules: Control+Backspace undoes, Escape only drops the pending
+// change and is handled, the selection runs from its anchor, each box keeps its own drag
+// anchor.
+constexpr XEditRules kQtEditRules{.insertionsKeepText = true, .undoModifiers = kXModControl};
 
 QString ToQString(const std::u32string& text) {
     return QString::fromStdU32String(text);
@@ -30,7 +31,7 @@ QString ToQString(const std::u32string& text) {
 
 // ==== XEditBox =================================================================================
 
-XEditBox::XEditBox(XTextEditView* owner) : XView(), owner_(owner) {
+XEditBox::XEditBox(XTextEditView* owner) : XView(), XEditController(kQtEditRules), owner_(owner) {
     SetName("edit_box");
 }
 
@@ -39,14 +40,10 @@ XEditBox::~XEditBox() {
 }
 
 XEditBox* XEditBox::FocusedBox() {
-    return gFocusedBox;
+    return dynamic_cast<XEditBox*>(Focused());
 }
 bool XEditBox::CaretVisible() {
-    return gCaretVisible;
-}
-
-bool XEditBox::OwnerDisabled() const {
-    return owner_ && owner_->IsDisabledByParam();
+    return CaretShown();
 }
 
 void XEditBox::Dispose() {
@@ -55,25 +52,55 @@ void XEditBox::Dispose() {
 }
 
 void XEditBox::EndEditing() {
-    if (gFocusedBox == this) LoseFocus();
+    if (IsFocused()) LoseFocus();
     StopPulse(kXPulseCaret);
     StopPulse(kXPulseFieldStep);
 }
 
-void XEditBox::DeliverToOwner(int32 what) {
+QString XEditBox::Text() const {
+    return ToQString(Model().Text());
+}
+
+void XEditBox::Insert(const QString& text, bool recordUndo) {
+    InsertText(text.toStdU32String(), recordUndo);
+}
+
+// ---- the owner --------------------------------------------------------------------------------
+
+bool XEditBox::OwnerDisabled() const {
+    return owner_ && owner_->IsDisabledByParam();
+}
+
+bool XEditBox::OwnerAcceptsChar(char c) {
+    return !owner_ || owner_->AcceptChar(c);
+}
+
+void XEditBox::OwnerStep(bool up, int32 amount) {
+    if (owner_) owner_->StepField(up, amount);
+}
+
+void XEditBox::OwnerEditFinished() {
+    if (owner_) owner_->EditFinished();
+}
+
+void XEditBox::OwnerTabFocus(bool backwards) {
+    if (owner_) owner_->TabFocus(!backwards);
+}
+
+void XEditBox::Tell(int32 what) {
     if (!owner_) return;
     XMessage m(what);
     owner_->MessageReceived(&m);
 }
 
-QString XEditBox::Text() const {
-    return ToQString(model_.Text());
+bool XEditBox::DoubleClickPending() const {
+    return IsDoubleClickPending();
 }
 
 // ---- geometry ---------------------------------------------------------------------------------
 
 QString XEditBox::DisplayText() const {
-    return password_ ? QString(Length(), QLatin1Char('*')) : Text();
+    return IsPassword() ? QString(Length(), QLatin1Char('*')) : Text();
 }
 
 int32 XEditBox::CharX(int32 i) const {
@@ -83,7 +110,7 @@ int32 XEditBox::CharX(int32 i) const {
     return font->TextWidth(shown.left(std::min<int32>(i, static_cast<int32>(shown.size()))));
 }
 
-int32 XEditBox::PositionAt(int32 x) const {
+int32 XEditBox::IndexAt(int32 x) const {
     const int32 n = Length();
     for (int32 i = 0; i < n; ++i)
         if (CharX(i + 1) >= x) return i;
@@ -101,31 +128,39 @@ XRect XEditBox::SelectionRect() const {
     return XRect(CharX(SelectionStart().x), b.top, CharX(SelectionStop().x) + 2, b.bottom);
 }
 
-void XEditBox::ScrollToCaret() {
+bool XEditBox::ScrollToCaret() {
+    const XPoint before = ScrollOffset();
     const int32 w = Parent() ? Parent()->Width() : Width();
     const int32 left = CharX(Caret().x) + ScrollOffset().x;  // the caret in local coordinates
     if (left < 0)
         ScrollBy(-left + 12, 0);
     else if (left >= w)
         ScrollBy(-(left + 12 - w), 0);
+    return ScrollOffset() != before;
 }
 
-void XEditBox::InvalidateCaret() {
+void XEditBox::RepaintCaret() {
     XRect r = CaretRect();
     r.right += 1;
     InvalidateRect(r);
 }
 
+void XEditBox::SelectionChanging(bool redraw) {
+    if (redraw) RepaintCaret();
+}
+
+void XEditBox::SelectionChanged(bool redraw) {
+    if (!redraw) return;
+    ScrollToCaret();
+    Invalidate();
+}
+
 int XEditBox::CursorAt(const XPoint& p) {
-    if (readonly_ || OwnerDisabled()) return 0;
-    if (!timeMode_ || !HasSelection()) return 1;
-    int32 start = 0;
-    int32 end = 0;
-    FieldAroundCaret(start, end);
-    if (SelectionStart().x != start || SelectionStop().x != end) return 1;
-    const XRect r = SelectionRect();
-    if (!r.Contains(p.x, p.y)) return 1;
-    return p.y <= Height() / 2 ? kXCursorStepUp : kXCursorStepDown;
+    return ZoneFor(SelectionRect().Contains(p.x, p.y), p.y <= Height() / 2);
+}
+
+bool XEditBox::CaretInField() const {
+    return SelectionRect().Contains(CharX(Caret().x), Bounds(true).top);
 }
 
 // ---- view operations --------------------------------------------------------------------------
@@ -162,111 +197,17 @@ void XEditBox::Draw() {
     const int32 fontHeight = Font() ? Font()->Height() : 10;
     const int32 h = b.Height();
     const int32 y = fontHeight >= h ? b.top + 1 : b.top + (h / 2 - fontHeight / 2);
-    if (!model_.IsEmpty()) DrawText(XPoint(0, y), DisplayText());
+    if (!Model().IsEmpty()) DrawText(XPoint(0, y), DisplayText());
 
-    if (gFocusedBox == this && gCaretVisible && !HasSelection()) {
+    if (IsFocused() && CaretShown() && !HasSelection()) {
         port->SetForeColor(ForeColor());
         const XRect caret = CaretRect();
         port->FillRect(&caret);
     }
     if (HasSelection()) {
-        port->SetForeColor(hiliteBack_);
+        port->SetForeColor(HighlightBackColor());
         FillRectAlpha(SelectionRect(), 128);
     }
-}
-
-// ---- editing ----------------------------------------------------------------------------------
-
-void XEditBox::CollapseAt(XEditPos p) {
-    model_.CollapseAt(p);
-}
-
-void XEditBox::Insert(const QString& text, bool recordUndo) {
-    model_.Insert(text.toStdU32String(), recordUndo);
-    ScrollToCaret();
-    Invalidate();
-}
-
-void XEditBox::DeleteRange(XEditPos a, XEditPos b, bool recordUndo) {
-    model_.DeleteRange(a, b, recordUndo);
-    pendingCommit_ = true;
-    ScrollToCaret();
-    Invalidate();
-}
-
-void XEditBox::DeleteForward() {
-    DeleteAdjacent(true);
-}
-
-void XEditBox::DeleteBackward() {
-    DeleteAdjacent(false);
-}
-
-void XEditBox::DeleteAdjacent(bool forward) {
-    XEditPos from;
-    XEditPos to;
-    if (model_.DeletionRange(forward, from, to)) DeleteRange(from, to, true);
-    pendingCommit_ = true;
-}
-
-void XEditBox::Clear() {
-    model_.Clear();
-    ScrollTo(0, 0);
-    Invalidate();
-}
-
-void XEditBox::SetSelection(XEditPos a, XEditPos b, bool redraw) {
-    a = XEditPos(std::clamp<int32>(a.x, 0, Length()));
-    b = XEditPos(std::clamp<int32>(b.x, 0, Length()));
-    if (a == SelectionAnchor() && b == SelectionEnd()) {
-        model_.SetCaret(a);
-        ScrollToCaret();
-        return;
-    }
-    if (redraw) InvalidateCaret();
-    model_.SetCaret(a);
-    model_.SetRange(a, b);
-    if (redraw) {
-        ScrollToCaret();
-        Invalidate();
-    }
-    DeliverToOwner(kXMsgEditSelection);
-}
-
-void XEditBox::SelectAll() {
-    SetSelection(XEditPos(0), XEditPos(Length()), true);
-}
-
-void XEditBox::MoveCaret(int n) {
-    InvalidateCaret();
-    const XPoint before = ScrollOffset();
-    model_.SetCaret(XEditPos(Caret().x + n));
-    ScrollToCaret();
-    if (ScrollOffset() == before) InvalidateCaret();
-}
-
-void XEditBox::Undo() {
-    XEditRecord r;
-    if (!model_.PopUndo(r)) return;
-    if (r.kind == XEditRecord::kInsertion) {
-        DeleteRange(r.start, r.end, false);
-    } else {
-        CollapseAt(r.start);
-        Insert(ToQString(r.text), false);
-    }
-}
-
-void XEditBox::StepField(bool up, int amount) {
-    if (model_.IsEmpty() || OwnerDisabled() || !model_.FieldSelected()) return;
-    stepping_ = true;
-    const int32 start = SelectionStart().x;
-    const int32 stop = SelectionStop().x;
-    int32 length = 0;
-    // The selection covers the new field (a field that grew from 99 to 100 or shrank).
-    if (model_.StepSelectedField(up, amount, &length) && start + length != stop)
-        SetSelection(XEditPos(start), XEditPos(start + length), true);
-    if (owner_) owner_->EditFinished();
-    Invalidate();
 }
 
 // ---- focus ------------------------------------------------------------------------------------
@@ -278,213 +219,51 @@ void XEditBox::SetFocus(bool focus) {
 void XEditBox::FocusChanged(bool focused) {
     if (focused) {
         StartPulse(kXPulseCaret, kXCaretPeriodMs, false);
-        gFocusedBox = this;
-        gCaretVisible = true;
-        SelectAll();
-        InvalidateCaret();
+        FocusGained();
+        RepaintCaret();
         return;
     }
-    if (gFocusedBox == this) LoseFocus();
+    if (IsFocused()) LoseFocus();
 }
 
 void XEditBox::LoseFocus() {
     StopPulse(kXPulseCaret);
-    if (gFocusedBox == this) gFocusedBox = nullptr;
-    CollapseAt(XEditPos(0));
-    ScrollTo(0, 0);
-    if (pendingCommit_) {
-        pendingCommit_ = false;
-        DeliverToOwner(kXMsgEditCommit);
-    }
-    if (owner_) owner_->EditFinished();
-    Invalidate();
+    FocusLost();
 }
 
 // ---- pulses -----------------------------------------------------------------------------------
 
 void XEditBox::HandlePulse(int32 code) {
     if (code == kXPulseCaret) {
-        if (gFocusedBox == this && !HasSelection()) {
-            gCaretVisible = !gCaretVisible;
-            InvalidateCaret();
-        }
+        if (BlinkCaret()) RepaintCaret();
         return;
     }
     if (code == kXPulseFieldStep) {
-        if (stepping_) StepField(stepUp_, 1);
+        RepeatStep();
         return;
     }
     XView::HandlePulse(code);
 }
 
-// ---- mouse ------------------------------------------------------------------------------------
+// ---- mouse and keys ---------------------------------------------------------------------------
 
 bool XEditBox::MouseDown(const XPoint& p, int button) {
-    if (button != 1 || readonly_ || OwnerDisabled()) return XView::MouseDown(p, button);
-    mouseDown_ = true;
-    stepping_ = false;
-    SetFocus(true);
-
-    const int cursor = CursorAt(p);
-    if (cursor == kXCursorStepUp || cursor == kXCursorStepDown) {
-        stepUp_ = cursor == kXCursorStepUp;
-        StepField(stepUp_, 1);
-        StartPulse(kXPulseFieldStep, kXFieldStepPeriodMs, false);
-        return true;
-    }
-    if (pendingCommit_) {
-        pendingCommit_ = false;
-        DeliverToOwner(kXMsgEditCommit);
-    }
-    const XEditPos oldCaret = Caret();
-    model_.SetCaret(XEditPos(PositionAt(p.x)));
-    const XEditPos caret = Caret();
-    // A drag selects from the pressed position; a Shift press extends from the old caret.
-    dragAnchor_ = IsShiftDown() ? oldCaret : caret;
-
-    if (IsShiftDown()) {
-        // The selection as a range, whichever of its points the keys moved last.
-        XEditPos a = SelectionStart();
-        XEditPos b = SelectionStop();
-        if (caret < a)
-            a = caret;
-        else if (b < caret)
-            b = caret;
-        else if (caret.x > (b.x - a.x) / 2)
-            b = caret;
-        else
-            a = caret;
-        SetSelection(a, b, true);
-    } else if (IsDoubleClickPending()) {
-        if (timeMode_) {
-            int32 start = 0;
-            int32 end = 0;
-            FieldAroundCaret(start, end);
-            SetSelection(XEditPos(start), XEditPos(end), true);
-            pendingCommit_ = true;
-            Invalidate();
-        } else {
-            SelectAll();
-        }
-    } else {
-        InvalidateCaret();
-        SetSelection(caret, caret, true);
-        Invalidate();
-    }
+    if (button != 1 || !TakesInput()) return XView::MouseDown(p, button);
+    Press(p);
     return true;
 }
 
 bool XEditBox::MouseMoved(const XPoint& p, int buttons) {
-    if (mouseDown_ && !stepping_ && !readonly_ && !OwnerDisabled()) {
-        const XEditPos at(PositionAt(p.x));
-        if (at < dragAnchor_)
-            SetSelection(at, dragAnchor_, true);
-        else
-            SetSelection(dragAnchor_, at, true);
-        return true;
-    }
-    return XView::MouseMoved(p, buttons);
+    return Drag(p) || XView::MouseMoved(p, buttons);
 }
 
 bool XEditBox::MouseUp(const XPoint&, int) {
-    mouseDown_ = false;
-    if (stepping_) {
-        StopPulse(kXPulseFieldStep);
-        stepping_ = false;
-    }
+    Release();
     return true;
 }
 
-// ---- keys -------------------------------------------------------------------------------------
-
 bool XEditBox::KeyDown(int key, int* modifiers) {
-    if (OwnerDisabled() || readonly_) return false;
-    const int mods = modifiers ? *modifiers : 0;
-    const bool shift = (mods & 0x03) != 0;
-    const bool control = (mods & 0x0C) != 0;
-
-    if (timeMode_ && pendingCommit_ && (key == 1 || key == 4 || key == 28 || key == 29)) {
-        const int zone = CursorAt(XPoint(CharX(Caret().x), Bounds(true).top));
-        if (zone == kXCursorStepUp || zone == kXCursorStepDown) {
-            pendingCommit_ = false;
-            DeliverToOwner(kXMsgEditCommit);
-            return true;
-        }
-    }
-
-    switch (key) {
-        case 1:  // Home
-        case 4:  // End
-        {
-            const XEditPos target(key == 1 ? 0 : Length());
-            if (shift) {
-                if (!HasSelection()) CollapseAt(Caret());
-                const XEditPos earlier = SelectionStart();
-                SetSelection(earlier, target, true);
-            } else {
-                if (HasSelection()) {
-                    InvalidateCaret();
-                    CollapseAt(SelectionAnchor());
-                    Invalidate();
-                }
-                MoveCaret(target.x - Caret().x);
-            }
-            return true;
-        }
-        case 28:  // Left
-        case 29:  // Right
-        {
-            const int step = key == 28 ? -1 : 1;
-            if (shift) {
-                if (!HasSelection()) CollapseAt(Caret());
-                SetSelection(XEditPos(SelectionAnchor().x + step), SelectionEnd(), true);
-            } else {
-                if (HasSelection()) {
-                    CollapseAt(key == 28 ? SelectionStart() : SelectionStop());
-                    Invalidate();
-                }
-                MoveCaret(step);
-            }
-            return true;
-        }
-        case 30:
-        case 31:
-            if (owner_) owner_->StepField(key == 30, 1);
-            return true;
-        case 11:
-        case 12:
-            if (owner_) owner_->StepField(key == 11, 10);
-            return true;
-        case 8:  // Backspace
-            if (control)
-                Undo();
-            else if (Caret() != XEditPos(0) || HasSelection())
-                DeleteBackward();
-            return true;
-        case 127: DeleteForward(); return true;
-        case 10:  // Return or Enter
-            SetFocus(false);
-            return false;
-        case 27:  // Escape
-            pendingCommit_ = false;
-            SetFocus(false);
-            return true;
-        case 9:  // Tab
-            if (owner_) owner_->TabFocus(!shift);
-            return true;
-        default: break;
-    }
-
-    if (mods & 0x3C) return false;
-    if (!XEditText::IsTypable(key)) return false;
-    if (owner_ && !owner_->AcceptChar(static_cast<char>(key))) return false;
-    char c = 0;
-    if (!XEditText::TypedChar(key, shift, numeric_, c)) return false;
-    if (HasSelection()) DeleteRange(SelectionAnchor(), SelectionEnd(), true);
-    Insert(QString(QLatin1Char(c)), true);
-    pendingCommit_ = true;
-    CollapseAt(Caret());
-    return true;
+    return HandleKey(key, modifiers ? *modifiers : 0);
 }
 
 // ==== XTextEditView ============================================================================

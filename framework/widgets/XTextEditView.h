@@ -22,6 +22,7 @@
 #include <QString>
 
 #include "core/XColor.h"
+#include "core/XEditController.h"
 #include "core/XEditText.h"
 #include "core/XString.h"
 #include "core/XTypes.h"
@@ -29,7 +30,9 @@
 
 class XTextEditView;
 
-class XEditBox : public XView {
+// The edit box: the controller's editing (XEditController) as a Qt-edition view, which
+// draws the text, the selection and the blinking caret and scrolls to the caret.
+class XEditBox : public XView, public XEditController {
 public:
     explicit XEditBox(XTextEditView* owner);
     ~XEditBox() override;
@@ -50,69 +53,27 @@ public:
     void FocusChanged(bool focused) override;
     void HandlePulse(int32 code) override;
 
-    // ---- text model ----
+    // ---- text ----
     QString Text() const;
-    const XEditText& Model() const { return model_; }
-    int32 Length() const { return model_.Length(); }
-    XEditPos Caret() const { return model_.Caret(); }
-    XEditPos SelectionAnchor() const { return model_.Anchor(); }
-    XEditPos SelectionEnd() const { return model_.End(); }
-    bool HasSelection() const { return model_.HasSelection(); }
-    // The ordered selection.
-    XEditPos SelectionStart() const { return model_.SelectionStart(); }
-    XEditPos SelectionStop() const { return model_.SelectionStop(); }
-
-    // ---- editing ----
+    using XEditController::InsertText;
     void Insert(const QString& text, bool recordUndo);
-    void DeleteRange(XEditPos a, XEditPos b, bool recordUndo);
-    void DeleteForward();
-    void DeleteBackward();
-    void Clear();
-    void SetSelection(XEditPos a, XEditPos b, bool redraw);
-    void SelectAll();
-    void MoveCaret(int n);
-    void Undo();
-    void StepField(bool up, int amount);
-    // The field around the caret: [start, end).
-    void FieldAroundCaret(int32& start, int32& end) const { model_.FieldAroundCaret(start, end); }
 
     // ---- geometry (content coordinates) ----
     // The pixel width of the first i characters (asterisks in a password box).
     int32 CharX(int32 i) const;
     // The position under the content x.
-    int32 PositionAt(int32 x) const;
+    int32 IndexAt(int32 x) const;
     XRect CaretRect() const;
     XRect SelectionRect() const;
-    void ScrollToCaret();
+    bool ScrollToCaret() override;
 
-    // ---- flags ----
-    bool IsPassword() const { return password_; }
-    void SetPassword(bool on) { password_ = on; }
-    bool IsReadOnly() const { return readonly_; }
-    void SetReadOnly(bool on) { readonly_ = on; }
-    bool IsNumeric() const { return numeric_; }
-    void SetNumeric(bool on) { numeric_ = on; }
-    bool IsInSpinner() const { return inSpinner_; }
-    void SetInSpinner(bool on) { inSpinner_ = on; }
-    bool IsTimeMode() const { return timeMode_; }
-    void SetTimeMode(bool on) { timeMode_ = on; }
-    bool IsCommitPending() const { return pendingCommit_; }
-    void SetCommitPending(bool on) { pendingCommit_ = on; }
-    bool IsStepping() const { return stepping_; }
+    // ---- flags of this edition's names ----
+    bool IsTimeMode() const { return IsTimeField(); }
+    void SetTimeMode(bool on) { SetTimeField(on); }
     void SetHackTabFocus(bool on) { hackTabFocus_ = on; }
-
-    XColor HighlightForeColor() const { return hiliteFore_; }
-    XColor HighlightBackColor() const { return hiliteBack_; }
-    void SetHighlightColors(const XColor& fore, const XColor& back) {
-        hiliteFore_ = fore;
-        hiliteBack_ = back;
-    }
 
     XTextEditView* Owner() const { return owner_; }
     void ForgetOwner() { owner_ = nullptr; }
-
-    int32 UndoCount() const { return model_.UndoCount(); }
-    int32 UndoCost() const { return model_.UndoCost(); }
 
     // Ends editing as a focus loss does, when this box is the focused edit box.
     void EndEditing();
@@ -122,31 +83,32 @@ public:
     static bool CaretVisible();
 
 private:
-    bool OwnerDisabled() const;
-    // Deletes the selection, else the character after (before) the caret; marks a change.
-    void DeleteAdjacent(bool forward);
-    void CollapseAt(XEditPos p);
-    void DeliverToOwner(int32 what);
-    void InvalidateCaret();
+    // ---- the controller's hooks ----
+    bool OwnerDisabled() const override;
+    bool OwnerAcceptsChar(char c) override;
+    void OwnerStep(bool up, int32 amount) override;
+    void OwnerEditFinished() override;
+    void OwnerTabFocus(bool backwards) override;
+    void Tell(int32 what) override;
+    void TakeFocus() override { SetFocus(true); }
+    void GiveUpFocus() override { SetFocus(false); }
+    void ScrollHome() override { ScrollTo(0, 0); }
+    void RepaintAll() override { Invalidate(); }
+    void RepaintCaret() override;
+    void SelectionChanging(bool redraw) override;
+    void SelectionChanged(bool redraw) override;
+    bool CaretInField() const override;
+    int32 ZoneAt(const XPoint& p) override { return CursorAt(p); }
+    int32 IndexUnder(const XPoint& p) const override { return IndexAt(p.x); }
+    bool DoubleClickPending() const override;
+    void StartStepRepeat() override { StartPulse(kXPulseFieldStep, kXFieldStepPeriodMs, false); }
+    void StopStepRepeat() override { StopPulse(kXPulseFieldStep); }
+
     QString DisplayText() const;
     void LoseFocus();
 
     XTextEditView* owner_;
-    // Insertion records keep their text in this edition.
-    XEditText model_{true};
-    bool password_ = false;
-    bool readonly_ = false;
-    bool numeric_ = false;
-    bool inSpinner_ = false;
-    bool timeMode_ = false;
-    bool pendingCommit_ = false;
-    bool mouseDown_ = false;
-    bool stepping_ = false;
-    bool stepUp_ = false;
     bool hackTabFocus_ = false;
-    XColor hiliteFore_ = XColor(0, 0, 0, 255);
-    XColor hiliteBack_ = XColor(0, 0, 0, 255);
-    XEditPos dragAnchor_;
 };
 
 class XTextEditView : public XControl {
