@@ -316,16 +316,12 @@ bool XListScrollContainer::MouseWheel(const XPoint&, int32 delta) {
 
 bool XListScrollContainer::KeyDown(int32 key, int32 modifiers) {
     // Enter's activation holds nothing here: like every key the rows do not take, it passes on.
-    switch (KeyStep(key, modifiers, Height() / std::max(1, RowPitch()))) {
-        case XListKeyStep::kNotTaken: return false;
-        case XListKeyStep::kRemoveRow:
-            if (list_) {
-                list_->RemoveCurrentRow();
-                list_->Refresh();
-            }
-            return true;
-        case XListKeyStep::kMoved: break;
+    const XListKeyStep step = KeyStep(key, modifiers, Height() / std::max(1, RowPitch()));
+    if (step == XListKeyStep::kRemoveRow && list_) {
+        list_->RemoveCurrentRow();
+        list_->Refresh();
     }
+    if (step != XListKeyStep::kMoved) return step == XListKeyStep::kRemoveRow;
     if (list_) list_->SelectRange(Anchor(), Cursor(), true);
     ScrollToRow(Cursor(), false);
     if (list_) list_->InvalidateBounds();

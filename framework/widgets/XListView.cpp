@@ -302,16 +302,12 @@ bool XListScrollContainer::MouseUp(const XPoint&, int) {
 bool XListScrollContainer::KeyDown(int key, int* modifiers) {
     const int pitch = std::max(1, RowPitch());
     const bool up = key == kXKeyUp || key == kXKeyPageUp;
-    switch (KeyStep(key, modifiers ? *modifiers : 0, Height() / pitch)) {
-        case XListKeyStep::kNotTaken: return false;
-        case XListKeyStep::kRemoveRow:
-            if (list_) {
-                list_->RemoveSelectedRow();
-                list_->Refresh();
-            }
-            return true;
-        case XListKeyStep::kMoved: break;
+    const XListKeyStep step = KeyStep(key, modifiers ? *modifiers : 0, Height() / pitch);
+    if (step == XListKeyStep::kRemoveRow && list_) {
+        list_->RemoveSelectedRow();
+        list_->Refresh();
     }
+    if (step != XListKeyStep::kMoved) return step == XListKeyStep::kRemoveRow;
     if (list_) list_->SelectRange(Anchor(), Cursor(), true);
     const int start = static_cast<int>(ScrollStart(false));
     const int cursor = Cursor();
