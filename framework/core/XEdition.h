@@ -38,6 +38,9 @@ struct XCoreEdition {
     // XListModel::SelectRange compares row positions as signed numbers (a range from -1
     // starts at the first row) instead of unsigned ones (-1 lies past the last row).
     bool signedListRanges = false;
+    // XListModel::KeyStep starts the range at the first row when there is no current row
+    // (else when no row is selected).
+    bool listKeysFromCurrentRow = false;
     // Makes the streams of each new XFile; null: the core's own.
     XFileStreams* (*makeFileStreams)() = nullptr;
     // Lists one folder for XFolderScan (path, folders too, filter, with dates), appending

@@ -2,6 +2,7 @@
 #include "core/XListModel.h"
 
 #include "core/XEdition.h"
+#include "core/XKeyCodes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -529,6 +530,18 @@ void XListModel::MoveRange(bool up, int step, bool extend, bool fromStart) {
     anchor_ = std::min(anchor_, n - 1);
     cursor_ = std::min(cursor_, n - 1);
     if (!extend || !MultipleSelection()) anchor_ = cursor_;
+}
+
+XListKeyStep XListModel::KeyStep(int32 key, int32 modifiers, int pageRows) {
+    if (CountRows() == 0) return XListKeyStep::kNotTaken;
+    if (key == kXKeyDelete) return XListKeyStep::kRemoveRow;
+    const bool up = key == kXKeyUp || key == kXKeyPageUp;
+    const bool down = key == kXKeyDown || key == kXKeyPageDown;
+    if (!up && !down) return XListKeyStep::kNotTaken;
+    const bool page = key == kXKeyPageUp || key == kXKeyPageDown;
+    const bool noCurrentRow = CoreEdition().listKeysFromCurrentRow ? firstSelected_ < 0 : !AnyRowSelected();
+    MoveRange(up, page ? std::max(1, pageRows) : 1, (modifiers & kXModShift) != 0, noCurrentRow);
+    return XListKeyStep::kMoved;
 }
 
 void XListModel::SortRowsBy(int column, bool descending) {

@@ -22,6 +22,17 @@
 class XMessage;
 class XSorter;
 
+// What a key press in the rows comes to (XListModel::KeyStep).
+enum class XListKeyStep {
+    // Not the rows' key (or no rows): it passes on.
+    kNotTaken,
+    // Delete: the list removes its current row and refreshes.
+    kRemoveRow,
+    // An arrow or page key moved the range: the list selects Anchor() .. Cursor(), brings
+    // the cursor's row into view and redraws.
+    kMoved,
+};
+
 // The list's template values, read the same way by both editions.
 namespace XListTemplate {
 
@@ -124,6 +135,12 @@ public:
     // lists' key handling); fromStart makes the range 0..0. Without extend the range start
     // follows the range end. The caller then selects the range's rows.
     void MoveRange(bool up, int step, bool extend, bool fromStart);
+    // A key in the rows (framework key codes and modifier bits): nothing while there are
+    // no rows; Delete asks for the current row's removal; Up and Down move the range by one
+    // row, Page Up and Page Down by pageRows (at least 1), Shift extending it. The range
+    // starts at the first row when no row is selected (in the installer's edition: when
+    // there is no current row).
+    XListKeyStep KeyStep(int32 key, int32 modifiers, int pageRows);
 
     // The range start (anchor) and range end (cursor) of the keys.
     int Anchor() const { return anchor_; }

@@ -126,6 +126,49 @@ void ReadInvokerAttributes(XInvoker& invoker, const XMessage& attrs) {
     }
 }
 
+// ---- control state -----------------------------------------------------------------------------
+
+void XControlModel::Configure(const XMessage& attrs, XInvoker& invoker, XControlOperations& control) {
+    XParam* bound = TemplateParam(attrs, "param");
+    if (XParam* disable = TemplateParam(attrs, "disableparam")) {
+        control.SetDisableParam(disable);
+        binding_.ReadDisableValues(attrs);
+    }
+
+    const XControlStyle style = XControlStyle::Read(attrs);
+    if (style.disabled) control.SetEnabled(false);
+    if (style.noTouch) touchable_ = false;
+    softFocus_ = softFocus_ || style.softFocus;
+    inputDisabled_ = inputDisabled_ || style.inputDisabled;
+    outputDisabled_ = outputDisabled_ || style.outputDisabled;
+    ReadInvokerAttributes(invoker, attrs);
+
+    float delta = 0.0f;
+    if (attrs.FindFloat("paramDelta", &delta) == kXOk) paramDelta_ = delta;
+    if (bound) control.SetParam(bound);
+}
+
+bool XControlModel::TakeValue(int32 v, bool showing) {
+    if (v == value_) return false;
+    value_ = v;
+    if (v == drawnValue_) return false;
+    if (showing) return true;
+    drawnValue_ = v;
+    return false;
+}
+
+float XControlModel::StepScale(uint32 stepCount, bool shift) const {
+    XParam* param = binding_.Param();
+    if (!param || shift) return 1.0f;
+    return ControlStepScale(param->StepCount(), stepCount);
+}
+
+bool XControlModel::TakeEnabled(bool enabled) {
+    if (enabled == enabled_) return false;
+    enabled_ = enabled;
+    return true;
+}
+
 // ---- binding -----------------------------------------------------------------------------------
 
 XParamBinding::~XParamBinding() = default;

@@ -105,6 +105,69 @@ private:
     std::unique_ptr<std::vector<int32>> disableValues_;
 };
 
+// The operations of a control that its template sequence calls: the control's own virtual
+// operations, which a widget may override.
+class XControlOperations {
+public:
+    virtual void SetEnabled(bool enabled) = 0;
+    virtual void SetParam(XParam* p) = 0;
+    virtual void SetDisableParam(XParam* p) = 0;
+
+protected:
+    ~XControlOperations() = default;
+};
+
+// The toolkit-free state of a control in both editions: the binding, the value in the
+// control's steps and the value last drawn, the enabled flag and the template's style
+// flags and parameter step.
+class XControlModel {
+public:
+    XParamBinding& Binding() { return binding_; }
+    const XParamBinding& Binding() const { return binding_; }
+
+    // A control's template, after the view's own keys: the disable parameter ("disableparam",
+    // then its disable values), the style words, the invoker's message and target,
+    // "paramDelta", and last the bound parameter ("param"), each only where given.
+    void Configure(const XMessage& attrs, XInvoker& invoker, XControlOperations& control);
+
+    // ---- value ----
+    int32 Value() const { return value_; }
+    // Takes v as the value: true when the control must be redrawn, that is when v is new and
+    // not the value drawn while the control shows; a hidden control counts it as drawn.
+    bool TakeValue(int32 v, bool showing);
+    int32 DrawnValue() const { return drawnValue_; }
+    void SetDrawnValue(int32 v) { drawnValue_ = v; }
+    // Parameter steps per control step: 1 without a parameter or while Shift is held.
+    float StepScale(uint32 stepCount, bool shift) const;
+
+    // ---- enabled state ----
+    // Takes the flag: true when it changed.
+    bool TakeEnabled(bool enabled);
+    bool EnabledFlag() const { return enabled_; }
+    // The flag, unless the disable parameter holds a disable value.
+    bool IsEnabled() const { return !binding_.IsDisabledByParam() && enabled_; }
+
+    // ---- style ----
+    bool Touchable() const { return touchable_; }
+    void SetTouchable(bool on) { touchable_ = on; }
+    bool SoftFocus() const { return softFocus_; }
+    bool InputDisabled() const { return inputDisabled_; }
+    bool OutputDisabled() const { return outputDisabled_; }
+    float ParamDelta() const { return paramDelta_; }
+    void SetParamDelta(float d) { paramDelta_ = d; }
+
+private:
+    int32 drawnValue_ = 0;
+    int32 value_ = 0;
+    bool enabled_ = true;
+    bool touchable_ = true;
+    bool softFocus_ = false;
+    float paramDelta_ = 1.0f;
+    bool inputDisabled_ = false;
+    bool outputDisabled_ = false;
+    XParamBinding binding_;
+};
+
 // A control that can wait in the pending-update list.
 class XPendingUpdate {
 public:

@@ -98,3 +98,45 @@ struct XScrollBarKeys {
 
     void Read(const XMessage& attrs, XParam* bound);
 };
+
+// What both editions of the bitmap scroll bar keep besides their pictures and targets: the
+// orientation, range, steps and thumb proportion, the state of a press (thumb dragged,
+// arrow or track held, value changed) and its auto-repeat, and the target names of the
+// template.
+struct XScrollBarState {
+    bool horizontal = false;
+    int32 minimum = 0;
+    int32 maximum = 1000;
+    float thumbProportion = 0.1f;
+    int32 smallStep = 1;
+    int32 bigStep = 10;
+    // A repeat steps by this many small steps (10 while the track is held) ...
+    int32 repeatSteps = 1;
+    // ... and comes 200 - repeatRamp milliseconds after the one before.
+    int32 repeatRamp = 0;
+    bool changed = false;
+    bool dragging = false;
+    bool forwardHeld = false;
+    bool backwardHeld = false;
+    // Where the dragged thumb was taken, from its top left corner.
+    XPoint grab;
+    // The "scrolltarget" names of every template read, joined with ",".
+    XString targetNames;
+
+    // A fresh bar of the orientation: range 0 .. 1000, steps 1 and 10, thumb proportion
+    // 0.1, nothing held (the target names stay).
+    void Reset(bool toHorizontal);
+    // A template's keys: a fresh bar of their orientation, their range and steps, and their
+    // target names added to the others.
+    void Configure(const XScrollBarKeys& keys);
+    XScrollBarGeometry Geometry(const XRect& bounds, int32 thumbPictureLength) const;
+    // v held to 0 .. maximum.
+    int32 Held(int32 v) const;
+    // A repeat of the held arrow or track from value: false when nothing is held (or the
+    // backward end is reached); else the value to step to (not yet held to the range) and
+    // the ramp grown.
+    bool Repeat(int32 value, int64& next);
+    // The release of a press: nothing held any more; true when the press changed the value
+    // (the final value message is due; the caller clears changed once it is sent).
+    bool Release();
+};

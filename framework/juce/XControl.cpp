@@ -16,32 +16,25 @@ XControl::XControl() : XInvoker(nullptr) {}
 
 XControl::~XControl() {
     Withdraw();
-    binding_.Release(this);
+    model_.Binding().Release(this);
 }
 
 void XControl::SetEnabled(bool enabled) {
-    if (enabled == enabled_) return;
-    enabled_ = enabled;
-    InvalidateBounds();
+    if (model_.TakeEnabled(enabled)) InvalidateBounds();
 }
 
 bool XControl::IsEnabled() {
-    return binding_.IsDisabledByParam() ? false : enabled_;
+    return model_.IsEnabled();
 }
 
 void XControl::SetValue(int32 value) {
-    if (IsQuitting() || value == value_) return;
-    value_ = value;
-    if (value == drawnValue_) return;
-    if (isVisible())
-        InvalidateBounds();
-    else
-        drawnValue_ = value;
+    if (IsQuitting()) return;
+    if (model_.TakeValue(value, isVisible())) InvalidateBounds();
 }
 
 void XControl::StepBy(int32 steps) {
     if (steps == 0) return;
-    SetValue(XParamBinding::WrapStep(value_, steps, StepCount()));
+    SetValue(XParamBinding::WrapStep(model_.Value(), steps, StepCount()));
 }
 
 uint32 XControl::StepCount() {
@@ -53,18 +46,16 @@ int32 XControl::StepsFromParam(XParam* param) {
 }
 
 float XControl::StepScale() {
-    XParam* param = Param();
-    if (!param || IsShiftDown()) return 1.0f;
-    return ControlStepScale(param->StepCount(), StepCount());
+    return model_.StepScale(StepCount(), IsShiftDown());
 }
 
 void XControl::SetParam(XParam* param) {
-    if (!binding_.Bind(param, this, ShowParam())) return;
+    if (!model_.Binding().Bind(param, this, ShowParam())) return;
     if (!param) SetValue(0);
 }
 
 void XControl::SetDisableParam(XParam* param) {
-    binding_.BindDisable(param, this);
+    model_.Binding().BindDisable(param, this);
 }
 
 void XControl::Attached() {
@@ -75,27 +66,11 @@ void XControl::Attached() {
 
 void XControl::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
-    XParam* bound = TemplateParam(attrs, "param");
-    if (XParam* disable = TemplateParam(attrs, "disableparam")) {
-        SetDisableParam(disable);
-        binding_.ReadDisableValues(attrs);
-    }
-
-    const XControlStyle style = XControlStyle::Read(attrs);
-    if (style.disabled) SetEnabled(false);
-    if (style.noTouch) touchable_ = false;
-    softFocus_ = softFocus_ || style.softFocus;
-    inputDisabled_ = inputDisabled_ || style.inputDisabled;
-    outputDisabled_ = outputDisabled_ || style.outputDisabled;
-    ReadInvokerAttributes(*this, attrs);
-
-    float step = 0.0f;
-    if (attrs.FindFloat("paramDelta", &step) == kXOk) paramStep_ = step;
-    if (bound) SetParam(bound);
+    model_.Configure(attrs, *this, *this);
 }
 
 bool XControl::MouseDown(const XPoint& p, int32 button) {
-    if (!IsEnabled() || inputDisabled_) return XView::MouseDown(p, button);
+    if (!IsEnabled() || model_.InputDisabled()) return XView::MouseDown(p, button);
     XParam* param = Param();
     if (button == 1 && IsControlDown() && param) param->SetValueApproved(param->DefaultValue(), true);
     if (button == 2) return ShowContextMenu(p);
@@ -113,7 +88,7 @@ bool XControl::MouseWheel(const XPoint& p, int32 delta) {
 
 void XControl::SetFocus(bool on) {
     XView::SetFocus(on);
-    if (!softFocus_) return;
+    if (!model_.SoftFocus()) return;
     if (XApplication* app = GetApplication()) {
         XMessage m(kXMsgSoftFocus);
         m.AddPointer("pParam", Param());
@@ -143,7 +118,7 @@ void XControl::ParamChanged(int32 code, XParam* source, int32 userData) {
         if (source == ShowParam()) XView::ParamChanged(code, source, userData);
         return;
     }
-    if (change && source == binding_.DisableParam() && binding_.DisableValues()) {
+    if (change && source == model_.Binding().DisableParam() && model_.Binding().DisableValues()) {
         if (isVisible()) {
             if (IsTransparent() && ParentView())
                 ParentView()->InvalidateRect(Frame());
@@ -160,7 +135,7 @@ void XControl::ParamChanged(int32 code, XParam* source, int32 userData) {
     }
     if (code == kXParamGoingAway) {
         if (source == Param()) SetParam(nullptr);
-        binding_.ForgetDisable(source);
+        model_.Binding().ForgetDisable(source);
         if (source == ShowParam()) XView::ParamChanged(code, source, userData);
         return;
     }
@@ -180,7 +155,7 @@ XResult XControl::Invoke(XMessage* message) {
     if (!source) return kXErrFailed;
     XMessage copy(*source);
     copy.AddPointer("source", static_cast<XView*>(this));
-    copy.AddInt32("value", value_);
+    copy.AddInt32("value", model_.Value());
     copy.AddPointer("pView", RootView());
     return XInvoker::Invoke(&copy);
 }

@@ -19,23 +19,23 @@ inline namespace juce_edition {
 constexpr int32 kXMsgLabel = 0x6C61626C;      // 'labl': "label"
 constexpr int32 kXMsgSoftFocus = 0x66706368;  // 'fpch': "pParam"
 
-class XControl : public XView, public XInvoker, protected XPendingUpdate {
+class XControl : public XView, public XInvoker, protected XPendingUpdate, protected XControlOperations {
 public:
     XControl();
     ~XControl() override;
 
     // ---- own virtual operations ----
-    virtual void SetEnabled(bool enabled);
+    void SetEnabled(bool enabled) override;
     virtual void SetValue(int32 value);
     virtual void StepBy(int32 steps);
-    virtual int32 Value() { return value_; }
+    virtual int32 Value() { return model_.Value(); }
     // The frame's longer side in pixels.
     virtual uint32 StepCount();
-    virtual void SetParam(XParam* param);
-    virtual void SetDisableParam(XParam* param);
-    virtual XParam* DisableParam() { return binding_.DisableParam(); }
-    virtual void AddDisableValue(int32 value) { binding_.AddDisableValue(value); }
-    virtual void ClearDisableValues() { binding_.ClearDisableValues(); }
+    void SetParam(XParam* param) override;
+    void SetDisableParam(XParam* param) override;
+    virtual XParam* DisableParam() { return model_.Binding().DisableParam(); }
+    virtual void AddDisableValue(int32 value) { model_.Binding().AddDisableValue(value); }
+    virtual void ClearDisableValues() { model_.Binding().ClearDisableValues(); }
     virtual int32 StepsFromParam(XParam* param);
     // Parameter steps per control step: 1 without a parameter or while Shift is held.
     float StepScale();
@@ -44,7 +44,7 @@ public:
     void Attached() override;
     void Configure(const XMessage& attrs) override;
     bool IsEnabled() override;
-    XParam* Param() override { return binding_.Param(); }
+    XParam* Param() override { return model_.Binding().Param(); }
     bool MouseDown(const XPoint& p, int32 button) override;
     bool MouseWheel(const XPoint& p, int32 delta) override;
     void SetFocus(bool on) override;
@@ -64,14 +64,14 @@ public:
 
     // ---- non-virtual ----
     bool IsQueuedForUpdate() const { return IsQueued(); }
-    int32 DrawnValue() const { return drawnValue_; }
-    void SetDrawnValue(int32 v) { drawnValue_ = v; }
-    bool IsTouchable() const { return touchable_; }
-    bool HasSoftFocus() const { return softFocus_; }
-    bool IsInputDisabled() const { return inputDisabled_; }
-    bool IsOutputDisabled() const { return outputDisabled_; }
-    float ParamStep() const { return paramStep_; }
-    bool IsDisabledByParam() const { return binding_.IsDisabledByParam(); }
+    int32 DrawnValue() const { return model_.DrawnValue(); }
+    void SetDrawnValue(int32 v) { model_.SetDrawnValue(v); }
+    bool IsTouchable() const { return model_.Touchable(); }
+    bool HasSoftFocus() const { return model_.SoftFocus(); }
+    bool IsInputDisabled() const { return model_.InputDisabled(); }
+    bool IsOutputDisabled() const { return model_.OutputDisabled(); }
+    float ParamStep() const { return model_.ParamDelta(); }
+    bool IsDisabledByParam() const { return model_.Binding().IsDisabledByParam(); }
 
     // Refreshes every queued control from its parameter (the idle work, every 100 ms).
     static void FlushPendingUpdates();
@@ -79,18 +79,10 @@ public:
 
 protected:
     void RefreshFromParam() override;
-    void SetTouchable(bool on) { touchable_ = on; }
+    void SetTouchable(bool on) { model_.SetTouchable(on); }
 
 private:
-    int32 drawnValue_ = 0;
-    int32 value_ = 0;
-    bool enabled_ = true;
-    bool touchable_ = true;
-    bool softFocus_ = false;
-    float paramStep_ = 1.0f;
-    bool inputDisabled_ = false;
-    bool outputDisabled_ = false;
-    XParamBinding binding_;
+    XControlModel model_;
 };
 
 }  // namespace juce_edition

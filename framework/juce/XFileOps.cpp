@@ -337,6 +337,7 @@ void InstallJuceEdition(XFileStreams* (*makeFileStreams)()) {
     edition.checkMenuItemDisabled = true;
     edition.menuExpandsEveryParamItem = true;
     edition.signedListRanges = true;
+    edition.listKeysFromCurrentRow = true;
     edition.makeFileStreams = makeFileStreams;
     edition.listFolder = &ListFolder;
     edition.startFramework = &JuceStartFramework;

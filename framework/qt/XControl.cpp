@@ -24,44 +24,35 @@ XControl::XControl() : XView(), XInvoker(nullptr) {
 }
 
 XControl::~XControl() {
-    binding_.Release(this);
+    model_.Binding().Release(this);
 }
 
 // ---- enabled state ----------------------------------------------------------------------------
 
 bool XControl::IsDisabledByParam() const {
-    return binding_.IsDisabledByParam();
+    return model_.Binding().IsDisabledByParam();
 }
 
 bool XControl::IsEnabled() {
-    return IsDisabledByParam() ? false : enabled_;
+    return model_.IsEnabled();
 }
 
 void XControl::SetEnabled(bool enabled) {
-    if (enabled == enabled_) return;
-    enabled_ = enabled;
-    InvalidateRect(Bounds(true));
+    if (model_.TakeEnabled(enabled)) InvalidateRect(Bounds(true));
 }
 
 void XControl::AddDisableValue(int v) {
-    binding_.AddDisableValue(v);
+    model_.Binding().AddDisableValue(v);
 }
 
 void XControl::ClearDisableValues() {
-    binding_.ClearDisableValues();
+    model_.Binding().ClearDisableValues();
 }
 
 // ---- values -----------------------------------------------------------------------------------
 
 void XControl::SetValue(int v) {
-    if (v == value_) return;
-    value_ = v;
-    if (v != shownValue_) {
-        if (!IsHidden())
-            InvalidateRect(Bounds(true));
-        else
-            shownValue_ = v;
-    }
+    if (model_.TakeValue(v, !IsHidden())) InvalidateRect(Bounds(true));
 }
 
 void XControl::StepBy(int n) {
@@ -81,43 +72,23 @@ int XControl::StepsFromParam(XParam* p) {
 }
 
 float XControl::StepScale() {
-    XParam* param = binding_.Param();
-    if (!param || IsShiftDown()) return 1.0f;
-    return ControlStepScale(param->StepCount(), StepCount());
+    return model_.StepScale(StepCount(), IsShiftDown());
 }
 
 // ---- binding ----------------------------------------------------------------------------------
 
 void XControl::SetParam(XParam* p) {
-    if (!binding_.Bind(p, this, ShowParam())) return;
+    if (!model_.Binding().Bind(p, this, ShowParam())) return;
     if (!p) SetValue(0);
 }
 
 void XControl::SetDisableParam(XParam* p) {
-    binding_.BindDisable(p, this);
+    model_.Binding().BindDisable(p, this);
 }
 
 void XControl::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
-    XParam* bound = ParamAttribute(attrs, "param");
-
-    if (XParam* disable = ParamAttribute(attrs, "disableparam")) {
-        SetDisableParam(disable);
-        binding_.ReadDisableValues(attrs);
-    }
-
-    const XControlStyle style = XControlStyle::Read(attrs);
-    if (style.disabled) SetEnabled(false);
-    if (style.noTouch) tapRequest_ = false;
-    softFocus_ = softFocus_ || style.softFocus;
-    inputDisabled_ = inputDisabled_ || style.inputDisabled;
-    outputDisabled_ = outputDisabled_ || style.outputDisabled;
-    ReadInvokerAttributes(*this, attrs);
-
-    float delta = 0.0f;
-    if (attrs.FindFloat("paramDelta", &delta) == kXOk) paramDelta_ = delta;
-
-    if (bound) SetParam(bound);
+    model_.Configure(attrs, *this, *this);
 }
 
 void XControl::Attached() {
@@ -132,7 +103,7 @@ void XControl::Attached() {
 
 void XControl::SetFocus(bool focus) {
     XView::SetFocus(focus);
-    if (!softFocus_) return;
+    if (!model_.SoftFocus()) return;
     if (XApplication* app = GetApplication()) {
         XMessage m(kXMsgSoftFocus);
         m.AddPointer("pParam", Param());
@@ -141,7 +112,7 @@ void XControl::SetFocus(bool focus) {
 }
 
 bool XControl::MouseDown(const XPoint& p, int button) {
-    if (!IsEnabled() || inputDisabled_) return XView::MouseDown(p, button);
+    if (!IsEnabled() || model_.InputDisabled()) return XView::MouseDown(p, button);
     if (button == 1) {
         XParam* param = Param();
         if (IsControlDown() && param) param->SetValueApproved(param->DefaultValue(), true);
@@ -167,7 +138,7 @@ XResult XControl::Invoke(XMessage* m) {
     if (!source) return kXErrFailed;
     XMessage copy(*source);
     copy.AddPointer("source", static_cast<XHandler*>(this));
-    copy.AddInt32("value", value_);
+    copy.AddInt32("value", model_.Value());
     copy.AddPointer("pWidget", TopLevelWidget());
     return XInvoker::Invoke(&copy);
 }
@@ -197,7 +168,7 @@ void XControl::ParamChanged(int32 code, XParam* p, int32 userData) {
     }
     if (code == kXParamGoingAway) {
         if (p == Param()) SetParam(nullptr);
-        binding_.ForgetDisable(p);
+        model_.Binding().ForgetDisable(p);
         if (p == ShowParam()) XView::ParamChanged(code, p, userData);
         return;
     }
@@ -207,7 +178,7 @@ void XControl::ParamChanged(int32 code, XParam* p, int32 userData) {
         if (p == ShowParam()) XView::ParamChanged(code, p, userData);
         return;
     }
-    if (change && p == binding_.DisableParam() && binding_.DisableValues()) {
+    if (change && p == model_.Binding().DisableParam() && model_.Binding().DisableValues()) {
         if (IsHidden())
             XView::ParamChanged(code, p, userData);
         else if (IsTransparent() && Parent())

@@ -30,14 +30,14 @@ constexpr int32 kXMsgLabel = 0x6C61626C;      // 'labl': "label"
 constexpr int32 kXMsgSoftFocus = 0x66706368;  // 'fpch': "pParam"
 
 // Like every view without a meta-object of its own, a control answers the class name "XView".
-class XControl : public XView, public XInvoker, protected XPendingUpdate {
+class XControl : public XView, public XInvoker, protected XPendingUpdate, protected XControlOperations {
 public:
     XControl();
     ~XControl() override;
 
     // ---- XView overrides ----
     bool IsEnabled() override;
-    XParam* Param() override { return binding_.Param(); }
+    XParam* Param() override { return model_.Binding().Param(); }
     void Attached() override;
     void SetFocus(bool focus) override;
     bool MouseDown(const XPoint& p, int button) override;
@@ -45,15 +45,15 @@ public:
     void Configure(const XMessage& attrs) override;
 
     // ---- virtual operations added by controls, in slot order ----
-    virtual void SetEnabled(bool enabled);
+    void SetEnabled(bool enabled) override;
     virtual void SetValue(int v);
     virtual void StepBy(int n);
-    virtual int Value() { return value_; }
+    virtual int Value() { return model_.Value(); }
     // The longer side of the frame in pixels.
     virtual unsigned StepCount();
-    virtual void SetParam(XParam* p);
-    virtual void SetDisableParam(XParam* p);
-    virtual XParam* DisableParam() { return binding_.DisableParam(); }
+    void SetParam(XParam* p) override;
+    void SetDisableParam(XParam* p) override;
+    virtual XParam* DisableParam() { return model_.Binding().DisableParam(); }
     virtual void AddDisableValue(int v);
     virtual void ClearDisableValues();
     // StepCount() * step of the parameter's value / the parameter's step count, truncated;
@@ -70,21 +70,21 @@ public:
     XResult Invoke(XMessage* m = nullptr) override;
 
     // ---- non-virtual ----
-    float ParamDelta() const { return paramDelta_; }
-    void SetParamDelta(float d) { paramDelta_ = d; }
+    float ParamDelta() const { return model_.ParamDelta(); }
+    void SetParamDelta(float d) { model_.SetParamDelta(d); }
     bool IsDisabledByParam() const;
     // The factor widgets multiply pixel movements by.
     float StepScale();
-    bool EnabledFlag() const { return enabled_; }
-    int ShownValue() const { return shownValue_; }
-    void SetShownValue(int v) { shownValue_ = v; }
-    bool TapRequest() const { return tapRequest_; }
-    void SetTapRequest(bool on) { tapRequest_ = on; }
-    bool SoftFocus() const { return softFocus_; }
-    bool InputDisabled() const { return inputDisabled_; }
-    bool OutputDisabled() const { return outputDisabled_; }
+    bool EnabledFlag() const { return model_.EnabledFlag(); }
+    int ShownValue() const { return model_.DrawnValue(); }
+    void SetShownValue(int v) { model_.SetDrawnValue(v); }
+    bool TapRequest() const { return model_.Touchable(); }
+    void SetTapRequest(bool on) { model_.SetTouchable(on); }
+    bool SoftFocus() const { return model_.SoftFocus(); }
+    bool InputDisabled() const { return model_.InputDisabled(); }
+    bool OutputDisabled() const { return model_.OutputDisabled(); }
     bool IsPending() const { return IsQueued(); }
-    const std::vector<int32>* DisableValues() const { return binding_.DisableValues(); }
+    const std::vector<int32>* DisableValues() const { return model_.Binding().DisableValues(); }
 
     // Brings every queued control up to date from its parameter (the GUI idle work).
     static void FlushPendingUpdates();
@@ -96,16 +96,8 @@ protected:
     static void ForEachStyleWord(const XMessage& attrs, const std::function<void(const char*)>& fn);
 
 private:
-    int shownValue_ = 0;
-    int value_ = 0;
-    bool enabled_ = true;
-    bool tapRequest_ = true;
-    bool softFocus_ = false;
-    float paramDelta_ = 1.0f;
-    bool inputDisabled_ = false;
-    bool outputDisabled_ = false;
     // SetValue (StepsFromParam) of the bound parameter: the pending list's refresh.
     void RefreshFromParam() override;
 
-    XParamBinding binding_;
+    XControlModel model_;
 };

@@ -315,24 +315,13 @@ bool XListScrollContainer::MouseWheel(const XPoint&, int32 delta) {
 }
 
 bool XListScrollContainer::KeyDown(int32 key, int32 modifiers) {
-    if (CountRows() == 0) return false;
-    if (key == 10) {
-        // Activation holds nothing here; the key passes on.
-        return false;
+    // Enter's activation holds nothing here: like every key the rows do not take, it passes on.
+    const XListKeyStep step = KeyStep(key, modifiers, Height() / std::max(1, RowPitch()));
+    if (step == XListKeyStep::kRemoveRow && list_) {
+        list_->RemoveCurrentRow();
+        list_->Refresh();
     }
-    if (key == 127) {
-        if (list_) {
-            list_->RemoveCurrentRow();
-            list_->Refresh();
-        }
-        return true;
-    }
-    const bool up = key == 30 || key == 11;
-    const bool down = key == 31 || key == 12;
-    if (!up && !down) return false;
-    const int pitch = std::max(1, RowPitch());
-    const int step = (key == 11 || key == 12) ? std::max(1, Height() / pitch) : 1;
-    MoveRange(up, step, (modifiers & 3) != 0, FirstSelected() < 0);
+    if (step != XListKeyStep::kMoved) return step == XListKeyStep::kRemoveRow;
     if (list_) list_->SelectRange(Anchor(), Cursor(), true);
     ScrollToRow(Cursor(), false);
     if (list_) list_->InvalidateBounds();

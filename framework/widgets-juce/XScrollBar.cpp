@@ -57,15 +57,7 @@ XScrollBar::~XScrollBar() {
 }
 
 void XScrollBar::SetOrientation(bool horizontal) {
-    horizontal_ = horizontal;
-    min_ = 0;
-    max_ = 1000;
-    smallStep_ = 1;
-    bigStep_ = 10;
-    thumbProportion_ = 0.1f;
-    repeatMultiplier_ = 1;
-    acceleration_ = 0;
-    changed_ = dragging_ = forwardHeld_ = backwardHeld_ = false;
+    state_.Reset(horizontal);
     thumbPicture_ =
         XResourceManager::Global().ImageByName(horizontal ? "winframe\\scrollthumbh.bmp" : "winframe\\scrollthumb.bmp");
     if (thumbPicture_ && !thumbPicture_->Valid()) thumbPicture_ = nullptr;
@@ -84,12 +76,7 @@ void XScrollBar::Configure(const XMessage& attrs) {
     XScrollBarKeys keys;
     keys.Read(attrs, Param());
     SetOrientation(keys.horizontal);
-    min_ = keys.minimum;
-    max_ = keys.maximum;
-    smallStep_ = keys.smallStep;
-    bigStep_ = keys.bigStep;
-    if (targetNames_.Length() > 0 && keys.targetNames.Length() > 0) targetNames_ += ",";
-    targetNames_ += keys.targetNames;
+    state_.Configure(keys);
 }
 
 void XScrollBar::AddTarget(XScrolledView* view) {
@@ -101,8 +88,8 @@ void XScrollBar::Attached() {
     XView* parent = ParentView();
     if (!parent) return;
     uint32 cursor = 0;
-    while (cursor < targetNames_.Length()) {
-        const XString name = targetNames_.Tokenize(cursor, ',');
+    while (cursor < state_.targetNames.Length()) {
+        const XString name = state_.targetNames.Tokenize(cursor, ',');
         if (name.Length() == 0) continue;
         AddTarget(dynamic_cast<XScrolledView*>(parent->FindView(name.CStr(), true)));
     }
@@ -110,23 +97,18 @@ void XScrollBar::Attached() {
         const XRect f = Frame();
         const int32 w = parent->Width();
         const int32 h = parent->Height();
-        if (horizontal_)
+        if (state_.horizontal)
             SetFrame(XRect(0, h - f.Height(), w, h));
         else
             SetFrame(XRect(w - f.Width(), 0, w, h));
     }
-    if (max_ == 0 && !targets_.empty()) max_ = horizontal_ ? targets_[0]->Width() : targets_[0]->Height();
+    if (state_.maximum == 0 && !targets_.empty())
+        state_.maximum = state_.horizontal ? targets_[0]->Width() : targets_[0]->Height();
 }
 
 XScrollBarGeometry XScrollBar::Geometry() const {
-    XScrollBarGeometry g;
-    g.bounds = XRect(0, 0, Width(), Height());
-    g.horizontal = horizontal_;
-    g.minimum = min_;
-    g.maximum = max_;
-    if (thumbPicture_) g.thumbPictureLength = horizontal_ ? thumbPicture_->Width() : thumbPicture_->Height();
-    g.thumbProportion = thumbProportion_;
-    return g;
+    const int32 picture = thumbPicture_ ? (state_.horizontal ? thumbPicture_->Width() : thumbPicture_->Height()) : 0;
+    return state_.Geometry(XRect(0, 0, Width(), Height()), picture);
 }
 
 // ---- value ----
@@ -136,15 +118,15 @@ void XScrollBar::SetValue(int32 value) {
 }
 
 void XScrollBar::SetValueExcept(int32 value, XView* view) {
-    value = std::max(0, std::min(value, max_));
+    value = state_.Held(value);
     if (value == Value()) return;
     XControl::SetValue(value);
-    changed_ = true;
+    state_.changed = true;
     Invoke();
     for (XScrolledView* t : targets_) {
         if (!t || t == view) continue;
         const XPoint o = t->ScrollOffset();
-        if (horizontal_)
+        if (state_.horizontal)
             t->ScrollTo(-value, o.y);
         else
             t->ScrollTo(o.x, -value);
@@ -162,25 +144,25 @@ bool XScrollBar::MouseDown(const XPoint& p, int32 button) {
     if (!IsEnabled()) return XControl::MouseDown(p, button);
     const XScrollBarGeometry g = Geometry();
     const XRect thumb = g.ThumbRect(Value());
-    changed_ = false;
+    state_.changed = false;
     if (thumb.Contains(p.x, p.y)) {
-        grab_ = XPoint(p.x - thumb.left, p.y - thumb.top);
-        dragging_ = true;
+        state_.grab = XPoint(p.x - thumb.left, p.y - thumb.top);
+        state_.dragging = true;
     } else {
         if (g.EndArrowRect().Contains(p.x, p.y)) {
-            StepTo(int64(Value()) + smallStep_);
-            forwardHeld_ = true;
+            StepTo(int64(Value()) + state_.smallStep);
+            state_.forwardHeld = true;
         } else if (g.StartArrowRect().Contains(p.x, p.y)) {
-            if (Value() > 1) StepTo(int64(Value()) - smallStep_);
-            backwardHeld_ = true;
+            if (Value() > 1) StepTo(int64(Value()) - state_.smallStep);
+            state_.backwardHeld = true;
         } else {
             // The track pages by ten small steps towards the pointer, and so do its repeats.
-            repeatMultiplier_ = 10;
-            const bool after = horizontal_ ? p.x >= thumb.right : p.y >= thumb.bottom;
-            StepTo(int64(Value()) + (after ? 10 : -10) * int64(smallStep_));
-            (after ? forwardHeld_ : backwardHeld_) = true;
+            state_.repeatSteps = 10;
+            const bool after = state_.horizontal ? p.x >= thumb.right : p.y >= thumb.bottom;
+            StepTo(int64(Value()) + (after ? 10 : -10) * int64(state_.smallStep));
+            (after ? state_.forwardHeld : state_.backwardHeld) = true;
         }
-        acceleration_ = 0;
+        state_.repeatRamp = 0;
         StartPulse(kXScrollBarRepeatPulse, 200, true);
     }
     SetFocus(true);
@@ -190,29 +172,22 @@ bool XScrollBar::MouseDown(const XPoint& p, int32 button) {
 
 void XScrollBar::HandlePulse(int32 code) {
     if (code != kXScrollBarRepeatPulse) return XControl::HandlePulse(code);
-    const int64 step = int64(repeatMultiplier_) * smallStep_;
-    if (forwardHeld_)
-        StepTo(int64(Value()) + step);
-    else if (backwardHeld_ && Value() != 0)
-        StepTo(int64(Value()) - step);
-    else
-        return;
-    acceleration_ = XScrollRepeatRamp(acceleration_);
-    StartPulse(kXScrollBarRepeatPulse, uint32(200 - acceleration_), true);
+    int64 next = 0;
+    if (!state_.Repeat(Value(), next)) return;
+    StepTo(next);
+    StartPulse(kXScrollBarRepeatPulse, uint32(200 - state_.repeatRamp), true);
 }
 
 bool XScrollBar::MouseMoved(const XPoint& p, int32 button) {
-    if (!dragging_) return XControl::MouseMoved(p, button);
-    SetValue(Geometry().ValueAt(p, grab_));
+    if (!state_.dragging) return XControl::MouseMoved(p, button);
+    SetValue(Geometry().ValueAt(p, state_.grab));
     return true;
 }
 
 bool XScrollBar::MouseUp(const XPoint&, int32) {
     StopPulse(kXScrollBarRepeatPulse);
-    repeatMultiplier_ = 1;
-    dragging_ = forwardHeld_ = backwardHeld_ = false;
-    if (changed_) Invoke();
-    changed_ = false;
+    if (state_.Release()) Invoke();
+    state_.changed = false;
     SetFocus(false);
     InvalidateBounds();
     return true;
@@ -223,9 +198,9 @@ bool XScrollBar::MouseUp(const XPoint&, int32) {
 void XScrollBar::DrawArrow(XGraphicsPort* port, bool forward) {
     const XScrollBarGeometry g = Geometry();
     const XRect r = forward ? g.EndArrowRect() : g.StartArrowRect();
-    const bool held = forward ? forwardHeld_ : backwardHeld_;
+    const bool held = forward ? state_.forwardHeld : state_.backwardHeld;
     if (!generic_) {
-        XImage* picture = XResourceManager::Global().ImageByName(kArrowPictures[horizontal_][forward][held]);
+        XImage* picture = XResourceManager::Global().ImageByName(kArrowPictures[state_.horizontal][forward][held]);
         if (picture && picture->Valid()) port->DrawImage(picture, r);
         return;
     }
@@ -233,7 +208,7 @@ void XScrollBar::DrawArrow(XGraphicsPort* port, bool forward) {
     const XColor keep = port->ForeColor();
     port->SetForeColor(ForeColor());
     // Port directions: 0 up, 1 down, 2 right, 3 left.
-    const int32 direction = horizontal_ ? (forward ? 2 : 3) : (forward ? 1 : 0);
+    const int32 direction = state_.horizontal ? (forward ? 2 : 3) : (forward ? 1 : 0);
     const int32 size = std::min(r.right - r.left, r.bottom - r.top) / 3;
     if (size > 0)
         XGraphicsPort::DrawArrowTriangle(port, (r.left + r.right) / 2, (r.top + r.bottom) / 2, size, direction);

@@ -57,23 +57,23 @@ public:
     int32 CountTargets() const { return int32(targets_.size()); }
 
     // ---- state ----
-    bool IsHorizontal() const { return horizontal_; }
-    int32 Minimum() const { return min_; }
-    int32 Maximum() const { return max_; }
+    bool IsHorizontal() const { return state_.horizontal; }
+    int32 Minimum() const { return state_.minimum; }
+    int32 Maximum() const { return state_.maximum; }
     void SetRange(int32 minimum, int32 maximum) {
-        min_ = minimum;
-        max_ = maximum;
+        state_.minimum = minimum;
+        state_.maximum = maximum;
     }
-    int32 SmallStep() const { return smallStep_; }
-    int32 BigStep() const { return bigStep_; }
-    float ThumbProportion() const { return thumbProportion_; }
-    void SetThumbProportion(float p) { thumbProportion_ = p; }
-    int32 Acceleration() const { return acceleration_; }
-    int32 RepeatMultiplier() const { return repeatMultiplier_; }
+    int32 SmallStep() const { return state_.smallStep; }
+    int32 BigStep() const { return state_.bigStep; }
+    float ThumbProportion() const { return state_.thumbProportion; }
+    void SetThumbProportion(float p) { state_.thumbProportion = p; }
+    int32 Acceleration() const { return state_.repeatRamp; }
+    int32 RepeatMultiplier() const { return state_.repeatSteps; }
     bool IsGeneric() const { return generic_; }
-    bool IsDragging() const { return dragging_; }
-    bool HasChanged() const { return changed_; }
-    const XString& TargetNames() const { return targetNames_; }
+    bool IsDragging() const { return state_.dragging; }
+    bool HasChanged() const { return state_.changed; }
+    const XString& TargetNames() const { return state_.targetNames; }
     XScrollBarGeometry Geometry() const;
 
 private:
@@ -81,22 +81,9 @@ private:
     void DrawArrow(XGraphicsPort* port, bool forward);
 
     std::vector<XScrolledView*> targets_;
-    int32 min_ = 0;
-    int32 max_ = 1000;
-    float thumbProportion_ = 0.1f;
-    int32 smallStep_ = 1;
-    int32 bigStep_ = 10;
-    bool horizontal_ = false;
-    int32 acceleration_ = 0;
-    int32 repeatMultiplier_ = 1;
+    XScrollBarState state_;
     XImage* thumbPicture_ = nullptr;
-    bool changed_ = false;
-    bool dragging_ = false;
-    bool forwardHeld_ = false;
-    bool backwardHeld_ = false;
     bool generic_ = true;
-    XPoint grab_;
-    XString targetNames_;
 };
 
 }  // namespace juce_edition

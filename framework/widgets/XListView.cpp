@@ -15,6 +15,7 @@
 #include "core/XApplication.h"
 #include "core/XColorTable.h"
 #include "core/XInputState.h"
+#include "core/XKeyCodes.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XSorter.h"
@@ -299,28 +300,19 @@ bool XListScrollContainer::MouseUp(const XPoint&, int) {
 }
 
 bool XListScrollContainer::KeyDown(int key, int* modifiers) {
-    const int n = CountRows();
-    if (n == 0) return false;
     const int pitch = std::max(1, RowPitch());
-    const bool up = key == 30 || key == 11;
-    const bool down = key == 31 || key == 12;
-    if (key == 127) {
-        if (list_) {
-            list_->RemoveSelectedRow();
-            list_->Refresh();
-        }
-        return true;
+    const bool up = key == kXKeyUp || key == kXKeyPageUp;
+    const XListKeyStep step = KeyStep(key, modifiers ? *modifiers : 0, Height() / pitch);
+    if (step == XListKeyStep::kRemoveRow && list_) {
+        list_->RemoveSelectedRow();
+        list_->Refresh();
     }
-    if (!up && !down) return false;
-    const int page = std::max(1, Height() / pitch);
-    const int step = (key == 11 || key == 12) ? page : 1;
-    const bool shift = modifiers && (*modifiers & 3);
-    MoveRange(up, step, shift, !AnyRowSelected());
+    if (step != XListKeyStep::kMoved) return step == XListKeyStep::kRemoveRow;
     if (list_) list_->SelectRange(Anchor(), Cursor(), true);
     const int start = static_cast<int>(ScrollStart(false));
     const int cursor = Cursor();
     if (up && cursor * pitch < start) ScrollToRow(cursor, false);
-    if (down && (cursor + 1) * pitch > start + VisibleRowsHeight()) ScrollToRow(cursor, false);
+    if (!up && (cursor + 1) * pitch > start + VisibleRowsHeight()) ScrollToRow(cursor, false);
     if (list_) list_->Invalidate();
     return true;
 }

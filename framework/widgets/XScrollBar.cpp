@@ -58,22 +58,14 @@ XScrollBar::~XScrollBar() {
         if (v) Unlink(v);
     }
     targets_.MakeEmpty();
-    targetNames_ = "";
+    state_.targetNames = "";
 }
 
 // ---- orientation, range, targets ---------------------------------------------------------------
 
 void XScrollBar::SetOrientation(bool horizontal) {
     SetFlags(Flags() | 0x03);
-    acceleration_ = 1;
-    smallStep_ = 1;
-    repeatRamp_ = 0;
-    thumbProportion_ = 0.1f;
-    min_ = 0;
-    max_ = 1000;
-    bigStep_ = 10;
-    dragging_ = steppingUp_ = steppingDown_ = changed_ = false;
-    horizontal_ = horizontal;
+    state_.Reset(horizontal);
     thumbPicture_ =
         XResourceManager::Global().ImageByName(horizontal ? "winframe\\scrollthumbh.bmp" : "winframe\\scrollthumb.bmp");
     if (thumbPicture_ && thumbPicture_->isNull()) thumbPicture_ = nullptr;
@@ -102,13 +94,14 @@ XView* XScrollBar::TargetAt(int32 index) const {
 void XScrollBar::AddTarget(XView* v) {
     targets_.AddItem(v);
     if (!v) return;
-    if (horizontal_)
+    if (state_.horizontal)
         v->SetScrollBars(this, v->VerticalScrollBar());
     else
         v->SetScrollBars(v->HorizontalScrollBar(), this);
-    if (max_ == 0 && targets_.CountItems() == 1) max_ = horizontal_ ? v->Frame().Width() : v->Frame().Height();
+    if (state_.maximum == 0 && targets_.CountItems() == 1)
+        state_.maximum = state_.horizontal ? v->Frame().Width() : v->Frame().Height();
     const XPoint offset = v->ScrollOffset();
-    SetValue(-(horizontal_ ? offset.x : offset.y));
+    SetValue(-(state_.horizontal ? offset.x : offset.y));
 }
 
 void XScrollBar::RemoveTarget(XView* v) {
@@ -120,9 +113,7 @@ void XScrollBar::RemoveTarget(XView* v) {
 // ---- value ---------------------------------------------------------------------------------------
 
 void XScrollBar::SetValue(int v) {
-    if (v > max_) v = max_;
-    if (v < 0) v = 0;
-    Apply(v, nullptr);
+    Apply(state_.Held(v), nullptr);
 }
 
 void XScrollBar::StepTo(int64 v) {
@@ -136,13 +127,13 @@ void XScrollBar::SetValueFromTarget(int v, XView* source) {
 void XScrollBar::Apply(int v, XView* source) {
     if (v == Value()) return;
     XControl::SetValue(v);
-    changed_ = true;
+    state_.changed = true;
     Invoke(nullptr);
     for (XLinkedList::Node* n = targets_.Head(); n; n = n->next) {
         auto* t = static_cast<XView*>(n->item);
         if (!t || t == source) continue;
         const XPoint o = t->ScrollOffset();
-        t->ScrollTo(horizontal_ ? XPoint(-Value(), o.y) : XPoint(o.x, -Value()));
+        t->ScrollTo(state_.horizontal ? XPoint(-Value(), o.y) : XPoint(o.x, -Value()));
     }
 }
 
@@ -150,7 +141,7 @@ XResult XScrollBar::Invoke(XMessage* m) {
     XMessage* source = m ? m : Message();
     if (!source) return kXErrFailed;
     XMessage copy(*source);
-    copy.AddBool("final", !dragging_);
+    copy.AddBool("final", !state_.dragging);
     return XControl::Invoke(&copy);
 }
 
@@ -171,19 +162,14 @@ void XScrollBar::Configure(const XMessage& attrs) {
     XScrollBarKeys keys;
     keys.Read(attrs, Param());
     SetOrientation(keys.horizontal);
-    min_ = keys.minimum;
-    max_ = keys.maximum;
-    smallStep_ = keys.smallStep;
-    bigStep_ = keys.bigStep;
-    if (targetNames_.Length() > 0 && keys.targetNames.Length() > 0) targetNames_ += ",";
-    targetNames_ += keys.targetNames;
+    state_.Configure(keys);
 }
 
 void XScrollBar::Attached() {
     XControl::Attached();
     XView* parent = Parent();
     if (!parent) return;
-    const XString names = targetNames_;
+    const XString names = state_.targetNames;
     uint32 cursor = 0;
     while (cursor < names.Length()) {
         XString name = names.Tokenize(cursor, ',');
@@ -196,27 +182,22 @@ void XScrollBar::Attached() {
         XRect r = parent->Frame();
         parent->ParentToLocalRect(r);
         const XRect f = Frame();
-        if (horizontal_)
+        if (state_.horizontal)
             r.top = r.bottom - f.Height();
         else
             r.left = r.right - f.Width();
         SetFrame(r);
     }
-    if (max_ == 0 && targets_.CountItems() > 0)
-        if (XView* first = TargetAt(0)) max_ = horizontal_ ? first->Frame().Width() : first->Frame().Height();
+    if (state_.maximum == 0 && targets_.CountItems() > 0)
+        if (XView* first = TargetAt(0))
+            state_.maximum = state_.horizontal ? first->Frame().Width() : first->Frame().Height();
 }
 
 // ---- geometry ------------------------------------------------------------------------------------
 
 XScrollBarGeometry XScrollBar::Geometry() {
-    XScrollBarGeometry g;
-    g.bounds = Bounds(false);
-    g.horizontal = horizontal_;
-    g.minimum = min_;
-    g.maximum = max_;
-    if (thumbPicture_) g.thumbPictureLength = horizontal_ ? thumbPicture_->width() : thumbPicture_->height();
-    g.thumbProportion = thumbProportion_;
-    return g;
+    const int32 picture = thumbPicture_ ? (state_.horizontal ? thumbPicture_->width() : thumbPicture_->height()) : 0;
+    return state_.Geometry(Bounds(false), picture);
 }
 
 XRect XScrollBar::StartArrowRect() {
@@ -236,7 +217,7 @@ XRect XScrollBar::ThumbRect(int v) {
 }
 
 int XScrollBar::ValueAt(const XPoint& p) {
-    return Geometry().ValueAt(p, grabOffset_);
+    return Geometry().ValueAt(p, state_.grab);
 }
 
 // ---- the mouse -----------------------------------------------------------------------------------
@@ -245,29 +226,29 @@ bool XScrollBar::MouseDown(const XPoint& p, int) {
     if (!IsEnabled()) return false;
     const XRect thumb = ThumbRect(Value());
     if (thumb.Contains(p.x, p.y)) {
-        grabOffset_ = XPoint(p.x - thumb.left, p.y - thumb.top);
-        dragging_ = true;
-        changed_ = false;
+        state_.grab = XPoint(p.x - thumb.left, p.y - thumb.top);
+        state_.dragging = true;
+        state_.changed = false;
     } else {
         if (EndArrowRect().Contains(p.x, p.y)) {
-            StepTo(static_cast<int64>(Value()) + smallStep_);
-            steppingUp_ = true;
+            StepTo(static_cast<int64>(Value()) + state_.smallStep);
+            state_.forwardHeld = true;
         } else if (StartArrowRect().Contains(p.x, p.y)) {
-            if (Value() > 1) StepTo(static_cast<int64>(Value()) - smallStep_);
-            steppingDown_ = true;
+            if (Value() > 1) StepTo(static_cast<int64>(Value()) - state_.smallStep);
+            state_.backwardHeld = true;
         } else {
-            acceleration_ = 10;
-            const bool after = horizontal_ ? p.x > thumb.right : p.y > thumb.bottom;
+            state_.repeatSteps = 10;
+            const bool after = state_.horizontal ? p.x > thumb.right : p.y > thumb.bottom;
             if (after) {
-                StepTo(static_cast<int64>(Value()) + 10 * static_cast<int64>(smallStep_));
-                steppingUp_ = true;
+                StepTo(static_cast<int64>(Value()) + 10 * static_cast<int64>(state_.smallStep));
+                state_.forwardHeld = true;
             } else {
-                StepTo(static_cast<int64>(Value()) - 10 * static_cast<int64>(smallStep_));
-                steppingDown_ = true;
+                StepTo(static_cast<int64>(Value()) - 10 * static_cast<int64>(state_.smallStep));
+                state_.backwardHeld = true;
             }
         }
-        repeatRamp_ = 0;
-        changed_ = false;
+        state_.repeatRamp = 0;
+        state_.changed = false;
         StartPulse(kScrollBarRepeatPulse, 200, true);
     }
     SetFocus(true);
@@ -276,28 +257,21 @@ bool XScrollBar::MouseDown(const XPoint& p, int) {
 
 void XScrollBar::HandlePulse(int32 code) {
     if (code != kScrollBarRepeatPulse) return;
-    const int64 step = static_cast<int64>(acceleration_) * smallStep_;
-    if (steppingUp_)
-        StepTo(Value() + step);
-    else if (steppingDown_ && Value() != 0)
-        StepTo(Value() - step);
-    else
-        return;
-    repeatRamp_ = XScrollRepeatRamp(repeatRamp_);
-    StartPulse(kScrollBarRepeatPulse, 200 - repeatRamp_, true);
+    int64 next = 0;
+    if (!state_.Repeat(Value(), next)) return;
+    StepTo(next);
+    StartPulse(kScrollBarRepeatPulse, 200 - state_.repeatRamp, true);
 }
 
 bool XScrollBar::MouseMoved(const XPoint& p, int) {
-    if (dragging_) SetValue(ValueAt(p));
+    if (state_.dragging) SetValue(ValueAt(p));
     return true;
 }
 
 bool XScrollBar::MouseUp(const XPoint&, int) {
-    acceleration_ = 1;
-    dragging_ = steppingUp_ = steppingDown_ = false;
-    if (changed_) {
+    if (state_.Release()) {
         Invoke(nullptr);
-        changed_ = false;
+        state_.changed = false;
     }
     SetFocus(false);
     Invalidate();
@@ -308,14 +282,14 @@ bool XScrollBar::MouseUp(const XPoint&, int) {
 
 void XScrollBar::DrawArrow(bool end) {
     const XRect r = end ? EndArrowRect() : StartArrowRect();
-    const bool pressed = end ? steppingUp_ : steppingDown_;
+    const bool pressed = end ? state_.forwardHeld : state_.backwardHeld;
     if (!plain_) {
-        if (QPixmap* picture = XResourceManager::Global().ImageByName(kArrowPictures[horizontal_][end][pressed]))
+        if (QPixmap* picture = XResourceManager::Global().ImageByName(kArrowPictures[state_.horizontal][end][pressed]))
             DrawImage(picture, r, kRasterCopy);
         return;
     }
     // Port arrow directions: 0 up, 1 down, 2 right, 3 left.
-    XDrawScrollArrow(*this, r, pressed, horizontal_ ? (end ? 2 : 3) : (end ? 1 : 0));
+    XDrawScrollArrow(*this, r, pressed, state_.horizontal ? (end ? 2 : 3) : (end ? 1 : 0));
 }
 
 void XScrollBar::Draw() {

@@ -64,7 +64,7 @@ public:
     // Resets the bar (range 0..1000, steps 1 and 10, thumb proportion 0.1) and looks the
     // thumb picture of the orientation up; with it the bar takes the picture's thickness.
     void SetOrientation(bool horizontal);
-    bool IsHorizontal() const { return horizontal_; }
+    bool IsHorizontal() const { return state_.horizontal; }
 
     // ---- geometry (view coordinates, right and bottom exclusive) ----
     XRect StartArrowRect();
@@ -75,25 +75,25 @@ public:
     int ValueAt(const XPoint& p);
 
     // ---- attributes and state ----
-    int32 Minimum() const { return min_; }
-    int32 Maximum() const { return max_; }
+    int32 Minimum() const { return state_.minimum; }
+    int32 Maximum() const { return state_.maximum; }
     void SetRange(int32 min, int32 max) {
-        min_ = min;
-        max_ = max;
+        state_.minimum = min;
+        state_.maximum = max;
     }
-    int32 SmallStep() const { return smallStep_; }
-    void SetSmallStep(int32 step) { smallStep_ = step; }
-    int32 BigStep() const { return bigStep_; }
-    float ThumbProportion() const { return thumbProportion_; }
-    void SetThumbProportion(float p) { thumbProportion_ = p; }
+    int32 SmallStep() const { return state_.smallStep; }
+    void SetSmallStep(int32 step) { state_.smallStep = step; }
+    int32 BigStep() const { return state_.bigStep; }
+    float ThumbProportion() const { return state_.thumbProportion; }
+    void SetThumbProportion(float p) { state_.thumbProportion = p; }
     bool IsPlain() const { return plain_; }
-    bool IsDragging() const { return dragging_; }
-    bool IsSteppingUp() const { return steppingUp_; }
-    bool IsSteppingDown() const { return steppingDown_; }
-    bool HasChanged() const { return changed_; }
-    int32 Acceleration() const { return acceleration_; }
-    int32 RepeatRamp() const { return repeatRamp_; }
-    const XString& TargetNames() const { return targetNames_; }
+    bool IsDragging() const { return state_.dragging; }
+    bool IsSteppingUp() const { return state_.forwardHeld; }
+    bool IsSteppingDown() const { return state_.backwardHeld; }
+    bool HasChanged() const { return state_.changed; }
+    int32 Acceleration() const { return state_.repeatSteps; }
+    int32 RepeatRamp() const { return state_.repeatRamp; }
+    const XString& TargetNames() const { return state_.targetNames; }
 
 private:
     // The geometry of the bar as it stands.
@@ -106,20 +106,7 @@ private:
     void Unlink(XView* v);
 
     XLinkedList targets_;
-    int32 min_ = 0;
-    int32 max_ = 1000;
-    float thumbProportion_ = 0.1f;
-    int32 smallStep_ = 1;
-    int32 bigStep_ = 10;
-    bool horizontal_ = false;
-    int32 repeatRamp_ = 0;
-    int32 acceleration_ = 1;
+    XScrollBarState state_;
     QPixmap* thumbPicture_ = nullptr;
-    bool changed_ = false;
-    bool dragging_ = false;
-    bool steppingUp_ = false;
-    bool steppingDown_ = false;
     bool plain_ = true;
-    XPoint grabOffset_;
-    XString targetNames_;
 };
