@@ -169,7 +169,7 @@ TEST_F(JuceButtons, OnlyAReleaseInsideClicksAndSends) {
 
     // Enter lights the button, sends and unlights it; with Ctrl it does nothing.
     b->SetEnabled(true);
-    EXPECT_FALSE(b->KeyDown(10, kXModCtrl));
+    EXPECT_FALSE(b->KeyDown(10, kXModControl));
     EXPECT_TRUE(b->KeyDown(10, 0));
     EXPECT_EQ(b->Value(), 0);
     EXPECT_EQ(Sent(), 3);
@@ -366,7 +366,7 @@ TEST_F(JuceButtons, ToggleSwitchesAnnounceThePressAndCloseBoxesCloseTheirRoot) {
     EXPECT_EQ(box->Param(), nullptr);
     EXPECT_STREQ(box->Name(), "closeBox");
     ASSERT_NE(box->Message(), nullptr);
-    EXPECT_EQ(box->Message()->What(), kXMsgCloseRequest);
+    EXPECT_EQ(box->Message()->What(), kXMsgCloseRequested);
     EXPECT_TRUE(root_.isVisible());
     Press(box, 10, 10);
     Release(box, 10, 10);
