@@ -26,6 +26,8 @@ class PrefDoc;
 
 // The preference key below HKEY_LOCAL_MACHINE; %s is the application's name.
 constexpr const char* kXPrefsKeyFormat = "SOFTWARE\\Tarnholt\\%s\\Prefs";
+// A GUI application's idle work refreshes the waiting controls at most this often.
+constexpr uint32 kXControlFlushIntervalMs = 100;
 
 class XApplication : public XLooper {
 public:

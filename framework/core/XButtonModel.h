@@ -9,21 +9,17 @@
 #include <string>
 
 #include "core/XColor.h"
+#include "core/XMessageCodes.h"
 #include "core/XObjectList.h"
 #include "core/XParam.h"
 #include "core/XTypes.h"
 
 class XMessage;
 
-// The pulse of a held button's auto-repeat and its period.
-constexpr int32 kXPulseButtonRepeat = 1001;
+// The periods of a held button's auto-repeat (kXPulseButtonRepeat) and of the blink timer
+// (kXPulseBlink).
 constexpr int kXButtonRepeatMs = 200;
-// The window close request a close box sends.
-constexpr int32 kXMsgCloseRequest = 10000006;
-// The blink timer's pulse, its period and the message that pauses it.
-constexpr int32 kXPulseBlink = 10;
 constexpr int kXBlinkPeriodMs = 300;
-constexpr int32 kXMsgHaltBlinking = 0x626C6E6B;  // 'blnk'
 
 // The body and label colours of a button, unlit and lit.
 struct XButtonColors {

@@ -102,12 +102,12 @@ XString ShortcutToText(uint8 key, uint8 modifiers) {
     if (modifiers & kXModAlt) text += "Alt+";
     if (modifiers & kXModShift) text += "Shift+";
     switch (key) {
-        case 127: text += "DEL"; break;
-        case 5: text += "INS"; break;
-        case 28: text += "Left"; break;
-        case 29: text += "Right"; break;
-        case 30: text += "Up"; break;
-        case 31: text += "Down"; break;
+        case kXKeyDelete: text += "DEL"; break;
+        case kXKeyInsert: text += "INS"; break;
+        case kXKeyLeft: text += "Left"; break;
+        case kXKeyRight: text += "Right"; break;
+        case kXKeyUp: text += "Up"; break;
+        case kXKeyDown: text += "Down"; break;
         default: text += char(key); break;
     }
     return text;

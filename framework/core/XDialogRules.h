@@ -3,12 +3,9 @@
 // placed on the screen.
 #pragma once
 
+#include "core/XMessageCodes.h"
 #include "core/XRect.h"
 #include "core/XTypes.h"
-
-// Messages of the dialogs' buttons.
-constexpr int32 kXMsgDialogOK = 1500;
-constexpr int32 kXMsgDialogCancel = 1501;
 
 // The templates a dialog uses when it is given none.
 constexpr const char* kXOKDialogTemplate = "Dialogs\\OKDialog.txt";

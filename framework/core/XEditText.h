@@ -13,24 +13,12 @@
 #include <deque>
 #include <string>
 
+#include "core/XMessageCodes.h"
 #include "core/XTypes.h"
 
 class XParam;
 
-// Messages of the text editors of both editions.
-constexpr int32 kXMsgEditFinished = 1004000;  // "texteditview"
-constexpr int32 kXMsgStepUp = 1004001;
-constexpr int32 kXMsgStepDown = 1004002;
-// The on-screen entry request: "pWidget" (Qt) or "pView" (JUCE), "textview", "isNumeric", "isInSpinner",
-// "isTimeEdit", "param", "isDateSpinner".
-constexpr int32 kXMsgEntryRequest = 1004004;
-constexpr int32 kXMsgEditCommit = 20000012;
-constexpr int32 kXMsgEditSelection = 20000013;
-constexpr int32 kXMsgSetEditText = 0x74657874;  // 'text': "text", "selectAll"
-
-// Pulses of the edit box.
-constexpr int32 kXPulseCaret = 10;
-constexpr int32 kXPulseFieldStep = 0x74784944;  // 'txID'
+// Periods of the edit box's pulses (kXPulseCaret, kXPulseFieldStep).
 constexpr int kXCaretPeriodMs = 400;
 constexpr int kXFieldStepPeriodMs = 300;
 

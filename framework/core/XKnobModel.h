@@ -4,15 +4,13 @@
 #pragma once
 
 #include "core/XKeyCodes.h"
+#include "core/XMessageCodes.h"
 #include "core/XParam.h"
 #include "core/XPoint.h"
 #include "core/XRect.h"
 #include "core/XTypes.h"
 
 class XMessage;
-
-// Posted to the application when a knob is tapped ("param", and the knob's root).
-constexpr int32 kXMsgPotTapped = 1004005;
 
 // More frames than this are not looked for in a picture strip.
 constexpr int32 kXKnobMaxFrames = 1024;

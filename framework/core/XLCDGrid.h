@@ -22,20 +22,11 @@
 #include <vector>
 
 #include "core/XColor.h"
+#include "core/XMessageCodes.h"
 #include "core/XRect.h"
 #include "core/XTypes.h"
 
 class XMessage;
-
-// Message codes of the grid.
-constexpr int32 kXMsgLCDChar = 1004007;
-constexpr int32 kXMsgLCDRowText = 1004008;
-constexpr int32 kXMsgLCDText = 1004009;
-constexpr int32 kXMsgLCDClear = 1004010;
-constexpr int32 kXMsgLCDCols = 0x636F6C73;       // 'cols'
-constexpr int32 kXMsgLCDTextWidth = 0x74657857;  // 'texW'
-// The pulse code of field 0; field f uses kLCDLitPulse + f.
-constexpr int32 kLCDLitPulse = 0x006C6974;  // 'lit'
 
 constexpr uint32 kLCDMaxCols = 256;
 constexpr uint32 kLCDMaxRows = 64;

@@ -37,12 +37,10 @@ private:
 constexpr int32 kXLooperPortCapacity = 255;
 // How long a looper thread without pulses waits for a message.
 constexpr uint32 kXLooperIdleWait = 500000;
-// The message that removes a pulse on the looper's own thread.
-constexpr int32 kXMsgRemovePulse = 0x72656D54;  // 'remT'
 
-// Code of the empty block that wakes a waiting looper thread ('wake'); empty blocks are
-// never queued as messages.
-constexpr int32 kXLooperWakeCode = 0x77616B65;
+// Code of the empty block that wakes a waiting looper thread; empty blocks are never queued
+// as messages.
+constexpr int32 kXLooperWakeCode = XFourCC("wake");
 
 class XLooper : public XHandler {
 public:

@@ -14,18 +14,13 @@
 #include <memory>
 
 #include "core/XColor.h"
+#include "core/XMessageCodes.h"
 #include "core/XPoint.h"
 #include "core/XRect.h"
 #include "core/XTypes.h"
 
 class XHandler;
 struct XPortRecord;
-
-// Four-character codes: the first character is the most significant byte.
-constexpr int32 XFourCC(const char (&s)[5]) {
-    return static_cast<int32>((uint32(uint8(s[0])) << 24) | (uint32(uint8(s[1])) << 16) | (uint32(uint8(s[2])) << 8) |
-                              uint32(uint8(s[3])));
-}
 
 // Field type codes.
 enum : int32 {
@@ -50,16 +45,6 @@ enum : uint32 {
     kXMsgDelivered = 0x4,  // came through a port
     kXMsgReplySent = 0x10000,
 };
-
-// The framework's own message codes.
-constexpr int32 kXMsgParamChange = XFourCC("pmsg");  // "code", "userData"; source = parameter
-constexpr int32 kXMsgQuit = 10000005;
-constexpr int32 kXMsgToggleFullScreen = 10000025;
-constexpr int32 kXMsgQuitRequest = 10000033;
-constexpr int32 kXMsgEndLoop = 10000034;
-constexpr int32 kXMsgCloseWindow = 10000045;
-constexpr int32 kXMsgNoReply = 20000017;
-constexpr int32 kXMsgRunCommand = 20000025;
 
 // Size of the flattened header.
 constexpr uint32 kXMessageHeaderSize = 28;

@@ -6,6 +6,7 @@
 
 #include "core/XHandler.h"
 #include "core/XLog.h"
+#include "core/XMessageCodes.h"
 #include "core/XPropertyProvider.h"
 #include "core/XTypes.h"
 
@@ -20,8 +21,7 @@ enum : int32 {
     PROPID_PROFILE_FRAME_MICROS = 7,
 };
 
-// The pulse code and period of the performance handler.
-constexpr int32 kXPerfPulseCode = 10;
+// The period of the performance handler's pulse (kXPerfPulseCode).
 constexpr uint32 kXPerfPulsePeriodMs = 2000;
 
 class XPerfMonitor : public XPropertyProvider {

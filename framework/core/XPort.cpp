@@ -334,7 +334,7 @@ std::unique_lock<std::mutex> SharedLockIfOn(Registry& r) {
 Block* TakeBlock(Port* p, uint32 timeout) {
     Registry& r = TheRegistry();
     std::chrono::steady_clock::time_point deadline;
-    if (timeout != 0 && timeout != kPortWaitForever)
+    if (timeout != 0 && timeout != platform::kInfinite)
         deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
     for (;;) {
         // A reader that must not wait and finds nothing written (a looper's round, most of
@@ -362,7 +362,7 @@ Block* TakeBlock(Port* p, uint32 timeout) {
         p->waiters.fetch_add(1, std::memory_order_seq_cst);
         auto ready = [p] { return p->deleted.load() || p->Waiting(); };
         bool woken = true;
-        if (timeout == kPortWaitForever)
+        if (timeout == platform::kInfinite)
             p->signal.wait(held, ready);
         else
             woken = p->signal.wait_until(held, deadline, ready);

@@ -13,9 +13,7 @@
 #include <vector>
 
 #include "core/XTypes.h"
-
-// Timeout value of ReadPort that waits without limit.
-constexpr uint32 kPortWaitForever = 0xFFFFFFFFu;
+#include "platform/Threads.h"
 
 // Creates a port (name cut to 31 characters) whose semaphore counts up to capacity;
 // answers its id, or -1 when memory runs out.
@@ -29,7 +27,7 @@ int32 DeletePort(int32 id);
 int32 WritePort(int32 id, int32 code, const void* data, int32 length, int32 timeout = -2);
 // Takes the oldest block: copies min(bufferSize, block length) bytes into buffer (when
 // given) and its code into *code (when given). Waits up to timeout ms when nothing
-// waits (0 = do not wait). 0, or -1 on timeout or when the port is or becomes missing.
+// waits (0 = do not wait, platform::kInfinite = no limit). 0, or -1 on timeout or when the port is or becomes missing.
 int32 ReadPort(int32 id, int32* code, void* buffer, int32 bufferSize, uint32 timeout);
 // Like ReadPort, but the block always arrives whole: buffer grows to the block's length
 // when it is smaller (it never shrinks) and *length receives the block's length.

@@ -4,10 +4,7 @@
 #include <memory>
 
 #include "core/XTypes.h"
-
-namespace platform {
-class Semaphore;
-}
+#include "platform/Threads.h"
 
 // A base class of objects that count their live instances.
 class XCountedObject {
@@ -29,7 +26,6 @@ public:
     static constexpr int32 kAbandoned = 1;
     static constexpr int32 kTimedOut = 2;
     static constexpr int32 kWaitFailed = 3;
-    static constexpr uint32 kForever = 0xFFFFFFFF;
 
     explicit XSemaphore(int32 maximum);
     XSemaphore(const XSemaphore& other);
@@ -38,7 +34,7 @@ public:
 
     // Count + 1; kXErrFailed (no change) when the count is at its maximum.
     XResult Release();
-    // Waits up to timeoutMs (kForever: no limit) for a count and takes it:
+    // Waits up to timeoutMs (platform::kInfinite: no limit) for a count and takes it:
     // kAcquired, or kTimedOut.
     int32 Acquire(uint32 timeoutMs);
 

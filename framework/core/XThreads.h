@@ -47,7 +47,7 @@ uint32 MainThreadId();
 // thread could not be made (the record is entered all the same, with id 0).
 uint32 SpawnThread(XThreadEntry entry, int32 level, void* argument, const char* name);
 
-// Waits up to timeoutMs (0xFFFFFFFF: no limit) for a thread made by SpawnThread to
+// Waits up to timeoutMs (platform::kInfinite: no limit) for a thread made by SpawnThread to
 // return from its entry: true when it has (or the id is not such a thread).
 bool WaitForThreadExit(uint32 threadId, uint32 timeoutMs);
 

@@ -6,14 +6,12 @@
 // field then shows the value's text again, so a partial or invalid entry never stays.
 #pragma once
 
+#include "core/XMessageCodes.h"
 #include "core/XTime.h"
 #include "core/XTypes.h"
 
 class XParam;
 class XTimeParam;
-
-// The master time position that master time edits announce: "samplePos" (double).
-constexpr int32 kXMsgMasterTimePosition = 1001506;
 
 class XTimeEditModel {
 public:

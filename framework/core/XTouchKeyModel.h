@@ -3,11 +3,12 @@
 // parameter and the counting of repeat pulses.
 #pragma once
 
+#include "core/XMessageCodes.h"
 #include "core/XTypes.h"
 
 class XParam;
 
-constexpr int32 kXPulseTouchRepeat = 4001;
+// The period of kXPulseTouchRepeat.
 constexpr int kXTouchRepeatMs = 80;
 // Repeats start with this pulse of a press (400 ms at 80 ms each).
 constexpr int32 kXTouchRepeatFirst = 5;

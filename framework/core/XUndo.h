@@ -8,6 +8,7 @@
 
 #include "core/XCommand.h"
 #include "core/XLocker.h"
+#include "core/XMessageCodes.h"
 #include "core/XObjectList.h"
 #include "core/XString.h"
 #include "core/XTypes.h"
@@ -164,9 +165,6 @@ public:
     int32 Perform() override { return 0; }
     bool CanExecute(XMessage*) override { return false; }
 };
-
-// The message code sent when a redo of -1 asks the listeners to refresh.
-constexpr int32 kXMsgOperationsUpdate = 0x6F667570;  // 'ofup'
 
 class XUndoHistory {
 public:

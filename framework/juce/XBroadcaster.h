@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/XHandler.h"
+#include "core/XMessageCodes.h"
 #include "core/XTypes.h"
 
 class XLooper;
@@ -229,8 +230,8 @@ private:
     std::vector<std::shared_ptr<XConnectionBase>> fConnections;
 };
 
-// The message that tells a relay to deliver what was posted to it ('emit').
-constexpr int32 kXMsgRelayEmit = 0x656D6974;
+// The message that tells a relay to deliver what was posted to it.
+constexpr int32 kXMsgRelayEmit = XFourCC("emit");
 
 // Carries emissions made on any thread over to a looper (the application's by default),
 // which emits them on its own thread: a worker posts, and the receivers are called on the

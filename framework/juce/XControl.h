@@ -15,10 +15,6 @@
 
 inline namespace juce_edition {
 
-// Messages of the controls.
-constexpr int32 kXMsgLabel = 0x6C61626C;      // 'labl': "label"
-constexpr int32 kXMsgSoftFocus = 0x66706368;  // 'fpch': "pParam"
-
 class XControl : public XView, public XInvoker, protected XPendingUpdate, protected XControlOperations {
 public:
     XControl();

@@ -17,6 +17,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "core/XColor.h"
+#include "core/XRasterOps.h"
 #include "core/XRect.h"
 #include "core/XTypes.h"
 
@@ -25,8 +26,6 @@ inline namespace juce_edition {
 class XFont;
 class XImage;
 
-// The raster operation of a plain copy (0xC000CA, a tinted copy, draws the same).
-constexpr int32 kXRasterCopy = 0xCC0020;
 // Text flags: JUCE justification (1 left, 2 right, 4 centred, 8 top, 16 bottom, 32
 // vertically centred) and multi-line text.
 constexpr int32 kXTextMultiLine = 0x100;
@@ -94,14 +93,16 @@ public:
     virtual void FillCircle(int32 cx, int32 cy, int32 radius) = 0;
     // The image's area at src's top-left, of the smaller of both sizes, drawn unscaled at
     // dst's top-left.
-    virtual void DrawImage(const XImage* image, const XRect& src, const XRect& dst, int32 rop = kXRasterCopy) = 0;
+    virtual void DrawImage(const XImage* image, const XRect& src, const XRect& dst, int32 rop = kXRasterSrcCopy) = 0;
     // Another port's image area: unscaled when src and dst have the same size, else
     // stretched; blended by the source port's opacity.
-    virtual void CopyPort(XGraphicsPort* port, const XRect& src, const XRect& dst, int32 rop = kXRasterCopy) = 0;
+    virtual void CopyPort(XGraphicsPort* port, const XRect& src, const XRect& dst, int32 rop = kXRasterSrcCopy) = 0;
     // The source area stretched into dst, or once dst is nine or more source widths wide,
     // repeated across it in source-wide pieces.
-    virtual void DrawImageTiled(const XImage* image, const XRect& src, const XRect& dst, int32 rop = kXRasterCopy) = 0;
-    virtual void CopyPortAgain(XGraphicsPort* port, const XRect& src, const XRect& dst, int32 rop = kXRasterCopy) = 0;
+    virtual void DrawImageTiled(const XImage* image, const XRect& src, const XRect& dst,
+                                int32 rop = kXRasterSrcCopy) = 0;
+    virtual void CopyPortAgain(XGraphicsPort* port, const XRect& src, const XRect& dst,
+                               int32 rop = kXRasterSrcCopy) = 0;
     virtual void Command(int32) = 0;
     // A one-pixel line in the fore colour, both end points included; width and cap ignored.
     virtual void DrawLine(int32 x1, int32 y1, int32 x2, int32 y2, int32 width = 1, int32 cap = 0) = 0;
@@ -159,8 +160,8 @@ public:
     // BeginPaint; no clip; origin 0, 0; opacity 255; EndPaint.
     void Reset();
     // The image's top-left part of the destination's size, unscaled.
-    void DrawImage(const XImage* image, const XRect& dst, int32 rop = kXRasterCopy);
-    void DrawImageRect(const XImage* image, const XRect& src, const XRect& dst, int32 rop = kXRasterCopy);
+    void DrawImage(const XImage* image, const XRect& dst, int32 rop = kXRasterSrcCopy);
+    void DrawImageRect(const XImage* image, const XRect& src, const XRect& dst, int32 rop = kXRasterSrcCopy);
     // The fore colour at that alpha over the rectangle, blended through an offscreen port.
     void FillRectAlpha(const XRect& r, uint8 alpha);
     // Lines stepping from colour1 towards colour2, alpha the port's opacity.
@@ -228,10 +229,10 @@ public:
     void FrameCircle(int32 cx, int32 cy, int32 radius) override;
     void FillCircle(int32 cx, int32 cy, int32 radius) override;
     using XGraphicsPort::DrawImage;
-    void DrawImage(const XImage* image, const XRect& src, const XRect& dst, int32 rop = kXRasterCopy) override;
-    void CopyPort(XGraphicsPort* port, const XRect& src, const XRect& dst, int32 rop = kXRasterCopy) override;
-    void DrawImageTiled(const XImage* image, const XRect& src, const XRect& dst, int32 rop = kXRasterCopy) override;
-    void CopyPortAgain(XGraphicsPort* port, const XRect& src, const XRect& dst, int32 rop = kXRasterCopy) override {
+    void DrawImage(const XImage* image, const XRect& src, const XRect& dst, int32 rop = kXRasterSrcCopy) override;
+    void CopyPort(XGraphicsPort* port, const XRect& src, const XRect& dst, int32 rop = kXRasterSrcCopy) override;
+    void DrawImageTiled(const XImage* image, const XRect& src, const XRect& dst, int32 rop = kXRasterSrcCopy) override;
+    void CopyPortAgain(XGraphicsPort* port, const XRect& src, const XRect& dst, int32 rop = kXRasterSrcCopy) override {
         CopyPort(port, src, dst, rop);
     }
     void Command(int32) override {}

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/XApplication.h"
+#include "core/XMessageCodes.h"
 #include "core/XRect.h"
 #include "juce/XFont.h"  // CountLoadedTypefaces, for the programs that report it
 
@@ -35,23 +36,9 @@ inline namespace juce_edition {
 class XTopLevelWindow;
 class XView;
 
-// The window close request that templates name "X_CLOSE_REQUESTED" (with
-// "X_TOGGLE_FULLSCREEN", 10000025).
-constexpr int32 kXMsgCloseRequested = 10000006;
-// Document requests ("docPath", and "docTypeName" for the last two) and their reply with
-// the 32-bit "result".
-constexpr int32 kXMsgDocumentOpen = 20000008;
-constexpr int32 kXMsgDocumentNew = 20000009;
-constexpr int32 kXMsgDocumentOpenUntitled = 20000010;
-constexpr int32 kXMsgDocumentResult = 20000018;
-// Joystick buttons: pressed and released, with "buttonIndex" (0 the first button).
-constexpr int32 kXMsgJoystickDown = 1003005;
-constexpr int32 kXMsgJoystickUp = 1003006;
 // The application's reply port.
 constexpr const char* kXAppReplyPortName = "app_reply";
 constexpr int32 kXAppReplyPortCapacity = 255;
-// The waiting controls are refreshed at most this often from the idle work.
-constexpr uint32 kXControlFlushIntervalMs = 100;
 
 class XGuiApp : public XApplication {
 public:

@@ -1,5 +1,6 @@
 #include "juce/XKeys.h"
 
+#include "core/XKeyCodes.h"
 #include "core/XParam.h"
 
 namespace {
@@ -18,12 +19,32 @@ int32 FrameworkKeyCode(const juce::KeyPress& key) {
         int32 code;
     };
     static const Named kNamed[] = {
-        {K::backspaceKey, 8}, {K::returnKey, 10}, {K::escapeKey, 27}, {K::spaceKey, 32},   {K::pageUpKey, 11},
-        {K::pageDownKey, 12}, {K::endKey, 4},     {K::homeKey, 1},    {K::leftKey, 28},    {K::upKey, 30},
-        {K::rightKey, 29},    {K::downKey, 31},   {K::insertKey, 5},  {K::deleteKey, 127}, {K::F1Key, 15},
-        {K::F2Key, 16},       {K::F3Key, 17},     {K::F4Key, 18},     {K::F5Key, 19},      {K::F6Key, 20},
-        {K::F7Key, 21},       {K::F8Key, 22},     {K::F9Key, 23},     {K::F10Key, 24},     {K::F11Key, 25},
-        {K::F12Key, 26},
+        {K::backspaceKey, kXKeyBackspace},
+        {K::returnKey, kXKeyReturn},
+        {K::escapeKey, kXKeyEscape},
+        {K::spaceKey, kXKeySpace},
+        {K::pageUpKey, kXKeyPageUp},
+        {K::pageDownKey, kXKeyPageDown},
+        {K::endKey, kXKeyEnd},
+        {K::homeKey, kXKeyHome},
+        {K::leftKey, kXKeyLeft},
+        {K::upKey, kXKeyUp},
+        {K::rightKey, kXKeyRight},
+        {K::downKey, kXKeyDown},
+        {K::insertKey, kXKeyInsert},
+        {K::deleteKey, kXKeyDelete},
+        {K::F1Key, kXKeyF1},
+        {K::F2Key, kXKeyF1 + 1},
+        {K::F3Key, kXKeyF1 + 2},
+        {K::F4Key, kXKeyF1 + 3},
+        {K::F5Key, kXKeyF1 + 4},
+        {K::F6Key, kXKeyF1 + 5},
+        {K::F7Key, kXKeyF1 + 6},
+        {K::F8Key, kXKeyF1 + 7},
+        {K::F9Key, kXKeyF1 + 8},
+        {K::F10Key, kXKeyF1 + 9},
+        {K::F11Key, kXKeyF1 + 10},
+        {K::F12Key, kXKeyF12},
     };
     const int code = key.getKeyCode();
     const int32 high = static_cast<int32>(code & ~0xFF);

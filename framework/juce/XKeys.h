@@ -1,9 +1,8 @@
 // Key codes and modifiers of the framework from JUCE key presses.
 //
 // A key code passed to the views keeps JUCE's key code above its low byte and carries the
-// framework's code in the low byte: Backspace 8, Return 10, Escape 27, Space 32, Page Up
-// 11, Page Down 12, End 4, Home 1, Left 28, Up 30, Right 29, Down 31, Insert 5, Delete 127,
-// F1 to F12 15 to 26, the letters as lower-case letters; other keys keep JUCE's code.
+// framework's code (core/XKeyCodes.h) in the low byte: the named keys, F1 to F12, the
+// letters as lower-case letters; other keys keep JUCE's code.
 // JUCE marks its special keys with a high flag over a key symbol's low byte (Left's low
 // byte is the letter Q), so a special key the framework has no code for arrives with the
 // low byte 0 and never types a character.

@@ -184,7 +184,7 @@ void XLookAndFeel::DrawCheckBox(XPaintedButton* box, const XRect& rect, XGraphic
         } else if (lit) {
             picture = box->LitImage();
         }
-        port->DrawImage(picture ? picture : normal, square, kXRasterTintedCopy);
+        port->DrawImage(picture ? picture : normal, square, kXRasterMergeCopy);
     } else {
         const int32 side = rect.Height() - 2;
         square = XRect(rect.left + 1, rect.top + 1, rect.left + 1 + side, rect.top + 1 + side);

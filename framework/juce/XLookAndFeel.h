@@ -19,6 +19,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "core/XColor.h"
+#include "core/XRasterOps.h"
 #include "core/XRect.h"
 #include "core/XString.h"
 #include "core/XTypes.h"
@@ -113,10 +114,6 @@ public:
     virtual XImage* ThumbImage() const { return nullptr; }
     virtual XImage* LitThumbImage() const { return nullptr; }
 };
-
-// The raster operation of pictures drawn over what lies beneath (check boxes, transparent
-// knobs): a tinted copy, which draws as a copy.
-constexpr int32 kXRasterTintedCopy = 0xC000CA;
 
 // Text flags of the painters: centred both ways, and left-aligned vertically centred.
 constexpr int32 kXTextCentred = 164;

@@ -12,11 +12,6 @@
 
 inline namespace juce_edition {
 
-// The tap message of a text view with a parameter: "pView" (the root view), "param".
-constexpr int32 kXMsgTextViewTap = 1004006;
-// The one-shot pulse that hides an auto-shown text view.
-constexpr int32 kXPulseTextAutoShow = 0x74784153;  // 'txAS'
-
 class XTextView : public XControl {
 public:
     XTextView();

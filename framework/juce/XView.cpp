@@ -715,7 +715,7 @@ void XView::Attach() {
 // ---- handler -------------------------------------------------------------------------------------
 
 void XView::MessageReceived(XMessage* message) {
-    if (message && message->What() == kXMsgHideView) {
+    if (message && message->What() == kXMsgCloseRequested) {
         Hide();
         return;
     }

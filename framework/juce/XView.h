@@ -22,6 +22,7 @@
 #include "core/XColor.h"
 #include "core/XHandler.h"
 #include "core/XMessage.h"
+#include "core/XMessageCodes.h"
 #include "core/XPoint.h"
 #include "core/XRect.h"
 #include "core/XShowRule.h"
@@ -55,9 +56,6 @@ enum : uint8 {
     kXJustifyRight = 2,
     kXJustifyCentre = 4,
 };
-
-// The message that hides a view.
-constexpr int32 kXMsgHideView = 10000006;
 
 // What SetAttribute receives: a kind (1 text, 7 integer, 8 none) and its value.
 class XTemplateValue {

@@ -25,10 +25,6 @@
 
 class XParam;
 
-// Messages of the controls.
-constexpr int32 kXMsgLabel = 0x6C61626C;      // 'labl': "label"
-constexpr int32 kXMsgSoftFocus = 0x66706368;  // 'fpch': "pParam"
-
 // Like every view without a meta-object of its own, a control answers the class name "XView".
 class XControl : public XView, public XInvoker, protected XPendingUpdate, protected XControlOperations {
 public:

@@ -46,7 +46,7 @@ XGraphicsPort* XOffscreenGuard::GiveBack() {
     XGraphicsPort* offscreen = view_->PopPort();
     if (view_->IsAlphaBlended()) offscreen->SetAlpha(view_->AlphaFactor());
     const XRect b = view_->Bounds(true);
-    if (XGraphicsPort* restored = view_->CurrentPort()) restored->DrawPort(offscreen, &b, &b, kRasterCopy);
+    if (XGraphicsPort* restored = view_->CurrentPort()) restored->DrawPort(offscreen, &b, &b, kXRasterSrcCopy);
     ReleaseOffscreenPort(offscreen);
     --count_;
     return offscreen;

@@ -124,7 +124,7 @@ void XView::FillRectAlpha(const XRect& r, uint8 alpha) {
                 const XRect piece(int32(x), int32(y), int32(std::min<int64>(x + ow, right)),
                                   int32(std::min<int64>(y + oh, bottom)));
                 const XRect source(0, 0, piece.Width(), piece.Height());
-                port->DrawPort(off, &source, &piece, kRasterCopy);
+                port->DrawPort(off, &source, &piece, kXRasterSrcCopy);
             }
         }
     }

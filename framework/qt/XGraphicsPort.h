@@ -23,6 +23,7 @@
 #include <QWidget>
 
 #include "core/XColor.h"
+#include "core/XRasterOps.h"
 #include "core/XRect.h"
 #include "core/XTypes.h"
 
@@ -30,8 +31,9 @@ class QRawFont;
 class XFont;
 class XRegion;
 
-// The raster operation of a plain copy; ports accept and ignore raster operations.
-constexpr int kRasterCopy = 0xCC0020;
+// Ports accept and ignore raster operations (core/XRasterOps.h). The scroll bar's name for a
+// plain copy:
+constexpr int kRasterCopy = kXRasterSrcCopy;
 // DrawTextInRect's flags -1: left-aligned, vertically centred, one line, not clipped,
 // '&' marks a mnemonic.
 constexpr int kDefaultTextFlags =
@@ -79,11 +81,11 @@ public:
     void FillCircleInRect(const XRect& r, bool antialias);
     // Copies source of the picture to destination, scaled when the sizes differ.
     virtual void DrawImage(QPixmap* picture, const XRect* source, const XRect* destination,
-                           int rasterOp = kRasterCopy) = 0;
+                           int rasterOp = kXRasterSrcCopy) = 0;
     // Copies source of another port (moved by that port's clip offset) to destination,
     // blended by the source port's alpha.
     virtual void DrawPort(XGraphicsPort* sourcePort, const XRect* source, const XRect* destination,
-                          int rasterOp = kRasterCopy) = 0;
+                          int rasterOp = kXRasterSrcCopy) = 0;
     // A one-pixel line in the fore colour including both end points.
     virtual void DrawLine(int x1, int y1, int x2, int y2, int unused1 = 0, int unused2 = 0) = 0;
     // An arc of the ellipse in the box (x, y, w, h); angles in degrees.
@@ -204,9 +206,9 @@ public:
     void FrameCircle(int cx, int cy, int radius, int unused = 0) override;
     void FillCircle(int cx, int cy, int radius, int unused = 0) override;
     void DrawImage(QPixmap* picture, const XRect* source, const XRect* destination,
-                   int rasterOp = kRasterCopy) override;
+                   int rasterOp = kXRasterSrcCopy) override;
     void DrawPort(XGraphicsPort* sourcePort, const XRect* source, const XRect* destination,
-                  int rasterOp = kRasterCopy) override;
+                  int rasterOp = kXRasterSrcCopy) override;
     void DrawLine(int x1, int y1, int x2, int y2, int unused1 = 0, int unused2 = 0) override;
     void DrawArc(int x, int y, int w, int h, double startDegrees, double spanDegrees) override;
     void FillPie(int x, int y, int w, int h, int start, int span) override;

@@ -22,9 +22,6 @@ class XCommand;
 class XQPopupWindow;
 class XWindowBase;
 
-// The pending control updates run at most this often from the idle work.
-constexpr uint32 kXControlFlushIntervalMs = 100;
-
 class XGuiApp : public XQtApplication {
 public:
     XGuiApp(int& argc, char** argv, const char* name);

@@ -114,7 +114,7 @@ void XQDialog::Init() {
 }
 
 void XQDialog::MessageReceived(XMessage* message) {
-    if (message && message->What() == kXMsgHideHost) {
+    if (message && message->What() == kXMsgCloseRequested) {
         hide();
         return;
     }

@@ -112,7 +112,7 @@ void XQPopupWindow::MarkPositionsChanged() {
 void XQPopupWindow::MessageReceived(XMessage* message) {
     if (message) {
         switch (message->What()) {
-            case kXMsgHideHost:
+            case kXMsgCloseRequested:
             case kXMsgHideWindow: Close(); return;
             case kXMsgShowWindow: SetVisible(true); return;
             default: break;

@@ -21,10 +21,6 @@
 class XItemList;
 class XMessage;
 
-// Messages a window's handler takes: close (also 10000006) and show.
-constexpr int32 kXMsgHideWindow = 10000044;
-constexpr int32 kXMsgShowWindow = 10000043;
-
 class XQPopupWindow : public XQView {
     Q_OBJECT
 

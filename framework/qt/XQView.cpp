@@ -571,7 +571,7 @@ void XQView::BlitToWidget(const XRegion& area) {
     widgetPort_->SetClip(&clip, 0, 0);
     widgetPort_->SetOrigin(0, 0);
     const XRect b = clip.Bounds();
-    widgetPort_->DrawPort(offscreen_, &b, &b, kRasterCopy);
+    widgetPort_->DrawPort(offscreen_, &b, &b, kXRasterSrcCopy);
     widgetPort_->Reset();
     widgetPort_->End();
 }
@@ -646,7 +646,7 @@ void XQView::resizeEvent(QResizeEvent* e) {
 // ---- handler ----------------------------------------------------------------------------------
 
 void XQView::MessageReceived(XMessage* message) {
-    if (message && message->What() == kXMsgHideHost) {
+    if (message && message->What() == kXMsgCloseRequested) {
         hide();
         return;
     }

@@ -23,6 +23,7 @@
 #include "core/XColor.h"
 #include "core/XHandler.h"
 #include "core/XLinkedList.h"
+#include "core/XMessageCodes.h"
 #include "core/XPoint.h"
 #include "core/XRect.h"
 #include "core/XTypes.h"
@@ -41,8 +42,6 @@ class XRegion;
 class XView;
 class XWidgetPort;
 
-// The message that hides a host.
-constexpr int32 kXMsgHideHost = 10000006;
 // The idle tick flushes the hosts at most this often.
 constexpr uint32 kXHostIdleIntervalMs = 40;
 
@@ -198,8 +197,8 @@ public:
     void Swipe(const XPoint& p);
     // The framework's one-byte key code of a toolkit key code.
     static int TranslateKey(int qtKey);
-    // The modifier word of a key event: 3 Shift (or "keyboard\caps" at 1), 0xC Control,
-    // 0x30 Alt, 0x40 auto-repeat.
+    // The modifier word of a key event: kXModShift (also while "keyboard\caps" is 1),
+    // kXModControl, kXModAlt, kXModAutoRepeat.
     static int KeyModifiers(const QKeyEvent* event);
 
 protected:

@@ -12,6 +12,7 @@
 
 #include "core/XApplication.h"
 #include "core/XInputState.h"
+#include "core/XKeyCodes.h"
 #include "core/XParam.h"
 #include "core/XThreads.h"
 #include "qt/XCursors.h"
@@ -86,22 +87,22 @@ void CollectIn(XView* v, XParam* like, const char* name, std::vector<XView*>& ou
 int XQView::TranslateKey(int k) {
     int code;
     switch (k) {
-        case Qt::Key_Space: code = 0x20; break;
-        case Qt::Key_Escape: code = 0x1B; break;
-        case Qt::Key_Tab: code = 9; break;
-        case Qt::Key_Backspace: code = 8; break;
+        case Qt::Key_Space: code = kXKeySpace; break;
+        case Qt::Key_Escape: code = kXKeyEscape; break;
+        case Qt::Key_Tab: code = kXKeyTab; break;
+        case Qt::Key_Backspace: code = kXKeyBackspace; break;
         case Qt::Key_Return:
-        case Qt::Key_Enter: code = 10; break;
-        case Qt::Key_Insert: code = 5; break;
-        case Qt::Key_Delete: code = 0x7F; break;
-        case Qt::Key_Home: code = 1; break;
-        case Qt::Key_End: code = 4; break;
-        case Qt::Key_Left: code = 28; break;
-        case Qt::Key_Up: code = 30; break;
-        case Qt::Key_Right: code = 29; break;
-        case Qt::Key_Down: code = 31; break;
-        case Qt::Key_PageUp: code = 11; break;
-        case Qt::Key_PageDown: code = 12; break;
+        case Qt::Key_Enter: code = kXKeyReturn; break;
+        case Qt::Key_Insert: code = kXKeyInsert; break;
+        case Qt::Key_Delete: code = kXKeyDelete; break;
+        case Qt::Key_Home: code = kXKeyHome; break;
+        case Qt::Key_End: code = kXKeyEnd; break;
+        case Qt::Key_Left: code = kXKeyLeft; break;
+        case Qt::Key_Up: code = kXKeyUp; break;
+        case Qt::Key_Right: code = kXKeyRight; break;
+        case Qt::Key_Down: code = kXKeyDown; break;
+        case Qt::Key_PageUp: code = kXKeyPageUp; break;
+        case Qt::Key_PageDown: code = kXKeyPageDown; break;
         case Qt::Key_CapsLock: code = 13; break;
         case Qt::Key_Shift:
         case Qt::Key_Control:
@@ -109,7 +110,7 @@ int XQView::TranslateKey(int k) {
         case Qt::Key_Menu: code = 0xFF; break;
         default:
             if (k >= Qt::Key_F1 && k <= Qt::Key_F12)
-                code = k - 0x1021;
+                code = kXKeyF1 + (k - Qt::Key_F1);
             else if (k >= Qt::Key_F13 && k <= Qt::Key_F24)
                 code = 0xFF;
             else if (k >= Qt::Key_A && k <= Qt::Key_Z)
@@ -125,16 +126,16 @@ int XQView::KeyModifiers(const QKeyEvent* e) {
     // Looked up on each key: a remembered pointer would outlive a parameter set that goes away.
     XParam* caps = FindParam("keyboard\\caps");
     const Qt::KeyboardModifiers m = e ? e->modifiers() : Qt::KeyboardModifiers();
-    if ((caps && caps->Value() == 1) || (m & Qt::ShiftModifier)) word |= 0x03;
-    if (m & Qt::ControlModifier) word |= 0x0C;
-    if (m & Qt::AltModifier) word |= 0x30;
-    if (e && e->isAutoRepeat()) word |= 0x40;
+    if ((caps && caps->Value() == 1) || (m & Qt::ShiftModifier)) word |= kXModShift;
+    if (m & Qt::ControlModifier) word |= kXModControl;
+    if (m & Qt::AltModifier) word |= kXModAlt;
+    if (e && e->isAutoRepeat()) word |= kXModAutoRepeat;
     return word;
 }
 
 bool XQView::HandleKey(int key, int* modifiers) {
     const int mods = modifiers ? *modifiers : 0;
-    if ((mods & 0x0C) && (key == 'w' || key == 'W')) return true;
+    if ((mods & kXModControl) && (key == 'w' || key == 'W')) return true;
     if (focusView_ && focusView_->KeyDown(key, modifiers)) return true;
     XApplication* app = GetApplication();
     return app && app->RunShortcut(static_cast<uint8>(key), static_cast<uint8>(mods));

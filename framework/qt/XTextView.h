@@ -12,11 +12,6 @@
 #include "core/XPoint.h"
 #include "qt/XControl.h"
 
-// The text-view tap message: "pWidget", "param".
-constexpr int32 kXMsgTextViewTap = 1004006;
-// The pulse that hides an auto-show view.
-constexpr int32 kXPulseTextAutoShow = 0x74784153;  // 'txAS'
-
 class XTextView : public XControl {
 public:
     XTextView();

@@ -29,6 +29,7 @@
 #include "core/XHandler.h"
 #include "core/XMessage.h"
 #include "core/XPoint.h"
+#include "core/XRasterOps.h"
 #include "core/XRect.h"
 #include "core/XTypes.h"
 #include "qt/IViewContainer.h"
@@ -367,13 +368,13 @@ public:
     void FillRectColor(const XRect& r, const XColor& colour);
     // Copies source of another port onto destination in the view's port.
     void CopyPortRect(XGraphicsPort* sourcePort, const XRect& source, const XRect& destination,
-                      int rasterOp = 0xCC0020);
+                      int rasterOp = kXRasterSrcCopy);
     // The current port's fore colour (black without a port).
     XColor PortForeColor() const;
     // r in the port's fore colour at the given opacity.
     void FillRectAlpha(const XRect& r, uint8 alpha);
-    void DrawImage(QPixmap* picture, const XRect& destination, int rasterOp = 0xCC0020);
-    void DrawImageRect(QPixmap* picture, const XRect& source, const XRect& destination, int rasterOp = 0xCC0020);
+    void DrawImage(QPixmap* picture, const XRect& destination, int rasterOp = kXRasterSrcCopy);
+    void DrawImageRect(QPixmap* picture, const XRect& source, const XRect& destination, int rasterOp = kXRasterSrcCopy);
     void DrawLine(const XPoint& from, const XPoint& to, int width = 1);
     void DrawLineXY(int x1, int y1, int x2, int y2, int width = 1);
     // p is the top-left of the text line.

@@ -21,9 +21,6 @@
 
 namespace {
 
-// A view's command to its window, which windows drop.
-constexpr int32 kXMsgViewCommand = 10000027;
-
 uint32 gLastWindowIdle = 0;
 bool gWindowIdleRan = false;
 
@@ -334,7 +331,7 @@ void XWindowBase::MessageReceived(XMessage* message) {
         const bool fromView = message->FindPointer("_view", &view) == kXOk;
         const int32 what = message->What();
         if (!fromView) {
-            if (what == kXMsgHideHost || what == kXMsgHideWindow) {
+            if (what == kXMsgCloseRequested || what == kXMsgHideWindow) {
                 Close();
                 return;
             }
@@ -460,7 +457,7 @@ void XWindowBase::UpdateNow() {
             target->SetClip(&clip, 0, 0);
             target->SetOrigin(0, 0);
             const XRect b = clip.Bounds();
-            target->DrawPort(offscreen, &b, &b, kRasterCopy);
+            target->DrawPort(offscreen, &b, &b, kXRasterSrcCopy);
             target->Reset();
             target->End();
             offscreen->End();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/XApplication.h"
+#include "core/XKeyCodes.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XTemplateParser.h"
@@ -28,9 +29,6 @@ XFont* ButtonFont() {
     }();
     return font;
 }
-
-// The key the framework gives Return.
-constexpr int32 kReturnKey = 10;
 
 }  // namespace
 
@@ -272,7 +270,7 @@ void XButton::HandlePulse(int32 code) {
 bool XButton::KeyDown(int32 key, int32 modifiers) {
     if (modifiers & kXModControl) return false;
     if (!IsEnabled() || Param()) return XControl::KeyDown(key, modifiers);
-    if ((key & 0xFF) == kReturnKey) {
+    if ((key & 0xFF) == kXKeyReturn) {
         SetValue(1);
         if (Message()) {
             InvalidateBounds();
@@ -349,7 +347,7 @@ void XCheckBox::Draw(XGraphicsPort* port) {
 void XCloseBox::Attached() {
     if (!Message()) {
         SetName("closeBox");
-        SetMessage(new XMessage(kXMsgCloseRequest));
+        SetMessage(new XMessage(kXMsgCloseRequested));
         SetTarget(RootView(), nullptr);
     }
     if (Param()) SetParam(nullptr);

@@ -17,7 +17,7 @@ inline namespace juce_edition {
 
 namespace {
 
-constexpr int32 kMsgOkButton = 1500;
+constexpr int32 kMsgOkButton = kXMsgDialogOK;
 constexpr auto kClosingPause = std::chrono::milliseconds(500);
 
 // The text with its first "%1" replaced by the name.

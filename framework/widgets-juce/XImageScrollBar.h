@@ -28,10 +28,6 @@ inline namespace juce_edition {
 
 class XImage;
 
-// Pulse codes of the image scroll bar.
-constexpr int32 kXImageScrollCheckPulse = 100;
-constexpr int32 kXImageScrollRepeatPulse = 101;
-
 class XImageScrollBar : public XControl, public XPaintedScrollBar {
 public:
     XImageScrollBar();

@@ -91,7 +91,7 @@ void XLCDView::Draw(XGraphicsPort* port) {
     if (!port || !isVisible()) return;
     const XRect bounds = Bounds(true);
     if (port_)
-        port->CopyPort(port_.get(), port_->Bounds(), bounds, kXRasterCopy);
+        port->CopyPort(port_.get(), port_->Bounds(), bounds, kXRasterSrcCopy);
     else
         port->FillRectColor(bounds, XColor(255, 0, 0, 255));
 }

@@ -31,10 +31,8 @@ class XImageScrollBar;
 class XListView;
 class XListScrollContainer;
 
-constexpr int32 kXMsgListSelection = 20000014;
-constexpr int32 kXMsgListDoubleClick = 20000015;
 // The cell editor's end of edit, with "texteditview" naming the editor.
-constexpr int32 kXMsgEditDone = 1004000;
+constexpr int32 kXMsgEditDone = kXMsgEditFinished;
 
 // One column of the rows: draws its cells of the rows in the area being painted.
 class XListColumnView : public XView, public XListCellPainter {

@@ -48,7 +48,7 @@ void XPictView::Draw(XGraphicsPort* port) {
     }
     const XImage* image = ImageAt(current_ >= 0 && current_ < n ? current_ : 0);
     if (!image) return;
-    const int32 rop = IsTransparent() ? 0xC000CA : kXRasterCopy;  // MERGECOPY or SRCCOPY
+    const int32 rop = IsTransparent() ? kXRasterMergeCopy : kXRasterSrcCopy;
     const int32 w = image->Width();
     const int32 h = image->Height();
     const XRect own(0, 0, w, h);

@@ -103,7 +103,7 @@ void XPopupMenu::UpdateTitle() {
 }
 
 void XPopupMenu::ParamChanged(int32 code, XParam* source, int32 userData) {
-    if ((code == 1000000 || code == 1000001) && source && source == Param()) {
+    if ((code == kXParamChanged || code == kXParamChangedApproved) && source && source == Param()) {
         if (isVisible()) {
             UpdateTitle();
             InvalidateBounds();
@@ -189,7 +189,7 @@ void XPopupMenu::Draw(XGraphicsPort* port) {
     const XImage* picture = lit ? pressedPicture_ : normal_;
     const XRect b = Bounds(true);
     const XRect at(b.left, b.top, b.left + picture->Width(), b.top + picture->Height());
-    port->DrawImage(picture, at, IsTransparent() ? 0xC000CA : kXRasterCopy);
+    port->DrawImage(picture, at, IsTransparent() ? kXRasterMergeCopy : kXRasterSrcCopy);
     XRect band = at;
     XFont* font = Font();
     const int32 fontHeight = font ? static_cast<int32>(font->Height()) : 0;

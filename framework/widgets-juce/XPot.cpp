@@ -178,7 +178,7 @@ void XPot::Draw(XGraphicsPort* port) {
         if (XLookAndFeel* style = GuiStyle()) style->DrawKnob(this, fraction, r, port);
     } else {
         const auto* frame = static_cast<const XImage*>(frames_.ItemAt(index));
-        port->DrawImage(frame, r, IsTransparent() ? kXRasterTintedCopy : kXRasterCopy);
+        port->DrawImage(frame, r, IsTransparent() ? kXRasterMergeCopy : kXRasterSrcCopy);
         if (simButton_ && pressed_ && simButtonImage_)
             port->DrawImage(simButtonImage_, XRect(0, 0, simButtonImage_->Width(), simButtonImage_->Height()));
     }

@@ -2,6 +2,7 @@
 #include "widgets-juce/XQDialog.h"
 
 #include "core/XApplication.h"
+#include "core/XKeyCodes.h"
 #include "core/XKeyboardState.h"
 #include "core/XLooper.h"
 #include "core/XMessage.h"
@@ -103,8 +104,8 @@ void XQDialog::Prepare() {
 
 bool XQDialog::HandleDialogKey(int32 key) {
     switch (key & 0xFF) {
-        case 27: return HandleEscape();
-        case 10: return HandleReturn();
+        case kXKeyEscape: return HandleEscape();
+        case kXKeyReturn: return HandleReturn();
         default: return false;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/XKeyCodes.h"
 #include "core/XMessage.h"
 #include "juce/XFont.h"
 #include "juce/XGraphicsPort.h"
@@ -178,8 +179,8 @@ void XQPopupWindow::resized() {
 
 bool XQPopupWindow::KeyDown(int32 key, int32) {
     switch (key & 0xFF) {
-        case 27: return HandleEscape();
-        case 10: return HandleReturn();
+        case kXKeyEscape: return HandleEscape();
+        case kXKeyReturn: return HandleReturn();
         default: return false;
     }
 }
@@ -218,7 +219,7 @@ bool XQPopupWindow::MouseUp(const XPoint& p, int32 button) {
 void XQPopupWindow::MessageReceived(XMessage* message) {
     if (message) {
         switch (message->What()) {
-            case kXMsgHideView:
+            case kXMsgCloseRequested:
             case kXMsgHideWindow: Close(); return;
             case kXMsgShowWindow: Show(); return;
             default: break;

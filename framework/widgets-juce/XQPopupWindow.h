@@ -18,10 +18,6 @@
 
 inline namespace juce_edition {
 
-// Messages a window's handler takes (with 10000006, which closes it too).
-constexpr int32 kXMsgShowWindow = 10000043;
-constexpr int32 kXMsgHideWindow = 10000044;
-
 class XQPopupWindow : public XView, public XTopLevelWindow {
 public:
     // The layout keyword's window: no owner.

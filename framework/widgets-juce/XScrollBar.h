@@ -24,9 +24,6 @@ inline namespace juce_edition {
 class XImage;
 class XScrolledView;
 
-// The auto-repeat pulse of the bitmap scroll bar.
-constexpr int32 kXScrollBarRepeatPulse = 66;
-
 class XScrollBar : public XControl {
 public:
     XScrollBar();

@@ -29,8 +29,6 @@ inline namespace juce_edition {
 class XImageScrollBar;
 class XScrollPane;
 
-// The marquee's pulse code.
-constexpr int32 kXScrollMarqueePulse = 0x6D617271;  // 'marq'
 // The marquee's shortest period in ms.
 constexpr int32 kXScrollMarqueeMinPeriod = 30;
 

@@ -73,7 +73,7 @@ void XTimeEdit::Draw(XGraphicsPort* port) {
     SetupPort(port);
     const XRect bounds = Bounds(true);
     if (picture_)
-        port->DrawImage(picture_, picture_->Bounds(), bounds, kXRasterCopy);
+        port->DrawImage(picture_, picture_->Bounds(), bounds, kXRasterSrcCopy);
     else
         port->EraseRect(bounds);
     if (framed_) port->FrameRect(bounds);

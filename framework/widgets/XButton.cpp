@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "core/XBlockPool.h"
+#include "core/XKeyCodes.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "platform/Time.h"
@@ -286,9 +287,9 @@ void XButton::HandlePulse(int32 code) {
 
 bool XButton::KeyDown(int key, int* modifiers) {
     const int mods = modifiers ? *modifiers : 0;
-    if (mods & 0x0C) return false;
+    if (mods & kXModControl) return false;
     if (!IsEnabled() || Param()) return XView::KeyDown(key, modifiers);
-    if (key == 10) {
+    if (key == kXKeyReturn) {
         SetValue(1);
         if (Message()) {
             Refresh();
@@ -568,7 +569,7 @@ void XCloseBox::Attached() {
     XView::Attached();
     if (!Message()) {
         SetName("closeBox");
-        SetMessage(new XMessage(kXMsgCloseRequest));
+        SetMessage(new XMessage(kXMsgCloseRequested));
         // The window's own handler when the window is one, else the host widget.
         if (IViewContainer* w = Window()) {
             XHandler* handler = dynamic_cast<XHandler*>(w);

@@ -160,11 +160,11 @@ int32 XImageScrollBar::HitTest(const XPoint& p) {
 
 void XImageScrollBar::Attached() {
     XControl::Attached();
-    StartPulse(kImageScrollCheckPulse, 1000, false);
+    StartPulse(kXImageScrollCheckPulse, 1000, false);
 }
 
 void XImageScrollBar::HandlePulse(int32 code) {
-    if (code == kImageScrollCheckPulse) {
+    if (code == kXImageScrollCheckPulse) {
         IScrollTarget* first = FirstTarget();
         const double total = first ? first->ScrollTotal(horizontal_) : 1.0;
         if (total != cachedTotal_) {
@@ -173,7 +173,7 @@ void XImageScrollBar::HandlePulse(int32 code) {
         }
         return;
     }
-    if (code == kImageScrollRepeatPulse) {
+    if (code == kXImageScrollRepeatPulse) {
         if (!endPressed_ && !startPressed_) return;
         const bool towardsStart = !endPressed_;
         ForEachTarget([&](IScrollTarget* t) { t->StepScroll(towardsStart, horizontal_); });
@@ -206,11 +206,11 @@ bool XImageScrollBar::MouseDown(const XPoint& p, int button) {
         const XRect startArrow = StartArrowRect();
         if (buttons_ && endArrow.Contains(p.x, p.y)) {
             ForEachTarget([&](IScrollTarget* t) { t->StepScroll(false, horizontal_); });
-            StartPulse(kImageScrollRepeatPulse, 50, false);
+            StartPulse(kXImageScrollRepeatPulse, 50, false);
             endPressed_ = true;
         } else if (buttons_ && startArrow.Contains(p.x, p.y)) {
             ForEachTarget([&](IScrollTarget* t) { t->StepScroll(true, horizontal_); });
-            StartPulse(kImageScrollRepeatPulse, 100, false);
+            StartPulse(kXImageScrollRepeatPulse, 100, false);
             startPressed_ = true;
         } else {
             const XRect nub = NubRect();
@@ -292,7 +292,7 @@ bool XImageScrollBar::MouseUp(const XPoint&, int) {
     else if (startPressed_)
         InvalidateRect(StartArrowRect());
     endPressed_ = startPressed_ = false;
-    StopPulse(kImageScrollRepeatPulse);
+    StopPulse(kXImageScrollRepeatPulse);
     ForEachTarget([&](IScrollTarget* t) { t->EndScrollTracking(horizontal_); });
     Invalidate();
     return true;
@@ -410,7 +410,7 @@ void XImageScrollBar::DrawPlain(const XRect& nub) {
         off->SetForeColor(XColor(0, 0, 0, 255));
         off->FrameRect(&nub);
         off->SetAlpha(overview ? 128 : 255);
-        port->DrawPort(off, &nub, &nub, kRasterCopy);
+        port->DrawPort(off, &nub, &nub, kXRasterSrcCopy);
         off->SetAlpha(255);
     }
     if (off) ReleaseOffscreenPort(off);

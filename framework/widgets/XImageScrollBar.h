@@ -26,10 +26,6 @@
 class QPixmap;
 class IScrollTarget;
 
-// Pulse codes of the image scroll bar.
-constexpr int32 kImageScrollCheckPulse = 100;
-constexpr int32 kImageScrollRepeatPulse = 101;
-
 class XImageScrollBar : public XControl {
 public:
     XImageScrollBar();

@@ -310,7 +310,7 @@ void XLCDView::Draw() {
     const XRect source = Bounds(false);
     const XRect dest = Bounds(true);
     if (port_)
-        port->DrawPort(port_, &source, &dest, kRasterCopy);
+        port->DrawPort(port_, &source, &dest, kXRasterSrcCopy);
     else
         port->FillRectColor(&dest, XColor(255, 0, 0, 255));
 }

@@ -29,9 +29,6 @@ class XParam;
 class XSorter;
 class XTextEditView;
 
-constexpr int32 kXMsgListSelection = 20000014;
-constexpr int32 kXMsgListDoubleClick = 20000015;
-
 // One column of the rows: draws the cells of its column, row by row.
 class XListColumnView : public XView, public XListCellPainter {
 public:

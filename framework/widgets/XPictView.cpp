@@ -70,7 +70,7 @@ void XPictView::Draw() {
     QPixmap* image = (current_ >= 0 && current_ < n) ? ImageAt(current_) : nullptr;
     if (!image) image = ImageAt(0);
     if (!image) return;
-    const int rop = IsTransparent() ? 0xC000CA : kRasterCopy;  // MERGECOPY or SRCCOPY
+    const int rop = IsTransparent() ? kXRasterMergeCopy : kXRasterSrcCopy;
     const XRect own = ImageRect(image);
     if (tileCount_ > 0) {
         XRect r(b.left, b.top, b.left + own.right, b.top + own.bottom);

@@ -151,7 +151,7 @@ void XPopupMenu::Attached() {
 
 void XPopupMenu::ParamChanged(int32 code, XParam* source, int32 userData) {
     if (!source) return;
-    if ((code == 1000000 || code == 1000001) && source == Param()) {
+    if ((code == kXParamChanged || code == kXParamChangedApproved) && source == Param()) {
         if (HiddenCount() > 0) {
             title_.clear();
         } else {
@@ -230,7 +230,7 @@ void XPopupMenu::Draw() {
 
     if (normal_ && pressedPicture_) {
         const XRect p(b.left, b.top, b.left + normal_->width(), b.top + normal_->height());
-        DrawImage(pressed_ ? pressedPicture_ : normal_, p, IsTransparent() ? 0xC000CA : kRasterCopy);
+        DrawImage(pressed_ ? pressedPicture_ : normal_, p, IsTransparent() ? kXRasterMergeCopy : kXRasterSrcCopy);
         t = p;
     } else if (GuiStyle()) {
         // This edition's style objects have no popup painter; nothing else is drawn.

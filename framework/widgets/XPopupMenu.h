@@ -19,9 +19,6 @@ class QPixmap;
 class XMessage;
 class XQMenu;
 
-// The message an entry of an on/off parameter's menu posts to its control: "value" (float).
-constexpr int32 kXMsgPopupValue = 0x706D766C;  // 'pmvl'
-
 class XPopupMenu : public XControl {
     Q_OBJECT
 

@@ -82,9 +82,9 @@ void XScrollContent::SetVisible(bool show) {
         keys_.marqueePeriod = std::max(keys_.marqueePeriod, 50);
         if (show) {
             ScrollTo(0, 0);
-            StartPulse(kScrollMarqueePulse, keys_.marqueePeriod, false);
+            StartPulse(kXScrollMarqueePulse, keys_.marqueePeriod, false);
         } else {
-            StopPulse(kScrollMarqueePulse);
+            StopPulse(kXScrollMarqueePulse);
         }
     }
     XFillView::SetVisible(show);
@@ -95,12 +95,12 @@ void XScrollContent::Attached() {
     if (keys_.marquee && !IsHidden()) {
         keys_.stepSize = 1;
         keys_.marqueePeriod = std::max(keys_.marqueePeriod, 50);
-        StartPulse(kScrollMarqueePulse, keys_.marqueePeriod, false);
+        StartPulse(kXScrollMarqueePulse, keys_.marqueePeriod, false);
     }
 }
 
 void XScrollContent::HandlePulse(int32 code) {
-    if (code == kScrollMarqueePulse) {
+    if (code == kXScrollMarqueePulse) {
         StepScroll(false, false);
         return;
     }

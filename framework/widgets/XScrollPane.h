@@ -26,9 +26,6 @@
 class XImageScrollBar;
 class XScrollPane;
 
-// The marquee's pulse code.
-constexpr int32 kScrollMarqueePulse = 0x6D617271;  // 'marq'
-
 class XScrollContent : public XFillView, public IScrollTarget {
 public:
     explicit XScrollContent(XScrollPane* pane = nullptr);

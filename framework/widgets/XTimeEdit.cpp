@@ -102,7 +102,7 @@ void XTimeEdit::Draw() {
     ApplyColorsToPort();
     const XRect b = Bounds(true);
     if (picture_)
-        DrawImage(picture_, b, kRasterCopy);
+        DrawImage(picture_, b, kXRasterSrcCopy);
     else
         port->EraseRect(&b);
     if (drawFrame_) port->FrameRect(&b);

@@ -55,7 +55,7 @@ void BM_ProducersToReader(benchmark::State& state) {
             threads.Start();
             int32 length = 0;
             for (int i = 0; i < kBatch * producers; ++i)
-                if (ReadPortBlock(port, nullptr, buffer, &length, kPortWaitForever) != 0)
+                if (ReadPortBlock(port, nullptr, buffer, &length, platform::kInfinite) != 0)
                     state.SkipWithError("read failed");
             threads.Finish();
         }

@@ -118,7 +118,7 @@ TEST(Ports, AReaderWaitingOnADeletedPortWakesWithMinusOne) {
     std::atomic<bool> started{false};
     std::thread reader([&] {
         started = true;
-        result = ReadPort(p, nullptr, nullptr, 0, kPortWaitForever);
+        result = ReadPort(p, nullptr, nullptr, 0, platform::kInfinite);
     });
     while (!started) std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -260,7 +260,7 @@ TEST(Ports, WritesRacingADeletionLandOrAnswerMinusOne) {
             if (WritePort(p, j, &j, sizeof j) == 0) ++landedAfterDeletion;
     });
     std::atomic<int32> readResult{1};
-    std::thread reader([&] { readResult = ReadPort(reading, nullptr, nullptr, 0, kPortWaitForever); });
+    std::thread reader([&] { readResult = ReadPort(reading, nullptr, nullptr, 0, platform::kInfinite); });
     const auto start = Clock::now();
     while (written < 1000 && MsSince(start) < 20000) std::this_thread::yield();
     EXPECT_EQ(DeletePort(p), 0);
@@ -359,7 +359,7 @@ TEST(Ports, AWriteOutlivesTheReaderLettingItsHandleGo) {
         std::atomic<int32> read{1};
         std::thread reader([&] {
             read = ReadPortWith(
-                *owned, kPortWaitForever, [](int32, const void*, int32, void*) {}, nullptr);
+                *owned, platform::kInfinite, [](int32, const void*, int32, void*) {}, nullptr);
             DeletePort(id);
             owned.reset();
         });

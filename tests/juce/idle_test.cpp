@@ -124,7 +124,7 @@ protected:
     static inline th::test::DisplayAtoms atoms_;
 };
 
-constexpr int32 kNestedLoop = 0x6e657374;
+constexpr int32 kNestedLoop = XFourCC("nest");
 
 // Runs the modal window's loop inside the application's round that handles the message.
 class NestedLoop : public XHandler {

@@ -24,7 +24,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int32 kProbe = 0x70726F62;  // 'prob'
+constexpr int32 kProbe = XFourCC("prob");
 
 std::atomic<int64_t> gPostedAt{0};
 std::atomic<int64_t> gLatencyNs{-1};

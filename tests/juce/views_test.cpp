@@ -322,7 +322,7 @@ TEST_F(JuceViews, ShowRulesHideMessagesAndAttributes) {
         EXPECT_EQ(v->isVisible(), shown[value]) << value;
     }
 
-    XMessage hide(kXMsgHideView);
+    XMessage hide(kXMsgCloseRequested);
     v->MessageReceived(&hide);
     EXPECT_FALSE(v->isVisible());
     EXPECT_EQ(root.getNumChildComponents(), 1);  // hidden, not deleted

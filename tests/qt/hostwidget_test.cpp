@@ -410,7 +410,7 @@ TEST_F(HostWidget, ConfigureAndTheHideMessage) {
 
     host->show();
     EXPECT_TRUE(host->IsOpened());
-    XMessage hide(kXMsgHideHost);
+    XMessage hide(kXMsgCloseRequested);
     host->MessageReceived(&hide);
     EXPECT_FALSE(host->isVisible());
 }

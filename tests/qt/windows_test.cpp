@@ -178,7 +178,7 @@ TEST(PopupWindow, CloseMessageHidesAndShowMessageShows) {
     XMessage show(kXMsgShowWindow);
     w.MessageReceived(&show);
     EXPECT_TRUE(w.isVisible());
-    XMessage hideHost(kXMsgHideHost);
+    XMessage hideHost(kXMsgCloseRequested);
     w.MessageReceived(&hideHost);
     EXPECT_FALSE(w.isVisible());
 }

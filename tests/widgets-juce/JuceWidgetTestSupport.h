@@ -25,7 +25,7 @@
 
 namespace th::test {
 
-constexpr int32 kWidgetMessage = 0x74737431;  // 'tst1'
+constexpr int32 kWidgetMessage = XFourCC("tst1");
 constexpr const char* kWidgetSystem = "C:\\Tarnholt\\System";
 
 // The installer's kind of application (its texts of values, its handling of messages),

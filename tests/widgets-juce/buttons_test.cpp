@@ -366,7 +366,7 @@ TEST_F(JuceButtons, ToggleSwitchesAnnounceThePressAndCloseBoxesCloseTheirRoot) {
     EXPECT_EQ(box->Param(), nullptr);
     EXPECT_STREQ(box->Name(), "closeBox");
     ASSERT_NE(box->Message(), nullptr);
-    EXPECT_EQ(box->Message()->What(), kXMsgCloseRequest);
+    EXPECT_EQ(box->Message()->What(), kXMsgCloseRequested);
     EXPECT_TRUE(root_.isVisible());
     Press(box, 10, 10);
     Release(box, 10, 10);

@@ -316,7 +316,7 @@ TEST_F(PopupWindows, HideAndShowMessagesKeepOneNativeWindow) {
     window.Open();
     juce::ComponentPeer* peer = window.getPeer();
     const int peers = juce::ComponentPeer::getNumPeers();
-    for (int32 hide : {kXMsgHideWindow, int32(kXMsgHideView)}) {
+    for (int32 hide : {kXMsgHideWindow, int32(kXMsgCloseRequested)}) {
         XMessage hideMessage(hide);
         window.MessageReceived(&hideMessage);
         EXPECT_FALSE(window.isVisible()) << hide;

@@ -24,7 +24,7 @@ namespace {
 using th::test::NearColor;
 using th::test::PixelAt;
 
-constexpr int32 kScrollMsg = 0x7363726C;  // 'scrl'
+constexpr int32 kScrollMsg = XFourCC("scrl");
 
 class BitmapBars : public th::test::JuceWidgetFixture {
 protected:

@@ -29,7 +29,7 @@ using th::test::Recorder;
 
 namespace {
 
-constexpr int32 kTestMessage = 0x74737431;  // 'tst1'
+constexpr int32 kTestMessage = XFourCC("tst1");
 
 XQtApplication& App() {
     return th::test::FrameworkApp("buttons");
@@ -528,7 +528,7 @@ TEST_F(Buttons, CloseBoxClosesItsHostsWindow) {
     XCloseBox* box = Make<XCloseBox>(attrs, XRect(20, 20, 40, 40), false);
     EXPECT_STREQ(box->Name(), "closeBox");
     ASSERT_NE(box->Message(), nullptr);
-    EXPECT_EQ(box->Message()->What(), kXMsgCloseRequest);
+    EXPECT_EQ(box->Message()->What(), kXMsgCloseRequested);
     EXPECT_EQ(box->Param(), nullptr);
     EXPECT_EQ(box->Frame(), XRect(15, 15, 45, 45));
     EXPECT_TRUE(box->IsTransparent());

@@ -23,7 +23,7 @@ using th::test::Recorder;
 
 namespace {
 
-constexpr int32 kPotMessage = 0x706f7431;  // 'pot1'
+constexpr int32 kPotMessage = XFourCC("pot1");
 
 class Knobs : public ::testing::Test {
 protected:

@@ -22,7 +22,7 @@ namespace {
 
 using th::test::SameColor;
 
-constexpr int32 kScrollMsg = 0x7363726C;  // 'scrl'
+constexpr int32 kScrollMsg = XFourCC("scrl");
 
 // Collects the "final" flags of the value messages that reach it.
 class MessageLog : public XHandler {

@@ -17,7 +17,7 @@ using th::test::Recorder;
 
 namespace {
 
-constexpr int32 kKeyMessage = 0x6B657931;  // 'key1'
+constexpr int32 kKeyMessage = XFourCC("key1");
 
 XQtApplication& App() {
     return th::test::FrameworkApp("touchkey");

@@ -19,6 +19,7 @@
 #include "engine/PackageRecord.h"
 #include "engine/PackageRows.h"
 #include "engine/PackageSources.h"
+#include "core/XMessageCodes.h"
 #include "juce/XGuiApp.h"
 
 // The shortest time between two passes of the toolkit's loop from the dispatch rounds
@@ -35,18 +36,13 @@ class XLookAndFeel;
 class XQPopupWindow;
 }  // namespace juce_edition
 
-// A four-character message or pulse code ('init').
-constexpr int32 FourCharCode(const char (&text)[5]) {
-    return int32(uint32(uint8(text[0])) << 24 | uint32(uint8(text[1])) << 16 | uint32(uint8(text[2])) << 8 |
-                 uint32(uint8(text[3])));
-}
-
-constexpr int32 kFerrulePulseInit = FourCharCode("init");
+// The installer's own pulse and messages.
+constexpr int32 kFerrulePulseInit = XFourCC("init");
 constexpr uint32 kFerruleInitDelayMs = 100;
-constexpr int32 kFerruleMsgInstall = FourCharCode("inst");
-constexpr int32 kFerruleMsgInstall2 = FourCharCode("ins2");
-constexpr int32 kFerruleMsgSettings = FourCharCode("sets");
-constexpr int32 kFerruleMsgRestart = FourCharCode("rebt");
+constexpr int32 kFerruleMsgInstall = XFourCC("inst");
+constexpr int32 kFerruleMsgInstall2 = XFourCC("ins2");
+constexpr int32 kFerruleMsgSettings = XFourCC("sets");
+constexpr int32 kFerruleMsgRestart = XFourCC("rebt");
 
 // The main window's template and the names of its views.
 constexpr const char* kFerruleWindowTemplate = "QuellbayWindow.txt";

@@ -33,7 +33,6 @@ bool gMidiStopped = false;
 IR_MIDIEngine* gEngine = nullptr;
 
 constexpr int32 kMsgQuitAll = 10000035;
-constexpr int32 kMsgPort = 0x706F7274;  // 'port'
 
 const XParamDesc* GuiRows() {
     static XParamDesc rows[3];

@@ -17,7 +17,7 @@ class XQSplashScreen;
 class XStringParam;
 
 // The pulse that repeats the surface's mode query.
-constexpr int32 kInkrailModePulse = 0x6D6F6465;  // 'mode'
+constexpr int32 kInkrailModePulse = XFourCC("mode");
 constexpr uint32 kInkrailModePeriodMs = 10000;
 // The surface's port when nothing else is set.
 constexpr int kInkrailPortNumber = 6;

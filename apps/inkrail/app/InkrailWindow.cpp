@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr int32 kLockCode = 0x6C6F636B;         // 'lock'
-constexpr int32 kTransparentCode = 0x7472616E;  // 'tran'
+constexpr int32 kLockCode = XFourCC("lock");
+constexpr int32 kTransparentCode = XFourCC("tran");
 constexpr int32 kStripHeight = 40;
 constexpr int32 kStripInset = 3;
 constexpr float kTransparentOpacity = 0.8f;

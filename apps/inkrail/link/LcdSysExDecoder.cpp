@@ -24,13 +24,13 @@ bool LcdSysExDecoder::MatchHeader(const uint8* data, int32 length, const uint8* 
 }
 
 void LcdSysExDecoder::PostClear() {
-    XMessage message(kMsgLcdClear);
+    XMessage message(kXMsgLCDClear);
     message.AddInt32("surfaceIndex", fUnitIndex);
     PostToApplication(&message);
 }
 
 void LcdSysExDecoder::PostLcdText(const char* text, int32 row, int32 col) {
-    XMessage message(kMsgLcdText);
+    XMessage message(kXMsgLCDText);
     message.AddString("lcd_text", text ? text : "");
     message.AddInt32("row", row);
     message.AddInt32("col", col);

@@ -4,12 +4,10 @@
 // "col", "surfaceIndex"} and clears as 1004010 {"surfaceIndex"}.
 #pragma once
 
+#include "core/XMessageCodes.h"
 #include "core/XTypes.h"
 
 class XMessage;
-
-constexpr int32 kMsgLcdText = 1004009;
-constexpr int32 kMsgLcdClear = 1004010;
 
 extern const uint8 kZoneHeader[5];
 extern const uint8 kPanelHeader[5];

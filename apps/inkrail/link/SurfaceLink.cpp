@@ -8,7 +8,7 @@
 namespace {
 
 void PostPortMissing(const char* name) {
-    XMessage message(XFourCC("port"));
+    XMessage message(kMsgPort);
     message.AddString("portStr", name);
     PostToApplication(&message);
 }
@@ -123,7 +123,7 @@ void SurfaceTable::SetMode(int32 mode) {
             default: break;
         }
         unit->SetDecoder(decoder);
-        XMessage message(XFourCC("cols"));
+        XMessage message(kXMsgLCDCols);
         message.AddInt32("numLCDCols", columns);
         message.AddInt32("surfaceIndex", unit->Index());
         PostToApplication(&message);

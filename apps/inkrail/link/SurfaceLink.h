@@ -9,6 +9,7 @@
 #include "link/XMIDIHandler.h"
 
 #include "core/XLooper.h"
+#include "core/XMessageCodes.h"
 #include "core/XObjectList.h"
 #include "core/XString.h"
 #include "core/XTypes.h"
@@ -17,7 +18,9 @@
 
 constexpr int32 kSurfaceUnitCount = 3;
 // Posted to the application when the surface's input went away: 'gone' {"portStr"}.
-constexpr int32 kMsgSurfaceGone = 0x676F6E65;  // 'gone'
+constexpr int32 kMsgSurfaceGone = XFourCC("gone");
+// Posted to the application when the surface's port cannot be opened: 'port' {"portStr"}.
+constexpr int32 kMsgPort = XFourCC("port");
 // A unit message that grows past this many bytes without its F7 is discarded.
 constexpr uint32 kMaxUnitMessage = 4096;
 

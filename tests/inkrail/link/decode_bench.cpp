@@ -26,7 +26,7 @@ class CountingApp : public XApplication {
 public:
     CountingApp() : XApplication(0, nullptr, "DecodeBench") {}
     void MessageReceived(XMessage* message) override {
-        if (message->What() == kMsgLcdText) ++texts;
+        if (message->What() == kXMsgLCDText) ++texts;
     }
     // One dispatch round of the looper without the application's idle pause.
     void Drain() { XLooper::DispatchOnce(false); }
