@@ -106,6 +106,17 @@ constexpr int32 kXImageScrollCheckPulse = 100;
 constexpr int32 kXImageScrollRepeatPulse = 101;
 // The scroll pane's marquee pulse.
 constexpr int32 kXScrollMarqueePulse = XFourCC("marq");
+// The edit box's "select all, and take the focus when visible".
+constexpr int32 kXMsgEditSelectAll = XFourCC("selA");
+
+// ---- The file browser and the file manager.
+constexpr int32 kXMsgBrowserUp = 13000;
+constexpr int32 kXMsgBrowserNewFolder = 13001;
+constexpr int32 kXMsgBrowserDelete = 13002;
+constexpr int32 kXMsgBrowserCopyIn = 13003;  // "sourceBrowser" (pointer), "isMove" (bool)
+constexpr int32 kXMsgExpandSourcePane = 12000;
+constexpr int32 kXMsgExpandDestPane = 12001;
+constexpr int32 kXMsgRestorePanes = 12002;
 
 // ---- Measuring: the performance handler's pulse.
 constexpr int32 kXPerfPulseCode = 10;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "core/XFolderScan.h"
+#include "core/XMessageCodes.h"
 #include "core/XSorter.h"
 #include "core/XString.h"
 #include "core/XStringList.h"
@@ -30,12 +31,6 @@ class XStringParam;
 class XTextEditView;
 class XTextView;
 class XImageButton;
-
-// Messages of the browser.
-constexpr int32 kXMsgBrowserUp = 13000;
-constexpr int32 kXMsgBrowserNewFolder = 13001;
-constexpr int32 kXMsgBrowserDelete = 13002;
-constexpr int32 kXMsgBrowserCopyIn = 13003;  // "sourceBrowser" (pointer), "isMove" (bool)
 
 // The list of a file browser.
 class XFileListView : public XListView {

@@ -7,16 +7,12 @@
 #pragma once
 
 #include "core/XLinkedList.h"
+#include "core/XMessageCodes.h"
 #include "core/XTypes.h"
 #include "qt/XView.h"
 
 class XFileBrowser;
 class XWindowFrame;
-
-// Messages of the manager view.
-constexpr int32 kXMsgExpandSourcePane = 12000;
-constexpr int32 kXMsgExpandDestPane = 12001;
-constexpr int32 kXMsgRestorePanes = 12002;
 
 // How far an expanded pane grows over the other.
 constexpr int32 kXPaneExpansion = 532;

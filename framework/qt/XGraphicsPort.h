@@ -33,7 +33,6 @@ class XRegion;
 
 // Ports accept and ignore raster operations (core/XRasterOps.h). The scroll bar's name for a
 // plain copy:
-constexpr int kRasterCopy = kXRasterSrcCopy;
 // DrawTextInRect's flags -1: left-aligned, vertically centred, one line, not clipped,
 // '&' marks a mnemonic.
 constexpr int kDefaultTextFlags =

@@ -17,7 +17,6 @@ inline namespace juce_edition {
 
 namespace {
 
-constexpr int32 kMsgOkButton = kXMsgDialogOK;
 constexpr auto kClosingPause = std::chrono::milliseconds(500);
 
 // The text with its first "%1" replaced by the name.
@@ -224,7 +223,7 @@ void XProgressDialog::MessageReceived(XMessage* message) {
     if (!message) return;
     int32 value = 0;
     switch (message->What()) {
-        case kMsgOkButton: aborted.Emit(); return;
+        case kXMsgDialogOK: aborted.Emit(); return;
         case kMsgSetText: {
             const char* text = nullptr;
             if (message->FindString("text", &text) == kXOk) progressText_.SetString(text, true);

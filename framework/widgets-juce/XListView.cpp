@@ -706,7 +706,7 @@ void XListView::SizeChanged(int32 dw, int32 dh) {
 }
 
 void XListView::MessageReceived(XMessage* message) {
-    if (message && message->What() == kXMsgEditDone && editor_) {
+    if (message && message->What() == kXMsgEditFinished && editor_) {
         void* from = nullptr;
         if (message->FindPointer("texteditview", &from) == kXOk && from == static_cast<XView*>(editor_)) {
             editing_ = 0;

@@ -32,7 +32,6 @@ class XListView;
 class XListScrollContainer;
 
 // The cell editor's end of edit, with "texteditview" naming the editor.
-constexpr int32 kXMsgEditDone = kXMsgEditFinished;
 
 // One column of the rows: draws its cells of the rows in the area being painted.
 class XListColumnView : public XView, public XListCellPainter {

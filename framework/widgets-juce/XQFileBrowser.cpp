@@ -172,7 +172,7 @@ void XQFileBrowserListView::EditRow(XListRow* row, int column) {
 
 void XQFileBrowserListView::MessageReceived(XMessage* message) {
     void* from = nullptr;
-    const bool ended = message && message->What() == kXMsgEditDone && editor_ && editing_ &&
+    const bool ended = message && message->What() == kXMsgEditFinished && editor_ && editing_ &&
                        message->FindPointer("texteditview", &from) == kXOk && from == static_cast<XView*>(editor_);
     XListView::MessageReceived(message);
     if (!ended) return;

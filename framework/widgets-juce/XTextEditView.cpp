@@ -476,7 +476,7 @@ void XTextEditView::MessageReceived(XMessage* m) {
             }
             return;
         case kXMsgEditSelection: return;
-        case 0x73656C41:  // 'selA'
+        case kXMsgEditSelectAll:
             box->SelectAll();
             if (isVisible()) box->SetFocus(true);
             return;

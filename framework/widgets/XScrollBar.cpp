@@ -249,18 +249,18 @@ bool XScrollBar::MouseDown(const XPoint& p, int) {
         }
         state_.repeatRamp = 0;
         state_.changed = false;
-        StartPulse(kScrollBarRepeatPulse, 200, true);
+        StartPulse(kXScrollBarRepeatPulse, 200, true);
     }
     SetFocus(true);
     return true;
 }
 
 void XScrollBar::HandlePulse(int32 code) {
-    if (code != kScrollBarRepeatPulse) return;
+    if (code != kXScrollBarRepeatPulse) return;
     int64 next = 0;
     if (!state_.Repeat(Value(), next)) return;
     StepTo(next);
-    StartPulse(kScrollBarRepeatPulse, 200 - state_.repeatRamp, true);
+    StartPulse(kXScrollBarRepeatPulse, 200 - state_.repeatRamp, true);
 }
 
 bool XScrollBar::MouseMoved(const XPoint& p, int) {
@@ -285,7 +285,7 @@ void XScrollBar::DrawArrow(bool end) {
     const bool pressed = end ? state_.forwardHeld : state_.backwardHeld;
     if (!plain_) {
         if (QPixmap* picture = XResourceManager::Global().ImageByName(kArrowPictures[state_.horizontal][end][pressed]))
-            DrawImage(picture, r, kRasterCopy);
+            DrawImage(picture, r, kXRasterSrcCopy);
         return;
     }
     // Port arrow directions: 0 up, 1 down, 2 right, 3 left.
@@ -304,7 +304,7 @@ void XScrollBar::Draw() {
     DrawArrow(false);
     const XRect thumb = ThumbRect(Value());
     if (!plain_) {
-        DrawImage(thumbPicture_, thumb, kRasterCopy);
+        DrawImage(thumbPicture_, thumb, kXRasterSrcCopy);
         return;
     }
     ApplyColorsToPort();

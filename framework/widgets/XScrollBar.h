@@ -30,7 +30,6 @@
 class QPixmap;
 
 // The auto-repeat pulse of the bitmap scroll bar.
-constexpr int32 kScrollBarRepeatPulse = kXScrollBarRepeatPulse;
 
 class XScrollBar : public XControl {
 public:

@@ -299,7 +299,7 @@ TEST_F(FileManagerTest, DoubleClicksEnterFoldersOrRenameUpAndTheFolderPopupGoBac
     EXPECT_EQ(pane->CurrentPath(), XString("C:\\a\\"));
     EXPECT_EQ(pane->List()->Editor()->Text(), XString("b"));
     pane->List()->Editor()->SetText("b", false);
-    XMessage done(kXMsgEditDone);
+    XMessage done(kXMsgEditFinished);
     done.AddPointer("texteditview", static_cast<XView*>(pane->List()->Editor()));
     pane->List()->MessageReceived(&done);  // unchanged: nothing renamed
     EXPECT_TRUE(fs::is_directory(Host("C:\\a\\b")));
@@ -347,7 +347,7 @@ TEST_F(FileManagerTest, RenamingInPlaceChecksTheNewName) {
         pane->DoDoubleClickList(pane->List()->RowAt(RowOf(pane, from)), 1);
         ASSERT_TRUE(pane->List()->IsEditing());
         pane->List()->Editor()->SetText(to, false);
-        XMessage done(kXMsgEditDone);
+        XMessage done(kXMsgEditFinished);
         done.AddPointer("texteditview", static_cast<XView*>(pane->List()->Editor()));
         pane->List()->MessageReceived(&done);
     };
@@ -678,7 +678,7 @@ TEST_F(FileManagerTest, HostileNamesEachOperationActsOnTheSelectedItemsOnly) {
                         from->DoDoubleClickList(from->List()->RowAt(rows[0]), 1);
                         ASSERT_TRUE(from->List()->IsEditing());
                         from->List()->Editor()->SetText(hostile::kRenamed, false);
-                        XMessage done(kXMsgEditDone);
+                        XMessage done(kXMsgEditFinished);
                         done.AddPointer("texteditview", static_cast<XView*>(from->List()->Editor()));
                         from->List()->MessageReceived(&done);
                         break;

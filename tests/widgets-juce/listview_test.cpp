@@ -406,11 +406,11 @@ TEST_F(JuceLists, CellsAreEditedInPlaceUntilTheEditorIsDone) {
     EXPECT_EQ(editor->ParentView(), list->RowsContainer());
     list->EditCell(3, 0);  // one edit at a time
     EXPECT_EQ(editor->text, "898");
-    XMessage other(kXMsgEditDone);
+    XMessage other(kXMsgEditFinished);
     other.AddPointer("texteditview", list);
     list->MessageReceived(&other);
     EXPECT_TRUE(list->IsEditing()) << "another view's end of edit";
-    XMessage done(kXMsgEditDone);
+    XMessage done(kXMsgEditFinished);
     done.AddPointer("texteditview", static_cast<XView*>(editor));
     list->MessageReceived(&done);
     EXPECT_FALSE(list->IsEditing());

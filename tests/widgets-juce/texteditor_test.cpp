@@ -467,7 +467,7 @@ TEST_F(JuceTextEditor, TheBoundParameterTakesCommitsAndShowsItsValueAgainWhenItR
     EXPECT_EQ(e->Text(), "hello");
     EXPECT_EQ(e->EditBox()->SelectionStop().x, 5);
     e->EditBox()->SetSelection(XEditPos(1), XEditPos(1), true);
-    XMessage selA(0x73656C41);
+    XMessage selA(kXMsgEditSelectAll);
     e->MessageReceived(&selA);
     EXPECT_EQ(e->EditBox()->SelectionStop().x, 5);
     EXPECT_EQ(XEditBox::FocusedBox(), e->EditBox());
