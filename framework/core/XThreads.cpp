@@ -189,7 +189,7 @@ int32 ThreadPriorityForLevel(int32 level, XPriorityClass priorityClass) {
     }
 }
 
-XResult Snooze(uint32 ms) {
+uint32 Snooze(uint32 ms) {
     platform::SleepMs(ms);
     return kXOk;
 }
