@@ -364,7 +364,7 @@ bool XApplication::RunShortcut(uint8 key, uint8 modifiers) {
     XMessage run(kXMsgRunCommand);
     run.AddString("commandname", command->Name());
     XMessenger messenger(this);
-    messenger.SendMessage(&run);
+    if (messenger.SendMessage(&run) != kXOk) LogPrintf("XApplication: command %s could not be sent", command->Name());
     return true;
 }
 
@@ -509,7 +509,8 @@ void XApplication::DispatchMessage(XMessage* message, XHandler* target) {
         if (XHandler* handler = HandlerForCode(message->What())) {
             if (handler->Looper() != this) {
                 if (handler->PostMessage(message) != kXOk)
-                    LogPrintf("XApplication: message %d could not be passed to its handler's looper", int(message->What()));
+                    LogPrintf("XApplication: message %d could not be passed to its handler's looper",
+                              int(message->What()));
                 return;
             }
             target = handler;
