@@ -143,6 +143,8 @@ TEST(RegistryWriters, AFailingStoreIsReportedAsAFailure) {
     ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_EQ(CreateRegKeyVal(kKey, 1, "locked", "after"), kXErrFailed);
+    // A value that stays because the store refused the delete is not reported as deleted.
+    EXPECT_EQ(DeleteRegKeyVal(kKey, "locked"), kXErrFailed);
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_EQ(ReadRegistryString(kKey, "locked", ""), "before");
