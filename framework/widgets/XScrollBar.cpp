@@ -100,7 +100,7 @@ XView* XScrollBar::TargetAt(int32 index) const {
 }
 
 void XScrollBar::AddTarget(XView* v) {
-    targets_.AddItem(v);
+    (void)targets_.AddItem(v);  // refused only for no view
     if (!v) return;
     if (horizontal_)
         v->SetScrollBars(this, v->VerticalScrollBar());
@@ -113,7 +113,7 @@ void XScrollBar::AddTarget(XView* v) {
 
 void XScrollBar::RemoveTarget(XView* v) {
     if (!v) return;
-    targets_.RemoveItem(v);
+    (void)targets_.RemoveItem(v);  // one that is not a target: nothing to do
     Unlink(v);
 }
 
@@ -137,7 +137,7 @@ void XScrollBar::Apply(int v, XView* source) {
     if (v == Value()) return;
     XControl::SetValue(v);
     changed_ = true;
-    Invoke(nullptr);
+    (void)Invoke(nullptr);  // nothing to send to: no message or no live target
     for (XLinkedList::Node* n = targets_.Head(); n; n = n->next) {
         auto* t = static_cast<XView*>(n->item);
         if (!t || t == source) continue;
@@ -296,7 +296,7 @@ bool XScrollBar::MouseUp(const XPoint&, int) {
     acceleration_ = 1;
     dragging_ = steppingUp_ = steppingDown_ = false;
     if (changed_) {
-        Invoke(nullptr);
+        (void)Invoke(nullptr);  // nothing to send to: no message or no live target
         changed_ = false;
     }
     SetFocus(false);
