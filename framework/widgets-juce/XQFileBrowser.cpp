@@ -11,6 +11,7 @@
 #include "core/XColorTable.h"
 #include "core/XFileRules.h"
 #include "core/XListingRules.h"
+#include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XObjectList.h"
 #include "juce/XFileOps.h"
@@ -134,7 +135,7 @@ void XQFileBrowserListView::EditRow(XListRow* row, int column) {
     if (!editor_) {
         editor_ = new XTextEditView();
         editorAlive_ = editor_;
-        editor_->SetTarget(this, nullptr);
+        (void)editor_->SetTarget(this, nullptr);  // editing happens attached: the looper is there
     }
     SetCellEditor(editor_);
     editRow_ = file;
@@ -299,7 +300,7 @@ XString XQFileBrowser::CurrentFilterExtension() const {
 void XQFileBrowser::SetPath(const char* path, bool) {
     const XString next = XBrowserPath(path);
     if (next.Compare(scan_.Path(), false) == 0) return;
-    scan_.ScanPath(next.CStr(), true, "*");
+    (void)scan_.ScanPath(next.CStr(), true, "*");  // an unreadable folder lists nothing
     ListFolder(true);
 
     pathParam_->Changed(kXParamChanged);
@@ -377,7 +378,7 @@ void XQFileBrowser::ListFolder(bool notify) {
 }
 
 void XQFileBrowser::ReadFolder() {
-    scan_.Refresh(true, "*");
+    (void)scan_.Refresh(true, "*");  // an unreadable folder lists nothing
 }
 
 void XQFileBrowser::Refresh() {
@@ -390,7 +391,7 @@ void XQFileBrowser::ClearSelection() {
 }
 
 void XQFileBrowser::SetListTarget(XHandler* handler) {
-    if (list_) list_->SetTarget(handler, nullptr);
+    if (list_ && list_->SetTarget(handler, nullptr) != kXOk) LogPrintf("XQFileBrowser: the list could not be aimed");
 }
 
 void XQFileBrowser::NavigateUp() {
@@ -487,7 +488,8 @@ void XQFileBrowser::BuildUI(const XRect& bounds) {
 }
 
 void XQFileBrowser::SetNameFieldTarget() {
-    if (nameField_) nameField_->SetTarget(this, nullptr);
+    if (nameField_ && nameField_->SetTarget(this, nullptr) != kXOk)
+        LogPrintf("XQFileBrowser: the name field could not be aimed");
 }
 
 void XQFileBrowser::Attached() {

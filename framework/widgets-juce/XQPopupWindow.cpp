@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/XLog.h"
 #include "core/XMessage.h"
 #include "juce/XFont.h"
 #include "juce/XGraphicsPort.h"
@@ -93,7 +94,7 @@ void XQPopupWindow::userTriedToCloseWindow() {
     Close();
     if (XApplication* app = GetApplication()) {
         XMessage quit(kXMsgQuit);
-        app->PostMessage(&quit);
+        if (app->PostMessage(&quit) != kXOk) LogPrintf("XQPopupWindow: the quit message could not be posted");
     }
 }
 

@@ -140,7 +140,7 @@ void XScrollBar::SetValueExcept(int32 value, XView* view) {
     if (value == Value()) return;
     XControl::SetValue(value);
     changed_ = true;
-    Invoke();
+    (void)Invoke();  // nothing to send to: no message or no live target
     for (XScrolledView* t : targets_) {
         if (!t || t == view) continue;
         const XPoint o = t->ScrollOffset();
@@ -211,7 +211,7 @@ bool XScrollBar::MouseUp(const XPoint&, int32) {
     StopPulse(kXScrollBarRepeatPulse);
     repeatMultiplier_ = 1;
     dragging_ = forwardHeld_ = backwardHeld_ = false;
-    if (changed_) Invoke();
+    if (changed_) (void)Invoke();  // nothing to send to: no message or no live target
     changed_ = false;
     SetFocus(false);
     InvalidateBounds();
