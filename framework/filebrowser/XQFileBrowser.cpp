@@ -8,6 +8,7 @@
 
 #include "core/XBrowserRules.h"
 #include "core/XFileUtils.h"
+#include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "filebrowser/XFileDialogs.h"
@@ -36,7 +37,7 @@ const char* FilterTextOf(XParam*, double value, void* user) {
 
 XColor TableColor(const char* name) {
     XColor c;
-    GlobalColorTable().GetColor(name, c);
+    (void)GlobalColorTable().GetColor(name, c);  // missing: the default colour
     return c;
 }
 
@@ -188,7 +189,7 @@ void XQFileBrowser::SetPath(const char* path, bool list) {
     const XString next = XBrowserPath(path);
     if (next.Compare(scan_.Path(), false) == 0) return;
 
-    scan_.ScanPath(next.CStr(), list, "*");
+    (void)scan_.ScanPath(next.CStr(), list, "*");  // an unreadable folder lists nothing
     // The folder was just read: an attached browser lists it without reading it again.
     if (WasAttached()) ListFolder(true);
 
@@ -251,7 +252,7 @@ void XQFileBrowser::ListFolder(bool emitSignal) {
 }
 
 void XQFileBrowser::ReadFolder() {
-    scan_.Refresh(true, "*");
+    (void)scan_.Refresh(true, "*");  // an unreadable folder lists nothing
 }
 
 void XQFileBrowser::Refresh() {
@@ -264,7 +265,7 @@ void XQFileBrowser::ClearSelection() {
 }
 
 void XQFileBrowser::SetListTarget(XHandler* handler) {
-    if (list_) list_->SetTarget(handler, nullptr);
+    if (list_ && list_->SetTarget(handler, nullptr) != kXOk) LogPrintf("XQFileBrowser: the list could not be aimed");
 }
 
 void XQFileBrowser::NavigateUp() {
@@ -360,7 +361,8 @@ void XQFileBrowser::BuildUI(const XRect& bounds) {
 }
 
 void XQFileBrowser::SetNameFieldTarget() {
-    if (nameField_) nameField_->SetTarget(this, nullptr);
+    if (nameField_ && nameField_->SetTarget(this, nullptr) != kXOk)
+        LogPrintf("XQFileBrowser: the name field could not be aimed");
 }
 
 void XQFileBrowser::Attached() {

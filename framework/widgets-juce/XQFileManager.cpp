@@ -78,7 +78,7 @@ XTextView* XQFileManager::MakeLabel(const char* text) {
     label->Configure(m);
     label->SetLabelTranslated(text, 0);
     XColor colour(0, 0, 0, 255);
-    (void)GlobalColorTable().GetColor("windowText", colour);  // missing: black
+    (void)GlobalColorTable().GetColor("windowText", colour);  // missing: the default colour
     label->SetForeColor(colour);
     label->SetTextColor(colour);
     return label;
