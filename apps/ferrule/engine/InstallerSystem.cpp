@@ -117,7 +117,7 @@ XResult ShutdownApp(const char* moduleName, const char* windowTitle, InstallerHo
     LogPrintf("ShutdownApp: Found %d processes", int(all.size()));
     for (const platform::ProcessInfo& p : all) {
         if (!platform::ModuleNameMatches(p.moduleName, module)) continue;
-        KillAllProcessesWithName(p.pid, module.c_str());
+        (void)KillAllProcessesWithName(p.pid, module.c_str());  // logs its own failure; the next one is tried
         host.DispatchRound();
     }
     return kXOk;
@@ -203,7 +203,7 @@ std::string ReadPref(const char* name) {
     if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Ferrule\\Prefs", key) != kXOk)
         return value;
     if (platform::RegQueryString(key, name, value) != kXOk) value.clear();
-    platform::RegCloseKey(key);
+    (void)platform::RegCloseKey(key);  // our own open handle
     return value;
 }
 
@@ -221,7 +221,14 @@ constexpr const char* kSwapRecordVersion = "installSwapRecordVersion";
 
 void DropPendingRecord() {
     for (const char* name : {kSwapRecordPackage, kSwapRecordVersion})
-        if (!ReadPref(name).empty()) DeleteRegKeyVal(kInstallerPrefsKey, name);
+        if (!ReadPref(name).empty() && DeleteRegKeyVal(kInstallerPrefsKey, name) != kXOk)
+            LogPrintf("ERROR: the swap note %s could not be deleted", name);
+}
+
+// A note of a swap in progress that stayed would have the next start finish the swap again.
+void DropSwapJournal() {
+    if (DeleteRegKeyVal(kInstallerPrefsKey, kSwapJournal) != kXOk)
+        LogPrintf("ERROR: the swap note %s could not be deleted", kSwapJournal);
 }
 
 // Ends the record entry that a cut-off install left noted: written when its version is in
@@ -271,7 +278,7 @@ void EndSwapNote(const XString& productFolder, bool swapped) {
     // leaves the old version in place: the record entry noted for the new one goes first.
     if (!XFolderExists(productFolder.CStr())) return;
     if (!swapped) DropPendingRecord();
-    DeleteRegKeyVal(kInstallerPrefsKey, kSwapJournal);
+    DropSwapJournal();
 }
 
 XResult SwapInstallFolders(InstallerState& state) {
@@ -283,15 +290,22 @@ XResult SwapInstallFolders(InstallerState& state) {
     if (n > 4 && std::string(oldFolder.CStr() + n - 4) == ".new") oldFolder.SetLength(n - 4);
     const XString backupFolder = WithEnding(oldFolder, ".bak");
 
-    if (XFolderExists(backupFolder.CStr())) XDeleteDirectoryRecursive(backupFolder.CStr());
+    if (XFolderExists(backupFolder.CStr()) && XDeleteDirectoryRecursive(backupFolder.CStr()) != kXOk)
+        LogPrintf("XDeleteDirectoryRecursive: %s could not be deleted", backupFolder.CStr());
     if (state.installingItself) {
         if (state.runningFromInstalledLocation) {
             // The running installer's own folder: the copy started from the temporary
             // folder at quit swaps it (the relaunch step).
             WriteRegistryDword(kInstallerPrefsKey, kPrefInstallUpdateRelaunch, 1);
-            CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kPrefInstallUpdateDefaultPath, oldFolder.CStr());
-            CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kPrefInstallUpdateBackupPath, backupFolder.CStr());
-            CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kPrefInstallUpdateBuildPath, newFolder.CStr());
+            const XResult noted[] = {
+                CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kPrefInstallUpdateDefaultPath, oldFolder.CStr()),
+                CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kPrefInstallUpdateBackupPath, backupFolder.CStr()),
+                CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kPrefInstallUpdateBuildPath, newFolder.CStr())};
+            for (const XResult r : noted) {
+                if (r == kXOk) continue;
+                LogPrintf("ERROR: the installer update could not be noted for the relaunch");
+                return kXErrFailed;
+            }
             return kXOk;
         }
         LogPrintf("This is an installer update run remotely.");
@@ -302,8 +316,12 @@ XResult SwapInstallFolders(InstallerState& state) {
 
     if (NoteSwapStart(oldFolder, newFolder) && !state.recordName.IsEmpty() && XFolderExists(newFolder.CStr())) {
         // After the note of the swap: a record noted without it is one whose swap was done.
-        CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kSwapRecordVersion, state.recordVersion.CStr());
-        CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kSwapRecordPackage, state.recordName.CStr());
+        const XResult version =
+            CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kSwapRecordVersion, state.recordVersion.CStr());
+        const XResult package =
+            CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kSwapRecordPackage, state.recordName.CStr());
+        if (version != kXOk || package != kXOk)
+            LogPrintf("ERROR: the record of %s could not be noted for the swap", state.recordName.CStr());
     }
 
     XResult result = kXOk;
@@ -327,9 +345,11 @@ XResult SwapInstallFolders(InstallerState& state) {
     const std::string mainApp = ReadPref("oldMainAppPath");
     if (!mainApp.empty()) {
         LogPrintf("Resetting mainApp pref to %s...", mainApp.c_str());
-        CopyRegKeyVal(kInstallerPrefsKey, "installUpdateOldMainAppPath", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnholt",
-                      "mainApp", kXRegSz);
-        DeleteRegKeyVal(kInstallerPrefsKey, "oldMainAppPath");
+        if (CopyRegKeyVal(kInstallerPrefsKey, "installUpdateOldMainAppPath", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnholt",
+                          "mainApp", kXRegSz) != kXOk)
+            LogPrintf("ERROR: the mainApp pref could not be reset");
+        if (DeleteRegKeyVal(kInstallerPrefsKey, "oldMainAppPath") != kXOk)
+            LogPrintf("ERROR: the oldMainAppPath pref could not be deleted");
     }
     state.swapPending = false;
     DeleteTemporaryFolder(state);
@@ -351,7 +371,7 @@ void RepairInterruptedSwap() {
     if (!platform::IsPathOnMachine(noted)) {
         LogPrintf("Interrupted swap: %s is outside the machine", product.CStr());
         DropPendingRecord();
-        DeleteRegKeyVal(kInstallerPrefsKey, kSwapJournal);
+        DropSwapJournal();
         return;
     }
     // Whether the new version ends up at the product's path.
@@ -381,7 +401,7 @@ void RepairInterruptedSwap() {
         return;  // kept for the next start
     }
     if (!package.empty()) FinishPendingRecord(package, version, swapped);
-    DeleteRegKeyVal(kInstallerPrefsKey, kSwapJournal);
+    DropSwapJournal();
 }
 
 void EndPendingRecord(InstallerState& state) {
@@ -399,7 +419,7 @@ void TestPausePoint(const char* point) {
 
 XResult BackupDirectoryContents(const char* targetFolder, const char* backupFolder) {
     XString files;
-    XListFilesAsText(targetFolder, files, "");
+    (void)XListFilesAsText(targetFolder, files, "");  // answers 0: an unreadable folder lists nothing
     bool logSkipped = false;
     uint32 cursor = 0;
     while (cursor < files.Length()) {
@@ -418,7 +438,7 @@ XResult BackupDirectoryContents(const char* targetFolder, const char* backupFold
         }
     }
     XString folders;
-    XListFoldersAsText(targetFolder, folders);
+    (void)XListFoldersAsText(targetFolder, folders);  // answers 0: an unreadable folder lists nothing
     cursor = 0;
     while (cursor < folders.Length()) {
         const XString name = folders.ReadLine(cursor);

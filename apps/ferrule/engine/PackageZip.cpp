@@ -470,7 +470,7 @@ bool CollectFolder(const XString& folderText, const char* prefixLengthText, std:
     if (!XFolderExists(folderText.CStr())) return false;
 
     XString files;
-    XListFilesAsText(folderText.CStr(), files, "");
+    (void)XListFilesAsText(folderText.CStr(), files, "");  // answers 0: an unreadable folder lists nothing
     uint32 cursor = 0;
     while (cursor < files.Length()) {
         const XString name = files.ReadLine(cursor);
@@ -486,7 +486,7 @@ bool CollectFolder(const XString& folderText, const char* prefixLengthText, std:
 
     bool whole = true;
     XString folders;
-    XListFoldersAsText(folderText.CStr(), folders);
+    (void)XListFoldersAsText(folderText.CStr(), folders);  // answers 0: an unreadable folder lists nothing
     cursor = 0;
     while (cursor < folders.Length()) {
         const XString name = folders.ReadLine(cursor);
