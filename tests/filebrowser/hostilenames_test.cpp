@@ -200,7 +200,7 @@ TEST_F(HostileNames, EachOperationActsOnTheSelectedItemsOnly) {
                 case Op::Move:
                     dialogs = refused ? 1 : 0;
                     AnswerDialogs(std::vector<th::test::Answer>(dialogs, {"OKButton"}), &seen);
-                    to->CopyToBrowser(from, op == Op::Move);
+                    EXPECT_EQ(kXOk, to->CopyToBrowser(from, op == Op::Move));
                     break;
                 case Op::Delete:
                     // The confirmation, then the report of a delete that removed nothing.
