@@ -135,7 +135,7 @@ TEST_F(SelfUpdate, TheInstalledInstallerRecordsTheSwapOfItsOwnFolderAndOneRunEls
     EXPECT_TRUE(state.swapPending);
 
     // Run from elsewhere: swapped now, the main application's path reset.
-    DeleteRegKeyVal(kInstallerPrefsKey, kPrefInstallUpdateRelaunch);
+    EXPECT_EQ(kXOk, DeleteRegKeyVal(kInstallerPrefsKey, kPrefInstallUpdateRelaunch));
     SetPref("oldMainAppPath", "C:\\Old\\Main.exe");
     SetPref("installUpdateOldMainAppPath", "C:\\Program Files\\Ferrule\\Main.exe");
     state.runningFromInstalledLocation = false;
@@ -199,7 +199,8 @@ TEST_F(SelfUpdate, ARelaunchThatCannotSwapClearsItsValueAndLeavesTheInstallerInP
     };
     const std::map<std::string, std::string> old = {{"v.txt", "1"}};
     const std::vector<Case> cases = {
-        {"a path preference missing", [] { DeleteRegKeyVal(kInstallerPrefsKey, kPrefInstallUpdateBackupPath); },
+        {"a path preference missing",
+         [] { EXPECT_EQ(kXOk, DeleteRegKeyVal(kInstallerPrefsKey, kPrefInstallUpdateBackupPath)); },
          RelaunchOutcome::Quit, "An install update path is missing: nothing is renamed", old},
         {"a backup path that is not the swap's", [] { SetPref(kPrefInstallUpdateBackupPath, "C:\\Windows"); },
          RelaunchOutcome::StartNormally, "The install update paths are not those of a swap: nothing is renamed", old},
@@ -385,9 +386,9 @@ TEST_F(SelfUpdate, RestartAndShutdownRunTheConfiguredProgramOnTheEmbeddedSystemO
         if (c.configured) {
             platform::RegKey key = 0;
             ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, platform::kPlatformKey, key), kXOk);
-            platform::RegSetString(key, platform::kRestartCommandValue, "C:\\Power\\restart");
-            platform::RegSetString(key, platform::kShutdownCommandValue, "C:\\Power\\shutdown");
-            platform::RegCloseKey(key);
+            EXPECT_EQ(kXOk, platform::RegSetString(key, platform::kRestartCommandValue, "C:\\Power\\restart"));
+            EXPECT_EQ(kXOk, platform::RegSetString(key, platform::kShutdownCommandValue, "C:\\Power\\shutdown"));
+            EXPECT_EQ(kXOk, platform::RegCloseKey(key));
         }
         host.embedded = c.embedded;
         InstallerState state;

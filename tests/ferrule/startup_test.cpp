@@ -134,7 +134,8 @@ TEST_F(Startup, OnlyTheInstalledLocationWritesTheInstallersOwnRecordEntry) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.root);
-        platform::RegDeleteTree(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Packages");
+        (void)platform::RegDeleteTree(platform::HKEY_LOCAL_MACHINE,
+                                      "SOFTWARE\\Tarnholt\\Packages");  // absent in the first case: nothing to delete
         InstallerState state;
         FillInstallerFolders(state);
         state.rootFolder = c.root;
