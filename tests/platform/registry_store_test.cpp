@@ -221,7 +221,9 @@ TEST(RegistryStore, DamageIsReportedAndNeverReadAsMissing) {
         RegKey created = 0;
         EXPECT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Defaults", created), kXErrCorrupt) << c.what;
         EXPECT_NE(LogLines::All().find(file.string()), std::string::npos) << c.what << ": " << LogLines::All();
-        if (open == kXOk) EXPECT_EQ(kXOk, RegCloseKey(k));
+        if (open == kXOk) {
+            EXPECT_EQ(kXOk, RegCloseKey(k));
+        }
         RegShutdown();
         if (c.damage == Damage::DamagedPage) {
             EXPECT_EQ(SqlFirst(file, "SELECT count(*) FROM vals WHERE lname = 'written'"), "0") << c.what;

@@ -591,7 +591,9 @@ TEST_F(RegistryTest, ForkWhileAnotherThreadHoldsATransactionLeavesTheChildAWorki
         // A read transaction: it keeps no other process from writing.
         RegTransaction tx;
         uint32 v = 0;
-        if (tx.Begin(false) == kXOk) EXPECT_EQ(kXOk, RegQueryDword(key, "before", v));
+        if (tx.Begin(false) == kXOk) {
+            EXPECT_EQ(kXOk, RegQueryDword(key, "before", v));
+        }
         begun = true;
         while (!release) std::this_thread::yield();
         EXPECT_EQ(kXOk, tx.Commit());

@@ -352,7 +352,7 @@ XResult SwapInstallFolders(InstallerState& state) {
             LogPrintf("ERROR: the oldMainAppPath pref could not be deleted");
     }
     state.swapPending = false;
-    DeleteTemporaryFolder(state);
+    (void)DeleteTemporaryFolder(state);  // the swap is done either way: a folder that stays is only space
     return kXOk;
 }
 
