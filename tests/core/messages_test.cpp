@@ -501,7 +501,7 @@ TEST(Messages, EveryTruncationAndCorruptionIsRefusedSafely) {
         if (r.Unflatten(bad.data(), bad.size()) == 0) {
             std::string s = r.GetString("name");
             XMessage in;
-            EXPECT_EQ(kXOk, r.FindMessage("inner", &in));
+            (void)r.FindMessage("inner", &in);  // corrupted bytes: the field may be gone
             (void)r.GetRect("r");
             EXPECT_LE(r.FlattenedSize(), bad.size());
         } else {
