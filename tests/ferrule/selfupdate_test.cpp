@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "engine/SelfUpdate.h"
 #include "juce/XRegistryValues.h"
 #include "platform/Power.h"
+#include "platform/Registry.h"
 
 extern char** environ;
 
@@ -113,6 +115,28 @@ protected:
     SelfUpdateHost host;
     fs::path logPath;
 };
+
+TEST_F(SelfUpdate, AnInstallerUpdateThatCannotBeNotedForTheRelaunchIsAFailure) {
+    WriteHost(Host("C:\\Program Files\\Ferrule\\v.txt"), "1");
+    WriteHost(Host("C:\\Program Files\\Ferrule.new\\v.txt"), "2");
+    // A damaged store refuses every write.
+    SetPref("kept", "1");
+    platform::RegShutdown();
+    {
+        std::fstream f(root.Path() / "registry.sqlite3", std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_TRUE(f.is_open());
+        const std::string junk(8192, 'x');
+        f.write(junk.data(), std::streamsize(junk.size()));
+    }
+    InstallerState state;
+    state.productFolder = "C:\\Program Files\\Ferrule.new";
+    state.installingItself = state.runningFromInstalledLocation = state.swapPending = true;
+    EXPECT_NE(SwapInstallFolders(state), kXOk);
+    EXPECT_NE(Log().find("ERROR: the installer update could not be noted for the relaunch"), std::string::npos);
+    EXPECT_EQ(ReadHost(Host("C:\\Program Files\\Ferrule\\v.txt")), "1");
+    EXPECT_EQ(ReadHost(Host("C:\\Program Files\\Ferrule.new\\v.txt")), "2");
+    platform::RegShutdown();
+}
 
 TEST_F(SelfUpdate, TheInstalledInstallerRecordsTheSwapOfItsOwnFolderAndOneRunElsewhereSwapsAtOnce) {
     WriteHost(Host("C:\\Program Files\\Ferrule\\v.txt"), "1");

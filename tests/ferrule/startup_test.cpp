@@ -3,6 +3,7 @@
 // record entry, and the messages held until the program can show them.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "FerruleTestSupport.h"
@@ -69,6 +70,22 @@ TEST_F(Startup, SavedServerSettingsLeaveThePasswordOutOfTheRegistryAndTheLog) {
     EXPECT_TRUE(read.password.IsEmpty());
     EXPECT_NE(Log().find("Server settings saved: IP: H, Source Path: dir\\sub, User: ops"), std::string::npos);
     EXPECT_EQ(Log().find("Pw9sEcret"), std::string::npos);
+}
+
+TEST_F(Startup, ServerSettingsTheStoreRefusesAreNotLoggedAsSaved) {
+    // A damaged store refuses every write.
+    ASSERT_EQ(WriteRegistryString(kInstallerPrefsKey, "ServerIP", "before"), kXOk);
+    platform::RegShutdown();
+    {
+        std::fstream f(root.Path() / "registry.sqlite3", std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_TRUE(f.is_open());
+        const std::string junk(8192, 'x');
+        f.write(junk.data(), std::streamsize(junk.size()));
+    }
+    SaveServerSettings(ParseServerSettings("H\\dir;ops;pw"));
+    EXPECT_EQ(Log().find("Server settings saved"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("ERROR: server settings could not be saved"), std::string::npos) << Log();
+    platform::RegShutdown();
 }
 
 TEST_F(Startup, ServerPreferencesHaveDefaultsAndThePasswordNeverReachesTheLog) {
