@@ -21,7 +21,8 @@ set(th_juce_definitions
   JUCE_USE_XRANDR=1
   JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1)
 target_compile_definitions(th_juce_modules PUBLIC ${th_juce_definitions})
-target_compile_options(th_juce_modules PRIVATE -w)
+# Line tables only for JUCE's own sources: enough for a stack trace, a fraction of the size.
+target_compile_options(th_juce_modules PRIVATE -w -g1)
 
 # Publish what the module targets give their users: definitions and include folders (as SYSTEM).
 foreach(module juce_gui_extra juce_gui_basics juce_graphics juce_data_structures juce_events juce_core)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine and runs every test: the full build with all tests (GUI tests on Qt's
 # offscreen platform and under Xvfb), the sanitizer build (ASan + UBSan, JUCE folders
-# included) of the non-GUI tests, the ThreadSanitizer build of the broadcaster and thread
-# tests, and each fuzzer for a bounded time.
+# included) of the non-GUI tests, the ThreadSanitizer build of the port, looper, message,
+# messenger, broadcaster and thread tests and of the cross-thread loop benchmark in a short
+# run, and each fuzzer for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -13,6 +14,7 @@ export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR=$top
 jobs=$(nproc)
 fuzz_seconds=${TH_FUZZ_SECONDS:-60}
+fuzz_timeout=10  # seconds one input may take
 
 xvfb_pid=""
 cleanup() { if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi; }
@@ -46,32 +48,74 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTH_SANITIZE=ON \
   -DTH_WITH_QT=OFF -DTH_WITH_JUCE=ON -DTH_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 
-echo "=== thread sanitizer build (TSan; the broadcaster and thread tests only)"
-tsan_tests=(juce_broadcaster_test juce_thread_test)
+echo "=== thread sanitizer build (TSan; ports, loopers, messages, messengers, broadcasters, threads)"
+tsan_tests=(core_ports_test core_loopers_test core_messages_test core_messengers_test
+  juce_broadcaster_test juce_thread_test core_looper_bench_short)
+tsan_targets=(core_ports_test core_loopers_test core_messages_test core_messengers_test
+  juce_broadcaster_test juce_thread_test looper_bench)
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTH_TSAN=ON \
-  -DTH_WITH_QT=OFF -DTH_WITH_JUCE=OFF -DTH_BENCHMARKS=OFF >/dev/null
-cmake --build build-tsan -j"$jobs" --target "${tsan_tests[@]}"
+  -DTH_WITH_QT=OFF -DTH_WITH_JUCE=OFF -DTH_BENCHMARKS=ON >/dev/null
+cmake --build build-tsan -j"$jobs" --target "${tsan_targets[@]}"
 
-echo "=== fuzzers (${fuzz_seconds}s each)"
+# Each fuzzer runs for a bounded time, at most one per core at a time. A failure says what
+# stopped it (a crash, a timeout on one input, running out of memory or a leak) and shows
+# the input it saved.
+echo "=== fuzzers (${fuzz_seconds}s each, ${jobs} at a time)"
 fuzz_failed=0
-pids=()
-while IFS= read -r f; do
-  name=$(basename "$f")
-  corpus=build-fuzz/corpus/$name
-  mkdir -p "$corpus"
-  seeds=tests/fuzz-seeds/$name
+fuzz_names=()
+run_fuzzer() {
+  local exe=$1 name=$2 corpus artifacts seeds
+  corpus=$top/build-fuzz/corpus/$name
+  artifacts=$top/build-fuzz/artifacts/$name
+  seeds=$top/tests/fuzz-seeds/$name
   [ -d "$seeds" ] || seeds=""
-  ( cd build-fuzz && "$top/$f" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 "$top/$corpus" ${seeds:+"$top/$seeds"} >"$top/build-fuzz/$name.log" 2>&1 ) &
-  pids+=("$!:$name")
-done < <(find build-fuzz/tests -type f -name '*_fuzz' -perm -u+x | sort)
-for entry in "${pids[@]}"; do
-  pid=${entry%%:*}; name=${entry#*:}
-  if wait "$pid"; then
-    echo "fuzz $name: ok ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' build-fuzz/$name.log | grep -o '[0-9]*$') runs)"
-  else
-    echo "fuzz $name: FAILED"; tail -n 40 "build-fuzz/$name.log"; fuzz_failed=1
+  mkdir -p "$corpus" "$artifacts"
+  rm -f "$artifacts"/*
+  local rc=0
+  ( cd build-fuzz && "$top/$exe" -max_total_time="$fuzz_seconds" -timeout="$fuzz_timeout" -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" ${seeds:+"$seeds"} \
+      >"$top/build-fuzz/$name.log" 2>&1 ) || rc=$?
+  echo "$rc" >"$top/build-fuzz/$name.status"
+}
+fuzz_report() {
+  local name=$1 log rc
+  log=build-fuzz/$name.log
+  rc=$(cat "build-fuzz/$name.status" 2>/dev/null || echo 1)
+  if [ "$rc" = 0 ]; then
+    echo "fuzz $name: ok ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs)"
+    return 0
   fi
+  local kind="crash" input
+  if grep -q 'ERROR: libFuzzer: timeout' "$log"; then kind="timeout (one input ran longer than ${fuzz_timeout} s)"
+  elif grep -q 'ERROR: libFuzzer: out-of-memory' "$log"; then kind="out of memory"
+  elif grep -q 'ERROR: LeakSanitizer' "$log"; then kind="leak"
+  elif ! grep -q 'Test unit written to' "$log"; then kind="exit status $rc"
+  fi
+  input=$(grep -m1 -o 'Test unit written to .*' "$log" | sed 's/^Test unit written to //')
+  echo "fuzz $name: FAILED: $kind${input:+, input $input ($(stat -c %s "$input" 2>/dev/null || echo '?') bytes)}"
+  if [ -n "$input" ] && [ -f "$input" ]; then
+    echo "--- the input (first 512 bytes):"
+    head -c 512 "$input" | od -A d -t x1z -v | head -n 40
+  fi
+  echo "--- the end of $log:"
+  tail -n 40 "$log"
+  return 1
+}
+mapfile -t fuzzers < <(find build-fuzz/tests -type f -name '*_fuzz' -perm -u+x | sort)
+running=0
+for f in "${fuzzers[@]}"; do
+  name=$(basename "$f")
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  run_fuzzer "$f" "$name" &
+  running=$((running + 1))
+  fuzz_names+=("$name")
+done
+wait
+for name in "${fuzz_names[@]}"; do
+  fuzz_report "$name" || fuzz_failed=1
 done
 
 echo "=== sanitizer tests (non-GUI, without a display: the JUCE views and controls run headless)"
@@ -82,9 +126,7 @@ TSAN_OPTIONS=second_deadlock_stack=1 ctest --test-dir build-tsan --output-on-fai
   -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
 
 echo "=== all tests"
-# A test that drives real windows through the X server can lose a synthetic key or click
-# on a loaded machine: a failed test runs up to four more times before the run counts it as
-# failed.
-ctest --test-dir build --output-on-failure -j"$jobs" --repeat until-pass:5
+# No test is run again after a failure: a test that fails under load shows a fault.
+ctest --test-dir build --output-on-failure -j"$jobs"
 
 exit $fuzz_failed

@@ -1,23 +1,25 @@
 // Ferrule: the platform's package installer.
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 
 #include "app/Ferrule.h"
+#include "core/XLog.h"
+#include "engine/InstallerHost.h"
 #include "juce/XJuceApplication.h"
 
 namespace {
 
-std::atomic<bool> gStopAsked{false};
 std::chrono::steady_clock::time_point gStarted;
 
 void OnStopSignal(int) {
-    gStopAsked = true;
+    RequestInstallerStop();
 }
 
-// The installer, which Ctrl+C and SIGTERM quit the way its close box does.
+// The installer, which Ctrl+C and SIGTERM quit the way its close box does, at any moment:
+// a running install stops at its next statement (InstallerStopRequested), an open dialog
+// is closed unanswered, and the installer quits once the install has ended.
 class FerruleProgram : public Ferrule, private juce::Timer {
 public:
     FerruleProgram(int argc, char** argv) : Ferrule(argc, argv) {
@@ -29,10 +31,19 @@ public:
     ~FerruleProgram() override { stopTimer(); }
 
 private:
-    // A stop asked while an install runs waits for its end (its dialogs run this timer).
+    // Runs in the toolkit's loop and in the dialogs' modal loops.
     void timerCallback() override {
-        if (!Installing() && gStopAsked.exchange(false)) Quit();
+        if (!InstallerStopRequested()) return;
+        if (!stopLogged_) {
+            stopLogged_ = true;
+            LogPrintf("Stop requested: the installer quits");
+        }
+        if (juce::ModalComponentManager* modal = juce::ModalComponentManager::getInstanceWithoutCreating())
+            if (modal->getNumModalComponents() > 0) modal->cancelAllModalComponents();
+        if (!Installing()) Quit();
     }
+
+    bool stopLogged_ = false;
 };
 
 XGuiApp* MakeFerrule(int argc, char** argv) {

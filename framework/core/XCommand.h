@@ -4,18 +4,11 @@
 // itself when destroyed, and only ever removes entries that name itself.
 #pragma once
 
+#include "core/XKeyCodes.h"
 #include "core/XString.h"
 #include "core/XTypes.h"
 
 class XMessage;
-
-// Modifier bits of a key event, as the host widget reports them.
-enum : uint8 {
-    kXModShift = 0x03,
-    kXModControl = 0x0C,
-    kXModAlt = 0x30,
-    kXModAutoRepeat = 0x40,
-};
 
 class XCommand {
 public:

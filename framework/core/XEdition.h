@@ -27,6 +27,17 @@ struct XCoreEdition {
     // XLooper::PostMessageFor without a reply handler gives the looper itself as the sender
     // (else no sender).
     bool looperIsDefaultSender = false;
+    // Menus: check items are of kind 5 and submenu items of kind 6 (else 4 and 5), and a
+    // check item answers that it is disabled (else enabled).
+    bool menuKindsFromFive = false;
+    bool checkMenuItemDisabled = false;
+    // Menus: a dynamic menu whose first item is a parameter item shows all its items with
+    // every parameter item expanded into its values, the leaves of a value tree keeping
+    // their own label; else a menu whose only item is a parameter item shows its values.
+    bool menuExpandsEveryParamItem = false;
+    // XListModel::SelectRange compares row positions as signed numbers (a range from -1
+    // starts at the first row) instead of unsigned ones (-1 lies past the last row).
+    bool signedListRanges = false;
     // Makes the streams of each new XFile; null: the core's own.
     XFileStreams* (*makeFileStreams)() = nullptr;
     // Lists one folder for XFolderScan (path, folders too, filter, with dates), appending

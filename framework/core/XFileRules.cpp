@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -22,6 +24,11 @@ const char* const kXRenameFailed = "Could not rename this item.";
 const char* const kXFolderExists = "A folder named \"%1\" already exists. Please enter a different name.";
 const char* const kXNewFolderExists = "A folder with the name \"%1\" already exists. Please enter a different name.";
 const char* const kXCannotCreateFolder = "Cannot create directory. Please try again.";
+const char* const kXCaseTwinsRefusal =
+    "Cannot copy \"%1\" because the destination folder holds several items whose names differ from it only in "
+    "letter case: %2.";
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -76,7 +83,49 @@ const char* CaseTwinRefusal(const std::vector<XCopySource>& items, XString& twin
     return nullptr;
 }
 
+// The entries of a folder by their folded names, read once for a whole copy.
+class FolderNames {
+public:
+    explicit FolderNames(const XString& folder) {
+        std::error_code ec;
+        for (fs::directory_iterator it(platform::ToHostPath(folder.CStr()), ec), end; !ec && it != end;
+             it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            byFolded_[FoldedName(XString(name.c_str()))].push_back(name);
+        }
+    }
+    std::vector<XString> TwinsOf(const XString& name) const {
+        const auto found = byFolded_.find(FoldedName(name));
+        if (found == byFolded_.end() || found->second.size() < 2) return {};
+        std::vector<std::string> names = found->second;
+        for (const std::string& entry : names)
+            if (entry == name.CStr()) return {};
+        std::sort(names.begin(), names.end());
+        std::vector<XString> twins;
+        for (const std::string& entry : names) twins.emplace_back(entry.c_str());
+        return twins;
+    }
+
+private:
+    std::unordered_map<std::string, std::vector<std::string>> byFolded_;
+};
+
 }  // namespace
+
+std::vector<XString> XCaseTwinsIn(const XString& folder, const XString& name) {
+    return FolderNames(folder).TwinsOf(name);
+}
+
+XString XCaseTwinsText(const std::vector<XString>& twins) {
+    XString text;
+    for (const XString& twin : twins) {
+        if (!text.IsEmpty()) text += ", ";
+        text += "\"";
+        text += twin;
+        text += "\"";
+    }
+    return text;
+}
 
 bool XIsReachableName(const XString& name) {
     return std::strchr(name.CStr(), '\\') == nullptr;
@@ -88,7 +137,8 @@ bool XIsSamePlace(const XString& a, const XString& b) {
 
 XResult XCopyOrMoveItem(const XString& source, const XString& dest, bool isMove) {
     if (XIsDirectory(source.CStr())) return XShellCopyItem(source.CStr(), dest.CStr(), !isMove);
-    return XCopyOrMoveFile(source.CStr(), dest.CStr(), !isMove, false);
+    // A link at the target is replaced itself, never the file it names.
+    return XReplaceFile(source.CStr(), dest.CStr(), !isMove);
 }
 
 int32 XCheckCopyTarget(const XString& source, const XString& dest) {
@@ -127,7 +177,16 @@ const char* XOneItemRefusal(int32 code) {
 XItemsCopyPlan XPlanCopyItems(const std::vector<XCopySource>& items, const XString& destFolder) {
     XItemsCopyPlan plan;
     if ((plan.refusal = CaseTwinRefusal(items, plan.name))) return plan;
+    const FolderNames destNames(destFolder);
     for (const XCopySource& item : items) {
+        // Two or more items of the receiving folder answer to the name: which one a copy would
+        // replace is nobody's choice.
+        if (const std::vector<XString> twins = destNames.TwinsOf(item.name); !twins.empty()) {
+            plan.refusal = kXCaseTwinsRefusal;
+            plan.name = item.name;
+            plan.detail = XCaseTwinsText(twins);
+            return plan;
+        }
         const XString dest = XJoinPath(destFolder.CStr(), item.name.CStr());
         const int32 code = item.name.IsEmpty() || !XIsReachableName(item.name) ? 5 : XCheckCopyTarget(item.path, dest);
         switch (code) {
@@ -166,7 +225,8 @@ XItemsCopier::Step XItemsCopier::CopyItem(const XCopySource& item) {
     XResult result = kXOk;
     if (IsExistingFile(item.path)) {
         if (XIsSamePlace(item.path, dest)) return kSkipped;
-        result = XCopyOrMoveFile(item.path.CStr(), dest.CStr(), !fIsMove, false);
+        // A link at the target is replaced itself, never the file it names.
+        result = XReplaceFile(item.path.CStr(), dest.CStr(), !fIsMove);
     } else if (XIsDirectory(item.path.CStr())) {
         result = XShellCopyItem(item.path.CStr(), dest.CStr(), !fIsMove);
     } else {

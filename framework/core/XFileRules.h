@@ -58,13 +58,26 @@ extern const char* const kXOverwriteAllCaption;      // "Overwrite All?"
 extern const char* const kXOverwriteAllQuestion;     // "At least one of the files ..."
 extern const char* const kXUnknownItemsCopyRefusal;  // "Cannot copy these items because an unknown error occured."
 
+// The names in `folder` that `name` would reach ambiguously: the entries whose names equal
+// it but for letter case, when there are several and none is spelled exactly so (an exact
+// match is the one a path reaches). Empty otherwise. Sorted.
+std::vector<XString> XCaseTwinsIn(const XString& folder, const XString& name);
+// The refusal of a copy whose item would reach case twins in the receiving folder ("%1" the
+// item's name, "%2" the twins, each in quotes, separated by ", ").
+extern const char* const kXCaseTwinsRefusal;
+// The twins as kXCaseTwinsRefusal names them.
+XString XCaseTwinsText(const std::vector<XString>& twins);
+
 // The first pass of a copy of several items into `destFolder`: two items whose names differ
-// only in letter case are refused (one would replace the other), then every item is checked
-// and a clash refuses the whole copy.
+// only in letter case are refused (one would replace the other), and so is an item that would
+// reach case twins in `destFolder`; then every item is checked and a clash refuses the whole
+// copy.
 struct XItemsCopyPlan {
-    // The refusal to show ("%1" the item's name in `name`); null when the copy may go on.
+    // The refusal to show ("%1" the item's name in `name`, "%2" `detail` where the text has
+    // one); null when the copy may go on.
     const char* refusal = nullptr;
     XString name;
+    XString detail;
     // The refusal is the unknown error: the receiving folder is listed again.
     bool unknown = false;
     // At least one file would be replaced: "Overwrite All?" is asked first.

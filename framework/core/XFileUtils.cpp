@@ -189,6 +189,35 @@ bool IsProtectedFolder(const fs::path& host) {
     return false;
 }
 
+// Replaces target whole with a copy of source: the copy goes to a temporary file beside
+// it, which is then renamed over it, so a copy that fails half-way (a full disk) leaves the
+// old target as it was. Whatever entry target names, a link included, is what the rename
+// replaces. The temporary file is made new (never opened where one exists) and removed
+// again when anything fails.
+bool WriteBesideAndRename(const fs::path& source, const fs::path& target) {
+    std::error_code ec;
+    fs::path temp;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = target.parent_path() / XTempNameBeside(target.filename().string(), attempt);
+        ec.clear();
+        fs::copy_file(source, temp, fs::copy_options::none, ec);
+        if (ec != std::errc::file_exists) break;
+    }
+    if (ec) {
+        // A temporary file of another's is left alone; a half-written one of ours goes.
+        std::error_code removeError;
+        if (ec != std::errc::file_exists) fs::remove(temp, removeError);
+        return false;
+    }
+    fs::rename(temp, target, ec);
+    if (ec) {
+        std::error_code removeError;
+        fs::remove(temp, removeError);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool XPathLiesWithin(const char* inner, const char* outer) {
@@ -313,26 +342,12 @@ XResult XCopyOrMoveFile(const char* from, const char* to, bool copy, bool noOver
             return ec ? kXErrFailed : kXOk;
         }
         if (noOverwrite || fs::is_directory(fs::status(dest, ec))) return kXErrFailed;
-        // An existing file is replaced whole: the copy goes to a temporary file beside it,
-        // which is renamed over it, so a copy that fails half-way (a full disk) leaves the
-        // old file as it was. A link is followed: the file it names is replaced.
+        // An existing file is replaced whole (WriteBesideAndRename). A link is followed:
+        // the file it names is replaced.
         std::error_code linkError;
         const fs::path target = fs::is_symlink(fs::symlink_status(dest, ec)) ? fs::canonical(dest, linkError) : dest;
         if (linkError) return kXErrFailed;
-        fs::path temp;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            temp =
-                target.parent_path() / ("." + target.filename().string() + ".copy" + std::to_string(attempt) + ".tmp");
-            if (!Exists(temp)) break;
-        }
-        fs::copy_file(source, temp, fs::copy_options::none, ec);
-        if (!ec) fs::rename(temp, target, ec);
-        if (ec) {
-            std::error_code removeError;
-            fs::remove(temp, removeError);
-            return kXErrFailed;
-        }
-        return kXOk;
+        return WriteBesideAndRename(source, target) ? kXOk : kXErrFailed;
     }
 
     if (Exists(dest)) {
@@ -351,6 +366,38 @@ XResult XCopyOrMoveFile(const char* from, const char* to, bool copy, bool noOver
     }
     fs::remove(source, ec);
     return ec ? kXErrFailed : kXOk;
+}
+
+XResult XReplaceFile(const char* from, const char* to, bool copy) {
+    if (!Given(from) || !Given(to)) return kXErrMissing;
+    if (!XIsExistingFile(from)) return kXErrFailed;
+    const fs::path source = Host(from);
+    const fs::path dest = Host(to);
+    std::error_code ec;
+    if (!fs::exists(fs::status(source, ec)) || fs::is_directory(fs::symlink_status(dest, ec))) return kXErrFailed;
+    if (!copy) {
+        // A rename replaces the entry at dest itself, a link included.
+        fs::rename(source, dest, ec);
+        if (!ec) return kXOk;
+        if (ec != std::errc::cross_device_link) return kXErrFailed;
+    }
+    if (!WriteBesideAndRename(source, dest)) return kXErrFailed;
+    if (copy) return kXOk;
+    // Across file systems the source goes only once its copy is in place.
+    fs::remove(source, ec);
+    return ec ? kXErrFailed : kXOk;
+}
+
+std::string XTempNameBeside(const std::string& name, int attempt) {
+    constexpr size_t kMaxName = 255;
+    const std::string suffix = ".copy" + std::to_string(attempt) + ".tmp";
+    size_t keep = name.size();
+    if (1 + keep + suffix.size() > kMaxName) {
+        keep = kMaxName - 1 - suffix.size();
+        // Never half a UTF-8 character: continuation bytes go with the byte they follow.
+        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    }
+    return "." + name.substr(0, keep) + suffix;
 }
 
 XResult XMoveFile(const char* from, const char* to, bool replace) {

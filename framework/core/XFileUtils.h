@@ -4,6 +4,8 @@
 // read-only file is one without a write bit.
 #pragma once
 
+#include <string>
+
 #include "core/XString.h"
 #include "core/XTypes.h"
 
@@ -30,6 +32,16 @@ XResult XDeleteFile(const char* path);
 // read-only one too) is replaced whole: a copy that fails part-way leaves it as it was. A
 // move replaces the target unless noOverwrite. 0 or 0x80000001.
 XResult XCopyOrMoveFile(const char* from, const char* to, bool copy, bool noOverwrite);
+// Copies (copy) or moves a file onto to, replacing whatever file or link is there as a
+// whole: the copy is written beside it under a temporary name and renamed over it, so a
+// failure leaves the old one as it was. A link at to is itself replaced, never the file it
+// names; a folder at to is never replaced. Null or empty argument 0x80000002; from not an
+// existing file, or any failure, 0x80000001.
+XResult XReplaceFile(const char* from, const char* to, bool copy);
+// The name of the temporary file that stands beside the file `name` while a copy replaces
+// it, for the attempt'th try: "." + name + ".copyN.tmp", with the name cut short (at a
+// character boundary) when the whole would pass the file system's 255 bytes.
+std::string XTempNameBeside(const std::string& name, int attempt);
 // from a file: XCopyOrMoveFile(from, to, move, !replace); from a folder: renamed or moved
 // (replacing an empty target folder only with replace); from missing: 0x80000001.
 XResult XMoveFile(const char* from, const char* to, bool replace);

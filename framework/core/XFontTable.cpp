@@ -129,7 +129,6 @@ void AddDefaultFontAliases(XFontAliasTable& table) {
         int32 size;
     } defaults[] = {{"small", 12}, {"medium", 13}, {"large", 18}};
     for (const auto& d : defaults) {
-        if (table.Find(d.name)) continue;
         XFontAlias alias;
         alias.face = "arial";
         alias.size = d.size;

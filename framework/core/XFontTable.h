@@ -66,7 +66,7 @@ struct XFontTableResult {
 XFontTableResult ReadFontTable(const char* text, uint32 length, XFontAliasTable& table);
 
 // Enters the default aliases "small" (arial 12), "medium" (arial 13) and "large" (arial
-// 18), without style, for those of them that the table does not define.
+// 18), without style, in place of any the table defined; its other aliases stay.
 void AddDefaultFontAliases(XFontAliasTable& table);
 
 // The pixel height of a font of that size: size * 12 / 10; 0 for a size outside

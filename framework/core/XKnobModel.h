@@ -3,18 +3,13 @@
 // radius from a template, its type, the steps of its keys and the change a drag applies.
 #pragma once
 
+#include "core/XKeyCodes.h"
 #include "core/XParam.h"
 #include "core/XPoint.h"
 #include "core/XRect.h"
 #include "core/XTypes.h"
 
 class XMessage;
-
-// The framework's codes of the keys the widgets step by.
-constexpr int kXKeyUp = 30;
-constexpr int kXKeyDown = 31;
-constexpr int kXKeyPageUp = 11;
-constexpr int kXKeyPageDown = 12;
 
 // Posted to the application when a knob is tapped ("param", and the knob's root).
 constexpr int32 kXMsgPotTapped = 1004005;

@@ -1,6 +1,8 @@
 // XListModel: rows, selection and sorting of the list views.
 #include "core/XListModel.h"
 
+#include "core/XEdition.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -430,23 +432,29 @@ void XListModel::SetRowSelected(int index, bool select, bool redraw) {
 }
 
 void XListModel::SelectRange(int first, int last, bool exclusive) {
-    uint32 ua = static_cast<uint32>(first);
-    uint32 ub = static_cast<uint32>(last);
-    if (ub < ua) std::swap(ua, ub);
-    const uint32 n = static_cast<uint32>(CountRows());
+    if (!CoreEdition().signedListRanges) {
+        // Unsigned bounds: -1 (no current row) lies past the last row.
+        const long long ua = static_cast<uint32>(first), ub = static_cast<uint32>(last);
+        const long long lo = std::min(ua, ub), hi = std::max(ua, ub);
+        first = static_cast<int>(std::min<long long>(lo, INT32_MAX));
+        last = static_cast<int>(std::min<long long>(hi, INT32_MAX));
+    }
+    // A range from -1 (no current row) to a row starts at the first row.
+    if (last < first) std::swap(first, last);
+    const int n = CountRows();
     if (exclusive) {
-        for (uint32 i = 0; i < n; ++i) {
-            PrefetchRow(int(i) + kRowsAhead);
-            SetRowSelected(static_cast<int>(i), i >= ua && i <= ub, true);
+        for (int i = 0; i < n; ++i) {
+            PrefetchRow(i + kRowsAhead);
+            SetRowSelected(i, i >= first && i <= last, true);
         }
         return;
     }
     if (n == 0) return;
-    ua = std::min(ua, n - 1);
-    ub = std::min(ub, n - 1);
-    for (uint32 i = ua; i <= ub; ++i) {
-        PrefetchRow(int(i) + kRowsAhead);
-        SetRowSelected(static_cast<int>(i), true, true);
+    first = std::clamp(first, 0, n - 1);
+    last = std::clamp(last, 0, n - 1);
+    for (int i = first; i <= last; ++i) {
+        PrefetchRow(i + kRowsAhead);
+        SetRowSelected(i, true, true);
     }
 }
 

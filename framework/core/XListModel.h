@@ -96,9 +96,11 @@ public:
     // Nothing outside the rows, for a separator or when the row has that state already;
     // else WillSelectRow, the flags, DidSelectRow and, with redraw, InvalidateRowBand.
     void SetRowSelected(int row, bool select, bool redraw);
-    // Positions compare as unsigned numbers (so -1 lies past the last row) and are swapped
-    // when reversed. Exclusive: every row gets first <= row <= last as its state; else the
-    // rows first .. last (cut to the last row) are selected.
+    // Positions are swapped when reversed. They compare as unsigned numbers (-1, no current
+    // row, lies past the last row), in the installer's edition as signed ones (a range from
+    // -1 to a row starts at the first row); -1 .. -1 holds no row either way.
+    // Exclusive: every row gets first <= row <= last as its state; else the rows
+    // first .. last (cut to the rows there are) are selected.
     void SelectRange(int first, int last, bool exclusive);
     void SelectAll(bool select);
     void DeselectAll() { SelectAll(false); }

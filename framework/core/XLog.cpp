@@ -1,5 +1,10 @@
 #include "core/XLog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstdarg>
@@ -14,6 +19,7 @@
 
 #include "core/XColor.h"
 #include "core/XFile.h"
+#include "core/XPrintableText.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
@@ -89,12 +95,37 @@ std::string BoundTexts(const char* format) {
     return out;
 }
 
+bool IsControlByte(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+}
+
+// Shows the line's control bytes as "\xNN", except those that end the format itself (a
+// format's own trailing line break), so that no text put into a line can cut it or forge
+// lines of its own.
+void EscapeControlBytes(char* line, const char* format) {
+    size_t kept = 0;
+    for (size_t n = std::strlen(format); kept < n && IsControlByte(format[n - 1 - kept]);) ++kept;
+    const size_t length = std::strlen(line);
+    const size_t body = length >= kept ? length - kept : 0;
+    size_t first = 0;
+    while (first < body && !IsControlByte(line[first])) ++first;
+    if (first == body) return;
+    std::string out(line, first);
+    out += XPrintableText(std::string_view(line + first, body - first));
+    out.append(line + body, length - body);
+    const size_t fits = std::min(out.size(), kLineBytes - 1);
+    std::memcpy(line, out.data(), fits);
+    line[fits] = '\0';
+}
+
 void FormatLine(char* buffer, const char* format, va_list args) {
     if (gLinesAsBefore.load(std::memory_order_relaxed) || !std::strchr(format, '%')) {
         std::vsnprintf(buffer, kLineBytes, format, args);
-        return;
+    } else {
+        std::vsnprintf(buffer, kLineBytes, BoundTexts(format).c_str(), args);
     }
-    std::vsnprintf(buffer, kLineBytes, BoundTexts(format).c_str(), args);
+    EscapeControlBytes(buffer, format);
 }
 
 // Writes the pending lines to the first log that opens (after its banner).
@@ -307,6 +338,15 @@ XLog* OpenFrameworkLog() {
     while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
     const std::string path = folder + "\\log.txt";
     XLog* log = OpenLog(false, path.c_str(), true);
+    if (XFile* file = static_cast<XLogFile*>(log)->File(); !file || !file->IsOpen()) {
+        // Nothing logged from now on reaches a reader: say so where someone may see it.
+        const std::filesystem::path host = platform::ToHostPath(path);
+        const int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        const int error = fd < 0 ? errno : 0;
+        if (fd >= 0) ::close(fd);
+        std::fprintf(stderr, "The log %s cannot be written: %s\n", XPrintableText(host.string()).c_str(),
+                     error ? std::strerror(error) : "it could not be opened");
+    }
     LogState& s = State();
     std::lock_guard<std::recursive_mutex> guard(s.lock);
     s.mainLog = log;
@@ -508,4 +548,19 @@ uint32 XStopwatch::ElapsedMicros() const {
     const uint32 rate = CpuClockMhz();
     if ((ticks >> 32) < rate) return static_cast<uint32>(ticks / rate);
     return 0xFFFFFFFF;
+}
+
+std::string XPrintableText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (IsControlByte(c)) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }

@@ -3,6 +3,7 @@
 
 #include "core/XApplication.h"
 #include "core/XCommand.h"
+#include "core/XEdition.h"
 #include "core/XHandler.h"
 #include "core/XMenuModel.h"
 #include "core/XLog.h"
@@ -26,6 +27,14 @@ XString TranslateMenuText(const char* text) {
     return gTranslator ? gTranslator(text) : XString(text ? text : "");
 }
 
+int32 XMenuCheckKind() {
+    return CoreEdition().menuKindsFromFive ? 5 : 4;
+}
+
+int32 XMenuSubmenuKind() {
+    return CoreEdition().menuKindsFromFive ? 6 : 5;
+}
+
 XMenuItem::~XMenuItem() = default;
 
 // ---- parameter items --------------------------------------------------------------------------
@@ -39,18 +48,18 @@ XParamMenuItem::XParamMenuItem(XParam* param, float value, const char* label, co
       noCheck_(noCheck),
       text_(text ? text : "") {}
 
-int32 XParamMenuItem::CheckStyle() {
+int32 XParamMenuItem::CheckState() {
     if (noCheck_ || !param_) return 0;
     if (param_->IsTwoState() && !valueItem_) return 1;
     return 2;
 }
 
 bool XParamMenuItem::IsChecked() {
-    if (CheckStyle() == 0) return false;
+    if (CheckState() == 0) return false;
     return static_cast<float>(param_->Value()) == value_;
 }
 
-void XParamMenuItem::SetChecked(bool on) {
+void XParamMenuItem::Select(bool on) {
     if (!param_) return;
     if (on || param_->IsTwoState()) param_->SetValueApproved(value_, true);
 }
@@ -67,6 +76,10 @@ XString XParamMenuItem::Translated(float value) {
 void XParamMenuItem::Label(XString& out) {
     if (!param_) {
         out = "param not found";
+        return;
+    }
+    if (keepLabel_) {
+        out = cache_;
         return;
     }
     if (param_->Unit() != kXUnitOnOff || valueItem_) {
@@ -141,6 +154,10 @@ void XMessageMenuItem::Activate(XMessage*) {
         LogPrintf("XMenuItem: the message of %s could not be posted", label_.CStr());
 }
 
-XSubmenuItem::~XSubmenuItem() {
+bool XCheckMenuItem::IsEnabled(XMessage*) {
+    return !CoreEdition().checkMenuItemDisabled;
+}
+
+XSubMenuItem::~XSubMenuItem() {
     delete submenu_;
 }

@@ -20,9 +20,10 @@ enum : int32 {
     kXMenuSeparator = 1,
     kXMenuCommand = 2,
     kXMenuMessage = 3,
-    kXMenuCheck = 4,
-    kXMenuSubmenu = 5,
 };
+// The kinds of check and submenu items: 4 and 5, in the installer's edition 5 and 6.
+int32 XMenuCheckKind();
+int32 XMenuSubmenuKind();
 
 // Translates a menu text (context "MainMenu"); null leaves texts as they are. Each toolkit
 // edition installs its own; the menus and command items of a process share it.
@@ -39,13 +40,15 @@ public:
     XMenuItem& operator=(const XMenuItem&) = delete;
 
     virtual bool IsValueItem() { return false; }
-    virtual bool IsSubmenu() { return false; }
+    virtual bool HasSubmenu() { return false; }
     virtual bool IsDecoration() { return true; }
     virtual bool IsParamItem() { return false; }
     virtual bool IsCheckItem() { return false; }
     virtual bool IsChecked() { return false; }
-    virtual void SetChecked(bool) {}
-    virtual int32 CheckStyle() { return 1; }
+    // Checks (or unchecks) the item: a check item's flag, a parameter item's value.
+    virtual void Select(bool) {}
+    // 0: no check mark; 1: the item switches a two-state parameter; 2: it stands for a value.
+    virtual int32 CheckState() { return 1; }
     virtual int32 Kind() = 0;
     virtual bool IsEnabled(XMessage*) { return false; }
     virtual bool ReservedQuery() { return false; }
@@ -54,6 +57,11 @@ public:
     virtual void Label(XString& out) { out = ""; }
     virtual void ShortcutText(XString& out) { out = ""; }
     virtual void Activate(XMessage*) {}
+
+    // The same operations by the names the Qt edition's menu uses.
+    bool IsSubmenu() { return HasSubmenu(); }
+    void SetChecked(bool on) { Select(on); }
+    int32 CheckStyle() { return CheckState(); }
 };
 
 // One value of a parameter (a value item), or one entry that switches or sets it.
@@ -66,13 +74,21 @@ public:
     bool IsParamItem() override { return true; }
     // 0 without a parameter or with the no-check flag; 1 for the switch of a two-state
     // parameter; else 2.
-    int32 CheckStyle() override;
+    int32 CheckState() override;
     bool IsChecked() override;
-    void SetChecked(bool on) override;
+    // Sets the parameter to the item's value; unchecking does so only for a two-state one.
+    void Select(bool on) override;
     int32 Kind() override { return kXMenuParam; }
     bool IsEnabled(XMessage*) override { return param_ != nullptr; }
+    // "param not found" without a parameter; the label it was given when it keeps it;
+    // else the application's text of the value (of the current value for the switch of an
+    // on/off parameter that has no label of its own).
     void Label(XString& out) override;
     void Activate(XMessage*) override;
+
+    // The item shows the label it was given whatever its value's text (a value tree's leaf
+    // shows the part of the text after the group).
+    void KeepLabel() { keepLabel_ = true; }
 
     XParam* Param() const { return param_; }
     float Value() const { return value_; }
@@ -87,6 +103,7 @@ private:
     XString cache_;
     bool valueItem_;
     bool noCheck_;
+    bool keepLabel_ = false;
     XString text_;
 };
 
@@ -146,9 +163,10 @@ public:
     bool IsDecoration() override { return false; }
     bool IsCheckItem() override { return true; }
     bool IsChecked() override { return checked_; }
-    void SetChecked(bool on) override { checked_ = on; }
-    int32 Kind() override { return kXMenuCheck; }
-    bool IsEnabled(XMessage*) override { return true; }
+    void Select(bool on) override { checked_ = on; }
+    int32 Kind() override { return XMenuCheckKind(); }
+    // Enabled, except in the installer's edition.
+    bool IsEnabled(XMessage*) override;
     void Label(XString& out) override { out = label_; }
 
 private:
@@ -157,14 +175,14 @@ private:
 };
 
 // Owns its submenu.
-class XSubmenuItem : public XMenuItem {
+class XSubMenuItem : public XMenuItem {
 public:
-    XSubmenuItem(const char* label, XMenuModel* submenu) : label_(label ? label : ""), submenu_(submenu) {}
-    ~XSubmenuItem() override;
+    XSubMenuItem(const char* label, XMenuModel* submenu) : label_(label ? label : ""), submenu_(submenu) {}
+    ~XSubMenuItem() override;
 
-    bool IsSubmenu() override { return true; }
+    bool HasSubmenu() override { return true; }
     bool IsDecoration() override { return false; }
-    int32 Kind() override { return kXMenuSubmenu; }
+    int32 Kind() override { return XMenuSubmenuKind(); }
     bool IsEnabled(XMessage*) override { return submenu_ != nullptr; }
     void Label(XString& out) override { out = label_; }
     XMenuModel* Submenu() override { return submenu_; }
@@ -173,3 +191,6 @@ private:
     XString label_;
     XMenuModel* submenu_;
 };
+
+// The Qt edition's name of the submenu item.
+using XSubmenuItem = XSubMenuItem;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/XEdition.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 
@@ -93,6 +94,8 @@ int32 XMenuModel::RemoveCommand(const char* name) {
         auto* command = items_[i]->Kind() == kXMenuCommand ? static_cast<XCommandMenuItem*>(items_[i]) : nullptr;
         if (!command || std::strcmp(command->CommandName(), name) != 0) continue;
         items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+        // Built entries may show the item itself.
+        shown_.erase(std::remove(shown_.begin(), shown_.end(), command), shown_.end());
         delete command;
         return static_cast<int32>(i);
     }
@@ -100,7 +103,8 @@ int32 XMenuModel::RemoveCommand(const char* name) {
 }
 
 void XMenuModel::FreeShown() {
-    for (XMenuItem* item : shown_) delete item;
+    for (XMenuItem* item : built_) delete item;
+    built_.clear();
     shown_.clear();
 }
 
@@ -108,8 +112,13 @@ bool XMenuModel::SingleParamItem() const {
     return items_.size() == 1 && items_[0]->Kind() == kXMenuParam;
 }
 
+bool XMenuModel::ShowsBuiltItems() const {
+    if (!CoreEdition().menuExpandsEveryParamItem) return SingleParamItem();
+    return dynamic_ && !items_.empty() && items_[0]->Kind() == kXMenuParam;
+}
+
 const std::vector<XMenuItem*>& XMenuModel::Entries() const {
-    return SingleParamItem() ? shown_ : items_;
+    return ShowsBuiltItems() ? shown_ : items_;
 }
 
 bool XMenuModel::HoldsEntry(const XMenuItem* item) const {
@@ -120,23 +129,47 @@ bool XMenuModel::HoldsEntry(const XMenuItem* item) const {
     return false;
 }
 
+XMenuItem* XMenuModel::Built(XMenuItem* item) {
+    built_.push_back(item);
+    shown_.push_back(item);
+    return item;
+}
+
+XMenuModel* XMenuModel::GroupSubmenu(const char* group) {
+    const XString groupLabel = TranslateMenuText(group);
+    for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
+        if (!(*it)->HasSubmenu()) continue;
+        XString l;
+        (*it)->Label(l);
+        if (l == groupLabel) return (*it)->Submenu();
+    }
+    XMenuModel* sub = NewSubmenu(group);
+    sub->maxPerColumn_ = maxPerColumn_;
+    Built(new XSubMenuItem(groupLabel.CStr(), sub));
+    return sub;
+}
+
 void XMenuModel::BuildEntries() {
+    if (CoreEdition().menuExpandsEveryParamItem) {
+        BuildValueTree();
+        return;
+    }
     if (!SingleParamItem()) return;
     EntriesGoing();
     FreeShown();
     auto* item = static_cast<XParamMenuItem*>(items_[0]);
     XParam* p = item->Param();
     if (!p || p->Unit() == kXUnitOnOff) {
-        shown_.push_back(new XParamMenuItem(p, 1.0f, nullptr, nullptr, false, false));
+        Built(new XParamMenuItem(p, 1.0f, nullptr, nullptr, false, false));
         return;
     }
     const int32 count = ValueCount(p);
     if (count > kMaxValueEntries) return;
     const double min = p->Min();
     if (!valueTree_) {
-        const bool noCheck = item->CheckStyle() == 0;
+        const bool noCheck = item->CheckState() == 0;
         for (int32 i = 0; i < count; ++i)
-            shown_.push_back(new XParamMenuItem(p, static_cast<float>(min + i), nullptr, nullptr, true, noCheck));
+            Built(new XParamMenuItem(p, static_cast<float>(min + i), nullptr, nullptr, true, noCheck));
         return;
     }
     for (int32 i = 0; i < count; ++i) {
@@ -144,24 +177,53 @@ void XMenuModel::BuildEntries() {
         const XString text(p->ValueText(v));
         const char* colon = std::strchr(text.CStr(), ':');
         if (!colon || !colon[1]) {
-            shown_.push_back(new XParamMenuItem(p, v, text.CStr(), nullptr, false, false));
+            Built(new XParamMenuItem(p, v, text.CStr(), nullptr, false, false));
             continue;
         }
         XString group;
         text.Mid(0, static_cast<uint32>(colon - text.CStr()), group);
-        const XString groupLabel = TranslateMenuText(group.CStr());
-        XMenuModel* sub = nullptr;
-        for (auto it = shown_.rbegin(); it != shown_.rend() && !sub; ++it) {
-            if (!(*it)->IsSubmenu()) continue;
-            XString l;
-            (*it)->Label(l);
-            if (l == groupLabel) sub = (*it)->Submenu();
+        GroupSubmenu(group.CStr())->AddParamValueItem(p, v, colon + 1);
+    }
+}
+
+void XMenuModel::BuildValueTree() {
+    if (!ShowsBuiltItems()) return;
+    EntriesGoing();
+    FreeShown();
+    for (XMenuItem* item : items_) {
+        if (item->Kind() != kXMenuParam) {
+            shown_.push_back(item);  // shown as it is, owned by the items
+            continue;
         }
-        if (!sub) {
-            sub = NewSubmenu(group.CStr());
-            sub->maxPerColumn_ = maxPerColumn_;
-            shown_.push_back(new XSubmenuItem(groupLabel.CStr(), sub));
+        auto* source = static_cast<XParamMenuItem*>(item);
+        XParam* p = source->Param();
+        if (!p || p->Unit() == kXUnitOnOff) {
+            Built(new XParamMenuItem(p, 1.0f, nullptr, nullptr, true, source->NoCheck()));
+            continue;
         }
-        sub->AddParamValueItem(p, v, colon + 1);
+        const int32 count = ValueCount(p);
+        if (count > kMaxValueEntries) return;  // nothing more is built
+        const double min = p->Min();
+        const bool noCheck = source->CheckState() == 0;
+        for (int32 i = 0; i < count; ++i) {
+            const float v = static_cast<float>(min + i);
+            if (!valueTree_) {
+                Built(new XParamMenuItem(p, v, nullptr, nullptr, true, noCheck));
+                continue;
+            }
+            const XString text(p->ValueText(v));
+            const char* colon = std::strchr(text.CStr(), ':');
+            if (!colon || !colon[1]) {
+                Built(new XParamMenuItem(p, v, text.CStr(), nullptr, true, false));
+                continue;
+            }
+            XString group;
+            text.Mid(0, static_cast<uint32>(colon - text.CStr()), group);
+            XMenuModel* sub = GroupSubmenu(group.CStr());
+            auto* leaf = new XParamMenuItem(p, v, colon + 1, nullptr, true, false);
+            leaf->KeepLabel();
+            sub->items_.push_back(leaf);
+            sub->changed_ = true;
+        }
     }
 }

@@ -4,6 +4,9 @@
 // parameter item shows the parameter's values instead (one entry per value, checked when
 // the parameter holds it, or a tree of submenus grouped by the value texts "group:leaf");
 // those entries are rebuilt from the parameter's current range each time they are built.
+// In the installer's edition (XCoreEdition::menuExpandsEveryParamItem) this holds for a
+// dynamic menu whose first item is a parameter item: every parameter item of it expands
+// into its values and the other items are shown among them as they are.
 // The toolkit edition turns the entries into its own menu and makes the submenus.
 // GUI thread only.
 #pragma once
@@ -47,13 +50,21 @@ public:
     // the items, or -1 when there is none.
     int32 RemoveCommand(const char* name);
 
-    // Builds the value entries of a single parameter item (nothing for other menus).
+    // Builds the value entries of a menu that shows them (nothing for other menus): by the
+    // edition's rule, BuildValueTree or the entries of a single parameter item.
     void BuildEntries();
-    // The entries shown: the value entries for a single parameter item, else the items.
+    // The installer's rule: the built items of a dynamic menu whose first item is a
+    // parameter item. Earlier entries go; each parameter item becomes its values (none
+    // beyond a range of kMaxValueEntries, which also ends the building), grouped into
+    // submenus "group:leaf" with the value tree; other items are taken as they are.
+    void BuildValueTree();
+    // The entries shown: the built value entries when the menu shows them, else the items.
     const std::vector<XMenuItem*>& Entries() const;
     // Whether the item is one of the entries, here or in a submenu (compares addresses only).
     bool HoldsEntry(const XMenuItem* item) const;
     bool SingleParamItem() const;
+    // Whether the entries are the built ones (by the edition's rule).
+    bool ShowsBuiltItems() const;
 
     const std::vector<XMenuItem*>& Items() const { return items_; }
     const std::vector<XMenuItem*>& ShownItems() const { return shown_; }
@@ -74,9 +85,15 @@ protected:
 
 private:
     void FreeShown();
+    // Appends a new entry that the menu owns.
+    XMenuItem* Built(XMenuItem* item);
+    // The value tree's submenu of the group (its label translated), the latest first; a new
+    // one when there is none.
+    XMenuModel* GroupSubmenu(const char* group);
 
     std::vector<XMenuItem*> items_;
-    std::vector<XMenuItem*> shown_;
+    std::vector<XMenuItem*> shown_;  // the entries shown when built
+    std::vector<XMenuItem*> built_;  // the entries made for them, owned
     bool changed_ = true;
     bool dynamic_ = false;
     bool valueTree_ = false;

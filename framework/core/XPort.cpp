@@ -483,7 +483,11 @@ int32 WritePortWith(int32 id, int32 code, int32 length, bool (*fill)(void*, void
 
 int32 WritePortWith(const XPortHandle& port, int32 code, int32 length, bool (*fill)(void*, void*), void* context) {
     if (length < 0 || !port) return -1;
-    return Post(port.get(), code, length, fill, context);
+    // The caller's handle may belong to the reader (a looper posting to itself from another
+    // thread): once the block is pushed, the reader may read it and let its handle go while
+    // this writer still looks at the record. The writer's own reference keeps it alive.
+    const XPortHandle held = port;
+    return Post(held.get(), code, length, fill, context);
 }
 
 int32 ReadPort(int32 id, int32* code, void* buffer, int32 bufferSize, uint32 timeout) {

@@ -19,7 +19,7 @@ const char* const kColorKeys[7] = {"color1",    "color2",          "color3",    
 
 }  // namespace
 
-XSpinnerModel::XSpinnerModel() {
+XSpinnerModel::XSpinnerModel(Color4Rule rule) : color4Rule_(rule) {
     for (XColor& c : colors_) c = XColor(0, 0, 0, 255);
 }
 
@@ -36,8 +36,9 @@ void XSpinnerModel::Configure(const XMessage& attrs, const XRect& frame) {
     separatorWidth_ = 2;
     if (attrs.FindInt32("separatorwidth", &v) == kXOk && v >= 0) separatorWidth_ = std::min(v, width);
     for (int i = 0; i < 7; ++i) {
+        const char* key = i == 3 && color4Rule_ == Color4Rule::kSecondColor3 ? "color3" : kColorKeys[i];
         XColor c;
-        colors_[i] = attrs.FindColor(kColorKeys[i], &c) == kXOk ? c : kDefaultColors[i];
+        colors_[i] = attrs.FindColor(key, &c) == kXOk ? c : kDefaultColors[i];
     }
     readonly_ = false;
     numeric_ = false;
@@ -79,7 +80,7 @@ void XSpinnerModel::ButtonTemplate(XMessage& t, bool up, const XRect& r, const X
     t.AddColor("color1", colors_[0]);
     t.AddColor("color2", colors_[1]);
     t.AddColor("color3", colors_[2]);
-    t.AddColor("color4", colors_[3]);
+    t.AddColor(color4Rule_ == Color4Rule::kSecondColor3 ? "color3" : "color4", colors_[3]);
     if (fancy_) {
         t.AddString("imagename", up ? kXSpinnerRightPicture : kXSpinnerLeftPicture);
         t.AddString("imagename", up ? kXSpinnerRightLitPicture : kXSpinnerLeftLitPicture);

@@ -42,7 +42,12 @@ struct XSpinnerBand {
 
 class XSpinnerModel {
 public:
-    XSpinnerModel();
+    // Where colour 4 comes from and how the buttons get it: its own key "color4", handed on
+    // as "color4"; or "color3" read again, handed on as a second "color3" (the buttons then
+    // keep their own lit text colour).
+    enum class Color4Rule { kOwnKey, kSecondColor3 };
+
+    explicit XSpinnerModel(Color4Rule rule = Color4Rule::kOwnKey);
 
     // The template keys; frame is the spinner's frame at configuration (the default button
     // width is half its height; a button or separator wider than the spinner is held to
@@ -75,6 +80,7 @@ public:
     void DropFancy() { fancy_ = false; }
 
 private:
+    Color4Rule color4Rule_;
     XColor colors_[7];
     int32 buttonWidth_ = 0;
     int32 separatorWidth_ = 0;

@@ -31,6 +31,11 @@ XCopyOutcome XCopyOneItem(const XString& name, const XString& sourceFolder, cons
     XCopyOutcome outcome;
     const XString dest = XJoinPath(destFolder.CStr(), name.CStr());
     const XString source = XJoinPath(sourceFolder.CStr(), name.CStr());
+    // Several items of the receiving folder answer to the name: none is chosen for the user.
+    if (const std::vector<XString> twins = XCaseTwinsIn(destFolder, name); !twins.empty()) {
+        XShowFileError(Text(kXCaseTwinsRefusal).arg(Q(name), Q(XCaseTwinsText(twins))), owner);
+        return outcome;
+    }
     const int32 code = XIsReachableName(name) ? XCheckCopyTarget(source, dest) : 5;
     if (const char* refusal = XOneItemRefusal(code)) {
         XShowFileError(Text(refusal).arg(Q(name), Q(dest)), owner);
@@ -49,7 +54,12 @@ XCopyOutcome XCopyItems(const std::vector<XCopySource>& items, const XString& de
     XCopyOutcome outcome;
     const XItemsCopyPlan plan = XPlanCopyItems(items, destFolder);
     if (plan.refusal) {
-        XShowFileError(plan.unknown ? Text(plan.refusal) : Text(plan.refusal).arg(Q(plan.name)), owner);
+        QString text = Text(plan.refusal);
+        if (plan.detail.IsEmpty())
+            text = plan.unknown ? text : text.arg(Q(plan.name));
+        else
+            text = text.arg(Q(plan.name), Q(plan.detail));
+        XShowFileError(text, owner);
         outcome.changed = plan.unknown;
         return outcome;
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -94,6 +95,9 @@ XResult ListFolder(const char* path, bool keepFolders, const char* filter, bool 
         }
         XFolderEntry* entry = new XFolderEntry;
         entry->fPath.Assign(full.c_str());
+        // A host name holding a backslash reads as two components in the path: the entry
+        // keeps the name as the folder holds it, so that nothing takes it for another item.
+        if (item.name.find('\\') != std::string::npos) entry->fName.Assign(item.name.c_str());
         entry->fFolder = item.folder ? 1 : 0;
         struct stat info;
         if (withDates && ::stat((folder / item.name).c_str(), &info) == 0) {
@@ -120,21 +124,33 @@ struct TempFile {
 fs::path FreeTempPath(const fs::path& target) {
     std::error_code ec;
     for (int i = 0;; ++i) {
-        const fs::path candidate =
-            target.parent_path() / ("." + target.filename().string() + ".copy" + std::to_string(i) + ".tmp");
+        const fs::path candidate = target.parent_path() / XTempNameBeside(target.filename().string(), i);
         if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
     }
 }
 
 // Copies source's bytes to a new file, calling back after every chunk. False on any
 // read or write failure.
+thread_local std::string gLastFileError;
+
+// Notes the system's reason for a failed step of a copy, move or folder creation.
+bool FileFailed(int error) {
+    gLastFileError = error ? std::strerror(error) : "";
+    return false;
+}
+XResult FileFailed(const std::error_code& ec) {
+    gLastFileError = ec ? ec.message() : "";
+    return kXErrFailed;
+}
+
 bool CopyBytes(const fs::path& source, const fs::path& dest, XCopyProgressFn callback, void* user) {
     std::FILE* in = std::fopen(source.c_str(), "rb");
-    if (!in) return false;
+    if (!in) return FileFailed(errno);
     std::FILE* out = std::fopen(dest.c_str(), "wbx");
     if (!out) {
+        const int error = errno;
         std::fclose(in);
-        return false;
+        return FileFailed(error);
     }
     std::error_code ec;
     const uintmax_t total = fs::file_size(source, ec);
@@ -145,18 +161,18 @@ bool CopyBytes(const fs::path& source, const fs::path& dest, XCopyProgressFn cal
     for (;;) {
         const size_t got = std::fread(chunk.data(), 1, chunk.size(), in);
         if (got > 0 && std::fwrite(chunk.data(), 1, got, out) != got) {
-            ok = false;
+            ok = FileFailed(errno);
             break;
         }
         if (got == 0) {
-            ok = !std::ferror(in);
+            ok = !std::ferror(in) || FileFailed(errno);
             break;
         }
         done += got;
         if (callback) callback(total > 0 ? float(double(done) / double(total) * 100.0) : 0.0f, user);
     }
     std::fclose(in);
-    if (std::fclose(out) != 0) ok = false;
+    if (std::fclose(out) != 0 && ok) ok = FileFailed(errno);
     return ok;
 }
 
@@ -188,9 +204,10 @@ bool XIsDrivePath(const char* text) {
 XResult XCreateDirectory(const char* path) {
     if (!Given(path)) return kXErrFailed;
     const fs::path host = HostPath(path);
-    std::error_code ec;
-    fs::create_directories(host, ec);
-    return fs::is_directory(host, ec) ? kXOk : kXErrFailed;
+    std::error_code made, ec;
+    fs::create_directories(host, made);
+    if (fs::is_directory(host, ec)) return kXOk;
+    return FileFailed(made ? made : std::make_error_code(std::errc::not_a_directory));
 }
 
 XResult XEnsureDirectory(const char* path) {
@@ -217,6 +234,7 @@ XResult XRenameDirectory(const char* oldPath, const char* newPath, bool replace,
 
 XResult XCopyFileWithProgress(const char* source, const char* target, bool copy, bool noReplace,
                               XCopyProgressFn callback, void* user) {
+    gLastFileError.clear();
     if (!Given(source) || !Given(target)) return kXErrMissing;
     if (!XFileExists(source)) return kXErrFailed;
     const fs::path from = HostPath(source);
@@ -236,10 +254,10 @@ XResult XCopyFileWithProgress(const char* source, const char* target, bool copy,
             if (callback) callback(100.0f, user);
             return kXOk;
         }
-        if (ec != std::errc::cross_device_link) return kXErrFailed;
+        if (ec != std::errc::cross_device_link) return FileFailed(ec);
     }
 
-    if (!fs::is_directory(to.parent_path(), ec)) return kXErrFailed;
+    if (!fs::is_directory(to.parent_path(), ec)) return FileFailed(ec);
     TempFile temp{FreeTempPath(to)};
     if (!CopyBytes(from, temp.path, callback, user)) return kXErrFailed;
     // The copy keeps the source's time and permission bits, as a system copy does.
@@ -248,10 +266,14 @@ XResult XCopyFileWithProgress(const char* source, const char* target, bool copy,
     if (noReplace && fs::exists(fs::symlink_status(to, ec))) return kXErrFailed;
     ec.clear();
     fs::rename(temp.path, to, ec);
-    if (ec) return kXErrFailed;
+    if (ec) return FileFailed(ec);
     temp.keep = true;
     if (!copy) fs::remove(from, ec);
     return kXOk;
+}
+
+const char* XLastFileError() {
+    return gLastFileError.c_str();
 }
 
 XResult XListFilesAsText(const char* folder, XString& out, const char* extension) {
@@ -311,6 +333,10 @@ void InstallJuceEdition(XFileStreams* (*makeFileStreams)()) {
     edition.missingFileIsDeleted = true;
     edition.wholeSampleTimeText = true;
     edition.looperIsDefaultSender = true;
+    edition.menuKindsFromFive = true;
+    edition.checkMenuItemDisabled = true;
+    edition.menuExpandsEveryParamItem = true;
+    edition.signedListRanges = true;
     edition.makeFileStreams = makeFileStreams;
     edition.listFolder = &ListFolder;
     edition.startFramework = &JuceStartFramework;

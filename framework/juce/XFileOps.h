@@ -23,6 +23,9 @@ bool XIsLink(const char* path);
 // A bare drive ("C:" or "C:\", either case) that exists; any other text answers false.
 bool XIsDrivePath(const char* text);
 
+// Why the last copy, move or folder creation of this thread that failed did so, as the
+// system says it ("No space left on device"); "" when it gave no reason.
+const char* XLastFileError();
 // Creates the folder and its missing parents: 0 or 0x80000001 (also for an empty path).
 XResult XCreateDirectory(const char* path);
 // 0 when the folder exists, else XCreateDirectory.
@@ -43,6 +46,7 @@ typedef void (*XCopyProgressFn)(float percent, void* user);
 // when complete, so a failed copy leaves the old target as it was.
 XResult XCopyFileWithProgress(const char* source, const char* target, bool copy, bool noReplace,
                               XCopyProgressFn callback, void* user);
+
 // The names of the folder's files matching "*.<extension>" (every "." of the extension
 // removed; "*.*" when it is empty), case ignored, each followed by "\r\n", sorted by name.
 // An extension that does not begin with "*" is cut off the names longer than it (a file

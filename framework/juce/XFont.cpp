@@ -1,15 +1,54 @@
 // XFont and the font registry.
 #include "juce/XFont.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <cstring>
+#include <mutex>
 
 #include "core/XLog.h"
 #include "core/XString.h"
 #include "juce/XResourceManager.h"
+#include "platform/Paths.h"
 
 inline namespace juce_edition {
 
 namespace {
+
+// The typefaces of the font files loaded for this process, by family. JUCE draws a typeface
+// made from a file's bytes but never enters it among the families it finds by name, so the
+// fonts of those families are made from these.
+struct LoadedTypefaces {
+    std::mutex lock;
+    juce::ReferenceCountedArray<juce::Typeface> faces;
+};
+
+LoadedTypefaces& Loaded() {
+    static LoadedTypefaces* loaded = new LoadedTypefaces;  // typefaces live as long as the process
+    return *loaded;
+}
+
+bool IsBoldStyle(const juce::String& style) {
+    return style.containsIgnoreCase("bold") || style.containsIgnoreCase("black") || style.containsIgnoreCase("heavy");
+}
+
+bool IsItalicStyle(const juce::String& style) {
+    return style.containsIgnoreCase("italic") || style.containsIgnoreCase("oblique");
+}
+
+// Whether FreeType opens the bytes as a font with a family name.
+bool IsFontData(const juce::MemoryBlock& data) {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return false;
+    FT_Face face = nullptr;
+    const bool opened = FT_New_Memory_Face(library, static_cast<const FT_Byte*>(data.getData()),
+                                           static_cast<FT_Long>(data.getSize()), 0, &face) == 0;
+    const bool named = opened && face->family_name != nullptr && face->family_name[0] != '\0';
+    if (opened) FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return named;
+}
 
 std::map<std::string, std::unique_ptr<XFont>>& FontCache() {
     static std::map<std::string, std::unique_ptr<XFont>> cache;
@@ -51,7 +90,12 @@ XFont::XFont(const char* face, int32 size, int32 weight, bool italic) {
     int style = weight >= 70 ? juce::Font::bold : juce::Font::plain;
     if (italic) style |= juce::Font::italic;
     face_ = face ? face : "";
-    font_ = juce::Font(InstalledFamily(face), static_cast<float>(height), style);
+    const bool bold = (style & juce::Font::bold) != 0;
+    const bool slanted = (style & juce::Font::italic) != 0;
+    if (juce::Typeface::Ptr loaded = FindLoadedTypeface(ToJuceText(face), bold, slanted))
+        font_ = juce::Font(loaded).withHeight(static_cast<float>(height));
+    else
+        font_ = juce::Font(InstalledFamily(face), static_cast<float>(height), style);
 }
 
 XFont::~XFont() = default;
@@ -59,6 +103,48 @@ XFont::~XFont() = default;
 float XFont::TextWidth(const char* text) const {
     if (!text || !*text) return 0.0f;
     return font_.getStringWidthFloat(ToJuceText(text));
+}
+
+bool LoadTypefaceFile(const char* path) {
+    juce::MemoryBlock data;
+    const juce::File file(juce::String(platform::ToHostPath(path ? path : "").string()));
+    if (!path || !*path || !file.loadFileAsData(data) || data.getSize() == 0) return false;
+    // JUCE takes the bytes for a font without asking: bytes FreeType cannot open as one would
+    // end the process there. They are tried here first.
+    if (!IsFontData(data)) return false;
+    // A typeface without a family name is of no use.
+    juce::Typeface::Ptr face = juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
+    if (!face || face->getName().isEmpty()) return false;
+    LoadedTypefaces& loaded = Loaded();
+    std::lock_guard<std::mutex> hold(loaded.lock);
+    loaded.faces.add(face);
+    return true;
+}
+
+juce::Typeface::Ptr FindLoadedTypeface(const juce::String& family, bool bold, bool italic) {
+    if (family.isEmpty()) return nullptr;
+    LoadedTypefaces& loaded = Loaded();
+    std::lock_guard<std::mutex> hold(loaded.lock);
+    juce::Typeface::Ptr best;
+    int bestScore = -1;
+    for (juce::Typeface* face : loaded.faces) {
+        if (!face->getName().equalsIgnoreCase(family)) continue;
+        // The style asked for when the family has it; else the family's nearest face (a
+        // face without a bold or italic file of its own is drawn as it is).
+        const juce::String styleName = face->getStyle();
+        const int score = (IsBoldStyle(styleName) == bold ? 2 : 0) + (IsItalicStyle(styleName) == italic ? 1 : 0);
+        if (score > bestScore) {
+            best = face;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+int32 CountLoadedTypefaces() {
+    LoadedTypefaces& loaded = Loaded();
+    std::lock_guard<std::mutex> hold(loaded.lock);
+    return loaded.faces.size();
 }
 
 const char* XFontRegistry::MapFace(const char* face) {
@@ -128,7 +214,7 @@ XResult XFontRegistry::LoadFontFile(const char* path) {
     if (r.result == kXErrBadFile) {
         LogPrintf(
             "ERROR: font table %s: a key without \"=\" at line %d; the aliases before it are kept and small, "
-            "medium and large default to arial 12, 13 and 18",
+            "medium and large are set to arial 12, 13 and 18",
             path ? path : "", r.stopLine);
     } else if (r.stopLine > 0) {
         LogPrintf("ERROR: font table %s: bad entry at line %d; the aliases before it are kept", path ? path : "",

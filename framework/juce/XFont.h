@@ -26,8 +26,9 @@ public:
     // A plain font of height 12, the views' built-in default.
     XFont();
     // Height size * 12 / 10, the face's typeface, bold when the weight is 70 or more, italic
-    // when asked; underline is never applied. A face that is not installed is drawn in the
-    // default sans-serif typeface. A size outside 1..kXMaxFontSize is logged and
+    // when asked; underline is never applied. A face loaded from a font file (LoadTypefaceFile) is
+    // drawn in that typeface; a face neither loaded nor installed is drawn in the default
+    // sans-serif typeface. A size outside 1..kXMaxFontSize is logged and
     // gives the default size 10 (height 12).
     XFont(const char* face, int32 size, int32 weight, bool italic);
     virtual ~XFont();
@@ -58,6 +59,16 @@ public:
     // The font of the alias (any case). An unknown alias gives null, or with create set is
     // entered as arial 10 without style and its font is answered.
     static XFont* FontByAlias(const char* name, bool create);
+
+    // Makes the font file (a framework path) available to this process: fonts asked for by its
+    // family name are drawn in it from then on. False, and nothing loaded, for a file that is
+    // missing, empty or no font. Any thread.
+    bool LoadTypefaceFile(const char* path);
+    // The loaded typeface of the family (any case) nearest the style; null when no font file of
+    // that family was loaded.
+    juce::Typeface::Ptr FindLoadedTypeface(const juce::String& family, bool bold, bool italic);
+    // Typefaces loaded from font files for this process (kept until it ends).
+    int32 CountLoadedTypefaces();
     // Reads a font table into the aliases, through the resource manager's text reading:
     // 0, or 0x8000000B when a key without "=" stopped it. Early stops and refused sizes are
     // logged with the file and the line.
@@ -71,9 +82,19 @@ public:
 
 XFont* FontByAlias(const char* name, bool create);
 
+// Makes the font file (a framework path) available to this process: fonts asked for by its
+// family name are drawn in it from then on. False, and nothing loaded, for a file that is
+// missing, empty or no font. Any thread.
+bool LoadTypefaceFile(const char* path);
+// The loaded typeface of the family (any case) nearest the style; null when no font file of
+// that family was loaded.
+juce::Typeface::Ptr FindLoadedTypeface(const juce::String& family, bool bold, bool italic);
+// Typefaces loaded from font files for this process (kept until it ends).
+int32 CountLoadedTypefaces();
+
 // Reads "GlobalFonts.dat" of the system folder once per process; when that fails the
-// aliases "small" (arial 12), "medium" (arial 13) and "large" (arial 18) are entered where
-// the table did not define them.
+// aliases "small" (arial 12), "medium" (arial 13) and "large" (arial 18) are entered, in
+// place of any the table defined before the failure (its other aliases stay).
 void LoadGlobalFonts();
 
 }  // namespace juce_edition

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include "core/XLog.h"
 #include "juce/XFont.h"
 #include "juce/XImage.h"
@@ -33,6 +35,12 @@ int32 CutSide(int32 side) {
 }
 
 }  // namespace
+
+juce::Point<int32> XBackingSizeLimit() {
+    const juce::Rectangle<int> displays = juce::Desktop::getInstance().getDisplays().getTotalBounds(false);
+    return {std::min(std::max(displays.getWidth(), kXMinBackingWidth), kXMaxPortSide),
+            std::min(std::max(displays.getHeight(), kXMinBackingHeight), kXMaxPortSide)};
+}
 
 // ---- XGraphicsPort --------------------------------------------------------------------
 
@@ -90,13 +98,30 @@ void XGraphicsPort::DrawImageRect(const XImage* image, const XRect& src, const X
     DrawImage(image, src, dst, rop);
 }
 
+XRect XGraphicsPort::DrawableArea(const XRect& r) {
+    auto* pixmap = dynamic_cast<XPixmapPort*>(this);
+    juce::Graphics* context = pixmap ? pixmap->Context() : nullptr;
+    if (!context) return XRect(r.left, r.top, r.left, r.top);
+    const juce::Rectangle<int> clip = context->getClipBounds();
+    const int64 left = std::max<int64>(r.left, int64(clip.getX()) - originX_);
+    const int64 top = std::max<int64>(r.top, int64(clip.getY()) - originY_);
+    const int64 right = std::min<int64>(r.right, int64(clip.getRight()) - originX_);
+    const int64 bottom = std::min<int64>(r.bottom, int64(clip.getBottom()) - originY_);
+    if (left >= right || top >= bottom) return XRect(r.left, r.top, r.left, r.top);
+    return XRect(int32(left), int32(top), int32(right), int32(bottom));
+}
+
 void XGraphicsPort::FillRectAlpha(const XRect& r, uint8 alpha) {
     if (alpha == 255) {
         FillRect(r);
         return;
     }
-    const int32 width = r.right - r.left;
-    const int32 height = r.bottom - r.top;
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    // The pieces are of one colour: only the part the port can draw on needs them (a frame
+    // from a template can be billions of pixels wide).
+    const XRect area = DrawableArea(r);
+    const int32 width = area.right - area.left;
+    const int32 height = area.bottom - area.top;
     if (width <= 0 || height <= 0) return;
     XPixmapPort* scratch = AcquireOffscreenPort();
     if (!scratch) {
@@ -119,11 +144,11 @@ void XGraphicsPort::FillRectAlpha(const XRect& r, uint8 alpha) {
     juce::Image pixels = scratch->Image();
     pixels.clear(juce::Rectangle<int>(0, 0, pieceWidth, pieceHeight));
     scratch->FillRectColor(XRect(0, 0, pieceWidth, pieceHeight), fore_);
-    for (int32 y = r.top; y < r.bottom; y += pieceHeight) {
-        const int32 h = std::min(pieceHeight, r.bottom - y);
-        for (int32 x = r.left; x < r.right; x += pieceWidth) {
-            const int32 w = std::min(pieceWidth, r.right - x);
-            CopyPort(scratch, XRect(0, 0, w, h), XRect(x, y, x + w, y + h));
+    for (int64 y = area.top; y < area.bottom; y += pieceHeight) {
+        const int32 h = int32(std::min<int64>(pieceHeight, area.bottom - y));
+        for (int64 x = area.left; x < area.right; x += pieceWidth) {
+            const int32 w = int32(std::min<int64>(pieceWidth, area.right - x));
+            CopyPort(scratch, XRect(0, 0, w, h), XRect(int32(x), int32(y), int32(x) + w, int32(y) + h));
         }
     }
     scratch->SetOpacity(255);
@@ -133,8 +158,18 @@ void XGraphicsPort::FillRectAlpha(const XRect& r, uint8 alpha) {
 void XGraphicsPort::FillGradient(const XRect& r, const XColor& colour1, const XColor& colour2, bool vertical) {
     const int32 extent = vertical ? r.Height() : r.Width();
     if (extent <= 0) return;
+    // Only the lines inside the context's clip are drawn (a frame from a template can be
+    // billions of pixels wide); each keeps its step of the whole gradient.
+    auto* pixmap = dynamic_cast<XPixmapPort*>(this);
+    if (!pixmap || !pixmap->Context()) return;
+    const juce::Rectangle<int> clip = pixmap->Context()->getClipBounds();
+    const int64 low = vertical ? int64(clip.getY()) - originY_ : int64(clip.getX()) - originX_;
+    const int64 high = vertical ? int64(clip.getBottom()) - originY_ : int64(clip.getRight()) - originX_;
+    const int64 start = vertical ? r.top : r.left;
+    const int32 first = int32(std::clamp<int64>(low - start, 0, extent));
+    const int32 last = int32(std::clamp<int64>(high - start, first, extent));
     const XColor keep = fore_;
-    for (int32 i = 0; i < extent; ++i) {
+    for (int32 i = first; i < last; ++i) {
         fore_ = Step(colour1, colour2, i, extent, opacity_);
         if (vertical) {
             DrawLine(r.left, r.top + i, r.right - 1, r.top + i);
@@ -282,8 +317,9 @@ void XPixmapPort::MakeImage(int32 width, int32 height, bool native) {
     ownContext_.reset();
     context_ = nullptr;
     image_ = juce::Image();
-    const int32 w = CutSide(width), h = CutSide(height);
-    if (w != width || h != height) {
+    const juce::Point<int32> limit = XBackingSizeLimit();
+    const int32 w = std::min(CutSide(width), limit.x), h = std::min(CutSide(height), limit.y);
+    if (CutSide(width) != width || CutSide(height) != height) {
         LogPrintf("ERROR: drawing port size %d x %d is out of range (0 to %d a side); %d x %d is used", width, height,
                   kXMaxPortSide, w, h);
     }
@@ -297,7 +333,8 @@ void XPixmapPort::MakeImage(int32 width, int32 height, bool native) {
 }
 
 void XPixmapPort::Resize(int32 width, int32 height) {
-    if (image_.isValid() && image_.getWidth() == width && image_.getHeight() == height) return;
+    // The bounds hold the size asked for; the image may be cut to XBackingSizeLimit.
+    if (image_.isValid() && bounds_.Width() == width && bounds_.Height() == height) return;
     MakeImage(width, height, false);
 }
 
@@ -408,22 +445,72 @@ void XPixmapPort::CopyPort(XGraphicsPort* port, const XRect& src, const XRect& d
 void XPixmapPort::DrawImageTiled(const XImage* image, const XRect& src, const XRect& dst, int32) {
     if (!context_ || !image || !image->Valid()) return;
     const int32 srcWidth = src.right - src.left, srcHeight = src.bottom - src.top;
-    const int32 dstWidth = dst.right - dst.left, dstHeight = dst.bottom - dst.top;
+    const int64 dstWidth = int64(dst.right) - dst.left, dstHeight = int64(dst.bottom) - dst.top;
     // A source without area has nothing to repeat.
     if (srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0) return;
     const juce::Image& pixels = image->JuceImage();
     const int32 y = dst.top + originY_;
     context_->setOpacity(opacity_ / 255.0f);
     if (dstWidth / srcWidth < 9) {
-        context_->drawImage(pixels, dst.left + originX_, y, dstWidth, dstHeight, src.left, src.top, srcWidth,
-                            srcHeight);
+        context_->drawImage(pixels, dst.left + originX_, y, int32(dstWidth), int32(dstHeight), src.left, src.top,
+                            srcWidth, srcHeight);
     } else {
-        for (int32 x = dst.left; x < dst.right; x += srcWidth) {
-            const int32 w = std::min(srcWidth, dst.right - x);
-            context_->drawImage(pixels, x + originX_, y, w, dstHeight, src.left, src.top, w, srcHeight);
-        }
+        DrawPieces(pixels, src, dst);
     }
     context_->setOpacity(1.0f);
+}
+
+void XPixmapPort::DrawPieces(const juce::Image& pixels, const XRect& src, const XRect& dst) {
+    // Only the part of the destination inside the clip is covered: a destination from a
+    // template can be billions of pixels wide or high.
+    const juce::Rectangle<int> clip = context_->getClipBounds();
+    const int64 left = std::max<int64>(dst.left, int64(clip.getX()) - originX_);
+    const int64 right = std::min<int64>(dst.right, int64(clip.getRight()) - originX_);
+    const int64 top = std::max<int64>(dst.top, int64(clip.getY()) - originY_);
+    const int64 bottom = std::min<int64>(dst.bottom, int64(clip.getBottom()) - originY_);
+    if (left >= right || top >= bottom) return;
+    const int32 srcWidth = src.right - src.left, srcHeight = src.bottom - src.top;
+    const int32 rows = int32(bottom - top);
+
+    // One piece, the source area stretched to the destination's height (the visible rows of
+    // it), is laid by a tiled fill, so that every piece lands pixel for pixel. The piece's
+    // image has a spare column and row: JUCE's renderer blends the last pixels of a scaled
+    // image that reaches the edge of what it draws into.
+    juce::Image piece(juce::Image::ARGB, srcWidth + 1, rows + 1, true);
+    const juce::Rectangle<int> area =
+        juce::Rectangle<int>(src.left, src.top, srcWidth, srcHeight).getIntersection(pixels.getBounds());
+    if (area.isEmpty()) return;
+    {
+        juce::Graphics g(piece);
+        const double scale = double(int64(dst.bottom) - dst.top) / srcHeight;
+        // The source rows that land on the visible rows, one more either side for the filter.
+        const int64 first = std::max<int64>(area.getY(), src.top + int64(std::floor((top - dst.top) / scale)) - 1);
+        const int64 last =
+            std::min<int64>(area.getBottom(), src.top + int64(std::ceil((bottom - dst.top) / scale)) + 1);
+        const double y0 = double(int64(dst.top) - top) + double(first - src.top) * scale;
+        const double y1 = y0 + double(last - first) * scale;
+        // JUCE's renderer holds coordinates in 24.8 fixed point.
+        constexpr double kRendererRange = 1 << 22;
+        if (y0 > -kRendererRange && y1 < kRendererRange) {
+            g.drawImageTransformed(
+                pixels.getClippedImage({area.getX(), int32(first), area.getWidth(), int32(last - first)}),
+                juce::AffineTransform::scale(1.0f, float(scale)).translated(float(area.getX() - src.left), float(y0)));
+        } else {
+            // Each source row spans millions of rows: every visible row shows the row it lies in.
+            for (int32 i = 0; i < rows; ++i) {
+                const int64 row = src.top + int64(std::floor((top + i - dst.top + 0.5) / scale));
+                if (row < area.getY() || row >= area.getBottom()) continue;
+                g.drawImageAt(pixels.getClippedImage({area.getX(), int32(row), area.getWidth(), 1}),
+                              area.getX() - src.left, i);
+            }
+        }
+    }
+    // The first piece that shows starts a whole number of source widths from dst's left.
+    const int64 anchor = left - (left - dst.left) % srcWidth;
+    juce::Graphics::ScopedSaveState keep(*context_);
+    context_->setTiledImageFill(piece.getClippedImage({0, 0, srcWidth, rows}), int32(anchor + originX_),
+                                int32(top + originY_), opacity_ / 255.0f);
+    context_->fillRect(int32(left + originX_), int32(top + originY_), int32(right - left), rows);
 }
 
 juce::Path XPixmapPort::PiePath(int32 x, int32 y, int32 w, int32 h, float start, float end) const {

@@ -45,6 +45,13 @@ constexpr int32 kXMaxPortSide = 8192;
 // The size of the pooled offscreen ports.
 constexpr int32 kXOffscreenWidth = 1600;
 constexpr int32 kXOffscreenHeight = 1200;
+// Within that, a port's image is never larger than the displays together (what can be
+// shown), but it may be twice a pooled port's size, so that a window somewhat larger than
+// a small display still draws whole (without a display, that size). A port keeps its size
+// beyond its image and draws into the part it has.
+constexpr int32 kXMinBackingWidth = 2 * kXOffscreenWidth;
+constexpr int32 kXMinBackingHeight = 2 * kXOffscreenHeight;
+juce::Point<int32> XBackingSizeLimit();
 
 // The state that GetState copies out and SetState puts back.
 struct XPortState {
@@ -174,6 +181,10 @@ public:
     static void DrawArrowTriangle(XGraphicsPort* port, int32 x, int32 y, int32 size, int32 direction);
 
 protected:
+    // The part of r (port coordinates) that this port can draw on: inside its context's
+    // clip; empty for a port without a context.
+    XRect DrawableArea(const XRect& r);
+
     uint32 clip_ = 0;
     XRect bounds_{0, 0, 0, 0};
     int32 clipX_ = 0;
@@ -249,6 +260,8 @@ private:
     void MakeImage(int32 width, int32 height, bool native);
     void SetColour(const XColor& colour);
     juce::Path PiePath(int32 x, int32 y, int32 w, int32 h, float start, float end) const;
+    // The tiled form of DrawImageTiled: source-wide pieces, dst high, over the clip.
+    void DrawPieces(const juce::Image& pixels, const XRect& src, const XRect& dst);
 
     juce::Image image_;
     std::unique_ptr<juce::Graphics> ownContext_;

@@ -24,11 +24,13 @@
 #include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XPort.h"
 #include "core/XTemplateParser.h"
 #include "core/XWindowSwitches.h"
 #include "juce/XControl.h"
 #include "juce/XControlRegistry.h"
 #include "juce/XFileOps.h"
+#include "juce/XFont.h"
 #include "juce/XKeys.h"
 #include "juce/XRegistryValues.h"
 #include "juce/XResourceManager.h"
@@ -43,29 +45,6 @@ inline namespace juce_edition {
 namespace {
 
 XGuiApp* gGuiApp = nullptr;
-
-// The typefaces of the custom fonts, kept for the rest of the process.
-struct LoadedTypefaces {
-    std::mutex lock;
-    juce::ReferenceCountedArray<juce::Typeface> faces;
-};
-
-LoadedTypefaces& Typefaces() {
-    static LoadedTypefaces* typefaces = new LoadedTypefaces;  // fonts live as long as the process
-    return *typefaces;
-}
-
-bool LoadFontFile(const char* path) {
-    juce::MemoryBlock data;
-    const juce::File file(juce::String(platform::ToHostPath(path).string()));
-    if (!file.loadFileAsData(data) || data.getSize() == 0) return false;
-    juce::Typeface::Ptr face = juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
-    if (!face || face->getName().isEmpty()) return false;
-    LoadedTypefaces& t = Typefaces();
-    std::lock_guard<std::mutex> hold(t.lock);
-    t.faces.add(face);
-    return true;
-}
 
 // The registry key of a window's position, held for one save or restore.
 struct PositionKey {
@@ -87,7 +66,12 @@ int32 ReadPositionValue(void* store, const char* name, int32 fallback) {
 class XGuiApp::KeyRouter : public juce::KeyListener {
 public:
     explicit KeyRouter(XGuiApp& app) : app_(app) {}
-    bool keyPressed(const juce::KeyPress& key, juce::Component*) override { return app_.KeyPressed(key); }
+    // A window that is a view routes its keys itself, ending in the same key handler (once
+    // per key): the listener answers only for other components.
+    bool keyPressed(const juce::KeyPress& key, juce::Component* component) override {
+        if (dynamic_cast<XView*>(component)) return false;
+        return app_.KeyPressed(key);
+    }
 
 private:
     XGuiApp& app_;
@@ -212,16 +196,11 @@ XGuiApp* GetGuiApp() {
     return gGuiApp;
 }
 
-int32 CountLoadedTypefaces() {
-    LoadedTypefaces& t = Typefaces();
-    std::lock_guard<std::mutex> hold(t.lock);
-    return t.faces.size();
-}
-
 XGuiApp::XGuiApp(int argc, char** argv, const char* name)
     : XApplication(argc, argv, name), keyRouter_(std::make_unique<KeyRouter>(*this)) {
     // Made before main already; the call keeps it linked into every GUI program.
     VirtualBlockPool();
+    replyPort_ = CreatePort(kXAppReplyPortName, kXAppReplyPortCapacity);
     gGuiApp = this;
 }
 
@@ -232,6 +211,8 @@ XGuiApp::~XGuiApp() {
     SetShortcutWindow(nullptr);
     for (XCommand* command : commands_) delete command;
     commands_.clear();
+    // Gone already when the framework stopped: then nothing happens.
+    if (replyPort_ >= 0) DeletePort(replyPort_);
 }
 
 void XGuiApp::InitFramework() {
@@ -259,6 +240,7 @@ void XGuiApp::ExitInstance() {
     if (idleTimer_) idleTimer_->Stop();
     joystick_.reset();
     XResourceManager::Global().FlushCaches();
+    LogPrintf("Exiting THCore...");
     XApplication::ExitInstance();
 }
 
@@ -305,8 +287,12 @@ void XGuiApp::HandleDisplayEvents(const std::vector<int>& displays) {
 
 void XGuiApp::Translate(XString& out, XParam* param, float value) {
     if (!param) return;
-    out = param->ValueText(value);
-    if (out.IsEmpty() && param->Unit() == kXUnitOnOff) out = param->ValueText(0.0);
+    out = TranslateText("MainMenu", param->ValueText(value));
+    if (out.IsEmpty() && param->Unit() == kXUnitOnOff) out = TranslateText("MainMenu", param->ValueText(0.0));
+}
+
+XString XGuiApp::TranslateText(const char*, const char* text) {
+    return XString(text ? text : "");
 }
 
 // ---- the main looper --------------------------------------------------------------------------
@@ -501,7 +487,7 @@ void XGuiApp::SetWindowPositionsChanged() {
 // ---- custom fonts -----------------------------------------------------------------------------
 
 int32 XGuiApp::InstallCustomFonts() {
-    return XInstallCustomFonts(&LoadFontFile);
+    return XInstallCustomFonts(&LoadTypefaceFile);
 }
 
 }  // namespace juce_edition

@@ -25,6 +25,7 @@
 
 #include "core/XApplication.h"
 #include "core/XRect.h"
+#include "juce/XFont.h"  // CountLoadedTypefaces, for the programs that report it
 
 class XCommand;
 class XFolderEntry;
@@ -46,6 +47,9 @@ constexpr int32 kXMsgDocumentResult = 20000018;
 // Joystick buttons: pressed and released, with "buttonIndex" (0 the first button).
 constexpr int32 kXMsgJoystickDown = 1003005;
 constexpr int32 kXMsgJoystickUp = 1003006;
+// The application's reply port.
+constexpr const char* kXAppReplyPortName = "app_reply";
+constexpr int32 kXAppReplyPortCapacity = 255;
 // The waiting controls are refreshed at most this often from the idle work.
 constexpr uint32 kXControlFlushIntervalMs = 100;
 
@@ -63,7 +67,8 @@ public:
     // The looper bound to this thread, the resource archive, "X_TOGGLE_FULLSCREEN" and
     // "X_CLOSE_REQUESTED", the colours (LoadColors), the custom fonts; true.
     bool InitInstance() override;
-    // "Exiting THGui...", the resource caches emptied, then the core's exit.
+    // "Exiting THGui...", the resource caches emptied, "Exiting THCore...", then the core's
+    // exit (the other threads joined, the framework stopped).
     void ExitInstance() override;
     // The core's quit (preferences, its log line, the quitting flag, the pause), then JUCE's
     // message loop is asked to end.
@@ -72,9 +77,19 @@ public:
     XResult SaveSystemPrefs() override;
     // The 1 ms timer on the message thread that runs IdleLoop.
     void StartIdleTimer() override;
-    // The value's text as it stands (nothing is translated); for an on/off parameter
-    // without one, the text of 0.
+    // The value's text through TranslateText ("MainMenu"); for an on/off parameter whose
+    // text is empty, the translated text of 0.
     void Translate(XString& out, XParam* param, float value) override;
+    // The text in the language of the program, for the context (a view's, "MainMenu" for
+    // menus and values): this edition translates nothing, so the text as it stands.
+    virtual XString TranslateText(const char* context, const char* text);
+    // The application's class name (the registry keys of its windows and preferences carry
+    // its name) and the class's one further text; a program answers its own.
+    virtual const char* ClassName() { return Name(); }
+    virtual const char* ClassText() { return "???"; }
+    // The application's reply port ("app_reply", 255 messages), made with the application;
+    // the framework's stop deletes it with the other ports.
+    int32 ReplyPort() const { return replyPort_; }
 
     // ---- the main looper ----
     // 10000025 changes nothing; 10000045 hides and deletes the window in "_window" while it
@@ -98,19 +113,20 @@ public:
     XString DisplayNameForPath(const char* path);
 
     // ---- keys ----
-    // The main window's key listener: the key as the framework's code and modifier bits
-    // (as the views get them) to the key handler below.
+    // The key as the framework's code and modifier bits (as the views get them) to the key
+    // handler below. The main window's key listener calls it for a key that no view routes:
+    // a view routes its keys itself (XView::keyPressed) and ends in the same handler.
     bool KeyPressed(const juce::KeyPress& key);
-    // The application's key handler: RunShortcut for the key's low byte; a program may
-    // answer otherwise.
+    // The application's key handler, for every key no view takes: RunShortcut for the key's
+    // low byte; a program may answer otherwise.
     virtual bool KeyPressed(int32 key, int32 modifiers);
 
     // ---- main window ----
     // Moves the key listener from the previous main window to this one (null: none).
     void SetShortcutWindow(XTopLevelWindow* window);
     XTopLevelWindow* MainWindow() const { return mainWindow_; }
-    // Keys typed into another window (a modal dialog) reach the key handler too while the
-    // window listens; the main window always does.
+    // Puts the key listener on another window (a modal dialog) too, or takes it off again;
+    // the main window keeps it.
     void ListenForKeys(XView& window, bool on);
 
     // ---- commands ----
@@ -132,7 +148,8 @@ public:
     XString WindowKeyPath(const char* windowName) const;
 
     // ---- custom fonts ----
-    // See XInstallCustomFonts; fonts load with juce::Typeface::createSystemTypefaceFor.
+    // See XInstallCustomFonts; each font is loaded with LoadTypefaceFile (juce/XFont.h), so
+    // views draw in it when they ask for its family.
     int32 InstallCustomFonts();
 
     // The command line as JUCE's runner gives it (the arguments joined by spaces).
@@ -162,6 +179,7 @@ private:
     std::vector<XCommand*> commands_;
     XString commandLine_;
     XTopLevelWindow* mainWindow_ = nullptr;
+    int32 replyPort_ = -1;
     bool positionsChanged_ = false;
     bool controlsFlushed_ = false;
     uint32 lastControlFlush_ = 0;
@@ -170,8 +188,5 @@ private:
 
 // The GUI application from the end of its construction until its destructor starts.
 XGuiApp* GetGuiApp();
-
-// Typefaces loaded from font files for this process (kept until it ends).
-int32 CountLoadedTypefaces();
 
 }  // namespace juce_edition

@@ -4,6 +4,8 @@
 // same image (the resource manager's cache, ports drawing it) untouched. GUI thread only.
 #pragma once
 
+#include <string>
+
 #include <juce_graphics/juce_graphics.h>
 
 #include "core/XRect.h"
@@ -37,10 +39,12 @@ private:
 // Pictures (files and archive entries) larger than this are not decoded.
 constexpr int64 kXMaxPictureBytes = 64 * 1024 * 1024;
 
-// Decodes a picture from memory; an invalid image when the data is no picture.
-juce::Image DecodePicture(const void* data, size_t size);
+// Decodes a PNG, JPEG or GIF picture from memory; an invalid image when the data is no
+// picture or a damaged one, with the reason in why when given.
+juce::Image DecodePicture(const void* data, size_t size, std::string* why = nullptr);
 // Decodes a picture file read through the file layer; an invalid image when the file is
-// missing, larger than kXMaxPictureBytes (logged) or no picture.
+// missing, and when it cannot be read, is larger than kXMaxPictureBytes or does not decode
+// (each logged with the file's name and the reason).
 juce::Image DecodePictureFile(const char* path);
 
 }  // namespace juce_edition

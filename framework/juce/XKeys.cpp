@@ -39,7 +39,7 @@ int32 FrameworkModifiers(const juce::ModifierKeys& modifiers) {
     int32 mods = 0;
     XParam* caps = FindParam("keyboard\\caps");
     if (modifiers.isShiftDown() || (caps && caps->Value() == 1)) mods |= kXModShift;
-    if (modifiers.isCtrlDown()) mods |= kXModCtrl;
+    if (modifiers.isCtrlDown()) mods |= kXModControl;
     if (modifiers.isAltDown()) mods |= kXModAlt;
     return mods;
 }

@@ -8,21 +8,16 @@
 // byte is the letter Q), so a special key the framework has no code for arrives with the
 // low byte 0 and never types a character.
 //
-// Modifiers: 3 for Shift (or while the parameter "keyboard\caps" is 1), plus 12 for Ctrl,
-// plus 48 for Alt.
+// Modifiers: kXModShift (also while the parameter "keyboard\caps" is 1), kXModControl for
+// Ctrl, kXModAlt.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "core/XKeyCodes.h"
 #include "core/XTypes.h"
 
 inline namespace juce_edition {
-
-enum : int32 {
-    kXModShift = 3,
-    kXModCtrl = 12,
-    kXModAlt = 48,
-};
 
 int32 FrameworkKeyCode(const juce::KeyPress& key);
 int32 FrameworkModifiers(const juce::ModifierKeys& modifiers);

@@ -84,6 +84,12 @@ XLookAndFeel::~XLookAndFeel() {
     }
 }
 
+juce::Typeface::Ptr XLookAndFeel::getTypefaceForFont(const juce::Font& font) {
+    if (juce::Typeface::Ptr loaded = FindLoadedTypeface(font.getTypefaceName(), font.isBold(), font.isItalic()))
+        return loaded;
+    return juce::LookAndFeel_V4::getTypefaceForFont(font);
+}
+
 void XLookAndFeel::StyleView(XView*) {}
 
 void XLookAndFeel::LoadGlobalFonts() {
@@ -321,7 +327,6 @@ void XLookAndFeel::DrawListRow(XPaintedListRow* row, const XRect& cell, XGraphic
         port->SetForeColor(list_.fore);
         port->EraseRect(cell);
     }
-    const XColor rowFore = port->ForeColor();
     if (row->IsSeparator()) {
         const int32 middle = cell.top + cell.Height() / 2;
         port->SetForeColor(XColor(60, 60, 60, 255));
@@ -346,10 +351,8 @@ void XLookAndFeel::DrawListRow(XPaintedListRow* row, const XRect& cell, XGraphic
             port->DrawTextInRect(XRect(cell.left + kListTextInset, top, cell.right, top + list_.lineHeight),
                                  text.CStr());
         }
-        if (gridline) {
-            port->SetForeColor(rowFore);
-            port->DrawLine(cell.left, cell.bottom - 1, cell.right - 1, cell.bottom - 1);
-        }
+        // In the fore colour the cell left: a marker's colour under a circle or an arrow.
+        if (gridline) port->DrawLine(cell.left, cell.bottom - 1, cell.right - 1, cell.bottom - 1);
     }
     port->SetBackColor(keepBack);
 }
@@ -374,9 +377,7 @@ void XLookAndFeel::DrawListHeader(XGraphicsPort* port, const char* text, const X
     port->DrawLine(l, b, r, b);
     port->DrawLine(r, t, r, b);
     port->SetForeColor(keep.Colour());
-    // The title keeps the inset of its column's cell texts, clear of the light left edge.
-    const XRect band(std::min(rect.left + kListTextInset, rect.right), rect.top, rect.right, rect.bottom);
-    port->DrawTextInRect(band, text);
+    port->DrawTextInRect(rect, text);
     if (!sorted) return;
     const int32 fontHeight = FontHeight(port);
     const int32 size = fontHeight / 2 - 1;
@@ -384,11 +385,11 @@ void XLookAndFeel::DrawListHeader(XGraphicsPort* port, const char* text, const X
     const int32 y = rect.top + fontHeight / 2 - 1;
     // Where the text ends as the port's text flags place it.
     const int32 textWidth = port->Font() && text ? int32(std::ceil(port->Font()->TextWidth(text))) : 0;
-    int32 textRight = band.left + textWidth;
+    int32 textRight = rect.left + textWidth;
     if (port->TextFlags() & juce::Justification::horizontallyCentred) {
-        textRight = band.left + (band.Width() - textWidth) / 2 + textWidth;
+        textRight = rect.left + (rect.Width() - textWidth) / 2 + textWidth;
     } else if (port->TextFlags() & juce::Justification::right) {
-        textRight = band.right;
+        textRight = rect.right;
     }
     if (textRight + 10 > x - size / 2) return;
     XGraphicsPort::DrawArrowTriangle(port, x, y, size, descending ? 1 : 0);

@@ -132,6 +132,10 @@ public:
     XLookAndFeel(const XLookAndFeel&) = delete;
     XLookAndFeel& operator=(const XLookAndFeel&) = delete;
 
+    // A family loaded from a font file (LoadTypefaceFile) is found by its name; others as
+    // JUCE finds them.
+    juce::Typeface::Ptr getTypefaceForFont(const juce::Font& font) override;
+
     // Gives a program's look to a view as it is made; nothing here.
     virtual void StyleView(XView* view);
     // Five filled circles shading from the port's back colour through black to its fore

@@ -1,6 +1,10 @@
 // XResourceManager: the archive "System.rsc", skin folders and the caches.
 #include "juce/XResourceManager.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -38,6 +42,15 @@ std::string Slashes(std::string text) {
 bool ReadCapped(juce::InputStream& in, int64 limit, juce::MemoryBlock& out) {
     in.readIntoMemoryBlock(out, static_cast<ssize_t>(limit + 1));
     return static_cast<int64>(out.getSize()) <= limit;
+}
+
+// Why a file of the skins cannot be read, as the system says it.
+std::string ReadFailure(const char* windowsPath) {
+    const std::filesystem::path host = platform::ToHostPath(windowsPath ? windowsPath : "");
+    if (::access(host.c_str(), R_OK) != 0) return std::strerror(errno);
+    std::error_code error;
+    if (std::filesystem::is_directory(host, error)) return "it is a folder";
+    return "it is empty";
 }
 
 XResult ReadTableText(const char* path, XString& out) {
@@ -80,10 +93,18 @@ void XResourceManager::OpenArchive() {
     if (prefs.ReadBool("resFromDisk", false)) return;
 
     XString path = SystemFolder();
+    const std::filesystem::path folder = platform::ToHostPath(path.CStr());
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error) || ::access(folder.c_str(), R_OK | X_OK) != 0) {
+        // Nothing of the skins can be found: say so once, with the system's reason.
+        const std::string why = std::filesystem::exists(folder, error) && !std::filesystem::is_directory(folder, error)
+                                    ? "it is not a folder"
+                                    : ReadFailure(path.CStr());
+        LogPrintf("ERROR: The System folder %s cannot be read: %s", path.CStr(), why.c_str());
+    }
     path.AddTrailingBackslash();
     path += "System.rsc";
     const std::filesystem::path host = platform::ToHostPath(path.CStr());
-    std::error_code error;
     if (std::filesystem::is_regular_file(host, error)) {
         zip_ = std::make_unique<juce::ZipFile>(juce::File(juce::String::fromUTF8(host.c_str())));
     } else {
@@ -172,7 +193,12 @@ juce::Image XResourceManager::DecodeEntry(const char* path) {
         return {};
     }
     ++decodes_;
-    return DecodePicture(bytes.getData(), bytes.getSize());
+    std::string why;
+    juce::Image image = DecodePicture(bytes.getData(), bytes.getSize(), &why);
+    if (!image.isValid())
+        LogPrintf("ERROR: Could not decode picture %s in System.rsc: %s; treated as missing", path ? path : "",
+                  why.c_str());
+    return image;
 }
 
 juce::Image XResourceManager::LoadPicture(const char* path) {
@@ -256,6 +282,7 @@ void XResourceManager::TemplateText(XString& out, const char* name) {
         out = *cached->second;
         return;
     }
+    XString first;
     for (int32 i = 0; i < skins_.CountItems(); ++i) {
         XString path;
         SkinFolder(i, path, false);
@@ -265,7 +292,12 @@ void XResourceManager::TemplateText(XString& out, const char* name) {
             out = text;
             return;
         }
+        if (i == 0) first = path;
     }
+    if (first.IsEmpty())
+        LogPrintf("ERROR: Could not find the template %s: no skin is set", key.CStr());
+    else
+        LogPrintf("ERROR: Could not read the template %s: %s", first.CStr(), ReadFailure(first.CStr()).c_str());
 }
 
 void XResourceManager::LoadImageArray(const char* base, unsigned count, XObjectList& out) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/XApplication.h"
+#include "core/XLog.h"
 #include "core/XLooper.h"
 #include "core/XParam.h"
 #include "core/XParamBinding.h"
@@ -17,6 +18,7 @@
 #include "juce/XControlRegistry.h"
 #include "juce/XFont.h"
 #include "juce/XGraphicsPort.h"
+#include "juce/XGuiApp.h"
 #include "juce/XKeys.h"
 #include "juce/XLookAndFeel.h"
 #include "juce/XResourceManager.h"
@@ -67,27 +69,15 @@ XString XTemplateValue::AsText() const {
 // ---- container ---------------------------------------------------------------------------------
 
 void XViewContainer::ForgetView(XView* view) {
-    if (view && view == focusView_) SetFocusView(nullptr);
-    if (view && view == swipeSource_) swipeSource_ = nullptr;
-    swept_.erase(std::remove(swept_.begin(), swept_.end(), view), swept_.end());
-}
-
-void XViewContainer::LocalToScreenRect(XRect& r) const {
-    const auto o = view_.getScreenPosition();
-    r.OffsetBy(o.x, o.y);
-}
-
-void XViewContainer::LocalToScreenPoint(XPoint& p) const {
-    view_.LocalToScreenPoint(p);
-}
-
-void XViewContainer::ScreenToLocalPoint(XPoint& p) const {
-    view_.ScreenToLocalPoint(p);
-}
-
-void XViewContainer::ScreenToLocalRect(XRect& r) const {
-    const auto o = view_.getScreenPosition();
-    r.OffsetBy(-o.x, -o.y);
+    if (!view) return;
+    if (view == focusView_) SetFocusView(nullptr);
+    // A view inside it leaves the tree too: the root forgets it without a word, so that it
+    // never keeps a view that whoever built the tree then deletes.
+    const auto inside = [view](const XView* v) { return v && view->isParentOf(v); };
+    if (inside(focusView_)) focusView_ = nullptr;
+    if (view == swipeSource_ || inside(swipeSource_)) swipeSource_ = nullptr;
+    swept_.erase(std::remove_if(swept_.begin(), swept_.end(), [&](const XView* v) { return v == view || inside(v); }),
+                 swept_.end());
 }
 
 void XViewContainer::SetFocusView(XView* view) {
@@ -335,16 +325,31 @@ void XView::SetupPort(XGraphicsPort* port) {
     port->SetTextFlags(justify_);
 }
 
+bool XView::KeyRoutedBelow() const {
+    // JUCE offers a key to the component with the keyboard focus, then to each of its
+    // parents in turn until one takes it. The first view on that way routes the key; a view
+    // above it that is offered the same key again leaves it alone.
+    const juce::Component* c = juce::Component::getCurrentlyFocusedComponent();
+    if (!c || c == this || !isParentOf(c)) return false;
+    for (; c && c != this; c = c->getParentComponent())
+        if (dynamic_cast<const XView*>(c)) return true;
+    return false;
+}
+
 bool XView::keyPressed(const juce::KeyPress& key) {
-    if (IsQuitting()) return false;
-    const int32 mods = FrameworkModifiers(key.getModifiers());
-    const int32 code = FrameworkKeyCode(key);
+    if (IsQuitting() || KeyRoutedBelow()) return false;
+    return RouteKey(FrameworkKeyCode(key), FrameworkModifiers(key.getModifiers()));
+}
+
+bool XView::RouteKey(int32 code, int32 mods) {
     // Ctrl+W never reaches a view.
-    if ((mods & kXModCtrl) && (code & 0xFF) == 'w') return true;
+    if ((mods & kXModControl) && (code & 0xFF) == 'w') return true;
     XView* root = RootView();
-    if (XView* focus = root->container_.focusView_)
-        if (focus->KeyDown(code, mods)) return true;
-    if (root->KeyDown(code, mods)) return true;
+    XView* focus = root->container_.focusView_;
+    if (focus && focus->KeyDown(code, mods)) return true;
+    if (focus != root && root->KeyDown(code, mods)) return true;
+    // A key no view takes goes to the application's key handler.
+    if (XGuiApp* gui = GetGuiApp()) return gui->KeyPressed(code, mods);
     XApplication* app = GetApplication();
     return app && app->RunShortcut(static_cast<uint8>(code & 0xFF), static_cast<uint8>(mods));
 }
@@ -555,7 +560,8 @@ void XView::SetFont(XFont* font) {
 }
 
 void XView::SetLabelTranslated(const char* text, int32 number) {
-    std::string label = text ? text : "";
+    XGuiApp* app = GetGuiApp();
+    std::string label = app ? app->TranslateText(TranslationContext(), text).CStr() : (text ? text : "");
     // The lowest placeholder "%1" to "%9" takes the number.
     size_t best = std::string::npos;
     char lowest = '9' + 1;
@@ -581,7 +587,9 @@ XRect XView::Frame() const {
 }
 
 void XView::SetFrame(const XRect& frame) {
-    setBounds(frame.left, frame.top, Length(frame.left, frame.right), Length(frame.top, frame.bottom));
+    int32 width = Length(frame.left, frame.right), height = Length(frame.top, frame.bottom);
+    if (isOnDesktop()) CutToWindowSize(width, height);
+    setBounds(frame.left, frame.top, width, height);
 }
 
 void XView::MoveBy(int32 dx, int32 dy) {
@@ -593,7 +601,18 @@ void XView::MoveTo(const XPoint& p) {
 }
 
 void XView::ResizeTo(int32 width, int32 height) {
-    setSize(std::max(0, width), std::max(0, height));
+    width = std::max(0, width), height = std::max(0, height);
+    if (isOnDesktop()) CutToWindowSize(width, height);
+    setSize(width, height);
+}
+
+bool XView::CutToWindowSize(int32& width, int32& height) const {
+    const juce::Point<int32> limit = XBackingSizeLimit();
+    if (width <= limit.x && height <= limit.y) return false;
+    LogPrintf("ERROR: window \"%s\" size %d x %d is larger than the displays can show; %d x %d is used", Name(), width,
+              height, std::min(width, limit.x), std::min(height, limit.y));
+    width = std::min(width, limit.x), height = std::min(height, limit.y);
+    return true;
 }
 
 XRect XView::Bounds(bool) {
@@ -632,6 +651,15 @@ void XView::ScreenToLocalPoint(XPoint& p) const {
     const auto o = getScreenPosition();
     p.x -= o.x;
     p.y -= o.y;
+}
+
+void XView::GetMouse(XPoint& where, int32& buttons) const {
+    const juce::Point<int> mouse = juce::Desktop::getMousePosition();
+    where = XPoint(mouse.x, mouse.y);
+    ScreenToLocalPoint(where);
+    const juce::ModifierKeys mods = juce::ModifierKeys::getCurrentModifiersRealtime();
+    buttons =
+        (mods.isLeftButtonDown() ? 1 : 0) | (mods.isRightButtonDown() ? 2 : 0) | (mods.isMiddleButtonDown() ? 4 : 0);
 }
 
 // ---- tree ----------------------------------------------------------------------------------------
@@ -790,6 +818,11 @@ void XView::InvalidateRect(const XRect& r) {
     const int32 h = Length(r.top, r.bottom);
     if (w == 0 || h == 0) return;
     repaint(r.left, r.top, w, h);
+}
+
+void XView::UpdateWindow() {
+    if (!XOnGuiThread()) return;
+    if (juce::ComponentPeer* peer = getPeer()) peer->performAnyPendingRepaintsNow();
 }
 
 // ---- pulses --------------------------------------------------------------------------------------

@@ -131,6 +131,8 @@ public:
     void childrenChanged() override;
     juce::MouseCursor getMouseCursor() override;
     void paint(juce::Graphics& g) override;
+    // The key routing: the root's focus view, then the root, then the application's key
+    // handler; once per key, by the first view JUCE offers it to.
     bool keyPressed(const juce::KeyPress& key) override;
     void resized() override;
     void parentSizeChanged() override;
@@ -178,6 +180,9 @@ public:
     virtual void FontChanged() {}
     virtual void Invalidate(const XRect& r);
     virtual void InvalidateRect(const XRect& r);
+    // Paints what waits to be repainted in the view's window now, not at the next turn of the
+    // event loop (GUI thread only).
+    virtual void UpdateWindow();
     virtual void AddChild(XView* child);
     virtual void RemoveChild(XView* child);
 
@@ -191,6 +196,10 @@ public:
     void MoveBy(int32 dx, int32 dy);
     void MoveTo(int32 x, int32 y) { MoveTo(XPoint(x, y)); }
     void ResizeTo(int32 width, int32 height);
+    // A view on the desktop is a native window, whose sides X11 holds in 16 bits and whose
+    // repaint image JUCE makes as large as the window: its size is cut to what the displays
+    // can show (XBackingSizeLimit), with a line in the log. True when it was cut.
+    bool CutToWindowSize(int32& width, int32& height) const;
     int32 Width() const { return getWidth(); }
     int32 Height() const { return getHeight(); }
     XRect VisibleBounds() const;
@@ -199,6 +208,9 @@ public:
     void ParentToLocalRect(XRect& r) const;
     void LocalToScreenPoint(XPoint& p) const;
     void ScreenToLocalPoint(XPoint& p) const;
+    // The desktop's mouse position in the view's coordinates, and the buttons held now:
+    // 1 left, 2 right, 4 middle.
+    void GetMouse(XPoint& where, int32& buttons) const;
     uint32 ResizeMask() const { return resizeMask_; }
     void SetResizeMask(uint32 mask) { resizeMask_ = mask; }
 
@@ -283,6 +295,10 @@ private:
     void ReadShowRule(const XMessage& attrs);
     void ApplyShowRule();
     void SwipeStep(const XPoint& screen);
+    // Whether a view between the keyboard focus and this one was offered the key first.
+    bool KeyRoutedBelow() const;
+    // Routes a key in the framework's codes; true when something took it.
+    bool RouteKey(int32 code, int32 modifiers);
     // The button rule: the code an event gives, -2 when nothing is delivered.
     int32 ButtonOf(const juce::MouseEvent& e, bool press, bool release);
 

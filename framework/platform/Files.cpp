@@ -105,4 +105,42 @@ bool FlushToDisk(const fs::path& path, bool wholeTree) {
     return ok && !ec;
 }
 
+int ReadRegularFile(const fs::path& file, std::string& bytes, size_t limit) {
+    bytes.clear();
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode)) return EINVAL;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int error = 0;
+    // What was opened may have replaced what was looked at.
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = EINVAL;
+    else if (uint64(st.st_size) > limit)
+        error = EFBIG;
+    if (error == 0) {
+        bytes.reserve(size_t(st.st_size));
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                error = errno;
+                break;
+            }
+            if (n == 0) break;
+            if (bytes.size() + size_t(n) > limit) {
+                error = EFBIG;
+                break;
+            }
+            bytes.append(buffer, size_t(n));
+        }
+    }
+    ::close(fd);
+    if (error != 0) bytes.clear();
+    return error;
+}
+
 }  // namespace platform

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 
 #include "platform/Types.h"
 
@@ -21,5 +22,12 @@ bool ReplaceFileContents(const std::filesystem::path& file, const void* data, si
 // folder, a record that names a version) never reaches the disk before it. Links are not
 // followed. False when something cannot be opened or flushed.
 bool FlushToDisk(const std::filesystem::path& path, bool wholeTree);
+
+// Reads the whole of a regular file into bytes. Anything else (a FIFO, a device, a socket,
+// a folder) is refused before it is opened, and again once it is open (the open never waits
+// for a writer), so that a file named from outside never blocks its reader. 0 on success;
+// else an errno value: ENOENT missing, EINVAL not a regular file, EFBIG longer than limit
+// bytes, others as the system answers.
+int ReadRegularFile(const std::filesystem::path& file, std::string& bytes, size_t limit);
 
 }  // namespace platform

@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <mutex>
+#include <set>
+#include <unordered_map>
 #include <sstream>
 #include <system_error>
 
+#include <dirent.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include "platform/MachineRoot.h"
 
@@ -54,12 +60,150 @@ std::vector<std::string> SplitComponents(std::string_view path) {
     return parts;
 }
 
+// The names of folders, kept for matching names ignoring case. A folder is listed once and
+// then kept current by inotify, which queues each change to its entries before the call that
+// made it returns: a lookup reads the queued changes first, so it sees every entry made or
+// removed until then, by this process or another, without listing the folder again. Many
+// files added to one folder (an install's copies) would otherwise each list it anew.
+class FolderNames {
+public:
+    // The smallest entry of the folder equal to name ignoring case; empty when there is
+    // none. False when the folder cannot be kept (no inotify, no watch left): then the
+    // caller lists it itself.
+    bool Find(const fs::path& folder, const std::string& name, std::string& found) {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (fd_ < 0 && !Open()) return false;
+        ReadChanges();
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            found.clear();
+            return true;
+        }
+        Listing* listing = nullptr;
+        const auto known = byPath_.find(folder.native());
+        if (known != byPath_.end()) {
+            const auto it = byWatch_.find(known->second);
+            if (it != byWatch_.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino)
+                listing = &it->second;
+        }
+        if (!listing && !(listing = Watch(folder, st))) return false;
+        const auto match = listing->names.find(UpperName(name));
+        found = match == listing->names.end() ? std::string() : *match->second.begin();
+        return true;
+    }
+
+private:
+    struct Listing {
+        dev_t dev = 0;
+        ino_t ino = 0;
+        std::unordered_map<std::string, std::set<std::string>> names;  // by upper-case name
+    };
+    // Folders kept at once; past that all are dropped and listed again when asked for.
+    static constexpr size_t kMaxFolders = 128;
+
+    static std::string UpperName(const std::string& name) {
+        std::string up(name);
+        for (char& c : up) c = Upper(c);
+        return up;
+    }
+
+    bool Open() {
+        fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        return fd_ >= 0;
+    }
+
+    void DropAll() {
+        for (const auto& [wd, listing] : byWatch_) ::inotify_rm_watch(fd_, wd);
+        byWatch_.clear();
+        byPath_.clear();
+        ReadChanges();  // the removals' own notices
+        byWatch_.clear();
+        byPath_.clear();
+    }
+
+    Listing* Watch(const fs::path& folder, const struct stat& st) {
+        if (byWatch_.size() >= kMaxFolders) DropAll();
+        const int wd = ::inotify_add_watch(
+            fd_, folder.c_str(),
+            IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+        if (wd < 0) return nullptr;
+        // Listed after the watch is set: what changes meanwhile comes as a notice too.
+        Listing& listing = byWatch_[wd];
+        listing = Listing();
+        listing.dev = st.st_dev;
+        listing.ino = st.st_ino;
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir) {
+            Forget(wd);
+            return nullptr;
+        }
+        while (const struct dirent* e = ::readdir(dir)) {
+            const std::string entry = e->d_name;
+            if (entry != "." && entry != "..") listing.names[UpperName(entry)].insert(entry);
+        }
+        ::closedir(dir);
+        byPath_[folder.native()] = wd;
+        return &listing;
+    }
+
+    void Forget(int wd) {
+        byWatch_.erase(wd);
+        for (auto it = byPath_.begin(); it != byPath_.end();) it = it->second == wd ? byPath_.erase(it) : std::next(it);
+    }
+
+    void ReadChanges() {
+        alignas(struct inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0) return;  // nothing queued (EAGAIN), or the queue is unreadable
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const struct inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(struct inotify_event) + e->len);
+                if (e->mask & IN_Q_OVERFLOW) {
+                    // Changes were lost: every listing is read again when next asked for.
+                    for (const auto& [wd, listing] : byWatch_) ::inotify_rm_watch(fd_, wd);
+                    byWatch_.clear();
+                    byPath_.clear();
+                    continue;
+                }
+                const auto it = byWatch_.find(e->wd);
+                if (it == byWatch_.end()) continue;
+                if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
+                    if (!(e->mask & IN_IGNORED)) ::inotify_rm_watch(fd_, e->wd);
+                    Forget(e->wd);
+                    continue;
+                }
+                if (e->len == 0) continue;
+                const std::string entry(e->name);  // NUL-padded
+                auto& names = it->second.names;
+                if (e->mask & (IN_CREATE | IN_MOVED_TO)) {
+                    names[UpperName(entry)].insert(entry);
+                } else if (e->mask & (IN_DELETE | IN_MOVED_FROM)) {
+                    const auto match = names.find(UpperName(entry));
+                    if (match != names.end() && match->second.erase(entry) && match->second.empty()) names.erase(match);
+                }
+            }
+        }
+    }
+
+    std::mutex lock_;
+    int fd_ = -1;
+    std::unordered_map<int, Listing> byWatch_;
+    std::unordered_map<std::string, int> byPath_;
+};
+
+FolderNames& KeptFolderNames() {
+    static FolderNames* names = new FolderNames();  // never destroyed: used at exit
+    return *names;
+}
+
 // The name in folder that matches name: the name itself when it exists, else the smallest
 // entry equal to it ignoring case, else empty.
 std::string MatchEntry(const fs::path& folder, const std::string& name) {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(folder / name, ec))) return name;
     std::string best;
+    if (KeptFolderNames().Find(folder, name, best)) return best;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string entry = it->path().filename().string();
         if (EqualNoCase(entry, name) && (best.empty() || entry < best)) best = entry;
@@ -334,23 +478,75 @@ bool ClimbsAbove(const std::vector<std::string>& parts) {
 
 }  // namespace
 
-bool IsPathOnMachine(std::string_view path, const std::vector<fs::path>& alsoInside) {
-    // On a drive by its spelling: only ".." could leave it (an unknown letter maps inside the
-    // machine root too).
-    if (HasDriveLetter(path)) return !ClimbsAbove(SplitComponents(path.substr(2)));
-    if (!path.empty() && path[0] == '\\') return !ClimbsAbove(SplitComponents(path));
-
-    const fs::path host = ToHostPath(path);
+bool FollowLinks(const fs::path& path, LastLink last, fs::path& out) {
+    out.clear();
     std::error_code ec;
+    const fs::path absolute = path.is_absolute() ? path : fs::absolute(path, ec);
+    if (ec) return false;
+    // The components still to walk, the next one last, so that a link's target goes on top.
+    std::vector<std::string> todo;
+    for (const fs::path& part : absolute) {
+        const std::string s = part.string();
+        if (!s.empty() && s != "/") todo.push_back(s);
+    }
+    std::reverse(todo.begin(), todo.end());
+    // As many links as the system follows in one lookup before it answers ELOOP.
+    constexpr int kMaxLinks = 40;
+    int links = 0;
+    bool missing = false;  // past a component that does not exist, nothing is a link
+    fs::path current("/");
+    std::string target;
+    while (!todo.empty()) {
+        std::string part = std::move(todo.back());
+        todo.pop_back();
+        if (part == ".") continue;
+        if (part == "..") {
+            current = current.parent_path();  // the walked part holds no link: this is its real parent
+            continue;
+        }
+        fs::path next = current / part;
+        struct stat st {};
+        if (!missing && ::lstat(next.c_str(), &st) != 0) missing = true;
+        if (!missing && S_ISLNK(st.st_mode) && (last == LastLink::Follow || !todo.empty())) {
+            if (++links > kMaxLinks) return false;
+            target.assign(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+            const ssize_t n = ::readlink(next.c_str(), target.data(), target.size());
+            if (n < 0 || size_t(n) >= target.size()) return false;  // unreadable, or changed while read
+            target.resize(size_t(n));
+            const fs::path to(target);
+            if (to.is_absolute()) current = "/";
+            std::vector<std::string> parts;
+            for (const fs::path& p : to) {
+                const std::string s = p.string();
+                if (!s.empty() && s != "/") parts.push_back(s);
+            }
+            todo.insert(todo.end(), parts.rbegin(), parts.rend());
+            continue;
+        }
+        current = std::move(next);
+    }
+    out = std::move(current);
+    return true;
+}
+
+bool IsPathOnMachine(std::string_view path, const std::vector<fs::path>& alsoInside, LastLink last) {
+    // On a drive by its spelling: only ".." could leave it.
+    if (HasDriveLetter(path) && ClimbsAbove(SplitComponents(path.substr(2)))) return false;
+    if (!path.empty() && path[0] == '\\' && ClimbsAbove(SplitComponents(path))) return false;
+
+    // Where the path leads once the links on its way are followed.
+    fs::path real;
+    if (!FollowLinks(ToHostPath(path), last, real)) return false;
+    fs::path folder;
     for (const DriveInfo& d : Drives()) {
-        const fs::path folder = fs::absolute(d.hostFolder, ec);
-        // The current folder is known by its real path, which may differ from the drive's
-        // spelling when the machine root lies behind a link.
-        if (IsWithin(host, folder) || IsWithin(host, fs::weakly_canonical(folder, ec))) return true;
+        if (FollowLinks(d.hostFolder, LastLink::Follow, folder) && IsWithin(real, folder)) return true;
     }
-    for (const fs::path& folder : alsoInside) {
-        if (!folder.empty() && IsWithin(host, fs::absolute(folder, ec))) return true;
+    for (const fs::path& inside : alsoInside) {
+        if (!inside.empty() && FollowLinks(inside, LastLink::Follow, folder) && IsWithin(real, folder)) return true;
     }
+    // A drive letter that names no drive maps to where such a drive would be.
+    if (HasDriveLetter(path) && DriveFolder(path[0]).empty())
+        return FollowLinks(MachineRoot() / "drives", LastLink::Follow, folder) && IsWithin(real, folder);
     return false;
 }
 

@@ -60,11 +60,26 @@ std::string SpecialFolderPath(SpecialFolder f);
 // True when the path starts with a drive letter and a colon ("C:", "d:\x").
 bool HasDriveLetter(std::string_view path);
 
+// How the last component of a path is used when it is a link: followed (a file read or
+// written, a folder entered or listed), or acted on itself (deleted).
+enum class LastLink { Follow, Itself };
+
 // Whether a path taken from outside input (an install script, a package list) stays on the
 // machine: true when it lies on one of the machine's drives or inside one of the given host
 // folders. A path with a drive letter, or rooted by "\", must not climb above its drive's
 // folder with ".."; any other path (a host path, a path relative to the current folder) is
-// judged by where it maps. The path is judged as written: links are not followed.
-bool IsPathOnMachine(std::string_view path, const std::vector<std::filesystem::path>& alsoInside = {});
+// judged by where it maps. Links are then followed as the system follows them when the path
+// is used (the last one only with LastLink::Follow), and where they lead must lie on a drive
+// or in one of the folders too, each folder judged by its own real place; a loop of links is
+// refused. A path whose drive letter names no drive maps inside the machine root, where
+// using it fails, and counts as on the machine.
+bool IsPathOnMachine(std::string_view path, const std::vector<std::filesystem::path>& alsoInside = {},
+                     LastLink last = LastLink::Follow);
 
+// The host path as the system resolves it when it is used: every link met on the way is
+// replaced by where it points (the last component's only with LastLink::Follow), "." and
+// ".." are resolved, and from the first component that does not exist the rest stays as
+// spelled. False (out empty) on a loop of links or a link that cannot be read. The path is
+// made absolute against the current folder first.
+bool FollowLinks(const std::filesystem::path& path, LastLink last, std::filesystem::path& out);
 }  // namespace platform

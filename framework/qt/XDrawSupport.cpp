@@ -97,18 +97,32 @@ void XView::FillRectAlpha(const XRect& r, uint8 alpha) {
     XRect whole(r);
     if (whole.left > whole.right) std::swap(whole.left, whole.right);
     if (whole.top > whole.bottom) std::swap(whole.top, whole.bottom);
+    // The copies are of one colour, so only the part on the port's pixmap needs them (a
+    // port without one draws nothing): a frame from a template can be billions of pixels
+    // wide.
+    const QPixmap* pixmap = port->Pixmap();
+    const int64 deviceLeft = -int64(port->OriginX());
+    const int64 deviceTop = -int64(port->OriginY());
+    const int64 left = std::max<int64>(whole.left, deviceLeft);
+    const int64 top = std::max<int64>(whole.top, deviceTop);
+    const int64 right = std::min<int64>(whole.right, pixmap ? deviceLeft + pixmap->width() : deviceLeft);
+    const int64 bottom = std::min<int64>(whole.bottom, pixmap ? deviceTop + pixmap->height() : deviceTop);
+    // The pieces are at most what the offscreen port holds (its pixmap may be smaller than
+    // its bounds).
     const XRect ob = off->Bounds();
-    const int32 ow = ob.Width();
-    const int32 oh = ob.Height();
-    if (ow > 0 && oh > 0 && whole.Width() > 0 && whole.Height() > 0) {
+    const QPixmap* offPixmap = off->Pixmap();
+    const int32 ow = offPixmap ? std::min(ob.Width(), offPixmap->width()) : 0;
+    const int32 oh = offPixmap ? std::min(ob.Height(), offPixmap->height()) : 0;
+    if (ow > 0 && oh > 0 && left < right && top < bottom) {
         off->SetClip(nullptr, 0, 0);
         off->SetOrigin(0, 0);
-        const XRect filled(0, 0, std::min(whole.Width(), ow), std::min(whole.Height(), oh));
+        const XRect filled(0, 0, int32(std::min<int64>(right - left, ow)), int32(std::min<int64>(bottom - top, oh)));
         off->FillRect(&filled);
         off->SetAlpha(alpha);
-        for (int32 y = whole.top; y < whole.bottom; y += oh) {
-            for (int32 x = whole.left; x < whole.right; x += ow) {
-                const XRect piece(x, y, std::min(x + ow, whole.right), std::min(y + oh, whole.bottom));
+        for (int64 y = top; y < bottom; y += oh) {
+            for (int64 x = left; x < right; x += ow) {
+                const XRect piece(int32(x), int32(y), int32(std::min<int64>(x + ow, right)),
+                                  int32(std::min<int64>(y + oh, bottom)));
                 const XRect source(0, 0, piece.Width(), piece.Height());
                 port->DrawPort(off, &source, &piece, kRasterCopy);
             }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/XLog.h"
 #include "qt/XFont.h"
 #include "qt/XRegion.h"
 
@@ -115,15 +116,28 @@ bool XGraphicsPort::PrepareRect(const XRect* r, XRect& out) const {
 
 void XGraphicsPort::FillGradient(const XRect* r, const XColor* from, const XColor* to, bool vertical) {
     if (!r || !from || !to) return;
-    const int n = vertical ? std::abs(r->bottom - r->top) : std::abs(r->right - r->left);
+    const int n = vertical ? r->Height() : r->Width();
     if (n == 0) return;
-    double red = from->red, green = from->green, blue = from->blue;
+    // Only the lines on the pixmap are drawn (a frame from a template can be billions of
+    // pixels wide); a port without a pixmap draws none.
+    const QPixmap* pixmap = Pixmap();
+    if (!pixmap) return;
+    const int64 start = int64(vertical ? r->top : r->left) + (vertical ? originY_ : originX_);
+    const int64 size = vertical ? pixmap->height() : pixmap->width();
+    const int first = int(std::clamp<int64>(-start, 0, n));
+    const int last = int(std::clamp<int64>(size - start, first, n));
     const double dr = (double(to->red) - from->red) / n;
     const double dg = (double(to->green) - from->green) / n;
     const double db = (double(to->blue) - from->blue) / n;
+    double red = from->red, green = from->green, blue = from->blue;
+    if (first > 0) {
+        red += dr * first;
+        green += dg * first;
+        blue += db * first;
+    }
     const XColor saved = fore_;
     auto channel = [](double v) { return uint8(std::clamp(std::floor(v), 0.0, 255.0)); };
-    for (int step = 0; step < n; ++step) {
+    for (int step = first; step < last; ++step) {
         fore_ = XColor(channel(red), channel(green), channel(blue), 255);
         if (vertical)
             DrawLine(r->left, r->top + step, r->right, r->top + step, 0, 0);
@@ -208,22 +222,29 @@ void XGraphicsPort::DrawGlyphs(const QRawFont& font, const QList<quint32>& glyph
 
 // ---- XPixmapPort --------------------------------------------------------------------------
 
-namespace {
-// The largest side of a port's pixmap (a 256 MB pixmap at 32 bits). A port may be larger (a
-// frame read from a template can hold any size); beyond this it draws into the part it has.
-constexpr int kMaxPixmapSide = 8192;
-}  // namespace
+QSize XBackingSizeLimit() {
+    QRect desktop;
+    if (qGuiApp)
+        for (const QScreen* screen : QGuiApplication::screens()) desktop |= screen->geometry();
+    return QSize(std::max(desktop.width(), kXMinBackingWidth), std::max(desktop.height(), kXMinBackingHeight));
+}
+
+QSize XWindowSize(const char* name, int width, int height) {
+    const QSize limit = XBackingSizeLimit();
+    if (width <= limit.width() && height <= limit.height()) return QSize(width, height);
+    const QSize cut(std::min(width, limit.width()), std::min(height, limit.height()));
+    LogPrintf("ERROR: window \"%s\" size %d x %d is larger than the screens can show; %d x %d is used",
+              name ? name : "", width, height, cut.width(), cut.height());
+    return cut;
+}
 
 XPixmapPort* XPixmapPort::Create(int width, int height) {
     return new XPixmapPort(width, height);
 }
 
-XPixmapPort::XPixmapPort(int width, int height) : pixmap_(nullptr), count_(0) {
+XPixmapPort::XPixmapPort(int width, int height) : pixmap_(nullptr), count_(0), pixmapDue_(false) {
     bounds_.Set(0, 0, width, height);
-    if (width > 0 && height > 0) {
-        pixmap_ = new QPixmap(std::min(width, kMaxPixmapSide), std::min(height, kMaxPixmapSide));
-        pixmap_->fill(ToQColor(back_));
-    }
+    if (width > 0 && height > 0) MarkPixmapDue(ToQColor(back_));
 }
 
 XPixmapPort::~XPixmapPort() {
@@ -236,6 +257,7 @@ QPainter* XPixmapPort::ActivePainter() {
 }
 
 void XPixmapPort::StartPainter() {
+    MakeDuePixmap();
     if (pixmap_ && !pixmap_->isNull()) painter_.begin(pixmap_);
 }
 
@@ -368,9 +390,19 @@ void XPixmapPort::DrawImage(QPixmap* picture, const XRect* source, const XRect* 
     if (src.isEmpty() || dst.isEmpty()) return;
     if (src.size() == dst.size()) {
         p->drawPixmap(dst.topLeft(), *picture, src);
-    } else {
+    } else if (dst.width() <= p->device()->width() && dst.height() <= p->device()->height()) {
         const QPixmap scaled = picture->copy(src).scaled(dst.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
         p->drawPixmap(dst.topLeft(), scaled);
+    } else {
+        // Stretched beyond the pixmap (a frame from a template can hold any size): only the
+        // part that lands on the pixmap is scaled, from the matching part of the source.
+        const QRect shown = dst & QRect(0, 0, p->device()->width(), p->device()->height());
+        if (shown.isEmpty()) return;
+        const double sx = double(src.width()) / dst.width();
+        const double sy = double(src.height()) / dst.height();
+        const QRectF from(src.x() + (double(shown.x()) - dst.x()) * sx, src.y() + (double(shown.y()) - dst.y()) * sy,
+                          shown.width() * sx, shown.height() * sy);
+        p->drawPixmap(QRectF(shown), *picture, from);
     }
     Drew();
 }
@@ -410,11 +442,15 @@ void XPixmapPort::DrawPort(XGraphicsPort* sourcePort, const XRect* source, const
 }
 
 void XPixmapPort::ReplacePixmap(int width, int height, const QColor& fill) {
+    const QSize limit = XBackingSizeLimit();
+    const QSize size(std::min(width, limit.width()), std::min(height, limit.height()));
+    // A size beyond the limit on a side that is already at it changes nothing.
+    if (pixmap_ && width > 0 && height > 0 && pixmap_->size() == size) return;
     const bool wasPainting = painter_.isActive();
     if (wasPainting) painter_.end();
     QPixmap* fresh = nullptr;
     if (width > 0 && height > 0) {
-        fresh = new QPixmap(std::min(width, kMaxPixmapSide), std::min(height, kMaxPixmapSide));
+        fresh = new QPixmap(size);
         fresh->fill(fill);
         if (pixmap_ && !pixmap_->isNull()) {
             QPainter copy(fresh);
@@ -429,8 +465,40 @@ void XPixmapPort::ReplacePixmap(int width, int height, const QColor& fill) {
     }
 }
 
+void XPixmapPort::MarkPixmapDue(const QColor& fill) {
+    pixmapDue_ = true;
+    dueFill_ = fill;
+}
+
+void XPixmapPort::MakeDuePixmap() {
+    if (!pixmapDue_) return;
+    pixmapDue_ = false;
+    ReplacePixmap(bounds_.right - bounds_.left, bounds_.bottom - bounds_.top, dueFill_);
+}
+
 void XPixmapPort::Resize(int width, int height) {
     if (width == bounds_.right - bounds_.left && height == bounds_.bottom - bounds_.top) return;
+    if (pixmapDue_ && !pixmap_) {
+        // Never drawn into: the pixmap, when it is made, is the new size filled with the
+        // back colour, which is all the resize would leave.
+        bounds_.Set(0, 0, width, height);
+        if (width > 0 && height > 0)
+            MarkPixmapDue(ToQColor(back_));
+        else
+            pixmapDue_ = false;
+        return;
+    }
+    if (pixmap_ && count_ == 0 && !clip_ && width > 0 && height > 0) {
+        // Not painting and unclipped, the resize leaves the whole port in the back colour:
+        // the pixmap is made again when it is next used (a pooled port grown for a window
+        // that is never shown costs nothing).
+        delete pixmap_;
+        pixmap_ = nullptr;
+        bounds_.Set(0, 0, width, height);
+        MarkPixmapDue(ToQColor(back_));
+        return;
+    }
+    MakeDuePixmap();
     if (pixmap_) ReplacePixmap(width, height, ToQColor(back_));
     bounds_.Set(0, 0, width, height);
     Begin();
@@ -454,8 +522,11 @@ XWidgetPort::~XWidgetPort() = default;
 
 void XWidgetPort::Resize(int width, int height) {
     if (width == bounds_.right - bounds_.left && height == bounds_.bottom - bounds_.top) return;
-    ReplacePixmap(width, height, ToQColor(back_));
     bounds_.Set(0, 0, width, height);
+    // The backing pixmap follows at the next drawing or paint event (a hidden widget never
+    // needs one); while painting it follows at once.
+    MarkPixmapDue(ToQColor(back_));
+    if (painter_.isActive()) MakeDuePixmap();
 }
 
 void XWidgetPort::Drew() {
@@ -490,6 +561,7 @@ void XWidgetPort::End() {
 }
 
 void XWidgetPort::PaintTo(QPainter& painter, const QRegion& area) {
+    MakeDuePixmap();
     if (pixmap_ && !pixmap_->isNull())
         for (const QRect& r : area) painter.drawPixmap(r, *pixmap_, r);
     const QRegion rest = drawnArea_ - area;

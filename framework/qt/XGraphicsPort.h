@@ -176,7 +176,21 @@ protected:
     uint8 alpha_;
 };
 
-// A port that draws into a pixmap of its own (made only when both sizes are non-zero).
+// The largest pixmap a port keeps: the desktop's size (all screens together), at least
+// kXMinBackingWidth x kXMinBackingHeight, so that a window somewhat larger than a small
+// screen still paints whole as it is dragged across it. A port may be larger (a frame read
+// from a template can hold any size); beyond this it draws into the part it has.
+constexpr int kXMinBackingWidth = 3200;
+constexpr int kXMinBackingHeight = 2400;
+QSize XBackingSizeLimit();
+// The size a top-level window of that size gets: Qt's backing store of a window is as large
+// as the window, so a window is cut to XBackingSizeLimit, with a line in the log naming it.
+// The views inside keep their frames.
+QSize XWindowSize(const char* name, int width, int height);
+
+// A port that draws into a pixmap of its own (made only when both sizes are non-zero). The
+// pixmap is made when it is first drawn into or asked for, so that ports of windows never
+// shown cost nothing.
 class XPixmapPort : public XGraphicsPort {
 public:
     static XPixmapPort* Create(int width, int height);
@@ -199,7 +213,10 @@ public:
     void Begin() override;
     void End() override;
     void ApplyClip() override;
-    QPixmap* Pixmap() override { return pixmap_; }
+    QPixmap* Pixmap() override {
+        MakeDuePixmap();
+        return pixmap_;
+    }
     bool IsPainting() const override { return count_ > 0; }
 
     int32 NestingCount() const { return count_; }
@@ -211,11 +228,18 @@ protected:
     // Replaces the pixmap by one of the new size holding the old pixels; the rest is
     // filled with fill. The painter is restarted when it was running.
     void ReplacePixmap(int width, int height, const QColor& fill);
+    // Notes that the pixmap must be remade at the bounds' size, filled with fill where the
+    // old pixels do not reach, before it is next used.
+    void MarkPixmapDue(const QColor& fill);
+    // Makes the pixmap that is due (ReplacePixmap at the bounds' size).
+    void MakeDuePixmap();
     void SetPen(const XColor& colour, bool brush);
 
     QPainter painter_;
     QPixmap* pixmap_;
     int32 count_;
+    bool pixmapDue_;
+    QColor dueFill_;
 };
 
 // The port of a widget. A widget is painted only inside its paint event, so the port draws

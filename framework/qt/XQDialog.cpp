@@ -18,6 +18,7 @@
 #include "core/XRect.h"
 #include "core/XThreads.h"
 #include "qt/XControl.h"
+#include "qt/XGraphicsPort.h"
 #include "qt/XGuiApp.h"
 #include "qt/XKeyboardX11.h"
 #include "qt/XQView.h"
@@ -80,7 +81,7 @@ void XQDialog::ApplyTemplate(const char* name) {
     XRect f = content->Frame();
     f.OffsetBy(-f.left, -f.top);
     content->SetFrame(f);
-    resize(f.Width(), f.Height());
+    resize(XWindowSize(Name(), f.Width(), f.Height()));
 }
 
 XQView* XQDialog::CreateContent() {

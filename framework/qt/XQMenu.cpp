@@ -105,7 +105,7 @@ void XQMenu::FillMenu() {
         QAction* a = nullptr;
         if (item->Kind() == kXMenuSeparator) {
             a = addSeparator();
-        } else if (item->Kind() == kXMenuSubmenu) {
+        } else if (item->Kind() == XMenuSubmenuKind()) {
             auto* sub = static_cast<XQMenu*>(item->Submenu());
             if (sub) {
                 sub->setTitle(label);

@@ -266,9 +266,20 @@ XRect XQView::Frame() const {
     return XRect::FromQRect(geometry());
 }
 
+namespace {
+
+// Where a view of frame r lies; a view that is a top-level window is cut to what the screens
+// can show.
+QRect ViewGeometry(const XQView& view, const XRect& r) {
+    const QSize size = view.isWindow() ? XWindowSize(view.Name(), r.Width(), r.Height()) : QSize(r.Width(), r.Height());
+    return QRect(QPoint(std::min(r.left, r.right), std::min(r.top, r.bottom)), size);
+}
+
+}  // namespace
+
 void XQView::SetFrame(const XRect& r) {
-    setGeometry(std::min(r.left, r.right), std::min(r.top, r.bottom), r.Width(), r.Height());
-    if (widgetPort_) widgetPort_->Resize(r.Width(), r.Height());
+    setGeometry(ViewGeometry(*this, r));
+    if (widgetPort_) widgetPort_->Resize(isWindow() ? width() : r.Width(), isWindow() ? height() : r.Height());
     updateGeometry();
 }
 
@@ -363,7 +374,7 @@ void XQView::InvalidateRect(const XRect& r) {
 }
 
 void XQView::SetGeometryRect(XRect r, int, int) {
-    setGeometry(std::min(r.left, r.right), std::min(r.top, r.bottom), r.Width(), r.Height());
+    setGeometry(ViewGeometry(*this, r));
     updateGeometry();
 }
 

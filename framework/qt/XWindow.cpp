@@ -569,7 +569,9 @@ void XWindow::Build() {
     }
     if (!topLevel_) {
         topLevel_ = new QWidget(nullptr, Qt::Window);
-        topLevel_->setGeometry(f.ToQRect());
+        // Cut to what the screens can show, as SetWindowFrame below does (and tells).
+        topLevel_->setGeometry(
+            QRect(QPoint(f.left, f.top), QSize(f.Width(), f.Height()).boundedTo(XBackingSizeLimit())));
         topLevel_->setAttribute(Qt::WA_NoSystemBackground, true);
     }
     if (!host_) host_ = new XQView(topLevel_);
@@ -625,9 +627,9 @@ void XWindow::SetWindowFrame(const XRect& r, bool contentCoords, bool keepOnScre
     const int h = f.Height();
     if (offscreen_ && !IsDrawing()) offscreen_->Resize(std::max(w, 1), std::max(h, 1));
     GrowOffscreenPorts(w, h);
-    XRect current;
-    ContentRect(current, contentCoords);
-    if (f != current) topLevel_->setGeometry(f.ToQRect());
+    // The native window is cut to what the screens can show; the host view keeps the frame.
+    const QRect native(QPoint(f.left, f.top), XWindowSize(Name(), w, h));
+    if (native != topLevel_->geometry()) topLevel_->setGeometry(native);
     if (host_) host_->SetFrame(XRect(0, 0, w, h));
     XView::SetFrame(XRect(0, 0, w, h));
     if (IsShown()) {

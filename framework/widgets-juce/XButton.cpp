@@ -271,7 +271,7 @@ void XButton::HandlePulse(int32 code) {
 }
 
 bool XButton::KeyDown(int32 key, int32 modifiers) {
-    if (modifiers & kXModCtrl) return false;
+    if (modifiers & kXModControl) return false;
     if (!IsEnabled() || Param()) return XControl::KeyDown(key, modifiers);
     if ((key & 0xFF) == kReturnKey) {
         SetValue(1);

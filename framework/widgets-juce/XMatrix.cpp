@@ -103,6 +103,7 @@ void XMatrix::Draw(XGraphicsPort* port) {
     for (int j = 0; j < grid_.rows; ++j) port->DrawLine(inner.left, hh + j * rh, inner.right - 1, hh + j * rh);
 
     if (source_) {
+        port->SetForeColor(TextColor());
         const int f = port->Font() ? static_cast<int>(port->Font()->Height()) : 10;
         auto text = [port, f](const char* s, XRect r) {
             if (!s) return;

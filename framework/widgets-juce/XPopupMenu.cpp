@@ -2,6 +2,7 @@
 #include "widgets-juce/XPopupMenu.h"
 
 #include "core/XApplication.h"
+#include "core/XMenuItem.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "juce/XFont.h"
@@ -29,6 +30,9 @@ void XPopupMenu::Configure(const XMessage& attrs) {
     template_ = std::make_unique<XMessage>(attrs);
     XControl::Configure(attrs);
     look_.Configure(attrs, BackColor());
+    // Read for the templates that name one; a menu is not attached by name in this edition.
+    const char* attach = nullptr;
+    attachMenu_ = attrs.FindString("attachmenu", &attach) == kXOk && attach ? attach : "";
     XResourceManager& resources = XResourceManager::Global();
     if (!look_.normalName.IsEmpty()) normal_ = resources.ImageByName(look_.normalName.CStr());
     pressedPicture_ = !look_.pressedName.IsEmpty() ? resources.ImageByName(look_.pressedName.CStr()) : normal_;
@@ -50,10 +54,12 @@ void XPopupMenu::SetParam(XParam* param) {
 void XPopupMenu::BuildMenu() {
     XParam* param = Param();
     if (!param) return;
-    auto* menu = new XQMenu(param->Name(), false);
+    auto* menu = new XQMenu(param->Path(), false);
     bool dynamic = true;
     if (template_) {
         menu->Configure(*template_);
+        // The button's template names the button: the menu keeps the parameter's path.
+        menu->SetName(param->Path());
         if (template_->FindBool("dynamic", &dynamic) != kXOk) dynamic = false;
     }
     menu->AddParamItem(param, dynamic, false, "");
@@ -89,6 +95,8 @@ void XPopupMenu::UpdateTitle() {
         else
             text = param->ValueText(param->Value());
         title_ = text;
+    } else if (XMenuItem* current = menu_ ? menu_->CurrentItem() : nullptr) {
+        current->Label(title_);
     } else {
         title_ = XView::Label();
     }

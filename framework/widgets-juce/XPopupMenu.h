@@ -49,6 +49,8 @@ public:
     bool ShowsText() const override { return look_.showTitle; }
 
     XQMenu* Menu() const { return menu_; }
+    // "attachmenu" as the template gave it (it has no effect).
+    const XString& AttachMenuName() const { return attachMenu_; }
     const XString& Title() const { return title_; }
     bool IsPressed() const { return pressed_; }
     bool IsMenuOpen() const { return menuOpen_; }
@@ -70,6 +72,7 @@ private:
     bool menuOpen_ = false;
     std::unique_ptr<XMessage> template_;
     XString title_;
+    XString attachMenu_;
     XQMenu* menu_ = nullptr;
     std::vector<XQMenu*> retired_;  // replaced while a menu's loop runs
     int32 popUpDepth_ = 0;

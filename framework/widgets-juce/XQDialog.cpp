@@ -211,7 +211,7 @@ void XQTextEntryDialog::Prepare() {
     field_->SetFocus(true);
 }
 
-bool XQTextEntryDialog::AcceptEntry() {
+bool XQTextEntryDialog::Accept() {
     if (!field_) return true;
     entered_ = gFieldOps.text ? gFieldOps.text(field_) : XString();
     if (XDialogRules::IsBlankEntry(entered_.CStr(), allowEmpty_)) {
@@ -220,16 +220,16 @@ bool XQTextEntryDialog::AcceptEntry() {
         return true;
     }
     if (validator_ && !validator_->Validate(entered_.CStr(), this)) return true;
-    return Accept();
+    return XQDialog::Accept();
 }
 
 bool XQTextEntryDialog::HandleReturn() {
-    return AcceptEntry();
+    return Accept();
 }
 
 void XQTextEntryDialog::MessageReceived(XMessage* message) {
     if (message && message->What() == kXMsgDialogOK) {
-        AcceptEntry();
+        Accept();
         return;
     }
     XQOkCancelDialog::MessageReceived(message);

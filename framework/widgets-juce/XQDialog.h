@@ -161,10 +161,11 @@ public:
     void Prepare() override;
     // OK: without a field nothing; else the field's text becomes the entered text. A blank
     // entry that is not allowed runs the error box "The entry is blank." and stays open;
-    // otherwise the validator (when there is one) decides, and an accepted entry ends with 1.
-    bool AcceptEntry();
+    // otherwise the validator (when there is one) decides, and an accepted entry ends with 1
+    // (XQDialog::Accept).
+    bool Accept();
     bool HandleReturn() override;
-    // 1500: AcceptEntry; 1501: result 2; the rest as a message dialog.
+    // 1500: Accept; 1501: result 2; the rest as a message dialog.
     void MessageReceived(XMessage* message) override;
 
 protected:

@@ -53,11 +53,22 @@ XColor TableColor(const char* name) {
     return c;
 }
 
-// The text with its first "%1" replaced by the name.
-XString WithName(const char* text, const char* name) {
-    std::string out(text ? text : "");
-    const size_t at = out.find("%1");
-    if (at != std::string::npos) out.replace(at, 2, name ? name : "");
+// The text with its first "%1" replaced by the name and its first "%2" by the detail, in
+// one pass, so that a name holding "%2" stays as it is.
+XString WithName(const char* text, const char* name, const char* detail = nullptr) {
+    const std::string in(text ? text : "");
+    std::string out;
+    bool one = false, two = false;
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == '%' && i + 1 < in.size() && ((in[i + 1] == '1' && !one) || (in[i + 1] == '2' && !two && detail))) {
+            const bool first = in[i + 1] == '1';
+            (first ? one : two) = true;
+            out += first ? (name ? name : "") : detail;
+            ++i;
+            continue;
+        }
+        out += in[i];
+    }
     return XString(out.c_str());
 }
 
@@ -70,6 +81,9 @@ XString DisplayName(const char* path) {
 }
 
 XString DisplayName(XFolderEntry& entry) {
+    // A name that its path cannot spell (a host name holding a backslash) shows as it is
+    // stored, never as the last component of a path that names another item.
+    if (!XIsReachableName(entry.fName)) return entry.fName;
     if (XGuiApp* app = GetGuiApp()) return app->FileDisplayName(&entry);
     XString name;
     entry.fPath.LastPathComponent(name);
@@ -196,6 +210,9 @@ XQFileBrowser::XQFileBrowser(const char* name) {
     SetLabelTranslated(name, 0);
     SetName(name);
     setName(name);
+    // The pane's colour key is black: it draws no ground of its own, whatever colours the
+    // views configured before it left as the defaults; what lies behind it shows.
+    SetTransparent(true);
     Init();
 }
 
@@ -365,6 +382,8 @@ void XQFileBrowser::ListFolder(bool notify) {
         const XString name(entry->FileName());
         if (!XFilterPasses(filter, name.CStr(), entry->fFolder != 0)) continue;
         const XString full = root ? name : XJoinPath(folder.CStr(), name.CStr());
+        // A hidden name (a leading dot) stays hidden also where the path cannot spell it.
+        if (!XIsReachableName(name) && name.CStr()[0] == '.') continue;
         if (!IsListable(full.CStr())) continue;
         XFolderEntry shown(*entry);
         list_->AddRow(new XFileManagerRow(*entry, DisplayName(shown)), false);
@@ -412,6 +431,8 @@ void XQFileBrowser::PlaceLabel(XTextView* label, const XRect& frame, XFont* font
     label->SetFont(font);
     label->SetForeColor(TableColor("windowText"));
     label->SetTextColor(TableColor("windowText"));
+    // Text on the pane's ground, never on a ground taken from the views configured before.
+    label->SetTransparent(true);
     if (label->ParentView() != this) AddChild(label);
 }
 
@@ -451,6 +472,7 @@ void XQFileBrowser::BuildUI(const XRect& bounds) {
         pathText_->SetFont(Font());
         pathText_->SetForeColor(TableColor("windowText"));
         pathText_->SetTextColor(TableColor("windowText"));
+        pathText_->SetTransparent(true);
         if (pathText_->ParentView() != this) AddChild(pathText_);
     }
 
@@ -628,7 +650,7 @@ bool XQFileBrowser::CopySelection(XObjectList& rows, const XString&, bool isMove
     lastTransferStopped_ = false;
     const XItemsCopyPlan plan = XPlanCopyItems(XCopySourcesOf(rows), scan_.Path());
     if (plan.refusal) {
-        ShowError(WithName(plan.refusal, plan.name.CStr()).CStr());
+        ShowError(WithName(plan.refusal, plan.name.CStr(), plan.detail.CStr()).CStr());
         if (plan.unknown) Refresh();
         return false;
     }

@@ -24,6 +24,9 @@ void ShowError(const char* text) {
 
 XQFileManager::XQFileManager(const char* initialPath, bool sourceFilters, bool destFilters, bool sourceNameField,
                              bool destNameField) {
+    // A manager draws a ground only when its template gives it one (Configure): built by
+    // code, it takes none from the views configured before it, and what lies behind shows.
+    SetTransparent(true);
     source_ = MakePane("SourceBrowser", initialPath, sourceFilters, sourceNameField);
     source_->BrowserListRefreshed.Connect(this, &XQFileManager::SourceBrowserRefreshed);
     source_->List()->WasActivated.Connect(this, &XQFileManager::SourceBrowserActivated);
@@ -81,6 +84,7 @@ XTextView* XQFileManager::MakeLabel(const char* text) {
     (void)GlobalColorTable().GetColor("windowText", colour);  // missing: the default colour
     label->SetForeColor(colour);
     label->SetTextColor(colour);
+    label->SetTransparent(true);
     return label;
 }
 
@@ -98,6 +102,8 @@ void XQFileManager::Place(XView* part, const XRect& frame) {
 }
 
 void XQFileManager::Configure(const XMessage& attrs) {
+    XColor ground;
+    if (attrs.FindColor("backcolor", &ground) == kXOk) SetTransparent(false);
     XView::Configure(attrs);
     int32 value = 0;
     if (attrs.FindInt32("buttonHeight", &value) == kXOk) buttonHeight_ = value;

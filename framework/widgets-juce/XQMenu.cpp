@@ -58,13 +58,15 @@ void XQMenu::Clear() {
 }
 
 void XQMenu::RemoveCommandItem(const char* name) {
-    RemoveCommand(name);
+    // Compares addresses only: the chosen item may be the one that went.
+    if (RemoveCommand(name) >= 0 && !HoldsEntry(current_)) current_ = nullptr;
 }
 
 void XQMenu::EntriesGoing() {
-    // The toolkit menu and the id table refer to the entries.
+    // The toolkit menu, the id table and the chosen item refer to the entries.
     menu_.clear();
     ids_.clear();
+    current_ = nullptr;
 }
 
 XMenuModel* XQMenu::NewSubmenu(const char* name) {
@@ -84,8 +86,10 @@ void XQMenu::Fill(XMenuModel& model, juce::PopupMenu& menu, std::vector<XMenuIte
         item->Label(label);
         const juce::String text = juce::String::fromUTF8(label.CStr());
         const bool enabled = item->IsEnabled(nullptr);
-        if (XMenuModel* sub = item->Submenu()) {
-            sub->BuildEntries();
+        if (XMenuModel* sub = item->Submenu(); sub && item->HasSubmenu()) {
+            // The submenu is prepared as it is shown: built when needed, then filled.
+            if (sub->IsChanged() || sub->IsDynamic()) sub->BuildEntries();
+            sub->SetChanged(false);
             juce::PopupMenu submenu;
             Fill(*sub, submenu, ids);
             menu.addSubMenu(text, submenu, enabled);
@@ -104,18 +108,45 @@ void XQMenu::Fill(XMenuModel& model, juce::PopupMenu& menu, std::vector<XMenuIte
     }
 }
 
-void XQMenu::Prepare() {
-    if (IsChanged() || IsDynamic()) BuildEntries();
-    // Labels, check marks and enabled states are read afresh for every showing.
+void XQMenu::Rebuild() {
+    if (!IsChanged() && !IsDynamic()) return;
+    BuildEntries();
     ids_.clear();
     Fill(*this, menu_, ids_);
     SetChanged(false);
+}
+
+void XQMenu::Refresh() {
+    ids_.clear();
+    Fill(*this, menu_, ids_);
+}
+
+void XQMenu::Prepare() {
+    Rebuild();
+    Refresh();
 }
 
 XMenuItem* XQMenu::ItemForId(int id) const {
     if (id <= 0 || static_cast<size_t>(id) > ids_.size()) return nullptr;
     XMenuItem* item = ids_[static_cast<size_t>(id - 1)];
     return HoldsEntry(item) ? item : nullptr;
+}
+
+XMenuItem* XQMenu::FirstChecked(const XMenuModel& model) {
+    for (XMenuItem* item : model.Entries()) {
+        if (item->Kind() == kXMenuSeparator) continue;
+        if (XMenuModel* sub = item->Submenu(); sub && item->HasSubmenu()) {
+            if (XMenuItem* found = FirstChecked(*sub)) return found;
+            continue;
+        }
+        if (item->IsChecked()) return item;
+    }
+    return nullptr;
+}
+
+XMenuItem* XQMenu::CurrentItem() const {
+    if (current_ && HoldsEntry(current_)) return current_;
+    return FirstChecked(*this);
 }
 
 // ---- showing ----------------------------------------------------------------------------------
@@ -129,7 +160,10 @@ void XQMenu::PopUp(const XPoint& screen, const XPoint* second, XMessage* message
     // The menu's owner may have let it go while its loop ran.
     if (!alive) return;
     XMenuItem* item = ItemForId(id);
-    if (item) item->Activate(message);
+    if (item) {
+        current_ = item;
+        item->Activate(message);
+    }
     if (!alive) return;
     itemChosen.Emit(item);
     if (!alive) return;

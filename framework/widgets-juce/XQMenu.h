@@ -1,5 +1,8 @@
 // XQMenu on JUCE: the framework's popup menu, a view that owns a JUCE PopupMenu filled
-// from the shared menu items (XMenuModel) each time it is shown.
+// from the shared menu items (XMenuModel) each time it is shown: rebuilt when its items
+// changed or it is dynamic (a dynamic menu whose first item is a parameter item expands
+// its parameter items into their values first, BuildValueTree), then refreshed, so that
+// labels, check marks and enabled states are current.
 //
 // The toolkit's item ids are numbered from 1 for each showing (0 is JUCE's "nothing
 // chosen"); a chosen id leads back to its item through that showing's table, and only an
@@ -52,12 +55,21 @@ public:
     // Dismisses the toolkit menu and notifies `closing`.
     void Finished(bool done);
 
-    // Fills the toolkit menu from the items as the next showing does.
+    // Only when the items changed or the menu is dynamic: builds the entries again (the
+    // value tree of a dynamic menu) and fills the toolkit menu from them.
+    void Rebuild();
+    // Fills the toolkit menu again from the entries, each submenu first, with their current
+    // labels, check marks and enabled states.
+    void Refresh();
+    // What each showing does first: Rebuild when needed, then Refresh.
     void Prepare();
     const juce::PopupMenu& ToolkitMenu() const { return menu_; }
     // The item of a toolkit id of the latest showing: null for 0, an unknown id or an item
     // that has left the menu.
     XMenuItem* ItemForId(int id) const;
+    // The item last chosen while it is still in the menu, else the first checked entry
+    // (submenus included); null when there is neither.
+    XMenuItem* CurrentItem() const;
 
     // The chosen item, or null when the menu closed without a choice.
     XBroadcaster<XMenuItem*> itemChosen;
@@ -69,9 +81,11 @@ protected:
 
 private:
     static void Fill(XMenuModel& model, juce::PopupMenu& menu, std::vector<XMenuItem*>& ids);
+    static XMenuItem* FirstChecked(const XMenuModel& model);
 
     juce::PopupMenu menu_;
-    std::vector<XMenuItem*> ids_;  // the latest showing's items; id n is ids_[n - 1]
+    std::vector<XMenuItem*> ids_;   // the latest showing's items; id n is ids_[n - 1]
+    XMenuItem* current_ = nullptr;  // the item last chosen
 };
 
 }  // namespace juce_edition

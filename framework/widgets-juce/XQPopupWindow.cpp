@@ -63,6 +63,11 @@ void XQPopupWindow::Open() {
     XView::Attach();
     const XRect frame = Frame();
     if (frame.Width() < 2 || frame.Height() < 2) SetWindowFrame(XRect(0, 0, 10, 10));
+    int32 width = getWidth(), height = getHeight();
+    if (CutToWindowSize(width, height)) {
+        setSize(width, height);
+        UpdateDragArea();
+    }
     if (std::strcmp(WindowClassName(), "XQMainWindow") != 0 && !switches_.backmost) setAlwaysOnTop(true);
     if (!isOnDesktop()) addToDesktop(WindowStyle());
     ShowLabelAsTitle();

@@ -84,11 +84,7 @@ void XFrameView::Configure(const XMessage& attrs) {
 void XFrameView::Draw(XGraphicsPort* port) {
     if (!isVisible() || !port) return;
     SetupPort(port);
-    XRect r = Bounds(true);
-    for (int32 i = 0; i < frameWidth_ && r.right > r.left && r.bottom > r.top; ++i) {
-        port->FrameRect(r);
-        r = XRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
-    }
+    if (XLookAndFeel* style = GuiStyle()) style->DrawFrameView(this, Bounds(true), port, frameWidth_);
 }
 
 // ---- line -------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "core/XFillEffect.h"
 #include "core/XPoint.h"
 #include "core/XTypes.h"
+#include "juce/XLookAndFeel.h"
 #include "juce/XView.h"
 
 inline namespace juce_edition {
@@ -48,12 +49,18 @@ private:
     int32 lineWidth_ = 1;
 };
 
-class XFrameView : public XView {
+// Drawn by the look-and-feel's frame painter: the background erased unless transparent,
+// then outlines of the frame width, broken at the top for the label as a caption.
+class XFrameView : public XView, public XPaintedView {
 public:
     // "framewidth" above 0.
     void Configure(const XMessage& attrs) override;
-    // A frame of the frame width inside the bounds in the fore colour.
     void Draw(XGraphicsPort* port) override;
+
+    // The painter's questions.
+    bool IsTransparent() const override { return XView::IsTransparent(); }
+    XString Label() const override { return XView::Label(); }
+    XColor TextColor() const override { return XView::TextColor(); }
 
     int32 FrameWidth() const { return frameWidth_; }
 

@@ -47,7 +47,9 @@ public:
     XRect FieldRect() const { return fieldRect_; }
 
 private:
-    XSpinnerModel model_;
+    // This edition reads "color3" twice: colour 4 is its copy, handed to the buttons as a
+    // second "color3", so their lit text keeps the buttons' own colour.
+    XSpinnerModel model_{XSpinnerModel::Color4Rule::kSecondColor3};
     XButton* upButton_ = nullptr;
     XButton* downButton_ = nullptr;
     XTextEditView* editor_ = nullptr;

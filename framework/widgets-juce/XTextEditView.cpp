@@ -515,7 +515,7 @@ bool XEditBox::KeyDown(int32 keyCode, int32 modifiers) {
             return true;
         default: break;
     }
-    if (modifiers & (kXModCtrl | kXModAlt)) return false;
+    if (modifiers & (kXModControl | kXModAlt)) return false;
     TypeChar(key, shift);
     return true;
 }

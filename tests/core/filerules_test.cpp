@@ -109,4 +109,59 @@ TEST_F(FileRules, RenameChecks) {
     }
 }
 
+TEST_F(FileRules, CaseTwinsInTheReceivingFolderAreNamedAndRefused) {
+    // Host names: on drive C: paths match without regard to case, so the twins are made on
+    // the host.
+    const fs::path dst = Host("C:\\dst");
+    th::test::WriteFileTextMakingFolders(dst / "A.txt", "upper");
+    th::test::WriteFileText(dst / "a.TXT", "mixed");
+    th::test::WriteFileText(dst / "b.txt", "exact");
+    th::test::WriteFileText(dst / "B.TXT", "twin");
+    th::test::WriteFileText(dst / "C.txt", "single");
+    struct Case {
+        const char* name;
+        std::vector<XString> twins;
+    } cases[] = {
+        {"a.txt", {"A.txt", "a.TXT"}},  // no exact match: which one is nobody's choice
+        {"b.txt", {}},                  // the exact match is the one reached
+        {"c.txt", {}},                  // one match only
+        {"new.txt", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(XCaseTwinsIn(XString("C:\\dst"), XString(c.name)), c.twins) << c.name;
+
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) Write(std::string("C:\\src\\") + name, "new");
+    const XItemsCopyPlan plan = XPlanCopyItems({Item("c.txt"), Item("a.txt"), Item("b.txt")}, XString("C:\\dst"));
+    ASSERT_EQ(plan.refusal, kXCaseTwinsRefusal);
+    EXPECT_STREQ(plan.name.CStr(), "a.txt");
+    EXPECT_STREQ(plan.detail.CStr(), "\"A.txt\", \"a.TXT\"");
+    const XItemsCopyPlan exact = XPlanCopyItems({Item("b.txt")}, XString("C:\\dst"));
+    EXPECT_EQ(exact.refusal, nullptr);
+    EXPECT_TRUE(exact.overwrites);
+}
+
+TEST_F(FileRules, ACopyReplacesALinkInTheReceivingFolderNeverTheFileItNames) {
+    const fs::path outside = root.Path() / "outside";
+    th::test::WriteFileTextMakingFolders(outside / "precious.txt", "precious");
+    for (const bool isMove : {false, true}) {
+        SCOPED_TRACE(isMove ? "move" : "copy");
+        Write("C:\\src\\f.txt", "attacker");
+        Folder("C:\\dst");
+        fs::remove(Host("C:\\dst\\f.txt"));
+        fs::create_symlink(outside / "precious.txt", Host("C:\\dst\\f.txt"));
+        XItemsCopier copier(XString("C:\\dst"), isMove);
+        EXPECT_EQ(copier.CopyItem(Item("f.txt")), XItemsCopier::kCopied);
+        EXPECT_FALSE(fs::is_symlink(Host("C:\\dst\\f.txt")));
+        EXPECT_EQ(Read("C:\\dst\\f.txt"), "attacker");
+        EXPECT_EQ(th::test::ReadFileText(outside / "precious.txt"), "precious");
+        EXPECT_EQ(fs::exists(Host("C:\\src\\f.txt")), !isMove);
+        // The one-item copy of the framework browser too.
+        fs::remove(Host("C:\\dst\\f.txt"));
+        fs::create_symlink(outside / "precious.txt", Host("C:\\dst\\f.txt"));
+        Write("C:\\src\\f.txt", "attacker");
+        EXPECT_EQ(XCopyOrMoveItem(XString("C:\\src\\f.txt"), XString("C:\\dst\\f.txt"), isMove), kXOk);
+        EXPECT_FALSE(fs::is_symlink(Host("C:\\dst\\f.txt")));
+        EXPECT_EQ(th::test::ReadFileText(outside / "precious.txt"), "precious");
+    }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -641,4 +642,92 @@ TEST_F(Files, CopyOverAFileReplacesItWholeOrNotAtAll) {
     EXPECT_EQ(XCopyOrMoveFile("C:\\q\\small.bin", "C:\\q\\link.bin", true, false), kXOk);
     EXPECT_TRUE(fs::is_symlink(Host("C:\\q\\link.bin")));
     EXPECT_EQ(Read("C:\\q\\target.bin"), "new");
+}
+
+TEST_F(Files, TheTemporaryNameOfAReplacementAlwaysFits) {
+    const std::string longest(251, 'n');  // with ".txt", 255 bytes
+    // A two-byte character across the cut is kept whole or left out whole.
+    const std::string wide = std::string(241, 'w') + "\xC3\xA9" + std::string(12, 'w');
+    struct Case {
+        std::string name;
+        int attempt;
+        std::string expected;
+    } cases[] = {
+        {"a.txt", 0, ".a.txt.copy0.tmp"},
+        {"a.txt", 12, ".a.txt.copy12.tmp"},
+        {longest + ".txt", 0, "." + std::string(244, 'n') + ".copy0.tmp"},
+        {longest + ".txt", 99, "." + std::string(243, 'n') + ".copy99.tmp"},
+        {wide, 0, "." + std::string(241, 'w') + "\xC3\xA9" + std::string(1, 'w') + ".copy0.tmp"},
+        {wide, 100, "." + std::string(241, 'w') + ".copy100.tmp"},
+    };
+    for (const Case& c : cases) {
+        const std::string temp = XTempNameBeside(c.name, c.attempt);
+        EXPECT_EQ(temp, c.expected) << c.name.size() << " " << c.attempt;
+        EXPECT_LE(temp.size(), 255u);
+    }
+}
+
+TEST_F(Files, ReplacingAFileReplacesTheEntryItselfWhole) {
+    const fs::path outside = th::test::MakeTempDir("outside");
+    WriteHost(outside / "precious.txt", "precious");
+    const std::string longName = std::string(251, 'n') + ".txt";
+    struct Case {
+        const char* what;
+        std::string target;             // the name in C:\r
+        std::function<void()> prepare;  // what is at the target before
+        bool copy;
+    };
+    const std::vector<Case> cases = {
+        {"a new file", "new.txt", [] {}, true},
+        {"a file of 255 bytes' name", longName, [&] { Write("C:\\r\\" + longName, "old"); }, true},
+        {"a file of 255 bytes' name, moved", longName, [&] { Write("C:\\r\\" + longName, "old"); }, false},
+        {"a read-only file", "ro.txt",
+         [&] {
+             Write("C:\\r\\ro.txt", "old");
+             fs::permissions(Host("C:\\r\\ro.txt"), fs::perms::owner_read);
+         },
+         true},
+        {"a link out of the drives", "link.txt",
+         [&] { fs::create_symlink(outside / "precious.txt", Host("C:\\r\\link.txt")); }, true},
+        {"a link out of the drives, moved onto", "link.txt",
+         [&] { fs::create_symlink(outside / "precious.txt", Host("C:\\r\\link.txt")); }, false},
+        {"a dangling link", "dangling.txt",
+         [&] { fs::create_symlink(outside / "missing.txt", Host("C:\\r\\dangling.txt")); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Host("C:\\r"));
+        Write("C:\\r\\source.txt", "new");
+        c.prepare();
+        const std::string target = "C:\\r\\" + c.target;
+        EXPECT_EQ(XReplaceFile("C:\\r\\source.txt", target.c_str(), c.copy), kXOk);
+        EXPECT_FALSE(fs::is_symlink(Host(target)));
+        EXPECT_EQ(Read(target), "new");
+        EXPECT_EQ(fs::exists(Host("C:\\r\\source.txt")), c.copy);
+        EXPECT_EQ(ReadHost(outside / "precious.txt"), "precious");
+        EXPECT_FALSE(fs::exists(outside / "missing.txt"));
+        // Nothing else is left in the folder: no temporary file.
+        size_t entries = 0;
+        for (const auto& e : fs::directory_iterator(Host("C:\\r"))) entries += e.path() != Host(target);
+        EXPECT_EQ(entries, c.copy ? 1u : 0u);
+    }
+
+    // A folder is never replaced, and a missing source replaces nothing.
+    fs::remove_all(Host("C:\\r"));
+    Write("C:\\r\\source.txt", "new");
+    Write("C:\\r\\dir\\in.txt", "in");
+    EXPECT_EQ(XReplaceFile("C:\\r\\source.txt", "C:\\r\\dir", true), kXErrFailed);
+    EXPECT_EQ(XReplaceFile("C:\\r\\gone.txt", "C:\\r\\x.txt", true), kXErrFailed);
+    EXPECT_EQ(XReplaceFile("", "C:\\r\\x.txt", true), kXErrMissing);
+    EXPECT_EQ(Read("C:\\r\\dir\\in.txt"), "in");
+    EXPECT_FALSE(fs::exists(Host("C:\\r\\x.txt")));
+}
+
+TEST_F(Files, AnOverwriteOfAFileWithALongNameSucceeds) {
+    // "." + name + ".copyN.tmp" would pass the file system's limit of 255 bytes.
+    const std::string name = "C:\\q\\" + std::string(251, 'n') + ".txt";
+    Write(name, "old");
+    Write("C:\\q\\source.txt", "new");
+    EXPECT_EQ(XCopyOrMoveFile("C:\\q\\source.txt", name.c_str(), true, false), kXOk);
+    EXPECT_EQ(Read(name), "new");
 }

@@ -14,6 +14,7 @@
 #include "TestRoot.h"
 #include "core/XColor.h"
 #include "core/XLog.h"
+#include "core/XPrintableText.h"
 
 namespace fs = std::filesystem;
 
@@ -143,6 +144,31 @@ TEST(Log, LongTextsAndLinesAreCut) {
     EXPECT_EQ(lines[7], "   x|ab   |");
     EXPECT_EQ(lines[8], "debug line");
     EXPECT_EQ(lines[9], most);
+}
+
+TEST(Log, TextsCannotCutOrForgeLines) {
+    XLog* log = OpenLog(false, "forged.txt", true);
+    SetCurrentLog(log);
+    const std::string forged = "Tools\r\nPackage row: Forged\n";
+    LogPrintf("Package row: %s", forged.c_str());
+    LogPrintf("Argument: %s|%c|", "a\tb\x7f\x1b[2J", '\n');
+    LogPrintf("its own break stays at the end %s\n", "x\ny");
+    LogPrintf("no texts\n");
+    SetCurrentLog(nullptr);
+    CloseLog(log);
+    const std::string text = th::test::ReadFileText("forged.txt");
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    ASSERT_EQ(lines.size(), 9u) << text;
+    EXPECT_EQ(lines[4], "Package row: Tools\\x0D\\x0APackage row: Forged\\x0A");
+    EXPECT_EQ(lines[5], "Argument: a\\x09b\\x7F\\x1B[2J|\\x0A|");
+    // A format's own trailing line break is written as the format says.
+    EXPECT_EQ(lines[6], "its own break stays at the end x\\x0Ay\n");
+    EXPECT_EQ(lines[7], "no texts\n");
+    EXPECT_EQ(XPrintableText(std::string("a\0b\r", 4)), "a\\x00b\\x0D");
+    EXPECT_EQ(XPrintableText("plain \xc3\xa9"), "plain \xc3\xa9");
 }
 
 // Lines reach the file within kLogFlushMs without a flush per line: a process that logs

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -344,6 +345,33 @@ TEST(Ports, SeveralWritersIntoAHeldPortKeepEachOnesOrder) {
     Fill f{0, 0, 8};
     EXPECT_EQ(WritePortWith(port, 0, 8, fill, &f), -1);
     EXPECT_EQ(ReadPortWith(port, 0, check, &seen), -1);
+}
+
+// A writer into a handle that its reader owns (a looper posting to itself from another
+// thread): the reader takes the block, deletes the port and lets its handle go while the
+// writer may still be inside its write, waking the reader. The write keeps the port alive
+// until it is done (ASan and TSan see it when it does not).
+TEST(Ports, AWriteOutlivesTheReaderLettingItsHandleGo) {
+    for (int round = 0; round < 200; ++round) {
+        const int32 id = CreatePort("owned", 8);
+        auto owned = std::make_unique<XPortHandle>(FindPort(id));
+        const XPortHandle& readersHandle = *owned;
+        std::atomic<int32> read{1};
+        std::thread reader([&] {
+            read = ReadPortWith(
+                *owned, kPortWaitForever, [](int32, const void*, int32, void*) {}, nullptr);
+            DeletePort(id);
+            owned.reset();
+        });
+        // Every other round the reader is most likely asleep on the port, so that the write
+        // also wakes it.
+        if (round % 2 == 0) std::this_thread::sleep_for(std::chrono::microseconds(500));
+        EXPECT_EQ(WritePortWith(
+                      readersHandle, 1, 4, [](void*, void*) { return true; }, nullptr),
+                  0);
+        reader.join();
+        EXPECT_EQ(read.load(), 0);
+    }
 }
 
 TEST(Ports, DeleteAllPortsEmptiesTheRegistry) {

@@ -110,14 +110,17 @@ TEST(FontTable, SizesThatMakeNoFontAreRefused) {
     EXPECT_EQ(FontPixelHeight(0x7FFFFFFF), 0);
 }
 
-TEST(FontTable, DefaultsFillOnlyWhatTheTableLacks) {
+TEST(FontTable, DefaultsReplaceTheirAliasesAndKeepTheOthers) {
     XFontAliasTable table;
-    const XFontTableResult r = Read("font : medium { face = tahoma size = 16 }\nfont : x { size 3 }", table);
+    const XFontTableResult r = Read(
+        "font : medium { face = tahoma size = 16 }\nfont : title { face = tahoma bold = true }\nfont : x { size 3 }",
+        table);
     ASSERT_EQ(r.result, kXErrBadFile);
     AddDefaultFontAliases(table);
     ExpectAlias(table, {"small", "arial", 12, 0, 0, 0});
-    ExpectAlias(table, {"medium", "tahoma", 16, 0, 0, 0});
+    ExpectAlias(table, {"medium", "arial", 13, 0, 0, 0});
     ExpectAlias(table, {"large", "arial", 18, 0, 0, 0});
+    ExpectAlias(table, {"title", "tahoma", 12, 1, 0, 0});
 }
 
 class ColorTableFile : public ::testing::Test {

@@ -163,7 +163,8 @@ TEST_F(Builder, EachWayOfEndingShowsItsMessageAndKeepsWhatWasMade) {
         dialogs.answer = c.answer;
         windowsOpened = 0;
         const std::string path = c.script.empty() ? "C:\\Work\\Missing.txt" : "C:\\Work\\Build.txt";
-        EXPECT_EQ(Build(c.script, path), kXOk);
+        const bool failed = !c.messages.empty() && c.messages[0] == kFailed;
+        EXPECT_EQ(Build(c.script, path), failed ? kXErrFailed : kXOk);
         caseLog->WriteOut();
         const std::string logText = ReadHost(Host("C:\\log.txt"));
         SetCurrentLog(log);
@@ -185,13 +186,15 @@ TEST_F(Builder, EachWayOfEndingShowsItsMessageAndKeepsWhatWasMade) {
     }
 }
 
-TEST_F(Builder, ATemporaryFolderThatCannotBeMadeEndsTheBuildSilently) {
+TEST_F(Builder, ATemporaryFolderThatCannotBeMadeEndsTheBuildWithItsReason) {
     for (const char* blocked : {"C:\\THITemp", "C:\\THITemp1", "C:\\THITemp2", "C:\\THITemp3", "C:\\THITemp4"})
         WriteHost(Host(blocked), "a file where the folder would go");
     WriteHost(Host("C:\\Work\\Stage\\a.txt"), "a");
     EXPECT_NE(Build("SET_DEST_DIR = \"C:\\Work\\Out\"\nZIP_TO_FILE = \"C:\\Work\\Stage\"; \"A.zip\"\n"), kXOk);
     EXPECT_EQ(dialogs.questions.size(), 1u);
-    EXPECT_TRUE(dialogs.messages.empty());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].rfind("Package Builder|Could not create the temporary folder c:\\THITemp4: ", 0), 0u)
+        << dialogs.messages[0];
     EXPECT_FALSE(fs::exists(Host("C:\\Work\\Out\\A.zip")));
 }
 

@@ -260,7 +260,10 @@ TEST_F(CrashedInstalls, ARelaunchStepKilledAtItsRenamesIsRepairedAndRunsAgain) {
         // The next relaunch step swaps the whole folders and starts the new installer.
         ASSERT_EQ(Run({"relaunch", "C:\\THITemp\\Ferrule"}), 0) << output;
         EXPECT_NE(output.find("launch C:\\Program Files\\Ferrule\\Ferrule.exe\n"), std::string::npos) << output;
-        EXPECT_EQ(TreeOf(Host(kInstalled)), newTree);
+        // The new version, with the relaunch step's log kept beside it.
+        auto installed = TreeOf(Host(kInstalled));
+        EXPECT_EQ(installed.erase("relaunchLog.txt"), 1u);
+        EXPECT_EQ(installed, newTree);
         EXPECT_EQ(TreeOf(Host("C:\\Program Files\\Ferrule.bak")), oldTree);
         EXPECT_FALSE(fs::exists(Host("C:\\Program Files\\Ferrule.new")));
         EXPECT_EQ(RegText(kPrefs, "installSwapInProgress"), "");

@@ -1,5 +1,6 @@
 // The installer's questions and messages under a real display: centred on the main window
-// once there is one, on the screen before that.
+// once there is one, on the screen before that; a package's instructions always on the
+// screen.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -70,14 +71,16 @@ TEST_F(InstallerDialogPlacement, DialogsAreCentredOnTheMainWindowOnceThereIsOne)
     main.SetWindowFrame(XRect(100, 80, 500, 380));
     main.Open();
     JuceApp().SetShortcutWindow(&main);
-    for (const auto& [kind, frame] : Placements()) {
-        EXPECT_EQ(frame, XRect(200, 180, 400, 280)) << kind << ": centred on the main window";
-    }
-
-    JuceApp().SetShortcutWindow(nullptr);
     const juce::Rectangle<int> screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
     const XRect centred(screen.getCentreX() - 100, screen.getCentreY() - 50, screen.getCentreX() + 100,
                         screen.getCentreY() + 50);
+    // A package's instructions have no owner: they come up on the screen's centre.
+    for (const auto& [kind, frame] : Placements()) {
+        EXPECT_EQ(frame, kind == "instructions" ? centred : XRect(200, 180, 400, 280))
+            << kind << ": centred on the main window";
+    }
+
+    JuceApp().SetShortcutWindow(nullptr);
     for (const auto& [kind, frame] : Placements()) EXPECT_EQ(frame, centred) << kind << ": no main window yet";
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FerruleTestSupport.h"
+#include "FileSizeLimit.h"
 #include "engine/InstallFlow.h"
 #include "engine/PackageList.h"
 #include "engine/PackageSources.h"
@@ -34,7 +35,12 @@ public:
         return quitResult;
     }
     void Sleep(uint32) override {}
+    XResult RunExternalInstaller(const char* path, bool asynchronous) override {
+        runs.push_back(std::string(path) + (asynchronous ? " async" : " wait"));
+        return kXOk;
+    }
 
+    std::vector<std::string> runs;
     int32 instructionsAnswer = 1;
     XResult driverResult = kXOk;
     XResult quitResult = kXOk;
@@ -172,13 +178,17 @@ TEST_F(Flow, InstalledRowsAreRefusedUnlessRepairedAndRepairKeepsTheState) {
 }
 
 TEST_F(Flow, AnExternalInstallerRowWritesNoRecordAndKeepsItsState) {
-    AddPackage("Setup", "", "", kStateInstaller);
+    // Its script's external installer is not waited for; that of the ordinary row after it
+    // is: the flag is the row's own.
+    AddPackage("Setup", "RUN_EXTERNAL_INSTALLER = \"Setup.txt\"\n", "", kStateInstaller);
+    AddPackage("Plain", "RUN_EXTERNAL_INSTALLER = \"Plain.txt\"\n");
     EXPECT_EQ(Install(true), kXOk);
     EXPECT_TRUE(Copied("Setup"));
     EXPECT_EQ(RecordedVersion("Setup"), "");
-    EXPECT_TRUE(installed.empty());
-    EXPECT_EQ(host.texts.back(), "Installation of Setup complete.");
-    EXPECT_TRUE(state.installerRowRun);
+    EXPECT_EQ(installed, std::vector<std::string>{"Plain Installed"});
+    EXPECT_EQ(host.runs, (std::vector<std::string>{"C:\\Pkg\\Setup.txt async", "C:\\Pkg\\Plain.txt wait"}));
+    EXPECT_EQ(host.texts.back(), "Installation of Plain complete.");
+    EXPECT_FALSE(state.installerRowRun);
 }
 
 TEST_F(Flow, ARunningApplicationIsQuitOnlyAfterTheUserAgrees) {
@@ -318,6 +328,71 @@ TEST_F(SingleInstall, FailuresAreToldAndWriteNoRecord) {
     host.quitResult = kXOk;
     EXPECT_EQ(Run(false, true, "sleep"), kXOk);
     EXPECT_EQ(RecordedVersion("Solo"), "2.0");
+}
+
+TEST_F(SingleInstall, AFailureSaysWhyAndCountsAsFailedUnlikeADecline) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        int32 answer;
+        bool failed;
+        const char* message;  // the start of the one message shown; "" none
+        const char* logged;
+    };
+    const std::string big(300 * 1024, 'b');
+    const Case cases[] = {
+        {"a full disk",
+         [&] {
+             WriteHost(Host("C:\\Pkg\\Big.txt"), big);
+             WriteHost(Host("C:\\Pkg\\Install.txt"),
+                       "PACKAGE = \"Solo\"; \"Solo\"; \"Demo\"; \"2.0\"; SCRIPT_FILE = \"\"; FREE = true; APPQUIT = "
+                       "\"\"\n" +
+                           Script("Big", ""));
+         },
+         1, true,
+         "Error|An error occurred while parsing the script file.\r\n\r\nCould not copy C:\\Pkg\\Big.txt to "
+         "C:\\Inst\\Big.txt: File too large|Quit",
+         "InstallFiles(): Could not copy C:\\Pkg\\Big.txt to C:\\Inst\\Big.txt: File too large"},
+        {"no temporary folder can be made",
+         [&] {
+             for (const char* t : {"C:\\THITemp", "C:\\THITemp1", "C:\\THITemp2", "C:\\THITemp3", "C:\\THITemp4"})
+                 WriteHost(Host(t), "a file in the way");
+         },
+         1, true, "Error|Could not create the temporary folder c:\\THITemp4: ",
+         "Could not create the temporary folder c:\\THITemp4: "},
+        {"declined", [] {}, 2, false, "", "ParsePackageVer: PackageName Solo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* t :
+             {"C:\\Inst", "C:\\THITemp", "C:\\THITemp1", "C:\\THITemp2", "C:\\THITemp3", "C:\\THITemp4"})
+            fs::remove_all(Host(t));
+        state = InstallerState();
+        state.packageFolder = "C:\\Pkg";
+        dialogs = FakeDialogs();
+        dialogs.answer = c.answer;
+        WriteHost(Host("C:\\Pkg\\Install.txt"),
+                  "PACKAGE = \"Solo\"; \"Solo\"; \"Demo\"; \"2.0\"; SCRIPT_FILE = \"\"; FREE = true; APPQUIT = \"\"\n" +
+                      Script("Install", ""));
+        c.arrange();
+        PackageSource source;
+        source.singleInstallPath = "C:\\Pkg\\Install.txt";
+        source.singleInstall = true;
+        InstallFlow flow(state, host, dialogs, records);
+        {
+            th::test::FileSizeLimit limit(100 * 1024);
+            flow.RunSingleInstall(source);
+        }
+        EXPECT_EQ(flow.Failed(), c.failed);
+        if (*c.message) {
+            ASSERT_EQ(dialogs.messages.size(), 1u);
+            EXPECT_EQ(dialogs.messages[0].rfind(c.message, 0), 0u) << dialogs.messages[0];
+        } else {
+            EXPECT_TRUE(dialogs.messages.empty());
+        }
+        EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+        EXPECT_EQ(RecordedVersion("Solo"), "");
+    }
 }
 
 }  // namespace

@@ -155,6 +155,11 @@ TEST_F(Rows, OnlyInstallingTheInstallersRowMakesItUpdateItself) {
     EXPECT_FALSE(state.installingItself);
     NoteRowInstall(*rows.Find("Ferrule"), state);
     EXPECT_TRUE(state.installingItself);
+    EXPECT_FALSE(state.installerRowRun) << "the flags are the row's own";
+    // Its install ended without a pending swap of its folder: nothing waits for the quit.
+    EndRowInstall(state);
+    EXPECT_FALSE(state.installingItself);
+    EXPECT_TRUE(state.ownUpdateFolder.IsEmpty());
 
     EXPECT_EQ(host.texts, (std::vector<std::string>{"Loading available packages...",
                                                     "Processing package descriptions...", "Package check complete."}));
@@ -179,6 +184,9 @@ TEST_F(Rows, LoadingReadsPackagesTxtAndReportsFailures) {
     EXPECT_EQ(records.Count(), 1) << "records before the error stay";
     EXPECT_EQ(rows.Count(), 0) << "and are not shown";
     EXPECT_EQ(host.texts.back(), "ParsePackageFile error...");
+    log->WriteOut();
+    EXPECT_NE(ReadHost(Host("C:\\log.txt")).find("ParsePackageFile error...\r\n"), std::string::npos)
+        << "the malformed list is named in the log too";
 
     host.texts.clear();
     fs::remove_all(Host("C:\\THITemp"));

@@ -3,7 +3,11 @@
 // can hand each call to the installer's real default.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +19,7 @@
 #include "WaitSupport.h"
 #include "core/XLog.h"
 #include "engine/InstallerSystem.h"
+#include "engine/PackageRows.h"
 #include "engine/ScriptInterpreter.h"
 #include "juce/XRegistryValues.h"
 #include "platform/Process.h"
@@ -168,8 +173,9 @@ TEST_F(Commands, BackupMovesTheOldInstallationAside) {
     // ".bak" is taken: the backup goes to ".bak2".
     EXPECT_STREQ(state.variables[kVarBackedUpDir].CStr(), "C:\\Root\\App");
     EXPECT_STREQ(state.variables[kVarBackupToDir].CStr(), "C:\\Root\\App.bak2");
-    EXPECT_FALSE(Exists("C:\\Root\\App\\a.txt"));
-    EXPECT_EQ(TreeOf(Host("C:\\Root\\App.bak2")).size(), 1u);
+    EXPECT_FALSE(Exists("C:\\Root\\App"));
+    // The backup holds what the folder held, flat, as in the installing-itself way below.
+    EXPECT_EQ(TreeOf(Host("C:\\Root\\App.bak2")), (std::map<std::string, std::string>{{"a.txt", "old"}}));
     EXPECT_TRUE(Logged("BACKUP_DIR: Existing directory at App found"));
     EXPECT_TRUE(Logged("BACKUP_DIR: Existing directory renamed."));
 
@@ -273,6 +279,38 @@ TEST_F(Commands, SwapPutsTheNewProductInPlaceAndUndoesAHalfSwap) {
     state.swapPending = false;
     EXPECT_EQ(Run("SWAP_INSTALL_FOLDERS"), kXOk);
     EXPECT_TRUE(Exists("C:\\Root\\App\\v.txt"));
+}
+
+TEST_F(Commands, ASwapThatCannotBeNotedLeavesTheOldProductWithItsRecord) {
+    state.installRoot = "C:\\Root";
+    WriteHost(Host("C:\\Root\\App\\v.txt"), "1");
+    WriteHost(Host("C:\\Pkg\\v.txt"), "2");
+    ASSERT_EQ(WritePackageRecordEntry("App", "1.0"), kXOk);
+    state.recordName = "App";
+    state.recordVersion = "2.0";
+    // The store is opened again as one that cannot be written (as when it is damaged,
+    // read-only or held by another writer).
+    platform::RegShutdown();
+    platform::RegForceReadOnlyOpen(true);
+    const XResult result =
+        Run("SET PRODUCT_DIR = \"App\"\n"
+            "SET_SOURCE_DIR = \"C:\\Pkg\" SET_DEST_DIR = \"\"\n"
+            "COPY_FILE = \"v.txt\" DO_COPY\n"
+            "SWAP_INSTALL_FOLDERS");
+    platform::RegForceReadOnlyOpen(false);
+    platform::RegShutdown();
+    EXPECT_EQ(result, kXErrFailed);
+    EXPECT_EQ(Read("C:\\Root\\App\\v.txt"), "1");
+    EXPECT_FALSE(Exists("C:\\Root\\App.bak"));
+    EXPECT_EQ(RecordedVersion("App"), "1.0");
+    EXPECT_TRUE(
+        Logged("SWAP_INSTALL_FOLDERS: Error - The registry cannot be written: C:\\Root\\App stays the "
+               "installed version and C:\\Root\\App.new is not swapped in."));
+    EXPECT_EQ(std::string(state.failureReason.CStr()).rfind("The registry cannot be written", 0), 0u);
+    // Nothing is left noted for the next start to act on.
+    RepairInterruptedSwap();
+    EXPECT_EQ(Read("C:\\Root\\App\\v.txt"), "1");
+    EXPECT_EQ(RecordedVersion("App"), "1.0");
 }
 
 TEST_F(Commands, ProgramCommandsReadTheirFormsAndReportFailures) {
@@ -393,36 +431,81 @@ TEST_F(Commands, RealProgramsAreRunWaitedForAndQuitByModuleName) {
     EXPECT_EQ(Run("RUN_EXTERNAL_INSTALLER = \"notaprogram\""), kXErrFailed);
     EXPECT_TRUE(Logged("RunExternalInstaller failed."));
 
-    // An application quit by its module name; a package naming the installer's own module
-    // quits nothing here.
-    const fs::path program = th::test::MakeTempDir("quit") / "th_velmar";
+    // An application quit by its module name (a name unique to this test run, so that
+    // another run's programs are never reached).
+    const std::string velmar = th::test::RunUniqueName("th_velmar");
+    std::string velmarUpper = velmar;
+    for (char& c : velmarUpper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    const fs::path program = th::test::MakeTempDir("quit") / velmar;
     fs::copy_file("/bin/sleep", program);
     uint32 pid = 0;
     ASSERT_EQ(platform::LaunchProgram(program.string(), {"30"}, "", &pid), kXOk);
-    ASSERT_TRUE(th::test::WaitUntil([] { return !platform::ProcessesWithModule("th_velmar").empty(); }));
+    ASSERT_TRUE(th::test::WaitUntil([&] { return !platform::ProcessesWithModule(velmar).empty(); }));
     uint32 found = 0;
-    EXPECT_TRUE(SaveCurrentDocInApp("th_velmar.exe", found));
+    EXPECT_TRUE(SaveCurrentDocInApp((velmar + ".exe").c_str(), found));
     EXPECT_EQ(found, pid);
-    EXPECT_TRUE(ProcessMatch(pid, "TH_VELMAR"));
-    EXPECT_FALSE(ProcessMatch(pid, "th_velmar2"));
+    EXPECT_TRUE(ProcessMatch(pid, velmarUpper.c_str()));
+    EXPECT_FALSE(ProcessMatch(pid, (velmar + "2").c_str()));
     EXPECT_EQ(
         KillAllProcessesWithName(platform::CurrentProcessId(), fs::read_symlink("/proc/self/exe").filename().c_str()),
         kXOk);
-    EXPECT_EQ(Run("QUIT_APP = \"TH_VELMAR.EXE\""), kXOk);
+    EXPECT_EQ(Run("QUIT_APP = \"" + velmarUpper + ".EXE\""), kXOk);
     EXPECT_TRUE(platform::WaitForProcessExit(pid, 10000));
-    EXPECT_TRUE(Logged("QUIT_APP: App TH_VELMAR.EXE has quit"));
+    EXPECT_TRUE(Logged("QUIT_APP: App " + velmarUpper + ".EXE has quit"));
+    // Each step of the process operations is logged as it is taken.
+    for (const std::string& line :
+         {std::string("SaveCurrentDocInApp: Found "), std::string("ProcessMatch: OpenProcess returns process handle"),
+          "ProcessMatch: GetModuleBaseName returns process name " + velmar,
+          std::string("ProcessMatch: Closing handle..."),
+          "KillAllProcesses: Process name " + velmar + " matches " + velmar + ".exe",
+          "ProcessMatch: Process name " + velmar + " doesn't match " + velmar + "2", std::string("ShutdownApp: Found "),
+          std::string("KillAllProcessesWithName: OpenProcess returns process handle"),
+          "KillAllProcessesWithName: GetModuleBaseName returns process name " + velmar,
+          "KillAllProcessesWithName: Trying to match process name with " + velmarUpper + ".EXE...",
+          std::string("KillAllProcessesWithName: Closing handle..."),
+          "KillAllProcessesWithName: Process name " + velmar + " matches " + velmarUpper + ".EXE"})
+        EXPECT_NE(Log().find(line), std::string::npos) << line;
+    // A process that is gone does not open.
+    EXPECT_FALSE(ProcessMatch(pid, velmar.c_str()));
+    EXPECT_TRUE(Logged("ProcessMatch: OpenProcess returns NULL process handle"));
+    EXPECT_EQ(KillAllProcessesWithName(pid, velmar.c_str()), kXErrFailed);
+    EXPECT_TRUE(Logged("KillAllProcessesWithName failed: OpenProcess returns NULL process handle"));
     // Without a display the window cannot be asked: the application's processes are.
     ASSERT_EQ(platform::LaunchProgram(program.string(), {"30"}, "", &pid), kXOk);
-    ASSERT_TRUE(th::test::WaitUntil([] { return !platform::ProcessesWithModule("th_velmar").empty(); }));
+    ASSERT_TRUE(th::test::WaitUntil([&] { return !platform::ProcessesWithModule(velmar).empty(); }));
     {
         const std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
         unsetenv("DISPLAY");
-        EXPECT_EQ(Run("QUIT_APP = \"th_velmar\" ; \"Velmar Window\""), kXOk);
+        EXPECT_EQ(Run("QUIT_APP = \"" + velmar + "\" ; \"" + th::test::RunUniqueName("Velmar Window") + "\""), kXOk);
         if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
     }
     EXPECT_TRUE(platform::WaitForProcessExit(pid, 10000));
-    const std::string self = fs::read_symlink("/proc/self/exe").filename().string();
-    EXPECT_EQ(Run("QUIT_APP = \"" + self + "\""), kXOk);
+
+    // A package naming the installer's own module: its namesakes go, the installer stays.
+    // The installer (the engine's headless runner) and a namesake run under a name unique
+    // to this test run.
+    {
+        const std::string installer = th::test::RunUniqueName("th_installer");
+        const fs::path runner = th::test::MakeTempDir("installer") / installer;
+        fs::copy_file(th::test::BinaryDir() / "tests" / "ferrule" / "ferrule_install_runner", runner);
+        const fs::path namesake = th::test::MakeTempDir("namesake") / installer;
+        fs::copy_file("/bin/sleep", namesake);
+        uint32 other = 0;
+        ASSERT_EQ(platform::LaunchProgram(namesake.string(), {"30"}, "", &other), kXOk);
+        ASSERT_TRUE(th::test::WaitUntil([&] { return platform::ProcessesWithModule(installer).size() == 1; }));
+        WriteHost(Host("C:\\Pkg\\Self.txt"), "QUIT_APP = \"" + installer + ".exe\"\n");
+        fs::create_directories(Host("C:\\Ferrule"));  // the runner's log goes there
+        uint32 self = 0;
+        ASSERT_EQ(platform::LaunchProgram(runner.string(), {"install", "C:\\Pkg", "C:\\Pkg\\Self.txt", "Self", "1"}, "",
+                                          &self),
+                  kXOk);
+        int status = -1;
+        ASSERT_EQ(waitpid(pid_t(self), &status, 0), pid_t(self));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the installer ran its script to the end";
+        EXPECT_TRUE(platform::WaitForProcessExit(other, 10000)) << "its namesake was ended";
+        const std::string log = Read("C:\\Ferrule\\log.txt");
+        EXPECT_NE(log.find("QUIT_APP: App " + installer + ".exe has quit"), std::string::npos) << log;
+    }
 
     // A shortcut becomes a desktop entry; one that cannot be saved is logged as failed.
     fs::create_directories(Host("C:\\Links"));

@@ -5,14 +5,18 @@
 // outside the machine's drives. The current folder is a folder of drive C:, so relative paths
 // and their ".." start inside the machine, a few levels below the throw-away folder. An "@" in
 // a script stands for the host path of a folder beside the machine root, so host paths reach
-// a place the target watches. Inputs with many copy or zip statements are passed over, since
-// each of those may double the files of the drive.
+// a place the target watches. Links to that folder wait on the machine: "C:\Out", "D:\out"
+// on a removable drive and "C:\Pkg\ext" in the package folder; the target also fails when a
+// file of the drives holds the text of "secret.txt" there, which only a read through a link
+// could have copied. Inputs with many copy or zip statements are passed over, since each of
+// those may double the files of the drive.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -30,6 +34,9 @@ namespace {
 
 fs::path gTop;  // the throw-away folder: "machine" (the root) and "outside" beside it
 std::map<std::string, std::string> gOutside;
+// The text of the outside folder's "secret.txt", known by its hash only, so that the fuzzer's
+// comparisons never hand it the text to put into a script.
+size_t gSecretHash = 0;
 
 class StubHost : public InstallerHost {
 public:
@@ -81,6 +88,19 @@ std::map<std::string, std::string> OutsideTheDrives() {
     return out;
 }
 
+// Whether a file of the drives holds the outside folder's secret text.
+bool SecretOnTheDrives() {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(gTop / "machine" / "drives", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (!fs::is_regular_file(it->symlink_status(ec))) continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (std::hash<std::string>()(text) == gSecretHash) return true;
+    }
+    return false;
+}
+
 void RemoveTop() {
     std::error_code ec;
     if (!gTop.empty()) fs::remove_all(gTop, ec);
@@ -98,6 +118,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fs::create_directories(gTop / "outside" / "dir");
     std::ofstream(gTop / "outside" / "keep.txt", std::ios::binary) << "keep";
     std::ofstream(gTop / "outside" / "dir" / "inner.txt", std::ios::binary) << "inner";
+    const std::string secret = "outside text " + std::to_string(::getpid()) + " never copied";
+    std::ofstream(gTop / "outside" / "secret.txt", std::ios::binary) << secret;
+    gSecretHash = std::hash<std::string>()(secret);
+    // A removable drive D: whose folder is made afresh with drive C: for every input.
+    std::ofstream(gTop / "machine" / "drives.conf", std::ios::binary) << "D = removable drives/d\n";
     std::atexit(RemoveTop);
     InstallJuceEdition();  // the scripts run as the installer runs them
     return 0;
@@ -116,6 +141,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs::remove_all(gTop / "machine" / "drives", ec);
     fs::create_directories(c / "Pkg", ec);
     fs::create_directories(c / "Work" / "Deep", ec);
+    const fs::path d = gTop / "machine" / "drives" / "d";
+    fs::create_directories(d, ec);
+    fs::create_directory_symlink(gTop / "outside", c / "Out", ec);
+    fs::create_directory_symlink(gTop / "outside", c / "Pkg" / "ext", ec);
+    fs::create_directory_symlink(gTop / "outside", d / "out", ec);
+    fs::create_symlink(gTop / "outside" / "secret.txt", d / "secret.txt", ec);
     if (gOutside.empty()) gOutside = OutsideTheDrives();
     // libFuzzer's own relative paths work again once the input is done.
     const fs::path previous = fs::current_path();
@@ -136,6 +167,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (OutsideTheDrives() != gOutside) {
         std::fprintf(stderr, "the script changed files outside the machine's drives\n");
+        std::abort();
+    }
+    if (SecretOnTheDrives()) {
+        std::fprintf(stderr, "the script copied a file from outside the machine onto a drive\n");
         std::abort();
     }
     return 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -22,6 +23,7 @@ public:
     void SetProgress(const char* text, int32 percent) override {
         if (text) texts.push_back(text);
         if (percent >= 0) lastPercent = percent;
+        if (text && onProgress) onProgress(text);
     }
     void DispatchRound() override { ++rounds; }
     void Sleep(uint32 ms) override { slept.push_back(ms); }
@@ -50,6 +52,7 @@ public:
     std::vector<std::string> drivers;
     std::vector<std::string> launched;
     bool realLaunch = false;  // start the program as the installer does
+    std::function<void(const std::string&)> onProgress;
 };
 
 // Replaces every "{key}" of the text by its value.
@@ -246,6 +249,80 @@ TEST_F(Scripts, QueuedCopiesRunAtTheEndIncludingThoseAfterDoCopy) {
     ASSERT_EQ(RunText("SET_SOURCE_DIR = \"C:\\Pkg\\Files\" SET_DEST_DIR = \"C:\\Dest3\" COPY_ALL"), kXOk);
     EXPECT_EQ(TreeOf(Host("C:\\Dest3")).size(), 4u);
     EXPECT_FALSE(Exists("C:\\Dest3\\.svn"));
+}
+
+// Copies carried out after the product's new folder was swapped into place land in the
+// installed folder, not in a ".new" folder made again beside it.
+TEST_F(Scripts, CopiesAfterTheSwapLandInTheSwappedInFolder) {
+    WriteHost(Host("C:\\Apps\\Prod\\old.txt"), "old");
+    WriteHost(Host("C:\\Pkg\\one.txt"), "1");
+    WriteHost(Host("C:\\Pkg\\two.txt"), "2");
+    WriteHost(Host("C:\\Pkg\\three.txt"), "3");
+    const std::string head =
+        "SET INSTALL_ROOT = \"C:\\Apps\" SET PRODUCT_DIR = \"Prod\"\n"
+        "SET_SOURCE_DIR = \"\" SET_DEST_DIR = \"%PRODUCT_DIR%\"\n";
+    struct Case {
+        const char* name;
+        std::string body;
+    };
+    for (const Case& c : std::vector<Case>{
+             // one copied before the swap, one queued after it, one in a sub-folder named
+             // through the product folder
+             {"after DO_COPY",
+              "COPY_FILE = \"one.txt\" DO_COPY SWAP_INSTALL_FOLDERS\nCOPY_FILE = \"two.txt\"\n"
+              "SET_DEST_DIR = \"%PRODUCT_DIR%\\Sub\" COPY_FILE = \"three.txt\"\n"},
+             // queued before the swap, carried out at the end
+             {"no DO_COPY",
+              "COPY_FILE = \"one.txt\" COPY_FILE = \"two.txt\" SWAP_INSTALL_FOLDERS\n"
+              "SET_DEST_DIR = \"Sub\" COPY_FILE = \"three.txt\"\n"},
+         }) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Host("C:\\Apps"));
+        WriteHost(Host("C:\\Apps\\Prod\\old.txt"), "old");
+        state.swapPending = false;
+        ASSERT_EQ(RunText(head + c.body), kXOk) << Log();
+        EXPECT_EQ(TreeOf(Host("C:\\Apps\\Prod")),
+                  (std::map<std::string, std::string>{{"Sub/three.txt", "3"}, {"one.txt", "1"}, {"two.txt", "2"}}))
+            << Log();
+        EXPECT_EQ(TreeOf(Host("C:\\Apps\\Prod.bak")), (std::map<std::string, std::string>{{"old.txt", "old"}}));
+        EXPECT_FALSE(Exists("C:\\Apps\\Prod.new"));
+        EXPECT_STREQ(state.productFolder.CStr(), "C:\\Apps\\Prod");
+    }
+    EXPECT_TRUE(Logged("SWAP_INSTALL_FOLDERS: Copies to C:\\Apps\\Prod.new now go to C:\\Apps\\Prod (2 queued)"));
+}
+
+// A stop asked while a script runs ends it before its next statement: what ran stays done,
+// nothing after it runs, the queued copies and the launch are dropped; a wait ends early.
+TEST_F(Scripts, AStopEndsTheScriptBetweenStatements) {
+    WriteHost(Host("C:\\Pkg\\a.txt"), "A");
+    WriteHost(Host("C:\\Pkg\\b.txt"), "B");
+    // The stop comes while the first copy is carried out.
+    struct Stopper {
+        ~Stopper() { ClearInstallerStop(); }
+    } clear;
+    const std::string script =
+        "SET_SOURCE_DIR = \"\" SET_DEST_DIR = \"C:\\Dest\" COPY_FILE = \"a.txt\" DO_COPY\n"
+        "COPY_FILE = \"b.txt\" CREATE_FOLDER = \"C:\\After\" LAUNCH_APP = \"C:\\Pkg\\a.txt\"\n";
+    WriteHost(Host("C:\\Pkg\\Script.txt"), script);
+    host.onProgress = [](const std::string& text) {
+        if (text == "Copying complete.") RequestInstallerStop();
+    };
+    EXPECT_EQ(interpreter.RunInstallScript("C:\\Pkg\\Script.txt"), kXErrFailed);
+    EXPECT_EQ(ReadHost(Host("C:\\Dest\\a.txt")), "A");
+    EXPECT_FALSE(Exists("C:\\Dest\\b.txt"));
+    EXPECT_FALSE(Exists("C:\\After"));
+    EXPECT_TRUE(host.launched.empty());
+    EXPECT_TRUE(Logged("RunInstallScript: Stopped before COPY_FILE")) << Log();
+
+    // Asked before the run: no statement runs; a long pause asked meanwhile ends at once.
+    EXPECT_EQ(RunText("CREATE_FOLDER = \"C:\\Never\""), kXErrFailed);
+    EXPECT_FALSE(Exists("C:\\Never"));
+    host.slept.clear();
+    PauseDispatching(host, 60000);
+    EXPECT_TRUE(host.slept.empty());
+    ClearInstallerStop();
+    PauseDispatching(host, 50);
+    EXPECT_EQ(host.slept.size(), 3u);
 }
 
 TEST_F(Scripts, FolderCopiesNeverFollowALinkToAFolder) {
@@ -496,6 +573,117 @@ TEST_F(Scripts, HostileScriptsStayOnTheMachine) {
     EXPECT_EQ(RunText("SET_SOURCE_DIR = \"\" COPY_ALL"), kXErrFailed);
     EXPECT_TRUE(Logged("COPY_ALL: Error - source path is empty"));
     EXPECT_EQ(ferrule_test::TakeSnapshot(th::test::TestTempDir(), {root.Path()}), before);
+}
+
+// Links lead nowhere a script may not go: one on a removable drive, in the package folder or
+// already on drive C: that points off the machine is refused wherever a path passes through
+// it, with the same line as any other path outside the machine, and nothing outside changes.
+// Links that stay on the machine work, and deleting a link deletes only the link.
+TEST_F(Scripts, LinksOffTheMachineAreNotFollowed) {
+    const fs::path outside = th::test::MakeTempDir("outside");
+    WriteHost(outside / "keep.txt", "keep");
+    WriteHost(outside / "victimdir" / "inner.txt", "inner");
+    WriteHost(outside / "x.zip", "not really a zip");
+    const fs::path usb = th::test::MakeTempDir("usb");
+    WriteHost(root.Path() / "drives.conf", "D = removable " + usb.string() + "\n");
+    fs::create_directory_symlink(outside, usb / "out");
+    fs::create_directories(usb / "sub");
+    fs::create_symlink(outside / "new.txt", usb / "sub" / "new");  // dangling: a write would make it
+    fs::create_symlink(outside / "keep.txt", usb / "filelink");
+    const fs::path package = th::test::MakeTempDir("package");
+    fs::create_directory_symlink(outside, package / "etc");
+    state.packageFolder = package.string().c_str();
+    WriteHost(Host("C:\\Pkg\\a.txt"), "A");
+    WriteHost(Host("C:\\Pkg\\new"), "new");
+    fs::create_directory_symlink(outside, Host("C:\\Pkg") / "ext");
+    fs::create_directory_symlink(outside, Host("C:\\") / "Out");
+    fs::create_directories(Host("C:\\Files"));
+    fs::create_symlink(outside / "keep.txt", Host("C:\\Files") / "pass");
+    fs::create_directories(Host("C:\\Real"));
+    fs::create_directory_symlink(Host("C:\\Real"), Host("C:\\") / "Inside");
+    fs::create_directory_symlink(Host("C:\\Real"), usb / "toC");
+
+    const std::vector<std::pair<std::string, std::string>> places = {{"{P}", package.string()}};
+    struct Case {
+        const char* what;
+        std::string script;
+        std::string logLine;
+    };
+    const Case cases[] = {
+        {"a folder made through a link on a removable drive", "CREATE_FOLDER = \"D:\\out\\made\"",
+         "CREATE_FOLDER: Error - D:\\out\\made is outside the machine"},
+        {"a tree deleted through a link", "DELETE_FOLDER = \"D:\\out\\victimdir\"",
+         "DELETE_FOLDER: Error - D:\\out\\victimdir is outside the machine"},
+        {"a file deleted through a link", "DELETE_FILE = \"D:\\OUT\\keep.txt\"",
+         "DELETE_FILE: Error - D:\\OUT\\keep.txt is outside the machine"},
+        {"an install root behind a link", "SET INSTALL_ROOT = \"D:\\out\"",
+         "SET: Error - D:\\out is outside the machine"},
+        {"a product folder behind a link already on C:",
+         "SET INSTALL_ROOT = \"C:\\Root\" SET PRODUCT_DIR = \"C:\\Out\\prod\"",
+         "SET: Error - C:\\Out\\prod is outside the machine"},
+        {"a temporary folder behind a link", "SET TEMP_DIR = \"C:\\Out\\temp\"",
+         "SET: Error - C:\\Out\\temp is outside the machine"},
+        {"a file renamed out through a link", "RENAME_FILE = \"C:\\Pkg\\a.txt\"; \"D:\\out\\a.txt\"",
+         "RENAME_FILE: Error - D:\\out\\a.txt is outside the machine"},
+        {"a file renamed in from behind a link", "RENAME_FILE = \"D:\\out\\keep.txt\"; \"C:\\k.txt\"",
+         "RENAME_FILE: Error - D:\\out\\keep.txt is outside the machine"},
+        {"a backup of a folder behind a link", "BACKUP_DIR = \"D:\\out\\victimdir\"",
+         "BACKUP_DIR: Error - D:\\out\\victimdir is outside the machine"},
+        {"a destination behind a link on C:", "SET_SOURCE_DIR = \"C:\\Pkg\" SET_DEST_DIR = \"C:\\Out\"",
+         "SET_DEST_DIR: Error - C:\\Out is outside the machine"},
+        {"a file made where a dangling link points",
+         "SET_SOURCE_DIR = \"C:\\Pkg\" SET_DEST_DIR = \"D:\\sub\" COPY_FILE = \"new\"",
+         "COPY_FILE: Error - D:\\sub\\new is outside the machine"},
+        {"a source folder behind a link in the package folder", "SET_SOURCE_DIR = \"\" SET_SOURCE_DIR = \"etc\"",
+         "SET_SOURCE_DIR: Error - {P}\\etc is outside the machine"},
+        {"a file copied through a link in the package folder",
+         "SET_SOURCE_DIR = \"\" SET_DEST_DIR = \"C:\\Dest\" COPY_FILE = \"etc\\keep.txt\"",
+         "COPY_FILE: Error - {P}\\etc\\keep.txt is outside the machine"},
+        {"a file copied through a link in a package folder on C:",
+         "SET_SOURCE_DIR = \"C:\\Pkg\" SET_DEST_DIR = \"C:\\Dest\" COPY_FILE = \"ext\\keep.txt\"",
+         "COPY_FILE: Error - C:\\Pkg\\ext\\keep.txt is outside the machine"},
+        {"a tree copied through a link in the package folder",
+         "SET_SOURCE_DIR = \"\" SET_DEST_DIR = \"C:\\Dest\" COPY_DIR = \"etc\"",
+         "COPY_DIR: Error - {P}\\etc is outside the machine"},
+        {"a zip read through a link", "UNZIP_FILE = \"etc\\x.zip\"",
+         "UNZIP_FILE: Error - {P}\\etc\\x.zip is outside the machine"},
+        {"a folder zipped through a link", "SET_DEST_DIR = \"C:\\Zips\" ZIP_TO_FILE = \"D:\\out\"; \"o.zip\"",
+         "ZIP_TO_FILE: Error - D:\\out is outside the machine"},
+        {"a zip written through a link", "SET_DEST_DIR = \"C:\\Zips\" ZIP_TO_FILE = \"C:\\Pkg\"; \"..\\Out\\o.zip\"",
+         "ZIP_TO_FILE: Error - C:\\Zips\\..\\Out\\o.zip is outside the machine"},
+        {"a linked file zipped", "SET_DEST_DIR = \"C:\\Zips\" ZIP_TO_FILE = \"C:\\Files\"; \"f.zip\"",
+         "ZipFolder: Error - C:\\Files\\pass leads outside the machine"},
+        {"instructions read through a link", "SHOW_INSTRUCTIONS = \"D:\\out\\keep.txt\"",
+         "SHOW_INSTRUCTIONS: Error - D:\\out\\keep.txt is outside the machine"},
+        {"a program launched through a link", "LAUNCH_APP = \"D:\\out\\keep.txt\"",
+         "LAUNCH_APP: Error - D:\\out\\keep.txt is outside the machine"},
+        {"a shortcut written through a link", "CREATE_SHORTCUT = \"C:\\Pkg\\a.txt\"; \"C:\\Out\\x.lnk\"; \"d\"",
+         "CREATE_SHORTCUT: Error - C:\\Out\\x.lnk is outside the machine"},
+    };
+    const auto before = ferrule_test::TakeSnapshot(th::test::TestTempDir(), {root.Path()});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RunText(Fill(c.script, places)), kXErrFailed);
+        EXPECT_TRUE(Logged(Fill(c.logLine, places))) << Fill(c.logLine, places);
+        EXPECT_EQ(ferrule_test::TakeSnapshot(th::test::TestTempDir(), {root.Path()}), before);
+    }
+    EXPECT_TRUE(host.launched.empty());
+    EXPECT_TRUE(host.shown.empty());
+    EXPECT_FALSE(Exists("C:\\k.txt"));
+
+    // Links that stay on the machine work; deleting a link deletes the link, not what it
+    // points to.
+    EXPECT_EQ(RunText("SET_SOURCE_DIR = \"C:\\Pkg\" SET_DEST_DIR = \"C:\\Inside\\sub\" COPY_FILE = \"a.txt\" "
+                      "CREATE_FOLDER = \"D:\\toC\\made\""),
+              kXOk);
+    EXPECT_EQ(ReadHost(Host("C:\\Real\\sub\\a.txt")), "A");
+    EXPECT_TRUE(Exists("C:\\Real\\made"));
+    const auto outsideBefore = ferrule_test::TakeSnapshot(outside);
+    EXPECT_EQ(RunText("DELETE_FOLDER = \"D:\\out\" DELETE_FILE = \"D:\\filelink\""), kXOk);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(usb / "out")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(usb / "filelink")));
+    EXPECT_EQ(ferrule_test::TakeSnapshot(outside), outsideBefore);
+    EXPECT_FALSE(outsideBefore.empty());
 }
 
 TEST_F(Scripts, InstructionsWithoutSourceFolderAreLookedForAtTheDriveRoot) {

@@ -18,6 +18,7 @@
 #include "FerruleTestSupport.h"
 #include "WaitSupport.h"
 #include "core/XApplication.h"
+#include "engine/InstallFlow.h"
 #include "engine/InstallerSystem.h"
 #include "engine/PackageRows.h"
 #include "engine/SelfUpdate.h"
@@ -211,6 +212,8 @@ TEST_F(SelfUpdate, TheRelaunchStepSwapsTheFoldersAndStartsTheNewInstaller) {
         ASSERT_NE(found, std::string::npos) << line << "\n" << log;
         at = found + line.size();
     }
+    // The new installer deletes the temporary folder: the log is kept beside it, whole.
+    EXPECT_EQ(ReadHost(Host("C:\\Program Files\\Ferrule\\relaunchLog.txt")), log);
 }
 
 TEST_F(SelfUpdate, ARelaunchThatCannotSwapClearsItsValueAndLeavesTheInstallerInPlace) {
@@ -220,6 +223,7 @@ TEST_F(SelfUpdate, ARelaunchThatCannotSwapClearsItsValueAndLeavesTheInstallerInP
         RelaunchOutcome outcome;
         const char* logged;
         std::map<std::string, std::string> installed;  // the tree at the installed path afterwards
+        bool logKept = false;                          // the relaunch log kept there as well
     };
     const std::map<std::string, std::string> old = {{"v.txt", "1"}};
     const std::vector<Case> cases = {
@@ -239,10 +243,10 @@ TEST_F(SelfUpdate, ARelaunchThatCannotSwapClearsItsValueAndLeavesTheInstallerInP
         {"the first rename fails", [] { WriteHost(Host("C:\\Program Files\\Ferrule.bak"), "a file"); },
          RelaunchOutcome::Quit,
          "XRenameDirectory from C:\\Program Files\\Ferrule to C:\\Program Files\\Ferrule.bak, error code -2147483647",
-         old},
+         old, true},
         {"the second rename fails", [] { fs::remove_all(Host("C:\\Program Files\\Ferrule.new")); },
          RelaunchOutcome::Quit, "XRenameDirectory: C:\\Program Files\\Ferrule.bak back to C:\\Program Files\\Ferrule",
-         old},
+         old, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,7 +261,9 @@ TEST_F(SelfUpdate, ARelaunchThatCannotSwapClearsItsValueAndLeavesTheInstallerInP
         EXPECT_TRUE(InRelaunchLog("Deleting install update reg keys...")) << RelaunchLog();
         EXPECT_EQ(RelaunchValue(), 0) << "the next start is an ordinary one";
         EXPECT_EQ(RegText(kPrefsSubKey, "installSwapInProgress"), "") << "nothing is left for a repair";
-        EXPECT_EQ(TreeOf(Host("C:\\Program Files\\Ferrule")), c.installed);
+        auto installed = TreeOf(Host("C:\\Program Files\\Ferrule"));
+        EXPECT_EQ(installed.erase("relaunchLog.txt") == 1, c.logKept);
+        EXPECT_EQ(installed, c.installed);
         EXPECT_FALSE(fs::is_directory(Host("C:\\Program Files\\Ferrule.bak")));
         EXPECT_TRUE(host.launched.empty());
     }
@@ -357,6 +363,65 @@ TEST_F(SelfUpdate, ASelfUpdateListInstallsInOrderAndStopsAtTheFirstFailure) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// The installer's own package and another product's, installed in either order in one
+// session: the product is swapped by its script, and the installer's own swap waits for
+// the quit, where it is recorded for the relaunch step with the installer's folders.
+TEST_F(SelfUpdate, TheInstallersOwnSwapWaitsForTheQuitWhileAnotherProductSwapsItsOwn) {
+    for (const bool itselfFirst : {true, false}) {
+        SCOPED_TRACE(itselfFirst ? "Ferrule, then AppX" : "AppX, then Ferrule");
+        th::test::ScopedMachineRoot fresh;
+        for (const char* product : {"Ferrule", "AppX"}) {
+            const std::string name = product;
+            WriteHost(Host("C:\\Program Files\\" + name + "\\v.txt"), "1");
+            WriteHost(Host("C:\\Pkg\\" + name + "\\v.txt"), "2");
+            std::string script = "SET INSTALL_ROOT = \"C:\\Program Files\" SET PRODUCT_DIR = \"" + name +
+                                 "\"\nSET_SOURCE_DIR = \"C:\\Pkg\\" + name +
+                                 "\" SET_DEST_DIR = \"\" COPY_ALL DO_COPY\n";
+            if (name == "Ferrule") script += "SET_DEST_DIR = \"%TEMP_DIR%\\Ferrule\" COPY_ALL DO_COPY\n";
+            WriteHost(Host("C:\\Pkg\\" + name + ".txt"), script + "SWAP_INSTALL_FOLDERS\n");
+        }
+        PackageRecordList records;
+        std::vector<PackageRow> rows;
+        for (const char* name :
+             itselfFirst ? std::vector<const char*>{"Ferrule", "AppX"} : std::vector<const char*>{"AppX", "Ferrule"}) {
+            records.Add(std::make_unique<PackageRecord>(name, "", "", "2.0", (std::string(name) + ".txt").c_str(), "",
+                                                        "", "", "", kPackageFree));
+            PackageRow row;
+            row.cells[kCellName] = name;
+            row.cells[kCellVersion] = "2.0";
+            row.cells[kCellState] = kStateNeedsUpdate;
+            rows.push_back(row);
+        }
+        InstallerState state;
+        state.packageFolder = "C:\\Pkg";
+        state.runningFromInstalledLocation = true;
+        FakeDialogs dialogs;
+        InstallFlow flow(state, host, dialogs, records);
+        ASSERT_EQ(flow.InstallRows(rows, false, nullptr), kXOk);
+
+        EXPECT_EQ(ReadHost(Host("C:\\Program Files\\AppX\\v.txt")), "2");
+        EXPECT_EQ(ReadHost(Host("C:\\Program Files\\AppX.bak\\v.txt")), "1");
+        EXPECT_EQ(ReadHost(Host("C:\\Program Files\\Ferrule\\v.txt")), "1");
+        EXPECT_EQ(ReadHost(Host("C:\\Program Files\\Ferrule.new\\v.txt")), "2");
+        EXPECT_TRUE(fs::exists(Host("c:\\THITemp\\Ferrule\\v.txt"))) << "the copy that swaps at quit stays";
+        EXPECT_FALSE(state.installingItself);
+        EXPECT_FALSE(state.swapPending);
+        EXPECT_STREQ(state.ownUpdateFolder.CStr(), "C:\\Program Files\\Ferrule.new");
+        EXPECT_EQ(RelaunchValue(), 0) << "nothing recorded before the quit";
+
+        // The quit's steps: the installer's own swap is recorded and its copy started.
+        host.launched.clear();
+        ASSERT_TRUE(ResumeOwnUpdate(state));
+        EXPECT_EQ(SwapInstallFolders(state), kXOk);
+        EXPECT_TRUE(LaunchTemporaryInstaller(state, host));
+        EXPECT_EQ(RelaunchValue(), 1);
+        EXPECT_EQ(RegText(kPrefsSubKey, kPrefInstallUpdateDefaultPath), "C:\\Program Files\\Ferrule");
+        EXPECT_EQ(RegText(kPrefsSubKey, kPrefInstallUpdateBuildPath), "C:\\Program Files\\Ferrule.new");
+        EXPECT_EQ(host.launched, std::vector<std::string>{"c:\\THITemp\\Ferrule\\Ferrule.exe"});
+        EXPECT_FALSE(ResumeOwnUpdate(state)) << "once";
+    }
+}
+
 TEST_F(SelfUpdate, OnlyARecordedSwapLaunchesTheTemporaryCopy) {
     struct Case {
         bool installed, itself, pending, launches;
@@ -379,10 +444,12 @@ TEST_F(SelfUpdate, OnlyARecordedSwapLaunchesTheTemporaryCopy) {
 
 TEST_F(SelfUpdate, LaunchingAWindowsProgramNameRunsTheProgramWithoutItsExeEnding) {
     ProgressHost real;
-    WriteHost(Host("C:\\App\\Run"), "#!/bin/sh\n: > \"$0.ran\"\n");
+    // It leaves the number of its arguments: its own path is its only one (argv[0]).
+    WriteHost(Host("C:\\App\\Run"), "#!/bin/sh\necho $# > \"$0.tmp\" && mv \"$0.tmp\" \"$0.ran\"\n");
     chmod(Host("C:\\App\\Run").c_str(), 0755);
     EXPECT_EQ(real.LaunchApp("C:\\App\\Run.exe"), kXOk);
     EXPECT_TRUE(th::test::WaitUntil([] { return fs::exists(Host("C:\\App\\Run.ran")); }, 10s, 20ms));
+    EXPECT_EQ(ReadHost(Host("C:\\App\\Run.ran")), "0\n");
     EXPECT_EQ(real.LaunchApp("C:\\App\\Missing.exe"), kXErrFailed);
 }
 

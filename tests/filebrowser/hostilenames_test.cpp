@@ -1,7 +1,7 @@
-// Names the host allows and Windows never did, through the pane's copy, move, delete and
-// rename, checked on disk: wildcards, names that differ only in letter case, backslashes,
-// dot names and names of 255 bytes. Each operation acts on the items shown and selected,
-// and on nothing else; what it cannot do safely it refuses with a message.
+// Names the host allows and Windows never did (the shared table of HostileNamesTable.h),
+// through the pane's copy, move, delete and rename, checked on disk. Each operation acts on
+// the items shown and selected, and on nothing else; what it cannot do safely it refuses
+// with a message.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FileDialogsTestSupport.h"
+#include "HostileNamesTable.h"
 #include "PaneTestSupport.h"
 #include "WaitSupport.h"
 #include "filebrowser/XQFileBrowser.h"
@@ -21,131 +22,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+namespace hostile = th::test::hostile;
 
+using hostile::Op;
 using th::test::AnswerDialogs;
-using th::test::Names;
 using th::test::RowNamed;
 using th::test::SeenDialog;
-
-// Every entry below a folder: relative host path to contents ("<folder>" for a folder).
-using Tree = std::map<std::string, std::string>;
-
-Tree Snapshot(const fs::path& top) {
-    Tree tree;
-    for (const auto& entry : fs::recursive_directory_iterator(top)) {
-        const std::string relative = entry.path().lexically_relative(top).string();
-        tree[relative] = entry.is_directory() ? "<folder>" : th::test::ReadFileText(entry.path());
-    }
-    return tree;
-}
-
-// The tree without the named top-level entries and what lies inside them.
-Tree Without(const Tree& tree, const std::vector<std::string>& names) {
-    Tree out;
-    for (const auto& [path, contents] : tree) {
-        bool dropped = false;
-        for (const std::string& name : names)
-            if (path == name || path.rfind(name + "/", 0) == 0) dropped = true;
-        if (!dropped) out[path] = contents;
-    }
-    return out;
-}
-
-// Only the named top-level entries and what lies inside them, renamed to `as` when given.
-Tree Only(const Tree& tree, const std::vector<std::string>& names, const std::string& as = "") {
-    Tree out;
-    for (const auto& [path, contents] : tree)
-        for (const std::string& name : names)
-            if (path == name || path.rfind(name + "/", 0) == 0)
-                out[as.empty() ? path : as + path.substr(name.size())] = contents;
-    return out;
-}
-
-Tree Merged(Tree a, const Tree& b) {
-    a.insert(b.begin(), b.end());
-    return a;
-}
-
-struct Case {
-    const char* what;
-    std::function<void(const fs::path&)> make;  // fills the source folder on the host
-    std::vector<std::string> select;            // the rows selected, by their names
-    bool unreachable = false;                   // every operation must refuse
-    bool twins = false;                         // copy and move must refuse
-};
-
-void File(const fs::path& path, const std::string& text) {
-    th::test::WriteFileTextMakingFolders(path, text);
-}
-
-const std::string kLongest = std::string(251, 'n') + ".txt";  // 255 bytes
-
-const std::vector<Case>& Cases() {
-    static const std::vector<Case> cases = {
-        {"a folder named with a star beside the names it would match",
-         [](const fs::path& src) {
-             File(src / "data*" / "in.txt", "in data*");
-             File(src / "database" / "db.txt", "db");
-             File(src / "dataset.txt", "set");
-         },
-         {"data*"}},
-        {"a file named with a question mark beside the names it would match",
-         [](const fs::path& src) {
-             File(src / "a?c.txt", "literal");
-             File(src / "abc.txt", "abc");
-             File(src / "axc.txt", "axc");
-         },
-         {"a?c.txt"}},
-        {"a folder named by a lone star",
-         [](const fs::path& src) {
-             File(src / "*" / "x.txt", "inside");
-             File(src / "other.txt", "other");
-         },
-         {"*"}},
-        {"dot names",
-         [](const fs::path& src) {
-             File(src / "two..dots." / "in.txt", "dots");
-             File(src / "trail.", "trailing dot");
-             File(src / "trail", "no dot");
-         },
-         {"two..dots.", "trail."}},
-        {"a name of 255 bytes",
-         [](const fs::path& src) {
-             File(src / kLongest, "long");
-             File(src / "n.txt", "short");
-         },
-         {kLongest}},
-        {"a name holding a backslash beside the path it spells",
-         [](const fs::path& src) {
-             File(src / "a\\b.txt", "backslash");
-             File(src / "a" / "b.txt", "inside a");
-             File(src / "b.txt", "plain b");
-         },
-         {"a\\b.txt"},
-         true},
-        {"names that differ only in letter case",
-         [](const fs::path& src) {
-             File(src / "Photo.jpg", "upper");
-             File(src / "photo.jpg", "lower");
-             File(src / "keep.txt", "keep");
-         },
-         {"Photo.jpg", "photo.jpg"},
-         false,
-         true},
-    };
-    return cases;
-}
-
-enum class Op { Copy, Move, Delete, Rename };
-
-const char* OpName(Op op) {
-    switch (op) {
-        case Op::Copy: return "copy";
-        case Op::Move: return "move";
-        case Op::Delete: return "delete";
-        default: return "rename";
-    }
-}
 
 class HostileNames : public th::test::ShownHostFixture<900, 400> {
 protected:
@@ -171,17 +53,14 @@ protected:
 };
 
 TEST_F(HostileNames, EachOperationActsOnTheSelectedItemsOnly) {
-    for (const Case& c : Cases()) {
-        for (Op op : {Op::Copy, Op::Move, Op::Delete, Op::Rename}) {
-            if (op == Op::Rename && c.select.size() != 1) continue;
-            SCOPED_TRACE(std::string(c.what) + ", " + OpName(op));
-            const fs::path src = Host("C:\\src");
-            const fs::path dst = Host("C:\\dst");
-            fs::remove_all(src);
-            fs::remove_all(dst);
-            fs::create_directories(dst);
-            c.make(src);
-            const Tree before = Snapshot(src);
+    const hostile::Folders folders{Host("C:\\src"), Host("C:\\dst"), root.Path() / "outside"};
+    for (const hostile::Case& c : hostile::Cases()) {
+        for (Op op : hostile::OpsFor(c)) {
+            SCOPED_TRACE(std::string(c.what) + ", " + hostile::OpName(op));
+            hostile::MakeFolders(c, folders);
+            const hostile::Tree src = hostile::Snapshot(folders.src);
+            const hostile::Tree dst = hostile::Snapshot(folders.dst);
+            const hostile::Tree outside = hostile::Snapshot(folders.outside);
 
             XQFileBrowser* from = Pane("C:\\src", 0);
             XQFileBrowser* to = Pane("C:\\dst", 450);
@@ -192,50 +71,26 @@ TEST_F(HostileNames, EachOperationActsOnTheSelectedItemsOnly) {
                 list->SelectRow(RowNamed(list, name), false);
             }
 
-            const bool refused = c.unreachable || (c.twins && (op == Op::Copy || op == Op::Move));
+            const std::vector<std::string> dialogs = hostile::DialogsFor(c, op);
             std::vector<SeenDialog> seen;
-            size_t dialogs = 0;
+            AnswerDialogs(std::vector<th::test::Answer>(dialogs.size(), {"OKButton"}), &seen);
             switch (op) {
                 case Op::Copy:
-                case Op::Move:
-                    dialogs = refused ? 1 : 0;
-                    AnswerDialogs(std::vector<th::test::Answer>(dialogs, {"OKButton"}), &seen);
-                    EXPECT_EQ(kXOk, to->CopyToBrowser(from, op == Op::Move));
-                    break;
-                case Op::Delete:
-                    // The confirmation, then the report of a delete that removed nothing.
-                    dialogs = refused ? 2 : 1;
-                    AnswerDialogs(std::vector<th::test::Answer>(dialogs, {"OKButton"}), &seen);
-                    from->Delete();
-                    break;
-                case Op::Rename:
-                    dialogs = refused ? 1 : 0;
-                    AnswerDialogs(std::vector<th::test::Answer>(dialogs, {"OKButton"}), &seen);
-                    RenameRow(from, c.select.front(), "renamed");
-                    break;
+                case Op::Move: EXPECT_EQ(to->CopyToBrowser(from, op == Op::Move), kXOk); break;
+                case Op::Delete: from->Delete(); break;
+                case Op::Rename: RenameRow(from, c.select.front(), hostile::kRenamed); break;
             }
-            EXPECT_EQ(seen.size(), dialogs);
-            if (refused && op == Op::Delete && seen.size() == 2) {
-                EXPECT_EQ(seen[1].text, QString("Could not delete selected files."));
-            }
-
-            Tree expectSrc = before;
-            Tree expectDst;
-            if (!refused) {
-                switch (op) {
-                    case Op::Copy: expectDst = Only(before, c.select); break;
-                    case Op::Move:
-                        expectDst = Only(before, c.select);
-                        expectSrc = Without(before, c.select);
-                        break;
-                    case Op::Delete: expectSrc = Without(before, c.select); break;
-                    case Op::Rename:
-                        expectSrc = Merged(Without(before, c.select), Only(before, c.select, "renamed"));
-                        break;
+            ASSERT_EQ(seen.size(), dialogs.size());
+            for (size_t i = 0; i < dialogs.size(); ++i)
+                if (!dialogs[i].empty()) {
+                    EXPECT_TRUE(hostile::TextMatches(seen[i].text.toStdString(), dialogs[i]))
+                        << seen[i].text.toStdString();
                 }
-            }
-            EXPECT_EQ(Snapshot(src), expectSrc);
-            EXPECT_EQ(Snapshot(dst), expectDst);
+
+            const hostile::Expected expected = hostile::ExpectedAfter(c, op, src, dst);
+            EXPECT_EQ(hostile::Snapshot(folders.src), expected.src);
+            EXPECT_EQ(hostile::Snapshot(folders.dst), expected.dst);
+            EXPECT_EQ(hostile::Snapshot(folders.outside), outside);
 
             host->RemoveView(from);
             host->RemoveView(to);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FileDialogsTestSupport.h"
+#include "FileSizeLimit.h"
 #include "PaneTestSupport.h"
 #include "filebrowser/XFileBrowserControls.h"
 #include "filebrowser/XQFileBrowser.h"
@@ -246,13 +247,10 @@ TEST_F(QManager, ThePaneShowingTheSameFolderIsListedWithTheOther) {
 }
 
 TEST_F(QManager, AFailedCopyIsReported) {
-    Write("C:\\Src\\a.wav", "a");
+    // A file larger than the process may write: the copy fails part-way (a full disk).
+    Write("C:\\Src\\a.wav", std::string(64 * 1024, 'a'));
     Folder("C:\\Dst");
-    // A dangling link where the copy goes: the copy cannot write through it.
-    auto blockCopy = [this] {
-        std::filesystem::create_symlink(root.Path() / "nowhere" / "a.wav", Host("C:\\Dst\\a.wav"));
-    };
-    blockCopy();
+    th::test::FileSizeLimit limit(16 * 1024);
     XQFileManager* manager = Make("C:\\Src");
     XQFileBrowser* left = manager->SourcePane();
     XQFileBrowser* right = manager->DestPane();
@@ -270,7 +268,6 @@ TEST_F(QManager, AFailedCopyIsReported) {
     EXPECT_EQ(rightRefreshed.count(), 1);  // listed again all the same
 
     // The pane's own answer.
-    if (!Exists("C:\\Dst\\a.wav")) blockCopy();
     left->List()->SelectRow(RowNamed(left->List(), "a.wav"), true);
     EXPECT_EQ(right->CopyToBrowser(left, false), kXErrFailed);
     // Without a source, or at "Root", nothing is copied.

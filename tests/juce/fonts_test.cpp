@@ -9,6 +9,7 @@
 
 #include "JuceSkinSupport.h"
 #include "LogSupport.h"
+#include "FileSupport.h"
 #include "TestRoot.h"
 #include "juce/XJuce.h"
 
@@ -123,8 +124,9 @@ TEST_F(Fonts, GlobalFontsLoadOnceFromTheArchiveKeepingTheFilesAliases) {
     EXPECT_TRUE(big->JuceFont().isBold());
     EXPECT_EQ(big->Face(), "tahoma");
     EXPECT_FLOAT_EQ(big->Height(), 24.0f);
-    EXPECT_EQ(FontByAlias("medium", false), XFontRegistry::GetFont("espy", 11, false, false, false))
-        << "the defaults do not replace the file's medium";
+    EXPECT_EQ(FontByAlias("medium", false), XFontRegistry::GetFont("arial", 13, false, false, false))
+        << "the defaults replace the file's medium";
+    EXPECT_NE(FontByAlias("title", false), nullptr) << "the file's other aliases stay";
     EXPECT_EQ(FontByAlias("small", false), XFontRegistry::GetFont("arial", 12, false, false, false));
     EXPECT_EQ(FontByAlias("large", false), XFontRegistry::GetFont("arial", 18, false, false, false));
     EXPECT_NE(XFontRegistry::Aliases().Find("broken"), nullptr);
@@ -142,6 +144,82 @@ TEST_F(Fonts, GlobalFontsLoadOnceFromTheArchiveKeepingTheFilesAliases) {
     EXPECT_EQ(XFontRegistry::Aliases().Count(), before);
     EXPECT_EQ(XFontRegistry::LoadFontFile("C:\\Sys\\GlobalFonts.dat"), kXOk);
     EXPECT_NE(XFontRegistry::Aliases().Find("late"), nullptr);
+}
+
+// A picture of the text drawn in the font, black on white.
+juce::Image Drawn(const juce::Font& font, const char* text) {
+    juce::Image image(juce::Image::RGB, 160, 40, true);
+    juce::Graphics g(image);
+    g.fillAll(juce::Colours::white);
+    g.setColour(juce::Colours::black);
+    g.setFont(font);
+    g.drawText(text, 0, 0, 160, 40, juce::Justification::centredLeft, false);
+    return image;
+}
+
+bool SamePixels(const juce::Image& a, const juce::Image& b) {
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y)) return false;
+    return true;
+}
+
+// The test font: a real TrueType font of a family no machine has ("TarnholtLCD").
+std::string TestFontBytes() {
+    return th::test::ReadFileText(TH_TEST_FONT_FILE);
+}
+
+TEST_F(Fonts, AFontFileLoadedAtStartIsDrawnWhenAViewAsksForItsFamily) {
+    th::test::ScopedMachineRoot root;
+    th::test::WriteWindowsFile("C:\\Fonts\\lcd.ttf", TestFontBytes());
+    const std::string bytes = TestFontBytes();
+    const juce::Typeface::Ptr reference = juce::Typeface::createSystemTypefaceFor(bytes.data(), bytes.size());
+    ASSERT_TRUE(reference && reference->getName() == "TarnholtLCD");
+    ASSERT_FALSE(juce::Font::findAllTypefaceNames().contains("TarnholtLCD")) << "the machine must lack the family";
+
+    // Before the file is loaded the family is drawn in the default face.
+    const char* text = "Wg 0123 lcd";
+    XFont before("TarnholtLCD", 15, 40, false);
+    const juce::Font sans(juce::Font::getDefaultSansSerifFontName(), 18.0f, juce::Font::plain);
+    EXPECT_TRUE(SamePixels(Drawn(before.JuceFont(), text), Drawn(sans, text)));
+
+    const int32 loaded = CountLoadedTypefaces();
+    ASSERT_TRUE(LoadTypefaceFile("C:\\Fonts\\lcd.ttf"));
+    EXPECT_EQ(CountLoadedTypefaces(), loaded + 1);
+    // The skin's "lcd" face maps to the family; the font draws what the file's typeface draws.
+    XFont* lcd = XFontRegistry::GetFont("lcd", 15, false, false, false);
+    EXPECT_FLOAT_EQ(lcd->Height(), 18.0f);
+    const juce::Image drawn = Drawn(lcd->JuceFont(), text);
+    EXPECT_TRUE(SamePixels(drawn, Drawn(juce::Font(reference).withHeight(18.0f), text)));
+    EXPECT_FALSE(SamePixels(drawn, Drawn(sans, text))) << "not the default face";
+    // Any case of the name; a bold request without a bold file keeps the family's face.
+    XFont anyCase("tarnholtlcd", 15, 70, false);
+    EXPECT_TRUE(SamePixels(Drawn(anyCase.JuceFont(), text), drawn));
+    // A JUCE font made by the family's name finds it through the look-and-feel.
+    XLookAndFeel look;
+    const juce::Typeface::Ptr found = FindLoadedTypeface("TarnholtLCD", false, false);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(look.getTypefaceForFont(juce::Font("TarnholtLCD", 18.0f, juce::Font::plain)), found);
+}
+
+TEST_F(Fonts, AFontFileThatIsNoFontLoadsNothing) {
+    th::test::ScopedMachineRoot root;
+    const std::string font = TestFontBytes();
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {{"empty.ttf", ""}, {"garbage.ttf", std::string(4096, 'x')}, {"truncated.ttf", font.substr(0, 200)}};
+    const int32 before = CountLoadedTypefaces();
+    for (const auto& c : cases) {
+        const std::string path = std::string("C:\\Fonts\\") + c.name;
+        th::test::WriteWindowsFile(path, c.bytes);
+        EXPECT_FALSE(LoadTypefaceFile(path.c_str())) << c.name;
+    }
+    EXPECT_FALSE(LoadTypefaceFile("C:\\Fonts\\missing.ttf"));
+    EXPECT_FALSE(LoadTypefaceFile(nullptr));
+    EXPECT_EQ(CountLoadedTypefaces(), before);
+    XFont plain("garbage", 10, 40, false);
+    EXPECT_EQ(plain.JuceFont().getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
 }
 
 }  // namespace

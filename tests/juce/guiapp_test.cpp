@@ -23,6 +23,7 @@
 #include "core/XMessenger.h"
 #include "core/XParam.h"
 #include "core/XParamSet.h"
+#include "core/XPort.h"
 #include "juce/XControl.h"
 #include "juce/XTopLevelWindow.h"
 #include "platform/MachineRoot.h"
@@ -247,3 +248,116 @@ TEST(JuceGuiApp, JoystickButtonsBecomeMessagesOfTheButtonThatChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// A view that counts the keys offered to it and takes none.
+class KeyCounter : public XView {
+public:
+    bool KeyDown(int32, int32) override {
+        ++keys;
+        return false;
+    }
+    int keys = 0;
+};
+
+}  // namespace
+
+// JUCE offers a key to the focused component and then to each parent: the framework routes
+// it once, to the focus view, the root and the application's key handler.
+TEST(JuceGuiApp, AKeyNoViewTakesReachesEachViewOnceAndThenTheApplicationsHandler) {
+    th::test::TestJuceApp& app = App();
+    KeyCounter root, middle, inner, focus;
+    root.SetFrame(XRect(0, 0, 200, 150));
+    root.AddChild(&middle);
+    middle.SetFrame(XRect(10, 10, 190, 140));
+    middle.AddChild(&inner);
+    inner.SetFrame(XRect(10, 10, 170, 120));
+    inner.AddChild(&focus);
+    focus.SetFrame(XRect(10, 10, 150, 100));
+    focus.setWantsKeyboardFocus(true);
+    root.setTopLeftPosition(60, 60);
+    root.addToDesktop(0);
+    root.setVisible(true);
+    juce::ComponentPeer* peer = root.getPeer();
+    ASSERT_NE(peer, nullptr);
+    focus.SetFocus(true);
+    ASSERT_TRUE(PumpUntil([&] {
+        focus.grabKeyboardFocus();
+        return juce::Component::getCurrentlyFocusedComponent() == &focus;
+    })) << "the focus three levels deep";
+    ASSERT_EQ(root.Container().FocusView(), &focus);
+
+    app.keys.clear();
+    EXPECT_FALSE(peer->handleKeyPress(juce::KeyPress('q', 0, 'q')));
+    EXPECT_EQ(focus.keys, 1);
+    EXPECT_EQ(inner.keys, 0);
+    EXPECT_EQ(middle.keys, 0);
+    EXPECT_EQ(root.keys, 1);
+    ASSERT_EQ(app.keys.size(), 1u) << "the application's key handler, once";
+    EXPECT_EQ(app.keys[0].first & 0xFF, 'q');
+
+    // The main window's key listener leaves a view's keys to the view's routing.
+    struct Main : XTopLevelWindow {
+        explicit Main(XView& v) : view(v) {}
+        XView& WindowView() override { return view; }
+        XRect WindowRect() override { return view.Frame(); }
+        void SetWindowFrame(const XRect& r) override { view.SetFrame(r); }
+        bool IsSizable() const override { return true; }
+        bool SavesPosition() override { return false; }
+        XView& view;
+    } window(root);
+    app.SetShortcutWindow(&window);
+    app.keys.clear();
+    peer->handleKeyPress(juce::KeyPress('r', 0, 'r'));
+    EXPECT_EQ(focus.keys, 2);
+    EXPECT_EQ(root.keys, 2);
+    EXPECT_EQ(app.keys.size(), 1u);
+    app.SetShortcutWindow(nullptr);
+
+    // With the root as the focus view it is asked once.
+    root.Container().SetFocusView(&root);
+    focus.giveAwayKeyboardFocus();
+    app.keys.clear();
+    peer->handleKeyPress(juce::KeyPress('s', 0, 's'));
+    EXPECT_EQ(root.keys, 3);
+    EXPECT_EQ(app.keys.size(), 1u);
+
+    focus.SetFocus(false);
+    root.removeFromDesktop();
+    inner.RemoveChild(&focus);
+    middle.RemoveChild(&inner);
+    root.RemoveChild(&middle);
+}
+
+TEST(JuceGuiApp, TextsItemsAndTheMouse) {
+    th::test::TestJuceApp& app = App();
+    // Nothing is translated; a view's label goes through the application.
+    EXPECT_STREQ(app.TranslateText("MainMenu", "Install").CStr(), "Install");
+    EXPECT_STREQ(app.TranslateText("Dialogs", "").CStr(), "");
+    EXPECT_STREQ(app.ClassName(), "JuceGuiTest");
+    EXPECT_STREQ(app.ClassText(), "???");
+    XView view;
+    view.SetLabelTranslated("Step %2 of %1", 7);
+    EXPECT_STREQ(view.Label().CStr(), "Step %2 of 7");
+
+    // The reply port.
+    EXPECT_EQ(PortName(app.ReplyPort()), "app_reply");
+    EXPECT_EQ(PortCapacity(app.ReplyPort()), 255);
+
+    // The mouse in a view's coordinates.
+    XView top;
+    top.SetFrame(XRect(0, 0, 100, 80));
+    top.setTopLeftPosition(300, 200);
+    top.addToDesktop(0);
+    top.setVisible(true);
+    juce::Desktop::setMousePosition({330, 250});
+    ASSERT_TRUE(PumpUntil([] { return juce::Desktop::getMousePosition() == juce::Point<int>(330, 250); }));
+    XPoint where;
+    int32 buttons = -1;
+    top.GetMouse(where, buttons);
+    EXPECT_EQ(where, XPoint(30, 50));
+    EXPECT_EQ(buttons, 0);
+    top.UpdateWindow();  // paints what waits at once; nothing else changes
+    top.removeFromDesktop();
+}

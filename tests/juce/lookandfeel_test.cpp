@@ -530,6 +530,18 @@ TEST_F(ListRows, MarkupDrawsPicturesDotsArrowsAndSeparators) {
     EXPECT_EQ(InkBounds(*dot, back), juce::Rectangle<int>(0, 0, 6, 6)) << "a quarter of the cell's height";
     EXPECT_TRUE(NearColor(DarkestPixel(*dot, {0, 0, 6, 6}), arrow, 2));
 
+    // The gridline keeps the fore colour the cell left: the marker's under a dot or an arrow.
+    const struct {
+        const char* text;
+        XColor line;
+    } grids[] = {{"Package", fore}, {".renderArrow", arrow}, {".renderCircle", arrow}};
+    for (const auto& g : grids) {
+        auto cell = Cell(g.text, false, true);
+        EXPECT_EQ(PixelAt(*cell, 100, 23), g.line) << g.text;
+        EXPECT_EQ(PixelAt(*cell, 100, 22), back) << g.text << ": one line only";
+        EXPECT_EQ(cell->ForeColor(), kBlack) << g.text << ": colours restored";
+    }
+
     auto separator = Cell("Hidden", false, true, true);
     EXPECT_EQ(InkBounds(*separator, back), juce::Rectangle<int>(0, 12, 120, 1));
     EXPECT_EQ(PixelAt(*separator, 30, 12), XColor(60, 60, 60, 255));
@@ -581,6 +593,11 @@ TEST_F(LookAndFeelTest, TheSortMarkIsLeftOutNearTheText) {
     EXPECT_FALSE(InkBounds(*up, base, mark).isEmpty());
     EXPECT_LT(PixelAt(*up, 105, 4).red, 60);
     EXPECT_NE(up->Image().getPixelAt(105, 3), down->Image().getPixelAt(105, 3)) << "up and down differ";
+
+    // The title starts at the cell's left edge, as the port's flags place it.
+    const auto title = InkBounds(*draw("Name", false, false), base, {1, 1, 80, 22});
+    ASSERT_FALSE(title.isEmpty());
+    EXPECT_LE(title.getX(), 2);
 
     const char* wide = "Name of the package";
     auto wideSorted = draw(wide, true, false), wideUnsorted = draw(wide, false, false);

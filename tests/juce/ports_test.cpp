@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -133,7 +135,9 @@ TEST_F(Ports, PortsOverAPaintContextAndResizing) {
     EXPECT_EQ(At(*port, 5, 5).alpha, 0) << "a new, clear image";
 
     th::test::LogCapture log;
-    const struct { int w, h, imageW, imageH; } sizes[] = {{-5, 10, 0, 0}, {9000, 4, 8192, 4}, {0, 0, 0, 0}};
+    // Within the range, the image is cut to what the displays can show.
+    const int cut = std::min(9000, XBackingSizeLimit().x);
+    const struct { int w, h, imageW, imageH; } sizes[] = {{-5, 10, 0, 0}, {9000, 4, cut, 4}, {0, 0, 0, 0}};
     for (const auto& s : sizes) {
         XPixmapPort sized(s.w, s.h, false);
         EXPECT_EQ(sized.Image().isValid() ? sized.Image().getWidth() : 0, s.imageW) << s.w;
@@ -219,6 +223,37 @@ TEST_F(Ports, TilingStretchesBelowNineWidthsAndTilesFromNine) {
         for (int x : c.red) EXPECT_EQ(At(*port, x, 6), kRed) << c.width << " column " << x;
         EXPECT_EQ(At(*port, c.width, 6), kWhite) << c.width;
         EXPECT_EQ(At(*port, 5, 8), kWhite) << "dst height " << c.width;
+    }
+    {
+        // A destination billions of pixels wide, starting far left of the port: only the
+        // tiles on the port are drawn, in the phase of the tiling (column 0 of every tenth
+        // pixel counted from the destination's left edge, here 3).
+        auto port = WhitePort(100, 10);
+        port->SetOrigin(-5, 0);
+        const auto start = std::chrono::steady_clock::now();
+        port->DrawImageTiled(&image, XRect(0, 0, 10, 4), XRect(-1999999997, 0, 2147483647, 8));
+        port->FillRectAlpha(XRect(-2147483647, 8, 2147483647, 10), 128);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+        for (int x : {8, 18, 98}) EXPECT_EQ(At(*port, x, 6), kBlue) << "column " << x;
+        // Pieces are copied pixel for pixel up to the port's edges, the cut last one too.
+        for (int x : {0, 7, 9, 97, 99})
+            for (int y : {0, 7}) EXPECT_EQ(At(*port, x, y), kRed) << "column " << x << " row " << y;
+        EXPECT_NE(At(*port, 0, 9), kWhite);
+        EXPECT_NE(At(*port, 99, 9), kWhite);
+    }
+    {
+        // Billions of pixels high, with a translucent port: the pieces blend once, up to the
+        // port's edges.
+        auto port = WhitePort(100, 10);
+        port->SetOpacity(128);
+        port->DrawImageTiled(&image, XRect(0, 0, 10, 4), XRect(2, -2147483647, 2147483647, 2147483647));
+        const XColor pink = At(*port, 4, 9);
+        EXPECT_EQ(pink.red, 255);
+        EXPECT_NEAR(pink.green, 127, 1);
+        for (int x : {3, 11, 99})
+            for (int y : {0, 9}) EXPECT_EQ(At(*port, x, y), pink) << "column " << x << " row " << y;
+        EXPECT_EQ(At(*port, 1, 5), kWhite);
+        EXPECT_NE(At(*port, 2, 5), pink);
     }
     auto port = WhitePort(20, 10);
     port->DrawImageTiled(&image, XRect(3, 0, 3, 4), XRect(0, 0, 20, 8));   // a source without width

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -314,6 +315,155 @@ TEST_F(Resources, DamagedArchivesAndOversizedEntriesAreRefusedCleanly) {
         fresh.TemplateText(t, "big.txt");
         EXPECT_LE(t.Length(), uint32(kXMaxResourceText));
     }
+}
+
+// A picture whose pixels all differ (colour and alpha), so that a decoder's slips show.
+juce::Image Gradient(int w, int h, bool alpha) {
+    juce::Image image(alpha ? juce::Image::ARGB : juce::Image::RGB, w, h, true);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixelAt(x, y,
+                             juce::Colour(uint8(x * 9), uint8(y * 7), uint8(x ^ y), uint8(alpha ? 40 + x + y : 255)));
+    return image;
+}
+
+std::string Encode(const juce::Image& image, juce::ImageFileFormat&& format) {
+    juce::MemoryOutputStream out;
+    format.writeImageToStream(image, out);
+    return std::string(static_cast<const char*>(out.getData()), out.getDataSize());
+}
+
+uint32 BigEndian(const std::string& b, size_t at) {
+    return uint32(uint8(b[at])) << 24 | uint32(uint8(b[at + 1])) << 16 | uint32(uint8(b[at + 2])) << 8 |
+           uint32(uint8(b[at + 3]));
+}
+
+void PutBigEndian(std::string& b, size_t at, uint32 v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = char(v >> (24 - 8 * i));
+}
+
+// The PNG with every chunk's CRC made right again (after a change to its data).
+std::string WithRightCrcs(std::string png) {
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint32 length = BigEndian(png, at);
+        if (at + 12 + length > png.size()) break;
+        const auto* type = reinterpret_cast<const Bytef*>(png.data() + at + 4);
+        PutBigEndian(png, at + 8 + length, uint32(crc32(0, type, uInt(length + 4))));
+        at += 12 + length;
+    }
+    return png;
+}
+
+// Where the first IDAT chunk's data begins.
+size_t IdatData(const std::string& png) {
+    return png.find("IDAT") + 4;
+}
+
+TEST_F(Resources, DamagedPicturesAreLoggedByNameAndCountAsMissing) {
+    const std::string sound = Encode(Gradient(40, 30, true), juce::PNGImageFormat());
+    const std::string jpeg = Encode(Gradient(40, 30, false), juce::JPEGImageFormat());
+    std::string huge = sound;
+    PutBigEndian(huge, 16, 200000);  // the width, CRC right: a few bytes asking for gigabytes
+    huge = WithRightCrcs(huge);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;  // in the log line
+    };
+    const Case cases[] = {
+        {"cut after its header", sound.substr(0, 33), "ends early"},
+        {"cut inside its data", sound.substr(0, IdatData(sound) + 20), "ends early"},
+        {"a bad header CRC",
+         [&] {
+             std::string b = sound;
+             b[29] = char(b[29] ^ 0x5A);
+             return b;
+         }(),
+         "CRC"},
+        {"bad compressed data",
+         [&] {
+             std::string b = sound;
+             for (size_t i = IdatData(sound) + 2; i < IdatData(sound) + 40; ++i) b[i] = char(0xFF - i);
+             return WithRightCrcs(b);
+         }(),
+         ""},
+        {"a size of gigabytes", huge, ""},
+        {"a JPEG without its frame", jpeg.substr(0, 20), ""},
+        {"a PNG signature alone", sound.substr(0, 8), "ends early"},
+        {"no picture at all", "GIF89a but not one", ""},
+        {"an empty file", "", "empty"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "bad" + std::to_string(n++) + ".png";
+        // From the disk, and from an archive entry.
+        WriteWindowsFile(std::string(kSystem) + "\\Skins\\Quellbay\\Images\\" + name, c.bytes);
+        WriteZip(Archive(), {{"skins/quellbay/images/in" + name, c.bytes}});
+        manager.OpenArchive();
+        EXPECT_EQ(manager.ImageByName(name.c_str()), nullptr);
+        EXPECT_EQ(manager.ImageByName(("in" + name).c_str()), nullptr);
+        const std::string text = log.Text();
+        const size_t line =
+            text.find("ERROR: Could not decode picture C:/Tarnholt/System/Skins/Quellbay/Images/" + name);
+        ASSERT_NE(line, std::string::npos) << text;
+        EXPECT_NE(text.find(c.reason, line), std::string::npos) << text.substr(line, 200);
+        EXPECT_NE(text.find("ERROR: Could not decode picture C:/Tarnholt/System/Skins/Quellbay/Images/in" + name +
+                            " in System.rsc"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(Resources, AMissingSystemFolderOrTemplateIsNamedWithTheReason) {
+    manager.OpenArchive();
+    EXPECT_TRUE(log.Has("ERROR: The System folder C:\\Tarnholt\\System cannot be read: No such file or directory"));
+    XString text("kept");
+    manager.TemplateText(text, "Dialogs\\OKDialog.txt");
+    EXPECT_STREQ(text.CStr(), "kept");
+    EXPECT_TRUE(
+        log.Has("ERROR: Could not read the template C:\\Tarnholt\\System\\Skins\\Quellbay\\dialogs\\okdialog.txt: "
+                "No such file or directory"));
+    // A folder where the template should be.
+    std::filesystem::create_directories(
+        platform::ToHostPath(std::string(kSystem) + "\\Skins\\Quellbay\\dialogs\\okdialog.txt"));
+    manager.TemplateText(text, "Dialogs\\OKDialog.txt");
+    EXPECT_TRUE(log.Has("okdialog.txt: it is a folder"));
+    XResourceManager none;
+    none.SetApplication(kApp, kSystem);
+    none.TemplateText(text, "Window.txt");
+    EXPECT_TRUE(log.Has("ERROR: Could not find the template window.txt: no skin is set"));
+}
+
+TEST_F(Resources, SoundPicturesDecodeToTheSamePixelsAsJuceReadsThem) {
+    const std::pair<const char*, std::string> pictures[] = {
+        {"alpha.png", Encode(Gradient(33, 17, true), juce::PNGImageFormat())},
+        {"opaque.png", Encode(Gradient(33, 17, false), juce::PNGImageFormat())},
+        {"photo.jpg", Encode(Gradient(33, 17, false), juce::JPEGImageFormat())},
+    };
+    for (const auto& [name, bytes] : pictures) {
+        SCOPED_TRACE(name);
+        WriteWindowsFile(std::string(kSystem) + "\\Skins\\Quellbay\\Images\\" + name, bytes);
+        XImage* ours = manager.ImageByName(name);
+        ASSERT_NE(ours, nullptr);
+        juce::MemoryInputStream in(bytes.data(), bytes.size(), false);
+        const juce::Image theirs = std::string(name).find(".png") != std::string::npos
+                                       ? juce::PNGImageFormat().decodeImage(in)
+                                       : juce::JPEGImageFormat().decodeImage(in);
+        ASSERT_TRUE(theirs.isValid());
+        const juce::Image& image = ours->JuceImage();
+        ASSERT_EQ(image.getBounds(), theirs.getBounds());
+        EXPECT_EQ(image.hasAlphaChannel(), theirs.hasAlphaChannel());
+        int differ = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x) differ += image.getPixelAt(x, y) != theirs.getPixelAt(x, y);
+        EXPECT_EQ(differ, 0);
+    }
+    // A JPEG cut short decodes as far as it goes (the rest grey), as viewers show it.
+    WriteWindowsFile(std::string(kSystem) + "\\Skins\\Quellbay\\Images\\cut.jpg",
+                     Encode(Gradient(33, 17, false), juce::JPEGImageFormat()).substr(0, 400));
+    XImage* cut = manager.ImageByName("cut.jpg");
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->Bounds(), XRect(0, 0, 33, 17));
 }
 
 }  // namespace

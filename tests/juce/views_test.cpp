@@ -3,6 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -146,6 +148,34 @@ TEST_F(JuceViews, KeysGoToTheFocusViewThenTheRootAndCtrlWIsSwallowed) {
     EXPECT_EQ(child->log.size(), 2u);
     EXPECT_EQ(root.log.size(), 1u);
     delete child;
+}
+
+// A view that leaves the tree takes the focus and the swipe with it when they are on a view
+// inside it, so that the root never keeps a view that its owner then deletes.
+TEST_F(JuceViews, AViewLeavingTheTreeTakesTheFocusOfTheViewsInsideIt) {
+    XView root(XRect(0, 0, 100, 100));
+    auto* pane = new XView(XRect(0, 0, 50, 50));
+    auto* box = new XView(XRect(0, 0, 20, 20));
+    auto* editor = new XView(XRect(0, 0, 10, 10));
+    root.AddChild(pane);
+    pane->AddChild(box);
+    box->AddChild(editor);
+    auto* other = new XView(XRect(60, 60, 90, 90));
+    root.AddChild(other);
+
+    root.Container().SetFocusView(editor);
+    root.RemoveChild(other);
+    EXPECT_EQ(root.Container().FocusView(), editor) << "a view outside leaves the focus alone";
+    root.RemoveChild(pane);
+    EXPECT_EQ(root.Container().FocusView(), nullptr);
+    delete editor;
+    delete box;
+    delete pane;
+    root.AddChild(other);
+    root.Container().SetFocusView(other);
+    EXPECT_EQ(root.Container().FocusView(), other);
+    delete other;
+    EXPECT_EQ(root.Container().FocusView(), nullptr);
 }
 
 TEST_F(JuceViews, TheMouseButtonRule) {
@@ -431,6 +461,47 @@ TEST_F(JuceViews, TreesFromTemplateText) {
     XView other(XRect(1, 2, 3, 4));
     other.ApplyTemplate("missing");
     EXPECT_EQ(other.getNumChildComponents(), 0);
+    XTemplateReader::SetTextSource(nullptr);
+    th::test::DeleteViewTree(root);
+}
+
+TEST_F(JuceViews, AbsurdFramesBuildQuicklyAndDrawIntoBoundedImages) {
+    XTemplateReader::SetTextSource(&th::test::TemplateFromTable);
+    th::test::TemplateTable()["absurd"] =
+        "view:basic\nname:wide\nframe:0,0,2147483647,300\nbackcolor:200,0,0\n\n"
+        "view:basic\nname:square\nframe:0,0,100000,100000\nbackcolor:0,0,200\n\n"
+        "view:basic\nname:edge\nframe:2147483647,2147483647,-2147483639,-2147483639\n";
+    const auto start = std::chrono::steady_clock::now();
+    XView root(XRect(0, 0, 400, 300));
+    root.ApplyTemplate("absurd");
+    // The first block configures the view the template is applied to; the others become its
+    // children. Frames are kept as written, the inverted one made 10 wide and high within
+    // the coordinate range (here nothing).
+    EXPECT_EQ(root.getName(), "wide");
+    EXPECT_EQ(root.getBounds(), juce::Rectangle<int>(0, 0, 2147483647, 300));
+    ASSERT_EQ(root.getNumChildComponents(), 2);
+    XView* square = root.FindView("square", false);
+    XView* edge = root.FindView("edge", false);
+    ASSERT_TRUE(square && edge);
+    EXPECT_EQ(square->getBounds(), juce::Rectangle<int>(0, 0, 100000, 100000));
+    EXPECT_EQ(edge->getBounds(), juce::Rectangle<int>(2147483647, 2147483647, 0, 0));
+    const XRect frames[] = {XRect(0, 0, 2147483647, 300), XRect(0, 0, 100000, 100000)};
+    const juce::Image img = root.createComponentSnapshot(juce::Rectangle<int>(0, 0, 40, 20), true, 1.0f);
+    EXPECT_EQ(img.getPixelAt(5, 5), juce::Colour(0, 0, 200));
+
+    // A port of such a size keeps it, with an image no larger than the displays.
+    const juce::Point<int32> limit = XBackingSizeLimit();
+    for (const XRect& frame : frames) {
+        XPixmapPort port(frame.Width(), frame.Height(), false);
+        EXPECT_EQ(port.Bounds(), XRect(0, 0, frame.Width(), frame.Height()));
+        EXPECT_EQ(port.Image().getWidth(), std::min(frame.Width(), limit.x));
+        EXPECT_EQ(port.Image().getHeight(), std::min(frame.Height(), limit.y));
+        port.FillRectAlpha(XRect(0, 0, frame.Width(), frame.Height()), 100);
+        port.Resize(frame.Width(), frame.Height());
+    }
+    // The image sizes above are the bound; this only catches a stall (a loop over every pixel
+    // of the frame takes minutes), with room for a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     XTemplateReader::SetTextSource(nullptr);
     th::test::DeleteViewTree(root);
 }

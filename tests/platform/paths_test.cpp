@@ -2,10 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fstream>
 #include <set>
+#include <string>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "FileSupport.h"
 #include "TestRoot.h"
+#include "platform/Files.h"
 #include "platform/MachineRoot.h"
 #include "platform/Paths.h"
 
@@ -235,4 +245,138 @@ TEST_F(PathsTest, PathsFromOutsideInputStayOnTheMachine) {
     EXPECT_TRUE(IsPathOnMachine("..\\..\\x"));
     EXPECT_FALSE(IsPathOnMachine("..\\..\\..\\x"));
     fs::current_path(previous);
+}
+
+// Links are judged where they lead, as the system follows them when the path is used: a link
+// that stays on the machine works, one that leads off it (or into a loop) is refused, and a
+// link deleted is judged where it lies itself.
+TEST_F(PathsTest, LinksAreJudgedWhereTheyLead) {
+    const fs::path usb = th::test::MakeTempDir("usb");
+    const fs::path outside = th::test::MakeTempDir("outside");
+    const fs::path package = th::test::MakeTempDir("package");
+    th::test::WriteFileText(root.Path() / "drives.conf", "D = removable " + usb.string() + "\n");
+    Touch(outside / "victim" / "file.txt");
+    Touch(c / "Real" / "file.txt");
+    fs::create_directory_symlink(outside, usb / "out");
+    fs::create_symlink(outside / "not yet", usb / "dangling");
+    fs::create_directory_symlink(c / "Real", usb / "toC");
+    fs::create_directories(c / "Sub");
+    fs::create_directory_symlink("../Real", c / "Sub" / "Relative");
+    fs::create_directory_symlink("../../../..", c / "Up");  // from C:\ to far above the root
+    fs::create_symlink(c / "Loop2", c / "Loop1");
+    fs::create_symlink(c / "Loop1", c / "Loop2");
+    fs::create_directory_symlink("/etc", package / "etc");
+    fs::create_directory_symlink(c / "Real", package / "onC");
+
+    struct Case {
+        std::string path;
+        LastLink last;
+        bool onMachine;
+    };
+    const Case cases[] = {
+        {"D:\\out\\victim", LastLink::Follow, false},
+        {"D:\\out\\victim", LastLink::Itself, false},  // the link is on the way, not last
+        {"D:\\out", LastLink::Follow, false},
+        {"D:\\out", LastLink::Itself, true},  // deleting the link itself
+        {"D:\\OUT\\new\\deeper", LastLink::Follow, false},
+        {"D:\\dangling", LastLink::Follow, false},  // a file made there would land outside
+        {"D:\\toC\\file.txt", LastLink::Follow, true},
+        {"C:\\Sub\\Relative\\file.txt", LastLink::Follow, true},
+        {"C:\\Up", LastLink::Follow, false},
+        {"C:\\Up\\x", LastLink::Itself, false},
+        {"C:\\Loop1\\x", LastLink::Follow, false},
+        {(package / "etc" / "hostname").string(), LastLink::Follow, false},
+        {(package / "onC" / "file.txt").string(), LastLink::Follow, true},
+        {(usb / "out" / "x").string(), LastLink::Follow, false},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(IsPathOnMachine(k.path, {package}, k.last), k.onMachine)
+            << k.path << (k.last == LastLink::Itself ? " (itself)" : "");
+
+    // A package folder that is itself a link counts where it leads.
+    fs::create_directory_symlink(package, outside / "pkglink");
+    EXPECT_TRUE(IsPathOnMachine((outside / "pkglink" / "x").string(), {outside / "pkglink"}));
+    EXPECT_FALSE(IsPathOnMachine((package / "x").string(), {outside / "pkglink" / "etc"}));
+
+    fs::path real;
+    ASSERT_TRUE(FollowLinks(usb / "out" / "victim" / "new" / ".." / "file.txt", LastLink::Follow, real));
+    EXPECT_EQ(real, fs::canonical(outside) / "victim" / "file.txt");
+    EXPECT_FALSE(FollowLinks(c / "Loop1", LastLink::Follow, real));
+    ASSERT_TRUE(FollowLinks(c / "Loop1", LastLink::Itself, real));
+    EXPECT_EQ(real, fs::canonical(c) / "Loop1");
+}
+
+// Names are matched ignoring case in folders that change under the lookup: entries made and
+// removed by others are seen at once, and a folder of many entries is not listed again for
+// each new name.
+TEST_F(PathsTest, NamesIgnoringCaseFollowAFolderAsItChanges) {
+    const fs::path dest = c / "Dest";
+    fs::create_directories(dest);
+    EXPECT_EQ(ToHostPath("C:\\Dest\\readme.txt"), dest / "readme.txt");
+    Touch(dest / "README.TXT");
+    EXPECT_EQ(ToHostPath("C:\\Dest\\readme.txt"), dest / "README.TXT") << "made after the first lookup";
+    Touch(dest / "Readme.txt");
+    EXPECT_EQ(ToHostPath("C:\\Dest\\readMe.txt"), dest / "README.TXT") << "the smallest of the matches";
+    fs::remove(dest / "README.TXT");
+    EXPECT_EQ(ToHostPath("C:\\Dest\\readMe.txt"), dest / "Readme.txt");
+    fs::rename(dest / "Readme.txt", dest / "Other.txt");
+    EXPECT_EQ(ToHostPath("C:\\Dest\\readMe.txt"), dest / "readMe.txt");
+    EXPECT_EQ(ToHostPath("C:\\Dest\\OTHER.TXT"), dest / "Other.txt");
+    // The folder itself replaced by another of the same name.
+    fs::rename(dest, c / "Old");
+    fs::create_directories(dest);
+    Touch(dest / "New.txt");
+    EXPECT_EQ(ToHostPath("C:\\dest\\new.TXT"), dest / "New.txt");
+    EXPECT_EQ(ToHostPath("C:\\dest\\other.txt"), dest / "other.txt");
+
+    // 20,000 new names, each looked up and then made, as an install's copies do.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20000; ++i) {
+        const std::string name = "F" + std::to_string(i) + ".txt";
+        const fs::path host = ToHostPath("C:\\Dest\\" + name);
+        ASSERT_EQ(host, dest / name);
+        std::ofstream(host).put('x');
+    }
+    EXPECT_EQ(ToHostPath("C:\\Dest\\f19999.TXT"), dest / "F19999.txt");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+// A file named from outside is read only when it is a regular file: a FIFO without a writer,
+// a socket, a device or a folder is refused at once instead of blocking the reader.
+TEST_F(PathsTest, OnlyRegularFilesAreRead) {
+    const fs::path dir = th::test::MakeTempDir("read");
+    th::test::WriteFileText(dir / "text.txt", "some text");
+    th::test::WriteFileText(dir / "empty.txt", "");
+    fs::create_symlink(dir / "text.txt", dir / "link.txt");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_symlink(dir / "fifo", dir / "fifolink");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (dir / "sock").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    struct Case {
+        fs::path file;
+        int error;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {dir / "text.txt", 0, "some text"}, {dir / "empty.txt", 0, ""}, {dir / "link.txt", 0, "some text"},
+        {dir / "missing.txt", ENOENT, ""},  {dir / "fifo", EINVAL, ""}, {dir / "fifolink", EINVAL, ""},
+        {dir / "sock", EINVAL, ""},         {"/dev/zero", EINVAL, ""},  {dir, EINVAL, ""},
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (const Case& k : cases) {
+        std::string bytes = "left over";
+        EXPECT_EQ(ReadRegularFile(k.file, bytes, 1 << 20), k.error) << k.file;
+        EXPECT_EQ(bytes, k.bytes) << k.file;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "nothing waited for a writer";
+    std::string bytes;
+    EXPECT_EQ(ReadRegularFile(dir / "text.txt", bytes, 4), EFBIG);
+    EXPECT_TRUE(bytes.empty());
+    ::close(sock);
 }

@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ImmutablePath.h"
 #include "StoreTestSupport.h"
 #include "TestRoot.h"
 #include "platform/Log.h"
@@ -33,34 +34,7 @@ using th::test::SqlFirst;
 
 constexpr const char* kTestKey = "SOFTWARE\\Tarnholt\\Test";
 
-// Sets or clears the immutable attribute (even root cannot change such a file, or add to
-// such a folder); false when the file system or the process's rights do not allow it.
-bool SetImmutable(const fs::path& path, bool on) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    close(fd);
-    return ok;
-}
-
-// Makes a file or folder immutable for its lifetime.
-class Immutable {
-public:
-    explicit Immutable(fs::path path) : path_(std::move(path)), on_(SetImmutable(path_, true)) {}
-    ~Immutable() {
-        if (on_) SetImmutable(path_, false);
-    }
-    bool On() const { return on_; }
-
-private:
-    fs::path path_;
-    bool on_;
-};
+using th::test::Immutable;
 
 // Collects the platform layer's log lines while it lives.
 class LogLines {

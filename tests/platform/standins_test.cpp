@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -158,25 +159,42 @@ TEST(StandIns, WithoutADisplayWindowsAndDisplaysFailClearly) {
     EXPECT_STREQ(DisplayAttachText(DisplayAttach::NoDisplay), "no X display");
 }
 
+// Ending by module name reaches every process of that name, so the programs ended here run
+// under names unique to this test run: another run on the same machine keeps its own.
 TEST(ProcessHelpers, EndingByModuleNameSparesThisProcess) {
     th::test::ScopedMachineRoot root;
     const fs::path dir = th::test::MakeTempDir("modules");
     // A copy of sleep under a name of its own, started twice.
-    const fs::path program = dir / "th_quit_me";
+    const std::string name = th::test::RunUniqueName("th_quit_me");
+    std::string upper = name;
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    const fs::path program = dir / name;
     fs::copy_file("/bin/sleep", program);
     uint32 a = 0, b = 0;
     ASSERT_EQ(LaunchProgram(program.string(), {"30"}, "", &a), kXOk);
     ASSERT_EQ(LaunchProgram(program.string(), {"30"}, "", &b), kXOk);
-    ASSERT_TRUE(th::test::WaitUntil([&] { return ProcessesWithModule("TH_QUIT_ME.exe").size() == 2; }));
-    EXPECT_EQ(ProcessesWithModule("th_quit_me"), (std::vector<uint32>{std::min(a, b), std::max(a, b)}));
-    EXPECT_EQ(TerminateProcessesWithName("th_quit_me.exe", 2000), kXOk);
+    ASSERT_TRUE(th::test::WaitUntil([&] { return ProcessesWithModule(upper + ".exe").size() == 2; }));
+    EXPECT_EQ(ProcessesWithModule(name), (std::vector<uint32>{std::min(a, b), std::max(a, b)}));
+    EXPECT_EQ(TerminateProcessesWithName(name + ".exe", 2000), kXOk);
     EXPECT_FALSE(IsProcessRunning(a));
     EXPECT_FALSE(IsProcessRunning(b));
 
-    // This process by its own module name: never among the matches, never signalled.
-    const std::string self = fs::read_symlink("/proc/self/exe").filename().string();
-    EXPECT_TRUE(ProcessesWithModule(self).empty());
-    EXPECT_EQ(TerminateProcessesWithName(self, 100), kXOk);
+    // A process ending its own module name: its namesake goes, it is never among the
+    // matches and never signalled (the program checks that and answers 0).
+    const fs::path namesake = dir / th::test::RunUniqueName("th_namesake");
+    fs::copy_file(th::test::BinaryDir() / "tests" / "platform" / "th_namesake", namesake);
+    uint32 sleeper = 0;
+    ASSERT_EQ(LaunchProgram(namesake.string(), {"sleep"}, "", &sleeper), kXOk);
+    ASSERT_TRUE(th::test::WaitUntil([&] { return ProcessesWithModule(namesake.filename().string()).size() == 1; }));
+    uint32 ender = 0;
+    ASSERT_EQ(LaunchProgram(namesake.string(), {"end"}, "", &ender), kXOk);
+    int status = -1;
+    ASSERT_EQ(waitpid(pid_t(ender), &status, 0), pid_t(ender));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_FALSE(IsProcessRunning(sleeper));
+    WaitForProcessExit(sleeper, 1000);  // reaps it
+
+    // This process by its id: never signalled.
     EXPECT_EQ(TerminateProcess(CurrentProcessId(), 100), kXErrFailed);
     EXPECT_FALSE(SignalTerminate(CurrentProcessId()));
 }

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -185,8 +187,11 @@ TEST_F(DrawSupport, TranslucentFillLargerThanTheOffscreenPortCoversEachPixelOnce
     const int ow = probe->Bounds().Width();
     const int oh = probe->Bounds().Height();
     ReleaseOffscreenPort(probe);
-    const int w = ow * 2 + 7;
-    const int h = oh + 5;
+    // Two pieces across and down, within what a port's pixmap holds (the desktop's size).
+    const int w = std::min(ow * 2 + 7, XBackingSizeLimit().width());
+    const int h = std::min(oh + 5, XBackingSizeLimit().height());
+    ASSERT_GT(w, ow);
+    ASSERT_GT(h, oh);
     MakePort(w, h);
     port->Begin();
     view.SetPortForeColorRGBA(0, 0, 0);
@@ -195,10 +200,26 @@ TEST_F(DrawSupport, TranslucentFillLargerThanTheOffscreenPortCoversEachPixelOnce
     const QImage img = Image();
     const QRgb expected = img.pixel(0, 0);
     EXPECT_NEAR(qGray(expected), 255 - 100, 3);
-    const int xs[] = {0, ow - 1, ow, 2 * ow - 1, 2 * ow, w - 1};
+    const int xs[] = {0, ow - 1, ow, std::min(2 * ow - 1, w - 1), std::min(2 * ow, w - 1), w - 1};
     const int ys[] = {0, oh - 1, oh, h - 1};
     for (int x : xs)
         for (int y : ys) EXPECT_EQ(img.pixel(x, y), expected) << x << "," << y;
+}
+
+TEST_F(DrawSupport, TranslucentFillOfAHugeFrameCoversOnlyThePortAndIsQuick) {
+    MakePort(60, 40);
+    port->Begin();
+    port->SetOrigin(-5, 3);
+    view.SetPortForeColorRGBA(0, 0, 0);
+    const auto start = std::chrono::steady_clock::now();
+    view.FillRectAlpha(XRect(-2147483647, -2147483647, 2147483647, 2147483647), 100);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    port->End();
+    const QImage img = Image();
+    const QRgb expected = img.pixel(0, 0);
+    EXPECT_NEAR(qGray(expected), 255 - 100, 3);
+    for (const QPoint& at : {QPoint(59, 0), QPoint(0, 39), QPoint(59, 39), QPoint(30, 20)})
+        EXPECT_EQ(img.pixel(at), expected) << at.x() << "," << at.y();
 }
 
 TEST_F(DrawSupport, BevelEdgesRunFromOuterToInner) {

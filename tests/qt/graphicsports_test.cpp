@@ -4,12 +4,16 @@
 #include "qt/XGraphicsPort.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -769,11 +773,17 @@ namespace {
 
 TEST(PortSizes, AHugePortKeepsItsSizeButDrawsIntoABoundedPixmap) {
     th::test::QtApp();
+    // No pixmap is larger than the desktop, nor than the least bound.
+    const QSize limit = XBackingSizeLimit();
+    QRect desktop;
+    for (const QScreen* screen : QGuiApplication::screens()) desktop |= screen->geometry();
+    EXPECT_EQ(limit,
+              QSize(std::max(desktop.width(), kXMinBackingWidth), std::max(desktop.height(), kXMinBackingHeight)));
+
     // Frames from templates can be any size: the pixmap stays bounded, drawing still works.
     std::unique_ptr<XPixmapPort> port(XPixmapPort::Create(2000000000, 20));
     ASSERT_NE(port->Pixmap(), nullptr);
-    EXPECT_EQ(port->Pixmap()->width(), 8192);
-    EXPECT_EQ(port->Pixmap()->height(), 20);
+    EXPECT_EQ(port->Pixmap()->size(), QSize(limit.width(), 20));
     EXPECT_EQ(port->Bounds().Width(), 2000000000);
     port->Begin();
     port->SetForeColor(XColor(255, 0, 0));
@@ -783,8 +793,73 @@ TEST(PortSizes, AHugePortKeepsItsSizeButDrawsIntoABoundedPixmap) {
     EXPECT_EQ(port->Pixmap()->toImage().pixelColor(20, 10), QColor(255, 0, 0));
 
     port->Resize(30, 2000000000);
-    EXPECT_EQ(port->Pixmap()->width(), 30);
-    EXPECT_EQ(port->Pixmap()->height(), 8192);
+    EXPECT_EQ(port->Pixmap()->size(), QSize(30, limit.height()));
+    port->Resize(30, 2000000001);  // beyond the bound on the same side: the same pixmap size
+    EXPECT_EQ(port->Pixmap()->size(), QSize(30, limit.height()));
+}
+
+TEST(PortSizes, PortsOfAbsurdSizesCostNothingUntilDrawnAndStayBounded) {
+    th::test::QtApp();
+    const QSize limit = XBackingSizeLimit();
+    const auto start = std::chrono::steady_clock::now();
+    // Ports that are never drawn into (the window of a template that is never shown) make
+    // no pixmap, however large they are and however often they are resized.
+    std::vector<std::unique_ptr<XPixmapPort>> ports;
+    for (int i = 0; i < 200; ++i) {
+        ports.emplace_back(XPixmapPort::Create(2147483647, 100000));
+        ports.back()->Resize(100000, 2147483647);
+    }
+    std::unique_ptr<XWidgetPort> widgetPort(XWidgetPort::Create(nullptr));
+    for (int i = 0; i < 200; ++i) widgetPort->Resize(100000 + i, 100000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+
+    // Drawn into, each has the bounded pixmap, filled with the back colour it was made in.
+    const struct { int width, height; } sizes[] = {{2147483647, 100000}, {100000, 100000}, {5, 2147483647}};
+    for (const auto& s : sizes) {
+        std::unique_ptr<XPixmapPort> port(XPixmapPort::Create(s.width, s.height));
+        port->SetBackColor(XColor(0, 0, 255));
+        port->Resize(s.width, s.height - 1);
+        port->SetBackColor(XColor(255, 0, 0));
+        port->Begin();
+        port->End();
+        ASSERT_NE(port->Pixmap(), nullptr);
+        EXPECT_EQ(port->Pixmap()->size(),
+                  QSize(std::min(s.width, limit.width()), std::min(s.height - 1, limit.height())));
+        EXPECT_EQ(port->Pixmap()->toImage().pixelColor(2, 2), QColor(0, 0, 255)) << s.width;
+        EXPECT_EQ(port->Bounds(), XRect(0, 0, s.width, s.height - 1));
+    }
+    EXPECT_EQ(widgetPort->Pixmap()->size(), QSize(std::min(100199, limit.width()), std::min(100000, limit.height())));
+    // Ports of no size still never get a pixmap.
+    std::unique_ptr<XPixmapPort> empty(XPixmapPort::Create(0, 2147483647));
+    empty->Resize(50, 50);
+    EXPECT_EQ(empty->Pixmap(), nullptr);
+}
+
+TEST(PortSizes, APictureStretchedOverAHugeFrameDrawsOnlyWhatLandsOnThePixmap) {
+    th::test::QtApp();
+    QPixmap picture(2, 2);
+    picture.fill(QColor(255, 0, 0));
+    {
+        QPainter p(&picture);
+        p.fillRect(1, 0, 1, 2, QColor(0, 0, 255));
+    }
+    std::unique_ptr<XPixmapPort> port(XPixmapPort::Create(40, 40));
+    const auto start = std::chrono::steady_clock::now();
+    port->Begin();
+    const XRect whole(0, 0, 2, 2);
+    // The left half (red) covers the whole port; the blue half starts a billion pixels on.
+    const XRect huge(0, 0, 2000000000, 2000000000);
+    port->DrawImage(&picture, &whole, &huge);
+    // Moved left by half its width: the blue half covers the port.
+    const XRect shifted(-1000000000, 20, 1000000000, 2000000000);
+    port->DrawImage(&picture, &whole, &shifted);
+    port->End();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    const QImage img = port->Pixmap()->toImage();
+    EXPECT_EQ(img.pixelColor(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(39, 19), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(0, 20), QColor(0, 0, 255));
+    EXPECT_EQ(img.pixelColor(39, 39), QColor(0, 0, 255));
 }
 
 }  // namespace

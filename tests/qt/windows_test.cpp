@@ -9,6 +9,7 @@
 #include <QPixmap>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "FakeClock.h"
@@ -18,6 +19,8 @@
 #include "core/XItemList.h"
 #include "core/XMessage.h"
 #include "qt/XQPopupWindow.h"
+#include "qt/XGraphicsPort.h"
+#include "qt/XQView.h"
 #include "qt/XRegion.h"
 #include "qt/XView.h"
 #include "qt/XWindow.h"
@@ -386,6 +389,43 @@ TEST(WindowView, DrawsItsViewsIntoItsTopLevelWidget) {
     app.MessageReceived(&second);  // under ASan a double delete would be reported here
     XMessage none(kXMsgCloseWindow);
     app.MessageReceived(&none);
+}
+
+TEST(WindowView, AWindowOfAbsurdSizeIsQuickAndItsBackingStoresStayBounded) {
+    GuiApp();
+    const QSize limit = XBackingSizeLimit();
+    for (const XRect& frame : {XRect(0, 0, 2147483647, 300), XRect(0, 0, 100000, 100000)}) {
+        const auto start = std::chrono::steady_clock::now();
+        auto* w = new XWindow();
+        w->SetFrame(frame);
+        auto* red = new XView();
+        red->SetFrame(XRect(10, 10, 60, 40));
+        red->SetBackColor(XColor(255, 0, 0));
+        w->AddChild(red);
+        w->Build();
+        // Built but not shown, it has drawn nothing and holds no backing pixmap.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << frame.Width();
+        w->SetVisible(true);
+        XWindowBase::ResetIdleTick();
+        XWindowBase::IdleAll();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << frame.Width();
+
+        // The view keeps its frame; the host's backing pixmap is bounded and drawn.
+        EXPECT_EQ(w->HostView()->Bounds(false).Width(), w->HostView()->width());
+        const QPixmap* backing = w->HostView()->WidgetPort()->Pixmap();
+        ASSERT_NE(backing, nullptr);
+        EXPECT_LE(backing->width(), limit.width());
+        EXPECT_LE(backing->height(), limit.height());
+        EXPECT_EQ(backing->toImage().pixelColor(30, 20), QColor(255, 0, 0));
+        XPixmapPort* pool[3] = {AcquireOffscreenPort(), AcquireOffscreenPort(), AcquireOffscreenPort()};
+        for (XPixmapPort* port : pool) {
+            ASSERT_NE(port, nullptr);
+            EXPECT_LE(port->Pixmap()->width(), limit.width());
+            EXPECT_LE(port->Pixmap()->height(), limit.height());
+        }
+        for (XPixmapPort* port : pool) ReleaseOffscreenPort(port);
+        delete w;
+    }
 }
 
 TEST(WindowView, ArchiveSavesAndRestoresFrameAndTitle) {

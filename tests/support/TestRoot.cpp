@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#if defined(TH_EXPECT_TSAN) && !defined(__SANITIZE_THREAD__)
+#error "a ThreadSanitizer build (TH_TSAN) compiles the tests without -fsanitize=thread"
+#endif
+
 namespace th::test {
 
 namespace fs = std::filesystem;
@@ -19,6 +23,14 @@ void SetTestTempDir(const fs::path& dir) {
 
 const fs::path& TestTempDir() {
     return g_tempDir;
+}
+
+std::string RunUniqueName(const std::string& stem) {
+    // The temporary folder is "th-test-XXXXXX", made by mkdtemp: its last part is unique
+    // among the test programs running on this machine.
+    const std::string folder = g_tempDir.filename().string();
+    const size_t dash = folder.rfind('-');
+    return stem + "_" + (dash == std::string::npos ? folder : folder.substr(dash + 1));
 }
 
 fs::path MakeTempDir(const std::string& stem) {

@@ -27,6 +27,11 @@ private:
     std::string previous_;
 };
 
+// stem followed by a part unique to this test program's run ("th_velmar_Ab12Cd"): a name
+// for the programs or windows that a test ends or closes by name, so that it never reaches
+// those of another test run on the same machine.
+std::string RunUniqueName(const std::string& stem);
+
 // A fresh, empty folder inside TestTempDir().
 std::filesystem::path MakeTempDir(const std::string& stem = "dir");
 

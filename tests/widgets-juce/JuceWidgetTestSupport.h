@@ -17,6 +17,7 @@
 #include "core/XInputState.h"
 #include "core/XMessage.h"
 #include "juce/XFont.h"
+#include "juce/XGuiApp.h"
 #include "juce/XLookAndFeel.h"
 #include "juce/XResourceManager.h"
 #include "juce/XView.h"
@@ -27,13 +28,14 @@ namespace th::test {
 constexpr int32 kWidgetMessage = 0x74737431;  // 'tst1'
 constexpr const char* kWidgetSystem = "C:\\Tarnholt\\System";
 
-// The framework's application; posted keeps a copy of every message posted to it.
-class WidgetTestApp : public XApplication {
+// The installer's kind of application (its texts of values, its handling of messages),
+// never started; posted keeps a copy of every message posted to it.
+class WidgetTestApp : public XGuiApp {
 public:
-    WidgetTestApp() : XApplication(0, nullptr, "WidgetsTest") {}
+    WidgetTestApp() : XGuiApp(0, nullptr, "WidgetsTest") {}
     bool AcceptMessage(XMessage* message) override {
         posted.MessageReceived(message);
-        return XApplication::AcceptMessage(message);
+        return XGuiApp::AcceptMessage(message);
     }
     Recorder posted{"posted"};
 };

@@ -227,7 +227,8 @@ TEST_F(JuceDialogs, AValidatorThatRefusesKeepsTheDialogOpen) {
             [&](XQDialog& again) {
                 enteredWhileOpen = static_cast<XQTextEntryDialog&>(again).Text().CStr();
                 Field(again)->SetText("my_folder");
-                ClickView(again, "OKButton");
+                // Accept is what OK and Return run: the validator decides again.
+                static_cast<XQTextEntryDialog&>(again).Accept();
             },
             nullptr, [&] { return !validator.asked.empty(); });
         (void)entry;

@@ -7,13 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "FileSupport.h"
+#include "HostileNamesTable.h"
 #include "JuceAppSupport.h"
 #include "JuceDialogSupport.h"
 #include "JuceViewSupport.h"
@@ -237,6 +240,51 @@ TEST_F(FileManagerTest, APaneWithEveryRowLaysOutPathButtonsListNameAndFilter) {
     root_.RemoveChild(browser);
     root_.AddChild(browser);
     EXPECT_EQ(browser->getChildren().size(), children);
+}
+
+// A manager built by code after a view configured in black draws its panes' "Path:" rows
+// readably: the panes and their labels take no ground from the views configured before,
+// so the text stands on what lies behind them.
+TEST_F(FileManagerTest, APaneBuiltByCodeShowsItsPathRowReadably) {
+    XView::ResetTemplateDefaults();
+    {
+        XView black;
+        XMessage m(0);
+        m.AddColor("backcolor", XColor(0, 0, 0, 255));
+        m.AddColor("forecolor", XColor(0, 0, 0, 255));
+        black.Configure(m);
+    }
+    MakeFolder("C:\\Audio");
+    auto* window = new XView();
+    window->SetFrame(XRect(0, 0, 900, 500));
+    window->SetBackColor(XColor(212, 208, 200, 255));
+    root_.AddChild(window);
+    made_.push_back(window);
+    auto* manager = new XQFileManager("C:\\Audio\\");
+    manager->SetFrame(XRect(0, 0, 900, 500));
+    window->AddChild(manager);
+    const juce::Image shot = window->createComponentSnapshot(window->getLocalBounds());
+    if (const char* keep = std::getenv("TH_KEEP_SNAPSHOT")) {
+        juce::FileOutputStream out{juce::File(keep)};
+        out.setPosition(0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream(shot, out);
+    }
+    for (XQFileBrowser* pane : {manager->SourcePane(), manager->DestPane()}) {
+        SCOPED_TRACE(pane->Name());
+        // The "Path:" label's box: the lightest pixel is the ground behind, the darkest the
+        // text; they must stand apart.
+        const XRect frame = pane->Frame();
+        int lightest = -1, darkest = 3 * 255 + 1;
+        for (int y = frame.top; y < frame.top + 28; ++y)
+            for (int x = frame.left + 5; x < frame.left + 45; ++x) {
+                const juce::Colour c = shot.getPixelAt(x, y);
+                const int sum = c.getRed() + c.getGreen() + c.getBlue();
+                lightest = std::max(lightest, sum);
+                darkest = std::min(darkest, sum);
+            }
+        EXPECT_GE(lightest - darkest, 300) << "ground " << lightest << ", text " << darkest;
+    }
 }
 
 // ---- navigating ------------------------------------------------------------------------------
@@ -567,6 +615,93 @@ TEST_F(FileManagerTest, ACopyThreadStoppedDuringAnItemFinishesItAndStops) {
     thread.CurrentFile.DisconnectAll();
     thread.Done.DisconnectAll();
     thread.Failed.DisconnectAll();
+}
+
+// ---- hostile names ---------------------------------------------------------------------------
+
+// The shared table of names the host allows and Windows never did (HostileNamesTable.h),
+// through a pane's copy, move, delete and rename, checked on disk: each operation acts on
+// the items shown and selected and on nothing else, never reaches outside the drives, and
+// refuses with a message what it cannot do safely. Every dialog but the progress dialog is
+// answered OK.
+TEST_F(FileManagerTest, HostileNamesEachOperationActsOnTheSelectedItemsOnly) {
+    namespace hostile = th::test::hostile;
+    using hostile::Op;
+    // Answers every message box and question with OK, recording its text.
+    class Answerer : public juce::Timer {
+    public:
+        Answerer() { startTimer(5); }
+        ~Answerer() override { stopTimer(); }
+        void timerCallback() override {
+            auto* box = dynamic_cast<XQMessageDialog*>(juce::Component::getCurrentlyModalComponent(0));
+            if (!box || dynamic_cast<XProgressDialog*>(box) || !box->isShowing()) return;
+            texts.emplace_back(box->Text().CStr());
+            box->Accept();
+        }
+        std::vector<std::string> texts;
+    };
+
+    const hostile::Folders folders{Host("C:\\src"), Host("C:\\dst"), machine_.Path() / "outside"};
+    for (const hostile::Case& c : hostile::Cases()) {
+        for (Op op : hostile::OpsFor(c)) {
+            SCOPED_TRACE(std::string(c.what) + ", " + hostile::OpName(op));
+            hostile::MakeFolders(c, folders);
+            const hostile::Tree src = hostile::Snapshot(folders.src);
+            const hostile::Tree dst = hostile::Snapshot(folders.dst);
+            const hostile::Tree outside = hostile::Snapshot(folders.outside);
+
+            auto from = std::make_unique<XQFileBrowser>("From");
+            auto to = std::make_unique<XQFileBrowser>("To");
+            from->SetRenameOnDoubleClick(true);
+            from->SetFrame(XRect(0, 0, 440, 400));
+            to->SetFrame(XRect(460, 0, 900, 400));
+            root_.AddChild(from.get());
+            root_.AddChild(to.get());
+            from->SetPath("C:\\src\\", true);
+            to->SetPath("C:\\dst\\", true);
+            // Every hostile name is listed whole, so the row names the item.
+            std::vector<int> rows;
+            for (const std::string& name : c.select) {
+                rows.push_back(RowOf(from.get(), name));
+                ASSERT_GE(rows.back(), 0) << name;
+            }
+            for (size_t i = 0; i < rows.size(); ++i) from->List()->SelectRange(rows[i], rows[i], i == 0);
+
+            std::vector<std::string> seen;
+            {
+                Answerer answerer;
+                switch (op) {
+                    case Op::Copy:
+                    case Op::Move: to->CopyToBrowser(from.get(), op == Op::Move); break;
+                    case Op::Delete: from->Delete(); break;
+                    case Op::Rename: {
+                        from->DoDoubleClickList(from->List()->RowAt(rows[0]), 1);
+                        ASSERT_TRUE(from->List()->IsEditing());
+                        from->List()->Editor()->SetText(hostile::kRenamed, false);
+                        XMessage done(kXMsgEditDone);
+                        done.AddPointer("texteditview", static_cast<XView*>(from->List()->Editor()));
+                        from->List()->MessageReceived(&done);
+                        break;
+                    }
+                }
+                seen = answerer.texts;
+            }
+            const std::vector<std::string> dialogs = hostile::DialogsFor(c, op);
+            ASSERT_EQ(seen.size(), dialogs.size());
+            for (size_t i = 0; i < dialogs.size(); ++i)
+                if (!dialogs[i].empty()) {
+                    EXPECT_TRUE(hostile::TextMatches(seen[i], dialogs[i])) << seen[i];
+                }
+
+            const hostile::Expected expected = hostile::ExpectedAfter(c, op, src, dst);
+            EXPECT_EQ(hostile::Snapshot(folders.src), expected.src);
+            EXPECT_EQ(hostile::Snapshot(folders.dst), expected.dst);
+            EXPECT_EQ(hostile::Snapshot(folders.outside), outside);
+
+            root_.RemoveChild(from.get());
+            root_.RemoveChild(to.get());
+        }
+    }
 }
 
 // ---- the manager -----------------------------------------------------------------------------

@@ -210,6 +210,11 @@ TEST_F(JuceLists, ClicksSelectWithShiftAndControlAndReportIt) {
     Click(list, 20, 175);
     EXPECT_TRUE(Selected(list).empty());
     EXPECT_EQ(list->CurrentRow(), nullptr);
+    // Shift with no current row: the rows from the first to the clicked one.
+    input.shift = true;
+    Click(list, 20, 4 * 15 + 5);
+    input.shift = false;
+    EXPECT_EQ(Selected(list), std::vector<int>({0, 1, 2, 3, 4}));
 
     XObjectList got;
     list->SelectRange(2, 4, true);
@@ -498,8 +503,8 @@ namespace {
 
 // The column titles sit in the 20-pixel strip as the cells' texts sit in their rows: centred
 // by the font's own ascent and descent, the descender of "g" clear of the strip's bottom edge,
-// and inset from the cell's left edge as the cell texts are.
-TEST_F(JuceLists, TitlesAreCentredInTheStripAndInsetLikeTheCells) {
+// and starting at the cell's left edge.
+TEST_F(JuceLists, TitlesAreCentredInTheStripFromTheCellsLeftEdge) {
     for (const char* headerFont : {"", "arial,13", "arial,10", "DejaVu Sans,13"}) {
         SCOPED_TRACE(headerFont);
         auto* list = new XListView();
@@ -528,8 +533,7 @@ TEST_F(JuceLists, TitlesAreCentredInTheStripAndInsetLikeTheCells) {
         EXPECT_LE(bottom, 17) << "the descender stays above the strip's bottom edge (row 19)";
         // Centred: the room above the capitals and below the descender differ by little.
         EXPECT_LE(std::abs(top - (19 - bottom)), 3) << "ink rows " << top << " to " << bottom;
-        EXPECT_GE(left, 5) << "inset like the cell texts";
-        EXPECT_LE(left, 8);
+        EXPECT_LE(left, 3) << "from the cell's left edge, as the header's text flags place it";
         root.RemoveChild(list);
         delete list;
     }

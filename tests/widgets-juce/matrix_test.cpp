@@ -142,11 +142,34 @@ TEST_F(JuceMatrix, DrawsHeaderBandsGridTextsAndTheSelection) {
     EXPECT_EQ(Pixel(shot, 100, 30), kFore);
     // The selected cell (100, 60) - (150, 80) outlined in yellow.
     EXPECT_EQ(Pixel(shot, 120, 60), XColor(255, 255, 0, 255));
-    // Each cell carries its text in the fore colour.
+    // Each cell carries its text in the fore colour (the view's text colour follows it).
     int ink = 0;
     for (int y = 21; y < 39; ++y)
         for (int x = 52; x < 98; ++x) ink += Pixel(shot, x, y).green > 120;
     EXPECT_GT(ink, 0);
+}
+
+TEST_F(JuceMatrix, TextsAreDrawnInTheTextColourAndLinesInTheForeColour) {
+    XMessage attrs = Grid(4, 3, 50, 20);
+    attrs.AddColor("textcolor", XColor(255, 0, 0, 255));
+    XMatrix* m = MakeMatrix(attrs);
+    m->SetSource(&source_);
+    const juce::Image shot = Snapshot(m);
+    EXPECT_EQ(Pixel(shot, 75, 40), kFore) << "grid lines stay in the fore colour";
+    EXPECT_EQ(Pixel(shot, 199, 50), kFore);
+    // Header and cell texts: reddish ink, and no ink of the grey fore colour inside them.
+    const XRect texts[] = {XRect(52, 2, 98, 19), XRect(2, 21, 48, 39), XRect(52, 21, 98, 39)};
+    for (const XRect& r : texts) {
+        int red = 0, grey = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const XColor c = Pixel(shot, x, y);
+                red += c.red > 120 && c.green < 60;
+                grey += c.green > 120;
+            }
+        EXPECT_GT(red, 0) << r.left << "," << r.top;
+        EXPECT_EQ(grey, 0) << r.left << "," << r.top;
+    }
 }
 
 }  // namespace

@@ -201,9 +201,15 @@ TEST_F(JuceMenus, ValueTreeGroupsValuesAtTheColon) {
     menu.AddParamItem(&effect, true, false, nullptr);
     menu.Prepare();
     const std::vector<Entry> entries = Entries(menu.ToolkitMenu());
+    // The application is the installer's (XGuiApp), whose text of a value is the whole
+    // text: the submenu's items still show only the part after the group.
+    XString whole;
+    WidgetApp().Translate(whole, &effect, 0.0f);
+    ASSERT_EQ(whole, XString("Reverb:Hall"));
     ASSERT_EQ(Texts(entries), (std::vector<std::string>{"Reverb", "Delay"}));
     EXPECT_EQ(Texts(entries[0].sub), (std::vector<std::string>{"Hall", "Room"}));
-    ASSERT_TRUE(menu.ShownItems()[0]->IsSubmenu());
+    ASSERT_TRUE(menu.ShownItems()[0]->HasSubmenu());
+    EXPECT_EQ(menu.ShownItems()[0]->Kind(), 6);
     EXPECT_EQ(menu.ShownItems()[0]->Submenu()->MaxItemsPerColumn(), 12);
 
     // Room is the second item of the submenu; choosing it sets the value 1.
@@ -217,6 +223,90 @@ TEST_F(JuceMenus, ValueTreeGroupsValuesAtTheColon) {
     });
     menu.PopUp(XPoint(100, 100));
     EXPECT_EQ(effect.Value(), 1);
+    // The chosen leaf is the menu's current item, ticked at the next showing.
+    XMenuItem* current = menu.CurrentItem();
+    ASSERT_NE(current, nullptr);
+    XString label;
+    current->Label(label);
+    EXPECT_EQ(label, XString("Room"));
+    menu.Prepare();
+    EXPECT_TRUE(Entries(menu.ToolkitMenu())[0].sub[1].ticked);
+}
+
+TEST_F(JuceMenus, ItemKindsChecksAndTheQtNames) {
+    XCheckMenuItem check("Loop", false);
+    XSubMenuItem none("None", nullptr);
+    EXPECT_EQ(XParamMenuItem(nullptr, 1.0f, nullptr, nullptr, false, false).Kind(), 0);
+    EXPECT_EQ(XSeparatorMenuItem().Kind(), 1);
+    EXPECT_EQ(XCommandMenuItem("x").Kind(), 2);
+    EXPECT_EQ(XMessageMenuItem("m", nullptr, nullptr).Kind(), 3);
+    EXPECT_EQ(check.Kind(), 5);
+    EXPECT_EQ(none.Kind(), 6);
+    EXPECT_FALSE(check.IsEnabled(nullptr));
+    EXPECT_FALSE(none.IsEnabled(nullptr)) << "no submenu";
+    EXPECT_TRUE(none.HasSubmenu());
+    check.Select(true);
+    EXPECT_TRUE(check.IsChecked());
+    EXPECT_EQ(check.CheckState(), 1);
+
+    // A parameter item: its check state and what selecting it does.
+    const XParamDesc desc = th::test::ParamRow("sel", kXUnitInteger, 0, 4);
+    XNumericParam p(&desc);
+    XParamMenuItem value(&p, 3.0f, nullptr, nullptr, true, false);
+    XParamMenuItem unchecked(&p, 2.0f, nullptr, nullptr, true, true);
+    EXPECT_EQ(value.CheckState(), 2);
+    EXPECT_EQ(unchecked.CheckState(), 0);
+    value.Select(false);
+    EXPECT_EQ(p.Value(), 0) << "unchecking leaves a parameter of many values alone";
+    value.Select(true);
+    EXPECT_EQ(p.Value(), 3);
+    EXPECT_TRUE(value.IsChecked());
+    EXPECT_FALSE(unchecked.IsChecked());
+}
+
+TEST_F(JuceMenus, ADynamicMenuExpandsEveryParameterItemAndKeepsItsOtherItems) {
+    const XParamDesc rows = th::test::ParamRow("rows", kXUnitInteger, 0, 2);
+    const XParamDesc bits = th::test::ParamRow("bit", kXUnitInteger, 0, 1);
+    XNumericParam a(&rows);
+    XNumericParam b(&bits);
+    CountingCommand command("Reset");
+    ASSERT_TRUE(command.Register("jmenu_reset", "", true));
+    XQMenu menu("mixed", false);
+    menu.AddParamItem(&a, true, false, nullptr);
+    menu.AddSeparator();
+    menu.AddParamItem(&b, true, false, nullptr);
+    menu.AddSeparator();
+    menu.AddCommandItem("jmenu_reset");
+    ASSERT_TRUE(menu.IsDynamic());
+
+    // The first item is a parameter item: each parameter item becomes its values (both
+    // values of the 0..1 parameter too), the separators and the command stay in place.
+    menu.Prepare();
+    std::vector<Entry> entries = Entries(menu.ToolkitMenu());
+    EXPECT_EQ(Texts(entries), (std::vector<std::string>{"0", "1", "2", "--", "0", "1", "--", "Reset"}));
+    b.SetValue(1, false);
+    menu.Prepare();
+    entries = Entries(menu.ToolkitMenu());
+    ASSERT_EQ(entries.size(), 8u);
+    EXPECT_TRUE(entries[5].ticked);
+    EXPECT_FALSE(entries[4].ticked);
+    EXPECT_TRUE(entries[0].ticked);
+
+    // The entries hold the menu's own command item: choosing it runs the command.
+    Choose(menu, {juce::KeyPress::upKey, juce::KeyPress::returnKey});
+    Dispatch();
+    EXPECT_EQ(command.runs, 1);
+    menu.RemoveCommandItem("jmenu_reset");
+    menu.Prepare();
+    EXPECT_EQ(Texts(Entries(menu.ToolkitMenu())), (std::vector<std::string>{"0", "1", "2", "--", "0", "1", "--"}))
+        << "the removed item left the entries";
+
+    // A menu that is not dynamic shows its items as they are: the placeholders of value 1.
+    menu.SetDynamic(false);
+    menu.SetChanged(true);
+    menu.Prepare();
+    EXPECT_EQ(Texts(Entries(menu.ToolkitMenu())), (std::vector<std::string>{"1", "--", "1", "--"}));
+    command.Unregister();
 }
 
 TEST_F(JuceMenus, CommandItemsFollowTheirCommandAndPostTheCommandMessage) {
@@ -230,6 +320,8 @@ TEST_F(JuceMenus, CommandItemsFollowTheirCommandAndPostTheCommandMessage) {
     ASSERT_EQ(Texts(entries), (std::vector<std::string>{"jmenu_later - NA", "--", "Loop", "Ping"}));
     EXPECT_FALSE(entries[0].enabled);
     EXPECT_TRUE(entries[2].ticked);
+    EXPECT_FALSE(entries[2].enabled) << "a check item shows its mark but cannot be chosen";
+    EXPECT_TRUE(entries[3].enabled);
 
     CountingCommand command("Later");
     ASSERT_TRUE(command.Register("jmenu_later", "", true));

@@ -77,6 +77,38 @@ TEST_F(JucePopupMenu, TheChosenValueSetsTheParameterAndTheTitleFollows) {
     EXPECT_EQ(button->Title(), ValueText(mode_, 3));
 }
 
+TEST_F(JucePopupMenu, TheMenuIsNamedByThePathAndAttachMenuIsRead) {
+    ASSERT_TRUE(mode_.Register("widgets\\popup\\mode"));
+    XMessage attrs = Bound(&mode_);
+    attrs.AddString("name", "ModeButton");
+    attrs.AddString("attachmenu", "ModeMenu");
+    auto* button = Make<XPopupMenu>(attrs, XRect(10, 10, 110, 30), true);
+    root_.Attach();
+    ASSERT_NE(button->Menu(), nullptr);
+    EXPECT_STREQ(button->Menu()->Name(), "widgets\\popup\\mode");
+    EXPECT_EQ(button->AttachMenuName(), XString("ModeMenu"));
+}
+
+TEST_F(JucePopupMenu, WithoutAParameterTheTitleFollowsTheMenusCurrentItem) {
+    XMessage attrs(0);
+    attrs.AddString("label", "Pick");
+    auto* button = Make<XPopupMenu>(attrs, XRect(10, 10, 110, 30), true);
+    root_.Attach();
+    EXPECT_EQ(button->Menu(), nullptr);
+    EXPECT_EQ(button->Title(), XString("Pick")) << "no menu: the label";
+    auto* menu = new XQMenu("picks", false);
+    menu->AddMessageItem("First", new XMessage(4201), &recorder_);
+    menu->AddMessageItem("Second", new XMessage(4202), &recorder_);
+    button->SetMenu(menu);
+    WhenMenuOpen([](juce::Component& window) {
+        TypeMenuKeys(window, {juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::returnKey});
+    });
+    Press(button, 5, 5);
+    EXPECT_EQ(button->Title(), XString("Second"));
+    th::test::Dispatch();
+    EXPECT_EQ(recorder_.Count(4202), 1);
+}
+
 TEST_F(JucePopupMenu, APressOutsideLightsTheButtonWithoutAMenu) {
     auto* button = Make<XPopupMenu>(Bound(&mode_), XRect(10, 10, 110, 30), true);
     root_.Attach();

@@ -3,6 +3,10 @@
 // main window, the window list, and the positions the application keeps in the registry.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,7 +15,9 @@
 #include "JuceViewSupport.h"
 #include "core/XApplication.h"
 #include "core/XMessage.h"
+#include "LogSupport.h"
 #include "juce/XControlRegistry.h"
+#include "juce/XGraphicsPort.h"
 #include "juce/XGuiApp.h"
 #include "juce/XLookAndFeel.h"
 #include "juce/XRegistryValues.h"
@@ -174,6 +180,70 @@ TEST_F(PopupWindows, AWindowGrownByItsTemplateIsPaintedWhole) {
     window.ApplyTemplate("grown");
     PumpMessages(300);
     EXPECT_EQ(window.painted, juce::Rectangle<int>(0, 0, 240, 150));
+}
+
+long PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// A native window is cut to what the displays can show (X11 would wrap its sides at 16
+// bits, and JUCE's repaint image follows the window's size); its views keep their frames,
+// and a window within that size keeps its own.
+TEST_F(PopupWindows, AbsurdSizesAreCutToWhatTheDisplaysCanShow) {
+    Templates()["absurd"] =
+        "view:popupwindow\nname:Absurd\nframe:0,0,2147483647,300\nbackcolor:200,0,0\n\n"
+        "view:basic\nname:inner\nframe:0,0,100000,100000\nbackcolor:0,0,200\n";
+    const juce::Point<int32> limit = XBackingSizeLimit();
+    const juce::Rectangle<int> displays = juce::Desktop::getInstance().getDisplays().getTotalBounds(false);
+    ASSERT_GE(limit.x, displays.getWidth());
+    ASSERT_GE(limit.y, displays.getHeight());
+    XLookAndFeel look;
+    th::test::LogCapture log;
+    const long peakBefore = PeakMegabytes();
+    const auto start = std::chrono::steady_clock::now();
+    {
+        XQPopupWindow window;
+        window.SetGuiStyle(&look);
+        window.Open();
+        window.ApplyTemplate("absurd");
+        PumpMessages(300);
+        EXPECT_EQ(window.Frame(), XRect(0, 0, limit.x, 300));
+        ASSERT_NE(window.getPeer(), nullptr);
+        EXPECT_EQ(window.getPeer()->getBounds().getWidth(), limit.x);
+        XView* inner = window.FindView("inner", false);
+        ASSERT_NE(inner, nullptr);
+        EXPECT_EQ(inner->getBounds(), juce::Rectangle<int>(0, 0, 100000, 100000));
+        const juce::Image right = window.createComponentSnapshot({limit.x - 20, 100, 10, 10}, false);
+        EXPECT_EQ(right.getPixelAt(5, 5), juce::Colour(0, 0, 200));
+
+        // Grown on the desktop, by either setter.
+        window.ResizeTo(100000, 100000);
+        EXPECT_EQ(window.getBounds().getWidth(), limit.x);
+        EXPECT_EQ(window.getBounds().getHeight(), limit.y);
+        window.SetWindowFrame(XRect(0, 0, 5000000, 250));
+        PumpMessages(300);
+        EXPECT_EQ(window.Frame(), XRect(0, 0, limit.x, 250));
+        EXPECT_EQ(window.getPeer()->getBounds().getWidth(), limit.x);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // Two repaint images and the ports' of the largest window are some 100 MB at most.
+    EXPECT_LT(PeakMegabytes() - peakBefore, 200);
+    EXPECT_NE(log.Text().find("size 2147483647 x 300 is larger than the displays can show; " + std::to_string(limit.x) +
+                              " x 300 is used"),
+              std::string::npos)
+        << log.Text();
+
+    // What fits is kept exactly, on the desktop or not.
+    XQPopupWindow large;
+    large.SetWindowFrame(XRect(10, 20, 10 + limit.x, 20 + limit.y));
+    large.Open();
+    PumpMessages(100);
+    EXPECT_EQ(large.Frame(), XRect(10, 20, 10 + limit.x, 20 + limit.y));
+    EXPECT_EQ(large.DragArea(), XRect(0, 0, limit.x, limit.y));
+    large.ResizeTo(displays.getWidth() + 1, displays.getHeight() + 1);
+    EXPECT_EQ(large.Frame(), XRect(10, 20, 11 + displays.getWidth(), 21 + displays.getHeight()));
 }
 
 // A mouse event for the component at its local point, with the buttons held.

@@ -111,7 +111,48 @@ TEST_F(JuceShapes, FramesDrawTheirWidthInside) {
     const juce::Image image = Snapshot(frame);
     EXPECT_EQ(Pixel(image, 0, 15), kRed);
     EXPECT_EQ(Pixel(image, 1, 15), kRed);
-    EXPECT_NE(Pixel(image, 15, 15), kRed);
+    EXPECT_EQ(Pixel(image, 2, 15), kBlue) << "the inside is erased in the back colour";
+    EXPECT_EQ(Pixel(image, 15, 15), kBlue);
+    EXPECT_EQ(Pixel(image, 28, 15), kRed);
+    EXPECT_EQ(Pixel(image, 15, 29), kRed);
+}
+
+TEST_F(JuceShapes, ALabelledFrameShowsItsCaptionInTheTopLine) {
+    const XColor white(255, 255, 255, 255);
+    XMessage attrs = Colours(kRed, kBlue);
+    attrs.AddString("label", "Levels");
+    attrs.AddColor("textcolor", white);
+    attrs.AddString("font", "arial,14");
+    auto* frame = View<XFrameView>(attrs, XRect(0, 0, 160, 60));
+    const juce::Image image = Snapshot(frame);
+    // The top line runs at the caption's middle, broken 10 pixels either side of it.
+    int lineY = -1;
+    for (int y = 0; y < 20 && lineY < 0; ++y)
+        if (Pixel(image, 5, y) == kRed) lineY = y;
+    ASSERT_GT(lineY, 2) << "the top line sits below the top edge";
+    EXPECT_EQ(Pixel(image, 5, 1), kBlue) << "erased above the line";
+    EXPECT_EQ(Pixel(image, 12, lineY), kBlue) << "the line stops 10 pixels before the caption";
+    EXPECT_EQ(Pixel(image, 0, 40), kRed);
+    EXPECT_EQ(Pixel(image, 159, 40), kRed);
+    EXPECT_EQ(Pixel(image, 80, 59), kRed);
+    // The caption's text, from left + 20, in the text colour.
+    int ink = 0, redInCaption = 0;
+    for (int y = 0; y < 2 * lineY; ++y)
+        for (int x = 20; x < 60; ++x) {
+            const XColor c = Pixel(image, x, y);
+            ink += c.green > 150 && c.red > 150 && c.blue > 150;
+            redInCaption += c == kRed;
+        }
+    EXPECT_GT(ink, 5);
+    EXPECT_EQ(redInCaption, 0);
+    EXPECT_EQ(Pixel(image, 80, 30), kBlue);
+
+    // A transparent frame leaves what lies beneath.
+    XMessage clear = Colours(kRed, kBlue);
+    clear.AddString("style", "transparent");
+    auto* see = View<XFrameView>(clear, XRect(0, 70, 40, 110));
+    ASSERT_TRUE(see->IsTransparent());
+    EXPECT_NE(Pixel(Snapshot(see), 20, 20), kBlue);
 }
 
 TEST_F(JuceShapes, PicturesFollowTheirParameterAndPaintWhiteWithoutOne) {

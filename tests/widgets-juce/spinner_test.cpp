@@ -96,6 +96,43 @@ TEST_F(JuceSpinner, PlainLayoutFollowsButtonAndSeparatorWidths) {
     }
 }
 
+TEST_F(JuceSpinner, ColourFourIsColourThreeReadAgainAndTheButtonsKeepTheirLitText) {
+    const XColor cyan(0, 200, 200, 255);
+    struct Case {
+        bool withColor3;
+        bool withColor4;
+        XColor wantColor4;
+    };
+    // "color4" is never read; colour 4 is "color3" again, or its default without one.
+    const Case cases[] = {
+        {false, false, XColor(200, 200, 0, 255)},
+        {true, false, cyan},
+        {true, true, cyan},
+        {false, true, XColor(200, 200, 0, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.withColor3 << c.withColor4);
+        XMessage attrs = Bound(gain_.get());
+        if (c.withColor3) attrs.AddColor("color3", cyan);
+        if (c.withColor4) attrs.AddColor("color4", XColor(1, 2, 3, 255));
+        XSpinner* s = MakeSpinner(attrs);
+        EXPECT_EQ(s->Model().Color(3), c.wantColor4);
+        // The buttons get "color3" twice and no "color4".
+        XMessage t(0);
+        s->Model().ButtonTemplate(t, true, XRect(0, 0, 10, 10), XColor());
+        XColor first, second;
+        EXPECT_EQ(t.FindColor("color3", &first, 0), kXOk);
+        EXPECT_EQ(t.FindColor("color3", &second, 1), kXOk);
+        EXPECT_EQ(second, c.wantColor4);
+        EXPECT_EQ(t.FindField("color4", 0), nullptr);
+        // Their lit text is the buttons' own default, not the yellow of colour 4.
+        ASSERT_NE(s->UpButton(), nullptr);
+        EXPECT_EQ(s->UpButton()->TextColor(), c.withColor3 ? cyan : XColor(0, 0, 0, 255));
+        EXPECT_EQ(s->UpButton()->TextLitColor(), s->DownButton()->TextLitColor());
+        EXPECT_NE(s->UpButton()->TextLitColor(), XColor(200, 200, 0, 255));
+    }
+}
+
 TEST_F(JuceSpinner, ButtonsStepTheParameterAndTheFieldFollows) {
     XSpinner* s = MakeSpinner(Bound(gain_.get()));
     Click(s->UpButton());

@@ -158,7 +158,7 @@ void BM_SelectAll(benchmark::State& state) {
     for (auto _ : state) {
         list->SelectRange(0, list->CountRows() - 1, true);
         state.PauseTiming();
-        list->SelectRange(-1, -1, true);  // clears again (unsigned -1 is past every row)
+        list->SelectRange(-1, -1, true);  // clears again (-1 .. -1 holds no row)
         list->RowsContainer()->DeselectAll();
         f.Drain();
         state.ResumeTiming();

@@ -6,7 +6,9 @@ Ricty Diminished Bold (fonts-ricty-diminished), a condensed monospace design who
 half the em, with its family renamed, as its licence requires of a modified copy. Run with
 Debian's python3-fonttools:
 
-    /usr/bin/python3 tools/lcd-font/make-lcd-font.py SOURCE.ttf OUT.ttf
+    /usr/bin/python3 tools/lcd-font/make-lcd-font.py SOURCE.ttf OUT.ttf [FAMILY]
+
+FAMILY names the copy otherwise (the tests make fonts of families no machine has).
 """
 import sys
 
@@ -17,18 +19,19 @@ STYLE = "Book"
 
 
 def main(argv):
-    if len(argv) != 3:
+    if len(argv) not in (3, 4):
         print(__doc__.strip(), file=sys.stderr)
         return 2
+    family = argv[3] if len(argv) == 4 else FAMILY
     font = TTFont(argv[1])
     names = font["name"]
     wanted = {
-        1: FAMILY,                       # family
+        1: family,                       # family
         2: STYLE,                        # subfamily
-        3: FAMILY + " " + STYLE,         # unique id
-        4: FAMILY,                       # full name
-        6: FAMILY.replace(" ", ""),      # PostScript name
-        16: FAMILY,                      # typographic family
+        3: family + " " + STYLE,         # unique id
+        4: family,                       # full name
+        6: family.replace(" ", ""),      # PostScript name
+        16: family,                      # typographic family
         17: STYLE,                       # typographic subfamily
     }
     for record in list(names.names):

@@ -90,8 +90,11 @@ Ferrule::~Ferrule() {
 }
 
 void Ferrule::InitFramework() {
-    XGuiApp::InitFramework();
+    // The widget set's keywords and its text-entry start-up are entered first: the base's
+    // XControlRegistry::RegisterAll runs that start-up (the keyboard parameters, the entry
+    // constants) once, and only when it is there.
     RegisterWidgetControls();
+    XGuiApp::InitFramework();
     XControlRegistry::Register("installerwindowframe", &XMakeView<XWindowFrame>);
 }
 
@@ -161,7 +164,7 @@ bool Ferrule::KeyPressed(int32 key, int32 modifiers) {
 }
 
 void Ferrule::InitQuellbay() {
-    if (initRun_) return;
+    if (initRun_ || quitStarted_) return;
     initRun_ = true;
     RepairInterruptedSwap();
 
@@ -220,28 +223,25 @@ void Ferrule::InitQuellbay() {
         Quit();
         return;
     }
-    const char* batch = nullptr;
-    if (!source_.singleInstallPath.IsEmpty())
-        batch = "single install";
-    else if (source_.selfUpdateList)
-        batch = "self-update list";
-    if (source_.singleInstall) {
+    // A single-install file named stays the source when it is missing: the single install
+    // says that it cannot read it.
+    if (!source_.singleInstallPath.IsEmpty()) {
         RunSingleInstall();
         Quit();
         return;
     }
-    if (source_.selfUpdateList && source_.buildScriptPath.IsEmpty() && source_.singleInstallPath.IsEmpty()) {
+    if (source_.selfUpdateList) {
         RunSelfUpdateList();
-        Quit();
-        return;
-    }
-    if (batch) {
-        LogPrintf("The %s mode is not built yet", batch);
         Quit();
         return;
     }
 
     if (source_.quiet && !QuietCheckGoesOn(source_, *dialogs_)) {
+        Quit();
+        return;
+    }
+    // A stop asked during the start-up: no window is built.
+    if (quitStarted_ || InstallerStopRequested()) {
         Quit();
         return;
     }
@@ -377,7 +377,9 @@ void Ferrule::SetProgress(const char* text, int32 percent) {
 }
 
 void Ferrule::DispatchRound() {
-    DispatchNow();
+    // The queue's round alone: the idle tick's 1 ms pause after it would make every token
+    // of a script cost a millisecond.
+    XLooper::DispatchOnce(false);
     const auto now = std::chrono::steady_clock::now();
     if (now - lastEventSlice_ < std::chrono::milliseconds(kEventSliceIntervalMs)) return;
     lastEventSlice_ = now;

@@ -64,7 +64,8 @@ public:
     ~Ferrule() override;
 
     // ---- the application's steps ----
-    // The framework's keywords, then "installerwindowframe".
+    // The widget set's keywords and text-entry start-up, the framework's (which runs that
+    // start-up), then "installerwindowframe".
     void InitFramework() override;
     // The base start, the version parameter, the server preferences and the 'init' pulse.
     bool InitInstance() override;
@@ -114,6 +115,9 @@ public:
     // install or a build runs (the settings are refused then, and the list keeps its rows).
     XResult InstallSelectedPackages(bool repair);
     void RunSingleInstall();
+    // A run from the command line (single install, self-update list, build) that did not do
+    // its job: one line on stderr, whatever the display, and the exit status 1.
+    void ReportFailedRun(const char* what);
     // The package build of the command line's build script (the progress in the
     // single-install window): 0, or the temporary folder's failure code.
     XResult RunBuild();

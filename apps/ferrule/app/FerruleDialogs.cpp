@@ -1,6 +1,9 @@
 #include "app/FerruleDialogs.h"
 
+#include <string>
+
 #include "core/XLog.h"
+#include "engine/InstallerHost.h"
 #include "juce/XGuiApp.h"
 #include "juce/XTopLevelWindow.h"
 #include "widgets-juce/XQDialog.h"
@@ -20,24 +23,43 @@ XView* Owner() {
     return main ? &main->WindowView() : nullptr;
 }
 
+// The dialog's title and text as one line of the log: each line break of the text (CR LF,
+// CR or LF) is written as "\n". False (also logged) when a stop was asked: no dialog is
+// shown then, and a question counts as declined.
+bool LogDialog(const char* title, const char* text) {
+    std::string line;
+    for (const char* p = text ? text : ""; *p; ++p) {
+        if (*p == '\r' || *p == '\n') {
+            if (*p == '\r' && p[1] == '\n') ++p;
+            line += "\\n";
+        } else {
+            line += *p;
+        }
+    }
+    const bool stopping = InstallerStopRequested();
+    LogPrintf("%s: %s%s", title ? title : "", line.c_str(), stopping ? " (not shown: the installer stops)" : "");
+    return !stopping;
+}
+
 }  // namespace
 
 void FerruleDialogs::ShowMessage(const char* title, const char* text, const char* button) {
-    LogPrintf("%s: %s", title ? title : "", text ? text : "");
+    if (!LogDialog(title, text)) return;
     XQMessageDialog dialog(Text(title), Text(text), Owner(), nullptr, Text(button));
     dialog.Exec(dialog.Owner());
 }
 
 int32 FerruleDialogs::AskOkCancel(const char* title, const char* text, const char* ok, const char* cancel) {
-    LogPrintf("%s: %s", title ? title : "", text ? text : "");
+    if (!LogDialog(title, text)) return 2;
     XQOkCancelDialog dialog(Text(title), Text(text), Owner(), nullptr, Text(ok), Text(cancel));
     return dialog.Exec(dialog.Owner()) == 1 ? 1 : 2;
 }
 
 int32 FerruleDialogs::ShowInstructions(const char* text) {
-    LogPrintf("Instructions: %s", text ? text : "");
-    XQOkCancelDialog dialog("Instructions", Text(text), Owner(), kInstructionsTemplate);
-    return dialog.Exec(dialog.Owner()) == 1 ? 1 : 2;
+    if (!LogDialog("Instructions", text)) return 2;
+    // A dialog of its own, without owner, centred on the display.
+    XQOkCancelDialog dialog("Instructions", Text(text), nullptr, kInstructionsTemplate);
+    return dialog.Exec(nullptr) == 1 ? 1 : 2;
 }
 
 void DeferredDialogs::ShowMessage(const char* title, const char* text, const char* button) {

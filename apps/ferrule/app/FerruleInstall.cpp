@@ -1,13 +1,18 @@
 // Ferrule's installs: the selected rows of the package list and the single install, run by
 // the engine's InstallFlow with this application as its host and its dialogs; and the
 // package build, run by the engine's builder the same way.
+#include <cstdio>
+#include <string>
+
 #include "app/Ferrule.h"
 #include "core/XLog.h"
+#include "core/XPrintableText.h"
 #include "core/XObjectList.h"
 #include "engine/InstallFlow.h"
 #include "engine/InstallerPaths.h"
 #include "engine/PackageBuilder.h"
 #include "juce/XControl.h"
+#include "juce/XFont.h"
 #include "widgets-juce/XListView.h"
 #include "widgets-juce/XQPopupWindow.h"
 
@@ -78,15 +83,28 @@ void Ferrule::RowInstalled(const PackageRow& installed) {
 
 XResult Ferrule::RunBuild() {
     RunningInstall running(installing_);
-    return ::RunBuild(source_.buildScriptPath.CStr(), state_, *this, *dialogs_,
-                      [this] { OpenSingleInstallWindow(true); });
+    const XResult result =
+        ::RunBuild(source_.buildScriptPath.CStr(), state_, *this, *dialogs_, [this] { OpenSingleInstallWindow(true); });
+    if (result != kXOk) {
+        XString what;
+        what.Format("the build of %s failed", source_.buildScriptPath.CStr());
+        ReportFailedRun(what.CStr());
+    }
+    return result;
+}
+
+void Ferrule::ReportFailedRun(const char* what) {
+    std::string line = std::string("Ferrule: ") + (what ? what : "the run failed");
+    if (!state_.failureReason.IsEmpty()) line += std::string(": ") + state_.failureReason.CStr();
+    line += " (see log.txt)";
+    std::fprintf(stderr, "%s\n", XPrintableText(line).c_str());
+    std::fflush(stderr);
+    if (juce::JUCEApplicationBase* app = juce::JUCEApplicationBase::getInstance()) app->setApplicationReturnValue(1);
 }
 
 int32 Ferrule::AddFontResource(const char* fontFile) {
-    juce::MemoryBlock data;
-    if (!juce::File(ferrule::HostPath(fontFile).string()).loadFileAsData(data) || data.isEmpty()) return 0;
-    const juce::Typeface::Ptr face = juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
-    return face ? 1 : 0;
+    // Views that ask for the font's family draw in it from now on.
+    return LoadTypefaceFile(fontFile) ? 1 : 0;
 }
 
 void Ferrule::OpenSingleInstallWindow(bool show) {
@@ -103,6 +121,10 @@ void Ferrule::RunSingleInstall() {
     OpenSingleInstallWindow(true);
     RunningInstall running(installing_);
     InstallFlow flow(state_, *this, *dialogs_, records_);
-    if (const XResult done = flow.RunSingleInstall(source_); done != kXOk)
-        LogPrintf("Single Install not done (0x%08X)", done.Code());
+    (void)flow.RunSingleInstall(source_);  // Failed() tells a failure from a declined install
+    if (flow.Failed()) {
+        XString what;
+        what.Format("the single install %s failed", source_.singleInstallPath.CStr());
+        ReportFailedRun(what.CStr());
+    }
 }

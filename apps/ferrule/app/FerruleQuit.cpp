@@ -10,8 +10,12 @@
 void Ferrule::RunSelfUpdateList() {
     OpenSingleInstallWindow(true);
     installing_ = true;
-    if (RunSequence(source_.listPath.CStr(), state_, *this, *dialogs_) != kXOk)
+    if (RunSequence(source_.listPath.CStr(), state_, *this, *dialogs_) != kXOk) {
         LogPrintf("The self-update list %s stopped", source_.listPath.CStr());
+        XString what;
+        what.Format("the self-update list %s stopped", source_.listPath.CStr());
+        ReportFailedRun(what.CStr());
+    }
     installing_ = false;
 }
 
@@ -30,6 +34,7 @@ void Ferrule::Quit() {
     if (quitStarted_) return;
     quitStarted_ = true;
     if (window_ && window_->isVisible()) window_->Hide();
+    ResumeOwnUpdate(state_);
     if (!state_.installingItself && !relaunched_) DeleteOldTemporaryFolder(state_);
     // Not acted on at quit: the swap logs its own failures.
     if (state_.swapPending && state_.installingItself) (void)SwapInstallFolders(state_);

@@ -60,6 +60,15 @@ XString QuitQuestionText(const char* packageName, const char* moduleName) {
     return text;
 }
 
+XString WithFailureReason(const char* text, const InstallerState& state) {
+    XString out(text);
+    if (!state.failureReason.IsEmpty()) {
+        out += "\r\n\r\n";
+        out += state.failureReason;
+    }
+    return out;
+}
+
 XResult InstallFlow::QuitApplicationFor(const char* name, const char* moduleName, const char* windowTitle) {
     uint32 pid = 0;
     if (!moduleName || !*moduleName || !SaveCurrentDocInApp(moduleName, pid)) return kXOk;
@@ -107,13 +116,18 @@ XResult InstallFlow::InstallRows(std::vector<PackageRow>& rows, bool repair,
             }
         }
         NoteRowInstall(row, fState);
-
         const PendingRecord pending(fState, row.IsInstallerRow() ? XString() : name, row.Cell(kCellVersion));
         const XResult result =
             InstallPackage(name.CStr(), row.Cell(kCellModule).CStr(), row.Cell(kCellWindowTitle).CStr());
+        EndRowInstall(fState);
         if (result == kXErrMissing || result == kXErrDriver) continue;
         if (result != kXOk) {
-            fHost.SetProgress("Package install failed. Error while parsing script file.", 100);
+            if (fState.failureReason.IsEmpty()) {
+                fHost.SetProgress("Package install failed. Error while parsing script file.", 100);
+            } else {
+                // The reason, not a parse error, is what a user can act on (a full disk).
+                fHost.SetProgress(Formatted("Package install failed. %s", fState.failureReason.CStr()).CStr(), 100);
+            }
             return kXErrFailed;
         }
         fHost.SetProgress("Updating installation record...", 100);
@@ -140,6 +154,7 @@ XResult InstallFlow::RunSingleInstall(const PackageSource& source) {
     const int32 answer = ParsePackageVer(path, name, version, installed);
     LogPrintf("ParsePackageVer: PackageName %s, PackageVer %s, InstalledVer %s", name.CStr(), version.CStr(),
               installed.CStr());
+    fFailed = true;  // until the install is done or the user declines it
     if (answer == 0) {
         if (!quiet) fDialogs.ShowMessage("Error", "An error occurred while trying to check the version.", "Quit");
         return kXOk;
@@ -165,15 +180,24 @@ XResult InstallFlow::RunSingleInstall(const PackageSource& source) {
             fDialogs.ShowMessage("Install?", question.CStr(), "OK");
         else
             accepted = fDialogs.AskOkCancel("Install?", question.CStr(), "OK", "Cancel");
-        if (accepted != 1) return kXErrFailed;
+        if (accepted != 1) {
+            fFailed = false;
+            return kXErrFailed;
+        }
     }
 
     fHost.SetProgress("Creating temp directory...", 0);
     const XResult temp = EnsureTemporaryFolder(fState);
-    if (temp != kXOk) return temp;
+    if (temp != kXOk) {
+        fDialogs.ShowMessage("Error", fState.failureReason.CStr(), "Quit");
+        return temp;
+    }
 
     PackageRecordList records;
-    if (!ParsePackageFile(path, records, true) || records.Count() == 0) return kXErrFailed;
+    if (!ParsePackageFile(path, records, true) || records.Count() == 0) {
+        LogPrintf("ParsePackageFile error...");
+        return kXErrFailed;
+    }
     const PackageRecord& record = *records.At(0);
 
     uint32 pid = 0;
@@ -185,6 +209,7 @@ XResult InstallFlow::RunSingleInstall(const PackageSource& source) {
         if (fDialogs.AskOkCancel("Installer", text.CStr(), "Yes", "No") != 1) {
             fHost.SetProgress("Aborting installation...", 100);
             PauseDispatching(fHost, kAbortDelayMs);
+            fFailed = false;
             return kXOk;
         }
         if (fHost.QuitApp(record.module.CStr(), record.windowTitle.CStr()) != kXOk) {
@@ -199,7 +224,8 @@ XResult InstallFlow::RunSingleInstall(const PackageSource& source) {
     const PendingRecord pending(fState, name, version);
     ScriptInterpreter interpreter(fState, fHost);
     if (interpreter.RunInstallScript(path) != kXOk) {
-        fDialogs.ShowMessage("Error", "An error occurred while parsing the script file.", "Quit");
+        fDialogs.ShowMessage(
+            "Error", WithFailureReason("An error occurred while parsing the script file.", fState).CStr(), "Quit");
         return kXOk;
     }
     LogPrintf("Updating package %s to version %s", name.CStr(), version.CStr());
@@ -209,6 +235,7 @@ XResult InstallFlow::RunSingleInstall(const PackageSource& source) {
         return kXOk;
     }
     TestPausePoint("recorded");
+    fFailed = false;
     fHost.SetProgress("Installation complete.", 100);
     LogPrintf("Install Result: %d", 0);
     if (!quiet) fDialogs.ShowMessage("Installer", "Installation is complete.", "OK");

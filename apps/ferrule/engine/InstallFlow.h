@@ -19,6 +19,9 @@ struct PackageSource;
 
 // The text of the question asked before an application is quit for a package.
 XString QuitQuestionText(const char* packageName, const char* moduleName);
+// A failure message with the reason of the failed script (InstallerState::failureReason)
+// after it, on a paragraph of its own; the message alone when there is none.
+XString WithFailureReason(const char* text, const InstallerState& state);
 
 class InstallFlow {
 public:
@@ -43,6 +46,9 @@ public:
     // ended either way (told to the user), or 0x80000001 / the temporary folder's failure
     // when the user declined or the file named no package. The installer quits after it.
     XResult RunSingleInstall(const PackageSource& source);
+    // The last single install ended without its package installed, for a reason other than
+    // the user's choice (a failure told in a dialog and the log).
+    bool Failed() const { return fFailed; }
 
 private:
     // Quits the package's application when it runs, after asking: 0, 0x80000002 declined,
@@ -53,4 +59,5 @@ private:
     InstallerHost& fHost;
     InstallerDialogs& fDialogs;
     const PackageRecordList& fRecords;
+    bool fFailed = false;
 };

@@ -1,6 +1,7 @@
 #include "engine/InstallerHost.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,9 +19,28 @@ XResult DeleteTemporaryFolder(const InstallerState& state) {
     return XDeleteDirectoryRecursive(state.tempFolder.CStr());
 }
 
+namespace {
+
+std::atomic<bool> gStopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set from a signal handler");
+
+}  // namespace
+
+void RequestInstallerStop() {
+    gStopRequested.store(true, std::memory_order_relaxed);
+}
+
+bool InstallerStopRequested() {
+    return gStopRequested.load(std::memory_order_relaxed);
+}
+
+void ClearInstallerStop() {
+    gStopRequested.store(false, std::memory_order_relaxed);
+}
+
 void PauseDispatching(InstallerHost& host, uint32 ms) {
     constexpr uint32 kSliceMs = 20;
-    while (ms > 0) {
+    while (ms > 0 && !InstallerStopRequested()) {
         host.DispatchRound();
         const uint32 slice = std::min(ms, kSliceMs);
         host.Sleep(slice);
@@ -57,10 +77,10 @@ bool InstallerHost::IsXPEmbedded() {
 XResult InstallerHost::LaunchApp(const char* path) {
     if (!ProgramExists(path)) return kXErrFailed;
     const XString folder = ferrule::ParentFolder(path);
-    // The file just tested is the one started (a bare name would be looked for on PATH);
-    // the platform reaps it once it ends.
+    // The file just tested is the one started (a bare name would be looked for on PATH),
+    // with no argument but its own path (argv[0]); the platform reaps it once it ends.
     const std::string program = ferrule::HostPath(path).string();
-    return platform::LaunchDetached(program, {path}, folder.CStr(), nullptr) == kXOk ? kXOk : kXErrFailed;
+    return platform::LaunchDetached(program, {}, folder.CStr(), nullptr) == kXOk ? kXOk : kXErrFailed;
 }
 
 XResult InstallerHost::InstallDriver(const char* hardwareId, const char* infPath) {

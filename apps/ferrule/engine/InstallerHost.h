@@ -33,11 +33,17 @@ struct InstallerState {
     XString recordName;
     XString recordVersion;
     XString platformFilter;  // SET_PLATFORM; kept from script to script
+    // Why the last script failed, where a statement knows it in words a user can act on
+    // ("Could not copy X to Y: No space left on device"); cleared when a script starts.
+    // The install flows add it to their failure messages.
+    XString failureReason;
 
     // False once a script's SET TEMP_DIR named a folder that already existed: such a
     // folder is not the installer's to delete (DeleteTemporaryFolder).
     bool tempFolderOwned = true;
 
+    // Both describe the row being installed: set before its script runs and cleared when its
+    // install has ended (NoteRowInstall, EndRowInstall).
     bool installingItself = false;
     bool installerRowRun = false;
     bool swapPending = false;
@@ -45,14 +51,27 @@ struct InstallerState {
     bool restartRequested = false;
     bool shutdownRequested = false;
     bool runningFromInstalledLocation = false;
+    // The installer's own update waiting for the quit: the new folder (".new") its package
+    // filled beside the installed one; empty when none. Kept apart from the product folder
+    // and the swap-pending flag, which the next package's SET PRODUCT_DIR sets anew.
+    XString ownUpdateFolder;
 
     // The script variables 0 to 10, refilled at the start of every script.
     std::array<XString, kScriptVariableCount> variables;
 };
 
 // Waits ms milliseconds in short slices with a dispatch round of the host before each, so
-// the window keeps being painted while the installer waits.
+// the window keeps being painted while the installer waits. A stop ends the wait early.
 void PauseDispatching(InstallerHost& host, uint32 ms);
+
+// A stop asked by the user or the system (Ctrl+C, SIGTERM). RequestInstallerStop only sets
+// a flag and may be called from a signal handler. The script interpreter looks at it
+// between statements and between queued copies, the waits end early, and the installer
+// quits once the running step has ended; nothing is cut in the middle of a file operation.
+void RequestInstallerStop();
+bool InstallerStopRequested();
+// For tests: the flag cleared again.
+void ClearInstallerStop();
 
 // Deletes the temporary folder with its contents when it exists and is the installer's own
 // (see tempFolderOwned): 0 when deleted, 0x80000001 when it was left in place or the
@@ -93,6 +112,6 @@ public:
     // Starts a program without waiting (the end-of-script launch): 0, or 0x80000001 when the
     // path is not an existing file or the program could not be started. The default starts
     // it through the platform layer, without a shell, in its own folder ("X.exe" runs "X"
-    // when only that exists).
+    // when only that exists), with its path as its only argument (argv[0]).
     virtual XResult LaunchApp(const char* path);
 };

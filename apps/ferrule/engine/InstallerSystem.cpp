@@ -41,52 +41,110 @@ uint64 NowMs() {
 }
 
 // Polls every 50 ms, with one dispatch round of the host each time, until done answers
-// true or the time is up. The host's sleep keeps the window answering meanwhile.
+// true, the time is up or a stop is asked. The host's sleep keeps the window answering
+// meanwhile.
 template <typename Done>
 void WaitDispatching(InstallerHost& host, uint32 limitMs, Done done) {
     const uint64 start = NowMs();
-    while (!done() && NowMs() - start < limitMs) {
+    while (!done() && NowMs() - start < limitMs && !InstallerStopRequested()) {
         host.DispatchRound();
         host.Sleep(kWindowPollMs);
     }
 }
 
-std::string ModuleOf(uint32 pid) {
-    for (const platform::ProcessInfo& p : platform::EnumerateProcesses())
-        if (p.pid == pid) return p.moduleName;
-    return std::string();
+// The process of that id as the enumeration finds it; null when it is not there (it has
+// ended, or it cannot be seen).
+const platform::ProcessInfo* FindProcess(const std::vector<platform::ProcessInfo>& all, uint32 pid) {
+    for (const platform::ProcessInfo& p : all)
+        if (p.pid == pid) return &p;
+    return nullptr;
 }
 
-}  // namespace
-
-bool ProcessMatch(uint32 pid, const char* moduleName) {
-    const std::string module = ModuleOf(pid);
-    if (module.empty()) return false;
-    if (platform::ModuleNameMatches(module, moduleName ? moduleName : "")) {
-        LogPrintf("KillAllProcesses: Process name %s matches %s", module.c_str(), moduleName);
+// The steps of ProcessMatch on a process of the enumeration: it "opens" when it is there,
+// and its module name is the base name of its program as /proc gives it.
+bool MatchProcess(const platform::ProcessInfo* process, const char* name) {
+    if (!process) {
+        LogPrintf("ProcessMatch: OpenProcess returns NULL process handle");
+        LogPrintf("ProcessMatch: Closing handle...");
+        return false;
+    }
+    LogPrintf("ProcessMatch: OpenProcess returns process handle");
+    std::string module = "<unknown>";
+    if (!process->moduleName.empty()) {
+        module = process->moduleName;
+        LogPrintf("ProcessMatch: GetModuleBaseName returns process name %s", module.c_str());
+    }
+    LogPrintf("ProcessMatch: Closing handle...");
+    if (!process->moduleName.empty() && platform::ModuleNameMatches(module, name)) {
+        LogPrintf("KillAllProcesses: Process name %s matches %s", module.c_str(), name);
         return true;
     }
+    LogPrintf("ProcessMatch: Process name %s doesn't match %s", module.c_str(), name);
     return false;
 }
 
-XResult KillAllProcessesWithName(uint32 pid, const char* moduleName) {
-    const std::string module = ModuleOf(pid);
-    if (module.empty() || !platform::ModuleNameMatches(module, moduleName ? moduleName : "")) return kXOk;
+// The steps of KillAllProcessesWithName on a process of the enumeration. Its exit code can
+// be read while it runs; a process that has ended meanwhile has none to read.
+XResult KillProcess(const platform::ProcessInfo* process, const char* name) {
+    if (!process) {
+        LogPrintf("KillAllProcessesWithName failed: OpenProcess returns NULL process handle");
+        return kXErrFailed;
+    }
+    LogPrintf("KillAllProcessesWithName: OpenProcess returns process handle");
+    std::string module = "<unknown>";
+    if (!process->moduleName.empty()) {
+        module = process->moduleName;
+        LogPrintf("KillAllProcessesWithName: GetModuleBaseName returns process name %s", module.c_str());
+    }
+    LogPrintf("KillAllProcessesWithName: Trying to match process name with %s...", name);
+    if (process->moduleName.empty() || !platform::ModuleNameMatches(module, name)) {
+        LogPrintf("KillAllProcessesWithName: Closing handle...");
+        return kXOk;
+    }
+    LogPrintf("KillAllProcessesWithName: Process name %s matches %s", module.c_str(), name);
     // A package may name the installer's own module: the installer never ends itself.
-    if (pid == platform::CurrentProcessId()) return kXOk;
-    LogPrintf("KillAllProcessesWithName: Process name %s matches %s", module.c_str(), moduleName);
-    if (platform::TerminateProcess(pid, kTerminateGraceMs) != kXOk && platform::IsProcessRunning(pid)) {
+    if (process->pid == platform::CurrentProcessId()) {
+        LogPrintf("KillAllProcessesWithName: %s is the installer itself and is not ended", module.c_str());
+        return kXOk;
+    }
+    if (!platform::IsProcessRunning(process->pid)) {
+        LogPrintf("GetExitCodeProcess failed");
+        return kXErrFailed;
+    }
+    if (platform::TerminateProcess(process->pid, kTerminateGraceMs) != kXOk &&
+        platform::IsProcessRunning(process->pid)) {
         LogPrintf("TerminateProcess failed");
         return kXErrFailed;
     }
     return kXOk;
 }
 
+}  // namespace
+
+bool ProcessMatch(uint32 pid, const char* moduleName) {
+    const std::vector<platform::ProcessInfo> all = platform::EnumerateProcesses();
+    return MatchProcess(FindProcess(all, pid), moduleName ? moduleName : "");
+}
+
+XResult KillAllProcessesWithName(uint32 pid, const char* moduleName) {
+    const std::vector<platform::ProcessInfo> all = platform::EnumerateProcesses();
+    return KillProcess(FindProcess(all, pid), moduleName ? moduleName : "");
+}
+
 bool SaveCurrentDocInApp(const char* moduleName, uint32& pid) {
-    const std::vector<uint32> ids = platform::ProcessesWithModule(moduleName ? moduleName : "");
-    if (ids.empty()) return false;
-    pid = ids.front();
-    return true;
+    const std::vector<platform::ProcessInfo> all = platform::EnumerateProcesses();
+    if (all.empty()) return false;
+    LogPrintf("SaveCurrentDocInApp: Found %d processes", int(all.size()));
+    const uint32 self = platform::CurrentProcessId();
+    for (const platform::ProcessInfo& p : all) {
+        // The installer itself is not the application a package waits for.
+        if (p.pid == self) continue;
+        if (MatchProcess(&p, moduleName ? moduleName : "")) {
+            pid = p.pid;
+            return true;
+        }
+    }
+    return false;
 }
 
 XResult ShutdownApp(const char* moduleName, const char* windowTitle, InstallerHost& host) {
@@ -112,13 +170,18 @@ XResult ShutdownApp(const char* moduleName, const char* windowTitle, InstallerHo
             case platform::CloseRequest::NotFound: break;
             case platform::CloseRequest::Failed: return kXErrFailed;
         }
+        // Stopped while the application was closing: it is left to close by itself.
+        if (InstallerStopRequested()) {
+            LogPrintf("ShutdownApp: Stopped while %s was asked to quit", module.c_str());
+            return kXErrFailed;
+        }
     }
     const std::vector<platform::ProcessInfo> all = platform::EnumerateProcesses();
+    if (all.empty()) return kXErrFailed;
     LogPrintf("ShutdownApp: Found %d processes", int(all.size()));
     for (const platform::ProcessInfo& p : all) {
-        if (!platform::ModuleNameMatches(p.moduleName, module)) continue;
-        (void)KillAllProcessesWithName(p.pid, module.c_str());  // logs its own failure; the next one is tried
         host.DispatchRound();
+        (void)KillProcess(&p, module.c_str());  // logs its own failure; the next one is tried
     }
     return kXOk;
 }
@@ -314,14 +377,25 @@ XResult SwapInstallFolders(InstallerState& state) {
         if (!state.runningFromInstalledLocation) LogPrintf("This is an installer update run remotely.");
     }
 
-    if (NoteSwapStart(oldFolder, newFolder) && !state.recordName.IsEmpty() && XFolderExists(newFolder.CStr())) {
+    // A swap that cannot be noted is not started: the registry that would not take the note
+    // would not take the new version's record either, and the product would run a version
+    // its record does not name. The old folder stays in place with its record.
+    bool noted = NoteSwapStart(oldFolder, newFolder);
+    if (noted && !state.recordName.IsEmpty() && XFolderExists(newFolder.CStr())) {
         // After the note of the swap: a record noted without it is one whose swap was done.
-        const XResult version =
-            CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kSwapRecordVersion, state.recordVersion.CStr());
-        const XResult package =
-            CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kSwapRecordPackage, state.recordName.CStr());
-        if (version != kXOk || package != kXOk)
-            LogPrintf("ERROR: the record of %s could not be noted for the swap", state.recordName.CStr());
+        noted = CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kSwapRecordVersion, state.recordVersion.CStr()) == kXOk &&
+                CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kSwapRecordPackage, state.recordName.CStr()) == kXOk;
+        if (!noted) {
+            DropPendingRecord();
+            DropSwapJournal();
+        }
+    }
+    if (!noted) {
+        state.failureReason.Format(
+            "The registry cannot be written: %s stays the installed version and %s is not swapped in.",
+            oldFolder.CStr(), newFolder.CStr());
+        LogPrintf("SWAP_INSTALL_FOLDERS: Error - %s", state.failureReason.CStr());
+        return kXErrFailed;
     }
 
     XResult result = kXOk;
@@ -352,7 +426,9 @@ XResult SwapInstallFolders(InstallerState& state) {
             LogPrintf("ERROR: the oldMainAppPath pref could not be deleted");
     }
     state.swapPending = false;
-    (void)DeleteTemporaryFolder(state);  // the swap is done either way: a folder that stays is only space
+    // The installer's own update, waiting for the quit, keeps its copy there.
+    // The swap is done either way: a temporary folder that stays is only space.
+    if (state.ownUpdateFolder.IsEmpty()) (void)DeleteTemporaryFolder(state);
     return kXOk;
 }
 

@@ -10,17 +10,22 @@
 struct InstallerState;
 class InstallerHost;
 
-// Whether the process's module name is the name (with or without ".exe", any case).
+// Whether the process's module name is the name (with or without ".exe", any case); each
+// step is logged ("ProcessMatch: ..."): a process that is not there does not open.
 bool ProcessMatch(uint32 pid, const char* moduleName);
-// Terminates the process when its module name matches: 0 (also when it does not match),
-// or 0x80000001 when it could not be ended. The installer's own process is never ended.
+// Terminates the process when its module name matches, logging each step: 0 (also when it
+// does not match), or 0x80000001 when it is not there ("OpenProcess returns NULL"), ended
+// before it could be ("GetExitCodeProcess failed") or could not be ended. The installer's
+// own process is never ended.
 XResult KillAllProcessesWithName(uint32 pid, const char* moduleName);
-// Whether a process with that module name runs (the installer itself aside); its id goes
-// to pid.
+// Whether a process with that module name runs (the installer itself aside), each process
+// matched with ProcessMatch's steps in id order; the first one's id goes to pid.
 bool SaveCurrentDocInApp(const char* moduleName, uint32& pid);
 // Asks the application's window (found by its title) to close and waits up to 30 s for it
 // to go, polling every 50 ms and running the host's dispatch rounds meanwhile, then
-// terminates every process with the module name (never the installer). Without a display,
+// runs KillAllProcessesWithName's steps on every process, so that each one with the module
+// name is terminated (never the installer). A stop asked during the wait ends it: nothing
+// is terminated and the answer is 0x80000001. Without a display,
 // the window step asks the processes themselves to end (SIGTERM). 0, or 0x80000001 when a
 // window found can be asked neither way.
 XResult ShutdownApp(const char* moduleName, const char* windowTitle, InstallerHost& host);
@@ -50,7 +55,8 @@ int32 RegValueType(const char* word);
 // with ".new") into place: the old folder becomes the backup (".bak", an earlier one is
 // deleted), the new one takes its path. A failed second rename puts the first one back.
 // Then the main application's path is reset when the preferences ask for it, the swap is
-// no longer pending and the temporary folder is deleted. 0, or 0x80000001 when a rename
+// no longer pending and the temporary folder is deleted (kept while the installer's own update
+// waits for the quit, InstallerState::ownUpdateFolder). 0, or 0x80000001 when a rename
 // failed (logged). The new folder's files are written to the disk before the first rename,
 // and the swap is noted in the preferences until both renames are done; with it the
 // install's record entry (InstallerState::recordName), which stays noted after a done swap

@@ -1,6 +1,7 @@
 #include "engine/PackageBuilder.h"
 
 #include "core/XLog.h"
+#include "engine/InstallFlow.h"
 #include "engine/PackageSources.h"
 #include "engine/ScriptInterpreter.h"
 
@@ -26,15 +27,19 @@ XResult RunBuild(const char* scriptPath, InstallerState& state, InstallerHost& h
 
     host.SetProgress("Creating temp directory...", 0);
     const XResult temp = EnsureTemporaryFolder(state);
-    if (temp != kXOk) return temp;
+    if (temp != kXOk) {
+        dialogs.ShowMessage(kBuilderTitle, state.failureReason.CStr(), "Quit");
+        return temp;
+    }
 
     host.SetProgress("Parsing build script...", 10);
     LogPrintf("Script File: %s", path);
     ScriptInterpreter interpreter(state, host);
     const XResult result = interpreter.RunInstallScript(path);
     if (result != kXOk) {
-        dialogs.ShowMessage(kBuilderTitle, "An error occurred while parsing the script file.", "Quit");
-        return kXOk;
+        dialogs.ShowMessage(
+            kBuilderTitle, WithFailureReason("An error occurred while parsing the script file.", state).CStr(), "Quit");
+        return result;
     }
     host.SetProgress("Build complete.", 100);
     LogPrintf("Build Result: %d", int(result));

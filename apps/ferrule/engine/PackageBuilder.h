@@ -18,7 +18,9 @@ XString BuildQuestionText(const char* scriptPath);
 // openWindow (the window the progress is shown in), makes sure the temporary folder exists
 // and runs the script. "Build is complete." is shown only when every statement succeeded;
 // a script that fails, or that cannot be read (a missing file included), shows "An error
-// occurred while parsing the script file." instead. Answers 0, or the temporary folder's
-// failure code (nothing is shown then). The installer quits after it.
+// occurred while parsing the script file." instead, with the failure's reason after it
+// when the statement knows one (a full disk). Answers 0 when the build was done or
+// declined, the script's failure code, or the temporary folder's (shown with its reason).
+// The installer quits after it.
 XResult RunBuild(const char* scriptPath, InstallerState& state, InstallerHost& host, InstallerDialogs& dialogs,
                  const std::function<void()>& openWindow);

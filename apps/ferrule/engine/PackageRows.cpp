@@ -93,8 +93,18 @@ XResult WriteRowRecordEntry(const PackageRow* row) {
 }
 
 void NoteRowInstall(const PackageRow& row, InstallerState& state) {
-    if (row.Cell(kCellName).Compare(kInstallerName, true) == 0) state.installingItself = true;
-    if (row.IsInstallerRow()) state.installerRowRun = true;
+    state.installingItself = row.Cell(kCellName).Compare(kInstallerName, true) == 0;
+    state.installerRowRun = row.IsInstallerRow();
+}
+
+void EndRowInstall(InstallerState& state) {
+    if (state.installingItself && state.swapPending) {
+        state.ownUpdateFolder = state.productFolder;
+        state.swapPending = false;
+        LogPrintf("The installer's update in %s is swapped in when the installer quits", state.productFolder.CStr());
+    }
+    state.installingItself = false;
+    state.installerRowRun = false;
 }
 
 void MarkRowInstalled(PackageRow& row) {
@@ -121,6 +131,8 @@ void LoadPackages(InstallerState& state, bool scanMode, PackageRecordList& recor
     } else {
         const XString list = ferrule::JoinPath(state.packageFolder, "Packages.txt");
         if (!ParsePackageFile(list.CStr(), records, false)) {
+            LogPrintf("ParsePackageFile error...");
+            LogPrintf("The package list %s could not be read whole: no package is shown", list.CStr());
             host.SetProgress("ParsePackageFile error...", 100);
             return;
         }

@@ -75,7 +75,13 @@ XResult WriteRowRecordEntry(const PackageRow* row);
 
 // Before a row's package is installed: installing the installer's own row ("Ferrule")
 // means the installer updates itself; an external installer's row is remembered as run.
+// Both flags describe this row only.
 void NoteRowInstall(const PackageRow& row, InstallerState& state);
+// After a row's install, whatever its result: when it was the installer's own and its
+// script left the swap of its folder pending, that swap is kept for the quit
+// (InstallerState::ownUpdateFolder); the row's flags are cleared, so that the next
+// package's swap and backup are its own.
+void EndRowInstall(InstallerState& state);
 // After a row's package was installed: "Needs Update" becomes "Up to Date", "Not Installed"
 // becomes "Installed"; other states stay.
 void MarkRowInstalled(PackageRow& row);

@@ -252,5 +252,10 @@ XResult EnsureTemporaryFolder(InstallerState& state) {
         state.tempFolder += digit;
         result = XEnsureDirectory(state.tempFolder.CStr());
     }
+    if (result != kXOk) {
+        state.failureReason.Format("Could not create the temporary folder %s: %s", state.tempFolder.CStr(),
+                                   *XLastFileError() ? XLastFileError() : "unknown reason");
+        LogPrintf("%s", state.failureReason.CStr());
+    }
     return result;
 }

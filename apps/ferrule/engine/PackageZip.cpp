@@ -20,6 +20,7 @@
 #include <zlib.h>
 
 #include "core/XLog.h"
+#include "core/XPrintableText.h"
 #include "engine/InstallerPaths.h"
 #include "engine/InstallerSystem.h"
 #include "juce/XFileOps.h"
@@ -34,24 +35,6 @@ constexpr unsigned kBufferSize = 65536;
 
 // The unzip's transfer buffer, shared by all calls (they run on the GUI thread only).
 char gUnzipBuffer[kBufferSize];
-
-// The name as it may stand in a log line: control bytes (a NUL, a line break) are shown as
-// "\xNN", so that no entry name can cut or forge a line.
-std::string Printable(const std::string& name) {
-    std::string out;
-    out.reserve(name.size());
-    for (const char c : name) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02X", u);
-            out += hex;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 // The archive as minizip reads it: through two windows of the file kept in memory, one
 // that follows the central directory and one that follows the entries' data, so that the
@@ -217,13 +200,13 @@ bool ReadDirectory(unzFile zip, std::vector<Entry>& entries) {
 bool CheckEntries(std::vector<Entry>& entries) {
     for (Entry& e : entries) {
         if (e.nameLength > kZipMaxEntryName) {
-            LogPrintf("UnzipArchive: Entry %s... is longer than %u bytes", Printable(e.name.substr(0, 64)).c_str(),
+            LogPrintf("UnzipArchive: Entry %s... is longer than %u bytes", XPrintableText(e.name.substr(0, 64)).c_str(),
                       kZipMaxEntryName);
             return false;
         }
         std::string rel;
         if (!ZipEntryRelativePath(e.name.data(), e.name.size(), rel)) {
-            LogPrintf("UnzipArchive: Entry %s would leave the target folder", Printable(e.name).c_str());
+            LogPrintf("UnzipArchive: Entry %s would leave the target folder", XPrintableText(e.name).c_str());
             return false;
         }
         e.folder = rel.empty() || rel.back() == '\\';
@@ -236,16 +219,16 @@ bool CheckEntries(std::vector<Entry>& entries) {
         }
         if (e.folder) continue;
         if (e.parts.empty()) {
-            LogPrintf("UnzipArchive: Entry %s would leave the target folder", Printable(e.name).c_str());
+            LogPrintf("UnzipArchive: Entry %s would leave the target folder", XPrintableText(e.name).c_str());
             return false;
         }
         if (e.flags & (0x01 | 0x40)) {
-            LogPrintf("UnzipArchive: Entry %s is encrypted", Printable(e.name).c_str());
+            LogPrintf("UnzipArchive: Entry %s is encrypted", XPrintableText(e.name).c_str());
             return false;
         }
         if (e.method != 0 && e.method != Z_DEFLATED) {
             LogPrintf("UnzipArchive: Entry %s uses compression method %lu, which cannot be unpacked here",
-                      Printable(e.name).c_str(), e.method);
+                      XPrintableText(e.name).c_str(), e.method);
             return false;
         }
     }
@@ -274,12 +257,12 @@ bool CheckFoldedNames(const std::vector<Entry>& entries) {
             const Entry& other = entries[it->second.entry];
             if (it->second.folder != folder) {
                 LogPrintf("UnzipArchive: Entries %s and %s fold to one name, a file and a folder",
-                          Printable(other.name).c_str(), Printable(e.name).c_str());
+                          XPrintableText(other.name).c_str(), XPrintableText(e.name).c_str());
                 return false;
             }
             if (!folder) {
                 LogPrintf("UnzipArchive: Entries %s and %s name one file; the later one is kept",
-                          Printable(other.name).c_str(), Printable(e.name).c_str());
+                          XPrintableText(other.name).c_str(), XPrintableText(e.name).c_str());
                 it->second.entry = i;
             }
         }
@@ -300,23 +283,24 @@ bool CheckAgainstDisk(platform::FolderTree& tree, const std::vector<Entry>& entr
         const platform::FolderTree::Found found = tree.Find(e.parts);
         const bool onTheWay = found.depth < e.parts.size() || e.folder;
         if (found.kind == Kind::Link && onTheWay) {
-            LogPrintf("UnzipArchive: Entry %s would be written through the link %s", Printable(e.name).c_str(),
-                      Printable(found.hostName).c_str());
+            LogPrintf("UnzipArchive: Entry %s would be written through the link %s", XPrintableText(e.name).c_str(),
+                      XPrintableText(found.hostName).c_str());
             return false;
         }
         if (onTheWay && found.kind != Kind::Missing && found.kind != Kind::Folder) {
-            LogPrintf("UnzipArchive: Entry %s needs a folder where %s is not one", Printable(e.name).c_str(),
-                      Printable(found.hostName).c_str());
+            LogPrintf("UnzipArchive: Entry %s needs a folder where %s is not one", XPrintableText(e.name).c_str(),
+                      XPrintableText(found.hostName).c_str());
             return false;
         }
         if (onTheWay) continue;
         if (found.kind == Kind::Folder) {
-            LogPrintf("UnzipArchive: Entry %s would replace the folder %s", Printable(e.name).c_str(),
-                      Printable(found.hostName).c_str());
+            LogPrintf("UnzipArchive: Entry %s would replace the folder %s", XPrintableText(e.name).c_str(),
+                      XPrintableText(found.hostName).c_str());
             return false;
         }
         if (found.kind == Kind::File && zipKnown && found.device == zipDevice && found.inode == zipInode) {
-            LogPrintf("UnzipArchive: Entry %s would replace the archive being unzipped", Printable(e.name).c_str());
+            LogPrintf("UnzipArchive: Entry %s would replace the archive being unzipped",
+                      XPrintableText(e.name).c_str());
             return false;
         }
     }
@@ -348,12 +332,12 @@ bool CheckRoom(const platform::FolderTree& tree, const std::vector<Entry>& entri
 bool UnpackFile(unzFile zip, platform::FolderTree& tree, const Entry& e) {
     unz64_file_pos position = e.position;
     if (unzGoToFilePos64(zip, &position) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) {
-        LogPrintf("UnzipArchive: Entry %s could not be opened", Printable(e.name).c_str());
+        LogPrintf("UnzipArchive: Entry %s could not be opened", XPrintableText(e.name).c_str());
         return false;
     }
     platform::FolderTree::NewFile file;
     if (!tree.CreateFile(e.parts, file)) {
-        LogPrintf("UnzipArchive: Entry %s could not be written (%s)", Printable(e.name).c_str(),
+        LogPrintf("UnzipArchive: Entry %s could not be written (%s)", XPrintableText(e.name).c_str(),
                   std::strerror(file.Error()));
         unzCloseCurrentFile(zip);
         return false;
@@ -365,14 +349,14 @@ bool UnpackFile(unzFile zip, platform::FolderTree& tree, const Entry& e) {
         const int n = unzReadCurrentFile(zip, gUnzipBuffer, kBufferSize);
         if (n == 0) break;
         if (n < 0) {
-            LogPrintf("UnzipArchive: Entry %s could not be unpacked (error %d)", Printable(e.name).c_str(), n);
+            LogPrintf("UnzipArchive: Entry %s could not be unpacked (error %d)", XPrintableText(e.name).c_str(), n);
             ok = false;
             break;
         }
         crc = crc32(crc, reinterpret_cast<const Bytef*>(gUnzipBuffer), uInt(n));
         count += uint64(n);
         if (!file.Write(gUnzipBuffer, size_t(n))) {
-            LogPrintf("UnzipArchive: Entry %s could not be written (%s)", Printable(e.name).c_str(),
+            LogPrintf("UnzipArchive: Entry %s could not be written (%s)", XPrintableText(e.name).c_str(),
                       std::strerror(file.Error()));
             ok = false;
             break;
@@ -383,7 +367,7 @@ bool UnpackFile(unzFile zip, platform::FolderTree& tree, const Entry& e) {
         LogPrintf(
             "UnzipArchive: Entry %s is damaged: %llu bytes with CRC %08lX where the archive declares %llu "
             "bytes with CRC %08lX",
-            Printable(e.name).c_str(), static_cast<unsigned long long>(count), static_cast<unsigned long>(crc),
+            XPrintableText(e.name).c_str(), static_cast<unsigned long long>(count), static_cast<unsigned long>(crc),
             static_cast<unsigned long long>(e.size), static_cast<unsigned long>(e.crc));
         ok = false;
     }
@@ -392,7 +376,7 @@ bool UnpackFile(unzFile zip, platform::FolderTree& tree, const Entry& e) {
         return false;
     }
     if (!file.Commit()) {
-        LogPrintf("UnzipArchive: Entry %s could not be put in place (%s)", Printable(e.name).c_str(),
+        LogPrintf("UnzipArchive: Entry %s could not be put in place (%s)", XPrintableText(e.name).c_str(),
                   std::strerror(file.Error()));
         return false;
     }
@@ -431,7 +415,7 @@ bool Unzip(unzFile zip, const fs::path& hostZip, const fs::path& hostBase) {
             platform::FolderTree::Found blocker;
             int error = 0;
             if (!tree.MakeFolders(e.parts, e.parts.size(), blocker, error)) {
-                LogPrintf("UnzipArchive: The folder of entry %s could not be made (%s)", Printable(e.name).c_str(),
+                LogPrintf("UnzipArchive: The folder of entry %s could not be made (%s)", XPrintableText(e.name).c_str(),
                           error ? std::strerror(error) : "a link or a file is in the way");
                 return false;
             }
@@ -457,7 +441,8 @@ struct ZipItem {
 // in the order they go into the archive. Entry names: the prefix, "\" and the file name;
 // the prefix is the folder path without as many leading characters as prefixLengthText
 // has, or the folder path from its first backslash on. False when the folder, or a
-// sub-folder found in it, does not exist (the rest is still collected).
+// sub-folder found in it, does not exist, or a link to a file leads off the machine (the
+// rest is still collected).
 bool CollectFolder(const XString& folderText, const char* prefixLengthText, std::vector<ZipItem>& items) {
     XString prefix;
     if (prefixLengthText && *prefixLengthText) {
@@ -469,6 +454,7 @@ bool CollectFolder(const XString& folderText, const char* prefixLengthText, std:
     }
     if (!XFolderExists(folderText.CStr())) return false;
 
+    bool whole = true;
     XString files;
     (void)XListFilesAsText(folderText.CStr(), files, "");  // answers 0: an unreadable folder lists nothing
     uint32 cursor = 0;
@@ -480,11 +466,17 @@ bool CollectFolder(const XString& folderText, const char* prefixLengthText, std:
         if (!item.entry.EndsWith('\\')) item.entry += '\\';
         item.entry += name;
         item.name = name;
-        item.host = ferrule::HostPath(ferrule::JoinPath(folderText, name.CStr()).CStr());
+        const XString file = ferrule::JoinPath(folderText, name.CStr());
+        item.host = ferrule::HostPath(file.CStr());
+        // A link to a file is read through; one that leads off the machine is left out.
+        if (XIsLink(file.CStr()) && !platform::IsPathOnMachine(file.CStr())) {
+            LogPrintf("ZipFolder: Error - %s leads outside the machine", file.CStr());
+            whole = false;
+            continue;
+        }
         items.push_back(std::move(item));
     }
 
-    bool whole = true;
     XString folders;
     (void)XListFoldersAsText(folderText.CStr(), folders);  // answers 0: an unreadable folder lists nothing
     cursor = 0;

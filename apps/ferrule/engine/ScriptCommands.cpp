@@ -2,6 +2,9 @@
 // registry, and reach other programs and the system: quitting applications, external
 // installers, shortcuts and display devices.
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "core/XFileUtils.h"
 #include "core/XLog.h"
@@ -12,6 +15,7 @@
 #include "engine/ScriptTables.h"
 #include "engine/ScriptTokens.h"
 #include "juce/XRegistryValues.h"
+#include "platform/ShellLinks.h"
 
 using ferrule::IsAbsoluteScriptPath;
 using ferrule::JoinPath;
@@ -68,10 +72,12 @@ XResult ScriptInterpreter::DoBackupDir(ScriptTokens& tokens) {
         LogPrintf("BACKUP_DIR: Could not create installation directory.");
         return kXErrFailed;
     }
-    // The installer's own folder holds its open log: its contents move one by one.
+    // The backup folder holds what the target held, flat, in both ways. The installer's own
+    // folder holds its open log: its contents move one by one.
     if (fState.installingItself) return BackupDirectoryContents(target.CStr(), backup.CStr());
 
-    if (XShellCopy(target.CStr(), backup.CStr(), false, false) == kXOk) {
+    // The target takes the place of the (empty) backup folder: a rename, not a move into it.
+    if (XMoveFile(target.CStr(), backup.CStr(), true) == kXOk) {
         LogPrintf("BACKUP_DIR: Existing directory renamed.");
         return kXOk;
     }
@@ -110,7 +116,7 @@ XResult ScriptInterpreter::DoDeleteFile(ScriptTokens& tokens) {
         path = value;
     else
         path = JoinPath(fRun.destFolder.IsEmpty() ? fState.rootFolder : fRun.destFolder, value.CStr());
-    if (!PathAllowed("DELETE_FILE", path, true)) return kXErrFailed;
+    if (!OnMachine("DELETE_FILE", path, PathUse::Delete)) return kXErrFailed;
     if (!XFileExists(path.CStr())) return kXOk;  // nothing to delete is no error
     if (XDeleteFile(path.CStr()) != kXOk || XFileExists(path.CStr())) {
         LogPrintf("DELETE_FILE: Error - file %s could not be deleted", path.CStr());
@@ -122,7 +128,25 @@ XResult ScriptInterpreter::DoDeleteFile(ScriptTokens& tokens) {
 
 XResult ScriptInterpreter::DoSwapInstallFolders(ScriptTokens&) {
     if (!fState.swapPending || fState.installingItself) return kXOk;
-    return SwapInstallFolders(fState);
+    // The folders are judged again now: links met on the way may have changed since they
+    // were set.
+    XString oldFolder = fState.productFolder;
+    const uint32 n = oldFolder.Length();
+    if (n > 4 && std::strcmp(oldFolder.CStr() + n - 4, ".new") == 0) oldFolder.SetLength(n - 4);
+    XString backupFolder = oldFolder;
+    backupFolder += ".bak";
+    if (!OnMachine("SWAP_INSTALL_FOLDERS", fState.productFolder, PathUse::Write) ||
+        !OnMachine("SWAP_INSTALL_FOLDERS", oldFolder, PathUse::Write) ||
+        !OnMachine("SWAP_INSTALL_FOLDERS", backupFolder, PathUse::Write))
+        return kXErrFailed;
+    const std::string newFolder = fState.productFolder.CStr();
+    const XResult r = SwapInstallFolders(fState);
+    // Done when no longer pending: the new folder (the product's path with ".new") now
+    // stands at the product's path.
+    constexpr std::string_view kEnding = ".new";
+    if (!fState.swapPending && newFolder.size() > kEnding.size() && newFolder.ends_with(kEnding))
+        FollowSwappedFolder(newFolder.c_str(), newFolder.substr(0, newFolder.size() - kEnding.size()).c_str());
+    return r;
 }
 
 // ---- the registry
@@ -314,7 +338,10 @@ XResult ScriptInterpreter::DoCreateShortcut(ScriptTokens& tokens) {
         tokens.PushBack(t);
     }
     if (target.IsEmpty() || link.IsEmpty() || description.IsEmpty()) return kXErrFailed;
-    if (!PathAllowed("CREATE_SHORTCUT", link, true)) return kXErrFailed;
+    // The entry is written beside the link's name, as "<name>.desktop".
+    const std::string entry = platform::ShellLinkHostPath(link.CStr()).string();
+    if (!PathAllowed("CREATE_SHORTCUT", link, true) || !PathAllowed("CREATE_SHORTCUT", entry.c_str(), true))
+        return kXErrFailed;
     if (fHost.CreateShortcut(target.CStr(), link.CStr(), description.CStr(), icon.CStr()) == kXOk)
         LogPrintf("CreateShortcut: %s, %s, %s", target.CStr(), link.CStr(), description.CStr());
     else

@@ -1,6 +1,7 @@
 #include "engine/ScriptInterpreter.h"
 
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <utility>
 
@@ -29,6 +30,15 @@ bool EqualNoCase(const char* a, const char* b, size_t n) {
         if (ca != cb || cb == 0) return false;
     }
     return b[n] == 0;
+}
+
+// Whether the first n characters of text are those of prefix, without regard to case.
+bool StartsWithNoCase(const char* text, const char* prefix, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        const auto a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(prefix[i]);
+        if (std::tolower(a) != std::tolower(b)) return false;
+    }
+    return true;
 }
 
 bool IsSeparator(const XToken& t, bool commaToo) {
@@ -113,6 +123,7 @@ XResult ScriptInterpreter::RunInstallScript(const char* path) {
     }
     if (tokens.IsEmpty()) return kXOk;
 
+    if (fDepth == 0) fState.failureReason = "";
     fState.variables = {"",
                         "",
                         "",
@@ -141,6 +152,7 @@ XResult ScriptInterpreter::RunTokens(ScriptTokens& tokens, const char* path) {
     for (XToken t = tokens.Next(); t.kind != kXTokEnd; t = tokens.Next()) {
         fHost.DispatchRound();
         if (t.kind != kXTokTypeKeyword) continue;  // anything that starts no statement is skipped
+        if (StoppedBefore(t.text.CStr())) return kXErrFailed;
         const Handler handler = HandlerFor(t.keywordId);
         if (!handler) {
             const char* name = ScriptCommandName(t.keywordId);
@@ -155,7 +167,14 @@ XResult ScriptInterpreter::RunTokens(ScriptTokens& tokens, const char* path) {
         LogPrintf("RunInstallScript: Error - script %s was not read to its end", path);
         return kXErrFailed;
     }
+    if (StoppedBefore("the end of the script")) return kXErrFailed;
     return EndOfScript();
+}
+
+bool ScriptInterpreter::StoppedBefore(const char* step) const {
+    if (!InstallerStopRequested()) return false;
+    LogPrintf("RunInstallScript: Stopped before %s", step);
+    return true;
 }
 
 XResult ScriptInterpreter::EndOfScript() {
@@ -216,10 +235,14 @@ bool ScriptInterpreter::ExpandValue(const char* statement, XString& value) const
 }
 
 bool ScriptInterpreter::OnMachine(const char* statement, const XString& path, PathUse use) const {
+    // A package folder on a drive adds nothing to the drives; one named by a host path (a
+    // folder the user gave) is readable where it really lies.
     std::vector<std::filesystem::path> readable;
-    if (use == PathUse::Read && !fState.packageFolder.IsEmpty())
-        readable.push_back(platform::ToHostPath(fState.packageFolder.CStr()));
-    if (platform::IsPathOnMachine(path.CStr(), readable)) return true;
+    const char* package = fState.packageFolder.CStr();
+    if (use == PathUse::Read && *package && !platform::HasDriveLetter(package) && package[0] != '\\')
+        readable.push_back(platform::ToHostPath(package));
+    const platform::LastLink last = use == PathUse::Delete ? platform::LastLink::Itself : platform::LastLink::Follow;
+    if (platform::IsPathOnMachine(path.CStr(), readable, last)) return true;
     LogPrintf("%s: Error - %s is outside the machine", statement, path.CStr());
     return false;
 }
@@ -256,6 +279,38 @@ void ScriptInterpreter::QueuedCopyProgress(float percent, void* copy) {
     c->self->fHost.DispatchRound();
 }
 
+void ScriptInterpreter::FollowSwappedFolder(const XString& newFolder, const XString& productPath) {
+    // A path that moved with the folder: the new folder itself or a path inside it.
+    auto follow = [&](XString& path) {
+        const uint32 n = newFolder.Length();
+        const char* text = path.CStr();
+        if (path.Length() < n || !StartsWithNoCase(text, newFolder.CStr(), n)) return false;
+        if (text[n] != 0 && text[n] != '\\') return false;
+        XString moved = productPath;
+        moved += text + n;
+        path = moved;
+        return true;
+    };
+    int entries = 0;
+    for (XString& entry : fRun.copyQueue) {
+        XString source, dest;
+        SplitEntry(entry, source, dest);
+        const bool fromMoved = follow(source);
+        const bool toMoved = follow(dest);
+        if (!fromMoved && !toMoved) continue;
+        entry = source;
+        entry += '\n';
+        entry += dest;
+        ++entries;
+    }
+    follow(fRun.sourceFolder);
+    const bool destMoved = follow(fRun.destFolder);
+    if (follow(fState.productFolder)) fState.variables[kVarProductDir] = fState.productFolder;
+    if (entries > 0 || destMoved)
+        LogPrintf("SWAP_INSTALL_FOLDERS: Copies to %s now go to %s (%d queued)", newFolder.CStr(), productPath.CStr(),
+                  entries);
+}
+
 XResult ScriptInterpreter::InstallFiles(const std::vector<XString>& queue, size_t from) {
     const size_t n = from < queue.size() ? queue.size() - from : 0;
     fHost.SetProgress("Copying files...", 0);
@@ -263,6 +318,7 @@ XResult ScriptInterpreter::InstallFiles(const std::vector<XString>& queue, size_
     for (size_t i = 0; i < n; ++i) {
         XString source, dest;
         SplitEntry(queue[from + i], source, dest);
+        if (StoppedBefore(source.CStr())) return kXErrFailed;
         // Queued folder trees add listed names, which may hold a backslash.
         if (!OnMachine("InstallFiles()", source, PathUse::Read) || !OnMachine("InstallFiles()", dest, PathUse::Write))
             return kXErrFailed;
@@ -273,7 +329,9 @@ XResult ScriptInterpreter::InstallFiles(const std::vector<XString>& queue, size_
         // The copy lands by a rename: a file in place is never one half written.
         copy.index = i;
         if (XCopyFileWithProgress(source.CStr(), dest.CStr(), true, false, &QueuedCopyProgress, &copy) != kXOk) {
-            LogPrintf("InstallFiles(): Could not copy %s to %s", source.CStr(), dest.CStr());
+            const char* why = *XLastFileError() ? XLastFileError() : "the copy failed";
+            LogPrintf("InstallFiles(): Could not copy %s to %s: %s", source.CStr(), dest.CStr(), why);
+            fState.failureReason.Format("Could not copy %s to %s: %s", source.CStr(), dest.CStr(), why);
             return kXErrFailed;
         }
         TestPausePoint("copy");
@@ -638,7 +696,7 @@ XResult ScriptInterpreter::DoDeleteFolder(ScriptTokens& tokens) {
         path = JoinPath(fRun.destFolder, value.CStr());
     else
         return kXOk;
-    if (!OnMachine("DELETE_FOLDER", path, PathUse::Write)) return kXErrFailed;
+    if (!OnMachine("DELETE_FOLDER", path, PathUse::Delete)) return kXErrFailed;
     if (XFolderExists(path.CStr()) && XDeleteDirectoryRecursive(path.CStr()) != kXOk) {
         LogPrintf("DELETE_FOLDER: Error - folder %s could not be deleted", path.CStr());
         return kXErrFailed;
@@ -787,6 +845,8 @@ XResult ScriptInterpreter::DoShowInstructions(ScriptTokens& tokens) {
         return kXErrFailed;
     }
     if (fHost.ShowInstructions(text) == 2) {
+        // A stop closes the dialog unanswered: that is no cancel of this package alone.
+        if (StoppedBefore("the answer to SHOW_INSTRUCTIONS")) return kXErrFailed;
         fHost.SetProgress("Installation cancelled.", 100);
         return kXErrMissing;
     }

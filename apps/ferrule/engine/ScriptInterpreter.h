@@ -2,7 +2,8 @@
 // once, except file copies, which it queues and carries out on DO_COPY and at the end of
 // the script. Results: 0 the script ran to its end; 0x80000001 a statement failed (or the
 // script could not be loaded); 0x80000002 the user cancelled SHOW_INSTRUCTIONS;
-// 0x80000003 INSTALL_DRIVER failed.
+// 0x80000003 INSTALL_DRIVER failed. A stop asked meanwhile ends the script with 0x80000001
+// before its next statement or queued copy.
 //
 // A statement is a command keyword, for most commands "=" and quoted values separated by
 // ";". Tokens that start no statement are skipped; a statement whose "=" or separator is
@@ -64,15 +65,20 @@ private:
     struct QueuedCopy;
     static void QueuedCopyProgress(float percent, void* copy);
 
-    enum class PathUse { Read, Write };
+    enum class PathUse { Read, Write, Delete };
     // Whether the statement may use the path. What a script writes, creates, renames or
     // deletes lies on a drive of the machine; what it reads lies on a drive or inside the
-    // package folder. Any other path is logged, naming the statement, and refused.
+    // package folder. Links are judged where they lead, as the system follows them when the
+    // path is used: a link deleted is judged where it lies itself, its target left alone.
+    // Any other path is logged, naming the statement, and refused.
     bool OnMachine(const char* statement, const XString& path, PathUse use) const;
     // Expands a value of the statement; false (logged) when it grows beyond kMaxValueLength.
     bool ExpandValue(const char* statement, XString& value) const;
 
     XResult RunTokens(ScriptTokens& tokens, const char* path);
+    // True (logged) when a stop was asked (InstallerStopRequested): the script ends before
+    // the step, as at a failing statement.
+    bool StoppedBefore(const char* step) const;
     XResult EndOfScript();
     // Reads "=" and a value; false (statement skipped) when the "=" is missing.
     bool ReadEqualsValue(ScriptTokens& tokens, XString& value);
@@ -111,6 +117,10 @@ private:
     XResult DoRenameFile(ScriptTokens& tokens);
     XResult DoDeleteFile(ScriptTokens& tokens);
     XResult DoSwapInstallFolders(ScriptTokens& tokens);
+    // After the product's new folder was swapped into place: the destination folder, the
+    // queued copies and the product folder that named the new folder's path name the
+    // product's path instead, so that later copies land in the installed folder.
+    void FollowSwappedFolder(const XString& newFolder, const XString& productPath);
     XResult DoSetRegKeyBase(ScriptTokens& tokens);
     XResult DoCreateRegKeyVal(ScriptTokens& tokens);
     XResult DoCreateRegKeyFont(ScriptTokens& tokens);

@@ -1,14 +1,40 @@
 #include "engine/ScriptTokens.h"
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "core/XEdition.h"
+#include "core/XLog.h"
 #include "engine/ScriptTables.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
 
 ScriptTokens::ScriptTokens(const XKeyword* typeKeywords) : fTypeKeywords(typeKeywords) {
     Start();
 }
 
 XResult ScriptTokens::LoadFile(const char* path) {
-    const XResult r = fText.LoadFromFile(path);
-    if (r != kXOk) fText = "";
+    // The file is named from outside (the command line, a package): a FIFO or a device
+    // there is refused rather than waited on.
+    constexpr size_t kLongestFile = 0x7FFFFF00;
+    fText = "";
+    std::string bytes;
+    const int error =
+        path && *path ? platform::ReadRegularFile(platform::ToHostPath(path), bytes, kLongestFile) : ENOENT;
+    XResult r = kXOk;
+    if (error == ENOENT) {
+        r = kXErrNoFile;
+    } else if (error != 0) {
+        LogPrintf("Could not read %s: %s", path, error == EINVAL ? "not a regular file" : std::strerror(error));
+        r = kXErrFailed;
+    } else if (bytes.empty()) {
+        r = CoreEdition().emptyTextFileIsBad ? kXErrBadFile : kXOk;
+    } else {
+        // Byte by byte, so that NUL bytes stay in the text.
+        fText.Reserve(uint32(bytes.size()) + 1);
+        for (const char c : bytes) fText += c;
+    }
     Start();
     return r;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/XApplication.h"
+#include "core/XFileUtils.h"
 #include "core/XLog.h"
 #include "engine/InstallFlow.h"
 #include "engine/InstallerPaths.h"
@@ -63,7 +64,7 @@ XResult RunSequence(const char* listPath, InstallerState& state, InstallerHost& 
         const XResult result = flow.InstallPackage(record.name.CStr(), record.module.CStr(), record.windowTitle.CStr());
         if (result == kXErrFailed) {
             text.Format("An error occurred while installing the package %s.", record.name.CStr());
-            dialogs.ShowMessage("Error", text.CStr(), "OK");
+            dialogs.ShowMessage("Error", WithFailureReason(text.CStr(), state).CStr(), "OK");
             return kXErrFailed;
         }
         if (result != kXOk) continue;  // cancelled, or a driver failed: nothing is recorded
@@ -134,6 +135,9 @@ RelaunchOutcome RunRelaunchStep(const XString& rootFolder, const char* moduleNam
                 buildPath.CStr());
 
     RelaunchOutcome outcome = RelaunchOutcome::Quit;
+    // Set once the paths are a swap's: the installed folder, where the log is kept.
+    bool keepLog = false;
+    XString launch;
     if (defaultPath == kMissingPath || backupPath == kMissingPath || buildPath == kMissingPath) {
         LogPrintfTo(log, "An install update path is missing: nothing is renamed");
         ClearRelaunch(log);
@@ -142,6 +146,7 @@ RelaunchOutcome RunRelaunchStep(const XString& rootFolder, const char* moduleNam
         ClearRelaunch(log);
         outcome = RelaunchOutcome::StartNormally;
     } else {
+        keepLog = true;
         if (XFolderExists(backupPath.CStr())) {
             const XResult deleted = XDeleteDirectoryRecursive(backupPath.CStr());
             LogPrintfTo(log, "XDeleteDirectoryRecursive: %s %s", backupPath.CStr(),
@@ -180,15 +185,31 @@ RelaunchOutcome RunRelaunchStep(const XString& rootFolder, const char* moduleNam
                 if (XDeleteDirectoryRecursive(buildPath.CStr()) != kXOk)
                     LogPrintfTo(log, "%s could not be deleted", buildPath.CStr());
                 ClearRelaunch(log);
-                const XString program = ferrule::JoinPath(defaultPath, kInstallerProgram);
-                LogPrintfTo(log, "Launching app %s...", program.CStr());
-                if (host.LaunchApp(program.CStr()) != kXOk)
-                    LogPrintfTo(log, "%s could not be launched", program.CStr());
+                launch = ferrule::JoinPath(defaultPath, kInstallerProgram);
+                LogPrintfTo(log, "Launching app %s...", launch.CStr());
             }
         }
     }
     CloseLog(log);
+    // The new installer deletes the temporary folder as it starts: the log is kept beside
+    // the installed program first.
+    if (keepLog && XFolderExists(defaultPath.CStr())) {
+        const XString kept = ferrule::JoinPath(defaultPath, kRelaunchLogName);
+        if (XCopyOrMoveFile(logPath.CStr(), kept.CStr(), true, false) != kXOk)
+            LogPrintf("The relaunch log could not be kept as %s", kept.CStr());
+    }
+    if (!launch.IsEmpty() && host.LaunchApp(launch.CStr()) != kXOk)
+        LogPrintf("%s could not be launched", launch.CStr());
     return outcome;
+}
+
+bool ResumeOwnUpdate(InstallerState& state) {
+    if (state.ownUpdateFolder.IsEmpty()) return false;
+    state.productFolder = state.ownUpdateFolder;
+    state.ownUpdateFolder = XString();
+    state.installingItself = true;
+    state.swapPending = true;
+    return true;
 }
 
 bool LaunchTemporaryInstaller(const InstallerState& state, InstallerHost& host) {

@@ -3,6 +3,7 @@
 // the machine.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -68,11 +69,12 @@ inline fs::path BuiltProgram() {
 
 // Ferrule started in its folder of the machine (its root folder) with a copy of the default
 // System folder there: the program built unless another is given, with the arguments and
-// the extra environment entries ("NAME=value") given.
+// the extra environment entries ("NAME=value") given; its stderr goes to a host file when
+// one is given.
 class Ferrule {
 public:
     Ferrule(const std::string& folder, const std::vector<std::string>& args, const fs::path& program = BuiltProgram(),
-            const std::vector<std::string>& extraEnvironment = {})
+            const std::vector<std::string>& extraEnvironment = {}, const fs::path& stderrFile = {})
         : folder_(Host(folder)) {
         fs::create_directories(folder_);
         fs::copy(th::test::BinaryDir() / "apps" / "ferrule" / "System", folder_ / "System",
@@ -90,6 +92,8 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
+        if (!stderrFile.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -107,10 +111,12 @@ public:
     // True once the program ended by itself within the limit.
     bool Ended(std::chrono::milliseconds limit = 60s) {
         if (pid_ <= 0) return false;
-        const bool ended = WaitUntil([&] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, limit, 10ms);
+        const bool ended = WaitUntil([&] { return waitpid(pid_, &status_, WNOHANG) == pid_; }, limit, 10ms);
         if (ended) pid_ = -1;
         return ended;
     }
+    // How the program ended (a waitpid status), once Ended said it did.
+    int ExitStatus() const { return status_; }
     void Signal(int signal) const {
         if (pid_ > 0) kill(pid_, signal);
     }
@@ -131,6 +137,7 @@ public:
 private:
     fs::path folder_;
     pid_t pid_ = -1;
+    int status_ = -1;
 };
 
 // Answers the program's dialog with the key, typed at the screen's centre, and waits for the

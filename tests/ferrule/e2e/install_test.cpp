@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "FerruleE2eSupport.h"
+#include "ImmutablePath.h"
 #include "InfoZipSupport.h"
 #include "X11ScreenSupport.h"
 
@@ -94,6 +95,10 @@ struct ScriptCase {
 };
 
 TEST_F(FerruleInstall, AQuietSingleInstallRunsEachKindOfScriptToItsEnd) {
+    // The application that a script quits by module and window title: both unique to this
+    // test run, so that no other run's programs or windows are reached.
+    const std::string solo = th::test::RunUniqueName("soloapp");
+    const std::string soloTitle = th::test::RunUniqueName("Solo Main Window");
     const std::vector<ScriptCase> cases = {
         {"unzip, copy and copy queue",
          [] {
@@ -117,8 +122,8 @@ TEST_F(FerruleInstall, AQuietSingleInstallRunsEachKindOfScriptToItsEnd) {
          "SET_DEST_DIR = \"C:\\F\" DELETE_FILE = \"b.txt\"\n",
          true, nullptr,
          [](const std::string& log) {
-             // One shell move onto the backup folder made for it: the folder lands inside.
-             EXPECT_EQ(Read("C:\\Apps\\Solo.bak\\Solo\\old.txt"), "old") << log;
+             // The backup folder holds what the folder held, flat.
+             EXPECT_EQ(Read("C:\\Apps\\Solo.bak\\old.txt"), "old") << log;
              EXPECT_FALSE(fs::exists(Host("C:\\Apps\\Solo\\old.txt")));
              EXPECT_EQ(Read("C:\\F\\moved.txt"), "a");
              EXPECT_FALSE(fs::exists(Host("C:\\F\\b.txt")));
@@ -156,40 +161,53 @@ TEST_F(FerruleInstall, AQuietSingleInstallRunsEachKindOfScriptToItsEnd) {
              EXPECT_NE(entry.find("\nComment=Runs it 100%\n"), std::string::npos) << entry;
          }},
         {"quit by title and module, external installer, launch at the end",
-         [] {
-             PlaceWindowProgram("C:\\Pkg\\soloapp");
+         [&] {
+             PlaceWindowProgram("C:\\Pkg\\" + solo);
              PlaceMarkerProgram("C:\\Pkg\\Setup.exe");
-             PlaceMarkerProgram("C:\\App\\Run.exe");
+             // It leaves the number of its arguments: its path is its only one (argv[0]).
+             Write("C:\\App\\Run.exe", "#!/bin/sh\necho $# > \"$0.tmp\" && mv \"$0.tmp\" \"$0.ran\"\n");
+             fs::permissions(Host("C:\\App\\Run.exe"), fs::perms::owner_all);
              pid_t pid = -1;
-             std::string program = Host("C:\\Pkg\\soloapp").string(), title = "Solo Main Window";
+             std::string program = Host("C:\\Pkg\\" + solo).string(), title = soloTitle;
              char* argv[] = {program.data(), title.data(), nullptr};
              ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
              // The window program ends when the script quits it; it is reaped by the test.
              std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
              std::this_thread::sleep_for(500ms);
          },
-         "QUIT_APP = \"soloapp.exe\" ; \"Solo Main Window\"\n"
-         "RUN_EXTERNAL_INSTALLER = \"Setup.exe\"\n"
-         "LAUNCH_APP = \"C:\\App\\Run.exe\"\n",
+         "QUIT_APP = \"" + solo + ".exe\" ; \"" + soloTitle +
+             "\"\n"
+             "RUN_EXTERNAL_INSTALLER = \"Setup.exe\"\n"
+             "LAUNCH_APP = \"C:\\App\\Run.exe\"\n",
          true, nullptr,
-         [](const std::string& log) {
-             EXPECT_NE(log.find("QUIT_APP: App soloapp.exe has quit"), std::string::npos) << log;
+         [&](const std::string& log) {
+             EXPECT_NE(log.find("QUIT_APP: App " + solo + ".exe has quit"), std::string::npos) << log;
              EXPECT_TRUE(fs::exists(Host("C:\\Pkg\\Setup.exe.ran"))) << "waited for";
              EXPECT_TRUE(WaitUntil([] { return fs::exists(Host("C:\\App\\Run.exe.ran")); }, 10s)) << "launched";
+             EXPECT_EQ(Read("C:\\App\\Run.exe.ran"), "0\n");
          }},
         {"an updated product folder swapped into place",
          [] {
              Write("C:\\Apps\\Product\\old.txt", "1");
              Zip("C:\\Pkg\\Update.zip", {{"Stage/new.txt", "2"}});
+             Write("C:\\Pkg\\late.txt", "late");
          },
          "SET INSTALL_ROOT = \"C:\\Apps\"\nSET PRODUCT_DIR = \"Product\"\nUNZIP_FILE = \"Update.zip\"\n"
-         "SET_SOURCE_DIR = \"%TEMP_DIR%\\Stage\" SET_DEST_DIR = \"\"\nCOPY_ALL\nDO_COPY\nSWAP_INSTALL_FOLDERS\n",
+         "SET_SOURCE_DIR = \"%TEMP_DIR%\\Stage\" SET_DEST_DIR = \"\"\nCOPY_ALL\nDO_COPY\nSWAP_INSTALL_FOLDERS\n"
+         "SET_SOURCE_DIR = \"C:\\Pkg\" COPY_FILE = \"late.txt\"\n",
          true, nullptr,
          [](const std::string&) {
              EXPECT_EQ(Read("C:\\Apps\\Product\\new.txt"), "2");
+             EXPECT_EQ(Read("C:\\Apps\\Product\\late.txt"), "late") << "a copy after the swap";
              EXPECT_FALSE(fs::exists(Host("C:\\Apps\\Product\\old.txt")));
              EXPECT_EQ(Read("C:\\Apps\\Product.bak\\old.txt"), "1");
              EXPECT_FALSE(fs::exists(Host("C:\\Apps\\Product.new")));
+         }},
+        {"instructions, logged on one line", [] { Write("C:\\Pkg\\Read.txt", "Read this first\r\nThen this\n"); },
+         "SHOW_INSTRUCTIONS = \"Read.txt\"\n", true, "Instructions: Read this first\\nThen this\\n\r\n",
+         [](const std::string& log) {
+             EXPECT_EQ(log.find("\nThen this"), std::string::npos) << log;
+             EXPECT_NE(log.find("SHOW_INSTRUCTIONS shown"), std::string::npos) << log;
          }},
         {"a failing statement", [] { Write("C:\\F\\a.txt", "a"); },
          "SET_DEST_DIR = \"C:\\F\" SHOW_INSTRUCTIONS = \"Nowhere.txt\"\nDELETE_FILE = \"a.txt\"\n", false,
@@ -217,6 +235,158 @@ TEST_F(FerruleInstall, AQuietSingleInstallRunsEachKindOfScriptToItsEnd) {
         EXPECT_EQ(log.find("Install Result: 0") != std::string::npos, c.succeeds) << log;
         c.check(log);
     }
+}
+
+// A single-install file named on the command line that is not there is told ("Quit"), and
+// the installer ends once the message is answered.
+TEST_F(FerruleInstall, ANamedSingleInstallFileThatIsMissingIsTold) {
+    Ferrule program("C:\\Ferrule", {"-IC:\\Pkg\\Mistyped.txt"});
+    ASSERT_TRUE(program.WaitFor("Error: An error occurred while trying to check the version.")) << program.Log();
+    ASSERT_TRUE(TypeUntilEnded(screen_, XK_Return, program)) << program.Log();
+    const std::string log = program.Log();
+    EXPECT_NE(log.find("Running Single Install: C:\\Pkg\\Mistyped.txt"), std::string::npos) << log;
+    EXPECT_EQ(log.find("not built yet"), std::string::npos) << log;
+}
+
+// Ctrl+C or SIGTERM ends the program at any moment: while a dialog waits for its answer,
+// and while a script runs, before its next statement, with no record written.
+TEST_F(FerruleInstall, AStopEndsTheProgramWhileADialogWaitsAndBetweenStatements) {
+    {
+        Write("C:\\Pkg\\Install.txt", std::string(kPackageLine) + "SHOW_INSTRUCTIONS = \"Nowhere.txt\"\n");
+        Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"});
+        ASSERT_TRUE(program.WaitFor("Error: An error occurred while parsing the script file.")) << program.Log();
+        std::this_thread::sleep_for(300ms);
+        program.Signal(SIGINT);
+        ASSERT_TRUE(program.Ended(10s)) << program.Log();
+        EXPECT_TRUE(program.Logged("Stop requested: the installer quits")) << program.Log();
+        EXPECT_TRUE(program.Logged("Exiting THGui")) << program.Log();
+    }
+    th::test::ScopedMachineRoot fresh;
+    Write("C:\\Pkg\\Install.txt",
+          std::string(kPackageLine) + "CREATE_FOLDER = \"C:\\Before\"\nSLEEP = 60000\nCREATE_FOLDER = \"C:\\After\"\n");
+    Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"});
+    ASSERT_TRUE(program.WaitFor("Create Dir: C:\\Before")) << program.Log();
+    program.Signal(SIGTERM);
+    ASSERT_TRUE(program.Ended(10s)) << program.Log();
+    EXPECT_TRUE(program.Logged("RunInstallScript: Stopped before CREATE_FOLDER")) << program.Log();
+    EXPECT_FALSE(fs::exists(Host("C:\\After")));
+    EXPECT_EQ(Recorded("Solo"), "");
+}
+
+// The log's text in lower case with "/" for "\", for lines whose spelling of a path the test
+// does not fix.
+std::string Folded(std::string text) {
+    for (char& c : text) c = c == '\\' ? '/' : char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// A damaged skin picture (in "System.rsc", so that it is looked at first) is logged by
+// name and drawn as missing, and a line break in the command line's file name stays inside
+// its log line: the install runs to its end.
+TEST_F(FerruleInstall, ADamagedSkinPictureAndALineBreakInTheCommandLineAreLoggedAndTheInstallRuns) {
+    const fs::path pictures = th::test::BinaryDir() / "apps" / "ferrule" / "System" / "Skins" / "Quellbay" / "Images";
+    const std::string strip = th::test::ReadFileText(pictures / "Widgets" / "windowBg" / "StripTexture.png");
+    std::string title = th::test::ReadFileText(pictures / "Widgets" / "windowBg" / "titleBarMid.png");
+    ASSERT_GT(title.size(), 40u);
+    title[29] = char(title[29] ^ 0x55);  // the header's CRC
+    Zip("C:\\Ferrule\\System\\System.rsc",
+        {{"Skins/Quellbay/Images/Widgets/windowBg/StripTexture.png", strip.substr(0, 60)},
+         {"Skins/Quellbay/Images/Widgets/windowBg/titleBarMid.png", title}});
+    Write("C:\\Pkg\\Install\nForged.txt",
+          "PACKAGE = \"Tolvane\"; \"Skin\"; \"Demo\"; \"3.0\"; SCRIPT_FILE = \"\"; FREE = true; APPQUIT = \"\"\n"
+          "SET_PACKAGE_VER = \"3.0\"\n");
+    Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install\nForged.txt"});
+    ASSERT_TRUE(program.Ended()) << program.Log();
+    ASSERT_TRUE(WIFEXITED(program.ExitStatus())) << "signal " << WTERMSIG(program.ExitStatus()) << "\n"
+                                                 << program.Log();
+    EXPECT_EQ(WEXITSTATUS(program.ExitStatus()), 0);
+    const std::string log = program.Log();
+    EXPECT_NE(log.find("InitQuellbay: Setting default draw style..."), std::string::npos) << log;
+    const std::string folded = Folded(log);
+    EXPECT_NE(folded.find("error: could not decode picture c:/ferrule/system/skins/quellbay/images/widgets/windowbg/"
+                          "striptexture.png in system.rsc: the file ends early"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(folded.find("titlebarmid.png in system.rsc: ihdr: crc error"), std::string::npos) << log;
+    EXPECT_NE(log.find("Running Single Install: C:\\Pkg\\Install\\x0AForged.txt\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\nForged"), std::string::npos) << log;
+    EXPECT_EQ(Recorded("Tolvane"), "3.0");
+}
+
+// With drive C: read-only (nothing can be created on it, not even the log), a quiet install
+// says so: a dialog, a line on stderr, and the exit status 1.
+TEST_F(FerruleInstall, AQuietInstallOnAReadOnlyDriveSaysWhyAndEndsWithStatusOne) {
+    Write("C:\\Pkg\\Install.txt", std::string(kPackageLine) + "SET_PACKAGE_VER = \"2.0\"\n");
+    fs::create_directories(Host("C:\\Ferrule"));
+    fs::copy(th::test::BinaryDir() / "apps" / "ferrule" / "System", Host("C:\\Ferrule\\System"),
+             fs::copy_options::recursive);
+    th::test::Immutable drive(Host("C:\\"));
+    th::test::Immutable folder(Host("C:\\Ferrule"));
+    if (!drive.On() || !folder.On()) GTEST_SKIP() << "the immutable attribute is not available here";
+    const fs::path errors = th::test::MakeTempDir("stderr") / "stderr.txt";
+    Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"}, BuiltProgram(), {}, errors);
+    // The message about the temporary folder waits for the user.
+    ASSERT_TRUE(TypeUntilEnded(screen_, XK_Return, program)) << th::test::ReadFileText(errors);
+    ASSERT_TRUE(WIFEXITED(program.ExitStatus()));
+    EXPECT_EQ(WEXITSTATUS(program.ExitStatus()), 1);
+    const std::string said = th::test::ReadFileText(errors);
+    EXPECT_NE(said.find("Ferrule/log.txt cannot be written: Operation not permitted\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("Ferrule: the single install C:\\Pkg\\Install.txt failed: Could not create the temporary "
+                        "folder c:\\THITemp4: Operation not permitted (see log.txt)\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(Recorded("Solo"), "");
+}
+
+// A single-install file that is no regular file (a FIFO nobody writes, a device) is refused
+// before it is opened: the program says so in its log and in its message, and ends once that
+// is answered instead of waiting for good.
+TEST_F(FerruleInstall, ASingleInstallFileThatIsNoRegularFileIsRefusedAtOnce) {
+    struct Case {
+        const char* what;
+        std::function<std::string()> prepare;  // the path given to -Iq
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"a FIFO",
+         [] {
+             fs::create_directories(Host("C:\\Pkg"));
+             EXPECT_EQ(::mkfifo(Host("C:\\Pkg\\Install.txt").c_str(), 0600), 0);
+             return std::string("C:\\Pkg\\Install.txt");
+         },
+         "Could not read C:\\Pkg\\Install.txt: not a regular file"},
+        {"a device", [] { return std::string("/dev/zero"); }, "Could not read /dev/zero: not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        th::test::ScopedMachineRoot fresh;
+        const std::string path = c.prepare();
+        const auto start = std::chrono::steady_clock::now();
+        Ferrule program("C:\\Ferrule", {"-Iq" + path});
+        ASSERT_TRUE(program.WaitFor(c.logged)) << program.Log();
+        ASSERT_TRUE(TypeUntilEnded(screen_, XK_Return, program)) << program.Log();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+    }
+}
+
+// A long script runs in time linear in its length: 10,000 statements, half of them copies of
+// distinct files into one folder, take moments, not minutes (a millisecond per statement, or
+// a folder listed again for every new name, would take far longer than the limit).
+TEST_F(FerruleInstall, ALongScriptRunsInLinearTime) {
+    constexpr int kFiles = 5000;
+    std::string script = "SET_SOURCE_DIR = \"\"\nSET_DEST_DIR = \"C:\\Dest\"\n";
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".txt";
+        th::test::WriteFileTextMakingFolders(Host("C:\\Pkg") / name, name);
+        script += "COPY_FILE = \"" + name + "\"\nSET_PACKAGE_VER = \"2.0\"\n";
+    }
+    Write("C:\\Pkg\\Install.txt", std::string(kPackageLine) + script);
+    const auto start = std::chrono::steady_clock::now();
+    Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"});
+    ASSERT_TRUE(program.Ended(120s)) << "still running after 120 s";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
+    EXPECT_TRUE(program.Logged("Install Result: 0"));
+    EXPECT_EQ(Read("C:\\Dest\\f4999.txt"), "f4999.txt");
 }
 
 // The main window (1028 x 784) centred on the 1280 x 1024 test screen; its rows start
@@ -415,8 +585,8 @@ public:
 };
 
 // A script that waits keeps its window answering: while SLEEP runs, the window paints again
-// once it is uncovered, and a key typed into it reaches the program's key handler. The wait
-// keeps its length, and a stop asked meanwhile lets the install end first.
+// once it is uncovered, and a key typed into it reaches the program's key handler. A stop
+// asked meanwhile ends the wait and the install before the next statement.
 TEST(FerruleWaits, TheWindowRepaintsAndTakesKeysWhileAScriptSleeps) {
     WaitingScreen screen;
     if (!screen.Ok()) GTEST_SKIP() << "no X display";
@@ -424,10 +594,8 @@ TEST(FerruleWaits, TheWindowRepaintsAndTakesKeysWhileAScriptSleeps) {
     constexpr int kSleepMs = 8000;
     Write("C:\\Pkg\\Install.txt",
           std::string(kPackageLine) + "SLEEP = " + std::to_string(kSleepMs) + "\nCREATE_FOLDER = \"C:\\Slept\"\n");
-    const auto started = std::chrono::steady_clock::now();
     Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"});
     ASSERT_TRUE(program.WaitFor("Script File: C:\\Pkg\\Install.txt")) << program.Log();
-    const auto sleeping = std::chrono::steady_clock::now();
     WindowArea area;
     ASSERT_TRUE(WaitUntil([&] { return (area = FindWindowArea(screen.Display())).w > 0; }, 5s));
     // The progress text ("Parsing install script...") is drawn before the sleep starts.
@@ -441,16 +609,15 @@ TEST(FerruleWaits, TheWindowRepaintsAndTakesKeysWhileAScriptSleeps) {
     screen.Type(area.x + area.w / 2, area.y + area.h / 2, XK_S, {XK_Control_L, XK_Shift_L});
     EXPECT_TRUE(program.WaitFor("The server settings are not opened while an install runs", 1500ms)) << program.Log();
 
-    // A stop asked meanwhile (SIGTERM) waits for the install's end.
+    // A stop asked meanwhile (SIGTERM) ends the sleep and the install: the statement after
+    // it never runs and nothing is recorded.
+    EXPECT_FALSE(fs::exists(Host("C:\\Slept")));
     program.Signal(SIGTERM);
-
-    // All of it happened inside the sleep, which then ran to its end.
-    EXPECT_FALSE(fs::exists(Host("C:\\Slept"))) << "checked after the sleep";
-    EXPECT_LT(std::chrono::steady_clock::now() - sleeping, std::chrono::milliseconds(kSleepMs - 1000));
     ASSERT_TRUE(program.Ended()) << program.Log();
-    EXPECT_TRUE(fs::exists(Host("C:\\Slept")));
-    EXPECT_NE(program.Log().find("Install Result: 0"), std::string::npos);
-    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(kSleepMs));
+    EXPECT_FALSE(fs::exists(Host("C:\\Slept")));
+    EXPECT_NE(program.Log().find("RunInstallScript: Stopped before CREATE_FOLDER"), std::string::npos) << program.Log();
+    EXPECT_EQ(program.Log().find("Install Result: 0"), std::string::npos);
+    EXPECT_EQ(Recorded("Solo"), "");
 }
 
 // A scripted update killed at points of its run: the real program stops itself at the point

@@ -217,6 +217,7 @@ struct SourceCase {
     std::vector<std::string> lines;  // log lines expected, in this order
     std::vector<std::string> rows;   // the rows listed, when it lists any
     bool quitsByItself;              // a batch mode, or a quiet check that finds nothing newer
+    int exitStatus = 0;              // 1 for a batch run that could not do its job
 };
 
 // A folder whose path runs to some 320 characters.
@@ -323,7 +324,8 @@ TEST_F(FerruleProgram, FindsItsPackagesWhereTheCommandLineAndTheSearchSay) {
          {"quiet mode or single install", "Found local Packages.txt file",
           "The self-update list C:\\Work\\Missing.txt could not be read"},
          {},
-         true},
+         true,
+         1},
         {"-Q with nothing newer quits without asking",
          [] {
              Write("C:\\Work\\Packages.txt", Package("Alpha", "1.0"));
@@ -342,7 +344,7 @@ TEST_F(FerruleProgram, FindsItsPackagesWhereTheCommandLineAndTheSearchSay) {
         Program program(c.folder, c.args);
         ASSERT_TRUE(program.Running());
         if (c.quitsByItself) {
-            EXPECT_EQ(program.WaitForExit(), 0);
+            EXPECT_EQ(program.WaitForExit(), c.exitStatus);
         } else {
             ASSERT_TRUE(program.WaitFor("Checking if installer update is needed...")) << program.Log();
             program.Interrupt();
@@ -553,6 +555,44 @@ TEST_F(FerruleProgram, TheCloseBoxAndRestartQuit) {
         EXPECT_EQ(status, 0) << x;
         EXPECT_TRUE(program.Logged("Exiting THGui..."));
     }
+}
+
+// The program as users get it runs the installer's edition from its first line to its last:
+// the text-entry start-up, the custom fonts, an empty list file read as a bad file (not as a
+// list without packages), and an exit whose last lines reach the log before it closes.
+TEST_F(FerruleProgram, RunsTheInstallersEditionFromStartToExit) {
+    Write("C:\\Work\\Packages.txt", "");
+    Program program("C:\\Work", {}, [](const fs::path& system) {
+        fs::create_directories(system / "Custom Fonts");
+        fs::copy_file(TH_TEST_FONT_FILE, system / "Custom Fonts" / "Lcd.TTF");
+        th::test::WriteFileText(system / "Custom Fonts" / "Broken.ttf", "no font at all");
+    });
+    ASSERT_TRUE(program.WaitFor("Package list shown: 0 rows")) << program.Log();
+    EXPECT_TRUE(program.Logged("TextEntryDialog_Init")) << "the text-entry start-up ran";
+    EXPECT_TRUE(program.Logged("Ensuring temp directory exists..."));
+    EXPECT_FALSE(program.Logged("Adding package rows...")) << "an empty list file is a bad file";
+
+    // Both fonts are copied and entered; the one that is no font is logged by name and the
+    // program goes on.
+    EXPECT_TRUE(fs::exists(Host("C:\\Windows\\Fonts\\Lcd.TTF")));
+    EXPECT_EQ(ReadValue("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", "Lcd", ""), "Lcd.TTF");
+    EXPECT_TRUE(program.Logged("font Broken.ttf could not be loaded")) << program.Log();
+    EXPECT_FALSE(program.Logged("font Lcd.TTF could not be loaded"));
+
+    program.Interrupt();
+    ASSERT_EQ(program.WaitForExit(20s), 0) << program.Log();
+    const std::string log = program.Log();
+    const size_t gui = log.find("Exiting THGui..."), core = log.find("Exiting THCore..."),
+                 exited = log.find("All Modules Exited."), closing = log.find("Closing Log on");
+    ASSERT_NE(gui, std::string::npos) << log;
+    ASSERT_NE(core, std::string::npos) << log;
+    ASSERT_NE(exited, std::string::npos) << log;
+    ASSERT_NE(closing, std::string::npos) << log;
+    EXPECT_LT(gui, core);
+    EXPECT_LT(core, exited);
+    // Nothing but the closing line after it.
+    const size_t next = log.find_first_not_of("\r\n", log.find_first_of("\r\n", exited));
+    EXPECT_EQ(log.rfind("\n", closing) + 1, next) << log.substr(exited);
 }
 
 TEST_F(FerruleProgram, StartedElsewhereItWritesNoRecordEntryOfItsOwn) {

@@ -227,6 +227,94 @@ TEST_F(FerruleSelfUpdate, TheInstalledInstallerUpdatesItselfAcrossThreeProcesses
         times[0], times[1], times[2], kFixedWaitsMs, times[1] / kFixedWaitsMs);
 }
 
+// Selects the list's row (0 first; rows 25 pixels apart) and clicks Install until the
+// log shows the line the install writes.
+void InstallRow(th::test::X11Screen& screen, const Ferrule& program, int index, const std::string& started) {
+    const int rowY = kWindowTop + 72 + 20 + 25 * index + 12;
+    const int buttonTop = kWindowTop + 712;
+    auto selected = [&] { return screen.Pixel(kWindowLeft + 100, rowY)[2] > 120; };
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (!selected()) screen.Click(kWindowLeft + 200, rowY);
+            screen.Click(kWindowLeft + 114, buttonTop + 17);
+            return WaitUntil([&] { return Contains(program.Log(), started); }, 1s);
+        },
+        30s))
+        << program.Log();
+}
+
+// The installer's own row and then another product's, installed in one session from the
+// installed location, and the close box: the product's script swaps its folder (a copy
+// after the swap lands in it), the installer's own swap is recorded at the quit, its copy
+// swaps the installer's folders and starts the new installer, and the relaunch step's log
+// is kept beside the installed program.
+TEST_F(FerruleSelfUpdate, TheInstallersOwnUpdateAndAnotherProductsEachSwapWhereTheyBelong) {
+    th::test::ScopedMachineRoot root;
+    PlaceInstaller("C:\\Program Files\\Ferrule");
+    Write("C:\\Program Files\\Ferrule\\old.txt", "old");
+    PlaceInstallerPackage();
+    // The installer's package without its QUIT_INSTALLER: the session goes on.
+    Write("C:\\Pkg\\Ferrule.txt",
+          "SET INSTALL_ROOT = \"C:\\Program Files\"\nSET PRODUCT_DIR = \"Ferrule\"\n"
+          "SET_SOURCE_DIR = \"C:\\Pkg\\Ferrule\"\nSET_DEST_DIR = \"\"\nCOPY_ALL\nDO_COPY\n"
+          "SET_DEST_DIR = \"%TEMP_DIR%\\Ferrule\"\nCOPY_ALL\nDO_COPY\nSWAP_INSTALL_FOLDERS\n");
+    Write("C:\\Program Files\\AppX\\v.txt", "1");
+    Write("C:\\Pkg\\AppX\\v.txt", "2");
+    Write("C:\\Pkg\\late.txt", "late");
+    Write("C:\\Pkg\\AppX.txt",
+          "SET INSTALL_ROOT = \"C:\\Program Files\"\nSET PRODUCT_DIR = \"AppX\"\n"
+          "SET_SOURCE_DIR = \"C:\\Pkg\\AppX\"\nSET_DEST_DIR = \"\"\nCOPY_ALL\nDO_COPY\nSWAP_INSTALL_FOLDERS\n"
+          "SET_SOURCE_DIR = \"C:\\Pkg\"\nCOPY_FILE = \"late.txt\"\n");
+    Write("C:\\Pkg\\Packages.txt",
+          "PACKAGE = \"AppX\"; \"Application\"; \"Apps\"; \"2.0\"; SCRIPT_FILE = \"AppX.txt\"; FREE = true; "
+          "APPQUIT = \"\"\n"
+          "PACKAGE = \"Ferrule\"; \"Package installer\"; \"System\"; \"2.0\"; SCRIPT_FILE = \"Ferrule.txt\"; "
+          "FREE = true; APPQUIT = \"\"\n");
+
+    Ferrule old("C:\\Program Files\\Ferrule", {"-PC:\\Pkg\\Packages.txt"}, Host("C:\\Program Files\\Ferrule\\Ferrule"));
+    ASSERT_TRUE(old.WaitFor("Package list shown: 2 rows")) << old.Log();
+    InstallRow(screen_, old, 1, "Set Product Directory: C:\\Program Files\\Ferrule.new");
+    ASSERT_TRUE(
+        old.WaitFor("The installer's update in C:\\Program Files\\Ferrule.new is swapped in when the installer quits"))
+        << old.Log();
+    InstallRow(screen_, old, 0, "Set Product Directory: C:\\Program Files\\AppX.new");
+    ASSERT_TRUE(WaitUntil([] { return Recorded("AppX") == "2.0"; })) << old.Log();
+    EXPECT_EQ(Read("C:\\Program Files\\AppX\\v.txt"), "2");
+    EXPECT_EQ(Read("C:\\Program Files\\AppX\\late.txt"), "late");
+    EXPECT_EQ(Read("C:\\Program Files\\AppX.bak\\v.txt"), "1");
+    EXPECT_FALSE(fs::exists(Host("C:\\Program Files\\AppX.new")));
+
+    // The close box, until the quit starts the copy.
+    const std::string installedLog = "C:\\Program Files\\Ferrule\\log.txt";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            screen_.Click(kWindowLeft + 1010, kWindowTop + 14);
+            return WaitUntil([&] { return Contains(Read(installedLog), "Launching temp dir Ferrule:"); }, 1500ms);
+        },
+        20s))
+        << Read(installedLog);
+    EXPECT_TRUE(Contains(Read(installedLog), "Launching temp dir Ferrule: c:\\THITemp\\Ferrule\\Ferrule.exe"));
+    // The new installer, started by the copy, shows its window from the installed path.
+    const bool shown = WaitUntil(
+        [&] {
+            const std::string log = Read(installedLog);
+            return !Contains(log, "Launching temp dir Ferrule:") && Contains(log, "myMainWnd shown...");
+        },
+        60s);
+    const std::string newLog = Read(installedLog);
+    EndInstallersInRoot(root.Path());
+    ASSERT_TRUE(shown) << newLog;
+    EXPECT_TRUE(old.Ended(10s));
+    EXPECT_EQ(Read("C:\\Program Files\\Ferrule\\new.txt"), "new");
+    EXPECT_EQ(Read("C:\\Program Files\\Ferrule.bak\\old.txt"), "old");
+    EXPECT_FALSE(fs::exists(Host("C:\\Program Files\\Ferrule.new")));
+    EXPECT_EQ(RegText("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", "installUpdateDefaultPath"), "C:\\Program Files\\Ferrule");
+    EXPECT_EQ(Read("C:\\Program Files\\AppX\\v.txt"), "2") << "the product stays swapped";
+    const std::string relaunchLog = Read("C:\\Program Files\\Ferrule\\relaunchLog.txt");
+    EXPECT_TRUE(Contains(relaunchLog, "XRenameDirectory: C:\\Program Files\\Ferrule.new to C:\\Program Files\\Ferrule"))
+        << relaunchLog;
+}
+
 // The copy in the temporary folder killed between the relaunch step's two renames: nothing
 // is at the installed path. Started again, the copy repairs the cut swap (the old installer
 // back whole, logged), runs the relaunch step again and the new installer starts from the

@@ -5,8 +5,10 @@
 //
 // Options: --fast-exit (no exit pauses), --quit-after=MS (posts the quit request),
 // --thread-posts=N (a thread posts N messages), --modal-ms=MS (a nested message loop in a
-// message handler once the first pulse fired), --exit-hook (names the process-wide objects
-// on stdout as they go), --idle (the main window alone and nothing to do, for measuring).
+// message handler once the first pulse fired, for MS and until two pulses came in it),
+// --exit-hook (names the process-wide objects on stdout as they go), --idle (the main window
+// alone and nothing to do, for measuring).
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -167,7 +169,13 @@ public:
         if (message && message->What() == kModalMessage) {
             inModal_ = true;
             // A nested loop, as a modal dialog runs one: the timer keeps the queue moving.
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(gOptions.modalMs);
+            // It runs its time, and on a loaded machine on until two pulses have come in it
+            // (10 s at most), so that a slow start is not taken for pulses that stopped.
+            juce::MessageManager* messages = juce::MessageManager::getInstance();
+            const auto start = std::chrono::steady_clock::now();
+            messages->runDispatchLoopUntil(gOptions.modalMs);
+            while (modalPulses_ < 2 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+                messages->runDispatchLoopUntil(20);
             inModal_ = false;
             return;
         }
