@@ -169,7 +169,7 @@ TEST_F(JuceButtons, OnlyAReleaseInsideClicksAndSends) {
 
     // Enter lights the button, sends and unlights it; with Ctrl it does nothing.
     b->SetEnabled(true);
-    EXPECT_FALSE(b->KeyDown(10, kXModCtrl));
+    EXPECT_FALSE(b->KeyDown(10, kXModControl));
     EXPECT_TRUE(b->KeyDown(10, 0));
     EXPECT_EQ(b->Value(), 0);
     EXPECT_EQ(Sent(), 3);

@@ -158,7 +158,7 @@ void Ferrule::HandlePulse(int32 code) {
 }
 
 bool Ferrule::KeyPressed(int32 key, int32 modifiers) {
-    if ((key & 0xFF) == 's' && (modifiers & kXModShift) == kXModShift && (modifiers & kXModCtrl) == kXModCtrl)
+    if ((key & 0xFF) == 's' && (modifiers & kXModShift) == kXModShift && (modifiers & kXModControl) == kXModControl)
         if (PostCode(kFerruleMsgSettings) != kXOk) LogPrintf("Ferrule: the settings request could not be posted");
     return false;
 }
