@@ -24,7 +24,8 @@ XFile::XFile(const char* path)
     : fPath(path), fOpenFlags(1), fFile(nullptr), fLastOp(LastOp::None), fStreams(EditionStreams()) {}
 
 XFile::~XFile() {
-    if (IsOpen() && Close() != kXOk) LogPrintf("XFile: %s could not be closed; what was written last may be lost", fPath.CStr());
+    if (IsOpen() && Close() != kXOk)
+        LogPrintf("XFile: %s could not be closed; what was written last may be lost", fPath.CStr());
     delete fStreams;
 }
 
@@ -33,7 +34,8 @@ bool XFile::IsOpen() const {
 }
 
 void XFile::SetPath(const char* path) {
-    if (IsOpen() && Close() != kXOk) LogPrintf("XFile: %s could not be closed; what was written last may be lost", fPath.CStr());
+    if (IsOpen() && Close() != kXOk)
+        LogPrintf("XFile: %s could not be closed; what was written last may be lost", fPath.CStr());
     fPath.Assign(path);
 }
 
