@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "app/Inkrail.h"
+#include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XThreads.h"
 #include "filebrowser/XFileBrowserControls.h"
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
         std::signal(SIGTERM, OnStopSignal);
         QTimer stopWatch;
         QObject::connect(&stopWatch, &QTimer::timeout, [&app] {
-            if (gStopAsked.exchange(false)) app.PostCode(kXMsgQuit);
+            if (gStopAsked.exchange(false) && app.PostCode(kXMsgQuit) != kXOk)
+                LogPrintf("Inkrail: the quit could not be posted");
         });
         stopWatch.start(100);
 

@@ -61,7 +61,7 @@ bool QueryRegistryValue(const char* path, const char* valueName, uint32& type, s
     platform::RegKey key = 0;
     if (platform::RegOpenKey(root, subKey, key) != kXOk) return false;
     XResult r = platform::RegQueryValue(key, valueName ? valueName : "", type, data);
-    platform::RegCloseKey(key);
+    (void)platform::RegCloseKey(key);  // our own open handle: closing it cannot fail
     return r == kXOk;
 }
 
@@ -192,7 +192,7 @@ XResult WriteRegistryString(const char* path, const char* valueName, const char*
         if (!key) return kXErrFailed;
     }
     XResult r = platform::RegSetString(key, valueName ? valueName : "", text ? text : "");
-    platform::RegCloseKey(key);
+    (void)platform::RegCloseKey(key);  // our own open handle: closing it cannot fail
     return r;
 }
 
@@ -202,7 +202,7 @@ XPrefsTransaction::XPrefsTransaction(XApplication* app, bool write)
     : fPath(app ? app->PrefsPath() : XString()), fWrite(write) {}
 
 XPrefsTransaction::~XPrefsTransaction() {
-    if (fKey) platform::RegCloseKey(fKey);
+    if (fKey) (void)platform::RegCloseKey(fKey);  // our own open handle
     // fTransaction rolls back what was not committed.
 }
 
@@ -364,7 +364,7 @@ bool XApplication::RunShortcut(uint8 key, uint8 modifiers) {
     XMessage run(kXMsgRunCommand);
     run.AddString("commandname", command->Name());
     XMessenger messenger(this);
-    messenger.SendMessage(&run);
+    if (messenger.SendMessage(&run) != kXOk) LogPrintf("XApplication: command %s could not be sent", command->Name());
     return true;
 }
 
@@ -387,7 +387,7 @@ void XApplication::CreatePrefsKey() {
     XString subKey;
     subKey.Format(kXPrefsKeyFormat, Name());
     platform::RegKey key = CreateRegistryKey(platform::HKEY_LOCAL_MACHINE, subKey.CStr());
-    if (key) platform::RegCloseKey(key);
+    if (key) (void)platform::RegCloseKey(key);  // our own open handle
 }
 
 const char* XApplication::Name() const {
@@ -452,7 +452,7 @@ void XApplication::Quit() {
     if (saved == kXOk)
         LogPrintf("XApplication::SaveSystemPrefs Success");
     else
-        LogPrintf("XApplication::SaveSystemPrefs Failed (0x%08X)", saved);
+        LogPrintf("XApplication::SaveSystemPrefs Failed (0x%08X)", saved.Code());
     SetQuitting(true);
     if (uint32 pause = gQuitPauseMs.load()) Snooze(pause);
 }
@@ -494,7 +494,10 @@ void XApplication::IdleLoop() {
 bool XApplication::Idle() {
     uint32 now = XLooper::Now();
     if (now - fLastPrefsCheck > 2000) {
-        if (fPrefsChanged) SaveSystemPrefs();
+        if (fPrefsChanged) {
+            if (const XResult saved = SaveSystemPrefs(); saved != kXOk)
+                LogPrintf("XApplication::SaveSystemPrefs Failed (0x%08X)", saved.Code());
+        }
         fLastPrefsCheck = now;
     }
     return true;
@@ -505,7 +508,9 @@ void XApplication::DispatchMessage(XMessage* message, XHandler* target) {
     if (!message->GetBool("isEcho") && (!target || target == this)) {
         if (XHandler* handler = HandlerForCode(message->What())) {
             if (handler->Looper() != this) {
-                handler->PostMessage(message);
+                if (handler->PostMessage(message) != kXOk)
+                    LogPrintf("XApplication: message %d could not be passed to its handler's looper",
+                              int(message->What()));
                 return;
             }
             target = handler;
@@ -581,8 +586,9 @@ void XApplication::WritePrefDword(const char* name, int32 value) {
     std::snprintf(subKey, sizeof subKey, kXPrefsKeyFormat, fAppName.CStr());
     const platform::RegKey key = CreateRegistryKey(platform::HKEY_LOCAL_MACHINE, subKey);
     if (!key) return;
-    platform::RegSetDword(key, name ? name : "", uint32(value));
-    platform::RegCloseKey(key);
+    if (platform::RegSetDword(key, name ? name : "", uint32(value)) != kXOk)
+        LogPrintf("XApplication: preference %s could not be written", name ? name : "");
+    (void)platform::RegCloseKey(key);  // our own open handle
 }
 
 XResult XApplication::SetPrefDouble(const char* name, double value) {

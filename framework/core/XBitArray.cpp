@@ -13,7 +13,8 @@ void XBitArray::Clear() {
 
 void XBitArray::PrepareBytes() {
     // Pads the bit count to whole bytes with cleared bits.
-    if (bitCount_ % 8 != 0) SetBitCount((bitCount_ + 7) / 8 * 8, false);
+    // The bytes are already there, so this cannot fail.
+    if (bitCount_ % 8 != 0) (void)SetBitCount((bitCount_ + 7) / 8 * 8, false);
 }
 
 void XBitArray::BytesChanged() {

@@ -50,13 +50,13 @@ XParamAction LatchingPressAction(bool matchMode, float matchValue, float step, u
 bool XBlinkClients::Add(void* client) {
     if (!client) return false;
     const bool first = clients_.IsEmpty();
-    clients_.AddItem(client, true);
+    if (clients_.AddItem(client, true) != kXOk) return false;  // already a client
     return first && !paused_;
 }
 
 bool XBlinkClients::Remove(void* client) {
     if (!client || !clients_.HasItem(client)) return false;
-    clients_.RemoveItem(client);
+    (void)clients_.RemoveItem(client);  // known to be there
     return clients_.IsEmpty() && !paused_;
 }
 

@@ -1,6 +1,7 @@
 // The built-in quit command.
 #include "core/XApplication.h"
 #include "core/XCommand.h"
+#include "core/XLog.h"
 #include "core/XMessage.h"
 
 namespace {
@@ -15,6 +16,6 @@ QuitCommand& TheQuitCommand() {
 void QuitCommand::Execute(XMessage*) {
     if (XApplication* app = GetApplication()) {
         XMessage quit(kXMsgQuit);  // posting sends a flattened copy
-        app->PostMessage(&quit);
+        if (app->PostMessage(&quit) != kXOk) LogPrintf("QuitCommand: the quit message could not be posted");
     }
 }

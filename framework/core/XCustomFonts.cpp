@@ -49,7 +49,8 @@ int32 XInstallCustomFonts(XFontFileLoader load) {
         // The value is named by the file name without its extension.
         XString valueName;
         fileName.Mid(0, fileName.Length() - extension.Length() - 1, valueName);
-        WriteRegistryString(registryPath.CStr(), valueName.CStr(), fileName.CStr());
+        if (WriteRegistryString(registryPath.CStr(), valueName.CStr(), fileName.CStr()) != kXOk)
+            LogPrintf("XGuiApp: font %s could not be registered under \"%s\"", fileName.CStr(), registryPath.CStr());
         if (!load(destination.CStr())) LogPrintf("XGuiApp: font %s could not be loaded", fileName.CStr());
         ++installed;
     }

@@ -39,7 +39,7 @@ int64 Remaining(XFile& file) {
 XDocument::XDocument(const char* path) : fPath(path ? path : "") {}
 
 XDocument::~XDocument() {
-    if (fFile.IsOpen()) fFile.Close();
+    if (fFile.IsOpen()) (void)fFile.Close();  // only ever open for reading here
 }
 
 const char* XDocument::Extension() {
@@ -142,7 +142,7 @@ XResult XDocument::ReadMagicAndHeader() {
         if (!fHeaderBad && fVersion <= 0) ReadHeaderMessage();
     }
 
-    if (opened) fFile.Close();
+    if (opened) (void)fFile.Close();  // read only: nothing to lose
     return kXOk;
 }
 
@@ -164,7 +164,7 @@ XResult XDocument::Load() {
     }
     XResult r = ReadMagicAndHeader();
     if (r != kXOk) {
-        fFile.Close();
+        (void)fFile.Close();  // the read's failure is the one to report
         return r;
     }
 
@@ -216,12 +216,12 @@ XResult XDocument::Load() {
             loaded = kXOk;
         }
         if (loaded != kXOk) {
-            fFile.Close();
+            (void)fFile.Close();  // the load's failure is the one to report
             return loaded;
         }
     }
 
-    fFile.Close();
+    (void)fFile.Close();  // read only: nothing to lose
     if (!fKeepUntitled) SetPath(path.CStr());
     fKeepUntitled = false;
     if (truncated) {

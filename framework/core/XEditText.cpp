@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "core/XApplication.h"
+#include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XString.h"
@@ -181,5 +182,5 @@ void PostEntryRequest(const XEntryRequest& r) {
         if ((r.inSpinner || r.timeField) && !strncasecmp(r.param->Path(), "time\\", 5))
             m.AddBool("isDateSpinner", true);
     }
-    app->PostMessage(&m);
+    if (app->PostMessage(&m) != kXOk) LogPrintf("XEditText: the entry request could not be posted");
 }

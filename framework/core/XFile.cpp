@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/XEdition.h"
+#include "core/XLog.h"
 #include "platform/Paths.h"
 
 namespace fs = std::filesystem;
@@ -23,7 +24,8 @@ XFile::XFile(const char* path)
     : fPath(path), fOpenFlags(1), fFile(nullptr), fLastOp(LastOp::None), fStreams(EditionStreams()) {}
 
 XFile::~XFile() {
-    if (IsOpen()) Close();
+    if (IsOpen() && Close() != kXOk)
+        LogPrintf("XFile: %s could not be closed; what was written last may be lost", fPath.CStr());
     delete fStreams;
 }
 
@@ -32,7 +34,8 @@ bool XFile::IsOpen() const {
 }
 
 void XFile::SetPath(const char* path) {
-    if (IsOpen()) Close();
+    if (IsOpen() && Close() != kXOk)
+        LogPrintf("XFile: %s could not be closed; what was written last may be lost", fPath.CStr());
     fPath.Assign(path);
 }
 

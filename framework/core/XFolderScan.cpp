@@ -91,7 +91,7 @@ bool XFolderEntry::Exists() const {
 XFolderScan::XFolderScan() = default;
 
 XFolderScan::XFolderScan(const char* path, bool keepFolders, const char* filter, bool withDates) : fPath(path) {
-    List(path, keepFolders, filter, withDates);
+    (void)List(path, keepFolders, filter, withDates);  // a folder that cannot be read lists nothing
 }
 
 XFolderScan::~XFolderScan() {
@@ -119,14 +119,16 @@ bool XFolderScan::GoUp() {
     XString parent(fPath);
     parent.RemoveLastComponent();
     if (parent == fPath) return false;
-    ScanPath(parent.CStr(), true, "*", false);
+    (void)ScanPath(parent.CStr(), true, "*", false);  // an unreadable parent lists nothing
     return true;
 }
 
 XResult XFolderScan::List(const char* path, bool keepFolders, const char* filter, bool withDates) {
     auto list = CoreEdition().listFolder;
     if (list && !(path && std::strcmp(path, "Root") == 0)) {
-        auto add = [](void* out, XFolderEntry* entry) { static_cast<XItemList*>(out)->AddItem(entry); };
+        auto add = [](void* out, XFolderEntry* entry) {
+            if (static_cast<XItemList*>(out)->AddItem(entry) != kXOk) delete entry;
+        };
         return list(path, keepFolders, filter, withDates, add, &fEntries);
     }
     return ListOwn(path, keepFolders, filter);
@@ -176,7 +178,10 @@ XResult XFolderScan::ListOwn(const char* path, bool keepFolders, const char* fil
         // A name holding a backslash reads as two components in the path: the entry keeps it.
         if (!root && item.name.find('\\') != std::string::npos) entry->fName.Assign(item.name.c_str());
         entry->fDriveType = root ? XPathDriveType(item.path.c_str()) : 0;
-        fEntries.AddItem(entry);
+        if (fEntries.AddItem(entry) != kXOk) {
+            delete entry;
+            return kXErrFailed;
+        }
     }
     return kXOk;
 }

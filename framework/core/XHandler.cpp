@@ -26,7 +26,8 @@ void XHandler::MessageReceived(XMessage* message) {
         ParamChanged(message->GetInt32("code"), static_cast<XParam*>(message->Source()), message->GetInt32("userData"));
         return;
     }
-    if (fLooper != nullptr && fNextHandler != nullptr) fLooper->PostMessageFor(message, fNextHandler, nullptr);
+    // A next handler whose looper has gone no longer takes messages: the chain ends here.
+    if (fLooper != nullptr && fNextHandler != nullptr) (void)fLooper->PostMessageFor(message, fNextHandler, nullptr);
 }
 
 XResult XHandler::PostMessage(XMessage* message) {
@@ -51,7 +52,8 @@ void XHandler::Notify(int32 code, XParam* source, int32 userData) {
         message.AddInt32("code", code);
         message.SetSource(source);
         if (userData != 0) message.AddInt32("userData", userData);
-        looper->PostMessageFor(&message, this, nullptr);
+        // Refused only once the looper is quitting, when no one waits for the change.
+        (void)looper->PostMessageFor(&message, this, nullptr);
         return;
     }
     ParamChanged(code, source, userData);

@@ -54,7 +54,8 @@ void InitTextEntryState() {
         auto* shiftParam = new XNumericParam(&shift);
         if (!shiftParam->Register("%s", "keyboard\\shift")) delete shiftParam;
     }
-    DefineTemplateConstant("X_TEXTENTRY_CLEAR", XFourCC("txtc"));
-    DefineTemplateConstant("X_NUM_ENTRY_UP", XFourCC("numu"));
-    DefineTemplateConstant("X_NUM_ENTRY_DOWN", XFourCC("numd"));
+    // Refused only when already defined, by an earlier start in this process.
+    (void)DefineTemplateConstant("X_TEXTENTRY_CLEAR", XFourCC("txtc"));
+    (void)DefineTemplateConstant("X_NUM_ENTRY_UP", XFourCC("numu"));
+    (void)DefineTemplateConstant("X_NUM_ENTRY_DOWN", XFourCC("numd"));
 }

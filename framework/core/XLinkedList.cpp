@@ -98,6 +98,7 @@ XResult XLinkedList::CopyFrom(const XLinkedList* other) {
     if (!other) return kXErrFailed;
     if (other == this) return kXOk;
     MakeEmpty();
-    for (Node* node = other->head_; node; node = node->next) AddItem(node->item);
+    for (Node* node = other->head_; node; node = node->next)
+        if (XResult r = AddItem(node->item); r != kXOk) return r;
     return kXOk;
 }

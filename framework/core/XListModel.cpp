@@ -383,7 +383,7 @@ XListRow* XListModel::TakeRowAt(int index) {
     XListRow* row = RowAt(index);
     if (row) {
         DropKeysAt(index);
-        rows_.RemoveItems(index, 1);
+        (void)rows_.RemoveItems(index, 1);  // RowAt found the row: the index is in range
         slots_.erase(slots_.begin() + index);
     }
     return row;
@@ -402,8 +402,8 @@ void XListModel::SwapRows(int i, int j) {
     XListRow* a = RowAt(i);
     XListRow* b = RowAt(j);
     if (!a || !b || i == j) return;
-    rows_.ReplaceItem(i, b);
-    rows_.ReplaceItem(j, a);
+    (void)rows_.ReplaceItem(i, b);  // both indexes hold rows
+    (void)rows_.ReplaceItem(j, a);
     std::swap(slots_[size_t(i)], slots_[size_t(j)]);
 }
 
@@ -411,7 +411,7 @@ void XListModel::SetRowAt(int index, XListRow* row) {
     XListRow* old = RowAt(index);
     if (!old) return;
     DropKeysAt(index);
-    rows_.ReplaceItem(index, row);
+    (void)rows_.ReplaceItem(index, row);  // the index holds a row
     slots_[size_t(index)] = KeepKeysOf(row);
 }
 

@@ -236,13 +236,18 @@ void XLogFile::CloseStream() {
     }
     fTimer.notify_all();
     if (fFile->IsOpen()) {
-        fFile->Flush();
-        fFile->Close();
+        const XResult flushed = fFile->Flush();
+        const XResult closed = fFile->Close();
+        // The log cannot hold the news that it could not be written: it goes to stderr.
+        if (flushed != kXOk || closed != kXOk)
+            std::fprintf(stderr, "XLog: %s could not be written to the end\n", fFile->Path().CStr());
     }
 }
 
 void XLogFile::Flush() {
-    fFile->Flush();
+    // A failed flush keeps the lines buffered for the next one; the close reports a log that
+    // cannot be written.
+    (void)fFile->Flush();
 }
 
 void XLogFile::LineWritten() {

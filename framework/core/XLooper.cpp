@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/XEdition.h"
+#include "core/XLog.h"
 #include "core/XPort.h"
 #include "core/XThreads.h"
 #include "platform/Time.h"
@@ -205,7 +206,8 @@ void XLooper::StopThread() {
         if (state->id != 0 && state->id == CurrentThreadId()) return;
     }
     XMessage end(kXMsgEndLoop);
-    end.PostToPort(fPortId, -1, -1, -1);
+    if (end.PostToPort(fPortId, -1, -1, -1) != kXOk)
+        LogPrintf("XLooper: the end of the loop could not be posted to %s", Name());
     std::unique_lock<std::mutex> held(state->lock);
     state->ended.wait(held, [&state] { return !state->running; });
 }
@@ -252,7 +254,7 @@ void XLooper::Quit() {
         return;
     }
     XMessage end(kXMsgEndLoop);
-    PostMessage(&end);
+    if (PostMessage(&end) != kXOk) LogPrintf("XLooper: the end of the loop could not be posted to %s", Name());
     Snooze(50);
 }
 
@@ -476,7 +478,8 @@ void XLooper::DeliverEchoes(XMessage* message) {
             const int32 target = message->TargetToken();
             const int32 replyPort = message->ReplyPort();
             const int32 replyToken = message->ReplyToken();
-            message->PostToPort(other->PortId(), observer->Token(), -1, -1);
+            // An observer whose looper has closed its port no longer hears the echo.
+            (void)message->PostToPort(other->PortId(), observer->Token(), -1, -1);
             message->SetTargetToken(target);
             message->SetReplyAddress(replyPort, replyToken);
         }
@@ -575,8 +578,7 @@ bool XLooper::PostRemovePulse(XHandler* handler, int32 code) {
     message.AddPointer("pTarget", handler);
     message.AddInt32("timerID", code);
     message.AddInt32("targetToken", handler->Token());
-    PostMessage(&message);
-    return true;
+    return PostMessage(&message) == kXOk;
 }
 
 void XLooper::MessageReceived(XMessage* message) {

@@ -6,6 +6,7 @@
 #include "core/XEdition.h"
 #include "core/XHandler.h"
 #include "core/XMenuModel.h"
+#include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XMessenger.h"
 #include "core/XParam.h"
@@ -135,7 +136,8 @@ void XCommandMenuItem::Activate(XMessage* message) {
     m->what = kXMsgRunCommand;
     m->AddString("commandname", name_.CStr());
     if (!app) return;
-    XMessenger(nullptr, app).SendMessage(m);
+    if (XMessenger(nullptr, app).SendMessage(m) != kXOk)
+        LogPrintf("XMenuItem: command %s could not be sent", name_.CStr());
 }
 
 // ---- message and submenu items ----------------------------------------------------------------
@@ -148,7 +150,8 @@ XMessageMenuItem::~XMessageMenuItem() {
 }
 
 void XMessageMenuItem::Activate(XMessage*) {
-    if (handler_ && message_) handler_->PostMessage(message_);
+    if (handler_ && message_ && handler_->PostMessage(message_) != kXOk)
+        LogPrintf("XMenuItem: the message of %s could not be posted", label_.CStr());
 }
 
 bool XCheckMenuItem::IsEnabled(XMessage*) {

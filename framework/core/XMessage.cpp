@@ -409,7 +409,7 @@ XResult XMessage::FindMessage(const char* name, XMessage* message, int32 index) 
 
 bool XMessage::GetBool(const char* name, int32 index) const {
     bool v = false;
-    FindBool(name, &v, index);
+    (void)FindBool(name, &v, index);  // a missing field reads as the default
     return v;
 }
 int8 XMessage::GetInt8(const char* name, int32 index) const {
@@ -418,32 +418,32 @@ int8 XMessage::GetInt8(const char* name, int32 index) const {
 }
 int32 XMessage::GetInt32(const char* name, int32 index) const {
     int32 v = 0;
-    FindInt32(name, &v, index);
+    (void)FindInt32(name, &v, index);  // a missing field reads as the default
     return v;
 }
 float XMessage::GetFloat(const char* name, int32 index) const {
     float v = 0.0f;
-    FindFloat(name, &v, index);
+    (void)FindFloat(name, &v, index);  // a missing field reads as the default
     return v;
 }
 void* XMessage::GetPointer(const char* name, int32 index) const {
     void* v = nullptr;
-    FindPointer(name, &v, index);
+    (void)FindPointer(name, &v, index);  // a missing field reads as the default
     return v;
 }
 XRect XMessage::GetRect(const char* name, int32 index) const {
     XRect v(0, 0, 0, 0);
-    FindRect(name, &v, index);
+    (void)FindRect(name, &v, index);  // a missing field reads as the default
     return v;
 }
 XColor XMessage::GetColor(const char* name, int32 index) const {
     XColor v(0, 0, 0, 255);
-    FindColor(name, &v, index);
+    (void)FindColor(name, &v, index);  // a missing field reads as the default
     return v;
 }
 const char* XMessage::GetString(const char* name, int32 index) const {
     const char* v = "";
-    FindString(name, &v, index);
+    (void)FindString(name, &v, index);  // a missing field reads as the default
     return v;
 }
 

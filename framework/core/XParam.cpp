@@ -308,7 +308,7 @@ const char* XParam::GroupPath() const {
     const char* path = fPath.CStr();
     const char* last = std::strrchr(path, '\\');
     group = "";
-    if (last) group.AppendN(path, uint32(last - path));
+    if (last) (void)group.AppendN(path, uint32(last - path));  // a prefix of the path: it fits
     return group.CStr();
 }
 

@@ -104,17 +104,17 @@ void ReadInvokerAttributes(XInvoker& invoker, const XMessage& attrs) {
         auto* m = new XMessage(what);
         const char* args = attrs.GetString("messageArgs");
         if (args && *args) ParseMessageText(args, m);
-        invoker.SetMessage(m);
+        (void)invoker.SetMessage(m);  // taking a message cannot fail
         XLooper* looper = nullptr;
         XHandler* handler = nullptr;
         const char* target = attrs.GetString("target");
         if (target && *target) handler = FindHandlerByPath(target, &looper);
         if (handler)
-            invoker.SetTarget(handler, looper);
+            (void)invoker.SetTarget(handler, looper);  // kept either way; a gone target fails the invoke
         else if (looper)
-            invoker.SetTarget(nullptr, looper);
+            (void)invoker.SetTarget(nullptr, looper);
         else if (XApplication* app = GetApplication())
-            invoker.SetTarget(nullptr, app);
+            (void)invoker.SetTarget(nullptr, app);
     }
 
     const char* command = attrs.GetString("cmd");
@@ -122,7 +122,7 @@ void ReadInvokerAttributes(XInvoker& invoker, const XMessage& attrs) {
     if (command && *command) {
         auto* m = new XMessage(kXMsgRunCommand);
         m->AddString("commandname", command);
-        invoker.SetMessage(m);
+        (void)invoker.SetMessage(m);  // taking a message cannot fail
     }
 }
 

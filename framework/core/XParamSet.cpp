@@ -120,7 +120,7 @@ void XParamSet::LoadFromRegistry() {
                 loaded.push_back({p, 0.0, prefs.GetPrefString(p->Path(), fallback.CStr())});
             }
         }
-        prefs.Commit();
+        (void)prefs.Commit();  // only read: a value that could not be read keeps its default
     }
     for (const Loaded& l : loaded) {
         if (l.param->ValueKind() == kXValueNumber)
@@ -211,7 +211,7 @@ void XParamSet::SerialiseSome(XMessage* message, int32 flags, const int32* ids) 
 void XParamSet::Restore(XMessage* message, int32 flags) {
     if (!message || !(flags & kXSerialMask)) return;
     int32 version = 0;
-    message->FindInt32("version", &version);  // looked up, not used
+    (void)message->FindInt32("version", &version);  // looked up, not used
 
     const void* data = nullptr;
     int32 size = 0;

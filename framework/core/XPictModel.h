@@ -46,7 +46,8 @@ void LoadPictImages(const XMessage& attrs, Resources& resources, XObjectList& im
     for (int32 i = 0;; ++i) {
         const std::string name = TemplateImageName(attrs, i);
         if (name.empty()) break;
-        if (auto* image = resources.ImageByName(name.c_str())) images.AddItem(image);
+        if (auto* image = resources.ImageByName(name.c_str()))
+            (void)images.AddItem(image);  // a pointer list refuses only past its 2 GB limit
     }
     if (images.CountItems() > 0) return;
     const char* base = nullptr;

@@ -97,11 +97,11 @@ void XPropertyProvider::Register(const char* name) {
 }
 
 void XPropertyProvider::AddListener(XPropertyListener* listener) {
-    if (listener) fListeners.AddItem(listener);
+    if (listener) (void)fListeners.AddItem(listener);  // a pointer list refuses only past its 2 GB limit
 }
 
 void XPropertyProvider::RemoveListener(XPropertyListener* listener) {
-    if (listener) fListeners.RemoveItem(listener);
+    if (listener) (void)fListeners.RemoveItem(listener);  // one that is not a listener: nothing to do
 }
 
 void XPropertyProvider::NotifyListeners(int32 code) {

@@ -58,7 +58,7 @@ void AttachNeighbour(View* view, const XRect& bar, bool before, bool horizontal,
     view->SetResizeMask(view->ResizeMask() & ~FollowBitNextToBar(before, horizontal));
     const XRect f = view->Frame();
     view->SetFrame(before ? FitBefore(f, bar, horizontal) : FitAfter(f, bar, horizontal));
-    list.AddItem(view, true);
+    (void)list.AddItem(view, true);  // refused when already listed: it stays listed once
     invalidate(view);
 }
 

@@ -114,10 +114,10 @@ XRect XBuildSpinnerChildren(Spinner& spinner, XSpinnerModel& model, const XSpinn
         model.ButtonTemplate(t, isUp, r, spinner.BackColor());
         auto* button = new Button();
         button->Configure(t);
-        button->XInvoker::SetTarget(&spinner, nullptr);
+        (void)button->XInvoker::SetTarget(&spinner, nullptr);  // built once attached: the looper is there
         auto* m = new XMessage(isUp ? kXMsgStepUp : kXMsgStepDown);
         m->AddPointer("param", param);
-        button->SetMessage(m);
+        (void)button->SetMessage(m);  // taking a message cannot fail
         spinner.AddChild(button);
         return button;
     };

@@ -180,7 +180,8 @@ void RegisterTemplateAttributes() {
         {"THREAD_PRIORITY", 4},
         {"THREAD_CTSW", 5},
     };
-    for (const XKeyword& entry : kConstants) DefineTemplateConstant(entry.name, entry.id);
+    // Refused only when already defined, by an earlier start in this process.
+    for (const XKeyword& entry : kConstants) (void)DefineTemplateConstant(entry.name, entry.id);
 }
 
 int32 TemplateAttributeId(const char* key) {

@@ -59,7 +59,7 @@ XItemList& ThreadTable() {
 XThreadRecord* AddThreadRecord(const char* name, int32 level, uint32 threadId) {
     XThreadRecord* r = NewRecord(name, level, threadId);
     XAutolock lock(&Table());
-    Table().AddItem(r);
+    (void)Table().AddItem(r);  // a pointer list refuses only past its 2 GB limit
     return r;
 }
 
@@ -78,7 +78,8 @@ void RegisterMainThread() {
     if (Table().mainRegistered) return;
     Table().mainRegistered = true;
     gMainThreadId = platform::CurrentThreadId();
-    Table().AddItemAt(0, NewRecord("Main", kThreadLevelMain, gMainThreadId.load()));
+    // The table's first slot always takes an item (see AddThreadRecord).
+    (void)Table().AddItemAt(0, NewRecord("Main", kThreadLevelMain, gMainThreadId.load()));
 }
 
 uint32 MainThreadId() {
@@ -189,7 +190,7 @@ int32 ThreadPriorityForLevel(int32 level, XPriorityClass priorityClass) {
     }
 }
 
-XResult Snooze(uint32 ms) {
+uint32 Snooze(uint32 ms) {
     platform::SleepMs(ms);
     return kXOk;
 }
@@ -209,7 +210,7 @@ XResult ExitThreadIfCurrent(uint32 /*id*/) {
 void ListProcessThreads(uint32 processId, XBuffer& ids) {
     ids.Clear();
     for (uint32 id : platform::ListProcessThreads(processId))
-        ids.InsertPointer(-1, reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
+        (void)ids.InsertPointer(-1, reinterpret_cast<void*>(static_cast<uintptr_t>(id)));  // far below the 2 GB limit
 }
 
 bool IsQuitting() {

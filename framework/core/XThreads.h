@@ -58,8 +58,8 @@ enum class XPriorityClass { Normal, AboveNormal, High, Realtime };
 int32 ThreadPriorityForLevel(int32 level);
 int32 ThreadPriorityForLevel(int32 level, XPriorityClass priorityClass);
 
-// Sleeps; answers 0.
-XResult Snooze(uint32 ms);
+// Sleeps; answers 0 (a plain number: there is no failure to check).
+uint32 Snooze(uint32 ms);
 // The calling thread's id.
 uint32 CurrentThreadId();
 // id is the calling thread's.

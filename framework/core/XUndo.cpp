@@ -157,12 +157,12 @@ XUndoHistory::~XUndoHistory() {
 void XUndoHistory::AddListener(XHandler* listener) {
     if (!listener) return;
     XAutolock hold(fLock);
-    fListeners.AddItem(listener);
+    (void)fListeners.AddItem(listener);  // a pointer list refuses only past its 2 GB limit
 }
 
 void XUndoHistory::RemoveListener(XHandler* listener) {
     XAutolock hold(fLock);
-    fListeners.RemoveItem(listener);
+    (void)fListeners.RemoveItem(listener);  // one that is not a listener: nothing to do
 }
 
 void XUndoHistory::Send(XMessage* message) {
@@ -173,7 +173,7 @@ void XUndoHistory::Send(XMessage* message) {
         XLooper* looper = listener->Looper();
         // A looper whose thread is not known yet is another thread too.
         if (looper && (looper->ThreadId() == 0 || !IsCurrentThread(looper->ThreadId())))
-            looper->PostMessageFor(message, listener, nullptr);
+            (void)looper->PostMessageFor(message, listener, nullptr);  // refused only by a quitting looper
         else
             listener->MessageReceived(message);
     }

@@ -103,7 +103,7 @@ void XFileListView::SendSelectionMessage(int first, int last) {
     m.AddInt32("nFirstRow", first);
     m.AddInt32("nLastRow", last);
     m.AddString("name", owner_->Name());
-    Invoke(&m);
+    (void)Invoke(&m);  // nothing to send to: no message or no live target
 }
 
 bool XFileListView::DoubleClickAt(XPoint point, int column) {
@@ -111,7 +111,7 @@ bool XFileListView::DoubleClickAt(XPoint point, int column) {
     m.AddInt32("rowIndex", RowIndexAt(point));
     m.AddInt32("column", column);
     m.AddString("name", owner_ ? owner_->Name() : "");
-    Invoke(&m);
+    (void)Invoke(&m);  // nothing to send to: no message or no live target
     return true;
 }
 
@@ -320,7 +320,7 @@ void XFileBrowser::BuildUI(const XRect& bounds) {
         m.AddString("font", "arial,18");
         m.AddInt32("rowHeight", 25);
         AddBuiltChild(list, "ListView", m);
-        list->SetTarget(this, nullptr);
+        (void)list->SetTarget(this, nullptr);  // built attached: the looper is there
         list_ = list;
     }
 
@@ -378,7 +378,7 @@ void XFileBrowser::BuildUI(const XRect& bounds) {
         f.AddString("style", "simpleframe");
         f.AddBool("defaultFocus", true);
         AddBuiltChild(field, "TextBox", f);
-        field->SetTarget(this, nullptr);
+        (void)field->SetTarget(this, nullptr);  // built attached: the looper is there
         field->SetVisible(true);
         nameField_ = field;
     }
@@ -393,8 +393,8 @@ void XFileBrowser::BuildUI(const XRect& bounds) {
         m.AddColor("color4", Rgb(51, 46, 24));
         m.AddString("style", "generic");
         AddBuiltChild(button, suffix, m);
-        button->SetMessage(new XMessage(what));
-        button->SetTarget(this, nullptr);
+        (void)button->SetMessage(new XMessage(what));  // taking a message cannot fail
+        (void)button->SetTarget(this, nullptr);        // built attached: the looper is there
         button->SetLabel(Tr(text));
         return true;
     };
@@ -434,7 +434,7 @@ void XFileBrowser::SetFolderParam(int32 last) {
 
 void XFileBrowser::Navigate(const char* path, bool keepFolders) {
     const XString folder(path ? path : "");
-    scan_.ScanPath(folder.CStr(), keepFolders, "*");
+    (void)scan_.ScanPath(folder.CStr(), keepFolders, "*");  // an unreadable folder lists nothing
     if (!pathParam_->SetString(folder.CStr(), true) && std::strcmp(pathParam_->Text(), folder.CStr()) != 0) {
         // The same path in other letter case: the parameter keeps the text it has, so
         // observers are told of the new letters through a detour.
@@ -646,13 +646,13 @@ void XFileBrowser::MessageReceived(XMessage* message) {
             void* source = nullptr;
             if (message->FindPointer("sourceBrowser", &source) != kXOk || !source) return;
             bool isMove = false;
-            message->FindBool("isMove", &isMove);
+            (void)message->FindBool("isMove", &isMove);  // missing: a copy
             if (CopyFrom(static_cast<XFileBrowser*>(source), isMove) != kXOk)
                 XShowFileError(Tr("Could not complete copy operation because of an error."));
             return;
         }
         case kXMsgListSelection: RowSelected(*message); return;
-        case kXMsgListDoubleClick: OpenRow(*message, false); return;
+        case kXMsgListDoubleClick: (void)OpenRow(*message, false); return;  // a row that has gone opens nothing
         default: XView::MessageReceived(message);
     }
 }

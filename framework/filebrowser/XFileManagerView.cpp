@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/XLog.h"
 #include "core/XMessage.h"
 #include "filebrowser/XFileBrowser.h"
 #include "qt/XControlRegistry.h"
@@ -94,8 +95,10 @@ void XFileManagerView::Attached() {
         built_ = true;
         BuildWindow(Bounds(false));
     }
-    source_->SetListTarget(this);
-    dest_->SetListTarget(this);
+    const XResult sourceAimed = source_->SetListTarget(this);
+    const XResult destAimed = dest_->SetListTarget(this);
+    if (sourceAimed != kXOk || destAimed != kXOk)
+        LogPrintf("XFileManagerView: the panes' lists could not be aimed at the manager");
 }
 
 void XFileManagerView::AddCentreLabel(int x, int top, const char* text) {
@@ -107,7 +110,7 @@ void XFileManagerView::AddCentreLabel(int x, int top, const char* text) {
     label->Configure(m);
     label->SetLabel(Tr(text));
     frame_->AddChild(label);
-    centre_.AddItem(label);
+    (void)centre_.AddItem(label);  // a pointer list refuses only past its 2 GB limit
 }
 
 void XFileManagerView::AddTransferButton(int x, int top, const char* name, bool towardsDest, bool isMove) {
@@ -125,9 +128,9 @@ void XFileManagerView::AddTransferButton(int x, int top, const char* name, bool 
     auto* message = new XMessage(kXMsgBrowserCopyIn);
     message->AddPointer("sourceBrowser", from);
     message->AddBool("isMove", isMove);
-    button->SetMessage(message);
-    button->SetTarget(to, nullptr);
-    centre_.AddItem(button);
+    (void)button->SetMessage(message);     // taking a message cannot fail
+    (void)button->SetTarget(to, nullptr);  // built attached: the looper is there
+    (void)centre_.AddItem(button);         // a pointer list refuses only past its 2 GB limit
 }
 
 void XFileManagerView::BuildWindow(const XRect& bounds) {
@@ -222,14 +225,16 @@ XFileBrowser* XFileManagerView::PaneNamed(const char* name) const {
 void XFileManagerView::MessageReceived(XMessage* message) {
     if (!message) return;
     switch (message->what) {
-        case kXMsgExpandSourcePane: ExpandPane(true); return;
-        case kXMsgExpandDestPane: ExpandPane(false); return;
-        case kXMsgRestorePanes: RestorePanes(); return;
+        // Refused only without both panes: there is nothing to show.
+        case kXMsgExpandSourcePane: (void)ExpandPane(true); return;
+        case kXMsgExpandDestPane: (void)ExpandPane(false); return;
+        case kXMsgRestorePanes: (void)RestorePanes(); return;
         case kXMsgListSelection:
             if (XFileBrowser* pane = PaneNamed(message->GetString("name"))) pane->RowSelected(*message);
             return;
         case kXMsgListDoubleClick:
-            if (XFileBrowser* pane = PaneNamed(message->GetString("name"))) pane->OpenRow(*message, true);
+            if (XFileBrowser* pane = PaneNamed(message->GetString("name")))
+                (void)pane->OpenRow(*message, true);  // a row that has gone opens nothing
             return;
         default: XView::MessageReceived(message);
     }

@@ -8,6 +8,7 @@
 
 #include "core/XBrowserRules.h"
 #include "core/XFileUtils.h"
+#include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "filebrowser/XFileDialogs.h"
@@ -30,7 +31,7 @@ XFilePaneRules PaneRules() {
 
 XColor TableColor(const char* name) {
     XColor c;
-    GlobalColorTable().GetColor(name, c);
+    (void)GlobalColorTable().GetColor(name, c);  // missing: the default colour
     return c;
 }
 
@@ -203,7 +204,7 @@ void XQFileBrowser::ClearSelection() {
 }
 
 void XQFileBrowser::SetListTarget(XHandler* handler) {
-    if (list_) list_->SetTarget(handler, nullptr);
+    if (list_ && list_->SetTarget(handler, nullptr) != kXOk) LogPrintf("XQFileBrowser: the list could not be aimed");
 }
 
 void XQFileBrowser::NavigateUp() {
@@ -299,7 +300,8 @@ void XQFileBrowser::BuildUI(const XRect& bounds) {
 }
 
 void XQFileBrowser::SetNameFieldTarget() {
-    if (nameField_) nameField_->SetTarget(this, nullptr);
+    if (nameField_ && nameField_->SetTarget(this, nullptr) != kXOk)
+        LogPrintf("XQFileBrowser: the name field could not be aimed");
 }
 
 void XQFileBrowser::Attached() {

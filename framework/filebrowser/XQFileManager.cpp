@@ -69,7 +69,7 @@ XTextView* XQFileManager::MakeLabel(const char* text, const XRect& frame) {
     label->SetLabel(XFileDialogsText(text));
     label->SetFont(Font());
     XColor colour;
-    GlobalColorTable().GetColor("windowText", colour);
+    (void)GlobalColorTable().GetColor("windowText", colour);  // missing: the default colour
     label->SetForeColor(colour);
     label->SetJustification(1);
     AddChild(label);
@@ -176,19 +176,19 @@ void XQFileManager::DestBrowserRowSelected(XListRow*, bool selected) {
 }
 
 void XQFileManager::CopyToDest() {
-    TransferSelection(true, false);
+    (void)TransferSelection(true, false);  // shows its own error
 }
 
 void XQFileManager::CopyToSource() {
-    TransferSelection(false, false);
+    (void)TransferSelection(false, false);  // shows its own error
 }
 
 void XQFileManager::MoveToDest() {
-    TransferSelection(true, true);
+    (void)TransferSelection(true, true);  // shows its own error
 }
 
 void XQFileManager::MoveToSource() {
-    TransferSelection(false, true);
+    (void)TransferSelection(false, true);  // shows its own error
 }
 
 void XQFileManager::Delete() {

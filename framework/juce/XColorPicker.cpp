@@ -102,7 +102,7 @@ bool XColorPicker::MouseDown(const XPoint& p, int32 button) {
         SetValue(static_cast<int32>(packed));
         InvalidateBounds();
         if (XParam* param = Param()) param->SetValueApproved(static_cast<double>(packed), true);
-        if (Message()) Invoke();
+        if (Message()) (void)Invoke();  // sent nowhere only when the target has gone
     }
     SetFocus(true);
     return handled;

@@ -5,6 +5,7 @@
 
 #include "core/XApplication.h"
 #include "core/XInputState.h"
+#include "core/XLog.h"
 #include "core/XLooper.h"
 #include "core/XParam.h"
 #include "core/XTemplateParser.h"
@@ -60,7 +61,8 @@ void XControl::SetDisableParam(XParam* param) {
 
 void XControl::Attached() {
     XView::Attached();
-    if (!Messenger().IsValid()) SetTarget(RootView(), nullptr);
+    // Attached: the root view is in its window's looper.
+    if (!Messenger().IsValid()) (void)SetTarget(RootView(), nullptr);
     SetValue(StepsFromParam(Param()));
 }
 
@@ -92,7 +94,7 @@ void XControl::SetFocus(bool on) {
     if (XApplication* app = GetApplication()) {
         XMessage m(kXMsgSoftFocus);
         m.AddPointer("pParam", Param());
-        app->PostMessage(&m);
+        if (app->PostMessage(&m) != kXOk) LogPrintf("XControl: the soft focus could not be posted");
     }
 }
 

@@ -203,7 +203,7 @@ XFont* XFontRegistry::FontByAlias(const char* name, bool create) {
 
 XResult XFontRegistry::LoadFontFile(const char* path) {
     XString text;
-    XResourceManager::Global().ReadText(path, text);
+    (void)XResourceManager::Global().ReadText(path, text);  // a missing table reads as empty: no aliases
     const XFontTableResult r = ReadFontTable(text.CStr(), text.Length(), Aliases());
     if (r.badSizes > 0) {
         LogPrintf(

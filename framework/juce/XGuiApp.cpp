@@ -180,7 +180,7 @@ private:
             LogPrintf("Joystick Button %d %s", number + 1, down ? "Down" : "Up");
             XMessage message(down ? kXMsgJoystickDown : kXMsgJoystickUp);
             message.AddInt32("buttonIndex", number);
-            app_.PostMessage(&message);
+            if (app_.PostMessage(&message) != kXOk) LogPrintf("Joystick Button %d could not be posted", number + 1);
         }
     }
 
@@ -226,8 +226,8 @@ bool XGuiApp::InitInstance() {
     resources.SetApplication(Name(), "");
     resources.OpenArchive();
     // Templates can bind a control to these messages; a constant defined before stays.
-    DefineTemplateConstant("X_TOGGLE_FULLSCREEN", kXMsgToggleFullScreen);
-    DefineTemplateConstant("X_CLOSE_REQUESTED", kXMsgCloseRequested);
+    (void)DefineTemplateConstant("X_TOGGLE_FULLSCREEN", kXMsgToggleFullScreen);
+    (void)DefineTemplateConstant("X_CLOSE_REQUESTED", kXMsgCloseRequested);
     LoadColors();
     InstallCustomFonts();
     const std::string joystick = platform::JoystickDevicePath();
@@ -336,7 +336,7 @@ void XGuiApp::AnswerDocumentRequest(XMessage* message) {
     if (message->What() == kXMsgDocumentOpen || message->FindString("docTypeName", &type) != kXOk || !type || !*type)
         type = DefaultDocType();
     const char* path = nullptr;
-    message->FindString("docPath", &path);
+    (void)message->FindString("docPath", &path);  // no path: the document answers a null one
     XResult result = kXErrFailed;
     if (XDocument* document = DocumentByType(type)) {
         switch (message->What()) {

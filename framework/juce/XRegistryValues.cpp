@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/XApplication.h"
+#include "core/XLog.h"
 #include "core/XBuffer.h"
 #include "platform/Registry.h"
 
@@ -87,7 +88,7 @@ XResult CreateRegKeyVal(const char* keyPath, int32 type, const char* valueName, 
         }
         default: break;  // other registry types: the key is made, nothing is stored
     }
-    platform::RegCloseKey(key);
+    (void)platform::RegCloseKey(key);  // our own open handle
     // A store that fails is a failure of the write, not a success.
     return stored == kXOk ? kXOk : kXErrFailed;
 }
@@ -98,8 +99,13 @@ XResult DeleteRegKeyVal(const char* keyPath, const char* valueName) {
     if (!SplitKeyPath(keyPath, root, subKey)) return kXErrFailed;
     platform::RegKey key = 0;
     if (platform::RegOpenKey(root, subKey, key) == kXOk) {
-        platform::RegDeleteValue(key, Name(valueName));
-        platform::RegCloseKey(key);
+        XResult deleted = platform::RegDeleteValue(key, Name(valueName));
+        // Refused: fine when the value was not there, a failure when it still is.
+        uint32 type = 0;
+        std::vector<uint8> data;
+        if (deleted == kXErrFailed && platform::RegQueryValue(key, Name(valueName), type, data) != kXOk) deleted = kXOk;
+        (void)platform::RegCloseKey(key);  // our own open handle
+        if (deleted != kXOk) return kXErrFailed;
     }
     return kXOk;
 }
@@ -137,12 +143,13 @@ void WriteRegistryDword(const char* keyPath, const char* valueName, int32 number
     }
     const platform::RegKey key = CreateKey(root, subKey);
     if (!key) return;
-    platform::RegSetDword(key, Name(valueName), uint32(number));
-    platform::RegCloseKey(key);
+    if (platform::RegSetDword(key, Name(valueName), uint32(number)) != kXOk)
+        LogPrintf("WriteRegistryDword: %s could not be written under \"%s\"", Name(valueName), keyPath ? keyPath : "");
+    (void)platform::RegCloseKey(key);  // our own open handle
 }
 
 void ReadRegistryBinary(const char* keyPath, const char* valueName, XBuffer& out) {
-    out.SetSize(0);
+    (void)out.SetSize(0);  // shrinking cannot fail
     platform::RegKey root = 0;
     std::string subKey;
     if (!SplitKeyPath(keyPath, root, subKey)) return;
@@ -154,9 +161,9 @@ void ReadRegistryBinary(const char* keyPath, const char* valueName, XBuffer& out
         if (out.SetSize(uint32(data.size())) == kXOk)
             std::memcpy(out.Data(), data.data(), data.size());
         else
-            out.SetSize(0);
+            (void)out.SetSize(0);  // shrinking cannot fail
     }
-    platform::RegCloseKey(key);
+    (void)platform::RegCloseKey(key);  // our own open handle
 }
 
 XResult WriteRegistryBinary(const char* keyPath, const char* valueName, const XBuffer& buffer) {
@@ -167,7 +174,7 @@ XResult WriteRegistryBinary(const char* keyPath, const char* valueName, const XB
     if (!key) return kXErrFailed;
     const XResult stored =
         platform::RegSetValue(key, Name(valueName), platform::REG_BINARY, buffer.Data(), buffer.Size());
-    platform::RegCloseKey(key);
+    (void)platform::RegCloseKey(key);  // our own open handle
     return stored == kXOk ? kXOk : kXErrFailed;
 }
 
@@ -209,7 +216,7 @@ bool XRegistryPath::HasValue(const char* name) const {
     uint32 type = 0;
     std::vector<uint8> data;
     const bool found = platform::RegQueryValue(key, Name(name), type, data) == kXOk;
-    platform::RegCloseKey(key);
+    (void)platform::RegCloseKey(key);  // our own open handle
     return found;
 }
 

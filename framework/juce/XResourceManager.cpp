@@ -157,7 +157,8 @@ bool XResourceManager::ReadEntryText(const char* path, XString& out) {
         return true;
     }
     out = "";
-    out.AppendN(static_cast<const char*>(bytes.getData()), static_cast<uint32>(bytes.getSize()));
+    // Refused only for no bytes: the text stays empty.
+    (void)out.AppendN(static_cast<const char*>(bytes.getData()), static_cast<uint32>(bytes.getSize()));
     return true;
 }
 
@@ -179,7 +180,7 @@ XResult XResourceManager::ReadText(const char* path, XString& out) {
 }
 
 void XResourceManager::ReadTextFile(XString& out, const char* path) {
-    ReadText(path, out);
+    (void)ReadText(path, out);  // a missing file leaves the text empty
 }
 
 juce::Image XResourceManager::DecodeEntry(const char* path) {
@@ -307,7 +308,7 @@ void XResourceManager::LoadImageArray(const char* base, unsigned count, XObjectL
         ImageArrayNames(base, n, names);
         for (const XString& name : names) {
             if (XImage* image = ImageByName(name.CStr())) {
-                out.AddItem(image);
+                (void)out.AddItem(image);  // a pointer list refuses only past its 2 GB limit
                 break;
             }
         }

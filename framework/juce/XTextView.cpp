@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "core/XApplication.h"
+#include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XParamBinding.h"
@@ -219,7 +220,7 @@ bool XTextView::Click(const XPoint&) {
         XMessage m(kXMsgTextViewTap);
         m.AddPointer("pView", RootView());
         m.AddPointer("param", param);
-        app->PostMessage(&m);
+        if (app->PostMessage(&m) != kXOk) LogPrintf("XTextView: the tap could not be posted");
     }
     return true;
 }

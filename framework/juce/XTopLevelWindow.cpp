@@ -15,11 +15,11 @@ XItemList& Windows() {
 }  // namespace
 
 void AddTopLevelWindow(XTopLevelWindow* window) {
-    if (window) Windows().AddItem(window);
+    if (window) (void)Windows().AddItem(window);  // a pointer list refuses only past its 2 GB limit
 }
 
 void RemoveTopLevelWindow(XTopLevelWindow* window) {
-    Windows().RemoveItem(window);
+    (void)Windows().RemoveItem(window);  // one that is not listed: nothing to do
 }
 
 unsigned CountTopLevelWindows() {

@@ -45,7 +45,7 @@ DriverInstall InstallDriverFromInf(std::string_view hardwareId, std::string_view
     RegKey key = 0;
     if (RegCreateKey(HKEY_LOCAL_MACHINE, kDriverRecordKey, key) != kXOk) return DriverInstall::RecordFailed;
     const XResult r = RegSetString(key, hardwareId, infPath);
-    RegCloseKey(key);
+    (void)RegCloseKey(key);  // our own open handle
     return r == kXOk ? DriverInstall::Installed : DriverInstall::RecordFailed;
 }
 

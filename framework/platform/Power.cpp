@@ -11,7 +11,7 @@ PowerResult RequestPowerAction(PowerRequest request, std::string* command) {
     RegKey key = 0;
     if (RegOpenKey(HKEY_LOCAL_MACHINE, kPlatformKey, key) == kXOk) {
         if (RegQueryString(key, name, program) != kXOk) program.clear();
-        RegCloseKey(key);
+        (void)RegCloseKey(key);  // our own open handle
     }
     if (command) *command = program;
     if (program.empty()) return PowerResult::NotAvailable;

@@ -14,8 +14,20 @@ typedef std::uint32_t uint32;
 typedef std::int64_t int64;
 typedef std::uint64_t uint64;
 
-// Operations answer 32-bit result codes: 0 is success, the rest are failures.
-typedef uint32 XResult;
+// Operations answer 32-bit result codes: 0 is success, the rest are failures. The type is
+// a class only so that the compiler refuses a dropped result: a caller handles it, passes
+// it up, or writes (void) with the reason beside it. It converts to and from uint32 freely.
+class [[nodiscard]] XResult {
+public:
+    constexpr XResult() = default;
+    constexpr XResult(uint32 code) : code_(code) {}
+    constexpr operator uint32() const { return code_; }
+    // The bare code, for printf-style formats and hex dumps.
+    constexpr uint32 Code() const { return code_; }
+
+private:
+    uint32 code_ = 0;
+};
 
 constexpr XResult kXOk = 0;
 constexpr XResult kXErrFailed = 0x80000001;  // not found, not open, out of range, already present, a system call failed

@@ -60,7 +60,7 @@ bool XColorPicker::MouseDown(const XPoint& p, int button) {
         SetValue(static_cast<int>(packed));
         Invalidate();
         if (XParam* param = Param()) param->SetValueApproved(static_cast<double>(packed), true);
-        if (Message()) Invoke();
+        if (Message()) (void)Invoke();  // sent nowhere only when the target has gone
     }
     XControl::SetFocus(true);
     return handled;

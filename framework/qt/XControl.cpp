@@ -8,6 +8,7 @@
 
 #include "core/XApplication.h"
 #include "core/XInputState.h"
+#include "core/XLog.h"
 #include "core/XLooper.h"
 #include "core/XMessage.h"
 #include "core/XMessenger.h"
@@ -20,7 +21,7 @@ void XControl::ForEachStyleWord(const XMessage& attrs, const std::function<void(
 }
 
 XControl::XControl() : XView(), XInvoker(nullptr) {
-    if (XApplication* app = GetApplication()) SetTarget(nullptr, app);
+    if (XApplication* app = GetApplication()) (void)SetTarget(nullptr, app);  // the application's port is always open
 }
 
 XControl::~XControl() {
@@ -95,7 +96,8 @@ void XControl::Attached() {
     const bool first = !WasAttached();
     XView::Attached();
     XMessenger target = Messenger();
-    if (!target.IsValid()) SetTarget(RootView(), nullptr);
+    // Attached: the root view is in its window's looper.
+    if (!target.IsValid()) (void)SetTarget(RootView(), nullptr);
     if (first && Param()) SetValue(StepsFromParam(Param()));
 }
 
@@ -107,7 +109,7 @@ void XControl::SetFocus(bool focus) {
     if (XApplication* app = GetApplication()) {
         XMessage m(kXMsgSoftFocus);
         m.AddPointer("pParam", Param());
-        app->PostMessage(&m);
+        if (app->PostMessage(&m) != kXOk) LogPrintf("XControl: the soft focus could not be posted");
     }
 }
 

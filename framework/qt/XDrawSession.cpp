@@ -16,7 +16,8 @@ XDrawTarget* CurrentDrawView() {
 
 void XPortStack::Push(XGraphicsPort* port) {
     if (!port) return;
-    saved_.AddFirst(current_ ? static_cast<void*>(current_) : &gNoPort);
+    // The node pool grows as needed: this fails only out of memory.
+    (void)saved_.AddFirst(current_ ? static_cast<void*>(current_) : &gNoPort);
     current_ = port;
 }
 
@@ -24,7 +25,7 @@ XGraphicsPort* XPortStack::Pop() {
     XGraphicsPort* before = current_;
     if (XLinkedList::Node* top = saved_.Head()) {
         void* item = top->item;
-        saved_.RemoveItem(item);
+        (void)saved_.RemoveItem(item);  // the head's own item
         current_ = item == &gNoPort ? nullptr : static_cast<XGraphicsPort*>(item);
     }
     return before;

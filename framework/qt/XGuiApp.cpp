@@ -98,7 +98,7 @@ bool XGuiApp::InitInstance() {
     XResourceManager::Global().LoadResourcePacks();
     ResourcesLoaded();
     // Templates can bind a control to the full-screen toggle.
-    DefineTemplateConstant("X_TOGGLE_FULLSCREEN", kXMsgToggleFullScreen);
+    (void)DefineTemplateConstant("X_TOGGLE_FULLSCREEN", kXMsgToggleFullScreen);  // or defined by an earlier start
     LoadColors();
     InstallCustomFonts();
     return true;

@@ -124,8 +124,9 @@ void XQDialog::MessageReceived(XMessage* message) {
 void XQDialog::AimView(const char* name, int32 what) {
     auto* control = dynamic_cast<XControl*>(FindView(name));
     if (!control) return;
-    if (what != 0) control->SetMessage(new XMessage(what));
-    control->SetTarget(this, GetApplication());
+    if (what != 0) (void)control->SetMessage(new XMessage(what));  // taking a message cannot fail
+    if (control->SetTarget(this, GetApplication()) != kXOk)
+        LogPrintf("XQDialog: %s could not be aimed at the dialog", name);
 }
 
 QRect XQDialog::CentredOn(QWidget* owner) const {

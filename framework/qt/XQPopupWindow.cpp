@@ -34,14 +34,14 @@ XQPopupWindow* TopLevelWindowAt(int index) {
 XQPopupWindow::XQPopupWindow(QWidget* parent, Qt::WindowFlags flags)
     : XQView(parent), flags_(flags), dragRect_(0, 0, 0, 0), lastGlobal_(0, 0), dragging_(false) {
     if (flags) setWindowFlags(flags);
-    TopLevelWindows().AddItem(this);
+    (void)TopLevelWindows().AddItem(this);  // a pointer list refuses only past its 2 GB limit
     // The views paint every pixel: no background from the toolkit.
     setAttribute(Qt::WA_NoSystemBackground, true);
     flags_ |= Qt::WindowStaysOnTopHint;
 }
 
 XQPopupWindow::~XQPopupWindow() {
-    TopLevelWindows().RemoveItem(this);
+    (void)TopLevelWindows().RemoveItem(this);  // listed since construction
 }
 
 void XQPopupWindow::Configure(const XMessage& attrs) {

@@ -58,7 +58,7 @@ XQView::XQView(QWidget* parent) : QWidget(parent), XHandler("") {
 }
 
 void XQView::InitDefaults() {
-    LiveHosts().AddItem(this);
+    (void)LiveHosts().AddItem(this);  // a pointer list refuses only past its 2 GB limit
     widgetPort_ = nullptr;
     offscreen_ = nullptr;
     hostHiddenDelta_ = 1;
@@ -97,7 +97,7 @@ XQView::~XQView() {
     if (XLooper* looper = Looper()) looper->RemoveHandler(this);
     delete widgetPort_;
     widgetPort_ = nullptr;
-    LiveHosts().RemoveItem(this);
+    (void)LiveHosts().RemoveItem(this);  // listed since construction
     delete pending_;
     delete backgroundRegion_;
     delete clipRegion_;

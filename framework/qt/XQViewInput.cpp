@@ -363,12 +363,12 @@ void XQView::Swipe(const XPoint& p) {
         if (dir == kVertical) {
             if (f.left != srcFrame.left || f.right != srcFrame.right) continue;
             if (static_cast<float>(tp->Value()) != swipeValue_) tp->SetValueApproved(swipeValue_, true);
-            swiped_.AddItem(t);
+            (void)swiped_.AddItem(t);  // a pointer list refuses only past its 2 GB limit
         } else {
             if (f.top != srcFrame.top || f.bottom != srcFrame.bottom) continue;
             if (static_cast<float>(tp->Value()) == swipeValue_) continue;
             tp->SetValueApproved(swipeValue_, true);
-            swiped_.AddItem(t);
+            (void)swiped_.AddItem(t);
         }
     }
 }

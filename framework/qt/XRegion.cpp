@@ -667,7 +667,7 @@ void AddRecord(const XRect& r, void* user) {
     XRecord16 record;
     static_assert(sizeof(record) == sizeof(r), "a rectangle is one 16-byte record");
     std::memcpy(record.bytes, &r, sizeof(r));
-    sink->buffer->SetRecord16(sink->index++, record);
+    (void)sink->buffer->SetRecord16(sink->index++, record);  // a region's rectangles stay far below 2 GB
 }
 }  // namespace
 

@@ -117,7 +117,7 @@ void XResourceManager::LoadPack(const char* fileName, bool images) {
     if (size <= 0 || size > kXMaxPackSize) return;
     std::vector<char> buffer(static_cast<size_t>(size) + 1, '\0');
     if (file.Read(buffer.data(), static_cast<uint32>(size)) != static_cast<uint32>(size)) return;
-    file.Close();
+    (void)file.Close();  // read only: nothing to lose
 
     const char* bytes = buffer.data();
     int64 offset = 0;
@@ -215,7 +215,7 @@ void XResourceManager::LoadImageArray(const char* base, unsigned count, XObjectL
         ImageArrayNames(base, n, names);
         for (const XString& name : names) {
             if (QPixmap* pixmap = ImageByName(name.CStr())) {
-                out.AddItem(pixmap);
+                (void)out.AddItem(pixmap);  // a pointer list refuses only past its 2 GB limit
                 break;
             }
         }

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "core/XApplication.h"
+#include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XParamBinding.h"
 #include "core/XParam.h"
@@ -94,7 +95,7 @@ XView* XTextView::Click(const XPoint&) {
         XMessage m(kXMsgTextViewTap);
         m.AddPointer("pWidget", TopLevelWidget());
         m.AddPointer("param", Param());
-        app->PostMessage(&m);
+        if (app->PostMessage(&m) != kXOk) LogPrintf("XTextView: the tap could not be posted");
     }
     return this;
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/XApplication.h"
+#include "core/XLog.h"
 #include "core/XLooper.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
@@ -149,7 +150,8 @@ void XWindowBase::Archive(XMessage& m, bool restore) {
 
 void XWindowBase::Close() {
     if (std::strcmp(Name(), "MainWindow") == 0) {
-        if (XApplication* app = GetApplication()) app->PostCode(kXMsgQuitRequest);
+        if (XApplication* app = GetApplication(); app && app->PostCode(kXMsgQuitRequest) != kXOk)
+            LogPrintf("XWindow: the quit request could not be posted");
         return;
     }
     if (IsShown()) SetVisible(false);

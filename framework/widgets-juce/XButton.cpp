@@ -252,7 +252,7 @@ bool XButton::MouseUp(const XPoint& p, int32 button) {
     if (!doesntLightUp_) SetValue(0);
     if (!inside) return true;
     if (!doesntLightUp_) InvalidateBounds();
-    Invoke();
+    (void)Invoke();  // nothing to send to: no message or no live target
     return true;
 }
 
@@ -264,7 +264,8 @@ void XButton::HandlePulse(int32 code) {
     // The press holds the left button until its release arrives, so only the pointer
     // decides.
     if (!pressed_ || !isVisible() || !repeatClick_) return;
-    if (IsEnabled() && !Param() && Bounds(true).Contains(pointer_.x, pointer_.y)) Invoke();
+    if (IsEnabled() && !Param() && Bounds(true).Contains(pointer_.x, pointer_.y))
+        (void)Invoke();  // nothing to send to: no message or no live target
 }
 
 bool XButton::KeyDown(int32 key, int32 modifiers) {
@@ -274,7 +275,7 @@ bool XButton::KeyDown(int32 key, int32 modifiers) {
         SetValue(1);
         if (Message()) {
             InvalidateBounds();
-            Invoke();
+            (void)Invoke();  // nothing to send to: no message or no live target
             SetValue(0);
         }
         return true;
@@ -347,8 +348,8 @@ void XCheckBox::Draw(XGraphicsPort* port) {
 void XCloseBox::Attached() {
     if (!Message()) {
         SetName("closeBox");
-        SetMessage(new XMessage(kXMsgCloseRequested));
-        SetTarget(RootView(), nullptr);
+        (void)SetMessage(new XMessage(kXMsgCloseRequested));  // taking a message cannot fail
+        (void)SetTarget(RootView(), nullptr);               // attached: the root view is in its window's looper
     }
     if (Param()) SetParam(nullptr);
     XButton::Attached();
@@ -374,7 +375,7 @@ bool XToggleSwitch::MouseDown(const XPoint& p, int32 button) {
     if (started && IsPressInProgress() && Message()) {
         XMessage down(*Message());
         down.AddBool("isDown", true);
-        Invoke(&down);
+        (void)Invoke(&down);  // nothing to send to: no message or no live target
     }
     return answer;
 }

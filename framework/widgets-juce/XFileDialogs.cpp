@@ -8,6 +8,7 @@
 #include "core/XFileRules.h"
 #include "core/XFileUtils.h"
 #include "core/XListingRules.h"
+#include "core/XLog.h"
 #include "core/XMessage.h"
 #include "juce/XFileOps.h"
 #include "juce/XView.h"
@@ -166,7 +167,8 @@ void XProgressDialog::InitContent() {
 }
 
 void XProgressDialog::Post(XMessage& message) {
-    PostMessage(&message);
+    if (PostMessage(&message) != kXOk)
+        LogPrintf("XProgressDialog: message %d could not be posted", int(message.What()));
 }
 
 void XProgressDialog::SetText(const char* text) {
@@ -235,8 +237,8 @@ void XProgressDialog::MessageReceived(XMessage* message) {
         case kMsgAdvance: {
             int32 step = 0;
             bool wrap = false;
-            message->FindInt32("step", &step);
-            message->FindBool("wrap", &wrap);
+            (void)message->FindInt32("step", &step);  // missing: no step
+            (void)message->FindBool("wrap", &wrap);   // missing: no wrap
             const int32 current = int32(progress_.Value());
             int32 next = current + step;
             if (next > 100) next = wrap && current >= 100 ? step : 100;

@@ -595,7 +595,7 @@ void XListHeaderView::Step(bool backward, bool horizontal) {
 // ---- XListView ----
 
 XListView::XListView() : XInvoker(nullptr) {
-    if (XApplication* app = GetApplication()) SetTarget(nullptr, app);
+    if (XApplication* app = GetApplication()) (void)SetTarget(nullptr, app);  // the application's port is always open
     header_ = new XListHeaderView(this);
     container_ = header_->Container();
     AddChild(header_);
@@ -791,7 +791,7 @@ void XListView::SendSelectionMessage(int first, int last) {
     XMessage m(kXMsgListSelection);
     m.AddInt32("nFirstRow", first);
     m.AddInt32("nLastRow", last);
-    Invoke(&m);
+    (void)Invoke(&m);  // nothing to send to: no message or no live target
 }
 
 void XListView::Refresh() {
@@ -814,7 +814,7 @@ bool XListView::DoubleClickAt(XPoint point, int column) {
     XMessage m(kXMsgListDoubleClick);
     m.AddInt32("rowIndex", row);
     m.AddInt32("column", column);
-    Invoke(&m);
+    (void)Invoke(&m);  // nothing to send to: no message or no live target
     DoubleClicked.Emit(RowAt(row), column);
     return true;
 }

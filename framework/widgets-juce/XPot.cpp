@@ -8,6 +8,7 @@
 
 #include "core/XApplication.h"
 #include "core/XInputState.h"
+#include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XShiftSwipe.h"
@@ -32,7 +33,8 @@ void XPot::Configure(const XMessage& attrs) {
     frames_.MakeEmpty();
     const char* name = nullptr;
     if (attrs.FindString("imagename", &name) == kXOk && name && *name) {
-        if (XImage* picture = resources.ImageByName(name)) frames_.AddItem(picture);
+        if (XImage* picture = resources.ImageByName(name))
+            (void)frames_.AddItem(picture);  // a pointer list refuses only past its 2 GB limit
     } else {
         const char* base = nullptr;
         int32 count = 0;
@@ -91,7 +93,8 @@ bool XPot::Click(const XPoint& p) {
         XMessage m(kXMsgPotTapped);
         m.AddPointer("param", Param());
         m.AddPointer("pView", RootView());
-        if (XApplication* app = GetApplication()) app->PostMessage(&m);
+        if (XApplication* app = GetApplication(); app && app->PostMessage(&m) != kXOk)
+            LogPrintf("XPot: the tap could not be posted");
         return true;
     }
     return XControl::Click(p);
@@ -107,7 +110,7 @@ bool XPot::MouseDown(const XPoint& p, int32 button) {
         if (pressed_) {
             XMessage down(*Message());
             down.AddInt32("isDown", button);
-            Invoke(&down);
+            (void)Invoke(&down);  // nothing to send to: no message or no live target
             InvalidateBounds();
         }
         return true;
@@ -153,7 +156,7 @@ bool XPot::MouseUp(const XPoint& p, int32 button) {
             XShowDragPointerAt(screen);
         }
         if (simButton_ && Message()) {
-            if (Bounds(true).Contains(p.x, p.y)) Invoke();
+            if (Bounds(true).Contains(p.x, p.y)) (void)Invoke();  // nothing to send to: no message or no live target
             InvalidateBounds();
         }
     }

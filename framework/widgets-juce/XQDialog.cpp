@@ -4,6 +4,7 @@
 #include "core/XApplication.h"
 #include "core/XKeyCodes.h"
 #include "core/XKeyboardState.h"
+#include "core/XLog.h"
 #include "core/XLooper.h"
 #include "core/XMessage.h"
 #include "core/XThreads.h"
@@ -129,8 +130,8 @@ void XQDialog::MessageReceived(XMessage* message) {
 void XQDialog::AimControl(const char* name, int32 what) {
     auto* control = dynamic_cast<XControl*>(FindView(name, true));
     if (!control) return;
-    if (what != 0) control->SetMessage(new XMessage(what));
-    control->SetTarget(this, Looper());
+    if (what != 0) (void)control->SetMessage(new XMessage(what));  // taking a message cannot fail
+    if (control->SetTarget(this, Looper()) != kXOk) LogPrintf("XQDialog: %s could not be aimed at the dialog", name);
 }
 
 // ---- message dialogs --------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "core/XColorTable.h"
 #include "core/XFileRules.h"
 #include "core/XListingRules.h"
+#include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XObjectList.h"
 #include "juce/XFileOps.h"
@@ -155,7 +156,7 @@ void XQFileBrowserListView::EditRow(XListRow* row, int column) {
     if (!editor_) {
         editor_ = new XTextEditView();
         editorAlive_ = editor_;
-        editor_->SetTarget(this, nullptr);
+        (void)editor_->SetTarget(this, nullptr);  // editing happens attached: the looper is there
     }
     SetCellEditor(editor_);
     editRow_ = file;
@@ -343,7 +344,7 @@ void XQFileBrowser::ClearSelection() {
 }
 
 void XQFileBrowser::SetListTarget(XHandler* handler) {
-    if (list_) list_->SetTarget(handler, nullptr);
+    if (list_ && list_->SetTarget(handler, nullptr) != kXOk) LogPrintf("XQFileBrowser: the list could not be aimed");
 }
 
 void XQFileBrowser::NavigateUp() {
@@ -443,7 +444,8 @@ void XQFileBrowser::BuildUI(const XRect& bounds) {
 }
 
 void XQFileBrowser::SetNameFieldTarget() {
-    if (nameField_) nameField_->SetTarget(this, nullptr);
+    if (nameField_ && nameField_->SetTarget(this, nullptr) != kXOk)
+        LogPrintf("XQFileBrowser: the name field could not be aimed");
 }
 
 void XQFileBrowser::Attached() {

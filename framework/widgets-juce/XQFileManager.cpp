@@ -82,7 +82,7 @@ XTextView* XQFileManager::MakeLabel(const char* text) {
     label->Configure(m);
     label->SetLabelTranslated(text, 0);
     XColor colour(0, 0, 0, 255);
-    GlobalColorTable().GetColor("windowText", colour);
+    (void)GlobalColorTable().GetColor("windowText", colour);  // missing: the default colour
     label->SetForeColor(colour);
     label->SetTextColor(colour);
     label->SetTransparent(true);
@@ -205,19 +205,19 @@ void XQFileManager::DestBrowserRowSelected(XListRow*, bool selected) {
 }
 
 void XQFileManager::CopyToDest() {
-    TransferSelection(true, false);
+    (void)TransferSelection(true, false);  // shows its own error
 }
 
 void XQFileManager::CopyToSource() {
-    TransferSelection(false, false);
+    (void)TransferSelection(false, false);  // shows its own error
 }
 
 void XQFileManager::MoveToDest() {
-    TransferSelection(true, true);
+    (void)TransferSelection(true, true);  // shows its own error
 }
 
 void XQFileManager::MoveToSource() {
-    TransferSelection(false, true);
+    (void)TransferSelection(false, true);  // shows its own error
 }
 
 void XQFileManager::Delete() {

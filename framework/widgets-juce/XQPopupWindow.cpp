@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/XKeyCodes.h"
+#include "core/XLog.h"
 #include "core/XMessage.h"
 #include "juce/XFont.h"
 #include "juce/XGraphicsPort.h"
@@ -99,7 +100,7 @@ void XQPopupWindow::userTriedToCloseWindow() {
     Close();
     if (XApplication* app = GetApplication()) {
         XMessage quit(kXMsgQuit);
-        app->PostMessage(&quit);
+        if (app->PostMessage(&quit) != kXOk) LogPrintf("XQPopupWindow: the quit message could not be posted");
     }
 }
 

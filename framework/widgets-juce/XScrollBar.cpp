@@ -122,7 +122,7 @@ void XScrollBar::SetValueExcept(int32 value, XView* view) {
     if (value == Value()) return;
     XControl::SetValue(value);
     state_.changed = true;
-    Invoke();
+    (void)Invoke();  // nothing to send to: no message or no live target
     for (XScrolledView* t : targets_) {
         if (!t || t == view) continue;
         const XPoint o = t->ScrollOffset();
@@ -186,7 +186,7 @@ bool XScrollBar::MouseMoved(const XPoint& p, int32 button) {
 
 bool XScrollBar::MouseUp(const XPoint&, int32) {
     StopPulse(kXScrollBarRepeatPulse);
-    if (state_.Release()) Invoke();
+    if (state_.Release()) (void)Invoke();  // nothing to send to: no message or no live target
     state_.changed = false;
     SetFocus(false);
     InvalidateBounds();

@@ -340,7 +340,7 @@ void XTextEditView::Step(bool up, int32 amount) {
 void XTextEditView::NotifyEdited() {
     XMessage m(kXMsgEditFinished);
     m.AddPointer("texteditview", static_cast<XView*>(this));
-    Invoke(&m);
+    (void)Invoke(&m);  // nothing to send to: no message or no live target
 }
 
 void XTextEditView::SetText(const char* text, bool record) {
@@ -385,8 +385,8 @@ void XTextEditView::Configure(const XMessage& attrs) {
 
     XColor fore = BackColor();
     XColor back = ForeColor();
-    attrs.FindColor("hiliteforecolor", &fore);
-    attrs.FindColor("hilitebackcolor", &back);
+    (void)attrs.FindColor("hiliteforecolor", &fore);  // a missing colour keeps the default
+    (void)attrs.FindColor("hilitebackcolor", &back);
     box->SetHighlightColors(fore, back);
 
     const char* text = nullptr;

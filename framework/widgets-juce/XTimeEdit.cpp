@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "core/XApplication.h"
+#include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XParamBinding.h"
@@ -125,7 +126,7 @@ void XMasterTimeEdit::NotifyEdited() {
     if (!app) return;
     XMessage m(kXMsgMasterTimePosition);
     m.AddDouble("samplePos", time_.Value().ToSamples());
-    app->PostMessage(&m);
+    if (app->PostMessage(&m) != kXOk) LogPrintf("XMasterTimeEdit: the master time could not be posted");
 }
 
 }  // namespace juce_edition

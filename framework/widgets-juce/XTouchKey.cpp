@@ -31,7 +31,7 @@ bool XTouchKey::MouseDown(const XPoint& p, int32 button) {
     if (!Bounds(true).Contains(p.x, p.y)) return true;
     touched_ = true;
     SetTouchKeyHeld(true);
-    if (Message()) Invoke();
+    if (Message()) (void)Invoke();  // sent nowhere only when the target has gone
     XParam* param = Param();
     if (param && !Message() && XTouchKeyPressParam(param, IsMomentary())) return true;
     if (!param) {
@@ -64,7 +64,7 @@ void XTouchKey::HandlePulse(int32 code) {
         return;
     }
     if (!IsEnabled() || !touched_ || !isVisible() || !IsRepeatClick() || !XTouchKeyHeld()) return;
-    if (XTouchKeyRepeats(repeatCount_)) Invoke();
+    if (XTouchKeyRepeats(repeatCount_)) (void)Invoke();  // nothing to send to: no message or no live target
 }
 
 }  // namespace juce_edition

@@ -261,7 +261,7 @@ bool XButton::MouseUp(const XPoint& p, int button) {
             SetValue(valueBeforePress_);
             Refresh();
         }
-        Invoke();
+        (void)Invoke();  // nothing to send to: no message or no live target
     }
     return true;
 }
@@ -280,7 +280,7 @@ void XButton::HandlePulse(int32 code) {
     int buttons = 0;
     GetMouse(p, buttons);
     if ((buttons == 0 || buttons == 1) && IsEnabled() && !Param())
-        if (Bounds(false).Contains(p.x, p.y)) Invoke();
+        if (Bounds(false).Contains(p.x, p.y)) (void)Invoke();  // nothing to send to: no message or no live target
 }
 
 // ---- keys -------------------------------------------------------------------------------------
@@ -293,7 +293,7 @@ bool XButton::KeyDown(int key, int* modifiers) {
         SetValue(1);
         if (Message()) {
             Refresh();
-            Invoke();
+            (void)Invoke();  // nothing to send to: no message or no live target
             SetValue(0);
         }
         return true;
@@ -557,7 +557,7 @@ bool XToggleSwitch::MouseDown(const XPoint& p, int button) {
     if (started && pressButton_ == 1 && Message()) {
         XMessage down(*Message());
         down.AddBool("isDown", true);
-        Invoke(&down);
+        (void)Invoke(&down);  // nothing to send to: no message or no live target
     }
     return answer;
 }
@@ -569,11 +569,12 @@ void XCloseBox::Attached() {
     XView::Attached();
     if (!Message()) {
         SetName("closeBox");
-        SetMessage(new XMessage(kXMsgCloseRequested));
+        (void)SetMessage(new XMessage(kXMsgCloseRequested));  // taking a message cannot fail
         // The window's own handler when the window is one, else the host widget.
         if (IViewContainer* w = Window()) {
             XHandler* handler = dynamic_cast<XHandler*>(w);
-            SetTarget(handler ? handler : static_cast<XHandler*>(w->Host()), nullptr);
+            // Attached: the window's looper is there.
+            (void)SetTarget(handler ? handler : static_cast<XHandler*>(w->Host()), nullptr);
         }
     }
     SetParam(nullptr);

@@ -82,11 +82,11 @@ void XImageScrollBar::SetOrientation(int orientation) {
 
 void XImageScrollBar::AddTarget(IScrollTarget* target) {
     if (!target || targets_.HasItem(target)) return;
-    targets_.AddItem(target);
+    (void)targets_.AddItem(target);  // a pointer list refuses only past its 2 GB limit
 }
 
 void XImageScrollBar::RemoveTarget(IScrollTarget* target) {
-    targets_.RemoveItem(target);
+    (void)targets_.RemoveItem(target);  // one that is not a target: nothing to do
 }
 
 IScrollTarget* XImageScrollBar::TargetAt(int32 index) const {

@@ -332,9 +332,9 @@ int XListScrollContainer::InsertColumn(const char* title, int width, int alignme
     int position = index;
     if (index < 0 || index >= columns_.CountItems()) {
         position = columns_.CountItems();
-        columns_.AddItem(c);
+        (void)columns_.AddItem(c);  // a pointer list refuses only past its 2 GB limit
     } else {
-        columns_.AddItemAt(index, c);
+        (void)columns_.AddItemAt(index, c);  // the index is in range
     }
     order_.push_back(position);
     LayoutColumns();
@@ -729,7 +729,7 @@ void XListHeaderView::StepScroll(bool towardsStart, bool horizontal) {
 // ---- XListView ----
 
 XListView::XListView() {
-    if (XApplication* app = GetApplication()) SetTarget(nullptr, app);
+    if (XApplication* app = GetApplication()) (void)SetTarget(nullptr, app);  // the application's port is always open
     header_ = new XListHeaderView(this);
     container_ = header_->RowsContainer();
     AddChild(header_);
@@ -906,7 +906,7 @@ void XListView::SendSelectionMessage(int first, int last) {
     XMessage m(kXMsgListSelection);
     m.AddInt32("nFirstRow", first);
     m.AddInt32("nLastRow", last);
-    Invoke(&m);
+    (void)Invoke(&m);  // nothing to send to: no message or no live target
 }
 
 void XListView::Refresh() {
@@ -934,7 +934,7 @@ bool XListView::DoubleClickAt(XPoint point, int column) {
     XMessage m(kXMsgListDoubleClick);
     m.AddInt32("rowIndex", row);
     m.AddInt32("column", column);
-    Invoke(&m);
+    (void)Invoke(&m);  // nothing to send to: no message or no live target
     emit DoubleClicked(RowAt(row), column);
     return true;
 }
@@ -1054,7 +1054,7 @@ void XListView::EditCell(int row, int column) {
     if (IsTimeColumn(column, r)) m.AddString("timeformat", "SMPTE");
     editor_->Configure(m);
     if (Font()) editor_->SetFont(Font());
-    editor_->SetTarget(this, nullptr);
+    (void)editor_->SetTarget(this, nullptr);  // editing happens attached: the looper is there
     editor_->SelectAll();
     AddChild(editor_);
     editor_->SetVisible(true);

@@ -166,7 +166,7 @@ void XPanelContainer::AddPanel(XPanel* panel, bool relayout) {
     if (!panel->Parent() && content_) content_->AddChild(panel);
     if (XPanel* last = PanelAt(panels_.CountItems() - 1))
         panel->SetFrame(XPanelRow::AddedFrame(panel->Frame(), last->Frame(), horizontal_));
-    panels_.AddItem(panel);
+    (void)panels_.AddItem(panel);  // a pointer list refuses only past its 2 GB limit
     if (relayout) RecalcTotalSize();
     if (!IsHidden()) {
         Invalidate();
@@ -190,8 +190,8 @@ void XPanelContainer::MovePanel(XPanel* panel, XPanel* after) {
     if (!panel || panel == after || !panels_.HasItem(panel)) return;
     const int32 from = panels_.IndexOf(panel);
     const int32 target = after ? panels_.IndexOf(after) : -1;
-    panels_.RemoveItem(panel);
-    panels_.AddItemAt(XPanelRow::MoveIndex(from, target), panel);
+    (void)panels_.RemoveItem(panel);                                     // known to be there
+    (void)panels_.AddItemAt(XPanelRow::MoveIndex(from, target), panel);  // an index within the list
     // This edition lines the panels up along x, in a vertical container too.
     std::vector<XRect> frames = Frames();
     XPanelRow::PlaceEndToEnd(frames, true, 0);

@@ -12,6 +12,7 @@
 #include "core/XApplication.h"
 #include "core/XColor.h"
 #include "core/XInputState.h"
+#include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "platform/Time.h"
@@ -47,7 +48,7 @@ void XPot::Configure(const XMessage& attrs) {
     const char* name = nullptr;
     if (attrs.FindString("imagename", &name) == kXOk && name && *name) {
         QPixmap* p = resources.ImageByName(name);
-        if (p && !p->isNull()) pictures_.AddItem(p);
+        if (p && !p->isNull()) (void)pictures_.AddItem(p);  // a pointer list refuses only past its 2 GB limit
     } else {
         const char* base = nullptr;
         int32 count = 0;
@@ -123,7 +124,8 @@ XView* XPot::Click(const XPoint& p) {
         XMessage m(kXMsgPotTapped);
         m.AddPointer("param", Param());
         m.AddPointer("pWidget", TopLevelWidget());
-        if (XApplication* app = GetApplication()) app->PostMessage(&m);
+        if (XApplication* app = GetApplication(); app && app->PostMessage(&m) != kXOk)
+            LogPrintf("XPot: the tap could not be posted");
         return this;
     }
     return XView::Click(p);
@@ -142,7 +144,7 @@ bool XPot::MouseDown(const XPoint& p, int button) {
                 copy.AddInt32("value", Value());
                 copy.AddPointer("pWidget", TopLevelWidget());
                 copy.AddBool("isDown", true);
-                XInvoker::Invoke(&copy);
+                (void)XInvoker::Invoke(&copy);  // nothing to send to: no message or no live target
                 Invalidate();
             }
             return true;
@@ -181,7 +183,8 @@ bool XPot::MouseUp(const XPoint& p, int button) {
             dragging_ = false;
             XCursors::ShowPointer();
             IViewContainer* w = Window();
-            if (Bounds(false).Contains(p.x, p.y) || (w && w->IsTouching())) XControl::Invoke();
+            if (Bounds(false).Contains(p.x, p.y) || (w && w->IsTouching()))
+                (void)XControl::Invoke();  // nothing to send to: no message or no live target
             InvalidateRect(Bounds(true));
         }
         return true;

@@ -92,7 +92,7 @@ XView* XScrollBar::TargetAt(int32 index) const {
 }
 
 void XScrollBar::AddTarget(XView* v) {
-    targets_.AddItem(v);
+    (void)targets_.AddItem(v);  // refused only for no view
     if (!v) return;
     if (state_.horizontal)
         v->SetScrollBars(this, v->VerticalScrollBar());
@@ -106,7 +106,7 @@ void XScrollBar::AddTarget(XView* v) {
 
 void XScrollBar::RemoveTarget(XView* v) {
     if (!v) return;
-    targets_.RemoveItem(v);
+    (void)targets_.RemoveItem(v);  // one that is not a target: nothing to do
     Unlink(v);
 }
 
@@ -128,7 +128,7 @@ void XScrollBar::Apply(int v, XView* source) {
     if (v == Value()) return;
     XControl::SetValue(v);
     state_.changed = true;
-    Invoke(nullptr);
+    (void)Invoke(nullptr);  // nothing to send to: no message or no live target
     for (XLinkedList::Node* n = targets_.Head(); n; n = n->next) {
         auto* t = static_cast<XView*>(n->item);
         if (!t || t == source) continue;
@@ -270,7 +270,7 @@ bool XScrollBar::MouseMoved(const XPoint& p, int) {
 
 bool XScrollBar::MouseUp(const XPoint&, int) {
     if (state_.Release()) {
-        Invoke(nullptr);
+        (void)Invoke(nullptr);  // nothing to send to: no message or no live target
         state_.changed = false;
     }
     SetFocus(false);

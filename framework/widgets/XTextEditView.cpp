@@ -302,7 +302,7 @@ void XTextEditView::StepField(bool up, int amount) {
 void XTextEditView::EditFinished() {
     XMessage m(kXMsgEditFinished);
     m.AddPointer("texteditview", this);
-    Invoke(&m);
+    (void)Invoke(&m);  // nothing to send to: no message or no live target
 }
 
 void XTextEditView::SetText(QString text, bool recordUndo) {
@@ -337,8 +337,8 @@ void XTextEditView::Configure(const XMessage& attrs) {
 
     XColor fore = BackColor();
     XColor back = ForeColor();
-    attrs.FindColor("hiliteforecolor", &fore);
-    attrs.FindColor("hilitebackcolor", &back);
+    (void)attrs.FindColor("hiliteforecolor", &fore);  // a missing colour keeps the default
+    (void)attrs.FindColor("hilitebackcolor", &back);
     box_->SetHighlightColors(fore, back);
 
     const char* text = nullptr;

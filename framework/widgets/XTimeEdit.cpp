@@ -165,5 +165,6 @@ void XMasterTimeEdit::EditFinished() {
     XTimeEdit::EditFinished();
     XMessage m(kXMsgMasterTimePosition);
     m.AddDouble("samplePos", time_.Value().ToSamples());
-    if (XApplication* app = GetApplication()) app->PostToRegisteredHandler(&m);
+    // Refused when no handler follows the master time: then no one needs it.
+    if (XApplication* app = GetApplication()) (void)app->PostToRegisteredHandler(&m);
 }

@@ -36,7 +36,7 @@ bool XTouchKey::MouseDown(const XPoint& p, int button) {
     SetTouchKeyHeld(true);
     pressed_ = Bounds(true).Contains(p.x, p.y);
     pressButton_ = 1;
-    if (Message()) Invoke();
+    if (Message()) (void)Invoke();  // sent nowhere only when the target has gone
     if (!Message()) {
         if (XParam* param = Param(); param && XTouchKeyPressParam(param, momentary_)) return true;
     }
@@ -70,7 +70,7 @@ void XTouchKey::HandlePulse(int32 code) {
         return;
     }
     if (!IsEnabled() || !pressed_ || IsHidden() || !repeatClick_ || !XTouchKeyHeld()) return;
-    if (XTouchKeyRepeats(repeatCount_)) Invoke();
+    if (XTouchKeyRepeats(repeatCount_)) (void)Invoke();  // nothing to send to: no message or no live target
 }
 
 // ==== SynchTimer ===============================================================================

@@ -91,11 +91,11 @@ TEST_F(Application, CreatePrefsKeyMakesOnlyThePreferenceKey) {
     EXPECT_EQ(platform::RegQueryInfoKey(key, subKeys, values), kXOk);
     EXPECT_EQ(subKeys, 0u);
     EXPECT_EQ(values, 0u);
-    platform::RegCloseKey(key);
+    EXPECT_EQ(kXOk, platform::RegCloseKey(key));
     ASSERT_EQ(platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt", key), kXOk);
     EXPECT_EQ(platform::RegQueryInfoKey(key, subKeys, values), kXOk);
     EXPECT_EQ(subKeys, 1u);
-    platform::RegCloseKey(key);
+    EXPECT_EQ(kXOk, platform::RegCloseKey(key));
     EXPECT_STREQ(app.PrefsPath().CStr(), "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnholt\\Solo\\Prefs");
 }
 
@@ -110,30 +110,30 @@ TEST_F(Application, PreferencesRoundTripThroughTheRegistry) {
     EXPECT_DOUBLE_EQ(app.GetPrefDouble("gui\\LockWindow", 9.0), 0.5);
     EXPECT_DOUBLE_EQ(app.GetPrefDouble("missing", 9.0), 9.0);
 
-    app.SetPrefString("word", "not a number");
+    EXPECT_EQ(kXOk, app.SetPrefString("word", "not a number"));
     EXPECT_DOUBLE_EQ(app.GetPrefDouble("word", 9.0), 0.0);
     EXPECT_STREQ(app.GetPrefString("word", "dflt").CStr(), "not a number");
 
-    app.SetPrefString("empty", "");
+    EXPECT_EQ(kXOk, app.SetPrefString("empty", ""));
     EXPECT_STREQ(app.GetPrefString("empty", "dflt").CStr(), "dflt");
     EXPECT_STREQ(app.GetPrefString("missing", "dflt").CStr(), "dflt");
 
     // Integers: the text that the store writes and a REG_DWORD both read back.
-    app.SetPrefDouble("count", 12.0);
+    EXPECT_EQ(kXOk, app.SetPrefDouble("count", 12.0));
     EXPECT_EQ(app.GetPrefInt("count", -1), 12);
-    platform::RegSetDword(key, "dword", 77);
+    EXPECT_EQ(kXOk, platform::RegSetDword(key, "dword", 77));
     EXPECT_EQ(app.GetPrefInt("dword", -1), 77);
     EXPECT_EQ(app.GetPrefInt("word", -1), -1);
     EXPECT_EQ(app.GetPrefInt("missing", -1), -1);
-    platform::RegCloseKey(key);
+    EXPECT_EQ(kXOk, platform::RegCloseKey(key));
 }
 
 TEST_F(Application, LongPreferenceStringsAreKeptWholeAndOwned) {
     TestApp app;
     std::string longText(1000, 'x');
     longText += "end";
-    app.SetPrefString("long", longText.c_str());
-    app.SetPrefString("short", "abc");
+    EXPECT_EQ(kXOk, app.SetPrefString("long", longText.c_str()));
+    EXPECT_EQ(kXOk, app.SetPrefString("short", "abc"));
     XString first = app.GetPrefString("long", "");
     XString second = app.GetPrefString("short", "");
     EXPECT_EQ(std::string(first.CStr()), longText);  // not cut at 256 bytes

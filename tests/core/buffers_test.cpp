@@ -28,7 +28,7 @@ std::vector<int> Bits(const XBitArray& a) {
 }
 
 void MakeBits(XBitArray& a, std::initializer_list<int> bits) {
-    for (int b : bits) a.InsertBit(-1, b != 0);
+    for (int b : bits) EXPECT_EQ(kXOk, a.InsertBit(-1, b != 0));
 }
 
 // Each test starts without injected failures and leaves none behind.
@@ -146,9 +146,9 @@ TEST_F(BufferTest, AppendsAndInsertsGrowGeometrically) {
     }
     // Growing heap storage clears what removed items left behind past the size.
     XBuffer b;
-    for (int i = 0; i < 2000; ++i) b.InsertPointer(-1, P(0xFFFFFFFF));
+    for (int i = 0; i < 2000; ++i) EXPECT_EQ(kXOk, b.InsertPointer(-1, P(0xFFFFFFFF)));
     ASSERT_EQ(b.StorageState(), XBuffer::kHeap);
-    b.RemovePointers(10, 1990);
+    EXPECT_EQ(kXOk, b.RemovePointers(10, 1990));
     ASSERT_EQ(b.SetCapacity(int32(b.CapacityBytes()) + 10000, false), kXOk);
     EXPECT_EQ(b.Size(), 80u);
     EXPECT_EQ(Pointers(b), std::vector<uintptr_t>(10, 0xFFFFFFFF));
@@ -223,7 +223,7 @@ TEST_F(BufferTest, PointerArrayEdges) {
     EXPECT_EQ(Pointers(b), (std::vector<uintptr_t>{0, 0, 0, 0, 0, 9}));
 
     XPointerBuffer c;
-    for (uintptr_t v = 1; v <= 5; ++v) c.InsertPointer(-1, P(v));
+    for (uintptr_t v = 1; v <= 5; ++v) EXPECT_EQ(kXOk, c.InsertPointer(-1, P(v)));
     EXPECT_EQ(c.InsertPointer(0, P(7)), kXOk);
     EXPECT_EQ(c.InsertPointer(3, P(8)), kXOk);
     EXPECT_EQ(Pointers(c), (std::vector<uintptr_t>{7, 1, 2, 8, 3, 4, 5}));

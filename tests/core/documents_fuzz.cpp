@@ -40,10 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(file);
 
     WalkingDocument doc(FuzzPath().c_str());
-    doc.Load();
+    (void)doc.Load();  // fuzzed bytes: a refusal is a valid answer
     XMessage header;
     XDocument reader(FuzzPath().c_str());
-    reader.ReadHeader(&header);
+    (void)reader.ReadHeader(&header);  // fuzzed bytes: a refusal is a valid answer
     header.CountFields();
     return 0;
 }

@@ -246,7 +246,7 @@ TEST(Documents, MalformedAndTruncatedFilesNeverCrash) {
     }
     for (auto& [what, bytes] : files) {
         RecordingDocument doc(WriteFile(bytes).c_str());
-        doc.Load();  // truncated files answer an error, the others 0 (tests below)
+        (void)doc.Load();  // truncated files answer an error, the others 0 (tests below)
         for (const ChunkCall& call : doc.calls)
             EXPECT_TRUE(call.id == 14 && (call.text == "2.5.1" || call.text.empty())) << what;
         XDocument fresh(doc.Path());
@@ -304,7 +304,7 @@ TEST(Documents, NewDocumentNameFindsTheFirstFreeNumber) {
 
     XFile taken("C:\\Sessions\\Project01.x");
     ASSERT_EQ(taken.Open(kXFileRewrite), kXOk);
-    taken.Close();
+    EXPECT_EQ(kXOk, taken.Close());
     EXPECT_STREQ(doc.NewDocumentName(nullptr).CStr(), "C:\\Sessions\\Project02.x");
     EXPECT_STREQ(doc.NewDocumentName("Mix.x").CStr(), "C:\\Sessions\\Mix01.x");
 

@@ -102,7 +102,7 @@ TEST_F(Files, ClosedAndWrongModeFilesMoveNothing) {
     EXPECT_TRUE(fs::exists(Host("C:\\new.bin")));
     EXPECT_EQ(f.Write("x", 1), 0u);
     EXPECT_EQ(f.Read(&byte, 1), 0u);
-    f.Close();
+    EXPECT_EQ(kXOk, f.Close());
 
     Write("C:\\ro.txt", "abc");
     f.SetPath("C:\\ro.txt");
@@ -141,20 +141,20 @@ TEST_F(Files, RewriteReadBackSeekAndSize) {
     f.Seek(4, 0);
     EXPECT_EQ(f.Write("XY", 2), 2u);
     EXPECT_EQ(f.Read(&s, 0), 0u);
-    f.Close();
+    EXPECT_EQ(kXOk, f.Close());
     EXPECT_EQ(Read("C:\\f.bin"), std::string("\x44\x33\x22\x11XYtext", 10));
 
     // Read, write, create without truncation keeps the contents; so does write alone.
     ASSERT_EQ(f.Open(0x0B), kXOk);
     EXPECT_EQ(f.Size(), 10);
-    f.Close();
+    EXPECT_EQ(kXOk, f.Close());
     ASSERT_EQ(f.Open(0x02), kXOk);
     EXPECT_EQ(f.Write("ab", 2), 2u);
-    f.Close();
+    EXPECT_EQ(kXOk, f.Close());
     EXPECT_EQ(Read("C:\\f.bin"), std::string("ab\x22\x11XYtext", 10));
     ASSERT_EQ(f.Open(0x82), kXOk);
     EXPECT_EQ(f.Size(), 0);
-    f.Close();
+    EXPECT_EQ(kXOk, f.Close());
 }
 
 TEST_F(Files, SetSizeChangesTheSizeOrReportsFailure) {
@@ -166,7 +166,7 @@ TEST_F(Files, SetSizeChangesTheSizeOrReportsFailure) {
     EXPECT_EQ(f.Position(), 0u);
     EXPECT_EQ(f.SetSize(8), kXOk);
     EXPECT_EQ(f.Size(), 8);
-    f.Close();
+    EXPECT_EQ(kXOk, f.Close());
     EXPECT_EQ(Read("C:\\sized.bin"), std::string("abc\0\0\0\0\0", 8));
 
     // A file that is gone from its path cannot be resized: that is reported.

@@ -43,7 +43,7 @@ int UseAndExit() {
     monitor.Register("global_objects_test");
     // A looper without a thread keeps a queued message until the globals go.
     static XLooper looper("globals");
-    looper.PostMessage(new XMessage(1234));
+    EXPECT_EQ(kXOk, looper.PostMessage(new XMessage(1234)));
     std::exit(0);  // the static destructors run here
 }
 

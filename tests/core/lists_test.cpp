@@ -83,7 +83,7 @@ TEST(ObjectListTest, LargeListsKeepOrderThroughRemovals) {
     XObjectList l;
     std::vector<uintptr_t> model;
     for (uintptr_t v = 1; v <= 500; ++v) {
-        l.AddItem(P(v));
+        EXPECT_EQ(kXOk, l.AddItem(P(v)));
         model.push_back(v);
     }
     for (uintptr_t v = 2; v <= 500; v += 3) {
@@ -128,12 +128,12 @@ TEST(LinkedListTest, AddRemoveKeepHeadAndTail) {
 
 TEST(LinkedListTest, RemovesTheFirstOfDuplicatesAndCopies) {
     XLinkedList l;
-    for (uintptr_t v : {1, 2, 1, 3}) l.AddItem(P(v));
+    for (uintptr_t v : {1, 2, 1, 3}) EXPECT_EQ(kXOk, l.AddItem(P(v)));
     EXPECT_EQ(l.RemoveItem(P(1)), kXOk);
     EXPECT_EQ(Items(l), (std::vector<uintptr_t>{2, 1, 3}));
 
     XLinkedList copy;
-    copy.AddItem(P(9));
+    EXPECT_EQ(kXOk, copy.AddItem(P(9)));
     EXPECT_EQ(copy.CopyFrom(&l), kXOk);
     EXPECT_EQ(Items(copy), (std::vector<uintptr_t>{2, 1, 3}));
     EXPECT_EQ(copy.CopyFrom(nullptr), kXErrFailed);
@@ -148,8 +148,8 @@ TEST(LinkedListTest, TypedListAnswersItsType) {
     };
     Thing a{1}, b{2};
     XTypedList<Thing> l;
-    l.AddItem(&a);
-    l.AddItem(&b);
+    EXPECT_EQ(kXOk, l.AddItem(&a));
+    EXPECT_EQ(kXOk, l.AddItem(&b));
     EXPECT_EQ(l.ItemAt(1)->value, 2);
     int sum = 0;
     l.ForEach([&](Thing* t) { sum += t->value; });
@@ -174,7 +174,7 @@ TEST(StringListTest, OwnsItsStrings) {
     EXPECT_STREQ(l.StringAt(1), "two");
     EXPECT_EQ(l.CountItems(), 3);
     delete l.StringObjectAt(1);
-    l.ReplaceItem(1, nullptr);  // an empty slot
+    EXPECT_EQ(kXOk, l.ReplaceItem(1, nullptr));  // an empty slot
     EXPECT_STREQ(l.StringAt(1), "");
     l.MakeEmpty();
     EXPECT_EQ(l.CountItems(), 0);

@@ -99,9 +99,9 @@ TEST(XSemaphoreTest, CopySharesTheCountAndOutlivesTheOriginal) {
     XSemaphore copy(*original);
     EXPECT_TRUE(original->IsOwner());
     EXPECT_FALSE(copy.IsOwner());
-    original->Release();
+    EXPECT_EQ(kXOk, original->Release());
     EXPECT_EQ(copy.Acquire(0), XSemaphore::kAcquired);
-    copy.Release();
+    EXPECT_EQ(kXOk, copy.Release());
     delete original;
     EXPECT_EQ(copy.Acquire(0), XSemaphore::kAcquired);
 }
@@ -113,7 +113,7 @@ TEST(XSemaphoreTest, WakesAWaiterOnAnotherThread) {
         for (int i = 0; i < 50; ++i)
             if (s.Acquire(10000) == XSemaphore::kAcquired) ++got;
     });
-    for (int i = 0; i < 50; ++i) s.Release();
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(kXOk, s.Release());
     consumer.join();
     EXPECT_EQ(got, 50);
     EXPECT_EQ(s.Acquire(0), XSemaphore::kTimedOut);
@@ -267,7 +267,7 @@ TEST(ThreadServicesTest, ListProcessThreadsFindsEveryThreadOfTheProcess) {
 
     uint8 stale[64];
     XBuffer ids(sizeof stale, stale);
-    ids.Append("junk", 4);
+    EXPECT_EQ(kXOk, ids.Append("junk", 4));
     ListProcessThreads(platform::CurrentProcessId(), ids);
     bool sawMain = false, sawWorker = false;
     int32 cursor = 0;

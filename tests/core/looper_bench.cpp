@@ -35,7 +35,7 @@ void BM_LooperSameThread(benchmark::State& state) {
         for (int i = 0; i < kBatch; ++i) {
             XMessage m(1000);
             m.AddInt32("value", i);
-            handler.PostMessage(&m);
+            (void)handler.PostMessage(&m);  // timed here; the tests check the result
         }
         looper.DispatchOnce(false);
     }

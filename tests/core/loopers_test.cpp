@@ -130,10 +130,10 @@ TEST(Loopers, MessagesReachTheirHandlerOrTheLooperItself) {
     EXPECT_EQ(handler.Looper(), &looper);
     EXPECT_EQ(looper.FindHandler(handler.Token()), &handler);
 
-    Post(&handler, 1, 10);
-    Post(&looper, 2, 20);
+    EXPECT_EQ(kXOk, Post(&handler, 1, 10));
+    EXPECT_EQ(kXOk, Post(&looper, 2, 20));
     XMessage stray(3);
-    stray.PostToPort(looper.PortId(), 999999, -1, -1);  // names no handler of the looper
+    EXPECT_EQ(kXOk, stray.PostToPort(looper.PortId(), 999999, -1, -1));  // names no handler of the looper
     EXPECT_TRUE(looper.DispatchOnce(false));
 
     auto got = handler.journal.Snapshot();
@@ -172,7 +172,7 @@ TEST(Loopers, HandlersChainUnhandledMessagesOn) {
     looper.AddHandler(&first);
     looper.AddHandler(&second);
     first.InsertNextHandler(&second);
-    Post(&first, 8, 80);
+    EXPECT_EQ(kXOk, Post(&first, 8, 80));
     looper.DispatchOnce(false);  // first passes it on through the port
     looper.DispatchOnce(false);
     ASSERT_EQ(second.journal.Size(), 1u);
@@ -249,7 +249,7 @@ TEST(Loopers, AMessageLargerThanTheReceiveBufferArrivesWhole) {
         int32 replyPort = 0;
     } keeper;
     looper.AddHandler(&keeper);
-    looper.PostMessageFor(&m, &keeper, nullptr);
+    EXPECT_EQ(kXOk, looper.PostMessageFor(&m, &keeper, nullptr));
     looper.DispatchOnce(false);
     EXPECT_EQ(keeper.text, text);
     EXPECT_EQ(keeper.replyPort, -1);  // no reply handler: no sender (the installer names the looper)
@@ -259,9 +259,9 @@ TEST(Loopers, AMessageLargerThanTheReceiveBufferArrivesWhole) {
 
 TEST(Loopers, RefusedQuitRequestEndsOnlyTheRound) {
     RecordingLooper looper("stubborn", /*allowQuit=*/false);
-    Post(&looper, 1);
-    looper.PostCode(kXMsgQuitRequest);
-    Post(&looper, 2);
+    EXPECT_EQ(kXOk, Post(&looper, 1));
+    EXPECT_EQ(kXOk, looper.PostCode(kXMsgQuitRequest));
+    EXPECT_EQ(kXOk, Post(&looper, 2));
     EXPECT_TRUE(looper.DispatchOnce(false));
     EXPECT_EQ(Codes(looper.journal), (std::vector<int32>{1}));
     EXPECT_TRUE(looper.DispatchOnce(false));
@@ -270,8 +270,8 @@ TEST(Loopers, RefusedQuitRequestEndsOnlyTheRound) {
 
 TEST(Loopers, EndLoopMessageEndsTheRound) {
     RecordingLooper looper("ender");
-    looper.PostCode(kXMsgEndLoop);
-    Post(&looper, 1);
+    EXPECT_EQ(kXOk, looper.PostCode(kXMsgEndLoop));
+    EXPECT_EQ(kXOk, Post(&looper, 1));
     EXPECT_FALSE(looper.DispatchOnce(false));
     EXPECT_TRUE(looper.journal.Snapshot().empty());
     EXPECT_TRUE(looper.DispatchOnce(false));
@@ -390,7 +390,7 @@ TEST(Loopers, ARunningLooperReceivesPostsFromOtherThreadsInOrder) {
     looper.Run();
     constexpr int kPerThread = 2000;
     auto producer = [&](int base) {
-        for (int i = 0; i < kPerThread; ++i) Post(&h, base, i);
+        for (int i = 0; i < kPerThread; ++i) EXPECT_EQ(kXOk, Post(&h, base, i));
     };
     std::thread a(producer, 1), b(producer, 2);
     a.join();
@@ -414,9 +414,9 @@ TEST(Loopers, EndLoopFromAnotherThreadEndsTheThreadAndTheOwnerDeletesTheLooper) 
     auto* looper = new RecordingLooper("ended");
     looper->destroyed = &destroyed;
     looper->Run();
-    Post(looper, 1);
+    EXPECT_EQ(kXOk, Post(looper, 1));
     ASSERT_TRUE(looper->journal.WaitFor(1));
-    looper->PostCode(kXMsgEndLoop);
+    EXPECT_EQ(kXOk, looper->PostCode(kXMsgEndLoop));
     std::this_thread::sleep_for(20ms);
     EXPECT_FALSE(destroyed);
     delete looper;
@@ -432,8 +432,8 @@ TEST(Loopers, AQuitOnItsOwnThreadDeletesTheLooperAndEndsTheThread) {
     // looper and answers 20000017.
     const int32 replies = CreatePort("replies", 16);
     XMessage owed(55);
-    looper->PostCode(kXMsgQuitRequest);
-    owed.PostToPort(port, -1, replies, 3);
+    EXPECT_EQ(kXOk, looper->PostCode(kXMsgQuitRequest));
+    EXPECT_EQ(kXOk, owed.PostToPort(port, -1, replies, 3));
     std::atomic<uint32> thread{0};
     looper->threadId = &thread;
     looper->Run();  // the looper may be gone as soon as this returns
@@ -468,7 +468,7 @@ TEST(Loopers, QuitCalledByAHandlerOnTheLooperThreadIsSafe) {
     looper->AddHandler(q);
     looper->Run();
     const uint32 thread = looper->ThreadId();
-    Post(q, 1);
+    EXPECT_EQ(kXOk, Post(q, 1));
     ASSERT_TRUE(WaitForThreadExit(thread, 30000));
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(q->Looper(), nullptr);
@@ -484,7 +484,7 @@ TEST(Loopers, AnOwedReplyArrivesExactlyOnce) {
     server.AddHandler(&service);
     client.AddHandler(&asker);
     XMessage question(100);
-    server.PostMessageFor(&question, &service, &asker);
+    EXPECT_EQ(kXOk, server.PostMessageFor(&question, &service, &asker));
     server.DispatchOnce(false);  // delivered and deleted without an answer
     client.DispatchOnce(false);
     auto got = asker.journal.Snapshot();
@@ -509,7 +509,7 @@ TEST(Loopers, EchoCopiesReachObserversHereAndOnOtherThreads) {
 
     XMessage m(42);
     m.AddInt32("value", 9);
-    main.PostMessageFor(&m, &target, &asker);
+    EXPECT_EQ(kXOk, main.PostMessageFor(&m, &target, &asker));
     main.DispatchOnce(false);
 
     ASSERT_EQ(target.journal.Size(), 1u);
@@ -579,8 +579,8 @@ TEST(Loopers, QuitAllLoopersEndsEveryOtherLooperAndEmptiesTheList) {
     RecordingLooper keep("keep"), a("quit-a"), b("quit-b");
     a.Run();
     b.Run();
-    Post(&a, 1);
-    Post(&b, 1);
+    EXPECT_EQ(kXOk, Post(&a, 1));
+    EXPECT_EQ(kXOk, Post(&b, 1));
     ASSERT_TRUE(a.journal.WaitFor(1));
     ASSERT_TRUE(b.journal.WaitFor(1));
     QuitAllLoopers(&keep);
@@ -589,11 +589,11 @@ TEST(Loopers, QuitAllLoopersEndsEveryOtherLooperAndEmptiesTheList) {
     // Their threads have ended: a post is no longer delivered.
     a.StopThread();
     b.StopThread();
-    Post(&a, 2);
+    EXPECT_EQ(kXOk, Post(&a, 2));
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(a.journal.Size(), 1u);
     // The looper that was spared still works when driven.
-    Post(&keep, 3);
+    EXPECT_EQ(kXOk, Post(&keep, 3));
     EXPECT_TRUE(keep.DispatchOnce(false));
     EXPECT_EQ(keep.journal.Size(), 1u);
 }

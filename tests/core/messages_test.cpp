@@ -501,7 +501,7 @@ TEST(Messages, EveryTruncationAndCorruptionIsRefusedSafely) {
         if (r.Unflatten(bad.data(), bad.size()) == 0) {
             std::string s = r.GetString("name");
             XMessage in;
-            r.FindMessage("inner", &in);
+            (void)r.FindMessage("inner", &in);  // corrupted bytes: the field may be gone
             (void)r.GetRect("r");
             EXPECT_LE(r.FlattenedSize(), bad.size());
         } else {
@@ -562,7 +562,7 @@ TEST(Messages, AnAnsweredMessageSendsNothingMore) {
     PortReader replies;
     PortReader inbox;
     XMessage original(500);
-    original.PostToPort(inbox.port, -1, replies.port, 7);
+    EXPECT_EQ(kXOk, original.PostToPort(inbox.port, -1, replies.port, 7));
     {
         XMessage received;
         ASSERT_TRUE(inbox.Next(received));
@@ -591,7 +591,7 @@ TEST(Messages, MessagesThatOweNothingNeverReply) {
     }
     {
         XMessage noReply(1);
-        noReply.PostToPort(inbox.port, -1, -1, -1);
+        EXPECT_EQ(kXOk, noReply.PostToPort(inbox.port, -1, -1, -1));
         XMessage received;
         ASSERT_TRUE(inbox.Next(received));
         EXPECT_FALSE(received.OwesReply());

@@ -85,8 +85,8 @@ TEST(Messengers, TheReplyAddressIsTheReplyHandlers) {
     replies.AddHandler(&replyHandler);
     XMessenger messenger(&handler);
     XMessage a(1), b(2);
-    messenger.SendMessage(&a, &replyHandler);
-    messenger.SendMessage(&b, &loose);  // in no looper: no reply address
+    EXPECT_EQ(kXOk, messenger.SendMessage(&a, &replyHandler));
+    EXPECT_EQ(kXOk, messenger.SendMessage(&b, &loose));  // in no looper: no reply address
     looper.DispatchOnce(false);
     ASSERT_EQ(handler.seen.size(), 2u);
     EXPECT_EQ(handler.seen[0].replyPort, replies.PortId());
@@ -142,7 +142,7 @@ TEST(Invokers, InvokeSendsACopyWithItsSource) {
     XInvoker invoker(&target);
     EXPECT_EQ(invoker.Invoke(), kXErrFailed);  // no message of its own
 
-    invoker.SetMessage(new XMessage(30));
+    EXPECT_EQ(kXOk, invoker.SetMessage(new XMessage(30)));
     EXPECT_EQ(invoker.Invoke(), kXOk);
     int earlier = 0;
     XMessage given(31);

@@ -612,8 +612,8 @@ TEST(Params, ChangesFromTwoLoopersWithCrossObserversDoNotDeadlock) {
     constexpr int kRounds = 300;
     for (int i = 0; i < kRounds; ++i) {
         XMessage m(XFourCC("chng"));
-        c1.PostMessage(&m);
-        c2.PostMessage(&m);
+        EXPECT_EQ(kXOk, c1.PostMessage(&m));
+        EXPECT_EQ(kXOk, c2.PostMessage(&m));
     }
     th::test::WaitUntil([&] { return c1.done >= kRounds && c2.done >= kRounds; }, 60s);
     const bool finished = c1.done == kRounds && c2.done == kRounds;

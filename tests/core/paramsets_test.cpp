@@ -47,8 +47,8 @@ std::string PrefValue(const char* app, const char* name) {
     std::string key_path = std::string("SOFTWARE\\Tarnholt\\") + app + "\\Prefs";
     if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, key_path, key) != kXOk) return "<no key>";
     std::string value = "<no value>";
-    platform::RegQueryString(key, name, value);
-    platform::RegCloseKey(key);
+    (void)platform::RegQueryString(key, name, value);  // missing: <no value>
+    EXPECT_EQ(kXOk, platform::RegCloseKey(key));
     return value;
 }
 
@@ -282,7 +282,7 @@ TEST(ParamSets, SavedToAndLoadedFromTheRegistry) {
         set.FindParamByName("Volume")->SetValue(0.5, false);
         static_cast<XStringParam*>(set.FindParamByName("Title"))->SetString("Main", false);
         set.FindParamByName("Scratch")->SetValue(7, false);
-        set.SaveToRegistry();
+        EXPECT_EQ(kXOk, set.SaveToRegistry());
         EXPECT_EQ(PrefValue("ParamsTest", "prefs\\LockWindow"), "1.0000");
         EXPECT_EQ(PrefValue("ParamsTest", "prefs\\Volume"), "0.5000");
         EXPECT_EQ(PrefValue("ParamsTest", "prefs\\Title"), "Main");
@@ -290,7 +290,7 @@ TEST(ParamSets, SavedToAndLoadedFromTheRegistry) {
 
         // Loading: saved values come back, missing ones give the defaults, and a value
         // that exists for a not-saved parameter is loaded all the same.
-        app.SetPrefString("prefs\\Scratch", "3");
+        EXPECT_EQ(kXOk, app.SetPrefString("prefs\\Scratch", "3"));
         Watcher w;
         set.FindParamByName("Volume")->AddObserver(&w, 0, false);
         set.FindParamByName("LockWindow")->SetValue(0, false);

@@ -37,7 +37,7 @@ struct Fixture {
             else
                 p->SetValue(i % 1000, false);
         }
-        set.SaveToRegistry();
+        (void)set.SaveToRegistry();  // timed here; the tests check the result
     }
 
     std::vector<XParamDesc> rows;
@@ -61,9 +61,9 @@ void BM_SaveOneByOne(benchmark::State& state) {
         for (int i = 0; i < f.set.CountParams(); ++i) {
             XParam* p = f.set.ParamAt(i);
             if (p->ValueKind() == kXValueText)
-                f.app.SetPrefString(p->Path(), p->Text());
+                (void)f.app.SetPrefString(p->Path(), p->Text());  // timed here; the tests check the result
             else
-                f.app.SetPrefDouble(p->Path(), p->Value());
+                (void)f.app.SetPrefDouble(p->Path(), p->Value());  // timed here; the tests check the result
         }
     }
     PerParam(state);

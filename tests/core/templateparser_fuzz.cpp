@@ -72,7 +72,7 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool registered = (RegisterTemplateAttributes(), DefineTemplateConstant("FUZZ_CONST", 7), true);
+    static const bool registered = (RegisterTemplateAttributes(), (void)DefineTemplateConstant("FUZZ_CONST", 7), true);
     (void)registered;
     std::vector<std::string> texts(1);
     std::string line;

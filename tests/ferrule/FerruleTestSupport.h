@@ -153,7 +153,7 @@ inline std::string RegText(const char* subKey, const char* name) {
     std::string value;
     if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, subKey, key) != kXOk) return value;
     if (platform::RegQueryString(key, name, value) != kXOk) value.clear();
-    platform::RegCloseKey(key);
+    EXPECT_EQ(kXOk, platform::RegCloseKey(key));
     return value;
 }
 

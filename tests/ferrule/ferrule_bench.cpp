@@ -379,7 +379,7 @@ fs::path MakePackageFolder() {
         std::ofstream(folder / (name + ".pkg"))
             << "// one package\nPACKAGE = \"" << name << "\"; \"Package number " << i << "\"; \"Demo\"; \"1." << i % 7
             << "." << i << "\"; SCRIPT_FILE = \"" << name << ".txt\"; FREE = true; APPQUIT = \"\"\n";
-        if (i % 10 == 0) WritePackageRecordEntry(name.c_str(), "1.0");
+        if (i % 10 == 0) (void)WritePackageRecordEntry(name.c_str(), "1.0");  // timed here; the tests check the result
     }
     return folder;
 }

@@ -381,7 +381,7 @@ TEST_F(SingleInstall, AFailureSaysWhyAndCountsAsFailedUnlikeADecline) {
         InstallFlow flow(state, host, dialogs, records);
         {
             th::test::FileSizeLimit limit(100 * 1024);
-            flow.RunSingleInstall(source);
+            (void)flow.RunSingleInstall(source);  // what the case checks is Failed()
         }
         EXPECT_EQ(flow.Failed(), c.failed);
         if (*c.message) {

@@ -78,7 +78,7 @@ protected:
         std::vector<uint8> data;
         if (platform::RegOpenKey(root, key, k) == kXOk) {
             if (platform::RegQueryValue(k, name, type, data) != kXOk) type = 0;
-            platform::RegCloseKey(k);
+            EXPECT_EQ(kXOk, platform::RegCloseKey(k));
         }
         return {type, data};
     }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "engine/SelfUpdate.h"
 #include "juce/XRegistryValues.h"
 #include "platform/Power.h"
+#include "platform/Registry.h"
 
 extern char** environ;
 
@@ -115,6 +117,28 @@ protected:
     fs::path logPath;
 };
 
+TEST_F(SelfUpdate, AnInstallerUpdateThatCannotBeNotedForTheRelaunchIsAFailure) {
+    WriteHost(Host("C:\\Program Files\\Ferrule\\v.txt"), "1");
+    WriteHost(Host("C:\\Program Files\\Ferrule.new\\v.txt"), "2");
+    // A damaged store refuses every write.
+    SetPref("kept", "1");
+    platform::RegShutdown();
+    {
+        std::fstream f(root.Path() / "registry.sqlite3", std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_TRUE(f.is_open());
+        const std::string junk(8192, 'x');
+        f.write(junk.data(), std::streamsize(junk.size()));
+    }
+    InstallerState state;
+    state.productFolder = "C:\\Program Files\\Ferrule.new";
+    state.installingItself = state.runningFromInstalledLocation = state.swapPending = true;
+    EXPECT_NE(SwapInstallFolders(state), kXOk);
+    EXPECT_NE(Log().find("ERROR: the installer update could not be noted for the relaunch"), std::string::npos);
+    EXPECT_EQ(ReadHost(Host("C:\\Program Files\\Ferrule\\v.txt")), "1");
+    EXPECT_EQ(ReadHost(Host("C:\\Program Files\\Ferrule.new\\v.txt")), "2");
+    platform::RegShutdown();
+}
+
 TEST_F(SelfUpdate, TheInstalledInstallerRecordsTheSwapOfItsOwnFolderAndOneRunElsewhereSwapsAtOnce) {
     WriteHost(Host("C:\\Program Files\\Ferrule\\v.txt"), "1");
     WriteHost(Host("C:\\Program Files\\Ferrule.new\\v.txt"), "2");
@@ -136,7 +160,7 @@ TEST_F(SelfUpdate, TheInstalledInstallerRecordsTheSwapOfItsOwnFolderAndOneRunEls
     EXPECT_TRUE(state.swapPending);
 
     // Run from elsewhere: swapped now, the main application's path reset.
-    DeleteRegKeyVal(kInstallerPrefsKey, kPrefInstallUpdateRelaunch);
+    EXPECT_EQ(kXOk, DeleteRegKeyVal(kInstallerPrefsKey, kPrefInstallUpdateRelaunch));
     SetPref("oldMainAppPath", "C:\\Old\\Main.exe");
     SetPref("installUpdateOldMainAppPath", "C:\\Program Files\\Ferrule\\Main.exe");
     state.runningFromInstalledLocation = false;
@@ -203,7 +227,8 @@ TEST_F(SelfUpdate, ARelaunchThatCannotSwapClearsItsValueAndLeavesTheInstallerInP
     };
     const std::map<std::string, std::string> old = {{"v.txt", "1"}};
     const std::vector<Case> cases = {
-        {"a path preference missing", [] { DeleteRegKeyVal(kInstallerPrefsKey, kPrefInstallUpdateBackupPath); },
+        {"a path preference missing",
+         [] { EXPECT_EQ(kXOk, DeleteRegKeyVal(kInstallerPrefsKey, kPrefInstallUpdateBackupPath)); },
          RelaunchOutcome::Quit, "An install update path is missing: nothing is renamed", old},
         {"a backup path that is not the swap's", [] { SetPref(kPrefInstallUpdateBackupPath, "C:\\Windows"); },
          RelaunchOutcome::StartNormally, "The install update paths are not those of a swap: nothing is renamed", old},
@@ -452,9 +477,9 @@ TEST_F(SelfUpdate, RestartAndShutdownRunTheConfiguredProgramOnTheEmbeddedSystemO
         if (c.configured) {
             platform::RegKey key = 0;
             ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, platform::kPlatformKey, key), kXOk);
-            platform::RegSetString(key, platform::kRestartCommandValue, "C:\\Power\\restart");
-            platform::RegSetString(key, platform::kShutdownCommandValue, "C:\\Power\\shutdown");
-            platform::RegCloseKey(key);
+            EXPECT_EQ(kXOk, platform::RegSetString(key, platform::kRestartCommandValue, "C:\\Power\\restart"));
+            EXPECT_EQ(kXOk, platform::RegSetString(key, platform::kShutdownCommandValue, "C:\\Power\\shutdown"));
+            EXPECT_EQ(kXOk, platform::RegCloseKey(key));
         }
         host.embedded = c.embedded;
         InstallerState state;

@@ -3,6 +3,7 @@
 // record entry, and the messages held until the program can show them.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "FerruleTestSupport.h"
@@ -71,6 +72,22 @@ TEST_F(Startup, SavedServerSettingsLeaveThePasswordOutOfTheRegistryAndTheLog) {
     EXPECT_EQ(Log().find("Pw9sEcret"), std::string::npos);
 }
 
+TEST_F(Startup, ServerSettingsTheStoreRefusesAreNotLoggedAsSaved) {
+    // A damaged store refuses every write.
+    ASSERT_EQ(WriteRegistryString(kInstallerPrefsKey, "ServerIP", "before"), kXOk);
+    platform::RegShutdown();
+    {
+        std::fstream f(root.Path() / "registry.sqlite3", std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_TRUE(f.is_open());
+        const std::string junk(8192, 'x');
+        f.write(junk.data(), std::streamsize(junk.size()));
+    }
+    SaveServerSettings(ParseServerSettings("H\\dir;ops;pw"));
+    EXPECT_EQ(Log().find("Server settings saved"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("ERROR: server settings could not be saved"), std::string::npos) << Log();
+    platform::RegShutdown();
+}
+
 TEST_F(Startup, ServerPreferencesHaveDefaultsAndThePasswordNeverReachesTheLog) {
     const ServerSettings defaults = ReadServerSettings();
     EXPECT_STREQ(defaults.address.CStr(), "127.0.0.1");
@@ -134,7 +151,8 @@ TEST_F(Startup, OnlyTheInstalledLocationWritesTheInstallersOwnRecordEntry) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.root);
-        platform::RegDeleteTree(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Packages");
+        (void)platform::RegDeleteTree(platform::HKEY_LOCAL_MACHINE,
+                                      "SOFTWARE\\Tarnholt\\Packages");  // absent in the first case: nothing to delete
         InstallerState state;
         FillInstallerFolders(state);
         state.rootFolder = c.root;

@@ -127,7 +127,7 @@ inline void DoubleClick(XFileBrowser* browser, const char* name, int column = 1)
 
 // Sends a message to a view through its looper and dispatches it.
 inline void Post(XHandler* target, XMessage& message) {
-    XMessenger(target, nullptr).SendMessage(&message, nullptr);
+    EXPECT_EQ(kXOk, XMessenger(target, nullptr).SendMessage(&message, nullptr));
     Drain();
 }
 

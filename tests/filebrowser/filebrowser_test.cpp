@@ -57,7 +57,7 @@ protected:
     static void Press(XFileBrowser* b, const char* suffix) {
         auto* button = dynamic_cast<XControl*>(b->Child(suffix));
         ASSERT_NE(button, nullptr) << suffix;
-        button->Invoke();
+        EXPECT_EQ(kXOk, button->Invoke());
         Drain();
     }
 };

@@ -40,7 +40,7 @@ protected:
     }
     static void Press(XControl* button) {
         ASSERT_NE(button, nullptr);
-        button->Invoke();
+        EXPECT_EQ(kXOk, button->Invoke());
         Drain();
     }
     // Both panes in their folders.

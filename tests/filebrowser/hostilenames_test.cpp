@@ -76,7 +76,7 @@ TEST_F(HostileNames, EachOperationActsOnTheSelectedItemsOnly) {
             AnswerDialogs(std::vector<th::test::Answer>(dialogs.size(), {"OKButton"}), &seen);
             switch (op) {
                 case Op::Copy:
-                case Op::Move: to->CopyToBrowser(from, op == Op::Move); break;
+                case Op::Move: EXPECT_EQ(to->CopyToBrowser(from, op == Op::Move), kXOk); break;
                 case Op::Delete: from->Delete(); break;
                 case Op::Rename: RenameRow(from, c.select.front(), hostile::kRenamed); break;
             }

@@ -61,7 +61,7 @@ void BM_ReadFolder(benchmark::State& state) {
     F();
     XFolderScan scan;
     for (auto _ : state) {
-        scan.ScanPath(FolderOf(state.range(0)), true, "*");
+        (void)scan.ScanPath(FolderOf(state.range(0)), true, "*");  // timed here; the tests check the result
         benchmark::DoNotOptimize(scan.CountEntries());
     }
 }

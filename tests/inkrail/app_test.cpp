@@ -437,7 +437,7 @@ TEST(InkrailFont, EveryCharacterStaysInsideItsCell) {
     if (!HasFamily("Halberd Monospace")) App().InstallCustomFonts();
     ASSERT_TRUE(HasFamily("Halberd Monospace"));
     GlobalColorTable().Clear();
-    App().LoadGlobalColors();
+    EXPECT_EQ(kXOk, App().LoadGlobalColors());
     for (int width : {1024, 1280}) {
         SCOPED_TRACE(width);
         const std::unique_ptr<InkrailWindow> window = PaintedWindow(width);
@@ -473,7 +473,7 @@ TEST(InkrailDialogs, ButtonLabelsReadOnTheirBodies) {
         SCOPED_TRACE(colours);
         GlobalColorTable().Clear();
         UseSystemFolder(colours);
-        App().LoadGlobalColors();
+        (void)App().LoadGlobalColors();  // a missing table keeps the colours as they are
         UseSystemFolder(kSystem);
         XQMessageDialog ok(QStringLiteral("Can't Connect..."), QStringLiteral("text"));
         XQOkCancelDialog okCancel(QStringLiteral("c"), QStringLiteral("text"));

@@ -93,15 +93,15 @@ TEST_F(Editions, ARemovalForAHandlerThatIsGoneTouchesNothing) {
     XMessage byPointer(kXMsgRemovePulse);
     byPointer.AddPointer("pTarget", stalePointer);
     byPointer.AddInt32("timerID", 3);
-    looper.PostMessage(&byPointer);
+    EXPECT_EQ(kXOk, looper.PostMessage(&byPointer));
     XMessage mismatched(kXMsgRemovePulse);
     mismatched.AddPointer("pTarget", stalePointer);
     mismatched.AddInt32("timerID", 3);
     mismatched.AddInt32("targetToken", stays.Token());
-    looper.PostMessage(&mismatched);
+    EXPECT_EQ(kXOk, looper.PostMessage(&mismatched));
     XMessage noTarget(kXMsgRemovePulse);
     noTarget.AddInt32("timerID", 3);
-    looper.PostMessage(&noTarget);
+    EXPECT_EQ(kXOk, looper.PostMessage(&noTarget));
     looper.DispatchOnce(false);
     EXPECT_EQ(looper.CountPulses(), 1);
 
@@ -109,7 +109,7 @@ TEST_F(Editions, ARemovalForAHandlerThatIsGoneTouchesNothing) {
     XMessage live(kXMsgRemovePulse);
     live.AddPointer("pTarget", &stays);
     live.AddInt32("timerID", 3);
-    looper.PostMessage(&live);
+    EXPECT_EQ(kXOk, looper.PostMessage(&live));
     looper.DispatchOnce(false);
     EXPECT_EQ(looper.CountPulses(), 0);
 }
@@ -213,7 +213,7 @@ TEST_F(Editions, InvokerOwnedMessagesAndTargetValidity) {
     {
         XInvoker invoker;
         EXPECT_FALSE(invoker.IsTargetValid());
-        invoker.SetMessage(&kept, false);  // the caller keeps it
+        EXPECT_EQ(kXOk, invoker.SetMessage(&kept, false));  // the caller keeps it
         ASSERT_EQ(invoker.SetTarget(target, nullptr), kXOk);
         EXPECT_TRUE(invoker.IsTargetValid());
         EXPECT_EQ(invoker.Invoke(), kXOk);
@@ -221,7 +221,7 @@ TEST_F(Editions, InvokerOwnedMessagesAndTargetValidity) {
         EXPECT_EQ(target->whats, std::vector<int32>{1234});
         delete target;  // leaves the looper
         EXPECT_FALSE(invoker.IsTargetValid());
-        invoker.SetMessage(new XMessage(5), true);  // owned from here on, freed by the invoker
+        EXPECT_EQ(kXOk, invoker.SetMessage(new XMessage(5), true));  // owned from here on, freed by the invoker
     }
     EXPECT_EQ(kept.what, 1234);  // still alive
 

@@ -115,10 +115,10 @@ TEST(JuceGuiApp, DocumentRequestsWithoutDocumentsFail) {
         XMessage request(what);
         request.AddString("docPath", "C:\\Song.doc");
         if (what != kXMsgDocumentOpen) request.AddString("docTypeName", "Song");
-        XMessenger(&app).SendMessage(&request, &replies);
+        EXPECT_EQ(kXOk, XMessenger(&app).SendMessage(&request, &replies));
     }
     XMessage unanswered(kXMsgDocumentOpen);  // no reply wanted: none sent
-    app.PostMessage(&unanswered);
+    EXPECT_EQ(kXOk, app.PostMessage(&unanswered));
     EXPECT_TRUE(PumpUntil([&] { return replies.results.size() >= 3; }));
     PumpMessages(30);
     EXPECT_EQ(replies.results, (std::vector<int32>{int32(0x80000001), int32(0x80000001), int32(0x80000001)}));
@@ -131,7 +131,7 @@ public:
     void Execute(XMessage* message) override {
         ++runs;
         void* view = nullptr;
-        message->FindPointer("pView", &view);
+        (void)message->FindPointer("pView", &view);  // missing: null
         lastView = view;
     }
     const char* Label() override { return "View"; }
@@ -158,7 +158,7 @@ TEST(JuceGuiApp, CommandsGetTheMainWindowAndShortcutsRunThem) {
 
     XMessage run(kXMsgRunCommand);
     run.AddString("commandname", "viewcommand");
-    app.PostMessage(&run);
+    EXPECT_EQ(kXOk, app.PostMessage(&run));
     ASSERT_TRUE(PumpUntil([&] { return command->runs == 1; }));
     EXPECT_EQ(command->lastView, &main);
 
@@ -166,7 +166,7 @@ TEST(JuceGuiApp, CommandsGetTheMainWindowAndShortcutsRunThem) {
     XMessage given(kXMsgRunCommand);
     given.AddString("commandname", "viewcommand");
     given.AddPointer("pView", &other);
-    app.PostMessage(&given);
+    EXPECT_EQ(kXOk, app.PostMessage(&given));
     ASSERT_TRUE(PumpUntil([&] { return command->runs == 2; }));
     EXPECT_EQ(command->lastView, &other) << "a view given stays";
 
@@ -183,7 +183,7 @@ TEST(JuceGuiApp, CommandsGetTheMainWindowAndShortcutsRunThem) {
     // Full screen changes nothing in this edition.
     main.SetFrame(XRect(1, 2, 3, 4));
     XMessage full(kXMsgToggleFullScreen);
-    app.PostMessage(&full);
+    EXPECT_EQ(kXOk, app.PostMessage(&full));
     PumpMessages(30);
     EXPECT_EQ(main.Frame(), XRect(1, 2, 3, 4));
     app.SetShortcutWindow(nullptr);

@@ -162,7 +162,7 @@ TEST_F(JuceIdle, KeysReachAModalWindowAtOnceWhileRoundsRun) {
     NestedLoop nested;
     app.AddHandler(&nested);
     XMessage nest(kNestedLoop);
-    nested.PostMessage(&nest);
+    EXPECT_EQ(kXOk, nested.PostMessage(&nest));
     const auto end = Clock::now() + std::chrono::seconds(120);
     while (!nested.done && Clock::now() < end) PumpMessages(10);
     app.RemoveHandler(&nested);

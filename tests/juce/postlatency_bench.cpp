@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
             gLatencyNs = -1;
             XMessage probe(kProbe);
             gPostedAt = NowNs();
-            app->PostMessage(&probe);
+            (void)app->PostMessage(&probe);  // timed here; the tests check the result
             framework.push_back(wait());
 
             std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));

@@ -22,7 +22,7 @@ bool Stored(const char* subKey, const char* name, uint32& type, std::vector<uint
     platform::RegKey key = 0;
     if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, subKey, key) != kXOk) return false;
     const bool found = platform::RegQueryValue(key, name, type, data) == kXOk;
-    platform::RegCloseKey(key);
+    EXPECT_EQ(kXOk, platform::RegCloseKey(key));
     return found;
 }
 
@@ -73,7 +73,7 @@ TEST(RegistryWriters, TypeCodesAndRootsThatAreRefused) {
     std::vector<uint8> data;
     EXPECT_FALSE(Stored("SOFTWARE\\T7", "x", type, data));
     ASSERT_EQ(platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\T7", key), kXOk);
-    platform::RegCloseKey(key);
+    EXPECT_EQ(kXOk, platform::RegCloseKey(key));
 
     // Unknown roots fail everywhere but in WriteRegistryDword, which writes below
     // HKEY_LOCAL_MACHINE under the whole text.
@@ -86,7 +86,7 @@ TEST(RegistryWriters, TypeCodesAndRootsThatAreRefused) {
     ASSERT_EQ(platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, "HKEY_NOWHERE\\A", key), kXOk);
     EXPECT_EQ(platform::RegQueryDword(key, "n", n), kXOk);
     EXPECT_EQ(n, 7u);
-    platform::RegCloseKey(key);
+    EXPECT_EQ(kXOk, platform::RegCloseKey(key));
 }
 
 TEST(RegistryWriters, DeleteAnswersZeroWhetherOrNotTheValueExisted) {
@@ -125,7 +125,7 @@ TEST(RegistryWriters, CopiesRoundTripEveryType) {
 TEST(RegistryWriters, BinaryReadOfAMissingValueEmptiesTheBuffer) {
     XBuffer bytes;
     const uint8 junk[3] = {1, 2, 3};
-    bytes.Append(junk, 3);
+    EXPECT_EQ(kXOk, bytes.Append(junk, 3));
     ReadRegistryBinary(kKey, "no-such-value", bytes);
     EXPECT_EQ(bytes.Size(), 0u);
     ReadRegistryBinary("HKEY_NOWHERE\\x", "v", bytes);
@@ -143,6 +143,8 @@ TEST(RegistryWriters, AFailingStoreIsReportedAsAFailure) {
     ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_EQ(CreateRegKeyVal(kKey, 1, "locked", "after"), kXErrFailed);
+    // A value that stays because the store refused the delete is not reported as deleted.
+    EXPECT_EQ(DeleteRegKeyVal(kKey, "locked"), kXErrFailed);
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_EQ(ReadRegistryString(kKey, "locked", ""), "before");

@@ -232,7 +232,7 @@ public:
 protected:
     void Init() override {}
     void Run() override {
-        for (int i = 1; i <= fFiles && !StopRequested(); ++i) fRelay.Post(&progress, i);
+        for (int i = 1; i <= fFiles && !StopRequested(); ++i) EXPECT_EQ(kXOk, fRelay.Post(&progress, i));
     }
 
 private:

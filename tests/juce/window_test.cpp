@@ -285,7 +285,7 @@ TEST_F(JuceWindow, ShowRulesAndTheHideMessageChangeThePixels) {
         EXPECT_EQ(At(Shot(), 30, 210), expected[value]) << value;
     }
 
-    note_->PostCode(kXMsgCloseRequested);
+    EXPECT_EQ(kXOk, note_->PostCode(kXMsgCloseRequested));
     const juce::Image hidden = Shot();
     EXPECT_EQ(At(hidden, 310, 210), kGround);
     EXPECT_EQ(note_->ParentView(), root_) << "hidden, not removed";

@@ -46,11 +46,11 @@ TEST_F(JuceFiles, OpenFollowsItsFlags) {
     // file is made anew.
     ASSERT_EQ(file.Open(kXFileWrite, false), kXOk);
     file.Write("!", 1);
-    file.Close();
+    EXPECT_EQ(kXOk, file.Close());
     EXPECT_EQ(Get("data.bin"), "hello world!");
     ASSERT_EQ(file.Open(kXFileWrite | kXFileTruncate, false), kXOk);
     file.Write("new", 3);
-    file.Close();
+    EXPECT_EQ(kXOk, file.Close());
     EXPECT_EQ(Get("data.bin"), "new");
 
     // A folder is neither opened nor deleted to make room.
@@ -81,7 +81,7 @@ TEST_F(JuceFiles, ReadsSeeksAndPositionedIo) {
     EXPECT_EQ(file.ReadAt(1, buf, 2), 2u);
     EXPECT_EQ(std::string(buf, 2), "12");
     EXPECT_EQ(file.Size(), 10);
-    file.Close();
+    EXPECT_EQ(kXOk, file.Close());
 
     XFile out(Win("w.bin").c_str());
     ASSERT_EQ(out.Open(kXFileWrite | kXFileCreate, true), kXOk);

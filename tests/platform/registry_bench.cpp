@@ -14,10 +14,13 @@ namespace {
 RegKey BenchKey() {
     static RegKey key = [] {
         RegKey k = 0;
-        RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Bench\\Prefs", k);
-        RegSetDword(k, "dword", 42);
-        RegSetString(k, "string", "gui\\LockWindow value of moderate length");
-        for (int i = 0; i < 200; ++i) RegSetDword(k, "filler" + std::to_string(i), uint32(i));
+        (void)RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Bench\\Prefs",
+                           k);              // timed here; the tests check the result
+        (void)RegSetDword(k, "dword", 42);  // timed here; the tests check the result
+        (void)RegSetString(k, "string",
+                           "gui\\LockWindow value of moderate length");  // timed here; the tests check the result
+        for (int i = 0; i < 200; ++i)
+            (void)RegSetDword(k, "filler" + std::to_string(i), uint32(i));  // timed here; the tests check the result
         return k;
     }();
     return key;
@@ -71,7 +74,7 @@ void BM_OpenCloseKey(benchmark::State& state) {
         RegKey k = 0;
         if (RegOpenKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Bench\\Prefs", k) != kXOk)
             state.SkipWithError("open failed");
-        RegCloseKey(k);
+        (void)RegCloseKey(k);  // timed here; the tests check the result
     }
 }
 BENCHMARK(BM_OpenCloseKey);

@@ -69,7 +69,7 @@ void MakeStore() {
     RegKey k = 0;
     ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, kTestKey, k), kXOk);
     ASSERT_EQ(RegSetString(k, "kept", "yes"), kXOk);
-    RegCloseKey(k);
+    EXPECT_EQ(kXOk, RegCloseKey(k));
     RegShutdown();
 }
 
@@ -78,7 +78,7 @@ std::string QueryKept() {
     if (RegOpenKey(HKEY_LOCAL_MACHINE, kTestKey, k) != kXOk) return "<no key>";
     std::string value;
     const XResult r = RegQueryString(k, "kept", value);
-    RegCloseKey(k);
+    EXPECT_EQ(kXOk, RegCloseKey(k));
     return r == kXOk ? value : "<failed>";
 }
 
@@ -126,7 +126,7 @@ TEST(RegistryStore, ReadsGoOnWhenTheStoreCannotBeWritten) {
         RegKey created = 0;
         EXPECT_NE(RegCreateKey(k, "New", created), kXOk) << c.what;
         EXPECT_EQ(QueryKept(), "yes") << c.what;
-        RegCloseKey(k);
+        EXPECT_EQ(kXOk, RegCloseKey(k));
         RegForceReadOnlyOpen(false);
         immutable.reset();
         RegShutdown();
@@ -135,7 +135,7 @@ TEST(RegistryStore, ReadsGoOnWhenTheStoreCannotBeWritten) {
         RegKey again = 0;
         ASSERT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, kTestKey, again), kXOk) << c.what;
         EXPECT_EQ(RegSetString(again, "after", "1"), kXOk) << c.what;
-        RegCloseKey(again);
+        EXPECT_EQ(kXOk, RegCloseKey(again));
         RegShutdown();
     }
 }
@@ -168,7 +168,7 @@ TEST(RegistryStore, DamageIsReportedAndNeverReadAsMissing) {
             ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Bulk", bulk), kXOk);
             for (int i = 0; i < 400; ++i)
                 ASSERT_EQ(RegSetString(bulk, "value " + std::to_string(i), std::string(40, 'v')), kXOk);
-            RegCloseKey(bulk);
+            EXPECT_EQ(kXOk, RegCloseKey(bulk));
         }
         MakeStore();
         {
@@ -195,7 +195,9 @@ TEST(RegistryStore, DamageIsReportedAndNeverReadAsMissing) {
         RegKey created = 0;
         EXPECT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Defaults", created), kXErrCorrupt) << c.what;
         EXPECT_NE(LogLines::All().find(file.string()), std::string::npos) << c.what << ": " << LogLines::All();
-        if (open == kXOk) RegCloseKey(k);
+        if (open == kXOk) {
+            EXPECT_EQ(kXOk, RegCloseKey(k));
+        }
         RegShutdown();
         if (c.damage == Damage::DamagedPage) {
             EXPECT_EQ(SqlFirst(file, "SELECT count(*) FROM vals WHERE lname = 'written'"), "0") << c.what;

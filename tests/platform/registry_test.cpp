@@ -37,7 +37,7 @@ protected:
         ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Test", key), kXOk);
         ASSERT_NE(key, 0u);
     }
-    void TearDown() override { RegCloseKey(key); }
+    void TearDown() override { EXPECT_EQ(kXOk, RegCloseKey(key)); }
 
     th::test::ScopedMachineRoot root;
     RegKey key = 0;
@@ -122,7 +122,7 @@ TEST_F(RegistryTest, NamesAreCaseInsensitiveAndCasePreserving) {
     ASSERT_EQ(RegCreateKey(key, "Inkrail\\Prefs", prefs), kXOk);
     ASSERT_EQ(RegSetString(prefs, "gui\\LockWindow", "1"), kXOk);
     ASSERT_EQ(RegSetString(prefs, "GUI\\lockwindow", "2"), kXOk);  // the same value
-    RegCloseKey(prefs);
+    EXPECT_EQ(kXOk, RegCloseKey(prefs));
 
     RegKey again = 0;
     ASSERT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "software\\TARNHOLT\\test\\inkrail\\PREFS", again), kXOk);
@@ -133,7 +133,7 @@ TEST_F(RegistryTest, NamesAreCaseInsensitiveAndCasePreserving) {
     EXPECT_EQ(name, "gui\\LockWindow");
     EXPECT_EQ(data, Bytes(std::string("2\0", 2)));
     EXPECT_EQ(RegEnumValue(again, 1, name, type, data), kXErrFailed);
-    RegCloseKey(again);
+    EXPECT_EQ(kXOk, RegCloseKey(again));
 
     ASSERT_EQ(RegEnumKey(key, 0, name), kXOk);
     EXPECT_EQ(name, "Inkrail");
@@ -143,14 +143,14 @@ TEST_F(RegistryTest, NamesAreCaseInsensitiveAndCasePreserving) {
     uint32 subKeys = 0, values = 0;
     ASSERT_EQ(RegQueryInfoKey(key, subKeys, values), kXOk);
     EXPECT_EQ(subKeys, 1u);
-    RegCloseKey(same);
+    EXPECT_EQ(kXOk, RegCloseKey(same));
 }
 
 TEST_F(RegistryTest, EnumeratesKeysByNameAndValuesInOrderOfCreation) {
     for (const char* k : {"beta", "Alpha", "gamma"}) {
         RegKey sub = 0;
         ASSERT_EQ(RegCreateKey(key, k, sub), kXOk);
-        RegCloseKey(sub);
+        EXPECT_EQ(kXOk, RegCloseKey(sub));
     }
     for (const char* v : {"z", "a", "m"}) ASSERT_EQ(RegSetDword(key, v, 1), kXOk);
     ASSERT_EQ(RegSetDword(key, "A", 2), kXOk);  // an update keeps its place
@@ -210,10 +210,10 @@ TEST_F(RegistryTest, DeleteKeyOnlyWhenEmptyDeleteTreeTakesEverything) {
     EXPECT_EQ(RegDeleteKey(key, "Packages\\Missing"), kXErrFailed);
     EXPECT_EQ(RegDeleteKey(key, "Packages\\Ferrule\\Files\\Deep"), kXOk);  // values go with it
     EXPECT_EQ(RegSetString(deep, "f", "y"), kXErrFailed);                  // the key is gone
-    RegCloseKey(deep);
+    EXPECT_EQ(kXOk, RegCloseKey(deep));
 
     ASSERT_EQ(RegCreateKey(key, "Packages\\Ferrule\\Files\\Again", deep), kXOk);
-    RegCloseKey(deep);
+    EXPECT_EQ(kXOk, RegCloseKey(deep));
     EXPECT_EQ(RegDeleteTree(key, "PACKAGES\\ferrule"), kXOk);
     RegKey out = 0;
     EXPECT_EQ(RegOpenKey(key, "Packages\\Ferrule", out), kXErrFailed);
@@ -222,18 +222,18 @@ TEST_F(RegistryTest, DeleteKeyOnlyWhenEmptyDeleteTreeTakesEverything) {
 
     // An empty sub key clears the key but keeps it.
     ASSERT_EQ(RegCreateKey(pkg, "Other", out), kXOk);
-    RegCloseKey(out);
+    EXPECT_EQ(kXOk, RegCloseKey(out));
     EXPECT_EQ(RegDeleteTree(pkg, ""), kXOk);
     uint32 subKeys = 9, values = 9;
     ASSERT_EQ(RegQueryInfoKey(pkg, subKeys, values), kXOk);
     EXPECT_EQ(subKeys + values, 0u);
-    RegCloseKey(pkg);
+    EXPECT_EQ(kXOk, RegCloseKey(pkg));
 
     EXPECT_EQ(RegDeleteTree(HKEY_LOCAL_MACHINE, "SOFTWARE"), kXOk);
     EXPECT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "SOFTWARE", out), kXErrFailed);
     EXPECT_EQ(RegDeleteKey(HKEY_LOCAL_MACHINE, ""), kXErrFailed);  // a root stays
     EXPECT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE", out), kXOk);
-    RegCloseKey(out);
+    EXPECT_EQ(kXOk, RegCloseKey(out));
     // Handles into the deleted tree fail cleanly.
     EXPECT_EQ(RegSetDword(key, "x", 1), kXErrFailed);
     EXPECT_EQ(RegCreateKey(key, "sub", out), kXErrFailed);
@@ -250,12 +250,12 @@ TEST_F(RegistryTest, NamesThatLookLikePathsStayNames) {
     // In key paths "\" separates, but "..", "/" and "%" are ordinary names.
     RegKey k = 0;
     ASSERT_EQ(RegCreateKey(key, "x\\..\\y/z\\%APPDATA%", k), kXOk);
-    RegCloseKey(k);
+    EXPECT_EQ(kXOk, RegCloseKey(k));
     std::string name;
     ASSERT_EQ(RegOpenKey(key, "x\\..", k), kXOk);
     ASSERT_EQ(RegEnumKey(k, 0, name), kXOk);
     EXPECT_EQ(name, "y/z");
-    RegCloseKey(k);
+    EXPECT_EQ(kXOk, RegCloseKey(k));
 
     // Nothing but the store appeared in the machine root.
     std::set<std::string> entries;
@@ -267,7 +267,7 @@ TEST_F(RegistryTest, TheStoreIsAnSqliteFileInTheMachineRoot) {
     RegKey packages = 0;
     ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Packages", packages), kXOk);
     ASSERT_EQ(RegSetString(packages, "Ferrule", "2.1"), kXOk);
-    RegCloseKey(packages);
+    EXPECT_EQ(kXOk, RegCloseKey(packages));
     const fs::path file = root.Path() / "registry.sqlite3";
     ASSERT_TRUE(fs::exists(file));
     EXPECT_EQ(SqlFirst(file, "PRAGMA journal_mode"), "wal");
@@ -291,7 +291,7 @@ TEST_F(RegistryTest, SwitchingTheMachineRootSwitchesTheStore) {
     ASSERT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Test", k), kXOk);
     uint32 v = 0;
     EXPECT_EQ(RegQueryDword(k, "first", v), kXOk);
-    RegCloseKey(k);
+    EXPECT_EQ(kXOk, RegCloseKey(k));
 }
 
 TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
@@ -306,7 +306,7 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
         RegKey k = 0;
         ok = RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Shared\\" + std::to_string(i % 10), k) == kXOk;
         ok = ok && RegSetDword(k, std::string(who) + std::to_string(i), uint32(i)) == kXOk;
-        RegCloseKey(k);
+        EXPECT_EQ(kXOk, RegCloseKey(k));
     }
     if (child == 0) _exit(ok ? 0 : 1);
     int status = 0;
@@ -320,7 +320,7 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
     uint32 subKeys = 0, values = 0;
     ASSERT_EQ(RegQueryInfoKey(shared, subKeys, values), kXOk);
     EXPECT_EQ(subKeys, 10u);
-    RegCloseKey(shared);
+    EXPECT_EQ(kXOk, RegCloseKey(shared));
     for (int i = 0; i < kEach; ++i) {
         RegKey k = 0;
         ASSERT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Shared\\" + std::to_string(i % 10), k), kXOk);
@@ -329,7 +329,7 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
             EXPECT_EQ(RegQueryDword(k, w + std::to_string(i), v), kXOk) << w << i;
             EXPECT_EQ(v, uint32(i));
         }
-        RegCloseKey(k);
+        EXPECT_EQ(kXOk, RegCloseKey(k));
     }
 }
 
@@ -356,12 +356,14 @@ TEST_F(RegistryTest, AProcessKilledMidWriteLeavesOldOrNewValue) {
             if (RegCreateKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Crash", k) != kXOk) _exit(1);
             for (uint32 i = 1;; ++i) {
                 const std::vector<uint8> b = Blob(i);
-                RegSetValue(k, "blob", REG_BINARY, b.data(), b.size());
-                RegSetDword(k, "count", i);
+                (void)RegSetValue(k, "blob", REG_BINARY, b.data(),
+                                  b.size());       // a child cut off mid-write: no result to check
+                (void)RegSetDword(k, "count", i);  // a child cut off mid-write: no result to check
                 RegKey sub = 0;
-                RegCreateKey(k, "Sub\\" + std::to_string(i % 50), sub);
-                RegCloseKey(sub);
-                if (i % 50 == 0) RegDeleteTree(k, "Sub");
+                (void)RegCreateKey(k, "Sub\\" + std::to_string(i % 50),
+                                   sub);                         // a child cut off mid-write: no result to check
+                (void)RegCloseKey(sub);                          // a child cut off mid-write: no result to check
+                if (i % 50 == 0) (void)RegDeleteTree(k, "Sub");  // a child cut off mid-write: no result to check
                 if (i == 20) {
                     const char c = 'r';
                     if (write(ready[1], &c, 1) != 1) _exit(1);
@@ -392,7 +394,7 @@ TEST_F(RegistryTest, AProcessKilledMidWriteLeavesOldOrNewValue) {
         EXPECT_TRUE(count == n || count + 1 == n) << count << " " << n;
         // The store still takes writes.
         EXPECT_EQ(RegSetDword(k, "after", 1), kXOk);
-        RegCloseKey(k);
+        EXPECT_EQ(kXOk, RegCloseKey(k));
     }
 }
 
@@ -402,8 +404,8 @@ TEST_F(RegistryTest, ThreadsShareTheConnection) {
         threads.emplace_back([t] {
             RegKey k = 0;
             if (RegCreateKey(HKEY_CURRENT_USER, "T\\" + std::to_string(t), k) != kXOk) return;
-            for (int i = 0; i < 50; ++i) RegSetDword(k, std::to_string(i), uint32(i));
-            RegCloseKey(k);
+            for (int i = 0; i < 50; ++i) EXPECT_EQ(kXOk, RegSetDword(k, std::to_string(i), uint32(i)));
+            EXPECT_EQ(kXOk, RegCloseKey(k));
         });
     for (auto& th : threads) th.join();
     for (int t = 0; t < 4; ++t) {
@@ -412,14 +414,15 @@ TEST_F(RegistryTest, ThreadsShareTheConnection) {
         uint32 subKeys = 0, values = 0;
         ASSERT_EQ(RegQueryInfoKey(k, subKeys, values), kXOk);
         EXPECT_EQ(values, 50u);
-        RegCloseKey(k);
+        EXPECT_EQ(kXOk, RegCloseKey(k));
     }
 }
 
 TEST_F(RegistryTest, ForkWhileAnotherThreadWritesLeavesTheChildAWorkingStore) {
     std::atomic<bool> stop{false};
     std::thread writer([&] {
-        for (uint32 i = 0; !stop; ++i) RegSetDword(key, "busy", i);
+        for (uint32 i = 0; !stop; ++i)
+            (void)RegSetDword(key, "busy", i);  // a busy writer: refusals under contention do not matter here
     });
     bool allOk = true;
     for (int round = 0; round < 5 && allOk; ++round) {
@@ -457,7 +460,7 @@ bool SqlRun(const fs::path& file, const std::string& sql) {
 
 std::string ValueText(RegKey k, const std::string& name) {
     std::string v = "<none>";
-    RegQueryString(k, name, v);
+    (void)RegQueryString(k, name, v);  // missing: <none>
     return v;
 }
 
@@ -475,7 +478,7 @@ TEST_F(RegistryTest, ATransactionsWritesLandTogetherAtCommitOrNotAtAll) {
         ASSERT_EQ(RegSetString(key, "b", "new"), kXOk);
         RegKey sub = 0;
         ASSERT_EQ(RegCreateKey(key, "Sub\\Deeper", sub), kXOk);
-        RegCloseKey(sub);
+        EXPECT_EQ(kXOk, RegCloseKey(sub));
         EXPECT_EQ(ValueText(key, "a"), "new");  // the transaction sees its own writes
         // Another program sees none of them yet.
         EXPECT_EQ(SqlFirst(file, "SELECT CAST(data AS TEXT) FROM vals WHERE lname = 'a'"), "old");
@@ -499,7 +502,7 @@ TEST_F(RegistryTest, ATransactionsWritesLandTogetherAtCommitOrNotAtAll) {
     EXPECT_EQ(ValueText(key, "b"), "new");
     RegKey sub = 0;
     EXPECT_EQ(RegOpenKey(key, "Sub\\Deeper", sub), kXOk);
-    RegCloseKey(sub);
+    EXPECT_EQ(kXOk, RegCloseKey(sub));
 }
 
 TEST_F(RegistryTest, NestedTransactionsCommitIntoTheOuterOneOrDropOnlyTheirOwnWrites) {
@@ -565,7 +568,7 @@ TEST_F(RegistryTest, OtherThreadsWaitForAnOpenTransaction) {
     ASSERT_EQ(RegSetDword(key, "order", 1), kXOk);
     std::atomic<bool> done{false};
     std::thread other([&] {
-        RegSetDword(key, "order", 2);
+        EXPECT_EQ(kXOk, RegSetDword(key, "order", 2));
         done = true;
     });
     // The other thread's write cannot run inside this transaction, whose rollback would
@@ -588,10 +591,12 @@ TEST_F(RegistryTest, ForkWhileAnotherThreadHoldsATransactionLeavesTheChildAWorki
         // A read transaction: it keeps no other process from writing.
         RegTransaction tx;
         uint32 v = 0;
-        if (tx.Begin(false) == kXOk) RegQueryDword(key, "before", v);
+        if (tx.Begin(false) == kXOk) {
+            EXPECT_EQ(kXOk, RegQueryDword(key, "before", v));
+        }
         begun = true;
         while (!release) std::this_thread::yield();
-        tx.Commit();
+        EXPECT_EQ(kXOk, tx.Commit());
     });
     while (!begun) std::this_thread::yield();
     const pid_t child = fork();

@@ -145,7 +145,7 @@ TEST(Drivers, AnInfWithAVersionSectionIsRecordedAndOthersFail) {
     uint32 subKeys = 0, values = 0;
     EXPECT_EQ(RegQueryInfoKey(key, subKeys, values), kXOk);
     EXPECT_EQ(values, 1u) << "only the installed driver is recorded";
-    RegCloseKey(key);
+    EXPECT_EQ(kXOk, RegCloseKey(key));
 }
 
 TEST(StandIns, WithoutADisplayWindowsAndDisplaysFailClearly) {

@@ -118,7 +118,7 @@ TEST(QtAppGlue, IdleRoundsDeliverPostsAndCtrlQQuitsInOrder) {
                     XMessage m(4242);
                     double sent = NowMicros();
                     m.AddData("sent", kXTypeDouble, &sent, sizeof sent);
-                    latency.Looper()->PostMessageFor(&m, &latency, nullptr);
+                    EXPECT_EQ(kXOk, latency.Looper()->PostMessageFor(&m, &latency, nullptr));
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 }
             });

@@ -25,7 +25,7 @@ namespace {
 
 XColor Lookup(const XColorTable& t, const char* name) {
     XColor c;
-    t.GetColor(name, c);
+    (void)t.GetColor(name, c);  // missing: the default colour
     return c;
 }
 
@@ -136,7 +136,7 @@ TEST_F(ColorPicker, ChosenColourGoesToTheParameterAndTheMessage) {
     XColorPicker picker;
     picker.SetParam(&colour);
     EXPECT_EQ(picker.StepCount(), 0x1000000u);
-    picker.SetMessage(new XMessage(5150));
+    EXPECT_EQ(kXOk, picker.SetMessage(new XMessage(5150)));
     SetColorChooser(&FakeChooser);
     gChooserAnswer = XColor(1, 2, 3, 255);
     picker.MouseDown(XPoint(1, 1), 1);

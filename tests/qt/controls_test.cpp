@@ -261,8 +261,8 @@ TEST_F(Controls, InvokeSendsTheControlAndItsValue) {
     App().AddHandler(&catcher);
     XControl c;
     EXPECT_EQ(c.Invoke(), kXErrFailed);
-    c.SetMessage(new XMessage(777));
-    c.SetTarget(&catcher, &App());
+    EXPECT_EQ(kXOk, c.SetMessage(new XMessage(777)));
+    EXPECT_EQ(kXOk, c.SetTarget(&catcher, &App()));
     c.SetValue(12);
     EXPECT_EQ(c.Invoke(), kXOk);
     for (int i = 0; i < 5 && catcher.what == 0; ++i) App().DispatchOnce(false);

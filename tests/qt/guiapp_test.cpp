@@ -117,7 +117,7 @@ TEST(GuiApp, MovingAWindowMarksThePositionsAndTheSaveWritesThem) {
     app.SetPrefsChanged(false);
     w->SetFrame(XRect(70, 80, 110, 120));
     EXPECT_TRUE(app.PrefsChanged());
-    app.SaveSystemPrefs();
+    EXPECT_EQ(kXOk, app.SaveSystemPrefs());
     EXPECT_FALSE(app.PrefsChanged());
     Settings().sync();
     EXPECT_EQ(Settings().value("windows/Mover/left").toInt(), 70);
@@ -209,7 +209,7 @@ TEST(GuiApp, NewWindowIsShownAndListed) {
 TEST(GuiApp, FontRegistryReadsTheApplicationsPreferences) {
     XGuiApp& app = GuiApp();
     // The reader is installed: "disableChinese" comes from the preference key.
-    app.SetPrefString("disableChinese", "1");
+    EXPECT_EQ(kXOk, app.SetPrefString("disableChinese", "1"));
     EXPECT_EQ(app.GetPrefInt("disableChinese", 0), 1);
     XFont* font = XFontRegistry::GetFont("simsun", 12, false, false, false);
     ASSERT_NE(font, nullptr);

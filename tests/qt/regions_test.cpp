@@ -232,7 +232,7 @@ TEST(RegionOps, ForEachRectGetRectsAndOffset) {
     EXPECT_EQ(hole.Bounds(), XRect(5, -5, 35, 25));
 
     XBuffer buffer;
-    buffer.Append("junk", 4);
+    EXPECT_EQ(kXOk, buffer.Append("junk", 4));
     hole.GetRects(buffer);
     ASSERT_EQ(buffer.Size(), 4u * 16u);
     const XRect expected[] = {{5, -5, 35, 5}, {5, 5, 15, 15}, {25, 5, 35, 15}, {5, 15, 35, 25}};

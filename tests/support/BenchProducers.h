@@ -80,7 +80,7 @@ inline void PostFromProducers(benchmark::State& state, int producers, int batch,
             for (int i = 0; i < batch; ++i) {
                 XMessage m(1000);
                 m.AddInt32("value", i);
-                handler.PostMessage(&m);
+                (void)handler.PostMessage(&m);  // timed here; the tests check the result
             }
         });
         int64_t sent = 0;

@@ -3,6 +3,8 @@
 // and presses one of its views.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QObject>
@@ -61,7 +63,7 @@ inline void PressWhenShown(const char* name, std::function<void(XQDialog*)> befo
         timer->deleteLater();
         delete clock;
         if (before) before(dialog);
-        control->Invoke();
+        EXPECT_EQ(kXOk, control->Invoke());
         if (XApplication* app = GetApplication()) app->DispatchNow();
     });
     timer->start(10);

@@ -116,7 +116,9 @@ protected:
         if (message) attrs.AddInt32("message", kWidgetMessage);
         v->Configure(attrs);
         root_.AddChild(v);
-        if (message) v->SetTarget(&recorder_, nullptr);
+        if (message) {
+            EXPECT_EQ(kXOk, v->SetTarget(&recorder_, nullptr));
+        }
         return v;
     }
     // Template attributes that bind a widget to param.

@@ -100,7 +100,7 @@ int CopyFigures(XView& root) {
     for (int round = 0; round < kRounds; ++round) {
         Drop(paneCopy);
         XObjectList rows;
-        pane->List()->GetSelectedRows(&rows);
+        (void)pane->List()->GetSelectedRows(&rows);  // timed here; the tests check the result
         CopyClock clock;
         const Clock::time_point began = Clock::now();
         {

@@ -672,7 +672,7 @@ TEST_F(FileManagerTest, HostileNamesEachOperationActsOnTheSelectedItemsOnly) {
                 Answerer answerer;
                 switch (op) {
                     case Op::Copy:
-                    case Op::Move: to->CopyToBrowser(from.get(), op == Op::Move); break;
+                    case Op::Move: EXPECT_EQ(to->CopyToBrowser(from.get(), op == Op::Move), kXOk); break;
                     case Op::Delete: from->Delete(); break;
                     case Op::Rename: {
                         from->DoDoubleClickList(from->List()->RowAt(rows[0]), 1);

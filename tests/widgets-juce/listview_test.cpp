@@ -74,7 +74,7 @@ protected:
             row->AddCell(std::to_string(900 - i).c_str());
             list->AddRow(row, false);
         }
-        list->SetTarget(&recorder, &looper);
+        EXPECT_EQ(kXOk, list->SetTarget(&recorder, &looper));
         root.AddChild(list);
         list->Refresh();
         list->SelChanged.Connect(&listener, &Listener::OnSel);
@@ -388,7 +388,7 @@ public:
         XView::Configure(attrs);
         const char* t = attrs.GetString("text");
         text = t ? t : "";
-        attrs.FindRect("frame", &frame);
+        (void)attrs.FindRect("frame", &frame);  // missing: the frame stays as it was
     }
     std::string text;
     XRect frame;

@@ -39,7 +39,7 @@ public:
     bool RowHeaderColor(XMatrix*, XColor&) override { return false; }
     void CellClicked(XMatrix*, int column, int row, int kind, XMessage* m) override {
         XPoint at;
-        m->FindPoint("clickedPos", &at);
+        (void)m->FindPoint("clickedPos", &at);  // a missing field reads as 0
         hits.push_back({column, row, kind, at});
     }
     std::vector<Hit> hits;

@@ -471,10 +471,10 @@ TEST_F(PopupWindows, CloseWindowMessageDeletesAWindowOnce) {
     for (int i = 0; i < 2; ++i) {
         XMessage close(kXMsgCloseWindow);
         close.AddPointer("_window", static_cast<XView*>(window));
-        JuceApp().PostMessage(&close);
+        EXPECT_EQ(kXOk, JuceApp().PostMessage(&close));
     }
     XMessage none(kXMsgCloseWindow);
-    JuceApp().PostMessage(&none);
+    EXPECT_EQ(kXOk, JuceApp().PostMessage(&none));
     PumpMessages(60);
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(CountTopLevelWindows(), before - 1);

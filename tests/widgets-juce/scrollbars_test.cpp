@@ -51,8 +51,8 @@ protected:
         int32 unused = 0;
         if (extra.FindInt32("max", &unused) != kXOk) m.AddInt32("max", 100);
         bar->Configure(m);
-        bar->SetMessage(new XMessage(kScrollMsg));
-        bar->SetTarget(&recorder, &looper);
+        EXPECT_EQ(kXOk, bar->SetMessage(new XMessage(kScrollMsg)));
+        EXPECT_EQ(kXOk, bar->SetTarget(&recorder, &looper));
         root.AddChild(bar);
         Join(bar);
         return bar;

@@ -94,7 +94,7 @@ protected:
         attrs.AddColor("forecolor", kBlack);
         e->Configure(attrs);
         root_.AddChild(e);
-        e->SetTarget(&recorder_, &looper_);
+        EXPECT_EQ(kXOk, e->SetTarget(&recorder_, &looper_));
         return e;
     }
     Probe* MakeWith(const char* key, const char* value, int row = 0) {

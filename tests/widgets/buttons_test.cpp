@@ -64,7 +64,9 @@ protected:
         attrs.AddColor("forecolor", XColor(255, 255, 255, 255));
         b->Configure(attrs);
         host->AddView(b);
-        if (withMessage) b->SetTarget(&recorder, nullptr);
+        if (withMessage) {
+            EXPECT_EQ(kXOk, b->SetTarget(&recorder, nullptr));
+        }
         return b;
     }
     // The fake mouse over a host point, with the given buttons held.

@@ -185,7 +185,7 @@ TEST_F(Knobs, SimulatedButtonSendsOnPressAndRelease) {
     m.AddColor("forecolor", XColor(0, 200, 0, 255));
     m.AddColor("backcolor", XColor(0, 0, 0, 255));
     XPot* k = Make(XRect(20, 20, 60, 60), m);
-    k->SetTarget(&recorder, nullptr);
+    EXPECT_EQ(kXOk, k->SetTarget(&recorder, nullptr));
     ASSERT_TRUE(k->SimulatedButton());
     QTest::mousePress(host, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
     ASSERT_TRUE(th::test::DispatchUntil(th::test::WidgetApp(), [&] { return recorder.Count(kPotMessage) == 1; }));

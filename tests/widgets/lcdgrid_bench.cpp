@@ -75,7 +75,7 @@ void BM_WriteFull2x56Grid(benchmark::State& state) {
             for (int field = 0; field < 8; ++field) {
                 std::snprintf(text, sizeof text, "F%d%05d", field, n % 100000);
                 XMessage m = FieldMessage(text, row, field * 7, 0);
-                target.SendMessage(&m);
+                (void)target.SendMessage(&m);  // timed here; the tests check the result
             }
         f.Round();
         f.host->FlushUpdate();
@@ -133,7 +133,7 @@ void BM_PostToFlushedPixels(benchmark::State& state) {
         std::thread poster([&] {
             XMessage m = FieldMessage(text, 1, 14, 1);
             posted = std::chrono::steady_clock::now().time_since_epoch().count();
-            target.SendMessage(&m);
+            (void)target.SendMessage(&m);  // timed here; the tests check the result
         });
         while (f.grids[1]->RowText(1).compare(14, 7, text) != 0) f.Round();
         f.host->FlushUpdate();

@@ -341,7 +341,7 @@ TEST_F(LcdGrid, ThreeGridsFedFromAnotherThreadThroughTheLooper) {
             for (int row = 0; row < 2; ++row) {
                 XMessage m = TextMessage(texts[unit], row, 7 * (unit + row));
                 m.AddInt32("surfaceIndex", unit);
-                targets[unit].SendMessage(&m);
+                EXPECT_EQ(kXOk, targets[unit].SendMessage(&m));
             }
     });
     feeder.join();

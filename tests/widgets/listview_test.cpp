@@ -46,11 +46,11 @@ public:
     void MessageReceived(XMessage* m) override {
         int32 a = 0, b = 0;
         if (m->what == kXMsgListSelection) {
-            m->FindInt32("nFirstRow", &a);
-            m->FindInt32("nLastRow", &b);
+            (void)m->FindInt32("nFirstRow", &a);  // a missing field reads as 0
+            (void)m->FindInt32("nLastRow", &b);   // a missing field reads as 0
         } else if (m->what == kXMsgListDoubleClick) {
-            m->FindInt32("rowIndex", &a);
-            m->FindInt32("column", &b);
+            (void)m->FindInt32("rowIndex", &a);  // a missing field reads as 0
+            (void)m->FindInt32("column", &b);    // a missing field reads as 0
         }
         got.push_back({m->what, a, b});
     }
@@ -91,7 +91,7 @@ protected:
             row->AddCell(std::to_string(900 - i).c_str());
             list->AddRow(row, false);
         }
-        list->SetTarget(&recorder, nullptr);
+        EXPECT_EQ(kXOk, list->SetTarget(&recorder, nullptr));
         background->AddChild(list);
         list->Refresh();
         return list;

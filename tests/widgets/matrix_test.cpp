@@ -32,7 +32,7 @@ public:
     bool RowHeaderColor(XMatrix*, XColor&) override { return false; }
     void CellClicked(XMatrix*, int column, int row, int kind, XMessage* m) override {
         XPoint p;
-        m->FindPoint("clickedPos", &p);
+        (void)m->FindPoint("clickedPos", &p);  // a missing field reads as 0
         clicks.push_back({column, row, kind, p});
     }
     struct Click {

@@ -58,8 +58,8 @@ protected:
         m.AddColor("forecolor", XColor(0, 0, 0, 255));
         m.AddColor("backcolor", XColor(200, 200, 200, 255));
         bar->Configure(m);
-        bar->SetMessage(new XMessage(kScrollMsg));
-        bar->SetTarget(&log, &th::test::WidgetApp());
+        EXPECT_EQ(kXOk, bar->SetMessage(new XMessage(kScrollMsg)));
+        EXPECT_EQ(kXOk, bar->SetTarget(&log, &th::test::WidgetApp()));
         background->AddChild(bar);
         return bar;
     }

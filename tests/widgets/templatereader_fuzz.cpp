@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     th::test::FrameworkApp("templatereader_fuzz");
     InstallWidgetControls();
     InitGuiModule();
-    DefineTemplateConstant("FUZZ_CONST", 7);
+    (void)DefineTemplateConstant("FUZZ_CONST", 7);  // defined once, in a fresh process
     // A parameter of the program's for the show rules to follow ("showparam:fuzz\show").
     static XParamDesc showDesc;
     showDesc.max = 3;

@@ -52,7 +52,7 @@ protected:
         attrs.AddColor("forecolor", kFore);
         editor->Configure(attrs);
         host->AddView(editor);
-        editor->SetTarget(&recorder, nullptr);
+        EXPECT_EQ(kXOk, editor->SetTarget(&recorder, nullptr));
         return editor;
     }
     // A host point inside the editor's text at character index i.

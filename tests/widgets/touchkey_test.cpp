@@ -41,7 +41,9 @@ protected:
         if (withMessage) attrs.AddInt32("message", kKeyMessage);
         key->Configure(attrs);
         host->AddView(key);
-        if (withMessage) key->SetTarget(&recorder, nullptr);
+        if (withMessage) {
+            EXPECT_EQ(kXOk, key->SetTarget(&recorder, nullptr));
+        }
         return key;
     }
     QPoint Centre(XView* v) {

@@ -132,7 +132,8 @@ void Ferrule::ExitInstance() {
 void Ferrule::LoadColors() {
     XString path;
     path.Format("%s\\GlobalColors.dat", XResourceManager::Global().SystemFolder().CStr());
-    GlobalColorTable().LoadFile(path.CStr());
+    // A missing or unreadable colour table keeps the built-in colours.
+    (void)GlobalColorTable().LoadFile(path.CStr());
 }
 
 void Ferrule::AppFolder(XString& out) {
@@ -158,7 +159,7 @@ void Ferrule::HandlePulse(int32 code) {
 
 bool Ferrule::KeyPressed(int32 key, int32 modifiers) {
     if ((key & 0xFF) == 's' && (modifiers & kXModShift) == kXModShift && (modifiers & kXModControl) == kXModControl)
-        PostCode(kFerruleMsgSettings);
+        if (PostCode(kFerruleMsgSettings) != kXOk) LogPrintf("Ferrule: the settings request could not be posted");
     return false;
 }
 
@@ -216,7 +217,9 @@ void Ferrule::InitQuellbay() {
     LogPrintf("myProgressTextParam created and configued");
 
     if (!source_.buildScriptPath.IsEmpty()) {
-        RunBuild();
+        if (const XResult built = RunBuild(); built != kXOk)
+            LogPrintf("ERROR: build not run: the temporary folder %s could not be made (0x%08X)",
+                      state_.tempFolder.CStr(), built.Code());
         Quit();
         return;
     }
@@ -288,8 +291,8 @@ bool Ferrule::BuildMainWindow() {
             continue;
         }
         if (auto* control = dynamic_cast<XControl*>(view)) {
-            control->SetMessage(new XMessage(wanted[i].message));
-            control->SetTarget(this, this);
+            (void)control->SetMessage(new XMessage(wanted[i].message));  // taking a message cannot fail
+            (void)control->SetTarget(this, this);                        // the application's port is always open
         }
     }
     closeBox_ = dynamic_cast<XControl*>(found[1]);
@@ -507,7 +510,8 @@ void Ferrule::MessageReceived(XMessage* message) {
             const XString label = install_->Label();
             if (label.Compare("Install", true) == 0 || label.Compare("Repair", true) == 0 ||
                 label.Compare("Run Installer", true) == 0) {
-                InstallSelectedPackages(label.Compare("Install", true) != 0);
+                // Refused only without a package list: there is nothing to install.
+                (void)InstallSelectedPackages(label.Compare("Install", true) != 0);
             }
             EnableButtons();
             QuitWhenAsked();
@@ -519,7 +523,8 @@ void Ferrule::MessageReceived(XMessage* message) {
             DisableButtons();
             installing_ = true;
             ScriptInterpreter interpreter(state_, *this);
-            interpreter.RunInstallScript(SecondScriptPath(cell, state_.packageFolder).CStr());
+            // The second script's result is not acted on: the script logs its own errors.
+            (void)interpreter.RunInstallScript(SecondScriptPath(cell, state_.packageFolder).CStr());
             installing_ = false;
             EnableButtons();
             QuitWhenAsked();

@@ -42,7 +42,7 @@ XResult Ferrule::InstallSelectedPackages(bool repair) {
     // The flow works on copies of the selected rows; the shown rows are looked up again
     // by name when one of them has been installed.
     XObjectList selected;
-    list_->GetSelectedRows(&selected);
+    (void)list_->GetSelectedRows(&selected);  // refused only for no list to fill
     std::vector<PackageRow> rows;
     for (int32 i = 0; i < selected.CountItems(); ++i) {
         auto* shown = static_cast<XListRow*>(selected.ItemAt(i));
@@ -121,7 +121,7 @@ void Ferrule::RunSingleInstall() {
     OpenSingleInstallWindow(true);
     RunningInstall running(installing_);
     InstallFlow flow(state_, *this, *dialogs_, records_);
-    flow.RunSingleInstall(source_);
+    (void)flow.RunSingleInstall(source_);  // Failed() tells a failure from a declined install
     if (flow.Failed()) {
         XString what;
         what.Format("the single install %s failed", source_.singleInstallPath.CStr());

@@ -36,7 +36,8 @@ void Ferrule::Quit() {
     if (window_ && window_->isVisible()) window_->Hide();
     ResumeOwnUpdate(state_);
     if (!state_.installingItself && !relaunched_) DeleteOldTemporaryFolder(state_);
-    if (state_.swapPending && state_.installingItself) SwapInstallFolders(state_);
+    // Not acted on at quit: the swap logs its own failures.
+    if (state_.swapPending && state_.installingItself) (void)SwapInstallFolders(state_);
     LaunchTemporaryInstaller(state_, *this);
     XPEPowerAction(state_, *this);
     XGuiApp::Quit();

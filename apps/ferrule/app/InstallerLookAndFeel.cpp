@@ -56,7 +56,7 @@ InstallerLookAndFeel::~InstallerLookAndFeel() = default;
 
 const XColor& InstallerLookAndFeel::NamedColor(int32 which) {
     if (!colorsRead_[which]) {
-        GlobalColorTable().GetColor(kColorNames[which], colors_[which]);
+        (void)GlobalColorTable().GetColor(kColorNames[which], colors_[which]);  // missing: the default colour
         colorsRead_[which] = true;
     }
     return colors_[which];

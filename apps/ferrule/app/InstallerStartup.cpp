@@ -60,9 +60,13 @@ ServerSettings ParseServerSettings(const char* result) {
 }
 
 void SaveServerSettings(const ServerSettings& settings) {
-    WriteRegistryString(kInstallerPrefsKey, "ServerIP", settings.address.CStr());
-    WriteRegistryString(kInstallerPrefsKey, "ServerSrcPath", settings.sourcePath.CStr());
-    WriteRegistryString(kInstallerPrefsKey, "ServerUsername", settings.userName.CStr());
+    const XResult address = WriteRegistryString(kInstallerPrefsKey, "ServerIP", settings.address.CStr());
+    const XResult sourcePath = WriteRegistryString(kInstallerPrefsKey, "ServerSrcPath", settings.sourcePath.CStr());
+    const XResult userName = WriteRegistryString(kInstallerPrefsKey, "ServerUsername", settings.userName.CStr());
+    if (address != kXOk || sourcePath != kXOk || userName != kXOk) {
+        LogPrintf("ERROR: server settings could not be saved");
+        return;
+    }
     LogPrintf("Server settings saved: IP: %s, Source Path: %s, User: %s", settings.address.CStr(),
               settings.sourcePath.CStr(), settings.userName.CStr());
 }
@@ -97,7 +101,8 @@ bool NoteInstalledLocation(InstallerState& state) {
     if (installed.Compare(state.rootFolder.CStr(), false) != 0) return false;
     LogPrintf("Is running from installed location: %s", installed.CStr());
     state.runningFromInstalledLocation = true;
-    WritePackageRecordEntry("Ferrule", InstallerVersionText().CStr());
+    if (WritePackageRecordEntry("Ferrule", InstallerVersionText().CStr()) != kXOk)
+        LogPrintf("ERROR: the installation record of Ferrule could not be written");
     LogPrintf("CreateRegKeyVal for Ferrule done");
     return true;
 }

@@ -181,7 +181,7 @@ XResult ShutdownApp(const char* moduleName, const char* windowTitle, InstallerHo
     LogPrintf("ShutdownApp: Found %d processes", int(all.size()));
     for (const platform::ProcessInfo& p : all) {
         host.DispatchRound();
-        KillProcess(&p, module.c_str());
+        (void)KillProcess(&p, module.c_str());  // logs its own failure; the next one is tried
     }
     return kXOk;
 }
@@ -266,7 +266,7 @@ std::string ReadPref(const char* name) {
     if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Ferrule\\Prefs", key) != kXOk)
         return value;
     if (platform::RegQueryString(key, name, value) != kXOk) value.clear();
-    platform::RegCloseKey(key);
+    (void)platform::RegCloseKey(key);  // our own open handle
     return value;
 }
 
@@ -284,7 +284,14 @@ constexpr const char* kSwapRecordVersion = "installSwapRecordVersion";
 
 void DropPendingRecord() {
     for (const char* name : {kSwapRecordPackage, kSwapRecordVersion})
-        if (!ReadPref(name).empty()) DeleteRegKeyVal(kInstallerPrefsKey, name);
+        if (!ReadPref(name).empty() && DeleteRegKeyVal(kInstallerPrefsKey, name) != kXOk)
+            LogPrintf("ERROR: the swap note %s could not be deleted", name);
+}
+
+// A note of a swap in progress that stayed would have the next start finish the swap again.
+void DropSwapJournal() {
+    if (DeleteRegKeyVal(kInstallerPrefsKey, kSwapJournal) != kXOk)
+        LogPrintf("ERROR: the swap note %s could not be deleted", kSwapJournal);
 }
 
 // Ends the record entry that a cut-off install left noted: written when its version is in
@@ -334,7 +341,7 @@ void EndSwapNote(const XString& productFolder, bool swapped) {
     // leaves the old version in place: the record entry noted for the new one goes first.
     if (!XFolderExists(productFolder.CStr())) return;
     if (!swapped) DropPendingRecord();
-    DeleteRegKeyVal(kInstallerPrefsKey, kSwapJournal);
+    DropSwapJournal();
 }
 
 XResult SwapInstallFolders(InstallerState& state) {
@@ -346,15 +353,22 @@ XResult SwapInstallFolders(InstallerState& state) {
     if (n > 4 && std::string(oldFolder.CStr() + n - 4) == ".new") oldFolder.SetLength(n - 4);
     const XString backupFolder = WithEnding(oldFolder, ".bak");
 
-    if (XFolderExists(backupFolder.CStr())) XDeleteDirectoryRecursive(backupFolder.CStr());
+    if (XFolderExists(backupFolder.CStr()) && XDeleteDirectoryRecursive(backupFolder.CStr()) != kXOk)
+        LogPrintf("XDeleteDirectoryRecursive: %s could not be deleted", backupFolder.CStr());
     if (state.installingItself) {
         if (state.runningFromInstalledLocation) {
             // The running installer's own folder: the copy started from the temporary
             // folder at quit swaps it (the relaunch step).
             WriteRegistryDword(kInstallerPrefsKey, kPrefInstallUpdateRelaunch, 1);
-            CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kPrefInstallUpdateDefaultPath, oldFolder.CStr());
-            CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kPrefInstallUpdateBackupPath, backupFolder.CStr());
-            CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kPrefInstallUpdateBuildPath, newFolder.CStr());
+            const XResult noted[] = {
+                CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kPrefInstallUpdateDefaultPath, oldFolder.CStr()),
+                CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kPrefInstallUpdateBackupPath, backupFolder.CStr()),
+                CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kPrefInstallUpdateBuildPath, newFolder.CStr())};
+            for (const XResult r : noted) {
+                if (r == kXOk) continue;
+                LogPrintf("ERROR: the installer update could not be noted for the relaunch");
+                return kXErrFailed;
+            }
             return kXOk;
         }
         LogPrintf("This is an installer update run remotely.");
@@ -373,7 +387,7 @@ XResult SwapInstallFolders(InstallerState& state) {
                 CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kSwapRecordPackage, state.recordName.CStr()) == kXOk;
         if (!noted) {
             DropPendingRecord();
-            DeleteRegKeyVal(kInstallerPrefsKey, kSwapJournal);
+            DropSwapJournal();
         }
     }
     if (!noted) {
@@ -405,13 +419,16 @@ XResult SwapInstallFolders(InstallerState& state) {
     const std::string mainApp = ReadPref("oldMainAppPath");
     if (!mainApp.empty()) {
         LogPrintf("Resetting mainApp pref to %s...", mainApp.c_str());
-        CopyRegKeyVal(kInstallerPrefsKey, "installUpdateOldMainAppPath", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnholt",
-                      "mainApp", kXRegSz);
-        DeleteRegKeyVal(kInstallerPrefsKey, "oldMainAppPath");
+        if (CopyRegKeyVal(kInstallerPrefsKey, "installUpdateOldMainAppPath", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnholt",
+                          "mainApp", kXRegSz) != kXOk)
+            LogPrintf("ERROR: the mainApp pref could not be reset");
+        if (DeleteRegKeyVal(kInstallerPrefsKey, "oldMainAppPath") != kXOk)
+            LogPrintf("ERROR: the oldMainAppPath pref could not be deleted");
     }
     state.swapPending = false;
     // The installer's own update, waiting for the quit, keeps its copy there.
-    if (state.ownUpdateFolder.IsEmpty()) DeleteTemporaryFolder(state);
+    // The swap is done either way: a temporary folder that stays is only space.
+    if (state.ownUpdateFolder.IsEmpty()) (void)DeleteTemporaryFolder(state);
     return kXOk;
 }
 
@@ -430,7 +447,7 @@ void RepairInterruptedSwap() {
     if (!platform::IsPathOnMachine(noted)) {
         LogPrintf("Interrupted swap: %s is outside the machine", product.CStr());
         DropPendingRecord();
-        DeleteRegKeyVal(kInstallerPrefsKey, kSwapJournal);
+        DropSwapJournal();
         return;
     }
     // Whether the new version ends up at the product's path.
@@ -460,7 +477,7 @@ void RepairInterruptedSwap() {
         return;  // kept for the next start
     }
     if (!package.empty()) FinishPendingRecord(package, version, swapped);
-    DeleteRegKeyVal(kInstallerPrefsKey, kSwapJournal);
+    DropSwapJournal();
 }
 
 void EndPendingRecord(InstallerState& state) {
@@ -478,7 +495,7 @@ void TestPausePoint(const char* point) {
 
 XResult BackupDirectoryContents(const char* targetFolder, const char* backupFolder) {
     XString files;
-    XListFilesAsText(targetFolder, files, "");
+    (void)XListFilesAsText(targetFolder, files, "");  // answers 0: an unreadable folder lists nothing
     bool logSkipped = false;
     uint32 cursor = 0;
     while (cursor < files.Length()) {
@@ -497,7 +514,7 @@ XResult BackupDirectoryContents(const char* targetFolder, const char* backupFold
         }
     }
     XString folders;
-    XListFoldersAsText(targetFolder, folders);
+    (void)XListFoldersAsText(targetFolder, folders);  // answers 0: an unreadable folder lists nothing
     cursor = 0;
     while (cursor < folders.Length()) {
         const XString name = folders.ReadLine(cursor);

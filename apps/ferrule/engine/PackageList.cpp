@@ -130,7 +130,7 @@ bool ParsePackageText(const char* text, uint32 length, const char* fileName, Pac
 
 void ScanPackageFiles(const char* folder, PackageRecordList& list) {
     XString names;
-    XListFilesAsText(folder, names, "pkg");
+    (void)XListFilesAsText(folder, names, "pkg");  // answers 0: an unreadable folder lists nothing
     uint32 cursor = 0;
     while (cursor < names.Length()) {
         const XString name = names.ReadLine(cursor);

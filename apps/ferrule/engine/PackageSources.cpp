@@ -45,7 +45,7 @@ namespace {
 
 bool HasPkgFile(const XString& folder) {
     XString names;
-    XListFilesAsText(folder.CStr(), names, "pkg");
+    (void)XListFilesAsText(folder.CStr(), names, "pkg");  // answers 0: an unreadable folder lists nothing
     return !names.IsEmpty();
 }
 

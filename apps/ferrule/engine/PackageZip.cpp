@@ -456,7 +456,7 @@ bool CollectFolder(const XString& folderText, const char* prefixLengthText, std:
 
     bool whole = true;
     XString files;
-    XListFilesAsText(folderText.CStr(), files, "");
+    (void)XListFilesAsText(folderText.CStr(), files, "");  // answers 0: an unreadable folder lists nothing
     uint32 cursor = 0;
     while (cursor < files.Length()) {
         const XString name = files.ReadLine(cursor);
@@ -478,7 +478,7 @@ bool CollectFolder(const XString& folderText, const char* prefixLengthText, std:
     }
 
     XString folders;
-    XListFoldersAsText(folderText.CStr(), folders);
+    (void)XListFoldersAsText(folderText.CStr(), folders);  // answers 0: an unreadable folder lists nothing
     cursor = 0;
     while (cursor < folders.Length()) {
         const XString name = folders.ReadLine(cursor);

@@ -389,7 +389,8 @@ XResult ScriptInterpreter::SetScriptVariable(ScriptTokens& tokens) {
             if (XFolderExists(path.CStr())) {
                 path += ".new";
                 fState.swapPending = true;
-                if (XFolderExists(path.CStr())) XDeleteDirectoryRecursive(path.CStr());
+                if (XFolderExists(path.CStr()) && XDeleteDirectoryRecursive(path.CStr()) != kXOk)
+                    LogPrintf("SET: %s is left over from an earlier build and could not be deleted", path.CStr());
             }
             fState.productFolder = path;
             fState.variables[kVarProductDir] = path;
@@ -477,7 +478,7 @@ XResult ScriptInterpreter::QueueFileCopy(const char* name) {
 
 void ScriptInterpreter::QueueFolderCopy(const XString& source, const XString& dest) {
     XString files;
-    XListFilesAsText(source.CStr(), files, "");
+    (void)XListFilesAsText(source.CStr(), files, "");  // answers 0: an unreadable folder lists nothing
     uint32 cursor = 0;
     while (cursor < files.Length()) {
         const XString name = files.ReadLine(cursor);
@@ -488,7 +489,7 @@ void ScriptInterpreter::QueueFolderCopy(const XString& source, const XString& de
         fRun.copyQueue.push_back(entry);
     }
     XString folders;
-    XListFoldersAsText(source.CStr(), folders);
+    (void)XListFoldersAsText(source.CStr(), folders);  // answers 0: an unreadable folder lists nothing
     cursor = 0;
     while (cursor < folders.Length()) {
         const XString name = folders.ReadLine(cursor);

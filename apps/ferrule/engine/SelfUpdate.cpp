@@ -45,7 +45,8 @@ bool IsRecordedSwap(const XString& defaultPath, const XString& backupPath, const
 // The relaunch value goes, so that the next start is an ordinary one.
 void ClearRelaunch(XLog* log) {
     LogPrintfTo(log, "Deleting install update reg keys...");
-    DeleteRegKeyVal(kInstallerPrefsKey, kPrefInstallUpdateRelaunch);
+    if (DeleteRegKeyVal(kInstallerPrefsKey, kPrefInstallUpdateRelaunch) != kXOk)
+        LogPrintfTo(log, "%s could not be deleted", kPrefInstallUpdateRelaunch);
 }
 
 }  // namespace
@@ -181,7 +182,8 @@ RelaunchOutcome RunRelaunchStep(const XString& rootFolder, const char* moduleNam
             } else {
                 EndSwapNote(defaultPath, true);
                 LogPrintfTo(log, "Deleting temp install update folder");
-                XDeleteDirectoryRecursive(buildPath.CStr());
+                if (XDeleteDirectoryRecursive(buildPath.CStr()) != kXOk)
+                    LogPrintfTo(log, "%s could not be deleted", buildPath.CStr());
                 ClearRelaunch(log);
                 launch = ferrule::JoinPath(defaultPath, kInstallerProgram);
                 LogPrintfTo(log, "Launching app %s...", launch.CStr());

@@ -182,9 +182,9 @@ bool Inkrail::InitInstance() {
     guiParams_.LoadFromRegistry();
 
     for (int32 i = 0; i < kSurfaceUnitCount; ++i) {
-        auto* clear = new XMessage(kXMsgLCDClear);
-        clear->AddInt32("surfaceIndex", i);
-        PostMessage(clear);
+        XMessage clear(kXMsgLCDClear);  // posting sends a flattened copy
+        clear.AddInt32("surfaceIndex", i);
+        if (PostMessage(&clear) != kXOk) LogPrintf("Inkrail: the clearing of LCD %d could not be posted", int(i));
     }
 
     InitMIDISystem();
@@ -203,7 +203,7 @@ bool Inkrail::InitInstance() {
 void Inkrail::CreateGuiParams() {
     if (guiParams_.CountParams() > 0) return;
     guiParams_.RegisterAll(GuiRows(), "gui");
-    RegisterParamSet(&guiParams_, "gui");
+    if (RegisterParamSet(&guiParams_, "gui") != kXOk) LogPrintf("Inkrail: the gui parameters could not be registered");
 }
 
 XResult Inkrail::SaveSystemPrefs() {
@@ -271,10 +271,10 @@ void Inkrail::InitMIDISystem() {
     if (!gEngine) {
         const XString port = SurfacePortName();
         gEngine = new IR_MIDIEngine(port.CStr());
-        gEngine->OpenInputPort();
+        (void)gEngine->OpenInputPort();  // reports a missing port itself
     }
     for (int32 i = 0; i < kSurfaceUnitCount; ++i) {
-        if (!table->UnitAt(i)) table->AddItem(new SurfaceUnit(i), true);
+        if (!table->UnitAt(i)) (void)table->AddItem(new SurfaceUnit(i), true);  // not listed yet: taken
     }
     table->SendModeQuery();
     AddPulse(this, kInkrailModePulse, kInkrailModePeriodMs);
@@ -333,7 +333,7 @@ void Inkrail::ForwardToGrid(XMessage* message) {
     XLCDView* grid = mainWindow_ ? mainWindow_->LcdView(index) : nullptr;
     if (!grid) return;
     // Posting copies the message into the grid's looper (or hands it over at once).
-    grid->PostMessage(message);
+    if (grid->PostMessage(message) != kXOk) LogPrintf("Inkrail: an LCD message could not reach LCD %d", int(index));
     if (message->What() != kXMsgLCDCols) return;
     const int32 columns = message->GetInt32("numLCDCols");
     if (columns <= 0) return;
@@ -341,7 +341,7 @@ void Inkrail::ForwardToGrid(XMessage* message) {
     const int32 width = std::abs(bounds.right - bounds.left);
     XMessage textWidth(kXMsgLCDTextWidth);
     textWidth.AddInt32("textWidth", static_cast<int32>(std::floor(double(width) / columns)));
-    grid->PostMessage(&textWidth);
+    if (grid->PostMessage(&textWidth) != kXOk) LogPrintf("Inkrail: the text width could not reach LCD %d", int(index));
 }
 
 void Inkrail::MessageReceived(XMessage* message) {

@@ -48,7 +48,7 @@ public:
 
     // ---- the application's steps ----
     bool InitInstance() override;
-    void LoadColors() override { LoadGlobalColors(); }
+    void LoadColors() override { (void)LoadGlobalColors(); }  // a missing table keeps the built-in colours
     XResult SaveSystemPrefs() override;
     void AppFolder(XString& out) override;
     const char* VersionText() override;

@@ -98,7 +98,7 @@ void InkrailWindow::BuildLayout() {
         fill->SetBackColor(back);
         fill->SetFrame(XRect(0, 0, 10, 10));
         AddView(fill);
-        strips_.AddItem(fill);
+        (void)strips_.AddItem(fill);  // a pointer list refuses only past its 2 GB limit
     }
     for (int32 i = 0; i < kUnits; ++i) {
         auto* grid = new XLCDView();
@@ -114,7 +114,7 @@ void InkrailWindow::BuildLayout() {
         grid->brighten = true;
         grid->SetFrame(XRect(0, 0, 10, 10));
         AddView(grid);
-        grids_.AddItem(grid, true);
+        (void)grids_.AddItem(grid, true);  // a new grid: not listed yet
     }
     LayoutLcdFont();
 }

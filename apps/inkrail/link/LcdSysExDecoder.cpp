@@ -1,6 +1,7 @@
 #include "link/LcdSysExDecoder.h"
 
 #include "core/XApplication.h"
+#include "core/XLog.h"
 #include "core/XMessage.h"
 
 #include <string>
@@ -13,7 +14,8 @@ const uint8 kPanelHeaderAlt2[5] = {0xF0, 0x00, 0x00, 0x66, 0x11};
 
 void PostToApplication(XMessage* message) {
     // Posting flattens a copy into the application's port; the caller keeps the message.
-    if (XApplication* app = GetApplication()) app->PostMessage(message);
+    if (XApplication* app = GetApplication(); app && app->PostMessage(message) != kXOk)
+        LogPrintf("LcdSysExDecoder: message %d could not be posted", int(message->What()));
 }
 
 bool LcdSysExDecoder::MatchHeader(const uint8* data, int32 length, const uint8* header) {

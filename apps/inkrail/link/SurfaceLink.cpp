@@ -49,7 +49,7 @@ void SurfaceTable::OpenOutputPort() {
     XMIDIDeviceManager* manager = XMIDIDeviceManager::Instance();
     manager->DetectDevices();
     const XString name(MidiPortName(6));
-    if (fOutput) fOutput->Close();
+    if (fOutput) (void)fOutput->Close();  // an output's close answers 0
     fOutput = manager->FindOutput(name.CStr());
     if (fOutput) {
         fSender.SetDevice(fOutput);
@@ -62,12 +62,12 @@ void SurfaceTable::OpenOutputPort() {
 }
 
 void SurfaceTable::CloseOutputPort() {
-    if (fOutput) fOutput->Close();
+    if (fOutput) (void)fOutput->Close();  // an output's close answers 0
 }
 
 bool SurfaceTable::ReopenOutputPort() {
     if (!fOutput) return false;
-    while (fOutput->IsOpen()) fOutput->Close();
+    while (fOutput->IsOpen()) (void)fOutput->Close();  // an output's close answers 0
     return fOutput->Open() == kXOk;
 }
 
@@ -80,7 +80,7 @@ void SurfaceTable::SendModeQuery() {
         // later queries are dropped as for a port that refused to open.
         LogPrintf("Exception in SurfaceTable::SendModeQuery: %s", e.what());
         if (XMIDIOutDevice* out = fSender.Device()) {
-            while (out->IsOpen()) out->Close();
+            while (out->IsOpen()) (void)out->Close();  // an output's close answers 0
         }
     }
 }
@@ -144,7 +144,7 @@ IR_MIDIEngine::~IR_MIDIEngine() {
     XMIDIDeviceManager* manager = XMIDIDeviceManager::Instance();
     for (int32 i = 0; i < manager->CountInputs(); ++i)
         if (XMIDIInDevice* device = manager->InputAt(i)) device->RemoveClient(this);
-    if (fInput) fInput->Close();
+    if (fInput) (void)fInput->Close();  // logs its own failure
     fInput = nullptr;
 }
 
@@ -152,7 +152,7 @@ XResult IR_MIDIEngine::OpenInputPort() {
     XMIDIDeviceManager* manager = XMIDIDeviceManager::Instance();
     manager->DetectDevices();
     if (fInput) {
-        fInput->Close();
+        (void)fInput->Close();  // logs its own failure
         fInput = nullptr;
     }
     fInput = manager->FindInput(fPortName.CStr());
@@ -165,7 +165,7 @@ XResult IR_MIDIEngine::OpenInputPort() {
         } catch (const std::exception& e) {
             // A device that cannot start counts as not opened.
             LogPrintf("Exception in IR_MIDIEngine::OpenInputPort: %s", e.what());
-            fInput->Close();
+            (void)fInput->Close();  // logs its own failure
             fInput = nullptr;
         }
     }
@@ -190,7 +190,7 @@ bool IR_MIDIEngine::ReopenInputPort() {
         device->Start();
     } catch (const std::exception& e) {
         LogPrintf("Exception in IR_MIDIEngine::ReopenInputPort: %s", e.what());
-        device->Close();
+        (void)device->Close();  // logs its own failure
         return false;
     }
     for (int32 unit = 0; unit < kSurfaceUnitCount; ++unit) Restart(unit);
@@ -214,7 +214,7 @@ void IR_MIDIEngine::MessageReceived(XMessage* message) {
 }
 
 void IR_MIDIEngine::Quit() {
-    if (fInput) fInput->Close();
+    if (fInput) (void)fInput->Close();  // logs its own failure
     fInput = nullptr;
 }
 

@@ -210,12 +210,12 @@ void XMIDIInDevice::FreeRecords() {
 
 void XMIDIInDevice::AddClient(XMIDIHandler* handler) {
     XAutolock autolock(fLock);
-    fClients.AddItem(handler);
+    (void)fClients.AddItem(handler);  // a pointer list refuses only past its 2 GB limit
 }
 
 void XMIDIInDevice::RemoveClient(XMIDIHandler* handler) {
     XAutolock autolock(fLock);
-    while (fClients.HasItem(handler)) fClients.RemoveItem(handler);
+    while (fClients.HasItem(handler)) (void)fClients.RemoveItem(handler);  // known to be there
 }
 
 // SysEx bytes go into the oldest buffer queued with the system; a buffer goes back to the
@@ -327,7 +327,7 @@ XMIDIOutDevice::XMIDIOutDevice(uint32 deviceId, const char* name) : fDeviceId(de
 XMIDIOutDevice::~XMIDIOutDevice() {
     while (IsOpen()) {
         fOpenCount = 1;
-        Close();
+        (void)Close();  // an output's close answers 0
     }
     std::lock_guard<std::mutex> lock(fQueueLock);
     for (XMIDIBufferRecord* record : fRecords) FreeRecord(record);
@@ -486,7 +486,7 @@ void XMIDIDeviceManager::DetectDevices() {
         auto* device = new XMIDIInDevice(uint32(i), inputs[i].name.c_str());
         device->SetDeviceInfo(inputs[i]);
         if (device->Open() == kXOk) {
-            device->Close();
+            (void)device->Close();  // logs its own failure
             if (fInputs.AddItem(device, true) == kXOk) fInputNames.AddString(inputs[i].name.c_str());
             LogPrintf("    MIDI In Device: \"%s\"  ", inputs[i].name.c_str());
         } else {
@@ -501,7 +501,7 @@ void XMIDIDeviceManager::DetectDevices() {
         auto* device = new XMIDIOutDevice(uint32(i), outputs[i].name.c_str());
         device->SetDeviceInfo(outputs[i]);
         if (device->Open() == kXOk) {
-            device->Close();
+            (void)device->Close();  // an output's close answers 0
             if (fOutputs.AddItem(device, true) == kXOk) fOutputNames.AddString(outputs[i].name.c_str());
             LogPrintf("    MIDI Out Device: \"%s\"  ", outputs[i].name.c_str());
         } else {

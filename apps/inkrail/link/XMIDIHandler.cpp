@@ -172,7 +172,8 @@ bool XMIDIHandler::HandleSysEx(const uint8* data, uint32 length) {
 
 void XMIDISender::Send(uint8 kind, uint8 channel, uint8 data1, uint8 data2) {
     if (!fDevice) return;
-    fDevice->SendShortMsg(uint8(kind | (channel & 0x0F)), data1, data2);
+    // A closed or failed output drops the message, as it drops SysEx.
+    (void)fDevice->SendShortMsg(uint8(kind | (channel & 0x0F)), data1, data2);
 }
 
 void XMIDISender::NoteOn(uint8 channel, uint8 note, uint8 velocity) {

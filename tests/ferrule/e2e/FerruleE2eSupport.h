@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -43,7 +44,7 @@ inline std::string RegText(const char* subKey, const char* name) {
     std::string value;
     if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, subKey, key) != 0) return value;
     if (platform::RegQueryString(key, name, value) != 0) value.clear();
-    platform::RegCloseKey(key);
+    EXPECT_EQ(kXOk, platform::RegCloseKey(key));
     return value;
 }
 // The installation record's entry of the package; "" when there is none.

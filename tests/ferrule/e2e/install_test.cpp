@@ -135,8 +135,8 @@ TEST_F(FerruleInstall, AQuietSingleInstallRunsEachKindOfScriptToItsEnd) {
              fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", Host("C:\\Windows\\Fonts\\Face.ttf"));
              platform::RegKey key = 0;
              ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Solo", key), 0u);
-             platform::RegSetString(key, "Gone", "x");
-             platform::RegCloseKey(key);
+             EXPECT_EQ(kXOk, platform::RegSetString(key, "Gone", "x"));
+             EXPECT_EQ(kXOk, platform::RegCloseKey(key));
          },
          "SET_REG_KEY_BASE = \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Solo\"\n"
          "CREATE_REG_KEY_VAL = \"STRING\" ; \"Name\" ; \"%TEMP_DIR%\"\n"
@@ -672,8 +672,8 @@ TEST(FerruleCrashes, AKilledUpdateLeavesOneWholeVersionAndATruthfulRecord) {
         for (const auto& [name, text] : oldTree) Write("C:\\Apps\\Product\\" + name, text);
         platform::RegKey key = 0;
         ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Packages", key), 0u);
-        platform::RegSetString(key, "Solo", "1.0");
-        platform::RegCloseKey(key);
+        EXPECT_EQ(kXOk, platform::RegSetString(key, "Solo", "1.0"));
+        EXPECT_EQ(kXOk, platform::RegCloseKey(key));
         Zip("C:\\Pkg\\Update.zip", entries);
         Write("C:\\Pkg\\Install.txt", update);
         Write("C:\\Pkg\\Check.txt",

@@ -44,14 +44,14 @@ void WriteValue(const char* keyPath, const char* name, const char* text) {
     platform::RegKey key = 0;
     ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, keyPath, key), 0u);
     EXPECT_EQ(platform::RegSetString(key, name, text), 0u);
-    platform::RegCloseKey(key);
+    EXPECT_EQ(kXOk, platform::RegCloseKey(key));
 }
 std::string ReadValue(const char* keyPath, const char* name, const std::string& missing) {
     platform::RegKey key = 0;
     std::string value;
     if (platform::RegOpenKey(platform::HKEY_LOCAL_MACHINE, keyPath, key) != 0) return missing;
     if (platform::RegQueryString(key, name, value) != 0) value = missing;
-    platform::RegCloseKey(key);
+    EXPECT_EQ(kXOk, platform::RegCloseKey(key));
     return value;
 }
 // The installation record's entry; "" when there is none.

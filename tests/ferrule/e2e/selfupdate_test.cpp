@@ -44,7 +44,7 @@ bool HasValue(const char* subKey, const char* name) {
     uint32 type = 0;
     std::vector<uint8> data;
     const bool found = platform::RegQueryValue(key, name, type, data) == 0;
-    platform::RegCloseKey(key);
+    EXPECT_EQ(kXOk, platform::RegCloseKey(key));
     return found;
 }
 // The installer's files in a folder of the machine: the program (a link to the one built
@@ -72,7 +72,8 @@ std::vector<uint32> InstallersInRoot(const fs::path& root) {
 }
 
 void EndInstallersInRoot(const fs::path& root) {
-    for (const uint32 pid : InstallersInRoot(root)) platform::TerminateProcess(pid, 5000);
+    for (const uint32 pid : InstallersInRoot(root))
+        (void)platform::TerminateProcess(pid, 5000);  // one that has ended already is gone too
 }
 
 class FerruleSelfUpdate : public ::testing::Test {
@@ -330,11 +331,11 @@ TEST_F(FerruleSelfUpdate, ACopyKilledBetweenItsRenamesIsRepairedAtItsNextStart) 
     PlaceInstaller("c:\\THITemp\\Ferrule");
     platform::RegKey key = 0;
     ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Ferrule\\Prefs", key), 0u);
-    platform::RegSetDword(key, "installUpdateRelaunch", 1);
-    platform::RegSetString(key, "installUpdateDefaultPath", "C:\\Program Files\\Ferrule");
-    platform::RegSetString(key, "installUpdateBackupPath", "C:\\Program Files\\Ferrule.bak");
-    platform::RegSetString(key, "installUpdateBuildPath", "C:\\Program Files\\Ferrule.new");
-    platform::RegCloseKey(key);
+    EXPECT_EQ(kXOk, platform::RegSetDword(key, "installUpdateRelaunch", 1));
+    EXPECT_EQ(kXOk, platform::RegSetString(key, "installUpdateDefaultPath", "C:\\Program Files\\Ferrule"));
+    EXPECT_EQ(kXOk, platform::RegSetString(key, "installUpdateBackupPath", "C:\\Program Files\\Ferrule.bak"));
+    EXPECT_EQ(kXOk, platform::RegSetString(key, "installUpdateBuildPath", "C:\\Program Files\\Ferrule.new"));
+    EXPECT_EQ(kXOk, platform::RegCloseKey(key));
 
     const fs::path copy = Host("c:\\THITemp\\Ferrule\\Ferrule");
     {
@@ -412,8 +413,8 @@ TEST_F(FerruleSelfUpdate, ARestartAskedForByAScriptRunsTheConfiguredRestartProgr
     PlaceMarkerProgram("C:\\Power\\restart");
     platform::RegKey key = 0;
     ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, platform::kPlatformKey, key), 0u);
-    platform::RegSetString(key, platform::kRestartCommandValue, "C:\\Power\\restart");
-    platform::RegCloseKey(key);
+    EXPECT_EQ(kXOk, platform::RegSetString(key, platform::kRestartCommandValue, "C:\\Power\\restart"));
+    EXPECT_EQ(kXOk, platform::RegCloseKey(key));
     Write("C:\\Pkg\\Install.txt",
           "PACKAGE = \"Solo\"; \"Solo package\"; \"Demo\"; \"2.0\"; SCRIPT_FILE = \"\"; FREE = true; APPQUIT = \"\"\n"
           "RESTART_EMBEDDED\n");

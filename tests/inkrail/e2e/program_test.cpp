@@ -354,7 +354,7 @@ TEST_F(InkrailProgram, TransparencyAndPositionPersistAcrossRuns) {
     platform::RegKey prefs = 0;
     ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Inkrail\\Prefs", prefs), 0u);
     ASSERT_EQ(platform::RegSetString(prefs, "gui\\IsTransparent", "0.0000"), 0u);
-    platform::RegCloseKey(prefs);
+    EXPECT_EQ(kXOk, platform::RegCloseKey(prefs));
     th::test::WriteFileText(ini,
                             "[windows]\nZR-5150%20Lumiscreen\\left=0\nZR-5150%20Lumiscreen\\top=500\n"
                             "ZR-5150%20Lumiscreen\\visible=true\n");

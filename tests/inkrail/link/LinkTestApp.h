@@ -52,10 +52,10 @@ public:
         const char* text = nullptr;
         if (message->FindString("lcd_text", &text) == kXOk || message->FindString("portStr", &text) == kXOk)
             m.text = text ? text : "";
-        message->FindInt32("row", &m.row);
-        message->FindInt32("col", &m.col);
-        message->FindInt32("numLCDCols", &m.columns);
-        message->FindInt32("surfaceIndex", &m.unit);
+        (void)message->FindInt32("row", &m.row);             // a missing field reads as 0
+        (void)message->FindInt32("col", &m.col);             // a missing field reads as 0
+        (void)message->FindInt32("numLCDCols", &m.columns);  // a missing field reads as 0
+        (void)message->FindInt32("surfaceIndex", &m.unit);   // a missing field reads as 0
         received.push_back(m);
     }
 

@@ -42,7 +42,8 @@ CountingApp& App() {
 IR_MIDIEngine& Engine() {
     static IR_MIDIEngine* engine = [] {
         SurfaceTable* table = SurfaceTable::Instance();
-        while (table->CountItems() < kSurfaceUnitCount) table->AddItem(new SurfaceUnit(table->CountItems()), true);
+        while (table->CountItems() < kSurfaceUnitCount)
+            (void)table->AddItem(new SurfaceUnit(table->CountItems()), true);  // timed here; the tests check the result
         return new IR_MIDIEngine(MidiPortName(6));
     }();
     return *engine;

@@ -161,7 +161,7 @@ TEST_F(MidiDeviceLayer, ShortMessagesAndSysExReachTheClients) {
         return client.longErrors.size() == 1;
     }));
     EXPECT_EQ(client.longErrors[0], (Bytes{0xF0, 0x7D, 0x01}));
-    in.Close();
+    EXPECT_EQ(kXOk, in.Close());
 }
 
 TEST_F(MidiDeviceLayer, StopReturnsBuffersUnseenAndClientExceptionsAreCaught) {
@@ -185,7 +185,7 @@ TEST_F(MidiDeviceLayer, StopReturnsBuffersUnseenAndClientExceptionsAreCaught) {
     in.Stop();
     EXPECT_EQ(in.State(), XMIDIInDevice::kOpen);
     EXPECT_EQ(client.SysExCount(), 6u);
-    in.Close();
+    EXPECT_EQ(kXOk, in.Close());
 }
 
 TEST_F(MidiDeviceLayer, OutputSendsAndFreesRecords) {

@@ -37,7 +37,8 @@ private:
 // The three unit records, made once as the application makes them.
 void MakeUnits() {
     SurfaceTable* table = SurfaceTable::Instance();
-    while (table->CountItems() < kSurfaceUnitCount) table->AddItem(new SurfaceUnit(table->CountItems()), true);
+    while (table->CountItems() < kSurfaceUnitCount)
+        EXPECT_EQ(kXOk, table->AddItem(new SurfaceUnit(table->CountItems()), true));
 }
 
 class SurfaceLinkTest : public ::testing::Test {

@@ -116,8 +116,8 @@ TEST(MidiDeviceManager, DetectsFindsAndTalksToTheSurface) {
             if (m == text) return true;
         return false;
     }));
-    in->Close();
-    out->Close();
+    EXPECT_EQ(kXOk, in->Close());
+    EXPECT_EQ(kXOk, out->Close());
     EXPECT_EQ(in->State(), XMIDIInDevice::kClosed);
 
     CloseFrameworkLog();

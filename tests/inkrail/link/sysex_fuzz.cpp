@@ -42,7 +42,8 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static IR_MIDIEngine* engine = [] {
         SurfaceTable* table = SurfaceTable::Instance();
-        for (int i = 0; i < kSurfaceUnitCount; ++i) table->AddItem(new SurfaceUnit(i), true);
+        for (int i = 0; i < kSurfaceUnitCount; ++i)
+            (void)table->AddItem(new SurfaceUnit(i), true);  // a fresh table takes each
         return new IR_MIDIEngine(MidiPortName(6));
     }();
 

@@ -130,14 +130,15 @@ public:
             thread_ = std::thread([this] {
                 for (int i = 0; i < gOptions.threadPosts; ++i) {
                     XMessage m(kThreadMessage);
-                    PostMessage(&m);
+                    if (PostMessage(&m) != kXOk) LogPrintf("ShellApp: a thread message could not be posted");
                 }
             });
         }
         for (int32 what : {kXMsgDocumentOpen, kXMsgDocumentNew}) {
             XMessage request(what);
             request.AddString("docPath", "C:\\Nothing.doc");
-            XMessenger(this).SendMessage(&request, &replies_);
+            if (XMessenger(this).SendMessage(&request, &replies_) != kXOk)
+                LogPrintf("ShellApp: document request %d could not be sent", int(what));
         }
         return true;
     }
@@ -153,14 +154,14 @@ public:
         if (code == kQuitPulse) {
             LogPrintf("ShellApp: quit requested");
             XMessage quit(kXMsgQuit);
-            PostMessage(&quit);
+            if (PostMessage(&quit) != kXOk) LogPrintf("ShellApp: the quit could not be posted");
             return;
         }
         ++pulses_;
         if (inModal_) ++modalPulses_;
         if (pulses_ == 1 && gOptions.modalMs > 0) {
             XMessage modal(kModalMessage);
-            PostMessage(&modal);
+            if (PostMessage(&modal) != kXOk) LogPrintf("ShellApp: the modal message could not be posted");
         }
     }
 
