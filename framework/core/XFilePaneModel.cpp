@@ -88,7 +88,8 @@ XString XFilePaneModel::FolderChoicePath() const {
 bool XFilePaneModel::ReadPath(const char* path, bool list) {
     const XString next = XBrowserPath(path);
     if (next.Compare(scan_.Path(), false) == 0) return false;
-    scan_.ScanPath(next.CStr(), rules_.listFlagKeepsFolders ? list : true, "*");
+    (void)scan_.ScanPath(next.CStr(), rules_.listFlagKeepsFolders ? list : true,
+                         "*");  // an unreadable folder lists nothing
     return true;
 }
 
@@ -104,7 +105,7 @@ void XFilePaneModel::PathShown() {
 }
 
 void XFilePaneModel::ReadFolder() {
-    scan_.Refresh(true, "*");
+    (void)scan_.Refresh(true, "*");  // an unreadable folder lists nothing
 }
 
 bool XFilePaneModel::AtRoot() const {
