@@ -252,15 +252,15 @@ TEST_F(FilePaneModel, DeletePlansAskThenDeleteUntilTheFirstFailure) {
     XListStringRow plainRow(-1);
     const auto file = RowFor("C:\\Audio\\song.wav", false);
     XObjectList mixed;
-    mixed.AddItem(static_cast<XListRow*>(file.get()));
-    mixed.AddItem(static_cast<XListRow*>(&plainRow));
+    ASSERT_EQ(kXOk, mixed.AddItem(static_cast<XListRow*>(file.get())));
+    ASSERT_EQ(kXOk, mixed.AddItem(static_cast<XListRow*>(&plainRow)));
     plan = pane.PlanDelete(mixed);
     EXPECT_FALSE(plan.ask);
     EXPECT_EQ(plan.result, kXErrFailed);
 
     const auto folder = RowFor("C:\\Audio\\Takes", true);
     XObjectList one;
-    one.AddItem(static_cast<XListRow*>(folder.get()));
+    ASSERT_EQ(kXOk, one.AddItem(static_cast<XListRow*>(folder.get())));
     plan = pane.PlanDelete(one);
     ASSERT_TRUE(plan.ask);
     EXPECT_STREQ(plan.question, XDeleteQuestion(1, true));
@@ -298,7 +298,7 @@ TEST_F(FilePaneModel, DeletePlansAskThenDeleteUntilTheFirstFailure) {
 TEST_F(FilePaneModel, AWholeDeleteAsksOnceAndRelists) {
     const auto song = RowFor("C:\\Audio\\song.wav", false);
     XObjectList selected;
-    selected.AddItem(static_cast<XListRow*>(song.get()));
+    ASSERT_EQ(kXOk, selected.AddItem(static_cast<XListRow*>(song.get())));
     XObjectList none;
     struct Case {
         const char* label;
