@@ -349,7 +349,7 @@ void XCloseBox::Attached() {
     if (!Message()) {
         SetName("closeBox");
         (void)SetMessage(new XMessage(kXMsgCloseRequested));  // taking a message cannot fail
-        (void)SetTarget(RootView(), nullptr);               // attached: the root view is in its window's looper
+        (void)SetTarget(RootView(), nullptr);                 // attached: the root view is in its window's looper
     }
     if (Param()) SetParam(nullptr);
     XButton::Attached();
