@@ -102,18 +102,21 @@ fuzz_report() {
   return 1
 }
 mapfile -t fuzzers < <(find build-fuzz/tests -type f -name '*_fuzz' -perm -u+x | sort)
-running=0
+# Waits name the fuzzers' own jobs: a bare wait would also wait for the Xvfb started above.
+fuzz_pids=()
 for f in "${fuzzers[@]}"; do
   name=$(basename "$f")
-  if [ "$running" -ge "$jobs" ]; then
-    wait -n || true
-    running=$((running - 1))
+  if [ "${#fuzz_pids[@]}" -ge "$jobs" ]; then
+    wait -n -p done_pid "${fuzz_pids[@]}" || true
+    remaining=()
+    for pid in "${fuzz_pids[@]}"; do [ "$pid" = "$done_pid" ] || remaining+=("$pid"); done
+    fuzz_pids=("${remaining[@]}")
   fi
   run_fuzzer "$f" "$name" &
-  running=$((running + 1))
+  fuzz_pids+=($!)
   fuzz_names+=("$name")
 done
-wait
+if [ "${#fuzz_pids[@]}" -gt 0 ]; then wait "${fuzz_pids[@]}" || true; fi
 for name in "${fuzz_names[@]}"; do
   fuzz_report "$name" || fuzz_failed=1
 done
