@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -23,6 +24,10 @@ public:
     // The server resets when its last client has gone and refuses connections for that
     // moment: the connection is tried again for up to 5 s.
     X11Screen() {
+        // The windows read here belong to other programs and may go away between two
+        // requests: Xlib's own handler would end the test process at once, leaving the
+        // programs it started running. Such an error only means the window is gone.
+        XSetErrorHandler(&SkipGoneWindows);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!(display_ = XOpenDisplay(nullptr)) && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -32,6 +37,14 @@ public:
     }
     X11Screen(const X11Screen&) = delete;
     X11Screen& operator=(const X11Screen&) = delete;
+
+    static int SkipGoneWindows(::Display* display, XErrorEvent* error) {
+        if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+        char text[256] = {};
+        XGetErrorText(display, error->error_code, text, sizeof text);
+        std::fprintf(stderr, "X error %d (%s), request %d\n", int(error->error_code), text, int(error->request_code));
+        return 0;
+    }
 
     bool Ok() const { return display_ != nullptr; }
     int Width() const { return DisplayWidth(display_, DefaultScreen(display_)); }
