@@ -402,7 +402,8 @@ TEST_F(FerruleProgram, AQuietStartAsksAboutANewerPackageAndGoesOnOnlyWhenTold) {
             },
             15s));
         if (answer.goesOn) {
-            ASSERT_TRUE(program.WaitFor("Checking if installer update is needed..."));
+            // The rows are logged once the list is shown, after the check.
+            ASSERT_TRUE(program.WaitFor("Package list shown:")) << program.Log();
             EXPECT_EQ(program.Rows(),
                       (std::vector<std::string>{"Alpha 2.0 \"Needs Update\"", "Beta 1.0 \"Not Installed\""}));
             program.Interrupt();
@@ -428,6 +429,7 @@ TEST_F(FerruleProgram, ListsEachPackageWithItsStateAndRecordsItselfFromItsInstal
 
     Program program("C:\\Program Files\\Ferrule", {"-P[C:\\Lists\\Packages.txt]"});
     ASSERT_TRUE(program.WaitFor("Checking if installer update is needed...")) << program.Log();
+    ASSERT_TRUE(program.WaitFor("Package list shown:")) << program.Log();
     EXPECT_EQ(program.Rows(), (std::vector<std::string>{"Current 1.0 \"Up to Date\"", "Older 2.0b1 \"Needs Update\"",
                                                         "Fresh 3.0 \"Not Installed\"", "Setup 5 \" \""}));
     EXPECT_EQ(ReadRecord("Ferrule"), "1.0.023");
