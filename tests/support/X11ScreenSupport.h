@@ -26,8 +26,10 @@ public:
     X11Screen() {
         // The windows read here belong to other programs and may go away between two
         // requests: Xlib's own handler would end the test process at once, leaving the
-        // programs it started running. Such an error only means the window is gone.
-        XSetErrorHandler(&SkipGoneWindows);
+        // programs it started running. Such an error only means the window is gone. The
+        // handler is the process's, installed with the first connection.
+        static const bool handlerInstalled = (XSetErrorHandler(&SkipGoneWindows), true);
+        (void)handlerInstalled;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!(display_ = XOpenDisplay(nullptr)) && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
