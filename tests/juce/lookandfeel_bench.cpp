@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "juce/XJuce.h"
+#include "core/XColorTable.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "JuceSkinSupport.h"
 #include "TestRoot.h"
 #include "juce/XJuce.h"
+#include "core/XColorTable.h"
 
 namespace {
 

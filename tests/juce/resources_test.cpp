@@ -17,6 +17,8 @@
 #include "core/XMessage.h"
 #include "core/XObjectList.h"
 #include "juce/XJuce.h"
+#include "core/XColorTable.h"
+#include "juce/XRegistryValues.h"
 
 namespace {
 
