@@ -6,11 +6,10 @@
 #include <algorithm>
 
 #include "core/XColor.h"
+#include "core/XMessage.h"
 #include "core/XPoint.h"
 #include "core/XTypes.h"
 #include "core/XRect.h"
-
-class XMessage;
 
 struct XMatrixGrid {
     // Counts and sizes from templates are held to this range: negative values mean none,
@@ -36,6 +35,15 @@ struct XMatrixGrid {
     // The cell under p; false in the headers, outside the grid or while a derived size is
     // 0 (a matrix smaller than its headers).
     bool HitCell(const XRect& bounds, const XPoint& p, int& column, int& row) const;
+    // Calls line(x0, y0, x1, y1) for the grid's column and row lines within inner (the
+    // bounds less their one-pixel frame), cells of the given size.
+    template <class Line>
+    void ForEachGridLine(const XRect& inner, int rowHeight, int colWidth, Line line) const {
+        for (int i = 0; i < cols; ++i)
+            line(rowHeaderWidth + i * colWidth, inner.top, rowHeaderWidth + i * colWidth, inner.bottom - 1);
+        for (int j = 0; j < rows; ++j)
+            line(inner.left, colHeaderHeight + j * rowHeight, inner.right - 1, colHeaderHeight + j * rowHeight);
+    }
 
     int rows = 0;
     int cols = 0;
@@ -61,10 +69,13 @@ public:
     virtual void CellClicked(Matrix* matrix, int column, int row, int kind, XMessage* message) = 0;
 };
 
-// The matrix's setters in both editions: each stores its value (held), then the matrix
-// fits its frame to the cells and redraws (Matrix::Changed).
+// What the matrix of both editions shares through its base: the grid and its setters (each
+// stores its value, held, then the matrix fits its frame to the cells and redraws:
+// Matrix::Changed), the source, the cell size and rectangles in the matrix's bounds
+// (Matrix::GridBounds), the click report (the point goes out as Matrix::ClickedPos makes
+// it) and what its drawing takes from the source.
 template <class Matrix>
-class XMatrixSetters {
+class XMatrixBase {
 public:
     void SetNumRows(int n) { Set(grid_.rows, XMatrixGrid::Held(n)); }
     void SetNumCols(int n) { Set(grid_.cols, XMatrixGrid::Held(n)); }
@@ -74,12 +85,68 @@ public:
     void SetColHeaderHeight(int h) { Set(grid_.colHeaderHeight, XMatrixGrid::Held(h)); }
     const XMatrixGrid& Grid() const { return grid_; }
 
+    // The source is not owned.
+    void SetSource(XMatrixSourceOf<Matrix>* source) { source_ = source; }
+    XMatrixSourceOf<Matrix>* Source() const { return source_; }
+
+    // The row height and column width in use.
+    void CellSize(int& rowHeight, int& colWidth) const { grid_.CellSize(GridRect(), rowHeight, colWidth); }
+    // A cell, a row header (column -1) or a column header (row -1); empty outside.
+    XRect CellRect(int column, int row) const { return grid_.CellRect(GridRect(), column, row); }
+    // Reports the cell under p to the source; true when it was a cell.
+    bool HandleClick(const XPoint& p, int kind) {
+        int column = 0, row = 0;
+        if (!source_ || !grid_.HitCell(GridRect(), p, column, row)) return false;
+        XMessage m(0);
+        m.AddPoint("clickedPos", Self()->ClickedPos(p));
+        source_->CellClicked(Self(), column, row, kind, &m);
+        return true;
+    }
+
 protected:
+    // The colour of the column or row header band: the source's, else the background 15%
+    // lighter.
+    XColor HeaderColor(bool columns, const XColor& back) {
+        XColor c = back;
+        const bool set =
+            source_ && (columns ? source_->ColumnHeaderColor(Self(), c) : source_->RowHeaderColor(Self(), c));
+        if (!set) {
+            c = back;
+            c.ScalePercent(115);
+        }
+        return c;
+    }
+    // Calls text(s, r) for every header and cell text of the source, column by column, with
+    // r moved down to centre a line of fontHeight in it.
+    template <class Text>
+    void ForEachText(int fontHeight, Text text) {
+        if (!source_) return;
+        auto centred = [&](const char* s, XRect r) {
+            if (!s) return;
+            if (fontHeight < r.Height()) {
+                const int d = (r.Height() - fontHeight) / 2;
+                r.top += d;
+                r.bottom += d;
+            }
+            text(s, r);
+        };
+        for (int c = 0; c < grid_.cols; ++c) {
+            if (grid_.colHeaderHeight > 0) centred(source_->ColumnHeaderText(Self(), c), CellRect(c, -1));
+            for (int r = 0; r < grid_.rows; ++r) {
+                if (grid_.rowHeaderWidth > 0) centred(source_->RowHeaderText(Self(), r), CellRect(-1, r));
+                centred(source_->CellText(Self(), c, r), CellRect(c, r));
+            }
+        }
+    }
+
     XMatrixGrid grid_;
+    XMatrixSourceOf<Matrix>* source_ = nullptr;
 
 private:
+    Matrix* Self() { return static_cast<Matrix*>(this); }
+    XRect GridRect() const { return static_cast<const Matrix*>(this)->GridBounds(); }
     void Set(int& field, int value) {
         field = value;
-        static_cast<Matrix*>(this)->Changed();
+        Self()->Changed();
     }
 };

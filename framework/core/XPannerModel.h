@@ -101,6 +101,13 @@ public:
             y->AddObserver(observer, i + 1, true);
         }
     }
+    // The "imagename" key: background becomes its picture (null when picture (name) finds
+    // none) and true is answered when there is one; without the key background stays.
+    template <class PictureFn>
+    static bool Background(const XMessage& attrs, PictureFn picture, Picture*& background) {
+        const char* name = nullptr;
+        return attrs.FindString("imagename", &name) == kXOk && (background = picture(name)) != nullptr;
+    }
     // Stops observer observing every ball's parameters.
     void StopObserving(XHandler* observer) {
         for (auto& b : balls_) {
@@ -215,6 +222,30 @@ public:
         if (b->Moved()) redrawBoth(selected);
         return true;
     }
+    // A parameter's notification to the panner (userData: the code it observes under): a
+    // change of a ball's parameter goes to Changed and is taken (true); a parameter going
+    // away is forgotten, and that and anything else goes on to the view (false).
+    template <class RedrawBoth>
+    bool Notified(int32 code, XParam* source, int32 userData, const XRect& bounds, RedrawBoth redrawBoth) {
+        if ((code == kXParamChanged || code == kXParamChangedApproved) && userData > 0) {
+            (void)Changed(userData, source, bounds, redrawBoth);  // another ball's parameter: nothing to do
+            return true;
+        }
+        if (code == kXParamGoingAway && source) Forget(source);
+        return false;
+    }
+    // Calls draw(ball) for the balls in order up to the first that misses a parameter, each
+    // ball then counted as drawn.
+    template <class Draw>
+    void ForEachShownBall(Draw draw) {
+        for (auto& b : balls_) {
+            if (!b->x || !b->y) break;
+            b->MarkDrawn();
+            draw(*b);
+        }
+    }
+    // A ball's label is drawn with labels on and a ball wider than 9 pixels.
+    bool ShowsLabel(const XRect& ballRect) const { return labels && ballRect.Width() > 9; }
     // The areas that redraw a ball at its new (or drawn) place: with crosshairs the bands
     // across bounds through its rows and its columns, else its rectangle; each grown by 1.
     // The number of areas (0 without the ball).

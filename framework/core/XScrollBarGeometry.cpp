@@ -260,15 +260,10 @@ void XScrollBarState::Configure(const XScrollBarKeys& keys) {
     targetNames += keys.targetNames;
 }
 
-XScrollBarGeometry XScrollBarState::Geometry(const XRect& bounds, int32 thumbPictureLength) const {
-    XScrollBarGeometry g;
-    g.bounds = bounds;
-    g.horizontal = horizontal;
-    g.minimum = minimum;
-    g.maximum = maximum;
-    g.thumbPictureLength = thumbPictureLength;
-    g.thumbProportion = thumbProportion;
-    return g;
+const XScrollBarGeometry& XScrollBarState::Geometry(const XRect& at, int32 pictureLength) {
+    bounds = at;
+    thumbPictureLength = pictureLength;
+    return *this;
 }
 
 int32 XScrollBarState::Held(int32 v) const {

@@ -82,4 +82,50 @@ void MoveEdgesNextToBar(const XObjectList& views, int32 d, bool before, bool hor
     }
 }
 
+// Moves the edges next to the bar of the views before it by dBefore and of those after it
+// by dAfter.
+template <class View, class Invalidate>
+void MoveNeighbours(const XObjectList& before, const XObjectList& after, int32 dBefore, int32 dAfter, bool horizontal,
+                    Invalidate invalidate) {
+    MoveEdgesNextToBar<View>(before, dBefore, true, horizontal, invalidate);
+    MoveEdgesNextToBar<View>(after, dAfter, false, horizontal, invalidate);
+}
+
 }  // namespace XSizerRules
+
+// A drag of the bar, followed along its axis in a frame that does not move with the bar (the
+// window's or the screen's). A move cut short by a neighbour's minimum size blocks the drag
+// until the pointer turns back.
+struct XSizerDrag {
+    bool dragging = false;
+    bool blocked = false;
+    // The blocked move went towards smaller coordinates.
+    bool blockedTowardsStart = false;
+    // The pointer's last position along the axis.
+    int32 last = -1;
+
+    void Begin(int32 along) {
+        last = along;
+        blocked = false;
+        dragging = true;
+    }
+    void End() { dragging = blocked = false; }
+    // The pointer now at along. turn tells where it stands against the point the edition
+    // measures a turn from: above 0 after it, below 0 before it; a turn away from the
+    // blocked direction lets the drag go on. allowed(d) gives the part of a wanted move d
+    // that the neighbours allow. Answers the move to make (0: none).
+    template <class Allowed>
+    int32 Follow(int32 along, int32 turn, Allowed allowed) {
+        if (blocked && (blockedTowardsStart ? turn > 0 : turn < 0)) blocked = false;
+        if (along == last) return 0;
+        const int32 d = along - last;
+        last = along;
+        if (blocked) return 0;
+        const int32 a = allowed(d);
+        if (a != d) {
+            blocked = true;
+            blockedTowardsStart = d < 0;
+        }
+        return a;
+    }
+};

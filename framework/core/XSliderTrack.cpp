@@ -1,8 +1,13 @@
 // The geometry of a slider's track and thumb.
 #include "core/XSliderTrack.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdlib>
+
+#include "core/XMessage.h"
+#include "core/XParamBinding.h"
 
 XSliderTrack XSliderTrack::Of(const XRect& bounds, bool vertical, int32 pictureWidth, int32 pictureHeight,
                               int32& thumbHeight, int32 knobOffset) {
@@ -93,4 +98,18 @@ int32 XSliderTrack::PositionAt(const XPoint& p) const {
     const int32 extent = Extent();
     const int32 pos = vertical ? extent - t.Height() / 2 - (p.y - bounds.top) : (p.x - bounds.left) - t.Width() / 2;
     return std::clamp(pos, 0, std::max(0, extent));
+}
+
+void XReadSliderKeys(const XMessage& attrs, int32& knobOffset, int32& thumbHeight, bool& drawText, bool& simpleRender,
+                     XRect& textRect) {
+    int32 v = 0;
+    if (attrs.FindInt32("knoboffset", &v) == kXOk) knobOffset = std::clamp<int32>(v, -32768, 32767);
+    // A negative thumb height means the default (a quarter of the track).
+    if (attrs.FindInt32("thumbheight", &v) == kXOk) thumbHeight = std::clamp<int32>(v, 0, 32767);
+    ForEachTemplateStyleWord(attrs, [&](const char* word) {
+        if (!strcasecmp(word, "drawtext")) drawText = true;
+        if (!strcasecmp(word, "simplerender")) simpleRender = true;
+    });
+    XRect r;
+    if (drawText && attrs.FindRect("textrect", &r) == kXOk) textRect = r;
 }

@@ -8,6 +8,8 @@
 #include "core/XRect.h"
 #include "core/XTypes.h"
 
+class XMessage;
+
 struct XSliderTrack {
     XRect bounds;
     bool vertical = false;
@@ -40,3 +42,10 @@ struct XSliderTrack {
     // The position with the thumb centred on p, held to 0..extent.
     int32 PositionAt(const XPoint& p) const;
 };
+
+// The keys both editions' sliders read besides their pictures, each into its field only
+// when given: "knoboffset" (held to -32768 .. 32767), "thumbheight" (held to 0 .. 32767; 0
+// takes the default), the "style" words "drawtext" and "simplerender", and "textrect"
+// (read with "drawtext" only).
+void XReadSliderKeys(const XMessage& attrs, int32& knobOffset, int32& thumbHeight, bool& drawText, bool& simpleRender,
+                     XRect& textRect);

@@ -120,3 +120,9 @@ void XSpinnerModel::FancyBands(const XRect& field, XSpinnerBand bands[3]) {
     r.top += 1;
     bands[2] = {r, XColor(10, 10, 10, 255)};
 }
+
+bool XSpinnerModel::TakeStep(const XMessage& m, XParam* param) {
+    if (m.What() != kXMsgStepUp && m.What() != kXMsgStepDown) return false;
+    if (param) param->StepBy(m.What() == kXMsgStepUp ? 1 : -1, true);
+    return true;
+}

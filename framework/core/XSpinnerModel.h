@@ -7,6 +7,7 @@
 #include "core/XEditText.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XPoint.h"
 #include "core/XRect.h"
 #include "core/XTypes.h"
 
@@ -69,6 +70,10 @@ public:
     static XColor FancyBackColor() { return XColor(10, 10, 10, 255); }
     static void FancyBands(const XRect& field, XSpinnerBand bands[3]);
 
+    // A message from the spinner's buttons (kXMsgStepUp or kXMsgStepDown) steps param by one
+    // (none without a parameter); false for any other message.
+    static bool TakeStep(const XMessage& m, XParam* param);
+
     // Colours 1 to 4 (index 0 to 3), then text, highlight fore and highlight back (4 to 6).
     XColor Color(int index) const;
     int32 ButtonWidth() const { return buttonWidth_; }
@@ -88,6 +93,24 @@ private:
     bool numeric_ = false;
     bool fancy_ = false;
 };
+
+// The fancy look's pictures as the edition's resources hold them (nothing looked up in the
+// plain look); size(picture) gives a picture's width and height as an XPoint.
+template <class Resources, class Size>
+XSpinnerPictures XFindSpinnerPictures(const XSpinnerModel& model, Resources& resources, Size size) {
+    XSpinnerPictures pictures;
+    if (!model.IsFancy()) return pictures;
+    auto* left = resources.ImageByName(kXSpinnerLeftPicture);
+    auto* right = resources.ImageByName(kXSpinnerRightPicture);
+    pictures.all = left && right && resources.ImageByName(kXSpinnerLeftLitPicture) &&
+                   resources.ImageByName(kXSpinnerRightLitPicture);
+    if (pictures.all) {
+        const XPoint l = size(left);
+        const XPoint r = size(right);
+        pictures = {true, l.x, r.x, r.y};
+    }
+    return pictures;
+}
 
 // Builds a spinner's children at its first attachment, in both editions: the fancy look
 // only with all its pictures (the spinner then takes the right picture's height), the up

@@ -23,7 +23,7 @@ class XMatrix;
 
 using XMatrixSource = XMatrixSourceOf<XMatrix>;
 
-class XMatrix : public XView, public XMatrixSetters<XMatrix> {
+class XMatrix : public XView, public XMatrixBase<XMatrix> {
 public:
     XMatrix() = default;
 
@@ -33,27 +33,20 @@ public:
     bool MouseDown(const XPoint& p, int32 button) override;
     bool Click(const XPoint& p) override;
 
-    // The source is not owned.
-    void SetSource(XMatrixSource* source) { source_ = source; }
-    XMatrixSource* Source() const { return source_; }
     void SetShowSelection(bool on);
     void SetSelectedCell(int column, int row);
     void SetSelectionColor(const XColor& colour) { selectionColor_ = colour; }
 
-    // The row height and column width in use.
-    void CellSize(int& rowHeight, int& colWidth) const;
-    // A cell, a row header (column -1) or a column header (row -1); empty outside.
-    XRect CellRect(int column, int row) const;
     // The frame takes the headers and cells' size, keeping its origin.
     void Fit();
-    // Reports the cell under p to the source; true when it was a cell.
-    bool HandleClick(const XPoint& p, int kind);
 
 private:
-    friend class XMatrixSetters<XMatrix>;
+    friend class XMatrixBase<XMatrix>;
     void Changed();
+    XRect GridBounds() const { return XRect(0, 0, Width(), Height()); }
+    // A clicked cell's point goes out in screen coordinates.
+    XPoint ClickedPos(const XPoint& p) const;
 
-    XMatrixSource* source_ = nullptr;
     bool showSelection_ = false;
     int selectedRow_ = 0;
     int selectedColumn_ = 0;

@@ -34,8 +34,7 @@ XPanner::~XPanner() {
 
 void XPanner::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
-    const char* name = nullptr;
-    if (attrs.FindString("imagename", &name) == kXOk && (background_ = Picture(name))) {
+    if (model_.Background(attrs, &Picture, background_)) {
         const XRect f = Frame();
         SetFrame(XRect(f.left, f.top, f.left + background_->Width(), f.top + background_->Height()));
     }
@@ -86,15 +85,11 @@ bool XPanner::MouseUp(const XPoint& p, int32 button) {
 // ---- parameters -------------------------------------------------------------------------------
 
 void XPanner::ParamChanged(int32 code, XParam* source, int32 userData) {
-    if ((code == kXParamChanged || code == kXParamChangedApproved) && userData > 0) {
-        model_.Changed(userData, source, LocalBounds(), [this](int32 i) {
-            InvalidateBall(i, false);
-            InvalidateBall(i, true);
-        });
-        return;
-    }
-    if (code == kXParamGoingAway && source) model_.Forget(source);
-    XView::ParamChanged(code, source, userData);
+    const bool taken = model_.Notified(code, source, userData, LocalBounds(), [this](int32 i) {
+        InvalidateBall(i, false);
+        InvalidateBall(i, true);
+    });
+    if (!taken) XView::ParamChanged(code, source, userData);
 }
 
 // ---- drawing ----------------------------------------------------------------------------------
@@ -128,24 +123,20 @@ void XPanner::Draw(XGraphicsPort* port) {
     }
     const XFont* font = Font();
     const int32 fontHeight = font ? static_cast<int32>(font->Height()) : 0;
-    for (int32 i = 0; i < CountBalls(); ++i) {
-        XPannerBall* b = BallAt(i);
-        if (!b->x || !b->y) break;
-        b->MarkDrawn();
-        const XRect& r = b->rect;
-        if (b->picture) {
-            port->DrawImage(b->picture,
-                            XRect(r.left, r.top, r.left + b->picture->Width(), r.top + b->picture->Height()));
+    model_.ForEachShownBall([this, port, fontHeight](XPannerBall& b) {
+        const XRect& r = b.rect;
+        if (b.picture) {
+            port->DrawImage(b.picture, XRect(r.left, r.top, r.left + b.picture->Width(), r.top + b.picture->Height()));
         } else {
-            port->SetForeColor(b->fill);
+            port->SetForeColor(b.fill);
             port->FillCircleInRect(r, true);
         }
-        if (model_.labels && r.Width() > 9) {
+        if (model_.ShowsLabel(r)) {
             port->SetTextFlags(4);
-            port->SetForeColor(b->labelColor);
-            port->DrawTextInRect(model_.LabelRect(r, fontHeight), b->name.CStr(), 1);
+            port->SetForeColor(b.labelColor);
+            port->DrawTextInRect(model_.LabelRect(r, fontHeight), b.name.CStr(), 1);
         }
-    }
+    });
 }
 
 // ---- XSurroundPanner --------------------------------------------------------------------------

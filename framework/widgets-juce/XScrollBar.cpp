@@ -46,6 +46,10 @@ void DrawBevelled(XGraphicsPort* port, const XRect& r, const XColor& back, bool 
     port->SetForeColor(keep);
 }
 
+// A track press pages forward from the first pixel past the thumb, and the press's own
+// step counts as a change: the release sends the value message once more.
+constexpr XScrollBarPressRules kPressRules{true, true};
+
 }  // namespace
 
 XScrollBar::XScrollBar() {
@@ -87,12 +91,9 @@ void XScrollBar::Attached() {
     XControl::Attached();
     XView* parent = ParentView();
     if (!parent) return;
-    uint32 cursor = 0;
-    while (cursor < state_.targetNames.Length()) {
-        const XString name = state_.targetNames.Tokenize(cursor, ',');
-        if (name.Length() == 0) continue;
+    state_.ForEachTargetName([this, parent](const XString& name) {
         AddTarget(dynamic_cast<XScrolledView*>(parent->FindView(name.CStr(), true)));
-    }
+    });
     if (ResizeMask() & kDockToEdge) {
         const XRect f = Frame();
         const int32 w = parent->Width();
@@ -102,11 +103,10 @@ void XScrollBar::Attached() {
         else
             SetFrame(XRect(w - f.Width(), 0, w, h));
     }
-    if (state_.maximum == 0 && !targets_.empty())
-        state_.maximum = state_.horizontal ? targets_[0]->Width() : targets_[0]->Height();
+    if (!targets_.empty()) state_.TakeRangeFrom(targets_[0]->Width(), targets_[0]->Height());
 }
 
-XScrollBarGeometry XScrollBar::Geometry() const {
+const XScrollBarGeometry& XScrollBar::Geometry() {
     const int32 picture = thumbPicture_ ? (state_.horizontal ? thumbPicture_->Width() : thumbPicture_->Height()) : 0;
     return state_.Geometry(XRect(0, 0, Width(), Height()), picture);
 }
@@ -142,29 +142,8 @@ void XScrollBar::StepTo(int64 value) {
 
 bool XScrollBar::MouseDown(const XPoint& p, int32 button) {
     if (!IsEnabled()) return XControl::MouseDown(p, button);
-    const XScrollBarGeometry g = Geometry();
-    const XRect thumb = g.ThumbRect(Value());
-    state_.changed = false;
-    if (thumb.Contains(p.x, p.y)) {
-        state_.grab = XPoint(p.x - thumb.left, p.y - thumb.top);
-        state_.dragging = true;
-    } else {
-        if (g.EndArrowRect().Contains(p.x, p.y)) {
-            StepTo(int64(Value()) + state_.smallStep);
-            state_.forwardHeld = true;
-        } else if (g.StartArrowRect().Contains(p.x, p.y)) {
-            if (Value() > 1) StepTo(int64(Value()) - state_.smallStep);
-            state_.backwardHeld = true;
-        } else {
-            // The track pages by ten small steps towards the pointer, and so do its repeats.
-            state_.repeatSteps = 10;
-            const bool after = state_.horizontal ? p.x >= thumb.right : p.y >= thumb.bottom;
-            StepTo(int64(Value()) + (after ? 10 : -10) * int64(state_.smallStep));
-            (after ? state_.forwardHeld : state_.backwardHeld) = true;
-        }
-        state_.repeatRamp = 0;
+    if (state_.Press(Geometry(), p, Value(), kPressRules, [this](int64 next) { StepTo(next); }))
         StartPulse(kXScrollBarRepeatPulse, 200, true);
-    }
     SetFocus(true);
     InvalidateBounds();
     return true;
@@ -175,7 +154,7 @@ void XScrollBar::HandlePulse(int32 code) {
     int64 next = 0;
     if (!state_.Repeat(Value(), next)) return;
     StepTo(next);
-    StartPulse(kXScrollBarRepeatPulse, uint32(200 - state_.repeatRamp), true);
+    StartPulse(kXScrollBarRepeatPulse, uint32(state_.RepeatDelay()), true);
 }
 
 bool XScrollBar::MouseMoved(const XPoint& p, int32 button) {
@@ -196,7 +175,7 @@ bool XScrollBar::MouseUp(const XPoint&, int32) {
 // ---- drawing ----
 
 void XScrollBar::DrawArrow(XGraphicsPort* port, bool forward) {
-    const XScrollBarGeometry g = Geometry();
+    const XScrollBarGeometry& g = Geometry();
     const XRect r = forward ? g.EndArrowRect() : g.StartArrowRect();
     const bool held = forward ? state_.forwardHeld : state_.backwardHeld;
     if (!generic_) {

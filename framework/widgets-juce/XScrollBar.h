@@ -71,7 +71,8 @@ public:
     bool IsDragging() const { return state_.dragging; }
     bool HasChanged() const { return state_.changed; }
     const XString& TargetNames() const { return state_.targetNames; }
-    XScrollBarGeometry Geometry() const;
+    // The geometry placed in the bar's bounds as it stands.
+    const XScrollBarGeometry& Geometry();
 
 private:
     void StepTo(int64 value);

@@ -71,34 +71,23 @@ int32 XSizer::CursorAt(const XPoint&) {
 bool XSizer::MouseDown(const XPoint& p, int32 button) {
     if (button != 1) return true;
     SetFocus(true);
-    last_ = p;
-    LocalToScreenPoint(last_);
-    blocked_ = false;
-    dragging_ = true;
+    XPoint screen = p;
+    LocalToScreenPoint(screen);
+    drag_.Begin(horizontal_ ? screen.y : screen.x);
     return true;
 }
 
 bool XSizer::MouseMoved(const XPoint& p, int32 button) {
-    if (!dragging_) return XView::MouseMoved(p, button);
+    if (!drag_.dragging) return XView::MouseMoved(p, button);
     XPoint screen = p;
     LocalToScreenPoint(screen);
     const int32 now = horizontal_ ? screen.y : screen.x;
-    const int32 before = horizontal_ ? last_.y : last_.x;
     // A blocked drag goes on once the pointer turns back.
-    if (blocked_ && (blockedTowardsStart_ ? now > before : now < before)) blocked_ = false;
-    if (now == before) return true;
-    const int32 d = now - before;
-    last_ = screen;
-    if (blocked_) return true;
-
-    const int32 a = XSizerRules::AllowedMove<XView>(d, topLeft_, bottomRight_, horizontal_, minSize_);
-    if (a != d) {
-        blocked_ = true;
-        blockedTowardsStart_ = d < 0;
-    }
+    const int32 a = drag_.Follow(now, now - drag_.last, [this](int32 d) {
+        return XSizerRules::AllowedMove<XView>(d, topLeft_, bottomRight_, horizontal_, minSize_);
+    });
     if (a == 0) return true;
-    XSizerRules::MoveEdgesNextToBar<XView>(topLeft_, a, true, horizontal_, &Repaint);
-    XSizerRules::MoveEdgesNextToBar<XView>(bottomRight_, a, false, horizontal_, &Repaint);
+    XSizerRules::MoveNeighbours<XView>(topLeft_, bottomRight_, a, a, horizontal_, &Repaint);
     if (horizontal_)
         MoveBy(0, a);
     else
@@ -107,17 +96,15 @@ bool XSizer::MouseMoved(const XPoint& p, int32 button) {
 }
 
 bool XSizer::MouseUp(const XPoint& p, int32 button) {
-    if (!dragging_) return XView::MouseUp(p, button);
-    dragging_ = false;
-    blocked_ = false;
+    if (!drag_.dragging) return XView::MouseUp(p, button);
+    drag_.End();
     return true;
 }
 
 void XSizer::MoveEdgesBy(const XPoint& p) {
-    if (dragging_) return;
+    if (drag_.dragging) return;
     const int32 d = horizontal_ ? p.y : p.x;
-    XSizerRules::MoveEdgesNextToBar<XView>(topLeft_, d, true, horizontal_, &Repaint);
-    XSizerRules::MoveEdgesNextToBar<XView>(bottomRight_, -d, false, horizontal_, &Repaint);
+    XSizerRules::MoveNeighbours<XView>(topLeft_, bottomRight_, d, -d, horizontal_, &Repaint);
 }
 
 }  // namespace juce_edition

@@ -14,6 +14,7 @@
 
 #include "core/XObjectList.h"
 #include "core/XPoint.h"
+#include "core/XSizerRules.h"
 #include "core/XStringList.h"
 #include "juce/XView.h"
 
@@ -41,8 +42,8 @@ public:
     void AttachBottomRight(XView* view);
 
     bool IsHorizontal() const { return horizontal_; }
-    bool IsDragging() const { return dragging_; }
-    bool IsBlocked() const { return blocked_; }
+    bool IsDragging() const { return drag_.dragging; }
+    bool IsBlocked() const { return drag_.blocked; }
     bool Draws() const { return draw_; }
     int32 MinimumSize() const { return minSize_; }
     int32 CountTopLeft() const { return topLeft_.CountItems(); }
@@ -53,15 +54,11 @@ private:
     XObjectList bottomRight_;
     XStringList topLeftNames_;
     XStringList bottomRightNames_;
-    XPoint last_{-1, -1};
     int32 cursor_;
-    bool dragging_ = false;
+    XSizerDrag drag_;
     bool horizontal_ = true;
     bool draw_ = true;
     int32 minSize_;
-    // The blocked drag went towards smaller coordinates.
-    bool blockedTowardsStart_ = false;
-    bool blocked_ = false;
 };
 
 }  // namespace juce_edition

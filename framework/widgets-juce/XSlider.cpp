@@ -1,8 +1,6 @@
 // XSlider on JUCE: configuration, geometry, dragging, keys and drawing.
 #include "widgets-juce/XSlider.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -35,16 +33,7 @@ void XSlider::Configure(const XMessage& attrs) {
     XImage** pictures[3] = {&track_, &thumb_, &litThumb_};
     for (int32 i = 0; i < 3; ++i)
         if (XImage* picture = resources.ImageFromDesc(attrs, i)) *pictures[i] = picture;
-    int32 v = 0;
-    if (attrs.FindInt32("knoboffset", &v) == kXOk) knobOffset_ = static_cast<int16>(std::clamp(v, -32768, 32767));
-    // A negative thumb height means the default (a quarter of the track).
-    if (attrs.FindInt32("thumbheight", &v) == kXOk) thumbHeight_ = std::clamp(v, 0, 32767);
-    ForEachTemplateStyleWord(attrs, [this](const char* word) {
-        if (!strcasecmp(word, "drawtext")) drawText_ = true;
-        if (!strcasecmp(word, "simplerender")) simpleRender_ = true;
-    });
-    XRect r;
-    if (drawText_ && attrs.FindRect("textrect", &r) == kXOk) textRect_ = r;
+    XReadSliderKeys(attrs, knobOffset_, thumbHeight_, drawText_, simpleRender_, textRect_);
 }
 
 void XSlider::Attached() {

@@ -53,7 +53,7 @@ public:
     bool DrawsText() const { return drawText_; }
     bool SimpleRender() const { return simpleRender_; }
     XRect TextRect() const { return textRect_; }
-    int16 KnobOffset() const { return knobOffset_; }
+    int16 KnobOffset() const { return static_cast<int16>(knobOffset_); }
     int32 ThumbHeight() const { return thumbHeight_; }
     int32 GrabOffset() const { return grabOffset_; }
 
@@ -76,7 +76,7 @@ protected:
     XImage* track_ = nullptr;
     XImage* thumb_ = nullptr;
     XImage* litThumb_ = nullptr;
-    int16 knobOffset_ = 0;
+    int32 knobOffset_ = 0;  // within -32768 .. 32767
     XPoint lastMouse_;
     int32 thumbHeight_ = 0;
     int32 grabOffset_ = 0;

@@ -23,15 +23,8 @@ void XSpinner::Attached() {
     // The children are built at the first attachment only.
     if (upButton_) return;
 
-    XResourceManager& rm = XResourceManager::Global();
-    XSpinnerPictures pictures;
-    if (model_.IsFancy()) {
-        XImage* left = rm.ImageByName(kXSpinnerLeftPicture);
-        XImage* right = rm.ImageByName(kXSpinnerRightPicture);
-        pictures.all =
-            left && right && rm.ImageByName(kXSpinnerLeftLitPicture) && rm.ImageByName(kXSpinnerRightLitPicture);
-        if (pictures.all) pictures = {true, left->Width(), right->Width(), right->Height()};
-    }
+    const XSpinnerPictures pictures = XFindSpinnerPictures(
+        model_, XResourceManager::Global(), [](const XImage* p) { return XPoint(p->Width(), p->Height()); });
     fieldRect_ = XBuildSpinnerChildren<XButton, XTextEditView, XTimeEdit>(*this, model_, pictures, upButton_,
                                                                           downButton_, editor_);
 }
@@ -54,11 +47,7 @@ void XSpinner::Draw(XGraphicsPort* port) {
 }
 
 void XSpinner::MessageReceived(XMessage* m) {
-    if (!m) return;
-    if (m->What() == kXMsgStepUp || m->What() == kXMsgStepDown) {
-        if (XParam* p = Param()) p->StepBy(m->What() == kXMsgStepUp ? 1 : -1, true);
-        return;
-    }
+    if (!m || XSpinnerModel::TakeStep(*m, Param())) return;
     XControl::MessageReceived(m);
 }
 

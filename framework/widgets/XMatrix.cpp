@@ -25,14 +25,6 @@ void XMatrix::Changed() {
         Invalidate();
 }
 
-void XMatrix::CellSize(int& rh, int& cw) const {
-    grid_.CellSize(Bounds(true), rh, cw);
-}
-
-XRect XMatrix::CellRect(int c, int r) const {
-    return grid_.CellRect(Bounds(true), c, r);
-}
-
 void XMatrix::Fit() {
     const XRect f = Frame();
     const XRect fitted = grid_.FittedFrame(f, Bounds(true));
@@ -50,15 +42,10 @@ void XMatrix::Attached() {
     Fit();
 }
 
-bool XMatrix::HandleClick(const XPoint& p, int kind) {
-    int column = 0, row = 0;
-    if (!source_ || !grid_.HitCell(Bounds(true), p, column, row)) return false;
+XPoint XMatrix::ClickedPos(const XPoint& p) const {
     XPoint w = p;
     LocalToWindowPoint(w);
-    XMessage m(0);
-    m.AddPoint("clickedPos", w);
-    source_->CellClicked(this, column, row, kind, &m);
-    return true;
+    return w;
 }
 
 bool XMatrix::MouseDown(const XPoint& p, int button) {
@@ -84,43 +71,18 @@ void XMatrix::Draw() {
     int rh, cw;
     CellSize(rh, cw);
 
-    auto band = [this](bool columns) {
-        XColor c = BackColor();
-        const bool set = source_ && (columns ? source_->ColumnHeaderColor(this, c) : source_->RowHeaderColor(this, c));
-        if (!set) {
-            c = BackColor();
-            c.ScalePercent(115);
-        }
-        return c;
-    };
-    FillRectColor(XRect(hw, 0, b.right, hh), band(true));
-    FillRectColor(XRect(0, hh, hw, b.bottom), band(false));
+    FillRectColor(XRect(hw, 0, b.right, hh), HeaderColor(true, BackColor()));
+    FillRectColor(XRect(0, hh, hw, b.bottom), HeaderColor(false, BackColor()));
 
     ApplyColorsToPort();
     port->SetForeColor(ForeColor());
     port->FrameRect(&b);
     const XRect inner(b.left + 1, b.top + 1, b.right - 1, b.bottom - 1);
     port->FrameRect(&inner);
-    for (int i = 0; i < grid_.cols; ++i) DrawLineXY(hw + i * cw, inner.top, hw + i * cw, inner.bottom - 1);
-    for (int j = 0; j < grid_.rows; ++j) DrawLineXY(inner.left, hh + j * rh, inner.right - 1, hh + j * rh);
+    grid_.ForEachGridLine(inner, rh, cw, [this](int x0, int y0, int x1, int y1) { DrawLineXY(x0, y0, x1, y1); });
 
     if (!source_) return;
     port->SetForeColor(ForeColor());
-    const int f = Font() ? FontHeight() : 10;
-    auto text = [this, f](const char* s, XRect r) {
-        if (!s) return;
-        if (f < r.Height()) {
-            const int d = (r.Height() - f) / 2;
-            r.top += d;
-            r.bottom += d;
-        }
-        DrawTextInRect(QString::fromUtf8(s), r, 1);
-    };
-    for (int c = 0; c < grid_.cols; ++c) {
-        if (hh > 0) text(source_->ColumnHeaderText(this, c), CellRect(c, -1));
-        for (int r = 0; r < grid_.rows; ++r) {
-            if (hw > 0) text(source_->RowHeaderText(this, r), CellRect(-1, r));
-            text(source_->CellText(this, c, r), CellRect(c, r));
-        }
-    }
+    ForEachText(Font() ? FontHeight() : 10,
+                [this](const char* s, const XRect& r) { DrawTextInRect(QString::fromUtf8(s), r, 1); });
 }

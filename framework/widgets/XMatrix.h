@@ -19,7 +19,7 @@ class XMatrix;
 
 using XMatrixSource = XMatrixSourceOf<XMatrix>;
 
-class XMatrix : public XView, public XMatrixSetters<XMatrix> {
+class XMatrix : public XView, public XMatrixBase<XMatrix> {
 public:
     XMatrix();
     ~XMatrix() override;
@@ -31,27 +31,18 @@ public:
     bool MouseDown(const XPoint& p, int button) override;
     XView* Click(const XPoint& p) override;
 
-    // The source is not owned.
-    void SetSource(XMatrixSource* source) { source_ = source; }
-    XMatrixSource* Source() const { return source_; }
-
     int NumRows() const { return grid_.rows; }
     int NumCols() const { return grid_.cols; }
     int RowHeaderWidth() const { return grid_.rowHeaderWidth; }
     int ColHeaderHeight() const { return grid_.colHeaderHeight; }
 
-    // The row height and column width in use.
-    void CellSize(int& rowHeight, int& colWidth) const;
-    // A cell, a row header (column -1) or a column header (row -1); empty outside.
-    XRect CellRect(int column, int row) const;
     // The frame takes the headers and cells' size, keeping its origin.
     void Fit();
-    // Reports the cell under p to the source; true when it was a cell.
-    bool HandleClick(const XPoint& p, int kind);
 
 private:
-    friend class XMatrixSetters<XMatrix>;
+    friend class XMatrixBase<XMatrix>;
     void Changed();
-
-    XMatrixSource* source_ = nullptr;
+    XRect GridBounds() const { return Bounds(true); }
+    // A clicked cell's point goes out in window coordinates.
+    XPoint ClickedPos(const XPoint& p) const;
 };

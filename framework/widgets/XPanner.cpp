@@ -32,8 +32,7 @@ XPanner::~XPanner() {
 
 void XPanner::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
-    const char* name = nullptr;
-    if (attrs.FindString("imagename", &name) == kXOk && (background_ = Picture(name))) {
+    if (model_.Background(attrs, &Picture, background_)) {
         const XRect f = Frame();
         SetFrame(XRect(f.left, f.top, f.left + background_->width(), f.top + background_->height()));
     }
@@ -84,15 +83,11 @@ bool XPanner::MouseUp(const XPoint& p, int button) {
 }
 
 void XPanner::ParamChanged(int32 code, XParam* source, int32 userData) {
-    if ((code == kXParamChanged || code == kXParamChangedApproved) && userData > 0) {
-        model_.Changed(userData, source, Bounds(true), [this](int i) {
-            InvalidateBall(i, false);
-            InvalidateBall(i, true);
-        });
-        return;
-    }
-    if (code == kXParamGoingAway && source) model_.Forget(source);
-    XView::ParamChanged(code, source, userData);
+    const bool taken = model_.Notified(code, source, userData, Bounds(true), [this](int i) {
+        InvalidateBall(i, false);
+        InvalidateBall(i, true);
+    });
+    if (!taken) XView::ParamChanged(code, source, userData);
 }
 
 void XPanner::DrawBackground() {
@@ -127,22 +122,19 @@ void XPanner::Draw() {
         DrawLineXY(bounds.left, centre.y, bounds.right, centre.y);
         DrawLineXY(centre.x, bounds.top, centre.x, bounds.bottom);
     }
-    for (int32 i = 0; i < CountBalls(); ++i) {
-        XPannerBall* b = BallAt(i);
-        if (!b->x || !b->y) break;
-        b->MarkDrawn();
-        const XRect& r = b->rect;
-        if (b->picture) {
-            DrawImage(b->picture, XRect(r.left, r.top, r.left + b->picture->width(), r.top + b->picture->height()));
+    model_.ForEachShownBall([this, port](XPannerBall& b) {
+        const XRect& r = b.rect;
+        if (b.picture) {
+            DrawImage(b.picture, XRect(r.left, r.top, r.left + b.picture->width(), r.top + b.picture->height()));
         } else {
-            port->SetForeColor(b->fill);
+            port->SetForeColor(b.fill);
             port->FillCircleInRect(r, true);
         }
-        if (model_.labels && r.Width() > 9) {
-            port->SetForeColor(b->labelColor);
-            DrawTextInRect(QString::fromUtf8(b->name.CStr()), model_.LabelRect(r, FontHeight()), 1);
+        if (model_.ShowsLabel(r)) {
+            port->SetForeColor(b.labelColor);
+            DrawTextInRect(QString::fromUtf8(b.name.CStr()), model_.LabelRect(r, FontHeight()), 1);
         }
-    }
+    });
 }
 
 // ---- XSurroundPanner ---------------------------------------------------------------------------

@@ -45,6 +45,10 @@ const char* const kArrowPictures[2][2][2] = {
      {"winframe\\scrollright.bmp", "winframe\\scrollrightL.bmp"}},
 };
 
+// A track press pages forward only from past the thumb's end pixel; the press's own step
+// has sent its message, and the release sends one more only when the press changed more.
+constexpr XScrollBarPressRules kPressRules{false, false};
+
 }  // namespace
 
 XScrollBar::XScrollBar() : XControl() {
@@ -98,8 +102,7 @@ void XScrollBar::AddTarget(XView* v) {
         v->SetScrollBars(this, v->VerticalScrollBar());
     else
         v->SetScrollBars(v->HorizontalScrollBar(), this);
-    if (state_.maximum == 0 && targets_.CountItems() == 1)
-        state_.maximum = state_.horizontal ? v->Frame().Width() : v->Frame().Height();
+    if (targets_.CountItems() == 1) state_.TakeRangeFrom(v->Frame().Width(), v->Frame().Height());
     const XPoint offset = v->ScrollOffset();
     SetValue(-(state_.horizontal ? offset.x : offset.y));
 }
@@ -169,15 +172,11 @@ void XScrollBar::Attached() {
     XControl::Attached();
     XView* parent = Parent();
     if (!parent) return;
-    const XString names = state_.targetNames;
-    uint32 cursor = 0;
-    while (cursor < names.Length()) {
-        XString name = names.Tokenize(cursor, ',');
-        if (name.Length() == 0) continue;
+    state_.ForEachTargetName([this, parent](const XString& name) {
         XView* v = parent->FindView(name.CStr(), false);
         // A bar attached again keeps each target once.
         if (v && !targets_.HasItem(v)) AddTarget(v);
-    }
+    });
     if (ResizeMask() & kResizeSpecial) {
         XRect r = parent->Frame();
         parent->ParentToLocalRect(r);
@@ -188,14 +187,12 @@ void XScrollBar::Attached() {
             r.left = r.right - f.Width();
         SetFrame(r);
     }
-    if (state_.maximum == 0 && targets_.CountItems() > 0)
-        if (XView* first = TargetAt(0))
-            state_.maximum = state_.horizontal ? first->Frame().Width() : first->Frame().Height();
+    if (XView* first = TargetAt(0)) state_.TakeRangeFrom(first->Frame().Width(), first->Frame().Height());
 }
 
 // ---- geometry ------------------------------------------------------------------------------------
 
-XScrollBarGeometry XScrollBar::Geometry() {
+const XScrollBarGeometry& XScrollBar::Geometry() {
     const int32 picture = thumbPicture_ ? (state_.horizontal ? thumbPicture_->width() : thumbPicture_->height()) : 0;
     return state_.Geometry(Bounds(false), picture);
 }
@@ -224,33 +221,8 @@ int XScrollBar::ValueAt(const XPoint& p) {
 
 bool XScrollBar::MouseDown(const XPoint& p, int) {
     if (!IsEnabled()) return false;
-    const XRect thumb = ThumbRect(Value());
-    if (thumb.Contains(p.x, p.y)) {
-        state_.grab = XPoint(p.x - thumb.left, p.y - thumb.top);
-        state_.dragging = true;
-        state_.changed = false;
-    } else {
-        if (EndArrowRect().Contains(p.x, p.y)) {
-            StepTo(static_cast<int64>(Value()) + state_.smallStep);
-            state_.forwardHeld = true;
-        } else if (StartArrowRect().Contains(p.x, p.y)) {
-            if (Value() > 1) StepTo(static_cast<int64>(Value()) - state_.smallStep);
-            state_.backwardHeld = true;
-        } else {
-            state_.repeatSteps = 10;
-            const bool after = state_.horizontal ? p.x > thumb.right : p.y > thumb.bottom;
-            if (after) {
-                StepTo(static_cast<int64>(Value()) + 10 * static_cast<int64>(state_.smallStep));
-                state_.forwardHeld = true;
-            } else {
-                StepTo(static_cast<int64>(Value()) - 10 * static_cast<int64>(state_.smallStep));
-                state_.backwardHeld = true;
-            }
-        }
-        state_.repeatRamp = 0;
-        state_.changed = false;
+    if (state_.Press(Geometry(), p, Value(), kPressRules, [this](int64 next) { StepTo(next); }))
         StartPulse(kXScrollBarRepeatPulse, 200, true);
-    }
     SetFocus(true);
     return true;
 }
@@ -260,7 +232,7 @@ void XScrollBar::HandlePulse(int32 code) {
     int64 next = 0;
     if (!state_.Repeat(Value(), next)) return;
     StepTo(next);
-    StartPulse(kXScrollBarRepeatPulse, 200 - state_.repeatRamp, true);
+    StartPulse(kXScrollBarRepeatPulse, state_.RepeatDelay(), true);
 }
 
 bool XScrollBar::MouseMoved(const XPoint& p, int) {

@@ -96,7 +96,7 @@ public:
 
 private:
     // The geometry of the bar as it stands.
-    XScrollBarGeometry Geometry();
+    const XScrollBarGeometry& Geometry();
     void DrawArrow(bool end);
     // SetValue with a step's result held to the range of a value.
     void StepTo(int64 v);

@@ -86,8 +86,7 @@ int XSizer::LimitMove(int d) {
 }
 
 void XSizer::MoveNeighbours(int d) {
-    XSizerRules::MoveEdgesNextToBar<XView>(topLeft_, d, true, horizontal_, &Repaint);
-    XSizerRules::MoveEdgesNextToBar<XView>(bottomRight_, d, false, horizontal_, &Repaint);
+    XSizerRules::MoveNeighbours<XView>(topLeft_, bottomRight_, d, d, horizontal_, &Repaint);
 }
 
 void XSizer::FrameMoved(const XPoint& delta) {
@@ -110,32 +109,19 @@ void XSizer::Draw() {
 bool XSizer::MouseDown(const XPoint& p, int button) {
     if (button != 1) return true;
     SetFocus(true);
-    last_ = p;
-    LocalToWindowPoint(last_);
-    blocked_ = false;
-    dragging_ = true;
+    XPoint w = p;
+    LocalToWindowPoint(w);
+    drag_.Begin(horizontal_ ? w.y : w.x);
     return true;
 }
 
 bool XSizer::MouseMoved(const XPoint& p, int buttons) {
-    if (!dragging_) return XView::MouseMoved(p, buttons);
+    if (!drag_.dragging) return XView::MouseMoved(p, buttons);
     XPoint w = p;
     LocalToWindowPoint(w);
-    if (blocked_) {
-        const int local = horizontal_ ? p.y : p.x;
-        if ((blockedTowardsStart_ && local > 0) || (!blockedTowardsStart_ && local < 0)) blocked_ = false;
-    }
-    const int along = horizontal_ ? w.y : w.x;
-    const int lastAlong = horizontal_ ? last_.y : last_.x;
-    if (along == lastAlong) return true;
-    const int d = along - lastAlong;
-    last_ = w;
-    if (blocked_) return true;
-    const int a = LimitMove(d);
-    if (a != d) {
-        blocked_ = true;
-        blockedTowardsStart_ = d < 0;
-    }
+    // A blocked drag goes on once the pointer is back over the bar's far side.
+    const int a =
+        drag_.Follow(horizontal_ ? w.y : w.x, horizontal_ ? p.y : p.x, [this](int d) { return LimitMove(d); });
     if (a == 0) return true;
     Invalidate();
     moving_ = true;
@@ -155,8 +141,7 @@ bool XSizer::MouseMoved(const XPoint& p, int buttons) {
 }
 
 bool XSizer::MouseUp(const XPoint& p, int button) {
-    if (!dragging_) return XView::MouseUp(p, button);
-    dragging_ = false;
-    blocked_ = false;
+    if (!drag_.dragging) return XView::MouseUp(p, button);
+    drag_.End();
     return true;
 }

@@ -40,8 +40,8 @@ public:
     void MoveNeighbours(int d);
 
     bool IsHorizontal() const { return horizontal_; }
-    bool IsDragging() const { return dragging_; }
-    bool IsBlocked() const { return blocked_; }
+    bool IsDragging() const { return drag_.dragging; }
+    bool IsBlocked() const { return drag_.blocked; }
     bool Draws() const { return draw_; }
     int32 CountTopLeft() const { return topLeft_.CountItems(); }
     int32 CountBottomRight() const { return bottomRight_.CountItems(); }
@@ -53,14 +53,11 @@ private:
     XObjectList bottomRight_;
     std::vector<std::string> topLeftNames_;
     std::vector<std::string> bottomRightNames_;
-    XPoint last_{-1, -1};
     int16 cursor_ = kXSizerCursorHorizontal;
-    bool dragging_ = false;
+    XSizerDrag drag_;
     bool horizontal_ = true;
     bool draw_ = true;
     int minSize_ = kXSizerMinimumSize;
-    bool blockedTowardsStart_ = false;
-    bool blocked_ = false;
     // Set while the bar moves its neighbours itself.
     bool moving_ = false;
 };

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <strings.h>
 
 #include "core/XColor.h"
 #include "core/XInputState.h"
@@ -67,17 +66,7 @@ void XSlider::Configure(const XMessage& attrs) {
     if (pictures[1]) thumb_ = pictures[1];
     if (pictures[2]) pressed_ = pictures[2];
 
-    int32 v = 0;
-    if (attrs.FindInt32("knoboffset", &v) == kXOk)
-        knobOffset_ = static_cast<int16>(std::clamp<int32>(v, -32768, 32767));
-    // A negative thumb height means the default (a quarter of the track).
-    if (attrs.FindInt32("thumbheight", &v) == kXOk) thumbHeight_ = std::clamp<int32>(v, 0, 32767);
-    ForEachStyleWord(attrs, [this](const char* word) {
-        if (!strcasecmp(word, "drawtext")) drawText_ = true;
-        if (!strcasecmp(word, "simplerender")) simpleRender_ = true;
-    });
-    XRect r;
-    if (drawText_ && attrs.FindRect("textrect", &r) == kXOk) textRect_ = r;
+    XReadSliderKeys(attrs, knobOffset_, thumbHeight_, drawText_, simpleRender_, textRect_);
 }
 
 void XSlider::Attached() {

@@ -29,15 +29,8 @@ void XSpinner::Attached() {
     XControl::Attached();
     if (!first) return;
 
-    XResourceManager& rm = XResourceManager::Global();
-    XSpinnerPictures pictures;
-    if (model_.IsFancy()) {
-        QPixmap* left = rm.ImageByName(kXSpinnerLeftPicture);
-        QPixmap* right = rm.ImageByName(kXSpinnerRightPicture);
-        pictures.all =
-            left && right && rm.ImageByName(kXSpinnerLeftLitPicture) && rm.ImageByName(kXSpinnerRightLitPicture);
-        if (pictures.all) pictures = {true, left->width(), right->width(), right->height()};
-    }
+    const XSpinnerPictures pictures = XFindSpinnerPictures(
+        model_, XResourceManager::Global(), [](const QPixmap* p) { return XPoint(p->width(), p->height()); });
     fieldRect_ = XBuildSpinnerChildren<XImageButton, XTextEditView, XTimeEdit>(*this, model_, pictures, upButton_,
                                                                                downButton_, editor_);
 }
@@ -68,11 +61,7 @@ void XSpinner::Draw() {
 // ---- handler and invoker ----------------------------------------------------------------------
 
 void XSpinner::MessageReceived(XMessage* m) {
-    if (!m) return;
-    if (m->What() == kXMsgStepUp || m->What() == kXMsgStepDown) {
-        if (XParam* p = Param()) p->StepBy(m->What() == kXMsgStepUp ? 1 : -1, true);
-        return;
-    }
+    if (!m || XSpinnerModel::TakeStep(*m, Param())) return;
     XControl::MessageReceived(m);
 }
 

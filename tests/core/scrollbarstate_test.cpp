@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "core/XMessage.h"
 #include "core/XScrollBarGeometry.h"
@@ -109,6 +110,76 @@ TEST(ScrollBarState, RepeatsStepAndSpeedUpUntilReleased) {
     EXPECT_EQ(s.repeatSteps, 1);
     s.changed = true;
     EXPECT_TRUE(s.Release());
+}
+
+TEST(ScrollBarState, PressesDragStepOrPageByTheEditionsRules) {
+    // A vertical bar of 16 x 200: arrows 0..16 and 184..200, a track of 168 and a thumb of
+    // 16 (a tenth of it) at 16..32 for the value 0 of 0..1000.
+    const XScrollBarPressRules qtRules{false, false};
+    const XScrollBarPressRules juceRules{true, true};
+    const struct {
+        XPoint p;
+        int32 value;
+        const XScrollBarPressRules* rules;
+        bool repeats;
+        int64 step;  // INT64_MIN: no step
+        bool forward, backward, dragging, changed;
+        int32 repeatSteps;
+    } cases[] = {
+        {XPoint(8, 20), 0, &qtRules, false, INT64_MIN, false, false, true, false, 1},
+        {XPoint(8, 190), 0, &qtRules, true, 3, true, false, false, false, 1},
+        {XPoint(8, 190), 0, &juceRules, true, 3, true, false, false, true, 1},
+        // The backward arrow steps only above 1, and is held either way.
+        {XPoint(8, 5), 1, &qtRules, true, INT64_MIN, false, true, false, false, 1},
+        {XPoint(8, 5), 1, &juceRules, true, INT64_MIN, false, true, false, false, 1},
+        {XPoint(8, 5), 2, &qtRules, true, -1, false, true, false, false, 1},
+        // The track pages by ten small steps towards the pointer; the pixel just past the
+        // thumb is after it by one edition's rule only.
+        {XPoint(8, 100), 0, &qtRules, true, 30, true, false, false, false, 10},
+        {XPoint(8, 32), 0, &qtRules, true, -30, false, true, false, false, 10},
+        {XPoint(8, 32), 0, &juceRules, true, 30, true, false, false, true, 10},
+        {XPoint(8, 33), 0, &qtRules, true, 30, true, false, false, false, 10},
+    };
+    for (const auto& c : cases) {
+        XScrollBarState s;
+        s.smallStep = 3;
+        s.repeatRamp = 60;
+        const XScrollBarGeometry& g = s.Geometry(XRect(0, 0, 16, 200), 0);
+        int64 stepped = INT64_MIN;
+        const bool repeats = s.Press(g, c.p, c.value, *c.rules, [&](int64 next) {
+            stepped = next;
+            s.changed = true;  // as the bar marks a changed value
+        });
+        const std::string at = std::to_string(c.p.y) + " at " + std::to_string(c.value);
+        EXPECT_EQ(repeats, c.repeats) << at;
+        EXPECT_EQ(stepped, c.step) << at;
+        EXPECT_EQ(s.forwardHeld, c.forward) << at;
+        EXPECT_EQ(s.backwardHeld, c.backward) << at;
+        EXPECT_EQ(s.dragging, c.dragging) << at;
+        EXPECT_EQ(s.changed, c.changed) << at;
+        EXPECT_EQ(s.repeatSteps, c.repeatSteps) << at;
+        EXPECT_EQ(s.repeatRamp, c.repeats ? 0 : 60) << at;
+        if (c.dragging) EXPECT_EQ(s.grab, XPoint(8, 4));
+    }
+}
+
+TEST(ScrollBarState, TargetNamesAndAnEmptyRangeTakenFromATarget) {
+    XScrollBarState s;
+    s.targetNames = "rows,,header";
+    std::string seen;
+    s.ForEachTargetName([&](const XString& name) { seen += std::string(name.CStr()) + ";"; });
+    EXPECT_EQ(seen, "rows;header;");
+
+    s.maximum = 0;
+    s.TakeRangeFrom(300, 120);
+    EXPECT_EQ(s.maximum, 120);  // vertical: the height
+    s.TakeRangeFrom(500, 500);  // set once
+    EXPECT_EQ(s.maximum, 120);
+    s.Reset(true);
+    s.maximum = 0;
+    s.TakeRangeFrom(300, 120);
+    EXPECT_EQ(s.maximum, 300);
+    EXPECT_EQ(s.RepeatDelay(), 200);
 }
 
 }  // namespace
