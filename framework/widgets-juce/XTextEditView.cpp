@@ -63,7 +63,7 @@ XColor Dimmed(const XColor& c) {
 
 // ==== XEditBox =================================================================================
 
-XEditBox::XEditBox(XTextEditView* owner) : XEditController(kJuceEditRules), owner_(owner) {
+XEditBox::XEditBox(XTextEditView* owner) : XEditBoxBase(kJuceEditRules, owner, owner) {
     SetName("edit_box");
     setWantsKeyboardFocus(true);
 }
@@ -76,14 +76,8 @@ XEditBox* XEditBox::FocusedBox() {
     return dynamic_cast<XEditBox*>(Focused());
 }
 
-bool XEditBox::CaretVisible() {
-    return CaretShown();
-}
-
-void XEditBox::EndEditing() {
-    if (IsFocused()) LoseFocus();
-    StopPulse(kXPulseCaret);
-    StopPulse(kXPulseFieldStep);
+XTextEditView* XEditBox::Owner() const {
+    return static_cast<XTextEditView*>(EditOwner());
 }
 
 XString XEditBox::Text() const {
@@ -92,34 +86,6 @@ XString XEditBox::Text() const {
 
 void XEditBox::InsertText(const char* text, bool record) {
     InsertText(ToText32(text), record);
-}
-
-// ---- the owner --------------------------------------------------------------------------------
-
-bool XEditBox::OwnerDisabled() const {
-    return owner_ && owner_->IsDisabledByParam();
-}
-
-bool XEditBox::OwnerAcceptsChar(char c) {
-    return !owner_ || owner_->AcceptsChar(c);
-}
-
-void XEditBox::OwnerStep(bool up, int32 amount) {
-    if (owner_) owner_->Step(up, amount);
-}
-
-void XEditBox::OwnerEditFinished() {
-    if (owner_) owner_->NotifyEdited();
-}
-
-void XEditBox::OwnerTabFocus(bool backwards) {
-    if (owner_) owner_->FocusSibling(backwards);
-}
-
-void XEditBox::Tell(int32 what) {
-    if (!owner_) return;
-    XMessage m(what);
-    owner_->MessageReceived(&m);
 }
 
 // ---- geometry ---------------------------------------------------------------------------------
@@ -245,19 +211,12 @@ void XEditBox::Draw(XGraphicsPort* port) {
 // ---- focus and pulses -------------------------------------------------------------------------
 
 void XEditBox::FocusChanged(bool focused) {
-    if (focused) {
-        StartPulse(kXPulseCaret, kXCaretPeriodMs, false);
-        focusRoot_ = RootView();
-        FocusGained();
-        InvalidateBounds();
-        return;
-    }
-    if (IsFocused()) LoseFocus();
+    FocusChange(focused);
 }
 
-void XEditBox::LoseFocus() {
-    StopPulse(kXPulseCaret);
-    FocusLost();
+void XEditBox::FocusShown() {
+    focusRoot_ = RootView();
+    InvalidateBounds();
 }
 
 void XEditBox::parentHierarchyChanged() {
@@ -268,15 +227,7 @@ void XEditBox::parentHierarchyChanged() {
 }
 
 void XEditBox::HandlePulse(int32 code) {
-    if (code == kXPulseCaret) {
-        if (BlinkCaret()) RepaintCaret();
-        return;
-    }
-    if (code == kXPulseFieldStep) {
-        RepeatStep();
-        return;
-    }
-    XScrolledView::HandlePulse(code);
+    if (!HandleBoxPulse(code)) XScrolledView::HandlePulse(code);
 }
 
 // ---- mouse and keys ---------------------------------------------------------------------------

@@ -31,7 +31,7 @@ QString ToQString(const std::u32string& text) {
 
 // ==== XEditBox =================================================================================
 
-XEditBox::XEditBox(XTextEditView* owner) : XView(), XEditController(kQtEditRules), owner_(owner) {
+XEditBox::XEditBox(XTextEditView* owner) : XView(), XEditBoxBase(kQtEditRules, owner, owner) {
     SetName("edit_box");
 }
 
@@ -42,19 +42,14 @@ XEditBox::~XEditBox() {
 XEditBox* XEditBox::FocusedBox() {
     return dynamic_cast<XEditBox*>(Focused());
 }
-bool XEditBox::CaretVisible() {
-    return CaretShown();
+
+XTextEditView* XEditBox::Owner() const {
+    return static_cast<XTextEditView*>(EditOwner());
 }
 
 void XEditBox::Dispose() {
     EndEditing();
     XView::Dispose();
-}
-
-void XEditBox::EndEditing() {
-    if (IsFocused()) LoseFocus();
-    StopPulse(kXPulseCaret);
-    StopPulse(kXPulseFieldStep);
 }
 
 QString XEditBox::Text() const {
@@ -63,34 +58,6 @@ QString XEditBox::Text() const {
 
 void XEditBox::Insert(const QString& text, bool recordUndo) {
     InsertText(text.toStdU32String(), recordUndo);
-}
-
-// ---- the owner --------------------------------------------------------------------------------
-
-bool XEditBox::OwnerDisabled() const {
-    return owner_ && owner_->IsDisabledByParam();
-}
-
-bool XEditBox::OwnerAcceptsChar(char c) {
-    return !owner_ || owner_->AcceptChar(c);
-}
-
-void XEditBox::OwnerStep(bool up, int32 amount) {
-    if (owner_) owner_->StepField(up, amount);
-}
-
-void XEditBox::OwnerEditFinished() {
-    if (owner_) owner_->EditFinished();
-}
-
-void XEditBox::OwnerTabFocus(bool backwards) {
-    if (owner_) owner_->TabFocus(!backwards);
-}
-
-void XEditBox::Tell(int32 what) {
-    if (!owner_) return;
-    XMessage m(what);
-    owner_->MessageReceived(&m);
 }
 
 bool XEditBox::DoubleClickPending() const {
@@ -217,32 +184,13 @@ void XEditBox::SetFocus(bool focus) {
 }
 
 void XEditBox::FocusChanged(bool focused) {
-    if (focused) {
-        StartPulse(kXPulseCaret, kXCaretPeriodMs, false);
-        FocusGained();
-        RepaintCaret();
-        return;
-    }
-    if (IsFocused()) LoseFocus();
-}
-
-void XEditBox::LoseFocus() {
-    StopPulse(kXPulseCaret);
-    FocusLost();
+    FocusChange(focused);
 }
 
 // ---- pulses -----------------------------------------------------------------------------------
 
 void XEditBox::HandlePulse(int32 code) {
-    if (code == kXPulseCaret) {
-        if (BlinkCaret()) RepaintCaret();
-        return;
-    }
-    if (code == kXPulseFieldStep) {
-        RepeatStep();
-        return;
-    }
-    XView::HandlePulse(code);
+    if (!HandleBoxPulse(code)) XView::HandlePulse(code);
 }
 
 // ---- mouse and keys ---------------------------------------------------------------------------
