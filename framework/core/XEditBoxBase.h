@@ -9,10 +9,18 @@
 // GUI thread only.
 #pragma once
 
+#include <functional>
+#include <string>
+
+#include "core/XColor.h"
 #include "core/XEditController.h"
+#include "core/XEditText.h"
 #include "core/XTypes.h"
 
 class XHandler;
+class XMessage;
+class XParam;
+class XString;
 
 // The editor that owns an edit box (each edition's text field): what the box asks of it.
 class XEditOwner {
@@ -32,6 +40,26 @@ protected:
     ~XEditOwner() = default;
 };
 
+// What became of a box's message on its editor's parameter (XApplyEditParamMessage).
+enum class XEditParamOutcome {
+    kOther,    // not a step or commit message: the editor handles it itself
+    kDone,     // stepped, committed, or nothing to do (no parameter, a disabled editor)
+    kRefused,  // the parameter refused the committed text and kept its value
+};
+
+// The editor's handling of its box's step and commit messages on the editor's parameter
+// (param may be null): kXMsgStepUp and kXMsgStepDown step it by one, announced;
+// kXMsgEditCommit, unless the editor is disabled by a parameter, sets it from the box's
+// text (text() is asked only then), announced.
+XEditParamOutcome XApplyEditParamMessage(int32 what, XParam* param, bool disabledByParam,
+                                         const std::function<std::string()>& text);
+
+// The editor's handling of a parameter report: whether code is a change (kXParamChanged or
+// kXParamChangedApproved) of its bound parameter (source is bound); text is then what the
+// editor shows: the application's translation of the value or, without an application, the
+// parameter's short text (shortText) or its text.
+bool XEditParamText(int32 code, XParam* source, XParam* bound, bool shortText, XString& text);
+
 class XEditBoxBase : public XEditController {
 public:
     // The owner and its handler are the same editor; either may be null (a box alone).
@@ -46,6 +74,17 @@ public:
     void EndEditing();
 
     static bool CaretVisible() { return CaretShown(); }
+
+    // ---- the editor's template and taps ----
+    // The highlight colours of the attributes "hiliteforecolor" and "hilitebackcolor"; a
+    // missing one is the editor's back colour (fore) or its fore colour (back).
+    void ConfigureHighlight(const XMessage& attrs, const XColor& editorFore, const XColor& editorBack);
+    // The box's style words "numeric", "readonly", "inspinner" and "password" (any case) set
+    // its flag; answers whether word was one of them.
+    bool ApplyStyleWord(const char* word);
+    // The entry request a tap on the editor posts: the editor's window, the editor and its
+    // parameter with the box's numeric, spinner and time-field flags.
+    XEntryRequest EntryRequest(void* window, void* editor, XParam* param) const;
 
 protected:
     // The toolkit's focus change: a gained focus starts the caret pulse, makes this box the

@@ -3,10 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <strings.h>
+#include <string>
 
-#include "core/XApplication.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XParamBinding.h"
@@ -334,25 +332,12 @@ void XTextEditView::Configure(const XMessage& attrs) {
     box->SetFont(FontPointer());
     if (XView* clip = ClippingChild()) clip->SetBackColor(BackColor());
 
-    XColor fore = BackColor();
-    XColor back = ForeColor();
-    (void)attrs.FindColor("hiliteforecolor", &fore);  // a missing colour keeps the default
-    (void)attrs.FindColor("hilitebackcolor", &back);
-    box->SetHighlightColors(fore, back);
+    box->ConfigureHighlight(attrs, ForeColor(), BackColor());
 
     const char* text = nullptr;
     if (attrs.FindString("text", &text) == kXOk) SetText(text, true);
 
-    ForEachTemplateStyleWord(attrs, [box](const char* word) {
-        if (!strcasecmp(word, "numeric"))
-            box->SetNumeric(true);
-        else if (!strcasecmp(word, "readonly"))
-            box->SetReadOnly(true);
-        else if (!strcasecmp(word, "inspinner"))
-            box->SetInSpinner(true);
-        else if (!strcasecmp(word, "password"))
-            box->SetPassword(true);
-    });
+    ForEachTemplateStyleWord(attrs, [box](const char* word) { (void)box->ApplyStyleWord(word); });
 
     if (Param()) ParamChanged(kXParamChanged, Param(), 0);
 }
@@ -397,16 +382,8 @@ void XTextEditView::FocusSibling(bool backwards) {
 
 bool XTextEditView::Click(const XPoint& p) {
     XEditBox* box = EditBox();
-    if (box && IsTouchable() && IsEnabled()) {
-        XEntryRequest r;
-        r.window = RootView();
-        r.editor = static_cast<XView*>(this);
-        r.numeric = box->IsNumeric();
-        r.inSpinner = box->IsInSpinner();
-        r.timeField = box->IsTimeField();
-        r.param = Param();
-        PostEntryRequest(r);
-    }
+    if (box && IsTouchable() && IsEnabled())
+        PostEntryRequest(box->EntryRequest(RootView(), static_cast<XView*>(this), Param()));
     return XControl::Click(p);
 }
 
@@ -415,17 +392,16 @@ bool XTextEditView::Click(const XPoint& p) {
 void XTextEditView::MessageReceived(XMessage* m) {
     XEditBox* box = EditBox();
     if (!m || !box) return;
+    const auto text = [box] { return std::string(box->Text().CStr()); };
+    switch (XApplyEditParamMessage(m->What(), Param(), IsDisabledByParam(), text)) {
+        case XEditParamOutcome::kDone: return;
+        case XEditParamOutcome::kRefused:
+            // A refused text leaves the parameter as it was: show its value again.
+            ParamChanged(kXParamChanged, Param(), 0);
+            return;
+        case XEditParamOutcome::kOther: break;
+    }
     switch (m->What()) {
-        case kXMsgStepUp:
-        case kXMsgStepDown:
-            if (XParam* p = Param()) p->StepBy(m->What() == kXMsgStepUp ? 1 : -1, true);
-            return;
-        case kXMsgEditCommit:
-            if (XParam* p = Param(); p && !IsDisabledByParam()) {
-                // A refused text leaves the parameter as it was: show its value again.
-                if (!p->SetFromTextApproved(box->Text().CStr(), true)) ParamChanged(kXParamChanged, p, 0);
-            }
-            return;
         case kXMsgEditSelection: return;
         case kXMsgEditSelectAll:
             box->SelectAll();
@@ -441,12 +417,7 @@ void XTextEditView::MessageReceived(XMessage* m) {
 }
 
 void XTextEditView::ParamChanged(int32 code, XParam* source, int32 userData) {
-    if ((code == kXParamChanged || code == kXParamChangedApproved) && source && source == Param()) {
-        XString text;
-        if (XApplication* app = GetApplication())
-            app->Translate(text, source, static_cast<float>(source->Value()));
-        else if (const char* t = source->Text())
-            text = t;
+    if (XString text; XEditParamText(code, source, Param(), false, text)) {
         SetText(text.CStr(), true);
         return;
     }

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
-#include "core/XApplication.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XString.h"
@@ -283,29 +283,18 @@ void XTextEditView::Configure(const XMessage& attrs) {
     box_->SetForeColor(ForeColor());
     box_->SetJustification(Justification());
 
-    XColor fore = BackColor();
-    XColor back = ForeColor();
-    (void)attrs.FindColor("hiliteforecolor", &fore);  // a missing colour keeps the default
-    (void)attrs.FindColor("hilitebackcolor", &back);
-    box_->SetHighlightColors(fore, back);
+    box_->ConfigureHighlight(attrs, ForeColor(), BackColor());
 
     const char* text = nullptr;
     if (attrs.FindString("text", &text) == kXOk) SetText(QString::fromUtf8(text ? text : ""), true);
     box_->SetFont(Font());
 
     ForEachStyleWord(attrs, [this](const char* word) {
+        if (box_->ApplyStyleWord(word)) return;
         if (!strcasecmp(word, "noframe"))
             frame_ = false;
         else if (!strcasecmp(word, "simpleframe"))
             simpleFrame_ = true;
-        else if (!strcasecmp(word, "numeric"))
-            box_->SetNumeric(true);
-        else if (!strcasecmp(word, "readonly"))
-            box_->SetReadOnly(true);
-        else if (!strcasecmp(word, "inspinner"))
-            box_->SetInSpinner(true);
-        else if (!strcasecmp(word, "password"))
-            box_->SetPassword(true);
         else if (!strcasecmp(word, "hackTabFocus"))
             box_->SetHackTabFocus(true);
     });
@@ -354,14 +343,8 @@ void XTextEditView::FocusChanged(bool focused) {
 
 XView* XTextEditView::Click(const XPoint& p) {
     if (TapRequest() && IsEnabled() && box_) {
-        XEntryRequest r;
+        XEntryRequest r = box_->EntryRequest(TopLevelWidget(), this, Param());
         r.windowField = "pWidget";
-        r.window = TopLevelWidget();
-        r.editor = this;
-        r.numeric = box_->IsNumeric();
-        r.inSpinner = box_->IsInSpinner();
-        r.timeField = box_->IsTimeMode();
-        r.param = Param();
         PostEntryRequest(r);
     }
     return XControl::Click(p);
@@ -371,17 +354,10 @@ XView* XTextEditView::Click(const XPoint& p) {
 
 void XTextEditView::MessageReceived(XMessage* m) {
     if (!m || !box_) return;
+    // A committed text the parameter refuses leaves the field as typed.
+    const auto latin1 = [this] { return std::string(box_->Text().toLatin1().constData()); };
+    if (XApplyEditParamMessage(m->What(), Param(), IsDisabledByParam(), latin1) != XEditParamOutcome::kOther) return;
     switch (m->What()) {
-        case kXMsgStepUp:
-            if (XParam* p = Param()) p->StepBy(1, true);
-            return;
-        case kXMsgStepDown:
-            if (XParam* p = Param()) p->StepBy(-1, true);
-            return;
-        case kXMsgEditCommit:
-            if (XParam* p = Param(); p && !IsDisabledByParam())
-                p->SetFromTextApproved(box_->Text().toLatin1().constData(), true);
-            return;
         case kXMsgEditSelection: return;
         case kXMsgSetEditText:
             SetText(QString::fromUtf8(m->GetString("text")), true);
@@ -393,12 +369,7 @@ void XTextEditView::MessageReceived(XMessage* m) {
 }
 
 void XTextEditView::ParamChanged(int32 code, XParam* p, int32 userData) {
-    if ((code == kXParamChanged || code == kXParamChangedApproved) && p && p == Param()) {
-        XString text;
-        if (XApplication* app = GetApplication())
-            app->Translate(text, p, static_cast<float>(p->Value()));
-        else
-            text = p->ShortText();
+    if (XString text; XEditParamText(code, p, Param(), true, text)) {
         SetText(QString::fromUtf8(text.CStr()), true);
         return;
     }

@@ -12,6 +12,8 @@
 #include "core/XHandler.h"
 #include "core/XMessage.h"
 #include "core/XMessageCodes.h"
+#include "core/XParam.h"
+#include "core/XString.h"
 
 namespace {
 
@@ -153,4 +155,120 @@ TEST(EditBoxBase, HandlesItsOwnPulsesOnly) {
         EXPECT_EQ(box.HandleBoxPulse(c.code), c.handled) << c.code;
     EXPECT_NE(XEditBoxBase::CaretVisible(), shown) << "the caret pulse blinks the caret";
     EXPECT_EQ(box.caretRepaints, 1);
+}
+
+TEST(EditBoxBase, TakesTheEditorsTemplateAndBuildsItsEntryRequest) {
+    FakeBox box(nullptr, nullptr);
+    const XColor fore(1, 2, 3, 255), back(200, 201, 202, 255), given(9, 8, 7, 255);
+
+    // A missing highlight colour is the editor's other colour.
+    for (const bool withFore : {false, true}) {
+        SCOPED_TRACE(withFore);
+        XMessage attrs;
+        if (withFore) attrs.AddColor("hiliteforecolor", given);
+        box.ConfigureHighlight(attrs, fore, back);
+        EXPECT_EQ(box.HighlightForeColor(), withFore ? given : back);
+        EXPECT_EQ(box.HighlightBackColor(), fore);
+    }
+    XMessage both;
+    both.AddColor("hiliteforecolor", given);
+    both.AddColor("hilitebackcolor", given);
+    box.ConfigureHighlight(both, fore, back);
+    EXPECT_EQ(box.HighlightBackColor(), given);
+
+    struct Word {
+        const char* word;
+        bool taken;
+    };
+    for (const Word& w :
+         {Word{"NUMERIC", true}, Word{"readonly", true}, Word{"InSpinner", true}, Word{"password", true},
+          Word{"noframe", false}, Word{"hackTabFocus", false}, Word{"", false}, Word{nullptr, false}})
+        EXPECT_EQ(box.ApplyStyleWord(w.word), w.taken) << (w.word ? w.word : "(null)");
+    EXPECT_TRUE(box.IsNumeric());
+    EXPECT_TRUE(box.IsReadOnly());
+    EXPECT_TRUE(box.IsInSpinner());
+    EXPECT_TRUE(box.IsPassword());
+
+    box.SetTimeField(true);
+    int window = 0, editor = 0;
+    XParamDesc desc;
+    XNumericParam param(&desc);
+    const XEntryRequest r = box.EntryRequest(&window, &editor, &param);
+    EXPECT_STREQ(r.windowField, "pView");
+    EXPECT_EQ(r.window, &window);
+    EXPECT_EQ(r.editor, &editor);
+    EXPECT_EQ(r.param, &param);
+    EXPECT_TRUE(r.numeric && r.inSpinner && r.timeField);
+    FakeBox plain(nullptr, nullptr);
+    const XEntryRequest p = plain.EntryRequest(nullptr, nullptr, nullptr);
+    EXPECT_FALSE(p.numeric || p.inSpinner || p.timeField);
+}
+
+TEST(EditBoxBase, StepAndCommitMessagesActOnTheEditorsParameter) {
+    XParamDesc desc;
+    desc.max = 10;
+    desc.steps = 11;
+    XNumericParam param(&desc);
+    struct Case {
+        const char* what;
+        int32 message;
+        bool withParam, disabled;
+        const char* text;
+        XEditParamOutcome outcome;
+        double value;  // the parameter's value after, from 5
+        int asked;     // how often the text was asked for
+    } cases[] = {
+        {"step up", kXMsgStepUp, true, false, "", XEditParamOutcome::kDone, 6, 0},
+        {"step down", kXMsgStepDown, true, false, "", XEditParamOutcome::kDone, 4, 0},
+        {"step without a parameter", kXMsgStepUp, false, false, "", XEditParamOutcome::kDone, 5, 0},
+        {"commit", kXMsgEditCommit, true, false, "7", XEditParamOutcome::kDone, 7, 1},
+        {"refused commit", kXMsgEditCommit, true, false, "seven", XEditParamOutcome::kRefused, 5, 1},
+        {"commit of a disabled editor", kXMsgEditCommit, true, true, "7", XEditParamOutcome::kDone, 5, 0},
+        {"commit without a parameter", kXMsgEditCommit, false, false, "7", XEditParamOutcome::kDone, 5, 0},
+        {"another message", kXMsgEditSelection, true, false, "7", XEditParamOutcome::kOther, 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(param.SetValue(5, false) || param.Value() == 5);
+        int asked = 0;
+        const auto text = [&] {
+            ++asked;
+            return std::string(c.text);
+        };
+        EXPECT_EQ(XApplyEditParamMessage(c.message, c.withParam ? &param : nullptr, c.disabled, text), c.outcome);
+        EXPECT_EQ(param.Value(), c.value);
+        EXPECT_EQ(asked, c.asked);
+    }
+}
+
+TEST(EditBoxBase, ShowsOnlyChangesOfItsOwnParameter) {
+    XParamDesc desc;
+    desc.max = 10;
+    desc.steps = 11;
+    XNumericParam bound(&desc), other(&desc);
+    bound.SetShortTextCallback([](XParam*, double, void*, void*) -> const char* { return "short"; }, nullptr, nullptr);
+    ASSERT_TRUE(bound.SetValue(3, false));
+    const std::string full = bound.Text();
+    ASSERT_NE(full, "short");
+
+    struct Case {
+        const char* what;
+        int32 code;
+        XParam* source;
+        bool shortText;
+        bool shown;
+        std::string text;
+    } cases[] = {
+        {"a change, short text", kXParamChanged, &bound, true, true, "short"},
+        {"an approved change, text", kXParamChangedApproved, &bound, false, true, full},
+        {"another parameter", kXParamChanged, &other, false, false, "before"},
+        {"no parameter", kXParamChanged, nullptr, false, false, "before"},
+        {"another report", kXParamChanged + 6, &bound, false, false, "before"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XString text("before");
+        EXPECT_EQ(XEditParamText(c.code, c.source, &bound, c.shortText, text), c.shown);
+        EXPECT_EQ(std::string(text.CStr()), c.text);
+    }
 }
