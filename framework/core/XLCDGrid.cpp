@@ -95,6 +95,22 @@ void XLCDGrid::PrepareGrid() {
     EnsureStore();
 }
 
+void XLCDGrid::GridAttached() {
+    PrepareGrid();
+    MakePort();
+    RedrawAllRows();
+}
+
+void XLCDGrid::GridResized() {
+    if (!HasPort()) return;
+    MakePort();
+    RedrawAllRows();
+}
+
+void XLCDGrid::GridFontChanged() {
+    if (HasPort()) UpdateTextWidth();
+}
+
 // ---- writers ----------------------------------------------------------------------------------
 
 void XLCDGrid::PutChar(char ch, unsigned col, unsigned row, bool invalidate, bool bright) {

@@ -93,6 +93,8 @@ public:
 protected:
     // ---- what the editions answer ----
     virtual bool HasPort() const = 0;
+    // (Re)makes the offscreen port as large as the view.
+    virtual void MakePort() = 0;
     // The port's width in pixels.
     virtual int32 PortWidth() const = 0;
     // The port takes the view's font and colours.
@@ -120,6 +122,12 @@ protected:
     void ConfigureGrid(const XMessage& attrs);
     // Holds the counts to their limits and sizes the store (first attachment).
     void PrepareGrid();
+    // The view's attachment: the grid prepared, a new port, every row drawn.
+    void GridAttached();
+    // The view's new size: with a port, a new one with every row drawn.
+    void GridResized();
+    // The view's new font: with a port, the automatic cell width again.
+    void GridFontChanged();
     // The grid's messages; false when the view's own handling should also run.
     bool HandleGridMessage(XMessage* m);
     // A lit field's pulse: the field goes dark; false for other pulses.

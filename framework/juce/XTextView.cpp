@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <strings.h>
 
 #include "core/XApplication.h"
 #include "core/XLog.h"
@@ -44,23 +43,12 @@ XTextView::XTextView() {
 
 void XTextView::Configure(const XMessage& attrs) {
     XControl::Configure(attrs);
-    bool on = false;
-    if (attrs.FindBool("trackmouse", &on) == kXOk) trackMouse_ = on;
-    ForEachTemplateStyleWord(attrs, [this](const char* word) {
-        if (!strcasecmp(word, "autoshow")) {
-            if (Param()) autoShow_ = true;
-        } else if (!strcasecmp(word, "nonTransparent")) {
-            SetTransparent(false);
-        } else if (!strcasecmp(word, "multiline")) {
-            multiline_ = true;
-        }
-    });
-    if (attrs.FindBool("drawShadow", &on) == kXOk) drawShadow_ = on;
+    if (text_.Configure(attrs, Param() != nullptr, false)) SetTransparent(false);
 }
 
 void XTextView::Attached() {
     XControl::Attached();
-    if (autoShow_) Hide();
+    if (text_.IsAutoShow()) Hide();
 }
 
 XString XTextView::DisplayText() {
@@ -75,14 +63,13 @@ XString XTextView::DisplayText() {
 }
 
 void XTextView::ParamChanged(int32 code, XParam* source, int32 userData) {
-    const bool change = code == kXParamChanged || code == kXParamChangedApproved;
-    if (!change || !source || source != Param()) {
+    if (!XTextViewModel::IsOwnChange(code, source, Param())) {
         XControl::ParamChanged(code, source, userData);
         return;
     }
-    if (autoShow_ && code == kXParamChangedApproved) {
+    if (text_.ShowsAfter(code)) {
         if (!isVisible()) Show();
-        StartPulse(kXPulseTextAutoShow, 2000, true);
+        StartPulse(kXPulseTextAutoShow, kXTextAutoShowMs, true);
     }
     if (!isVisible() || DisplayText() == displayText_) return;
     if (XView* parent = ParentView())
@@ -100,16 +87,16 @@ void XTextView::HandlePulse(int32 code) {
 }
 
 void XTextView::LabelChanged() {
-    if (multiline_) needsRewrap_ = true;
+    text_.LabelChanged();
 }
 
 void XTextView::Show() {
-    if (multiline_ && needsRewrap_) Rewrap();
+    if (text_.NeedsLayout()) Rewrap();
     XControl::Show();
 }
 
 void XTextView::Rewrap() {
-    needsRewrap_ = false;
+    text_.LaidOut();
     const XFont* font = Font();
     const float room = static_cast<float>(Width());
     std::string out;
@@ -131,7 +118,7 @@ void XTextView::Rewrap() {
         out += line;
     });
     SetLabelText(XString(out.c_str()));
-    needsRewrap_ = false;
+    text_.LaidOut();
 }
 
 int32 XTextView::TextWidth(const char* text) const {
@@ -154,8 +141,8 @@ void XTextView::Draw(XGraphicsPort* port) {
     SetupPort(port);
     if (IsDisabledByParam()) port->SetForeColor(DisabledColor(ForeColor()));
     if (!IsTransparent()) port->EraseRect(bounds);
-    const int32 flags = multiline_ ? (Justification() + 8) + 0x100 : Justification() + 0xA0;
-    if (drawShadow_) {
+    const int32 flags = text_.IsMultiline() ? (Justification() + 8) + 0x100 : Justification() + 0xA0;
+    if (text_.DrawsShadow()) {
         const XColor colour = port->ForeColor();
         port->SetForeColor(AtPercent(colour, 40));
         XRect moved = bounds;
@@ -167,7 +154,7 @@ void XTextView::Draw(XGraphicsPort* port) {
 }
 
 int32 XTextView::CursorAt(const XPoint& p) {
-    if (trackMouse_) return 8;
+    if (text_.TracksMouse()) return 8;
     XView* parent = ParentView();
     if (!parent) return 0;
     XPoint at = p;
@@ -176,9 +163,7 @@ int32 XTextView::CursorAt(const XPoint& p) {
 }
 
 bool XTextView::MouseDown(const XPoint& p, int32 button) {
-    if (trackMouse_ && button == 1 && IsEnabled()) {
-        pressPoint_ = p;
-        pressed_ = true;
+    if (text_.Press(p, button, IsEnabled())) {
         SetFocus(true);
         return true;
     }
@@ -187,25 +172,22 @@ bool XTextView::MouseDown(const XPoint& p, int32 button) {
 
 bool XTextView::MouseMoved(const XPoint& p, int32 button) {
     if (!IsEnabled()) return XView::MouseMoved(p, button);
-    if (!pressed_ || !trackMouse_) return true;
+    if (!text_.IsDragging()) return true;
     XParam* param = Param();
     // Shift moves one parameter step per pixel.
     const bool fine = juce::ModifierKeys::currentModifiers.isShiftDown();
     const float s = param && !fine ? ControlStepScale(param->StepCount(), StepCount()) : 1.0f;
-    const int32 dx = p.x - pressPoint_.x;
-    const int32 dy = p.y - pressPoint_.y;
-    StepTextDrag(param, s, dx, dy, Height() > Width(), [this](int32 by) { StepBy(by); });
-    pressPoint_ = p;
+    text_.DragTo(p, param, s, Height() > Width(), [this](int32 by) { StepBy(by); });
     return true;
 }
 
 bool XTextView::MouseUp(const XPoint& p, int32 button) {
-    pressed_ = false;
+    text_.Release();
     return XView::MouseUp(p, button);
 }
 
 bool XTextView::MouseWheel(const XPoint& p, int32 delta) {
-    if (trackMouse_ && IsEnabled()) return XControl::MouseWheel(p, delta);
+    if (text_.TracksMouse() && IsEnabled()) return XControl::MouseWheel(p, delta);
     XView* parent = ParentView();
     if (!parent) return false;
     XPoint at = p;

@@ -8,6 +8,7 @@
 
 #include "core/XPoint.h"
 #include "core/XString.h"
+#include "core/XTextViewModel.h"
 #include "juce/XControl.h"
 
 inline namespace juce_edition {
@@ -41,22 +42,16 @@ public:
     // does not darken it (no red).
     static XColor DisabledColor(const XColor& c);
 
-    bool IsPressed() const { return pressed_; }
-    bool TracksMouse() const { return trackMouse_; }
-    bool IsMultiline() const { return multiline_; }
-    bool NeedsRewrap() const { return needsRewrap_; }
-    bool IsAutoShow() const { return autoShow_; }
-    bool DrawsShadow() const { return drawShadow_; }
+    bool IsPressed() const { return text_.IsDragging(); }
+    bool TracksMouse() const { return text_.TracksMouse(); }
+    bool IsMultiline() const { return text_.IsMultiline(); }
+    bool NeedsRewrap() const { return text_.LayoutPending(); }
+    bool IsAutoShow() const { return text_.IsAutoShow(); }
+    bool DrawsShadow() const { return text_.DrawsShadow(); }
     const XString& DrawnText() const { return displayText_; }
 
 private:
-    bool pressed_ = false;
-    bool trackMouse_ = false;
-    bool multiline_ = false;
-    bool needsRewrap_ = false;
-    bool autoShow_ = false;
-    bool drawShadow_ = false;
-    XPoint pressPoint_;
+    XTextViewModel text_;
     XString displayText_;
 };
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <strings.h>
 
 #include "core/XApplication.h"
 #include "core/XLog.h"
@@ -42,22 +41,11 @@ XTextView::~XTextView() {
 
 void XTextView::Configure(const XMessage& attrs) {
     XControl::Configure(attrs);
-    trackMouse_ = attrs.GetBool("trackmouse");
-    ForEachStyleWord(attrs, [this](const char* word) {
-        if (!strcasecmp(word, "autoshow")) {
-            if (Param()) autoShow_ = true;
-        } else if (!strcasecmp(word, "nonTransparent")) {
-            SetTransparent(false);
-        } else if (!strcasecmp(word, "multiline")) {
-            multiline_ = true;
-        }
-    });
-    bool shadow = false;
-    if (attrs.FindBool("drawShadow", &shadow) == kXOk) drawShadow_ = shadow;
+    if (text_.Configure(attrs, Param() != nullptr, true)) SetTransparent(false);
 }
 
 void XTextView::Relabel() {
-    if (multiline_) needsLayout_ = true;
+    text_.LabelChanged();
 }
 
 void XTextView::SetFrame(const XRect& frame) {
@@ -66,7 +54,7 @@ void XTextView::SetFrame(const XRect& frame) {
 }
 
 int XTextView::CursorAt(const XPoint& p) {
-    if (trackMouse_) return 8;
+    if (text_.TracksMouse()) return 8;
     XView* parent = Parent();
     if (!parent) return 0;
     const XPoint o = FrameOrigin();
@@ -74,17 +62,17 @@ int XTextView::CursorAt(const XPoint& p) {
 }
 
 void XTextView::Attached() {
-    if (autoShow_) SetVisible(false);
+    if (text_.IsAutoShow()) SetVisible(false);
 }
 
 void XTextView::SetVisible(bool show) {
-    if (show && multiline_ && needsLayout_) {
+    if (show && text_.NeedsLayout()) {
         const QByteArray text = Label().toUtf8();
         SetLabelTranslated(text.constData());
         XRect f = Frame();
         f.bottom = f.top + TextHeight(Label().toUtf8().constData());
         SetFrame(f);
-        needsLayout_ = false;
+        text_.LaidOut();
     }
     XView::SetVisible(show);
 }
@@ -101,9 +89,7 @@ XView* XTextView::Click(const XPoint&) {
 }
 
 bool XTextView::MouseDown(const XPoint& p, int button) {
-    if (button == 1 && trackMouse_ && IsEnabled()) {
-        dragPoint_ = p;
-        dragging_ = true;
+    if (text_.Press(p, button, IsEnabled())) {
         SetFocus(true);
         return true;
     }
@@ -112,23 +98,18 @@ bool XTextView::MouseDown(const XPoint& p, int button) {
 
 bool XTextView::MouseMoved(const XPoint& p, int buttons) {
     if (!IsEnabled()) return XView::MouseMoved(p, buttons);
-    if (!dragging_ || !trackMouse_) return true;
-    const float s = StepScale();
-    const int dx = p.x - dragPoint_.x;
-    const int dy = p.y - dragPoint_.y;
-    XParam* param = Param();
-    StepTextDrag(param, s, dx, dy, Height() > Width(), [this](int32 by) { XControl::StepBy(by); });
-    dragPoint_ = p;
+    if (text_.IsDragging())
+        text_.DragTo(p, Param(), StepScale(), Height() > Width(), [this](int32 by) { XControl::StepBy(by); });
     return true;
 }
 
 bool XTextView::MouseUp(const XPoint& p, int button) {
-    dragging_ = false;
+    text_.Release();
     return XView::MouseUp(p, button);
 }
 
 bool XTextView::MouseWheel(const XPoint& p, int delta) {
-    if (trackMouse_ && IsEnabled()) return XControl::MouseWheel(p, delta);
+    if (text_.TracksMouse() && IsEnabled()) return XControl::MouseWheel(p, delta);
     return Parent() ? Parent()->MouseWheel(p, delta) : false;
 }
 
@@ -148,14 +129,13 @@ QString XTextView::DisplayText() {
 }
 
 void XTextView::ParamChanged(int32 code, XParam* source, int32 userData) {
-    const bool change = code == kXParamChanged || code == kXParamChangedApproved;
-    if (!change || !source || source != Param()) {
+    if (!XTextViewModel::IsOwnChange(code, source, Param())) {
         XControl::ParamChanged(code, source, userData);
         return;
     }
-    if (autoShow_ && code == kXParamChangedApproved) {
+    if (text_.ShowsAfter(code)) {
         if (IsHidden()) SetVisible(true);
-        StartPulse(kXPulseTextAutoShow, 2000, true);
+        StartPulse(kXPulseTextAutoShow, kXTextAutoShowMs, true);
     }
     if (IsHidden()) return;
     if (DisplayText() != displayText_) {
@@ -208,8 +188,8 @@ void XTextView::Draw() {
         case 2: flags = Qt::AlignRight; break;
         default: flags = 0; break;
     }
-    flags |= multiline_ ? (Qt::AlignTop | Qt::TextWordWrap) : (Qt::AlignVCenter | Qt::TextSingleLine);
-    if (drawShadow_) {
+    flags |= text_.IsMultiline() ? (Qt::AlignTop | Qt::TextWordWrap) : (Qt::AlignVCenter | Qt::TextSingleLine);
+    if (text_.DrawsShadow()) {
         // The shadow is a darker shade of the colour the text is drawn in (the disabled
         // look included), which is put back for the text.
         const XColor c = port->ForeColor();

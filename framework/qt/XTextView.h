@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "core/XPoint.h"
+#include "core/XTextViewModel.h"
 #include "qt/XControl.h"
 
 class XTextView : public XControl {
@@ -19,7 +20,7 @@ public:
 
     void Configure(const XMessage& attrs) override;
     // A text view takes presses only while it tracks the mouse.
-    bool IsEnabled() override { return trackMouse_; }
+    bool IsEnabled() override { return text_.TracksMouse(); }
     void Relabel() override;
     void SetFrame(const XRect& frame) override;
     int CursorAt(const XPoint& p) override;
@@ -42,21 +43,15 @@ public:
     // The foreground of the disabled look.
     static XColor DisabledColor(const XColor& c);
 
-    bool IsDragging() const { return dragging_; }
-    bool TracksMouse() const { return trackMouse_; }
-    bool IsMultiline() const { return multiline_; }
-    bool NeedsLayout() const { return needsLayout_; }
-    bool IsAutoShow() const { return autoShow_; }
-    bool DrawsShadow() const { return drawShadow_; }
+    bool IsDragging() const { return text_.IsDragging(); }
+    bool TracksMouse() const { return text_.TracksMouse(); }
+    bool IsMultiline() const { return text_.IsMultiline(); }
+    bool NeedsLayout() const { return text_.LayoutPending(); }
+    bool IsAutoShow() const { return text_.IsAutoShow(); }
+    bool DrawsShadow() const { return text_.DrawsShadow(); }
     const QString& LastDrawnText() const { return displayText_; }
 
 private:
-    bool dragging_ = false;
-    bool trackMouse_ = false;
-    bool multiline_ = false;
-    bool needsLayout_ = false;
-    bool autoShow_ = false;
-    bool drawShadow_ = false;
-    XPoint dragPoint_;
+    XTextViewModel text_;
     QString displayText_;
 };

@@ -70,21 +70,17 @@ void XLCDView::Configure(const XMessage& attrs) {
 
 void XLCDView::Attached() {
     XView::Attached();
-    PrepareGrid();
-    MakePort();
-    RedrawAllRows();
+    GridAttached();
 }
 
 void XLCDView::SizeChanged(int32 dw, int32 dh) {
     XView::SizeChanged(dw, dh);
-    if (!port_) return;
-    MakePort();
-    RedrawAllRows();
+    GridResized();
 }
 
 void XLCDView::FontChanged() {
     XView::FontChanged();
-    if (port_) UpdateTextWidth();
+    GridFontChanged();
 }
 
 void XLCDView::Draw(XGraphicsPort* port) {

@@ -40,6 +40,7 @@ public:
 
 protected:
     bool HasPort() const override { return port_ != nullptr; }
+    void MakePort() override;
     int32 PortWidth() const override;
     void SyncPortStyle() override;
     void ErasePort() override;
@@ -50,8 +51,6 @@ protected:
     void RestartLitPulse(int32 code, uint32 ms) override;
 
 private:
-    void MakePort();
-
     std::unique_ptr<XPixmapPort> port_;
 };
 

@@ -3,10 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <strings.h>
+#include <string>
 
-#include "core/XApplication.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XParamBinding.h"
@@ -63,7 +61,7 @@ XColor Dimmed(const XColor& c) {
 
 // ==== XEditBox =================================================================================
 
-XEditBox::XEditBox(XTextEditView* owner) : XEditController(kJuceEditRules), owner_(owner) {
+XEditBox::XEditBox(XTextEditView* owner) : XEditBoxBase(kJuceEditRules, owner, owner) {
     SetName("edit_box");
     setWantsKeyboardFocus(true);
 }
@@ -76,14 +74,8 @@ XEditBox* XEditBox::FocusedBox() {
     return dynamic_cast<XEditBox*>(Focused());
 }
 
-bool XEditBox::CaretVisible() {
-    return CaretShown();
-}
-
-void XEditBox::EndEditing() {
-    if (IsFocused()) LoseFocus();
-    StopPulse(kXPulseCaret);
-    StopPulse(kXPulseFieldStep);
+XTextEditView* XEditBox::Owner() const {
+    return static_cast<XTextEditView*>(EditOwner());
 }
 
 XString XEditBox::Text() const {
@@ -92,34 +84,6 @@ XString XEditBox::Text() const {
 
 void XEditBox::InsertText(const char* text, bool record) {
     InsertText(ToText32(text), record);
-}
-
-// ---- the owner --------------------------------------------------------------------------------
-
-bool XEditBox::OwnerDisabled() const {
-    return owner_ && owner_->IsDisabledByParam();
-}
-
-bool XEditBox::OwnerAcceptsChar(char c) {
-    return !owner_ || owner_->AcceptsChar(c);
-}
-
-void XEditBox::OwnerStep(bool up, int32 amount) {
-    if (owner_) owner_->Step(up, amount);
-}
-
-void XEditBox::OwnerEditFinished() {
-    if (owner_) owner_->NotifyEdited();
-}
-
-void XEditBox::OwnerTabFocus(bool backwards) {
-    if (owner_) owner_->FocusSibling(backwards);
-}
-
-void XEditBox::Tell(int32 what) {
-    if (!owner_) return;
-    XMessage m(what);
-    owner_->MessageReceived(&m);
 }
 
 // ---- geometry ---------------------------------------------------------------------------------
@@ -245,19 +209,12 @@ void XEditBox::Draw(XGraphicsPort* port) {
 // ---- focus and pulses -------------------------------------------------------------------------
 
 void XEditBox::FocusChanged(bool focused) {
-    if (focused) {
-        StartPulse(kXPulseCaret, kXCaretPeriodMs, false);
-        focusRoot_ = RootView();
-        FocusGained();
-        InvalidateBounds();
-        return;
-    }
-    if (IsFocused()) LoseFocus();
+    FocusChange(focused);
 }
 
-void XEditBox::LoseFocus() {
-    StopPulse(kXPulseCaret);
-    FocusLost();
+void XEditBox::FocusShown() {
+    focusRoot_ = RootView();
+    InvalidateBounds();
 }
 
 void XEditBox::parentHierarchyChanged() {
@@ -268,15 +225,7 @@ void XEditBox::parentHierarchyChanged() {
 }
 
 void XEditBox::HandlePulse(int32 code) {
-    if (code == kXPulseCaret) {
-        if (BlinkCaret()) RepaintCaret();
-        return;
-    }
-    if (code == kXPulseFieldStep) {
-        RepeatStep();
-        return;
-    }
-    XScrolledView::HandlePulse(code);
+    if (!HandleBoxPulse(code)) XScrolledView::HandlePulse(code);
 }
 
 // ---- mouse and keys ---------------------------------------------------------------------------
@@ -383,25 +332,12 @@ void XTextEditView::Configure(const XMessage& attrs) {
     box->SetFont(FontPointer());
     if (XView* clip = ClippingChild()) clip->SetBackColor(BackColor());
 
-    XColor fore = BackColor();
-    XColor back = ForeColor();
-    (void)attrs.FindColor("hiliteforecolor", &fore);  // a missing colour keeps the default
-    (void)attrs.FindColor("hilitebackcolor", &back);
-    box->SetHighlightColors(fore, back);
+    box->ConfigureHighlight(attrs, ForeColor(), BackColor());
 
     const char* text = nullptr;
     if (attrs.FindString("text", &text) == kXOk) SetText(text, true);
 
-    ForEachTemplateStyleWord(attrs, [box](const char* word) {
-        if (!strcasecmp(word, "numeric"))
-            box->SetNumeric(true);
-        else if (!strcasecmp(word, "readonly"))
-            box->SetReadOnly(true);
-        else if (!strcasecmp(word, "inspinner"))
-            box->SetInSpinner(true);
-        else if (!strcasecmp(word, "password"))
-            box->SetPassword(true);
-    });
+    ForEachTemplateStyleWord(attrs, [box](const char* word) { (void)box->ApplyStyleWord(word); });
 
     if (Param()) ParamChanged(kXParamChanged, Param(), 0);
 }
@@ -446,16 +382,8 @@ void XTextEditView::FocusSibling(bool backwards) {
 
 bool XTextEditView::Click(const XPoint& p) {
     XEditBox* box = EditBox();
-    if (box && IsTouchable() && IsEnabled()) {
-        XEntryRequest r;
-        r.window = RootView();
-        r.editor = static_cast<XView*>(this);
-        r.numeric = box->IsNumeric();
-        r.inSpinner = box->IsInSpinner();
-        r.timeField = box->IsTimeField();
-        r.param = Param();
-        PostEntryRequest(r);
-    }
+    if (box && IsTouchable() && IsEnabled())
+        PostEntryRequest(box->EntryRequest(RootView(), static_cast<XView*>(this), Param()));
     return XControl::Click(p);
 }
 
@@ -464,17 +392,16 @@ bool XTextEditView::Click(const XPoint& p) {
 void XTextEditView::MessageReceived(XMessage* m) {
     XEditBox* box = EditBox();
     if (!m || !box) return;
+    const auto text = [box] { return std::string(box->Text().CStr()); };
+    switch (XApplyEditParamMessage(m->What(), Param(), IsDisabledByParam(), text)) {
+        case XEditParamOutcome::kDone: return;
+        case XEditParamOutcome::kRefused:
+            // A refused text leaves the parameter as it was: show its value again.
+            ParamChanged(kXParamChanged, Param(), 0);
+            return;
+        case XEditParamOutcome::kOther: break;
+    }
     switch (m->What()) {
-        case kXMsgStepUp:
-        case kXMsgStepDown:
-            if (XParam* p = Param()) p->StepBy(m->What() == kXMsgStepUp ? 1 : -1, true);
-            return;
-        case kXMsgEditCommit:
-            if (XParam* p = Param(); p && !IsDisabledByParam()) {
-                // A refused text leaves the parameter as it was: show its value again.
-                if (!p->SetFromTextApproved(box->Text().CStr(), true)) ParamChanged(kXParamChanged, p, 0);
-            }
-            return;
         case kXMsgEditSelection: return;
         case kXMsgEditSelectAll:
             box->SelectAll();
@@ -490,12 +417,7 @@ void XTextEditView::MessageReceived(XMessage* m) {
 }
 
 void XTextEditView::ParamChanged(int32 code, XParam* source, int32 userData) {
-    if ((code == kXParamChanged || code == kXParamChangedApproved) && source && source == Param()) {
-        XString text;
-        if (XApplication* app = GetApplication())
-            app->Translate(text, source, static_cast<float>(source->Value()));
-        else if (const char* t = source->Text())
-            text = t;
+    if (XString text; XEditParamText(code, source, Param(), false, text)) {
         SetText(text.CStr(), true);
         return;
     }

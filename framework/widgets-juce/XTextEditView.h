@@ -20,6 +20,7 @@
 #pragma once
 
 #include "core/XColor.h"
+#include "core/XEditBoxBase.h"
 #include "core/XEditController.h"
 #include "core/XEditText.h"
 #include "core/XString.h"
@@ -32,9 +33,9 @@ inline namespace juce_edition {
 
 class XTextEditView;
 
-// The edit box: the controller's editing (XEditController) as a JUCE-edition view, which
-// paints the text, the selection and the blinking caret and scrolls to the caret.
-class XEditBox : public XScrolledView, public XEditController {
+// The edit box: the controller's editing (XEditController, XEditBoxBase) as a JUCE-edition
+// view, which paints the text, the selection and the blinking caret and scrolls to the caret.
+class XEditBox : public XScrolledView, public XEditBoxBase {
 public:
     explicit XEditBox(XTextEditView* owner);
     ~XEditBox() override;
@@ -72,25 +73,13 @@ public:
     bool IsModified() const { return IsCommitPending(); }
     void SetModified(bool on) { SetCommitPending(on); }
 
-    XTextEditView* Owner() const { return owner_; }
-    void ForgetOwner() { owner_ = nullptr; }
-
-    // Ends editing as a focus loss does, when this box is the focused edit box; stops the
-    // pulses.
-    void EndEditing();
+    XTextEditView* Owner() const;
 
     // ---- process-wide ----
     static XEditBox* FocusedBox();
-    static bool CaretVisible();
 
 private:
     // ---- the controller's hooks ----
-    bool OwnerDisabled() const override;
-    bool OwnerAcceptsChar(char c) override;
-    void OwnerStep(bool up, int32 amount) override;
-    void OwnerEditFinished() override;
-    void OwnerTabFocus(bool backwards) override;
-    void Tell(int32 what) override;
     void TakeFocus() override { SetFocus(true); }
     void GiveUpFocus() override { SetFocus(false); }
     void ScrollHome() override { ScrollTo(0, 0); }
@@ -102,20 +91,20 @@ private:
     int32 ZoneAt(const XPoint& p) override { return CursorAt(p); }
     int32 IndexUnder(const XPoint& p) const override { return IndexAt(p.x - ScrollOffset().x); }
     bool DoubleClickPending() const override { return IsDoubleClickPending(); }
-    void StartStepRepeat() override { StartPulse(kXPulseFieldStep, kXFieldStepPeriodMs, false); }
-    void StopStepRepeat() override { StopPulse(kXPulseFieldStep); }
+    void StartBoxPulse(int32 code, int32 periodMs) override { StartPulse(code, static_cast<uint32>(periodMs), false); }
+    void StopBoxPulse(int32 code) override { StopPulse(code); }
+    // The box becomes its root view's focus view, repainted whole.
+    void FocusShown() override;
 
     // Repaints the box's area of the x range [from, to) (box coordinates).
     void RepaintSpan(int32 from, int32 to);
     void RepaintSelection();
-    void LoseFocus();
 
-    XTextEditView* owner_;
     // The root view whose focus view the box became.
     juce::Component::SafePointer<XView> focusRoot_;
 };
 
-class XTextEditView : public XControl, public XPaintedView {
+class XTextEditView : public XControl, public XPaintedView, public XEditOwner {
 public:
     XTextEditView();
     ~XTextEditView() override;
@@ -161,6 +150,13 @@ public:
     XView* ClippingChild() const { return clip_.getComponent(); }
 
 private:
+    // ---- what the edit box asks of its editor ----
+    bool EditorDisabled() const override { return IsDisabledByParam(); }
+    bool EditorAcceptsChar(char c) override { return AcceptsChar(c); }
+    void EditorStep(bool up, int32 amount) override { Step(up, amount); }
+    void EditorFinished() override { NotifyEdited(); }
+    void EditorTab(bool backwards) override { FocusSibling(backwards); }
+
     // The inner views are the view tree's: whoever destroys the tree may delete them first.
     juce::Component::SafePointer<XView> clip_;
     juce::Component::SafePointer<XEditBox> box_;

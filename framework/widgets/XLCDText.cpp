@@ -284,22 +284,17 @@ void XLCDView::Configure(const XMessage& attrs) {
 
 void XLCDView::Attached() {
     XView::Attached();
-    if (WasAttached()) return;
-    PrepareGrid();
-    MakePort();
-    RedrawAllRows();
+    if (!WasAttached()) GridAttached();
 }
 
 void XLCDView::FrameChanged(const XPoint& delta) {
     XView::FrameChanged(delta);
-    if (!port_) return;
-    MakePort();
-    RedrawAllRows();
+    GridResized();
 }
 
 void XLCDView::FontChanged() {
     XView::FontChanged();
-    if (port_) UpdateTextWidth();
+    GridFontChanged();
 }
 
 void XLCDView::Draw() {

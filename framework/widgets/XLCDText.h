@@ -45,6 +45,7 @@ public:
 
 protected:
     bool HasPort() const override { return port_ != nullptr; }
+    void MakePort() override;
     int32 PortWidth() const override;
     void SyncPortStyle() override;
     void ErasePort() override;
@@ -59,7 +60,5 @@ protected:
     void UpdateTextWidth() override;
 
 private:
-    void MakePort();
-
     XGraphicsPort* port_ = nullptr;
 };

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
-#include "core/XApplication.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XString.h"
@@ -31,7 +31,7 @@ QString ToQString(const std::u32string& text) {
 
 // ==== XEditBox =================================================================================
 
-XEditBox::XEditBox(XTextEditView* owner) : XView(), XEditController(kQtEditRules), owner_(owner) {
+XEditBox::XEditBox(XTextEditView* owner) : XView(), XEditBoxBase(kQtEditRules, owner, owner) {
     SetName("edit_box");
 }
 
@@ -42,19 +42,14 @@ XEditBox::~XEditBox() {
 XEditBox* XEditBox::FocusedBox() {
     return dynamic_cast<XEditBox*>(Focused());
 }
-bool XEditBox::CaretVisible() {
-    return CaretShown();
+
+XTextEditView* XEditBox::Owner() const {
+    return static_cast<XTextEditView*>(EditOwner());
 }
 
 void XEditBox::Dispose() {
     EndEditing();
     XView::Dispose();
-}
-
-void XEditBox::EndEditing() {
-    if (IsFocused()) LoseFocus();
-    StopPulse(kXPulseCaret);
-    StopPulse(kXPulseFieldStep);
 }
 
 QString XEditBox::Text() const {
@@ -63,34 +58,6 @@ QString XEditBox::Text() const {
 
 void XEditBox::Insert(const QString& text, bool recordUndo) {
     InsertText(text.toStdU32String(), recordUndo);
-}
-
-// ---- the owner --------------------------------------------------------------------------------
-
-bool XEditBox::OwnerDisabled() const {
-    return owner_ && owner_->IsDisabledByParam();
-}
-
-bool XEditBox::OwnerAcceptsChar(char c) {
-    return !owner_ || owner_->AcceptChar(c);
-}
-
-void XEditBox::OwnerStep(bool up, int32 amount) {
-    if (owner_) owner_->StepField(up, amount);
-}
-
-void XEditBox::OwnerEditFinished() {
-    if (owner_) owner_->EditFinished();
-}
-
-void XEditBox::OwnerTabFocus(bool backwards) {
-    if (owner_) owner_->TabFocus(!backwards);
-}
-
-void XEditBox::Tell(int32 what) {
-    if (!owner_) return;
-    XMessage m(what);
-    owner_->MessageReceived(&m);
 }
 
 bool XEditBox::DoubleClickPending() const {
@@ -217,32 +184,13 @@ void XEditBox::SetFocus(bool focus) {
 }
 
 void XEditBox::FocusChanged(bool focused) {
-    if (focused) {
-        StartPulse(kXPulseCaret, kXCaretPeriodMs, false);
-        FocusGained();
-        RepaintCaret();
-        return;
-    }
-    if (IsFocused()) LoseFocus();
-}
-
-void XEditBox::LoseFocus() {
-    StopPulse(kXPulseCaret);
-    FocusLost();
+    FocusChange(focused);
 }
 
 // ---- pulses -----------------------------------------------------------------------------------
 
 void XEditBox::HandlePulse(int32 code) {
-    if (code == kXPulseCaret) {
-        if (BlinkCaret()) RepaintCaret();
-        return;
-    }
-    if (code == kXPulseFieldStep) {
-        RepeatStep();
-        return;
-    }
-    XView::HandlePulse(code);
+    if (!HandleBoxPulse(code)) XView::HandlePulse(code);
 }
 
 // ---- mouse and keys ---------------------------------------------------------------------------
@@ -335,29 +283,18 @@ void XTextEditView::Configure(const XMessage& attrs) {
     box_->SetForeColor(ForeColor());
     box_->SetJustification(Justification());
 
-    XColor fore = BackColor();
-    XColor back = ForeColor();
-    (void)attrs.FindColor("hiliteforecolor", &fore);  // a missing colour keeps the default
-    (void)attrs.FindColor("hilitebackcolor", &back);
-    box_->SetHighlightColors(fore, back);
+    box_->ConfigureHighlight(attrs, ForeColor(), BackColor());
 
     const char* text = nullptr;
     if (attrs.FindString("text", &text) == kXOk) SetText(QString::fromUtf8(text ? text : ""), true);
     box_->SetFont(Font());
 
     ForEachStyleWord(attrs, [this](const char* word) {
+        if (box_->ApplyStyleWord(word)) return;
         if (!strcasecmp(word, "noframe"))
             frame_ = false;
         else if (!strcasecmp(word, "simpleframe"))
             simpleFrame_ = true;
-        else if (!strcasecmp(word, "numeric"))
-            box_->SetNumeric(true);
-        else if (!strcasecmp(word, "readonly"))
-            box_->SetReadOnly(true);
-        else if (!strcasecmp(word, "inspinner"))
-            box_->SetInSpinner(true);
-        else if (!strcasecmp(word, "password"))
-            box_->SetPassword(true);
         else if (!strcasecmp(word, "hackTabFocus"))
             box_->SetHackTabFocus(true);
     });
@@ -406,14 +343,8 @@ void XTextEditView::FocusChanged(bool focused) {
 
 XView* XTextEditView::Click(const XPoint& p) {
     if (TapRequest() && IsEnabled() && box_) {
-        XEntryRequest r;
+        XEntryRequest r = box_->EntryRequest(TopLevelWidget(), this, Param());
         r.windowField = "pWidget";
-        r.window = TopLevelWidget();
-        r.editor = this;
-        r.numeric = box_->IsNumeric();
-        r.inSpinner = box_->IsInSpinner();
-        r.timeField = box_->IsTimeMode();
-        r.param = Param();
         PostEntryRequest(r);
     }
     return XControl::Click(p);
@@ -423,17 +354,10 @@ XView* XTextEditView::Click(const XPoint& p) {
 
 void XTextEditView::MessageReceived(XMessage* m) {
     if (!m || !box_) return;
+    // A committed text the parameter refuses leaves the field as typed.
+    const auto latin1 = [this] { return std::string(box_->Text().toLatin1().constData()); };
+    if (XApplyEditParamMessage(m->What(), Param(), IsDisabledByParam(), latin1) != XEditParamOutcome::kOther) return;
     switch (m->What()) {
-        case kXMsgStepUp:
-            if (XParam* p = Param()) p->StepBy(1, true);
-            return;
-        case kXMsgStepDown:
-            if (XParam* p = Param()) p->StepBy(-1, true);
-            return;
-        case kXMsgEditCommit:
-            if (XParam* p = Param(); p && !IsDisabledByParam())
-                p->SetFromTextApproved(box_->Text().toLatin1().constData(), true);
-            return;
         case kXMsgEditSelection: return;
         case kXMsgSetEditText:
             SetText(QString::fromUtf8(m->GetString("text")), true);
@@ -445,12 +369,7 @@ void XTextEditView::MessageReceived(XMessage* m) {
 }
 
 void XTextEditView::ParamChanged(int32 code, XParam* p, int32 userData) {
-    if ((code == kXParamChanged || code == kXParamChangedApproved) && p && p == Param()) {
-        XString text;
-        if (XApplication* app = GetApplication())
-            app->Translate(text, p, static_cast<float>(p->Value()));
-        else
-            text = p->ShortText();
+    if (XString text; XEditParamText(code, p, Param(), true, text)) {
         SetText(QString::fromUtf8(text.CStr()), true);
         return;
     }

@@ -22,6 +22,7 @@
 #include <QString>
 
 #include "core/XColor.h"
+#include "core/XEditBoxBase.h"
 #include "core/XEditController.h"
 #include "core/XEditText.h"
 #include "core/XString.h"
@@ -30,9 +31,9 @@
 
 class XTextEditView;
 
-// The edit box: the controller's editing (XEditController) as a Qt-edition view, which
-// draws the text, the selection and the blinking caret and scrolls to the caret.
-class XEditBox : public XView, public XEditController {
+// The edit box: the controller's editing (XEditController, XEditBoxBase) as a Qt-edition
+// view, which draws the text, the selection and the blinking caret and scrolls to the caret.
+class XEditBox : public XView, public XEditBoxBase {
 public:
     explicit XEditBox(XTextEditView* owner);
     ~XEditBox() override;
@@ -72,24 +73,13 @@ public:
     void SetTimeMode(bool on) { SetTimeField(on); }
     void SetHackTabFocus(bool on) { hackTabFocus_ = on; }
 
-    XTextEditView* Owner() const { return owner_; }
-    void ForgetOwner() { owner_ = nullptr; }
-
-    // Ends editing as a focus loss does, when this box is the focused edit box.
-    void EndEditing();
+    XTextEditView* Owner() const;
 
     // ---- process-wide ----
     static XEditBox* FocusedBox();
-    static bool CaretVisible();
 
 private:
     // ---- the controller's hooks ----
-    bool OwnerDisabled() const override;
-    bool OwnerAcceptsChar(char c) override;
-    void OwnerStep(bool up, int32 amount) override;
-    void OwnerEditFinished() override;
-    void OwnerTabFocus(bool backwards) override;
-    void Tell(int32 what) override;
     void TakeFocus() override { SetFocus(true); }
     void GiveUpFocus() override { SetFocus(false); }
     void ScrollHome() override { ScrollTo(0, 0); }
@@ -101,17 +91,16 @@ private:
     int32 ZoneAt(const XPoint& p) override { return CursorAt(p); }
     int32 IndexUnder(const XPoint& p) const override { return IndexAt(p.x); }
     bool DoubleClickPending() const override;
-    void StartStepRepeat() override { StartPulse(kXPulseFieldStep, kXFieldStepPeriodMs, false); }
-    void StopStepRepeat() override { StopPulse(kXPulseFieldStep); }
+    void StartBoxPulse(int32 code, int32 periodMs) override { StartPulse(code, periodMs, false); }
+    void StopBoxPulse(int32 code) override { StopPulse(code); }
+    void FocusShown() override { RepaintCaret(); }
 
     QString DisplayText() const;
-    void LoseFocus();
 
-    XTextEditView* owner_;
     bool hackTabFocus_ = false;
 };
 
-class XTextEditView : public XControl {
+class XTextEditView : public XControl, public XEditOwner {
     Q_OBJECT
 
 public:
@@ -155,6 +144,13 @@ public slots:
     virtual void SetText(QString text, bool recordUndo);
 
 private:
+    // ---- what the edit box asks of its editor ----
+    bool EditorDisabled() const override { return IsDisabledByParam(); }
+    bool EditorAcceptsChar(char c) override { return AcceptChar(c); }
+    void EditorStep(bool up, int32 amount) override { StepField(up, amount); }
+    void EditorFinished() override { EditFinished(); }
+    void EditorTab(bool backwards) override { TabFocus(!backwards); }
+
     bool frame_ = true;
     bool simpleFrame_ = false;
     XView* clip_ = nullptr;
