@@ -18,6 +18,7 @@
 #include "core/XBrowserRules.h"
 #include "core/XFolderScan.h"
 #include "core/XLog.h"
+#include "core/XMessage.h"
 #include "core/XObjectList.h"
 #include "core/XString.h"
 #include "core/XStringList.h"
@@ -275,6 +276,21 @@ protected:
         }
         return false;
     }
+    // Makes the parts: the list named `name`, the three buttons, the path text over the path
+    // parameter, the folder and filter popups over theirs, and the name field. The parameters
+    // are made first (MakeParams).
+    void MakeParts(const char* name) {
+        list_ = new PaneList();
+        list_->SetName(name);
+        upButton_ = new PaneButton();
+        deleteButton_ = new PaneButton();
+        newFolderButton_ = new PaneButton();
+        pathText_ = new PaneText();
+        pathText_->SetParam(pane_.PathParam());
+        folderPopup_ = MakePopup(pane_.FolderParam());
+        filterPopup_ = MakePopup(pane_.FiltersParam());
+        nameField_ = new PaneEdit();
+    }
     // Goes to the parent of the current path.
     void GoUp() { SetPath(pane_.ParentPath().CStr(), true); }
     // Deletes the selected rows after the question `confirm` asks (true for OK), then lists
@@ -312,4 +328,13 @@ protected:
     PanePopup* folderPopup_ = nullptr;
     PanePopup* filterPopup_ = nullptr;
     PaneEdit* nameField_ = nullptr;
+
+private:
+    static PanePopup* MakePopup(XParam* param) {
+        auto* popup = new PanePopup();
+        XMessage attrs(0);
+        XFilePaneModel::AddPopupAttributes(attrs, param);
+        popup->Configure(attrs);
+        return popup;
+    }
 };

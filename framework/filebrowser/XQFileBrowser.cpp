@@ -122,24 +122,7 @@ void XQFileBrowser::Init() {
     filtersName += "FiltersParam";
     pane_.MakeParams(filtersName.CStr(), this);
 
-    list_ = new XQFileBrowserListView();
-    list_->SetName(Name());
-    upButton_ = new XImageButton();
-    deleteButton_ = new XImageButton();
-    newFolderButton_ = new XImageButton();
-    pathText_ = new XTextView();
-    pathText_->SetParam(pane_.PathParam());
-
-    auto makePopup = [](XParam* param) {
-        auto* popup = new XPopupMenu();
-        XMessage m(0);
-        XFilePaneModel::AddPopupAttributes(m, param);
-        popup->Configure(m);
-        return popup;
-    };
-    folderPopup_ = makePopup(pane_.FolderParam());
-    filterPopup_ = makePopup(pane_.FiltersParam());
-    nameField_ = new XTextEditView();
+    MakeParts(Name());
 
     connect(list_, &XListView::DoubleClicked, this, &XQFileBrowser::DoDoubleClickList);
     connect(list_, &XListView::SelChanged, this, &XQFileBrowser::ListSelChanged);

@@ -238,8 +238,7 @@ void XQFileBrowser::Init() {
     const std::string filtersName = std::string(Name() ? Name() : "") + "FiltersParam";
     pane_.MakeParams(filtersName.c_str(), this);
 
-    list_ = new XQFileBrowserListView();
-    list_->SetName(Name());
+    MakeParts(Name());
     XMessage listAttrs(0);
     XFilePaneModel::AddListAttributes(listAttrs, 100, &TableColor);
     list_->Configure(listAttrs);
@@ -247,24 +246,6 @@ void XQFileBrowser::Init() {
     list_->SelChanged.Connect(this, &XQFileBrowser::ListSelChanged);
     list_->ListItemRenamed.Connect(this, &XQFileBrowser::Refresh);
 
-    upButton_ = new XButton();
-    deleteButton_ = new XButton();
-    newFolderButton_ = new XButton();
-
-    pathText_ = new XTextView();
-    pathText_->SetParam(pane_.PathParam());
-
-    auto makePopup = [](XParam* param) {
-        auto* popup = new XPopupMenu();
-        XMessage m(0);
-        XFilePaneModel::AddPopupAttributes(m, param);
-        popup->Configure(m);
-        return popup;
-    };
-    folderPopup_ = makePopup(pane_.FolderParam());
-    filterPopup_ = makePopup(pane_.FiltersParam());
-
-    nameField_ = new XTextEditView();
     for (XView* part : std::initializer_list<XView*>{list_, upButton_, deleteButton_, newFolderButton_, pathText_,
                                                      folderPopup_, filterPopup_, nameField_})
         parts_.emplace_back(part);
