@@ -11,6 +11,8 @@
 #include "core/XString.h"
 #include "core/XTypes.h"
 
+class XListRow;
+
 class XFileManagerModel {
 public:
     enum Side { kSource, kDest };
@@ -40,7 +42,8 @@ private:
 
 // The panes and centre buttons of an edition's two-pane manager, bound to the rules above:
 // PaneView is the edition's pane (XQFileBrowser), ButtonView its button. Both editions'
-// managers derive from it and keep their toolkit's widgets, layout and connections.
+// managers derive from it and keep their toolkit's widgets, layout, connections, the
+// transfer with its error and the Delete button's operation.
 template <class PaneView, class ButtonView>
 class XFileManagerPanes {
 public:
@@ -64,6 +67,21 @@ public:
         other->ReadFolder();
         other->ListFolder(false);
     }
+    // Takes the giving pane's selection into the receiving pane; a failure shows an error.
+    virtual XResult TransferSelection(bool toDest, bool isMove) = 0;
+
+    // ---- what the panes' and buttons' notifications do ----
+    void SourceBrowserRefreshed() { RefreshOtherPane(source_); }
+    void DestBrowserRefreshed() { RefreshOtherPane(dest_); }
+    void SourceBrowserActivated(bool active) { PaneActivated(XFileManagerModel::kSource, active); }
+    void DestBrowserActivated(bool active) { PaneActivated(XFileManagerModel::kDest, active); }
+    void SourceBrowserRowSelected(XListRow*, bool selected) { EnableButtons(XFileManagerModel::kSource, selected); }
+    void DestBrowserRowSelected(XListRow*, bool selected) { EnableButtons(XFileManagerModel::kDest, selected); }
+    // Each shows its own error.
+    void CopyToDest() { (void)TransferSelection(true, false); }
+    void CopyToSource() { (void)TransferSelection(false, false); }
+    void MoveToDest() { (void)TransferSelection(true, true); }
+    void MoveToSource() { (void)TransferSelection(false, true); }
 
 protected:
     explicit XFileManagerPanes(bool relistAttachedOnly) : model_(relistAttachedOnly) {}

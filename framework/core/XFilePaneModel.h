@@ -197,18 +197,12 @@ private:
 // What both editions' panes (XQFileBrowser) offer over their pane model: the show options,
 // the path and its display texts, the parameters and filters, the parts, the folder reading,
 // the list's target, the parameter changes followed, and the plans of a delete and of a
-// transfer. Kit names the edition's parts: List (the pane's list view), Button, Text (the
-// path text), Popup and Edit (the name field). The edition builds and lays out the parts,
+// transfer. The parameters name the edition's parts: the pane's list view, its button, the
+// path text, the popup and the name field's editor. The edition builds and lays out the parts,
 // lists the rows, and shows its questions and errors in its own dialogs.
-template <class Kit>
+template <class PaneList, class PaneButton, class PaneText, class PanePopup, class PaneEdit>
 class XFilePaneFront {
 public:
-    using PaneList = typename Kit::List;
-    using PaneButton = typename Kit::Button;
-    using PaneText = typename Kit::Text;
-    using PanePopup = typename Kit::Popup;
-    using PaneEdit = typename Kit::Edit;
-
     virtual ~XFilePaneFront() = default;
     XFilePaneFront(const XFilePaneFront&) = delete;
     XFilePaneFront& operator=(const XFilePaneFront&) = delete;

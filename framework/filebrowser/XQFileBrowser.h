@@ -56,16 +56,8 @@ private:
     XString oldPath_;
 };
 
-// The parts of this edition's pane.
-struct XQFileBrowserKit {
-    using List = XQFileBrowserListView;
-    using Button = XImageButton;
-    using Text = XTextView;
-    using Popup = XPopupMenu;
-    using Edit = XTextEditView;
-};
-
-class XQFileBrowser : public XView, public XFilePaneFront<XQFileBrowserKit> {
+class XQFileBrowser : public XView,
+                      public XFilePaneFront<XQFileBrowserListView, XImageButton, XTextView, XPopupMenu, XTextEditView> {
     Q_OBJECT
 
 public:

@@ -117,43 +117,43 @@ XResult XQFileManager::TransferSelection(bool toDest, bool isMove) {
 // ---- slots ---------------------------------------------------------------------------------------
 
 void XQFileManager::SourceBrowserRefreshed() {
-    RefreshOtherPane(source_);
+    XFileManagerPanes::SourceBrowserRefreshed();
 }
 
 void XQFileManager::DestBrowserRefreshed() {
-    RefreshOtherPane(dest_);
+    XFileManagerPanes::DestBrowserRefreshed();
 }
 
 void XQFileManager::SourceBrowserActivated(bool active) {
-    PaneActivated(XFileManagerModel::kSource, active);
+    XFileManagerPanes::SourceBrowserActivated(active);
 }
 
 void XQFileManager::DestBrowserActivated(bool active) {
-    PaneActivated(XFileManagerModel::kDest, active);
+    XFileManagerPanes::DestBrowserActivated(active);
 }
 
-void XQFileManager::SourceBrowserRowSelected(XListRow*, bool selected) {
-    EnableButtons(XFileManagerModel::kSource, selected);
+void XQFileManager::SourceBrowserRowSelected(XListRow* row, bool selected) {
+    XFileManagerPanes::SourceBrowserRowSelected(row, selected);
 }
 
-void XQFileManager::DestBrowserRowSelected(XListRow*, bool selected) {
-    EnableButtons(XFileManagerModel::kDest, selected);
+void XQFileManager::DestBrowserRowSelected(XListRow* row, bool selected) {
+    XFileManagerPanes::DestBrowserRowSelected(row, selected);
 }
 
 void XQFileManager::CopyToDest() {
-    (void)TransferSelection(true, false);  // shows its own error
+    XFileManagerPanes::CopyToDest();
 }
 
 void XQFileManager::CopyToSource() {
-    (void)TransferSelection(false, false);  // shows its own error
+    XFileManagerPanes::CopyToSource();
 }
 
 void XQFileManager::MoveToDest() {
-    (void)TransferSelection(true, true);  // shows its own error
+    XFileManagerPanes::MoveToDest();
 }
 
 void XQFileManager::MoveToSource() {
-    (void)TransferSelection(false, true);  // shows its own error
+    XFileManagerPanes::MoveToSource();
 }
 
 void XQFileManager::Delete() {

@@ -39,9 +39,10 @@ public:
     // Lays out the panes and the centre column in bounds (l, t, r, b).
     virtual void BuildButtons(const XRect& bounds);
     // Takes the giving pane's selection into the receiving pane; a failure shows an error.
-    XResult TransferSelection(bool toDest, bool isMove);
+    XResult TransferSelection(bool toDest, bool isMove) override;
 
 public slots:
+    // XFileManagerPanes' operations, as slots.
     void SourceBrowserRefreshed();
     void DestBrowserRefreshed();
     void SourceBrowserActivated(bool active);

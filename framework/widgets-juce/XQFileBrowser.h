@@ -78,16 +78,8 @@ private:
     XString oldPath_;
 };
 
-// The parts of this edition's pane.
-struct XQFileBrowserKit {
-    using List = XQFileBrowserListView;
-    using Button = XButton;
-    using Text = XTextView;
-    using Popup = XPopupMenu;
-    using Edit = XTextEditView;
-};
-
-class XQFileBrowser : public XView, public XFilePaneFront<XQFileBrowserKit> {
+class XQFileBrowser : public XView,
+                      public XFilePaneFront<XQFileBrowserListView, XButton, XTextView, XPopupMenu, XTextEditView> {
 public:
     explicit XQFileBrowser(const char* name);
     ~XQFileBrowser() override;

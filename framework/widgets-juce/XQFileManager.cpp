@@ -29,14 +29,14 @@ XQFileManager::XQFileManager(const char* initialPath, bool sourceFilters, bool d
     // code, it takes none from the views configured before it, and what lies behind shows.
     SetTransparent(true);
     source_ = MakePane("SourceBrowser", initialPath, sourceFilters, sourceNameField);
-    source_->BrowserListRefreshed.Connect(this, &XQFileManager::SourceBrowserRefreshed);
-    source_->List()->WasActivated.Connect(this, &XQFileManager::SourceBrowserActivated);
-    source_->List()->RowSelected.Connect(this, &XQFileManager::SourceBrowserRowSelected);
+    source_->BrowserListRefreshed.Connect<XQFileManager>(this, &XQFileManager::SourceBrowserRefreshed);
+    source_->List()->WasActivated.Connect<XQFileManager>(this, &XQFileManager::SourceBrowserActivated);
+    source_->List()->RowSelected.Connect<XQFileManager>(this, &XQFileManager::SourceBrowserRowSelected);
 
     dest_ = MakePane("DestBrowser", initialPath, destFilters, destNameField);
-    dest_->BrowserListRefreshed.Connect(this, &XQFileManager::DestBrowserRefreshed);
-    dest_->List()->WasActivated.Connect(this, &XQFileManager::DestBrowserActivated);
-    dest_->List()->RowSelected.Connect(this, &XQFileManager::DestBrowserRowSelected);
+    dest_->BrowserListRefreshed.Connect<XQFileManager>(this, &XQFileManager::DestBrowserRefreshed);
+    dest_->List()->WasActivated.Connect<XQFileManager>(this, &XQFileManager::DestBrowserActivated);
+    dest_->List()->RowSelected.Connect<XQFileManager>(this, &XQFileManager::DestBrowserRowSelected);
 
     copyLabel_ = MakeLabel("Copy:");
     copyToDest_ = MakeButton(">>", &XQFileManager::CopyToDest);
@@ -149,46 +149,6 @@ XResult XQFileManager::TransferSelection(bool toDest, bool isMove) {
 }
 
 // ---- receiver operations ---------------------------------------------------------------------
-
-void XQFileManager::SourceBrowserRefreshed() {
-    RefreshOtherPane(source_);
-}
-
-void XQFileManager::DestBrowserRefreshed() {
-    RefreshOtherPane(dest_);
-}
-
-void XQFileManager::SourceBrowserActivated(bool active) {
-    PaneActivated(XFileManagerModel::kSource, active);
-}
-
-void XQFileManager::DestBrowserActivated(bool active) {
-    PaneActivated(XFileManagerModel::kDest, active);
-}
-
-void XQFileManager::SourceBrowserRowSelected(XListRow*, bool selected) {
-    EnableButtons(XFileManagerModel::kSource, selected);
-}
-
-void XQFileManager::DestBrowserRowSelected(XListRow*, bool selected) {
-    EnableButtons(XFileManagerModel::kDest, selected);
-}
-
-void XQFileManager::CopyToDest() {
-    (void)TransferSelection(true, false);  // shows its own error
-}
-
-void XQFileManager::CopyToSource() {
-    (void)TransferSelection(false, false);  // shows its own error
-}
-
-void XQFileManager::MoveToDest() {
-    (void)TransferSelection(true, true);  // shows its own error
-}
-
-void XQFileManager::MoveToSource() {
-    (void)TransferSelection(false, true);  // shows its own error
-}
 
 void XQFileManager::Delete() {
     if (!source_ || !dest_) return;

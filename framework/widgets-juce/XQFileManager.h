@@ -43,19 +43,9 @@ public:
     virtual void BuildButtons(const XRect& bounds);
     // Takes the giving pane's selection into the receiving pane; a failure shows an error.
     // A transfer stopped by closing its dialog lists both panes again.
-    XResult TransferSelection(bool toDest, bool isMove);
+    XResult TransferSelection(bool toDest, bool isMove) override;
 
-    // ---- receiver operations ----
-    void SourceBrowserRefreshed();
-    void DestBrowserRefreshed();
-    void SourceBrowserActivated(bool active);
-    void DestBrowserActivated(bool active);
-    void SourceBrowserRowSelected(XListRow* row, bool selected);
-    void DestBrowserRowSelected(XListRow* row, bool selected);
-    void CopyToDest();
-    void CopyToSource();
-    void MoveToDest();
-    void MoveToSource();
+    // ---- receiver operations (the others: XFileManagerPanes) ----
     void Delete();
 
 private:

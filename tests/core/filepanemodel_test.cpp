@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FileSupport.h"
@@ -395,15 +396,8 @@ struct FakeList {
     }
 };
 struct FakePart {};
-struct FakeKit {
-    using List = FakeList;
-    using Button = FakePart;
-    using Text = FakePart;
-    using Popup = FakePart;
-    using Edit = FakePart;
-};
 
-class FakePane : public XFilePaneFront<FakeKit> {
+class FakePane : public XFilePaneFront<FakeList, FakePart, FakePart, FakePart, FakePart> {
 public:
     explicit FakePane(FakeList* list) : XFilePaneFront(XFilePaneRules{}) {
         list_ = list;
@@ -600,6 +594,10 @@ public:
         moveToSource_ = &buttons[3];
         delete_ = &buttons[4];
     }
+    XResult TransferSelection(bool toDest, bool isMove) override {
+        transfers.push_back({toDest, isMove});
+        return kXErrFailed;
+    }
     std::vector<bool> Enabled() const {
         std::vector<bool> on;
         for (const FakeButton& b : buttons) on.push_back(b.enabled);
@@ -612,6 +610,7 @@ public:
 
     FakeManagedPane panes[2];
     FakeButton buttons[5];
+    std::vector<std::pair<bool, bool>> transfers;  // to the destination, a move
 };
 
 TEST(FileManagerPanes, ButtonsFollowTheSelectionAndPanesRelistEachOther) {
@@ -684,6 +683,29 @@ TEST(FileManagerPanes, ButtonsFollowTheSelectionAndPanesRelistEachOther) {
     manager.RefreshOtherPane(&stranger);
     manager.RefreshOtherPane(nullptr);
     EXPECT_EQ(manager.panes[0].listings + manager.panes[1].listings, 0);
+
+    // The notifications the editions connect: each pane's own side, each button its transfer.
+    manager.DisableButtons();
+    manager.DestBrowserRowSelected(nullptr, true);
+    EXPECT_EQ(manager.Enabled(), (std::vector<bool>{false, true, false, true, true}));
+    manager.SourceBrowserRowSelected(nullptr, true);
+    manager.DestBrowserRowSelected(nullptr, false);
+    EXPECT_EQ(manager.Enabled(), (std::vector<bool>{true, false, true, false, false}));
+    manager.SourceBrowserActivated(true);
+    manager.DestBrowserActivated(true);
+    EXPECT_EQ(manager.panes[0].clears, 1);
+    EXPECT_EQ(manager.panes[1].clears, 2);
+    manager.panes[0].path = manager.panes[1].path = "C:\\A\\";
+    manager.DestBrowserRefreshed();
+    EXPECT_EQ(manager.panes[0].listings, 1);
+    manager.SourceBrowserRefreshed();
+    EXPECT_EQ(manager.panes[1].listings, 1);
+    manager.CopyToDest();
+    manager.CopyToSource();
+    manager.MoveToDest();
+    manager.MoveToSource();
+    EXPECT_EQ(manager.transfers,
+              (std::vector<std::pair<bool, bool>>{{true, false}, {false, false}, {true, true}, {false, true}}));
 }
 
 }  // namespace
