@@ -6,7 +6,7 @@
 // widgets to it and shows its questions and errors in its own dialogs.
 //
 // Where the editions differ on purpose, the pane hands its rules (XFilePaneRules) in at
-// construction.
+// construction. XFilePaneFront, below, is what both editions' panes offer over it.
 //
 // GUI thread only.
 #pragma once
@@ -27,9 +27,7 @@
 class XColor;
 class XHandler;
 class XListRow;
-class XMessage;
 class XNumericParam;
-class XObjectList;
 class XParam;
 class XStringParam;
 
