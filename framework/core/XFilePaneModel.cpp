@@ -3,10 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "core/XColor.h"
 #include "core/XFileRules.h"
 #include "core/XFileUtils.h"
 #include "core/XListRow.h"
 #include "core/XListingRules.h"
+#include "core/XMessage.h"
 #include "core/XObjectList.h"
 #include "core/XParam.h"
 
@@ -274,4 +276,25 @@ XResult XFilePaneModel::DeleteSelection(bool hasList, const XObjectList* selecte
     const XResult result = DeleteItems(plan.items);
     relist();
     return result;
+}
+
+void XFilePaneModel::AddPopupAttributes(XMessage& attrs, XParam* param) {
+    attrs.AddString("textjustify", "center");
+    attrs.AddBool("dynamic", true);
+    attrs.AddPointer("param", param);
+    attrs.AddString("style", "transparent");
+}
+
+void XFilePaneModel::AddListAttributes(XMessage& attrs, int32 nameWidth, XColor (*color)(const char* name)) {
+    attrs.AddString("insertcolumn", " ,50,center");
+    XString nameColumn("File Name,");
+    nameColumn.AppendInt(nameWidth);
+    attrs.AddString("insertcolumn", nameColumn.CStr());
+    attrs.AddInt32("rowHeight", 20);
+    attrs.AddColor("backcolor", color("listBackColor"));
+    attrs.AddColor("forecolor", color("listForeColor"));
+    attrs.AddColor("color1", color("listHeaderBack"));
+    attrs.AddColor("color2", color("listHeaderFore"));
+    attrs.AddString("font", "arial,12");
+    attrs.AddString("style", "noscrollbarimages");
 }

@@ -271,3 +271,11 @@ const char* XFolderNameRefusal(int32 check) {
                "valid filename.";
     return nullptr;
 }
+
+XFolderNameCheck XCheckFolderName(const char* folder, const char* name, bool (*folderExists)(const char* path)) {
+    const int32 check = XValidateFileName(name);
+    if (check == 1) return {XFolderNameCheck::kEmpty, nullptr};
+    if (const char* refusal = XFolderNameRefusal(check)) return {XFolderNameCheck::kRefused, refusal};
+    if (!folderExists || !folderExists(XJoinPath(folder, name).CStr())) return {};
+    return {XFolderNameCheck::kExists, kXFolderExists};
+}

@@ -125,6 +125,17 @@ const char* XFileErrorText(int32 code, bool withName);
 const char* XFolderNameRefusal(int32 check);
 // Shown when a typed folder name names a folder that exists ("%1" the name).
 extern const char* const kXFolderExists;  // "A folder named \"%1\" already exists. ..."
+// What the new-folder validator does with the name typed for a folder in `folder`, given the
+// edition's test of whether a folder exists: accepts it; refuses an empty name without a
+// word (the field is selected again); refuses a name too long or with a forbidden character
+// with its refusal text (XFolderNameRefusal); refuses the name of a folder that exists with
+// kXFolderExists ("%1" the typed name).
+struct XFolderNameCheck {
+    enum Verdict { kAccept, kEmpty, kRefused, kExists };
+    Verdict verdict = kAccept;
+    const char* refusal = nullptr;
+};
+XFolderNameCheck XCheckFolderName(const char* folder, const char* name, bool (*folderExists)(const char* path));
 // The new-folder dialog's own refusals: the folder appeared meanwhile ("%1" the name), or
 // it could not be made.
 extern const char* const kXNewFolderExists;     // "A folder with the name \"%1\" already exists. ..."

@@ -99,19 +99,12 @@ bool ValidateFileName::Validate(const char* text, XQDialog* dialog) {
 ValidateFolderName::ValidateFolderName(const char* folder) : ValidateFileName("", folder) {}
 
 bool ValidateFolderName::Validate(const char* text, XQDialog* dialog) {
-    const int32 check = XValidateFileName(text);
-    if (check == 1) {
-        Refocus(dialog);
-        return false;
-    }
-    if (const char* refusal = XFolderNameRefusal(check)) {
-        XShowFileError(XFileDialogsText(refusal));
-        Refocus(dialog);
-        return false;
-    }
-    const XString path = XJoinPath(fFolder.CStr(), text);
-    if (!XIsDirectory(path.CStr())) return true;
-    XShowFileError(XFileDialogsText(kXFolderExists).arg(QString::fromUtf8(text)));
+    const XFolderNameCheck check = XCheckFolderName(fFolder.CStr(), text, &XIsDirectory);
+    if (check.verdict == XFolderNameCheck::kAccept) return true;
+    if (check.verdict == XFolderNameCheck::kRefused)
+        XShowFileError(XFileDialogsText(check.refusal));
+    else if (check.verdict == XFolderNameCheck::kExists)
+        XShowFileError(XFileDialogsText(check.refusal).arg(QString::fromUtf8(text)));
     Refocus(dialog);
     return false;
 }

@@ -98,7 +98,8 @@ void XQFileBrowserListView::ForgetEdit() {
 
 // ---- XQFileBrowser: construction ---------------------------------------------------------------
 
-XQFileBrowser::XQFileBrowser(const char* name) : pane_(PaneRules()) {
+XQFileBrowser::XQFileBrowser(const char* name) : XFilePaneFront(PaneRules()) {
+    // A double click on the name column always renames.
     pane_.renameOnDoubleClick = true;
     SetColorKey(XColor(0, 0, 0, 255));
     SetLabelTranslated(name);
@@ -121,27 +122,7 @@ void XQFileBrowser::Init() {
     filtersName += "FiltersParam";
     pane_.MakeParams(filtersName.CStr(), this);
 
-    list_ = new XQFileBrowserListView();
-    list_->SetName(Name());
-    upButton_ = new XImageButton();
-    deleteButton_ = new XImageButton();
-    newFolderButton_ = new XImageButton();
-    pathText_ = new XTextView();
-    pathText_->SetParam(pane_.PathParam());
-
-    auto makePopup = [](XParam* param) {
-        auto* popup = new XPopupMenu();
-        XMessage m(0);
-        m.AddString("textjustify", "center");
-        m.AddBool("dynamic", true);
-        m.AddString("style", "transparent");
-        m.AddPointer("param", param);
-        popup->Configure(m);
-        return popup;
-    };
-    folderPopup_ = makePopup(pane_.FolderParam());
-    filterPopup_ = makePopup(pane_.FiltersParam());
-    nameField_ = new XTextEditView();
+    MakeParts(Name());
 
     connect(list_, &XListView::DoubleClicked, this, &XQFileBrowser::DoDoubleClickList);
     connect(list_, &XListView::SelChanged, this, &XQFileBrowser::ListSelChanged);
@@ -150,31 +131,11 @@ void XQFileBrowser::Init() {
 
 // ---- paths ---------------------------------------------------------------------------------------
 
-XString XQFileBrowser::CurrentPath() const {
-    return pane_.Path();
-}
-
 void XQFileBrowser::SetPath(const char* path, bool list) {
     if (!pane_.ReadPath(path, list)) return;
     // The folder was just read: an attached browser lists it without reading it again.
     if (WasAttached()) ListFolder(true);
     pane_.PathShown();
-}
-
-void XQFileBrowser::PathComponents(XStringList& out) const {
-    pane_.PathComponents(out);
-}
-
-const char* XQFileBrowser::PathDisplayText() {
-    return pane_.PathDisplayText();
-}
-
-const char* XQFileBrowser::FolderDisplayText(double value) {
-    return pane_.FolderDisplayText(value);
-}
-
-const char* XQFileBrowser::FilterDisplayText(double value) {
-    return pane_.FilterDisplayText(value);
 }
 
 // ---- listing -------------------------------------------------------------------------------------
@@ -190,10 +151,6 @@ void XQFileBrowser::ListFolder(bool emitSignal) {
     if (emitSignal) emit BrowserListRefreshed();
 }
 
-void XQFileBrowser::ReadFolder() {
-    pane_.ReadFolder();
-}
-
 void XQFileBrowser::Refresh() {
     ReadFolder();
     ListFolder(true);
@@ -203,12 +160,8 @@ void XQFileBrowser::ClearSelection() {
     if (list_) list_->SelectRange(-1, -1, true);
 }
 
-void XQFileBrowser::SetListTarget(XHandler* handler) {
-    if (list_ && list_->SetTarget(handler, nullptr) != kXOk) LogPrintf("XQFileBrowser: the list could not be aimed");
-}
-
 void XQFileBrowser::NavigateUp() {
-    SetPath(pane_.ParentPath().CStr(), true);
+    GoUp();
 }
 
 // ---- layout --------------------------------------------------------------------------------------
@@ -284,17 +237,7 @@ void XQFileBrowser::BuildUI(const XRect& bounds) {
     const XRect listFrame(l + 5, t + 66, r - 5, bottomRow ? b - 33 : b - 5);
     XMessage m(0);
     m.AddRect("frame", listFrame);
-    m.AddString("insertcolumn", " ,50,center");
-    XString nameColumn("File Name,");
-    nameColumn.AppendInt(listFrame.Width() - 50);
-    m.AddString("insertcolumn", nameColumn.CStr());
-    m.AddInt32("rowHeight", 20);
-    m.AddColor("backcolor", TableColor("listBackColor"));
-    m.AddColor("forecolor", TableColor("listForeColor"));
-    m.AddColor("color1", TableColor("listHeaderBack"));
-    m.AddColor("color2", TableColor("listHeaderFore"));
-    m.AddString("font", "arial,12");
-    m.AddString("style", "noscrollbarimages");
+    XFilePaneModel::AddListAttributes(m, listFrame.Width() - 50, &TableColor);
     list_->Configure(m);
     AddChild(list_);
 }
@@ -315,12 +258,7 @@ void XQFileBrowser::Attached() {
 }
 
 void XQFileBrowser::ParamChanged(int32 code, XParam* source, int32 userData) {
-    switch (list_ ? pane_.ParamChanged(code, source) : XFilePaneModel::kNoChange) {
-        case XFilePaneModel::kFilterChosen: Refresh(); return;
-        case XFilePaneModel::kFolderChosen: SetPath(pane_.FolderChoicePath().CStr(), true); return;
-        case XFilePaneModel::kNoChange: break;
-    }
-    XView::ParamChanged(code, source, userData);
+    if (!FollowParamChange(code, source)) XView::ParamChanged(code, source, userData);
 }
 
 // ---- slots ---------------------------------------------------------------------------------------
@@ -357,13 +295,10 @@ void XQFileBrowser::Delete() {
 // ---- operations ----------------------------------------------------------------------------------
 
 XResult XQFileBrowser::DeleteSelection() {
-    XObjectList rows;
-    const bool read = list_ && list_->GetSelectedRows(&rows) == kXOk;
-    auto confirm = [](const char* question) {
+    return DeleteSelected([](const char* question) {
         XQOkCancelDialog dialog(kXConfirmDeleteCaption, question, nullptr, nullptr, 0, "OK", "Cancel");
         return dialog.Exec(nullptr) == 1;
-    };
-    return pane_.DeleteSelection(list_ != nullptr, read ? &rows : nullptr, confirm, [this] { Refresh(); });
+    });
 }
 
 XCopyOutcome XQFileBrowser::CopySelection(XObjectList& rows, const XString&, bool isMove) {
@@ -371,11 +306,8 @@ XCopyOutcome XQFileBrowser::CopySelection(XObjectList& rows, const XString&, boo
 }
 
 XResult XQFileBrowser::CopyToBrowser(XQFileBrowser* source, bool isMove) {
-    if (!source || !source->list_) return kXErrMissing;
-    if (!pane_.TakesFrom(source->pane_)) return kXOk;
     XObjectList rows;
-    if (source->list_->GetSelectedRows(&rows) != kXOk) return kXErrFailed;
-    if (rows.CountItems() == 0) return kXOk;
+    if (XResult answer; !RowsToTake(source, rows, answer)) return answer;
     const XCopyOutcome outcome = CopySelection(rows, source->CurrentPath(), isMove);
     if (outcome.changed) Refresh();
     return outcome.failed ? kXErrFailed : kXOk;

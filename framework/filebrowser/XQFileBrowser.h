@@ -56,7 +56,8 @@ private:
     XString oldPath_;
 };
 
-class XQFileBrowser : public XView {
+class XQFileBrowser : public XView,
+                      public XFilePaneFront<XQFileBrowserListView, XImageButton, XTextView, XPopupMenu, XTextEditView> {
     Q_OBJECT
 
 public:
@@ -65,20 +66,9 @@ public:
 
     // ---- operations added by the browser, in slot order ----
     // Sets the current path ('/' read as '\', one trailing backslash, "" is "Root"); the
-    // listing flag lists the new folder once the browser is attached.
-    virtual void SetPath(const char* path, bool list);
-    // "Root", a folder path ending with a backslash, or "" before the first SetPath.
-    virtual XString CurrentPath() const;
-    virtual void SetShowPath(bool on) { pane_.showPath = on; }
-    virtual bool ShowPath() const { return pane_.showPath; }
-    virtual void SetShowFilters(bool on) { pane_.showFilters = on; }
-    virtual bool ShowFilters() const { return pane_.showFilters; }
-    virtual void SetShowNameField(bool on) { pane_.showNameField = on; }
-    virtual bool ShowNameField() const { return pane_.showNameField; }
-    virtual void SetShowDelete(bool on) { pane_.showDelete = on; }
-    virtual bool ShowDelete() const { return pane_.showDelete; }
-    virtual void SetShowNewFolder(bool on) { pane_.showNewFolder = on; }
-    virtual bool ShowNewFolder() const { return pane_.showNewFolder; }
+    // listing flag lists the new folder once the browser is attached. The path, the show
+    // options, the parameters and the parts: XFilePaneFront.
+    void SetPath(const char* path, bool list) override;
     // Lays the children out in the bounds (l, t, r, b); nothing until they all exist.
     virtual void BuildUI(const XRect& bounds);
     // The browser becomes the target of its name field's messages.
@@ -94,12 +84,8 @@ public:
     // ---- listing ----
     // Clears the list's selection.
     void ClearSelection();
-    // Reads the folder listing again (the rows stay until the next ListFolder).
-    void ReadFolder();
     // Rebuilds the rows from the folder listing; emits BrowserListRefreshed() when asked.
     void ListFolder(bool emitSignal);
-    // The list's messages go to handler.
-    void SetListTarget(XHandler* handler);
 
     // ---- file operations ----
     // Deletes the selected rows after one confirmation: 0, or a failure code.
@@ -110,34 +96,12 @@ public:
     // code (also when a copy or move failed).
     XResult CopyToBrowser(XQFileBrowser* source, bool isMove);
 
-    // ---- parts ----
-    XQFileBrowserListView* List() const { return list_; }
-    XImageButton* UpButton() const { return upButton_; }
-    XImageButton* DeleteButton() const { return deleteButton_; }
-    XImageButton* NewFolderButton() const { return newFolderButton_; }
-    XTextView* PathText() const { return pathText_; }
-    XPopupMenu* FolderPopup() const { return folderPopup_; }
-    XPopupMenu* FilterPopup() const { return filterPopup_; }
-    XTextEditView* NameField() const { return nameField_; }
-    XStringParam* PathParam() const { return pane_.PathParam(); }
-    XNumericParam* FolderParam() const { return pane_.FolderParam(); }
-    XNumericParam* FiltersParam() const { return pane_.FiltersParam(); }
-    const XString& CurrentFilter() const { return pane_.CurrentFilter(); }
-    const XStringList& Filters() const { return pane_.Filters(); }
-    // The components of the current path: "Root" and its backslash-separated parts.
-    void PathComponents(XStringList& out) const;
-
-    // Display texts of the parameters (also their text callbacks).
-    const char* PathDisplayText();
-    const char* FolderDisplayText(double value);
-    const char* FilterDisplayText(double value);
-
 public slots:
     // Opens a row: enters a folder or drive, or starts renaming on column 1.
     XResult DoDoubleClickList(XListRow* row, long column);
     void ListSelChanged(long first, long last);
     // Re-reads the folder and lists it, emitting BrowserListRefreshed().
-    void Refresh();
+    void Refresh() override;
     void NavigateUp();
     bool NewFolder();
     void Delete();
@@ -150,17 +114,5 @@ private:
     XTextView* MakeLabel(const char* text, const XRect& frame);
     void PlaceButton(XImageButton* button, const char* label, const XRect& frame);
 
-    // The path, listing, parameters, options and decisions; a double click on the name
-    // column always renames.
-    XFilePaneModel pane_;
     bool built_ = false;
-
-    XQFileBrowserListView* list_ = nullptr;
-    XImageButton* upButton_ = nullptr;
-    XImageButton* deleteButton_ = nullptr;
-    XImageButton* newFolderButton_ = nullptr;
-    XTextView* pathText_ = nullptr;
-    XPopupMenu* folderPopup_ = nullptr;
-    XPopupMenu* filterPopup_ = nullptr;
-    XTextEditView* nameField_ = nullptr;
 };

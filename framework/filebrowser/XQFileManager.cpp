@@ -12,7 +12,7 @@
 
 XQFileManager::XQFileManager(const char* initialPath, bool sourceFilters, bool destFilters, bool sourceNameField,
                              bool destNameField)
-    : model_(true) {
+    : XFileManagerPanes(true) {
     source_ = MakePane("SourceBrowser", initialPath, sourceFilters, sourceNameField);
     connect(source_, &XQFileBrowser::BrowserListRefreshed, this, &XQFileManager::SourceBrowserRefreshed);
     connect(source_->List(), &XListView::WasActivated, this, &XQFileManager::SourceBrowserActivated);
@@ -48,9 +48,7 @@ XQFileBrowser* XQFileManager::MakePane(const char* name, const char* path, bool 
 
 void XQFileManager::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
-    int32 value = 0;
-    if (attrs.FindInt32("buttonHeight", &value) == kXOk) buttonHeight_ = value;
-    if (attrs.FindInt32("buttonWidth", &value) == kXOk) buttonWidth_ = value;
+    ReadButtonSize(attrs);
 }
 
 void XQFileManager::Attached() {
@@ -58,9 +56,7 @@ void XQFileManager::Attached() {
     XView::Attached();
     if (!first) return;
     BuildButtons(Bounds(false));
-    XImageButton* buttons[] = {copyToDest_, copyToSource_, moveToDest_, moveToSource_, delete_};
-    for (XImageButton* button : buttons)
-        if (button) button->SetEnabled(false);
+    DisableButtons();
 }
 
 XTextView* XQFileManager::MakeLabel(const char* text, const XRect& frame) {
@@ -110,23 +106,6 @@ void XQFileManager::BuildButtons(const XRect& bounds) {
     AddChild(dest_);
 }
 
-XQFileBrowser* XQFileManager::Pane(XFileManagerModel::Side side) const {
-    return side == XFileManagerModel::kSource ? source_ : dest_;
-}
-
-XImageButton* XQFileManager::ButtonAt(XFileManagerModel::Button button) const {
-    XImageButton* const buttons[] = {copyToDest_, copyToSource_, moveToDest_, moveToSource_, delete_};
-    return buttons[button];
-}
-
-void XQFileManager::EnableButtons(XFileManagerModel::Side side, bool on) {
-    // The transfer buttons are switched only when all four exist.
-    const bool transfers = copyToDest_ && copyToSource_ && moveToDest_ && moveToSource_;
-    for (XFileManagerModel::Button b : XFileManagerModel::SwitchedBy(side))
-        if (XImageButton* button = ButtonAt(b); button && (transfers || b == XFileManagerModel::kDeleteButton))
-            button->SetEnabled(on);
-}
-
 XResult XQFileManager::TransferSelection(bool toDest, bool isMove) {
     XQFileBrowser* receiver = Pane(XFileManagerModel::Receiver(toDest));
     if (!receiver) return kXErrMissing;
@@ -135,60 +114,46 @@ XResult XQFileManager::TransferSelection(bool toDest, bool isMove) {
     return result;
 }
 
-void XQFileManager::RefreshOtherPane(XQFileBrowser* pane) {
-    if (!pane || (pane != source_ && pane != dest_)) return;
-    XQFileBrowser* other = pane == source_ ? dest_ : source_;
-    if (!other || !model_.RelistsOther(pane->CurrentPath(), other->CurrentPath(), other->WasAttached())) return;
-    // Listed without the signal, so that the panes do not refresh each other in turn.
-    other->ReadFolder();
-    other->ListFolder(false);
-}
-
 // ---- slots ---------------------------------------------------------------------------------------
 
 void XQFileManager::SourceBrowserRefreshed() {
-    RefreshOtherPane(source_);
+    XFileManagerPanes::SourceBrowserRefreshed();
 }
 
 void XQFileManager::DestBrowserRefreshed() {
-    RefreshOtherPane(dest_);
+    XFileManagerPanes::DestBrowserRefreshed();
 }
 
 void XQFileManager::SourceBrowserActivated(bool active) {
-    PaneActivated(XFileManagerModel::kSource, active);
+    XFileManagerPanes::SourceBrowserActivated(active);
 }
 
 void XQFileManager::DestBrowserActivated(bool active) {
-    PaneActivated(XFileManagerModel::kDest, active);
+    XFileManagerPanes::DestBrowserActivated(active);
 }
 
-void XQFileManager::PaneActivated(XFileManagerModel::Side side, bool active) {
-    XQFileBrowser* cleared = Pane(XFileManagerModel::ClearedOnActivation(side));
-    if (active && cleared) cleared->ClearSelection();
+void XQFileManager::SourceBrowserRowSelected(XListRow* row, bool selected) {
+    XFileManagerPanes::SourceBrowserRowSelected(row, selected);
 }
 
-void XQFileManager::SourceBrowserRowSelected(XListRow*, bool selected) {
-    EnableButtons(XFileManagerModel::kSource, selected);
-}
-
-void XQFileManager::DestBrowserRowSelected(XListRow*, bool selected) {
-    EnableButtons(XFileManagerModel::kDest, selected);
+void XQFileManager::DestBrowserRowSelected(XListRow* row, bool selected) {
+    XFileManagerPanes::DestBrowserRowSelected(row, selected);
 }
 
 void XQFileManager::CopyToDest() {
-    (void)TransferSelection(true, false);  // shows its own error
+    XFileManagerPanes::CopyToDest();
 }
 
 void XQFileManager::CopyToSource() {
-    (void)TransferSelection(false, false);  // shows its own error
+    XFileManagerPanes::CopyToSource();
 }
 
 void XQFileManager::MoveToDest() {
-    (void)TransferSelection(true, true);  // shows its own error
+    XFileManagerPanes::MoveToDest();
 }
 
 void XQFileManager::MoveToSource() {
-    (void)TransferSelection(false, true);  // shows its own error
+    XFileManagerPanes::MoveToSource();
 }
 
 void XQFileManager::Delete() {

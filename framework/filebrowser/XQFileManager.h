@@ -3,7 +3,8 @@
 // on the right, with a centre column of "Copy:" >> <<, "Move:" >> << and "Delete". The >>
 // buttons take the left pane's selection into the right pane's folder, the << buttons the
 // other way. The buttons follow the panes' selections: the selection belongs to one pane
-// at a time, and a pane that shows the same folder as the other is listed again with it.
+// at a time, and a pane that shows the same folder as the other is listed again with it
+// once attached (XFileManagerPanes).
 //
 // GUI thread only.
 #pragma once
@@ -17,7 +18,7 @@ class XListRow;
 class XQFileBrowser;
 class XTextView;
 
-class XQFileManager : public XView {
+class XQFileManager : public XView, public XFileManagerPanes<XQFileBrowser, XImageButton> {
     Q_OBJECT
 
 public:
@@ -38,21 +39,10 @@ public:
     // Lays out the panes and the centre column in bounds (l, t, r, b).
     virtual void BuildButtons(const XRect& bounds);
     // Takes the giving pane's selection into the receiving pane; a failure shows an error.
-    XResult TransferSelection(bool toDest, bool isMove);
-    // Lists the other pane again (without its signal) when it shows the same folder.
-    void RefreshOtherPane(XQFileBrowser* pane);
-
-    XQFileBrowser* SourcePane() const { return source_; }
-    XQFileBrowser* DestPane() const { return dest_; }
-    XImageButton* CopyToDestButton() const { return copyToDest_; }
-    XImageButton* CopyToSourceButton() const { return copyToSource_; }
-    XImageButton* MoveToDestButton() const { return moveToDest_; }
-    XImageButton* MoveToSourceButton() const { return moveToSource_; }
-    XImageButton* DeleteButton() const { return delete_; }
-    int32 ButtonWidth() const { return buttonWidth_; }
-    int32 ButtonHeight() const { return buttonHeight_; }
+    XResult TransferSelection(bool toDest, bool isMove) override;
 
 public slots:
+    // XFileManagerPanes' operations, as slots.
     void SourceBrowserRefreshed();
     void DestBrowserRefreshed();
     void SourceBrowserActivated(bool active);
@@ -69,24 +59,6 @@ private:
     XQFileBrowser* MakePane(const char* name, const char* path, bool filters, bool nameField);
     XTextView* MakeLabel(const char* text, const XRect& frame);
     XImageButton* MakeButton(const char* label, const XRect& frame);
-    XQFileBrowser* Pane(XFileManagerModel::Side side) const;
-    XImageButton* ButtonAt(XFileManagerModel::Button button) const;
-    // Switches the transfer buttons of a pane's direction and the Delete button.
-    void EnableButtons(XFileManagerModel::Side side, bool on);
-    // A pane's list activated: the other pane's selection is cleared.
-    void PaneActivated(XFileManagerModel::Side side, bool active);
 
-    // Which pane receives and gives, whose selection goes, which buttons switch and when
-    // the other pane is listed again (once attached).
-    XFileManagerModel model_;
-    XQFileBrowser* source_ = nullptr;
-    XQFileBrowser* dest_ = nullptr;
-    XImageButton* copyToDest_ = nullptr;
-    XImageButton* copyToSource_ = nullptr;
-    XImageButton* moveToDest_ = nullptr;
-    XImageButton* moveToSource_ = nullptr;
-    XImageButton* delete_ = nullptr;
-    int32 buttonWidth_ = 100;
-    int32 buttonHeight_ = 28;
     bool built_ = false;
 };

@@ -127,18 +127,12 @@ ValidateFolderName::ValidateFolderName(const char* folder) : ValidateFileName(""
 
 bool ValidateFolderName::Validate(const char* text, XQTextEntryDialog* dialog) {
     if (!dialog) return false;
-    const int32 check = XValidateFileName(text);
-    if (check == 1) {
-        Refocus(dialog);
-        return false;
-    }
-    if (const char* refusal = XFolderNameRefusal(check)) {
-        ShowError(refusal);
-        Refocus(dialog);
-        return false;
-    }
-    if (!XFolderExists(XJoinPath(fFolder.CStr(), text).CStr())) return true;
-    ShowError(WithName(kXFolderExists, text));
+    const XFolderNameCheck check = XCheckFolderName(fFolder.CStr(), text, &XFolderExists);
+    if (check.verdict == XFolderNameCheck::kAccept) return true;
+    if (check.verdict == XFolderNameCheck::kRefused)
+        ShowError(check.refusal);
+    else if (check.verdict == XFolderNameCheck::kExists)
+        ShowError(WithName(check.refusal, text));
     Refocus(dialog);
     return false;
 }

@@ -211,7 +211,7 @@ void XQFileBrowserListView::ForgetEdit() {
 
 // ---- XQFileBrowser: construction -------------------------------------------------------------
 
-XQFileBrowser::XQFileBrowser(const char* name) : pane_(PaneRules()) {
+XQFileBrowser::XQFileBrowser(const char* name) : XFilePaneFront(PaneRules()) {
     SetLabelTranslated(name, 0);
     SetName(name);
     setName(name);
@@ -238,54 +238,20 @@ void XQFileBrowser::Init() {
     const std::string filtersName = std::string(Name() ? Name() : "") + "FiltersParam";
     pane_.MakeParams(filtersName.c_str(), this);
 
-    list_ = new XQFileBrowserListView();
-    list_->SetName(Name());
+    MakeParts(Name());
     XMessage listAttrs(0);
-    listAttrs.AddString("insertcolumn", " ,50,center");
-    listAttrs.AddString("insertcolumn", "File Name,100");
-    listAttrs.AddInt32("rowHeight", 20);
-    listAttrs.AddColor("backcolor", TableColor("listBackColor"));
-    listAttrs.AddColor("forecolor", TableColor("listForeColor"));
-    listAttrs.AddColor("color1", TableColor("listHeaderBack"));
-    listAttrs.AddColor("color2", TableColor("listHeaderFore"));
-    listAttrs.AddString("font", "arial,12");
-    listAttrs.AddString("style", "noscrollbarimages");
+    XFilePaneModel::AddListAttributes(listAttrs, 100, &TableColor);
     list_->Configure(listAttrs);
     list_->DoubleClicked.Connect(this, &XQFileBrowser::DoDoubleClickList);
     list_->SelChanged.Connect(this, &XQFileBrowser::ListSelChanged);
     list_->ListItemRenamed.Connect(this, &XQFileBrowser::Refresh);
 
-    upButton_ = new XButton();
-    deleteButton_ = new XButton();
-    newFolderButton_ = new XButton();
-
-    pathText_ = new XTextView();
-    pathText_->SetParam(pane_.PathParam());
-
-    auto makePopup = [](XParam* param) {
-        auto* popup = new XPopupMenu();
-        XMessage m(0);
-        m.AddString("textjustify", "center");
-        m.AddBool("dynamic", true);
-        m.AddPointer("param", param);
-        m.AddString("style", "transparent");
-        popup->Configure(m);
-        return popup;
-    };
-    folderPopup_ = makePopup(pane_.FolderParam());
-    filterPopup_ = makePopup(pane_.FiltersParam());
-
-    nameField_ = new XTextEditView();
     for (XView* part : std::initializer_list<XView*>{list_, upButton_, deleteButton_, newFolderButton_, pathText_,
                                                      folderPopup_, filterPopup_, nameField_})
         parts_.emplace_back(part);
 }
 
 // ---- paths and display texts -----------------------------------------------------------------
-
-XString XQFileBrowser::CurrentPath() const {
-    return pane_.Path();
-}
 
 XString XQFileBrowser::CurrentFilterExtension() const {
     return pane_.CurrentFilterExtension();
@@ -295,22 +261,6 @@ void XQFileBrowser::SetPath(const char* path, bool list) {
     if (!pane_.ReadPath(path, list)) return;
     ListFolder(true);
     pane_.PathShown();
-}
-
-void XQFileBrowser::PathComponents(XStringList& out) const {
-    pane_.PathComponents(out);
-}
-
-const char* XQFileBrowser::PathDisplayText() {
-    return pane_.PathDisplayText();
-}
-
-const char* XQFileBrowser::FolderDisplayText(double value) {
-    return pane_.FolderDisplayText(value);
-}
-
-const char* XQFileBrowser::FilterDisplayText(double value) {
-    return pane_.FilterDisplayText(value);
 }
 
 // ---- listing ---------------------------------------------------------------------------------
@@ -330,10 +280,6 @@ void XQFileBrowser::ListFolder(bool notify) {
     if (notify) BrowserListRefreshed.Emit();
 }
 
-void XQFileBrowser::ReadFolder() {
-    pane_.ReadFolder();
-}
-
 void XQFileBrowser::Refresh() {
     ReadFolder();
     ListFolder(true);
@@ -343,12 +289,8 @@ void XQFileBrowser::ClearSelection() {
     if (list_ && list_->CountRows() > 0) list_->SelectRange(-1, -1, true);
 }
 
-void XQFileBrowser::SetListTarget(XHandler* handler) {
-    if (list_ && list_->SetTarget(handler, nullptr) != kXOk) LogPrintf("XQFileBrowser: the list could not be aimed");
-}
-
 void XQFileBrowser::NavigateUp() {
-    SetPath(pane_.ParentPath().CStr(), true);
+    GoUp();
 }
 
 // ---- layout ----------------------------------------------------------------------------------
@@ -464,12 +406,7 @@ void XQFileBrowser::Show() {
 }
 
 void XQFileBrowser::ParamChanged(int32 code, XParam* source, int32 userData) {
-    switch (list_ ? pane_.ParamChanged(code, source) : XFilePaneModel::kNoChange) {
-        case XFilePaneModel::kFilterChosen: Refresh(); return;
-        case XFilePaneModel::kFolderChosen: SetPath(pane_.FolderChoicePath().CStr(), true); return;
-        case XFilePaneModel::kNoChange: break;
-    }
-    XView::ParamChanged(code, source, userData);
+    if (!FollowParamChange(code, source)) XView::ParamChanged(code, source, userData);
 }
 
 // ---- receiver operations ---------------------------------------------------------------------
@@ -523,21 +460,15 @@ void XQFileBrowser::ShowError(const char* text) {
 // ---- file operations -------------------------------------------------------------------------
 
 XResult XQFileBrowser::DeleteSelection() {
-    XObjectList rows;
-    const bool read = list_ && list_->GetSelectedRows(&rows) == kXOk;
-    auto confirm = [](const char* question) {
+    return DeleteSelected([](const char* question) {
         XQOkCancelDialog dialog(kXConfirmDeleteCaption, question, nullptr);
         return dialog.Exec(nullptr) == 1;
-    };
-    return pane_.DeleteSelection(list_ != nullptr, read ? &rows : nullptr, confirm, [this] { Refresh(); });
+    });
 }
 
 XResult XQFileBrowser::CopyToBrowser(XQFileBrowser* source, bool isMove) {
-    if (!source || !source->list_) return kXErrMissing;
-    if (!pane_.TakesFrom(source->pane_)) return kXOk;
     XObjectList rows;
-    if (source->list_->GetSelectedRows(&rows) != kXOk) return kXErrFailed;
-    if (rows.CountItems() == 0) return kXOk;
+    if (XResult answer; !RowsToTake(source, rows, answer)) return answer;
     if (CopySelection(rows, source->CurrentPath(), isMove)) Refresh();
     return kXOk;
 }

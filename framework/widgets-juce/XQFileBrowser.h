@@ -78,28 +78,19 @@ private:
     XString oldPath_;
 };
 
-class XQFileBrowser : public XView {
+class XQFileBrowser : public XView,
+                      public XFilePaneFront<XQFileBrowserListView, XButton, XTextView, XPopupMenu, XTextEditView> {
 public:
     explicit XQFileBrowser(const char* name);
     ~XQFileBrowser() override;
 
     // ---- operations of the browser ----
     // A new path is read and listed at once ("/" read as "\", "" is "Root"); the listing
-    // flag has no further say.
-    virtual void SetPath(const char* path, bool list);
-    virtual XString CurrentPath() const;
+    // flag has no further say. The path, the show options, the parameters and the parts:
+    // XFilePaneFront.
+    void SetPath(const char* path, bool list) override;
     // The extension the selected filter entry stands for ("*" for all files).
     virtual XString CurrentFilterExtension() const;
-    virtual void SetShowPath(bool on) { pane_.showPath = on; }
-    virtual bool ShowPath() const { return pane_.showPath; }
-    virtual void SetShowFilters(bool on) { pane_.showFilters = on; }
-    virtual bool ShowFilters() const { return pane_.showFilters; }
-    virtual void SetShowNameField(bool on) { pane_.showNameField = on; }
-    virtual bool ShowNameField() const { return pane_.showNameField; }
-    virtual void SetShowDelete(bool on) { pane_.showDelete = on; }
-    virtual bool ShowDelete() const { return pane_.showDelete; }
-    virtual void SetShowNewFolder(bool on) { pane_.showNewFolder = on; }
-    virtual bool ShowNewFolder() const { return pane_.showNewFolder; }
     virtual void SetRenameOnDoubleClick(bool on) { pane_.renameOnDoubleClick = on; }
     virtual bool RenameOnDoubleClick() const { return pane_.renameOnDoubleClick; }
     // Lays the children out in the bounds (l, t, r, b); nothing unless they all exist.
@@ -118,11 +109,8 @@ public:
 
     // ---- listing ----
     void ClearSelection();
-    // Reads the folder listing again; the rows stay until the next ListFolder.
-    void ReadFolder();
     // Rebuilds the rows from the folder listing; notifies BrowserListRefreshed when asked.
     void ListFolder(bool notify);
-    void SetListTarget(XHandler* handler);
 
     // ---- file operations ----
     // Deletes the selected rows after the question: 0 (also when nothing was asked for or
@@ -141,30 +129,10 @@ public:
     // Whether the last transfer was stopped by the user closing its dialog.
     bool LastTransferStopped() const { return lastTransferStopped_; }
 
-    // ---- parts ----
-    XQFileBrowserListView* List() const { return list_; }
-    XButton* UpButton() const { return upButton_; }
-    XButton* DeleteButton() const { return deleteButton_; }
-    XButton* NewFolderButton() const { return newFolderButton_; }
-    XTextView* PathText() const { return pathText_; }
-    XPopupMenu* FolderPopup() const { return folderPopup_; }
-    XPopupMenu* FilterPopup() const { return filterPopup_; }
-    XTextEditView* NameField() const { return nameField_; }
-    XStringParam* PathParam() const { return pane_.PathParam(); }
-    XNumericParam* FolderParam() const { return pane_.FolderParam(); }
-    XNumericParam* FiltersParam() const { return pane_.FiltersParam(); }
-    const XStringList& Filters() const { return pane_.Filters(); }
-    void PathComponents(XStringList& out) const;
-
-    // Display texts of the parameters (their text callbacks).
-    const char* PathDisplayText();
-    const char* FolderDisplayText(double value);
-    const char* FilterDisplayText(double value);
-
     // ---- receiver operations ----
     void DoDoubleClickList(XListRow* row, int32 column);
     void ListSelChanged(int32 first, int32 last);
-    void Refresh();
+    void Refresh() override;
     void NavigateUp();
     void NewFolder();
     void Delete();
@@ -178,20 +146,9 @@ private:
     // Shows the error box with the text.
     void ShowError(const char* text);
 
-    // The path, listing, parameters, options and decisions, with the application's
-    // display names and listing test.
-    XFilePaneModel pane_;
     bool buttonsConnected_ = false;
     bool lastTransferStopped_ = false;
 
-    XQFileBrowserListView* list_ = nullptr;
-    XButton* upButton_ = nullptr;
-    XButton* deleteButton_ = nullptr;
-    XButton* newFolderButton_ = nullptr;
-    XTextView* pathText_ = nullptr;
-    XPopupMenu* folderPopup_ = nullptr;
-    XPopupMenu* filterPopup_ = nullptr;
-    XTextEditView* nameField_ = nullptr;
     XTextView* pathLabel_ = nullptr;
     XTextView* nameLabel_ = nullptr;
     XTextView* filterLabel_ = nullptr;

@@ -24,19 +24,19 @@ void ShowError(const char* text) {
 
 XQFileManager::XQFileManager(const char* initialPath, bool sourceFilters, bool destFilters, bool sourceNameField,
                              bool destNameField)
-    : model_(false) {
+    : XFileManagerPanes(false) {
     // A manager draws a ground only when its template gives it one (Configure): built by
     // code, it takes none from the views configured before it, and what lies behind shows.
     SetTransparent(true);
     source_ = MakePane("SourceBrowser", initialPath, sourceFilters, sourceNameField);
-    source_->BrowserListRefreshed.Connect(this, &XQFileManager::SourceBrowserRefreshed);
-    source_->List()->WasActivated.Connect(this, &XQFileManager::SourceBrowserActivated);
-    source_->List()->RowSelected.Connect(this, &XQFileManager::SourceBrowserRowSelected);
+    source_->BrowserListRefreshed.Connect<XQFileManager>(this, &XQFileManager::SourceBrowserRefreshed);
+    source_->List()->WasActivated.Connect<XQFileManager>(this, &XQFileManager::SourceBrowserActivated);
+    source_->List()->RowSelected.Connect<XQFileManager>(this, &XQFileManager::SourceBrowserRowSelected);
 
     dest_ = MakePane("DestBrowser", initialPath, destFilters, destNameField);
-    dest_->BrowserListRefreshed.Connect(this, &XQFileManager::DestBrowserRefreshed);
-    dest_->List()->WasActivated.Connect(this, &XQFileManager::DestBrowserActivated);
-    dest_->List()->RowSelected.Connect(this, &XQFileManager::DestBrowserRowSelected);
+    dest_->BrowserListRefreshed.Connect<XQFileManager>(this, &XQFileManager::DestBrowserRefreshed);
+    dest_->List()->WasActivated.Connect<XQFileManager>(this, &XQFileManager::DestBrowserActivated);
+    dest_->List()->RowSelected.Connect<XQFileManager>(this, &XQFileManager::DestBrowserRowSelected);
 
     copyLabel_ = MakeLabel("Copy:");
     copyToDest_ = MakeButton(">>", &XQFileManager::CopyToDest);
@@ -106,16 +106,13 @@ void XQFileManager::Configure(const XMessage& attrs) {
     XColor ground;
     if (attrs.FindColor("backcolor", &ground) == kXOk) SetTransparent(false);
     XView::Configure(attrs);
-    int32 value = 0;
-    if (attrs.FindInt32("buttonHeight", &value) == kXOk) buttonHeight_ = value;
-    if (attrs.FindInt32("buttonWidth", &value) == kXOk) buttonWidth_ = value;
+    ReadButtonSize(attrs);
 }
 
 void XQFileManager::Attached() {
     XView::Attached();
     BuildButtons(XRect(0, 0, Width(), Height()));
-    for (XButton* button : {copyToDest_, copyToSource_, moveToDest_, moveToSource_, delete_})
-        if (button) button->SetEnabled(false);
+    DisableButtons();
 }
 
 void XQFileManager::BuildButtons(const XRect& bounds) {
@@ -140,19 +137,6 @@ void XQFileManager::BuildButtons(const XRect& bounds) {
     }
 }
 
-XQFileBrowser* XQFileManager::Pane(XFileManagerModel::Side side) const {
-    return side == XFileManagerModel::kSource ? source_ : dest_;
-}
-
-XButton* XQFileManager::ButtonAt(XFileManagerModel::Button button) const {
-    XButton* const buttons[] = {copyToDest_, copyToSource_, moveToDest_, moveToSource_, delete_};
-    return buttons[button];
-}
-
-void XQFileManager::EnableButtons(XFileManagerModel::Side side, bool on) {
-    for (XFileManagerModel::Button b : XFileManagerModel::SwitchedBy(side)) ButtonAt(b)->SetEnabled(on);
-}
-
 XResult XQFileManager::TransferSelection(bool toDest, bool isMove) {
     XQFileBrowser* receiver = Pane(XFileManagerModel::Receiver(toDest));
     XQFileBrowser* giver = Pane(XFileManagerModel::Giver(toDest));
@@ -164,61 +148,7 @@ XResult XQFileManager::TransferSelection(bool toDest, bool isMove) {
     return result;
 }
 
-void XQFileManager::RefreshOtherPane(XQFileBrowser* pane) {
-    if (!pane || (pane != source_ && pane != dest_)) return;
-    XQFileBrowser* other = pane == source_ ? dest_ : source_;
-    if (!other || !model_.RelistsOther(pane->CurrentPath(), other->CurrentPath(), other->WasAttached())) return;
-    // Listed without notifying, so that the panes do not refresh each other in turn.
-    other->ReadFolder();
-    other->ListFolder(false);
-}
-
 // ---- receiver operations ---------------------------------------------------------------------
-
-void XQFileManager::SourceBrowserRefreshed() {
-    RefreshOtherPane(source_);
-}
-
-void XQFileManager::DestBrowserRefreshed() {
-    RefreshOtherPane(dest_);
-}
-
-void XQFileManager::SourceBrowserActivated(bool active) {
-    PaneActivated(XFileManagerModel::kSource, active);
-}
-
-void XQFileManager::DestBrowserActivated(bool active) {
-    PaneActivated(XFileManagerModel::kDest, active);
-}
-
-void XQFileManager::PaneActivated(XFileManagerModel::Side side, bool active) {
-    XQFileBrowser* cleared = Pane(XFileManagerModel::ClearedOnActivation(side));
-    if (active && cleared) cleared->ClearSelection();
-}
-
-void XQFileManager::SourceBrowserRowSelected(XListRow*, bool selected) {
-    EnableButtons(XFileManagerModel::kSource, selected);
-}
-
-void XQFileManager::DestBrowserRowSelected(XListRow*, bool selected) {
-    EnableButtons(XFileManagerModel::kDest, selected);
-}
-
-void XQFileManager::CopyToDest() {
-    (void)TransferSelection(true, false);  // shows its own error
-}
-
-void XQFileManager::CopyToSource() {
-    (void)TransferSelection(false, false);  // shows its own error
-}
-
-void XQFileManager::MoveToDest() {
-    (void)TransferSelection(true, true);  // shows its own error
-}
-
-void XQFileManager::MoveToSource() {
-    (void)TransferSelection(false, true);  // shows its own error
-}
 
 void XQFileManager::Delete() {
     if (!source_ || !dest_) return;

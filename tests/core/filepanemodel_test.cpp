@@ -7,16 +7,20 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FileSupport.h"
 #include "TestRoot.h"
 #include "core/XFileManagerModel.h"
 #include "core/XFileUtils.h"
+#include "core/XColor.h"
 #include "core/XListRow.h"
+#include "core/XMessage.h"
 #include "core/XObjectList.h"
 #include "core/XParam.h"
 #include "platform/Paths.h"
@@ -372,6 +376,336 @@ TEST(FileManagerModel, RoutesSwitchesAndRelists) {
     for (const Relist& r : relists)
         EXPECT_EQ(M(r.attachedOnly).RelistsOther(r.path, r.other, r.otherAttached), r.relists)
             << r.attachedOnly << " " << r.path << " " << r.other << " " << r.otherAttached;
+}
+
+// ---- the editions' shared binding of a pane and of the two-pane manager ----------------------
+
+// Stand-ins for an edition's parts: a list whose selection and aiming answer as told.
+struct FakeList {
+    XObjectList* selection = nullptr;  // null: the selection cannot be read
+    XResult targetResult = kXOk;
+    XHandler* target = nullptr;
+    XResult GetSelectedRows(XObjectList* out) const {
+        if (!selection) return kXErrFailed;
+        for (int32 i = 0; i < selection->CountItems(); ++i) (void)out->AddItem(selection->ItemAt(i));
+        return kXOk;
+    }
+    XResult SetTarget(XHandler* handler, void*) {
+        target = handler;
+        return targetResult;
+    }
+};
+struct FakePart {};
+
+class FakePane : public XFilePaneFront<FakeList, FakePart, FakePart, FakePart, FakePart> {
+public:
+    explicit FakePane(FakeList* list) : XFilePaneFront(XFilePaneRules{}) {
+        list_ = list;
+        pane_.MakeParams("PaneFiltersParam", nullptr);
+    }
+    void SetPath(const char* path, bool list) override {
+        paths.emplace_back(path);
+        if (pane_.ReadPath(path, list)) pane_.PathShown();
+    }
+    void Refresh() override { ++refreshes; }
+    using XFilePaneFront::DeleteSelected;
+    using XFilePaneFront::FollowParamChange;
+    using XFilePaneFront::GoUp;
+    using XFilePaneFront::RowsToTake;
+
+    std::vector<std::string> paths;
+    int refreshes = 0;
+};
+
+TEST_F(FilePaneModel, ThePaneFrontFollowsParametersAndPlansTransfers) {
+    FakeList list;
+    FakePane pane(&list);
+    // The show options start as the model's, and the setters reach the model.
+    EXPECT_TRUE(pane.ShowPath() && pane.ShowFilters() && pane.ShowNameField() && pane.ShowDelete() &&
+                pane.ShowNewFolder());
+    pane.SetShowDelete(false);
+    pane.SetShowFilters(false);
+    EXPECT_FALSE(pane.ShowDelete());
+    EXPECT_FALSE(pane.ShowFilters());
+    EXPECT_TRUE(pane.ShowNameField());
+    EXPECT_EQ(pane.List(), &list);
+
+    pane.SetPath("C:\\Audio\\Takes", true);
+    EXPECT_EQ(pane.CurrentPath(), XString("C:\\Audio\\Takes\\"));
+    pane.GoUp();
+    EXPECT_EQ(pane.paths.back(), "C:\\Audio\\");
+
+    // A chosen filter refreshes, a chosen folder goes there; anything else is not followed.
+    XStringParam other;
+    EXPECT_FALSE(pane.FollowParamChange(kXParamChanged, &other));
+    EXPECT_TRUE(pane.FollowParamChange(kXParamChanged, pane.FiltersParam()));
+    EXPECT_EQ(pane.refreshes, 1);
+    pane.FolderParam()->SetValue(1, false);
+    EXPECT_TRUE(pane.FollowParamChange(kXParamChanged, pane.FolderParam()));
+    EXPECT_EQ(pane.paths.back(), "C:\\");
+    // Without its list a pane follows nothing.
+    FakePane bare(nullptr);
+    EXPECT_FALSE(bare.FollowParamChange(kXParamChanged, bare.FiltersParam()));
+    EXPECT_EQ(bare.refreshes, 0);
+
+    // The list's aiming.
+    XHandler handler;
+    pane.SetListTarget(&handler);
+    EXPECT_EQ(list.target, &handler);
+
+    // What a transfer from another pane takes.
+    const auto song = RowFor("C:\\Audio\\song.wav", false);
+    XObjectList one, none;
+    ASSERT_EQ(kXOk, one.AddItem(static_cast<XListRow*>(song.get())));
+    struct Case {
+        const char* label;
+        bool source;
+        const char* sourcePath;
+        const char* receiverPath;
+        XObjectList* selection;
+        bool takes;
+        XResult answer;
+    } cases[] = {
+        {"no source", false, "C:\\Audio", "C:\\", &one, false, kXErrMissing},
+        {"source at Root", true, "Root", "C:\\", &one, false, kXOk},
+        {"receiver at Root", true, "C:\\Audio", "Root", &one, false, kXOk},
+        {"unreadable", true, "C:\\Audio", "C:\\", nullptr, false, kXErrFailed},
+        {"nothing selected", true, "C:\\Audio", "C:\\", &none, false, kXOk},
+        {"one row", true, "C:\\Audio", "C:\\", &one, true, kXOk},
+    };
+    for (const Case& c : cases) {
+        FakeList sourceList, receiverList;
+        sourceList.selection = c.selection;
+        FakePane source(&sourceList), receiver(&receiverList);
+        source.SetPath(c.sourcePath, true);
+        receiver.SetPath(c.receiverPath, true);
+        XObjectList rows;
+        XResult answer = 0x7;
+        EXPECT_EQ(receiver.RowsToTake(c.source ? &source : nullptr, rows, answer), c.takes) << c.label;
+        EXPECT_EQ(answer, c.answer) << c.label;
+        EXPECT_EQ(rows.CountItems(), c.takes ? 1 : 0) << c.label;
+    }
+    FakePane listless(nullptr);
+    XObjectList rows;
+    XResult answer = kXOk;
+    EXPECT_FALSE(pane.RowsToTake(&listless, rows, answer));
+    EXPECT_EQ(answer, kXErrMissing);
+
+    // A delete with the selection unread asks nothing and relists nothing.
+    pane.SetPath("C:\\Audio", true);
+    int questions = 0;
+    auto ok = [&questions](const char*) {
+        ++questions;
+        return true;
+    };
+    EXPECT_EQ(pane.DeleteSelected(ok), kXErrFailed);
+    EXPECT_EQ(questions, 0);
+    // With the song selected and the question answered OK, the song goes and the pane relists.
+    list.selection = &one;
+    const int before = pane.refreshes;
+    EXPECT_EQ(pane.DeleteSelected(ok), kXOk);
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(pane.refreshes, before + 1);
+    EXPECT_FALSE(fs::exists(platform::ToHostPath("C:\\Audio\\song.wav")));
+}
+
+TEST(FilePaneParts, PopupAndListConfigurations) {
+    XStringParam param;
+    XMessage popup(0);
+    XFilePaneModel::AddPopupAttributes(popup, &param);
+    const char* text = nullptr;
+    bool dynamic = false;
+    void* pointer = nullptr;
+    ASSERT_EQ(popup.FindString("textjustify", &text), kXOk);
+    EXPECT_STREQ(text, "center");
+    ASSERT_EQ(popup.FindString("style", &text), kXOk);
+    EXPECT_STREQ(text, "transparent");
+    ASSERT_EQ(popup.FindBool("dynamic", &dynamic), kXOk);
+    EXPECT_TRUE(dynamic);
+    ASSERT_EQ(popup.FindPointer("param", &pointer), kXOk);
+    EXPECT_EQ(pointer, &param);
+
+    // The colours are the edition's answers for the table's names.
+    XMessage list(0);
+    XFilePaneModel::AddListAttributes(list, 230, [](const char* name) {
+        const char* const names[] = {"listBackColor", "listForeColor", "listHeaderBack", "listHeaderFore"};
+        for (uint8 i = 0; i < 4; ++i)
+            if (std::strcmp(name, names[i]) == 0) return XColor(10 + i, 20 + i, 30 + i, 255);
+        return XColor(0, 0, 0, 0);
+    });
+    struct Column {
+        int32 index;
+        const char* text;
+    } columns[] = {{0, " ,50,center"}, {1, "File Name,230"}};
+    for (const Column& c : columns) {
+        ASSERT_EQ(list.FindString("insertcolumn", &text, c.index), kXOk);
+        EXPECT_STREQ(text, c.text);
+    }
+    EXPECT_NE(list.FindString("insertcolumn", &text, 2), kXOk);
+    struct Colour {
+        const char* attribute;
+        XColor colour;
+    } colours[] = {
+        {"backcolor", XColor(10, 20, 30, 255)},
+        {"forecolor", XColor(11, 21, 31, 255)},
+        {"color1", XColor(12, 22, 32, 255)},
+        {"color2", XColor(13, 23, 33, 255)},
+    };
+    for (const Colour& c : colours) {
+        XColor found;
+        ASSERT_EQ(list.FindColor(c.attribute, &found), kXOk) << c.attribute;
+        EXPECT_EQ(found, c.colour) << c.attribute;
+    }
+    int32 rowHeight = 0;
+    ASSERT_EQ(list.FindInt32("rowHeight", &rowHeight), kXOk);
+    EXPECT_EQ(rowHeight, 20);
+    ASSERT_EQ(list.FindString("font", &text), kXOk);
+    EXPECT_STREQ(text, "arial,12");
+    ASSERT_EQ(list.FindString("style", &text), kXOk);
+    EXPECT_STREQ(text, "noscrollbarimages");
+}
+
+struct FakeButton {
+    bool enabled = true;
+    void SetEnabled(bool on) { enabled = on; }
+};
+struct FakeManagedPane {
+    XString path;
+    bool attached = true;
+    int reads = 0, listings = 0, notifiedListings = 0, clears = 0;
+    XString CurrentPath() const { return path; }
+    bool WasAttached() const { return attached; }
+    void ReadFolder() { ++reads; }
+    void ListFolder(bool notify) {
+        ++listings;
+        notifiedListings += notify ? 1 : 0;
+    }
+    void ClearSelection() { ++clears; }
+};
+
+class FakeManager : public XFileManagerPanes<FakeManagedPane, FakeButton> {
+public:
+    explicit FakeManager(bool attachedOnly, bool allButtons = true) : XFileManagerPanes(attachedOnly) {
+        source_ = &panes[0];
+        dest_ = &panes[1];
+        copyToDest_ = &buttons[0];
+        copyToSource_ = allButtons ? &buttons[1] : nullptr;
+        moveToDest_ = &buttons[2];
+        moveToSource_ = &buttons[3];
+        delete_ = &buttons[4];
+    }
+    XResult TransferSelection(bool toDest, bool isMove) override {
+        transfers.push_back({toDest, isMove});
+        return kXErrFailed;
+    }
+    std::vector<bool> Enabled() const {
+        std::vector<bool> on;
+        for (const FakeButton& b : buttons) on.push_back(b.enabled);
+        return on;
+    }
+    using XFileManagerPanes::DisableButtons;
+    using XFileManagerPanes::EnableButtons;
+    using XFileManagerPanes::PaneActivated;
+    using XFileManagerPanes::ReadButtonSize;
+
+    FakeManagedPane panes[2];
+    FakeButton buttons[5];
+    std::vector<std::pair<bool, bool>> transfers;  // to the destination, a move
+};
+
+TEST(FileManagerPanes, ButtonsFollowTheSelectionAndPanesRelistEachOther) {
+    using M = XFileManagerModel;
+    // Buttons: copy >>, copy <<, move >>, move <<, Delete.
+    struct Case {
+        const char* label;
+        bool allButtons;
+        M::Side side;
+        bool on;
+        std::vector<bool> enabled;
+    } cases[] = {
+        {"source on", true, M::kSource, true, {true, false, true, false, true}},
+        {"dest on", true, M::kDest, true, {false, true, false, true, true}},
+        {"source off", true, M::kSource, false, {false, false, false, false, false}},
+        // Without all four transfer buttons only Delete switches (the missing one counts as off).
+        {"one missing", false, M::kSource, true, {false, false, false, false, true}},
+    };
+    for (const Case& c : cases) {
+        FakeManager manager(true, c.allButtons);
+        manager.DisableButtons();
+        EXPECT_EQ(manager.Enabled(), (std::vector<bool>{false, c.allButtons ? false : true, false, false, false}))
+            << c.label;
+        manager.buttons[1].enabled = false;
+        manager.EnableButtons(c.side, c.on);
+        EXPECT_EQ(manager.Enabled(), c.enabled) << c.label;
+    }
+
+    FakeManager manager(true);
+    EXPECT_EQ(manager.SourcePane(), &manager.panes[0]);
+    EXPECT_EQ(manager.DeleteButton(), &manager.buttons[4]);
+    manager.PaneActivated(M::kSource, true);
+    manager.PaneActivated(M::kDest, false);
+    EXPECT_EQ(manager.panes[1].clears, 1);
+    EXPECT_EQ(manager.panes[0].clears, 0);
+
+    EXPECT_EQ(manager.ButtonWidth(), 100);
+    EXPECT_EQ(manager.ButtonHeight(), 28);
+    XMessage attrs(0);
+    attrs.AddInt32("buttonWidth", 80);
+    manager.ReadButtonSize(attrs);
+    EXPECT_EQ(manager.ButtonWidth(), 80);
+    EXPECT_EQ(manager.ButtonHeight(), 28);
+
+    // The other pane is read and listed again, without notifying, when it shows the same
+    // path (and is attached where the edition asks for that); a pane of no manager is ignored.
+    struct Relist {
+        bool attachedOnly;
+        const char* other;
+        bool otherAttached;
+        int listings;
+    } relists[] = {
+        {true, "C:\\A\\", true, 1},
+        {true, "C:\\A\\", false, 0},
+        {false, "C:\\A\\", false, 1},
+        {true, "C:\\B\\", true, 0},
+    };
+    for (const Relist& r : relists) {
+        FakeManager m(r.attachedOnly);
+        m.panes[0].path = "C:\\A\\";
+        m.panes[1].path = r.other;
+        m.panes[1].attached = r.otherAttached;
+        m.RefreshOtherPane(&m.panes[0]);
+        EXPECT_EQ(m.panes[1].reads, r.listings) << r.other << r.otherAttached;
+        EXPECT_EQ(m.panes[1].listings, r.listings) << r.other << r.otherAttached;
+        EXPECT_EQ(m.panes[1].notifiedListings, 0);
+        EXPECT_EQ(m.panes[0].listings, 0);
+    }
+    FakeManagedPane stranger;
+    manager.RefreshOtherPane(&stranger);
+    manager.RefreshOtherPane(nullptr);
+    EXPECT_EQ(manager.panes[0].listings + manager.panes[1].listings, 0);
+
+    // The notifications the editions connect: each pane's own side, each button its transfer.
+    manager.DisableButtons();
+    manager.DestBrowserRowSelected(nullptr, true);
+    EXPECT_EQ(manager.Enabled(), (std::vector<bool>{false, true, false, true, true}));
+    manager.SourceBrowserRowSelected(nullptr, true);
+    manager.DestBrowserRowSelected(nullptr, false);
+    EXPECT_EQ(manager.Enabled(), (std::vector<bool>{true, false, true, false, false}));
+    manager.SourceBrowserActivated(true);
+    manager.DestBrowserActivated(true);
+    EXPECT_EQ(manager.panes[0].clears, 1);
+    EXPECT_EQ(manager.panes[1].clears, 2);
+    manager.panes[0].path = manager.panes[1].path = "C:\\A\\";
+    manager.DestBrowserRefreshed();
+    EXPECT_EQ(manager.panes[0].listings, 1);
+    manager.SourceBrowserRefreshed();
+    EXPECT_EQ(manager.panes[1].listings, 1);
+    manager.CopyToDest();
+    manager.CopyToSource();
+    manager.MoveToDest();
+    manager.MoveToSource();
+    EXPECT_EQ(manager.transfers,
+              (std::vector<std::pair<bool, bool>>{{true, false}, {false, false}, {true, true}, {false, true}}));
 }
 
 }  // namespace

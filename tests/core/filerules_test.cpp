@@ -109,6 +109,41 @@ TEST_F(FileRules, RenameChecks) {
     }
 }
 
+TEST_F(FileRules, NewFolderNameChecks) {
+    Folder("C:\\f\\Taken");
+    Write("C:\\f\\file.txt", "x");
+    const std::string longName(300, 'n');
+    auto isFolder = [](const char* path) { return fs::is_directory(Host(path)); };
+    struct Case {
+        const char* name;
+        XFolderNameCheck::Verdict verdict;
+        const char* refusal;
+    } cases[] = {
+        {"Fresh", XFolderNameCheck::kAccept, nullptr},
+        {"file.txt", XFolderNameCheck::kAccept, nullptr},  // a file of that name is no folder
+        {"", XFolderNameCheck::kEmpty, nullptr},
+        {"Taken", XFolderNameCheck::kExists, kXFolderExists},
+        {"a:b", XFolderNameCheck::kRefused, XFolderNameRefusal(3)},
+        {"a|b", XFolderNameCheck::kRefused, XFolderNameRefusal(3)},
+        {longName.c_str(), XFolderNameCheck::kRefused, XFolderNameRefusal(2)},
+    };
+    for (const Case& c : cases) {
+        const XFolderNameCheck check = XCheckFolderName("C:\\f\\", c.name, isFolder);
+        EXPECT_EQ(check.verdict, c.verdict) << c.name;
+        EXPECT_EQ(check.refusal, c.refusal) << c.name;
+    }
+    // The existence test is the edition's own: it is asked about the joined path alone.
+    static std::vector<std::string> asked;
+    asked.clear();
+    auto record = [](const char* path) {
+        asked.emplace_back(path);
+        return false;
+    };
+    EXPECT_EQ(XCheckFolderName("C:\\f\\", "New", record).verdict, XFolderNameCheck::kAccept);
+    EXPECT_EQ(XCheckFolderName("C:\\f\\", "", record).verdict, XFolderNameCheck::kEmpty);
+    EXPECT_EQ(asked, (std::vector<std::string>{"C:\\f\\New"}));
+}
+
 TEST_F(FileRules, CaseTwinsInTheReceivingFolderAreNamedAndRefused) {
     // Host names: on drive C: paths match without regard to case, so the twins are made on
     // the host.
