@@ -1,17 +1,15 @@
 // XListView on JUCE: the list, its rows container, column views and header.
 #include "widgets-juce/XListView.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "core/XApplication.h"
 #include "core/XInputState.h"
+#include "core/XListViewRules.h"
 #include "core/XMessage.h"
 #include "core/XObjectList.h"
 #include "core/XParam.h"
-#include "core/XParamBinding.h"
 #include "juce/XFont.h"
 #include "juce/XGraphicsPort.h"
 #include "juce/XImage.h"
@@ -227,12 +225,20 @@ int XListScrollContainer::ColumnWidth(int position) const {
 }
 
 void XListScrollContainer::MoveColumn(int from, int to) {
-    if (from < 0 || from >= int(order_.size())) return;
-    const int32 index = order_[size_t(from)];
-    order_.erase(order_.begin() + from);
-    to = std::clamp(to, 0, int(order_.size()));
-    order_.insert(order_.begin() + to, index);
+    XListViewRules::MoveInOrder(order_, from, to);
     PlaceColumns();
+}
+
+std::vector<XListColumnSpan> XListScrollContainer::ColumnSpans(int dx) const {
+    std::vector<XListColumnSpan> spans;
+    spans.reserve(order_.size());
+    for (size_t p = 0; p < order_.size(); ++p) {
+        const XListColumnView* c = ColumnViewAt(int(p));
+        if (!c) continue;
+        const XRect f = c->Frame();
+        spans.push_back({f.left + dx, f.right + dx, c->ColumnIndex()});
+    }
+    return spans;
 }
 
 void XListScrollContainer::PlaceColumns() {
@@ -276,26 +282,11 @@ bool XListScrollContainer::MouseDown(const XPoint& p, int32 button) {
     mouseDown_ = true;
     SetClickedColumn(-1);
     if (IsDoubleClickPending()) return true;
-    XListRow* r = RowAt(row);
-    if (r) {
-        for (int pos = 0; pos < CountColumns(); ++pos) {
-            XListColumnView* c = ColumnViewAt(pos);
-            const XRect f = c->Frame();
-            if (p.x < f.left || p.x >= f.right) continue;
-            const XRect cell(f.left, row * pitch + ScrollOffset().y, f.right, (row + 1) * pitch + ScrollOffset().y);
-            if (r->HitCell(c->ColumnIndex(), cell, p)) SetClickedColumn(pos);
-            break;
-        }
-    }
-    if (ClickedColumn() >= 0) {
-        int first = -1;
-        int last = -1;
-        PressRow(row, IsShiftDown(), IsControlDown(), first, last);
-        if (last >= 0 && list_) list_->SelectRange(first, last, true);
-    } else {
-        DeselectAll();
-        SetSelectionBounds(-1, -1);
-    }
+    const int hit = HitPosition(ColumnSpans(), row, row * pitch + ScrollOffset().y, p);
+    int first = -1;
+    int last = -1;
+    PressCell(row, hit, IsShiftDown(), IsControlDown(), first, last);
+    if (last >= 0 && list_) list_->SelectRange(first, last, true);
     return true;
 }
 
@@ -415,11 +406,7 @@ XRect XListHeaderView::TitleCell(int position) const {
 }
 
 int XListHeaderView::PositionAt(int x) const {
-    for (int p = 0; p < container_->CountColumns(); ++p) {
-        const XRect cell = TitleCell(p);
-        if (x >= cell.left && x < cell.right) return p;
-    }
-    return -1;
+    return XListViewRules::PositionAt(container_->ColumnSpans(container_->Frame().left), x);
 }
 
 void XListHeaderView::Draw(XGraphicsPort* port) {
@@ -463,11 +450,7 @@ void XListHeaderView::Draw(XGraphicsPort* port) {
 
 int32 XListHeaderView::CursorAt(const XPoint& p) {
     if (p.y < 0 || p.y >= headerHeight_) return 0;
-    for (int i = 0; i < container_->CountColumns(); ++i) {
-        const int32 edge = TitleCell(i).right;
-        if (p.x >= edge - 4 && p.x <= edge + 4) return kResizeCursor;
-    }
-    return 0;
+    return XListViewRules::NearDivider(container_->ColumnSpans(container_->Frame().left), p.x) ? kResizeCursor : 0;
 }
 
 bool XListHeaderView::KeyDown(int32 key, int32 modifiers) {
@@ -483,15 +466,7 @@ bool XListHeaderView::MouseDown(const XPoint& p, int32 button) {
     resizeStopped_ = stoppedAtRight_ = false;
     grab_ = -1;
     if (CursorAt(p) == kResizeCursor) {
-        // The column left of the nearest divider.
-        int pos = PositionAt(p.x);
-        if (pos < 0) {
-            pos = n - 1;
-        } else {
-            const XRect cell = TitleCell(pos);
-            if (p.x - cell.left < cell.right - p.x) pos = std::max(0, pos - 1);
-        }
-        resizing_ = pos;
+        resizing_ = XListViewRules::ResizedPosition(container_->ColumnSpans(container_->Frame().left), p.x);
     } else {
         pressed_ = PositionAt(p.x);
     }
@@ -551,9 +526,8 @@ bool XListHeaderView::MouseUp(const XPoint& p, int32 button) {
     if (!mouseDown_) return XScrolledView::MouseUp(p, button);
     if (pressed_ >= 0) {
         if (dragged_) {
-            int to = PositionAt(p.x);
-            if (to < 0) to = p.x < 0 ? 0 : container_->CountColumns() - 1;
-            container_->MoveColumn(pressed_, to);
+            container_->MoveColumn(
+                pressed_, XListViewRules::DropPosition(container_->ColumnSpans(container_->Frame().left), p.x));
             if (list_) list_->InvalidateBounds();
         } else {
             container_->SortByColumn(pressed_, true);
@@ -630,23 +604,22 @@ XListView::~XListView() {
 
 void XListView::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
-    ForEachTemplateStyleWord(attrs, [this](const char* word) {
-        auto is = [word](const char* w) { return strcasecmp(word, w) == 0; };
-        if (is("noheader")) noHeader_ = true;
-        if (is("attachbottomright")) {
-            attachBottomRight_ = true;
-            SetResizeMask(15);
-        }
-        if (is("drawdividers")) container_->SetDrawDividers(true);
-        if (is("nosort")) container_->SetSortable(false);
-        if (is("drawframe")) drawFrame_ = true;
-        if (is("toggleselections")) {
-            toggleSelections_ = true;
-            container_->SetToggleSelections(true);
-        }
-        if (is("noscrollbarimages")) useScrollBarImages_ = false;
-        if (is("forceHorizScrollBar")) forceHorizScrollBar_ = true;
-    });
+    // A "style" value here is a list of words separated by commas.
+    const XListViewRules::Style style = XListViewRules::ReadStyle(attrs, true);
+    if (style.noHeader) noHeader_ = true;
+    if (style.attachBottomRight) {
+        attachBottomRight_ = true;
+        SetResizeMask(15);
+    }
+    if (style.drawDividers) container_->SetDrawDividers(true);
+    if (style.noSort) container_->SetSortable(false);
+    if (style.drawFrame) drawFrame_ = true;
+    if (style.toggleSelections) {
+        toggleSelections_ = true;
+        container_->SetToggleSelections(true);
+    }
+    if (style.noScrollBarImages) useScrollBarImages_ = false;
+    if (style.forceHorizScrollBar) forceHorizScrollBar_ = true;
     const char* s = nullptr;
     for (int32 i = 0; attrs.FindString("insertcolumn", &s, i) == kXOk; ++i) {
         const XListTemplate::Column column = XListTemplate::ReadColumn(s);
@@ -659,10 +632,10 @@ void XListView::Configure(const XMessage& attrs) {
         container_->AddRow(XListTemplate::ReadRow(s), false);
     int32 h = 0;
     if (XListTemplate::ReadRowHeight(attrs, h)) container_->SetRowHeight(h);
-    XColor c;
-    header_->SetBackColor(attrs.FindColor("color1", &c) == kXOk ? c : XColor(222, 223, 216, 255));
-    header_->SetForeColor(attrs.FindColor("color2", &c) == kXOk ? c : XColor(0, 0, 0, 255));
-    container_->SetAlternateRowColor(attrs.FindColor("color3", &c) == kXOk ? c : BackColor());
+    const XListViewRules::Colors colors = XListViewRules::ReadColors(attrs, BackColor());
+    header_->SetBackColor(colors.headerBack);
+    header_->SetForeColor(colors.headerFore);
+    container_->SetAlternateRowColor(colors.alternateRows);
     XFont* headerFont = nullptr;
     if (attrs.FindString("headerfont", &s) == kXOk && s) {
         const XListTemplate::Font f = XListTemplate::ReadFont(s);
@@ -723,17 +696,15 @@ void XListView::LayoutChildren() {
     if (!header_ || !container_) return;
     header_->SetHeaderHeight(noHeader_ ? 0 : headerHeight_);
     CreateScrollBars();
-    XRect r(0, 0, Width(), Height());
-    if (drawFrame_ && r.Width() > 0 && r.Height() > 0) r = XRect(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2);
-    XRect h = r;
     const bool vertical = vBar_ && vBar_->isVisible();
     const bool horizontal = hBar_ && hBar_->isVisible();
-    if (vertical) h.right = std::max(r.left, r.right - vBar_->Width());
-    if (horizontal) h.bottom = std::max(r.top, r.bottom - hBar_->Height());
-    if (vertical) vBar_->SetFrame(XRect(h.right, r.top, r.right, h.bottom));
-    if (horizontal) hBar_->SetFrame(XRect(r.left, h.bottom, h.right, r.bottom));
+    const XListViewRules::Parts parts =
+        XListViewRules::PlaceParts(XRect(0, 0, Width(), Height()), drawFrame_, vertical, vertical ? vBar_->Width() : 0,
+                                   horizontal, horizontal ? hBar_->Height() : 0);
+    if (vertical) vBar_->SetFrame(parts.vBar);
+    if (horizontal) hBar_->SetFrame(parts.hBar);
     container_->RaiseRowHeight(FontHeightOf(this));
-    header_->SetFrame(h);
+    header_->SetFrame(parts.header);
     header_->PlaceContainer();
     // A narrower total or a wider header may leave the rows scrolled past their end.
     header_->SetPosition(header_->Position(true), true);
@@ -788,9 +759,7 @@ void XListView::SelectionChanged(int first, int last) {
 }
 
 void XListView::SendSelectionMessage(int first, int last) {
-    XMessage m(kXMsgListSelection);
-    m.AddInt32("nFirstRow", first);
-    m.AddInt32("nLastRow", last);
+    XMessage m = XListViewRules::SelectionMessage(first, last);
     (void)Invoke(&m);  // nothing to send to: no message or no live target
 }
 
@@ -811,9 +780,7 @@ void XListView::RemoveCurrentRow() {
 
 bool XListView::DoubleClickAt(XPoint point, int column) {
     const int row = RowIndexAt(point.y);
-    XMessage m(kXMsgListDoubleClick);
-    m.AddInt32("rowIndex", row);
-    m.AddInt32("column", column);
+    XMessage m = XListViewRules::DoubleClickMessage(row, column);
     (void)Invoke(&m);  // nothing to send to: no message or no live target
     DoubleClicked.Emit(RowAt(row), column);
     return true;
@@ -834,16 +801,9 @@ void XListView::EditCell(int row, int column) {
     const int32 top = row * pitch + container_->ScrollOffset().y;
     XString text;
     r->GetCellText(column, text);
-    XMessage m(0);
-    m.AddRect("frame", XRect(f.left, top, f.right, top + pitch));
-    m.AddString("label", "");
-    m.AddString("text", text.CStr());
-    m.AddColor("forecolor", ForeColor());
-    m.AddColor("backcolor", BackColor());
-    m.AddString("style", "simpleframe");
-    m.AddBool("defaultFocus", true);
+    XMessage m = XListViewRules::CellEditorMessage(XRect(f.left, top, f.right, top + pitch), "", text.CStr(),
+                                                   ForeColor(), BackColor(), XListViewRules::IsTimeCodeText(text));
     if (XFont* font = Font()) m.AddPointer("font", font);
-    if (text.Length() >= 11 && text.CStr()[2] == ':' && text.CStr()[5] == ':') m.AddString("timeformat", "SMPTE");
     editor_->Configure(m);
     if (editor_->ParentView() != container_) container_->AddChild(editor_);
     editor_->Show();

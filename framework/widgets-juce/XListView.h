@@ -102,6 +102,8 @@ public:
     XListColumnView* ColumnAt(int index) const;
     int CountColumns() const { return int(columns_.size()); }
     int TotalColumnsWidth() const { return totalWidth_; }
+    // The columns' extents in display order, moved right by dx.
+    std::vector<XListColumnSpan> ColumnSpans(int dx = 0) const;
     bool HasColumnIndex(int index) const;
     XColor AlternateRowColor() const { return altColor_; }
     void SetAlternateRowColor(const XColor& c) { altColor_ = c; }

@@ -16,6 +16,7 @@
 #include "core/XColorTable.h"
 #include "core/XInputState.h"
 #include "core/XKeyCodes.h"
+#include "core/XListViewRules.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XSorter.h"
@@ -57,11 +58,6 @@ const SelectionColors& Selection() {
 bool HasImageMarkup(const XString& text) {
     return text.Length() >= static_cast<uint32>(kImageMarkupLength) &&
            text.CompareNoCaseN(kImageMarkup, kImageMarkupLength) == 0;
-}
-
-// Whole-word compare of a "style" value, case ignored.
-bool IsWord(const char* value, const char* word) {
-    return value && XString(value).Compare(word, false) == 0;
 }
 
 }  // namespace
@@ -259,17 +255,8 @@ bool XListScrollContainer::MouseDown(const XPoint& p, int) {
     SetAnchorCursor(row, row);
     if (IsDoubleClickPending()) return true;
     const bool inside = row >= 0 && row < CountRows();
-    if (inside) {
-        for (int pos = 0; pos < static_cast<int>(order_.size()); ++pos) {
-            XListColumnView* c = ColumnViewAt(pos);
-            const XRect f = c->Frame();
-            if (p.x >= f.left && p.x < f.right) {
-                if (RowAt(row)->HitCell(c->ColumnIndex(), XRect(f.left, row * pitch, f.right, (row + 1) * pitch), p))
-                    SetClickedColumn(pos);
-                break;
-            }
-        }
-    }
+    const int hit = HitPosition(ColumnSpans(), row, row * pitch, p);
+    SetClickedColumn(hit);
     // A touch tap on a row already selected, without modifiers, opens it like a double click.
     IViewContainer* host = XView::Container();
     if (inside && host && host->IsTouching() && RowAt(row)->selected && !IsControlDown() && !IsShiftDown() &&
@@ -277,15 +264,10 @@ bool XListScrollContainer::MouseDown(const XPoint& p, int) {
         if (list_) list_->DoubleClickAt(p, ClickedColumn() >= 0 ? ColumnIndexAt(ClickedColumn()) : 0);
         return true;
     }
-    if (ClickedColumn() >= 0 && inside) {
-        int first = -1;
-        int last = -1;
-        PressRow(row, IsShiftDown(), IsControlDown(), first, last);
-        if (last >= 0 && list_) list_->SelectRange(first, last, true);
-    } else {
-        DeselectAll();
-        SetSelectionBounds(-1, -1);
-    }
+    int first = -1;
+    int last = -1;
+    PressCell(row, hit, IsShiftDown(), IsControlDown(), first, last);
+    if (last >= 0 && list_) list_->SelectRange(first, last, true);
     return true;
 }
 
@@ -342,12 +324,20 @@ int XListScrollContainer::InsertColumn(const char* title, int width, int alignme
 }
 
 void XListScrollContainer::MoveColumn(int from, int to) {
-    if (from < 0 || from >= static_cast<int>(order_.size())) return;
-    const int32 index = order_[static_cast<size_t>(from)];
-    order_.erase(order_.begin() + from);
-    to = std::clamp(to, 0, static_cast<int>(order_.size()));
-    order_.insert(order_.begin() + to, index);
+    XListViewRules::MoveInOrder(order_, from, to);
     LayoutColumns();
+}
+
+std::vector<XListColumnSpan> XListScrollContainer::ColumnSpans(int dx) const {
+    std::vector<XListColumnSpan> spans;
+    spans.reserve(order_.size());
+    for (size_t p = 0; p < order_.size(); ++p) {
+        const XListColumnView* c = ColumnViewAt(static_cast<int>(p));
+        if (!c) continue;
+        const XRect f = c->Frame();
+        spans.push_back({f.left + dx, f.right + dx, c->ColumnIndex()});
+    }
+    return spans;
 }
 
 void XListScrollContainer::LayoutColumns() {
@@ -488,12 +478,7 @@ void XListHeaderView::FitContainer() {
 }
 
 int XListHeaderView::PositionAt(int x) const {
-    const int n = static_cast<int>(container_->DisplayOrder().size());
-    for (int p = 0; p < n; ++p) {
-        const XRect f = container_->ColumnViewAt(p)->Frame();
-        if (x >= f.left && x < f.right) return p;
-    }
-    return -1;
+    return XListViewRules::PositionAt(container_->ColumnSpans(), x);
 }
 
 void XListHeaderView::DrawTitleCell(const XRect& cell, const QString& title, int alignment, int state, bool arrow) {
@@ -583,11 +568,7 @@ void XListHeaderView::Draw() {
 }
 
 int XListHeaderView::CursorAt(const XPoint& p) {
-    const int n = static_cast<int>(container_->DisplayOrder().size());
-    for (int i = 0; i < n; ++i) {
-        const int edge = container_->ColumnViewAt(i)->Frame().right;
-        if (p.x >= edge - 4 && p.x <= edge + 4) return kResizeCursor;
-    }
+    if (XListViewRules::NearDivider(container_->ColumnSpans(), p.x)) return kResizeCursor;
     return XView::CursorAt(p);
 }
 
@@ -609,14 +590,7 @@ bool XListHeaderView::MouseDown(const XPoint& p, int button) {
     grab_ = -1;
     SetFocus(true);
     if (CursorAt(p) == kResizeCursor) {
-        int pos = PositionAt(p.x);
-        if (pos < 0) {
-            pos = n - 1;
-        } else {
-            const XRect f = container_->ColumnViewAt(pos)->Frame();
-            if (p.x - f.left < f.right - p.x) pos = std::max(0, pos - 1);
-        }
-        resizing_ = pos;
+        resizing_ = XListViewRules::ResizedPosition(container_->ColumnSpans(), p.x);
     } else {
         pressedColumn_ = PositionAt(p.x);
     }
@@ -675,11 +649,8 @@ bool XListHeaderView::MouseMoved(const XPoint& p, int buttons) {
 
 bool XListHeaderView::MouseUp(const XPoint& p, int button) {
     if (pressedColumn_ >= 0) {
-        const int n = static_cast<int>(container_->DisplayOrder().size());
         if (dragged_) {
-            int to = PositionAt(p.x);
-            if (to < 0) to = p.x < 0 ? 0 : n - 1;
-            container_->MoveColumn(pressedColumn_, to);
+            container_->MoveColumn(pressedColumn_, XListViewRules::DropPosition(container_->ColumnSpans(), p.x));
             if (list_) list_->Invalidate();
         } else {
             container_->SortByColumn(pressedColumn_, true);
@@ -741,17 +712,17 @@ XListView::~XListView() {
 
 void XListView::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
+    // Each "style" value is one word here.
+    const XListViewRules::Style style = XListViewRules::ReadStyle(attrs, false);
+    if (style.noHeader) noHeader_ = true;
+    if (style.attachBottomRight) SetResizeMask(15);
+    if (style.drawDividers) container_->SetDividers(true);
+    if (style.noSort) container_->SetSortable(false);
+    if (style.drawFrame) drawFrame_ = true;
+    if (style.toggleSelections) container_->SetToggleSelections(true);
+    if (style.noScrollBarImages) useScrollImages_ = false;
+    if (style.forceHorizScrollBar) forceHorizontal_ = true;
     const char* s = nullptr;
-    for (int32 i = 0; attrs.FindString("style", &s, i) == kXOk; ++i) {
-        if (IsWord(s, "noheader")) noHeader_ = true;
-        if (IsWord(s, "attachbottomright")) SetResizeMask(15);
-        if (IsWord(s, "drawdividers")) container_->SetDividers(true);
-        if (IsWord(s, "nosort")) container_->SetSortable(false);
-        if (IsWord(s, "drawframe")) drawFrame_ = true;
-        if (IsWord(s, "toggleselections")) container_->SetToggleSelections(true);
-        if (IsWord(s, "noscrollbarimages")) useScrollImages_ = false;
-        if (IsWord(s, "forceHorizScrollBar")) forceHorizontal_ = true;
-    }
     for (int32 i = 0; attrs.FindString("insertcolumn", &s, i) == kXOk; ++i) {
         const XListTemplate::Column column = XListTemplate::ReadColumn(s);
         int index = ColumnIndexForKey(column.name.CStr());
@@ -764,10 +735,10 @@ void XListView::Configure(const XMessage& attrs) {
         container_->AddRow(XListTemplate::ReadRow(s), false);
     int32 h = 0;
     if (XListTemplate::ReadRowHeight(attrs, h)) container_->SetRowHeight(h);
-    XColor c;
-    header_->SetBackColor(attrs.FindColor("color1", &c) == kXOk ? c : XColor(222, 223, 216, 255));
-    header_->SetForeColor(attrs.FindColor("color2", &c) == kXOk ? c : XColor(0, 0, 0, 255));
-    container_->SetAlternateColor(attrs.FindColor("color3", &c) == kXOk ? c : BackColor());
+    const XListViewRules::Colors colors = XListViewRules::ReadColors(attrs, BackColor());
+    header_->SetBackColor(colors.headerBack);
+    header_->SetForeColor(colors.headerFore);
+    container_->SetAlternateColor(colors.alternateRows);
     XFont* headerFont = nullptr;
     if (attrs.FindString("headerfont", &s) == kXOk && s && *s) {
         const XListTemplate::Font f = XListTemplate::ReadFont(s);
@@ -789,17 +760,14 @@ void XListView::Layout() {
     header_->SetStripHeight(noHeader_ ? 0 : 20);
     container_->RaiseRowHeight(Font() ? FontHeight() : 10);
     CreateScrollBars();
-    XRect r = Bounds(false);
-    if (drawFrame_ && r.right > r.left && r.bottom > r.top) r = XRect(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2);
-    XRect h = r;
     const bool vertical = vBar_ && !vBar_->IsHidden();
     const bool horizontal = hBar_ && !hBar_->IsHidden();
-    if (vertical) h.right = std::max(r.left, r.right - vBar_->Width());
-    if (horizontal) h.bottom = std::max(r.top, r.bottom - hBar_->Height());
-    // The vertical bar ends above the horizontal one, the horizontal one left of the vertical.
-    if (vertical) vBar_->SetFrame(XRect(h.right, r.top, r.right, h.bottom));
-    if (horizontal) hBar_->SetFrame(XRect(r.left, h.bottom, h.right, r.bottom));
-    header_->SetFrame(h);
+    const XListViewRules::Parts parts =
+        XListViewRules::PlaceParts(Bounds(false), drawFrame_, vertical, vertical ? vBar_->Width() : 0, horizontal,
+                                   horizontal ? hBar_->Height() : 0);
+    if (vertical) vBar_->SetFrame(parts.vBar);
+    if (horizontal) hBar_->SetFrame(parts.hBar);
+    header_->SetFrame(parts.header);
     container_->LayoutColumns();
     header_->FitContainer();
     // A narrower total or a wider header may leave the header scrolled past the last column.
@@ -903,9 +871,7 @@ void XListView::SelectionChanged(int first, int last) {
 }
 
 void XListView::SendSelectionMessage(int first, int last) {
-    XMessage m(kXMsgListSelection);
-    m.AddInt32("nFirstRow", first);
-    m.AddInt32("nLastRow", last);
+    XMessage m = XListViewRules::SelectionMessage(first, last);
     (void)Invoke(&m);  // nothing to send to: no message or no live target
 }
 
@@ -931,9 +897,7 @@ void XListView::RemoveSelectedRow() {
 
 bool XListView::DoubleClickAt(XPoint point, int column) {
     const int row = RowIndexAt(point);
-    XMessage m(kXMsgListDoubleClick);
-    m.AddInt32("rowIndex", row);
-    m.AddInt32("column", column);
+    XMessage m = XListViewRules::DoubleClickMessage(row, column);
     (void)Invoke(&m);  // nothing to send to: no message or no live target
     emit DoubleClicked(RowAt(row), column);
     return true;
@@ -1041,17 +1005,10 @@ void XListView::EditCell(int row, int column) {
     editing_ = 1;
     XString text;
     r->GetCellText(column, text);
-    XMessage m(0);
-    m.AddRect("frame", cell);
-    m.AddString("label", text.CStr());
-    m.AddString("text", text.CStr());
-    m.AddColor("forecolor", XColor(255, 255, 255, 255));
-    m.AddColor("backcolor", XColor(50, 50, 50, 255));
+    XMessage m = XListViewRules::CellEditorMessage(cell, text.CStr(), text.CStr(), XColor(255, 255, 255, 255),
+                                                   XColor(50, 50, 50, 255), IsTimeColumn(column, r));
     m.AddColor("hilitebackcolor", XColor(80, 80, 80, 255));
     m.AddColor("hiliteforecolor", XColor(80, 80, 80, 255));
-    m.AddString("style", "simpleframe");
-    m.AddBool("defaultFocus", true);
-    if (IsTimeColumn(column, r)) m.AddString("timeformat", "SMPTE");
     editor_->Configure(m);
     if (Font()) editor_->SetFont(Font());
     (void)editor_->SetTarget(this, nullptr);  // editing happens attached: the looper is there

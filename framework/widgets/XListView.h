@@ -80,6 +80,8 @@ public:
     XListColumnView* ColumnViewByIndex(int index) const;
     int CountColumns() const { return columns_.CountItems(); }
     int TotalColumnWidth() const { return totalWidth_; }
+    // The columns' extents in display order, moved right by dx.
+    std::vector<XListColumnSpan> ColumnSpans(int dx = 0) const;
     const std::vector<int32>& DisplayOrder() const { return order_; }
     XColor AlternateColor() const { return altColor_; }
     void SetAlternateColor(const XColor& c) { altColor_ = c; }
