@@ -7,6 +7,7 @@
 // coordinates of whatever was pressed. GUI thread only.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "core/XColor.h"
@@ -52,6 +53,22 @@ struct Parts {
     XRect hBar;
 };
 Parts PlaceParts(const XRect& bounds, bool frame, bool vertical, int32 vBarWidth, bool horizontal, int32 hBarHeight);
+
+// The spans of a list's column views in display order: at(position) answers the view at
+// each of the count positions (null ones are left out), a view answering Frame() and
+// ColumnIndex(); the spans moved right by dx.
+template <class ColumnAt>
+std::vector<XListColumnSpan> SpansOf(int count, ColumnAt at, int dx) {
+    std::vector<XListColumnSpan> spans;
+    spans.reserve(static_cast<size_t>(std::max(0, count)));
+    for (int p = 0; p < count; ++p) {
+        const auto* c = at(p);
+        if (!c) continue;
+        const XRect f = c->Frame();
+        spans.push_back({f.left + dx, f.right + dx, c->ColumnIndex()});
+    }
+    return spans;
+}
 
 // How far from a divider (a column's right edge) the pointer still takes it, in pixels.
 constexpr int32 kDividerReach = 4;

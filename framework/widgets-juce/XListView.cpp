@@ -230,15 +230,8 @@ void XListScrollContainer::MoveColumn(int from, int to) {
 }
 
 std::vector<XListColumnSpan> XListScrollContainer::ColumnSpans(int dx) const {
-    std::vector<XListColumnSpan> spans;
-    spans.reserve(order_.size());
-    for (size_t p = 0; p < order_.size(); ++p) {
-        const XListColumnView* c = ColumnViewAt(int(p));
-        if (!c) continue;
-        const XRect f = c->Frame();
-        spans.push_back({f.left + dx, f.right + dx, c->ColumnIndex()});
-    }
-    return spans;
+    return XListViewRules::SpansOf(
+        int(order_.size()), [this](int p) { return ColumnViewAt(p); }, dx);
 }
 
 void XListScrollContainer::PlaceColumns() {
@@ -568,10 +561,11 @@ void XListHeaderView::Step(bool backward, bool horizontal) {
 
 // ---- XListView ----
 
-XListView::XListView() : XInvoker(nullptr) {
+XListView::XListView() {
     if (XApplication* app = GetApplication()) (void)SetTarget(nullptr, app);  // the application's port is always open
     header_ = new XListHeaderView(this);
     container_ = header_->Container();
+    SetRows(container_);
     AddChild(header_);
 }
 
@@ -753,24 +747,14 @@ void XListView::CreateScrollBars() {
 }
 
 void XListView::SelectionChanged(int first, int last) {
-    container_->SetSelectionBounds(first, last);
-    SendSelectionMessage(first, last);
+    NoteSelection(first, last);
     SelChanged.Emit(first, last);
-}
-
-void XListView::SendSelectionMessage(int first, int last) {
-    XMessage m = XListViewRules::SelectionMessage(first, last);
-    (void)Invoke(&m);  // nothing to send to: no message or no live target
 }
 
 void XListView::Refresh() {
     if (!isVisible()) return;
     LayoutChildren();
     InvalidateBounds();
-}
-
-void XListView::SetSortable(bool on) {
-    container_->SetSortable(on);
 }
 
 void XListView::RemoveCurrentRow() {
@@ -780,8 +764,7 @@ void XListView::RemoveCurrentRow() {
 
 bool XListView::DoubleClickAt(XPoint point, int column) {
     const int row = RowIndexAt(point.y);
-    XMessage m = XListViewRules::DoubleClickMessage(row, column);
-    (void)Invoke(&m);  // nothing to send to: no message or no live target
+    SendDoubleClick(row, column);
     DoubleClicked.Emit(RowAt(row), column);
     return true;
 }
@@ -837,24 +820,12 @@ void XListView::RemoveAllRows() {
     Refresh();
 }
 
-int XListView::CountRows() const {
-    return container_->CountRows();
-}
-
-XListRow* XListView::RowAt(int index) const {
-    return container_->RowAt(index);
-}
-
 int XListView::IndexOfRow(XListRow* row) const {
     return container_->IndexOfRow(row);
 }
 
 int XListView::RowIndexAt(int y) const {
     return container_->RowIndexAtY(y);
-}
-
-bool XListView::IsRowSelected(int index) const {
-    return container_->IsRowSelected(index);
 }
 
 XResult XListView::GetSelectedRows(XObjectList* out) const {
@@ -874,10 +845,6 @@ void XListView::SortByColumn(int position, bool toggle) {
 
 void XListView::SortRows() {
     container_->SortRows();
-}
-
-void XListView::SetSorter(XSorter* sorter) {
-    container_->SetSorter(sorter);
 }
 
 void XListView::ScrollToRow(int index, bool centre) {

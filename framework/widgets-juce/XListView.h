@@ -18,6 +18,7 @@
 #include "core/XInvoker.h"
 #include "core/XListModel.h"
 #include "core/XListRow.h"
+#include "core/XListViewCore.h"
 #include "juce/XBroadcaster.h"
 #include "juce/XScrolledView.h"
 #include "widgets-juce/XScrollTarget.h"
@@ -190,7 +191,7 @@ private:
     bool dragged_ = false;
 };
 
-class XListView : public XView, public XInvoker {
+class XListView : public XView, public XListViewCore {
 public:
     XListView();
     ~XListView() override;
@@ -212,7 +213,6 @@ public:
     virtual void SelectionChanged(int first, int last);
     // When visible: lays the children out again and invalidates the list.
     virtual void Refresh();
-    virtual void SetSortable(bool on);
     virtual void RemoveCurrentRow();
     virtual bool DoubleClickAt(XPoint point, int column);
     virtual void EditRow(XListRow* row, int column);
@@ -224,17 +224,13 @@ public:
     virtual void ObserveParam(XParam* param);
     virtual void CreateScrollBars();
     virtual void FocusRows();
-    virtual void SendSelectionMessage(int first, int last);
 
     // ---- shared operations ----
     int AddRow(XListRow* row, bool refresh);
     void RemoveAllRows();
-    int CountRows() const;
-    XListRow* RowAt(int index) const;
     int IndexOfRow(XListRow* row) const;
     // y in row coordinates divided by the pitch; -1 outside the rows.
     int RowIndexAt(int y) const;
-    bool IsRowSelected(int index) const;
     // Appends every selected row: 0x80000002 without a list, 0x80000001 when appending
     // fails, else 0.
     XResult GetSelectedRows(XObjectList* out) const;
@@ -244,7 +240,6 @@ public:
     void SelectRow(int index) { SelectRange(index, index, true); }
     void SortByColumn(int position, bool toggle);
     void SortRows();
-    void SetSorter(XSorter* sorter);
     void ScrollToRow(int index, bool centre);
     void SetMultipleSelection(bool on);
     XListRow* CurrentRow() const;

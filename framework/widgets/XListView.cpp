@@ -329,15 +329,8 @@ void XListScrollContainer::MoveColumn(int from, int to) {
 }
 
 std::vector<XListColumnSpan> XListScrollContainer::ColumnSpans(int dx) const {
-    std::vector<XListColumnSpan> spans;
-    spans.reserve(order_.size());
-    for (size_t p = 0; p < order_.size(); ++p) {
-        const XListColumnView* c = ColumnViewAt(static_cast<int>(p));
-        if (!c) continue;
-        const XRect f = c->Frame();
-        spans.push_back({f.left + dx, f.right + dx, c->ColumnIndex()});
-    }
-    return spans;
+    return XListViewRules::SpansOf(
+        static_cast<int>(order_.size()), [this](int p) { return ColumnViewAt(p); }, dx);
 }
 
 void XListScrollContainer::LayoutColumns() {
@@ -703,6 +696,7 @@ XListView::XListView() {
     if (XApplication* app = GetApplication()) (void)SetTarget(nullptr, app);  // the application's port is always open
     header_ = new XListHeaderView(this);
     container_ = header_->RowsContainer();
+    SetRows(container_);
     AddChild(header_);
 }
 
@@ -865,24 +859,14 @@ bool XListView::MouseWheel(const XPoint&, int delta) {
 }
 
 void XListView::SelectionChanged(int first, int last) {
-    container_->SetSelectionBounds(first, last);
-    SendSelectionMessage(first, last);
+    NoteSelection(first, last);
     emit SelChanged(first, last);
-}
-
-void XListView::SendSelectionMessage(int first, int last) {
-    XMessage m = XListViewRules::SelectionMessage(first, last);
-    (void)Invoke(&m);  // nothing to send to: no message or no live target
 }
 
 void XListView::Refresh() {
     if (IsHidden()) return;
     Layout();
     Invalidate();
-}
-
-void XListView::SetSortable(bool on) {
-    container_->SetSortable(on);
 }
 
 void XListView::RemoveSelectedRow() {
@@ -897,8 +881,7 @@ void XListView::RemoveSelectedRow() {
 
 bool XListView::DoubleClickAt(XPoint point, int column) {
     const int row = RowIndexAt(point);
-    XMessage m = XListViewRules::DoubleClickMessage(row, column);
-    (void)Invoke(&m);  // nothing to send to: no message or no live target
+    SendDoubleClick(row, column);
     emit DoubleClicked(RowAt(row), column);
     return true;
 }
@@ -928,12 +911,6 @@ void XListView::RemoveAllRows() {
     Refresh();
 }
 
-int XListView::CountRows() const {
-    return container_->CountRows();
-}
-XListRow* XListView::RowAt(int index) const {
-    return container_->RowAt(index);
-}
 int XListView::RowIndexOf(XListRow* row) const {
     return container_->IndexOfRow(row);
 }
@@ -947,11 +924,6 @@ int XListView::RowIndexAt(XPoint p) const {
 
 XListRow* XListView::RowAtPoint(XPoint p) const {
     return RowAt(RowIndexAt(p));
-}
-
-bool XListView::IsRowSelected(int index) const {
-    XListRow* r = RowAt(index);
-    return r && r->selected;
 }
 
 XResult XListView::GetSelectedRows(XObjectList* out) const {
@@ -971,9 +943,6 @@ void XListView::SelectRange(int first, int last, bool exclusive) {
 
 void XListView::SortByColumn(int column, bool toggle) {
     container_->SortByColumn(column, toggle);
-}
-void XListView::SetSorter(XSorter* sorter) {
-    container_->SetSorter(sorter);
 }
 void XListView::ScrollToRow(int row, bool centred) {
     container_->ScrollToRow(row, centred);

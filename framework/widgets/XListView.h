@@ -16,6 +16,7 @@
 #include "core/XInvoker.h"
 #include "core/XListModel.h"
 #include "core/XListRow.h"
+#include "core/XListViewCore.h"
 #include "core/XObjectList.h"
 #include "core/XPoint.h"
 #include "core/XRect.h"
@@ -172,7 +173,7 @@ private:
     bool dragged_ = false;
 };
 
-class XListView : public XView, public XInvoker {
+class XListView : public XView, public XListViewCore {
     Q_OBJECT
 
 public:
@@ -192,14 +193,12 @@ public:
     virtual const char* ClassName() { return "XListView"; }
     virtual void SelectionChanged(int first, int last);
     virtual void Refresh();
-    virtual void SetSortable(bool on);
     virtual void RemoveSelectedRow();
     virtual bool DoubleClickAt(XPoint point, int column);
     virtual int ColumnIndexForKey(const char* key);
     virtual void SetParam(XParam* param);
     virtual void CreateScrollBars();
     virtual void FocusRows();
-    virtual void SendSelectionMessage(int first, int last);
     // Opens the owner's editor over a cell; nothing without an editor or during an edit.
     virtual void EditCell(int row, int column);
     virtual void EditRowCell(XListRow* row, int column);
@@ -209,17 +208,13 @@ public:
 
     int AddRow(XListRow* row, bool refresh);
     void RemoveAllRows();
-    int CountRows() const;
-    XListRow* RowAt(int index) const;
     int RowIndexOf(XListRow* row) const;
     int RowIndexAt(XPoint p) const;
     XListRow* RowAtPoint(XPoint p) const;
-    bool IsRowSelected(int index) const;
     XResult GetSelectedRows(XObjectList* out) const;
     void SelectRange(int first, int last, bool exclusive);
     void SelectRow(int row, bool exclusive) { SelectRange(row, row, exclusive); }
     void SortByColumn(int column, bool toggle);
-    void SetSorter(XSorter* sorter);
     void ScrollToRow(int row, bool centred);
     void Layout();
 
