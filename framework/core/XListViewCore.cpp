@@ -3,6 +3,13 @@
 
 #include "core/XListViewRules.h"
 #include "core/XMessage.h"
+#include "core/XParam.h"
+
+void XListViewCore::ObserveWith(XHandler* handler, XParam* param) {
+    if (param_) param_->RemoveObserver(handler);
+    param_ = param;
+    if (param_) param_->AddObserver(handler, 0, true);
+}
 
 void XListViewCore::SendSelectionMessage(int first, int last) {
     XMessage m = XListViewRules::SelectionMessage(first, last);

@@ -13,6 +13,8 @@
 #include "core/XListRow.h"
 #include "core/XTypes.h"
 
+class XHandler;
+class XParam;
 class XSorter;
 
 class XListViewCore : public XInvoker {
@@ -28,6 +30,10 @@ public:
 
 protected:
     XListViewCore() : XInvoker(nullptr) {}
+    // Makes handler an observer of param (and of no other parameter); null observes none.
+    void ObserveWith(XHandler* handler, XParam* param);
+    // Ends the observation (a list does so before it goes).
+    void StopObserving(XHandler* handler) { ObserveWith(handler, nullptr); }
     void SetRows(XListModel* rows) { rows_ = rows; }
     XListModel* Rows() const { return rows_; }
     // The selection changed to first .. last: the model's current and last rows, then the
@@ -38,4 +44,5 @@ protected:
 
 private:
     XListModel* rows_ = nullptr;
+    XParam* param_ = nullptr;
 };

@@ -34,6 +34,13 @@ Style ReadStyle(const XMessage& attrs, bool splitWords) {
     return style;
 }
 
+bool ReadHeaderFont(const XMessage& attrs, bool emptyIsFont, XListTemplate::Font& font) {
+    const char* s = nullptr;
+    if (attrs.FindString("headerfont", &s) != kXOk || !s || (!*s && !emptyIsFont)) return false;
+    font = XListTemplate::ReadFont(s);
+    return true;
+}
+
 Colors ReadColors(const XMessage& attrs, const XColor& listBack) {
     Colors colors;
     XColor c;

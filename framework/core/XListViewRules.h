@@ -34,6 +34,20 @@ struct Style {
 // separated by commas (blanks around them dropped).
 Style ReadStyle(const XMessage& attrs, bool splitWords);
 
+// The template's rows: each "addrow" value (XListTemplate::ReadRow) given to add, then
+// the "rowHeight" it asks for (XListTemplate::ReadRowHeight) set on the rows.
+template <class AddRow>
+void ReadRows(const XMessage& attrs, XListModel& rows, AddRow add) {
+    const char* s = nullptr;
+    for (int32 i = 0; attrs.FindString("addrow", &s, i) == kXOk; ++i) add(XListTemplate::ReadRow(s));
+    int32 h = 0;
+    if (XListTemplate::ReadRowHeight(attrs, h)) rows.SetRowHeight(h);
+}
+
+// "headerfont": true with the font it names; an empty value names the default font only
+// where emptyIsFont.
+bool ReadHeaderFont(const XMessage& attrs, bool emptyIsFont, XListTemplate::Font& font);
+
 // "color1" (header back, default 222 223 216), "color2" (header fore, default black) and
 // "color3" (the alternate rows, default the list's back colour).
 struct Colors {

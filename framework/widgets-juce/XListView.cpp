@@ -570,7 +570,7 @@ XListView::XListView() {
 }
 
 XListView::~XListView() {
-    if (param_) param_->RemoveObserver(this);
+    StopObserving(this);
     RowSelected.DisconnectAll();
     WasActivated.DisconnectAll();
     SelChanged.DisconnectAll();
@@ -622,20 +622,17 @@ void XListView::Configure(const XMessage& attrs) {
         LayoutChildren();
         InvalidateBounds();
     }
-    for (int32 i = 0; attrs.FindString("addrow", &s, i) == kXOk; ++i)
-        container_->AddRow(XListTemplate::ReadRow(s), false);
-    int32 h = 0;
-    if (XListTemplate::ReadRowHeight(attrs, h)) container_->SetRowHeight(h);
+    XListViewRules::ReadRows(attrs, *container_, [this](XListRow* row) { container_->AddRow(row, false); });
     const XListViewRules::Colors colors = XListViewRules::ReadColors(attrs, BackColor());
     header_->SetBackColor(colors.headerBack);
     header_->SetForeColor(colors.headerFore);
     container_->SetAlternateRowColor(colors.alternateRows);
     XFont* headerFont = nullptr;
-    if (attrs.FindString("headerfont", &s) == kXOk && s) {
-        const XListTemplate::Font f = XListTemplate::ReadFont(s);
+    XListTemplate::Font f;
+    if (XListViewRules::ReadHeaderFont(attrs, true, f))
         headerFont = XFontRegistry::GetFont(f.face.CStr(), f.size, f.bold, f.italic, f.underline);
-    }
     header_->SetFont(headerFont ? headerFont : FontPointer());
+    int32 h = 0;
     if (attrs.FindInt32("headerHeight", &h) == kXOk) headerHeight_ = std::clamp(h, 0, XListTemplate::kMaxRowHeight);
     container_->SetBackColor(BackColor());
     container_->SetForeColor(ForeColor());
@@ -800,9 +797,7 @@ int XListView::ColumnIndexForName(const char*) {
 }
 
 void XListView::ObserveParam(XParam* param) {
-    if (param_) param_->RemoveObserver(this);
-    param_ = param;
-    if (param_) param_->AddObserver(this, 0, true);
+    ObserveWith(this, param);
 }
 
 void XListView::FocusRows() {

@@ -278,7 +278,6 @@ private:
     bool noHeader_ = false;
     bool attachBottomRight_ = false;
     bool toggleSelections_ = false;
-    XParam* param_ = nullptr;
     int32 editing_ = 0;
     int32 editedCell_ = -1;
     XView* editor_ = nullptr;

@@ -701,7 +701,7 @@ XListView::XListView() {
 }
 
 XListView::~XListView() {
-    if (param_) param_->RemoveObserver(this);
+    StopObserving(this);
 }
 
 void XListView::Configure(const XMessage& attrs) {
@@ -725,19 +725,15 @@ void XListView::Configure(const XMessage& attrs) {
         Layout();
         Invalidate();
     }
-    for (int32 i = 0; attrs.FindString("addrow", &s, i) == kXOk; ++i)
-        container_->AddRow(XListTemplate::ReadRow(s), false);
-    int32 h = 0;
-    if (XListTemplate::ReadRowHeight(attrs, h)) container_->SetRowHeight(h);
+    XListViewRules::ReadRows(attrs, *container_, [this](XListRow* row) { container_->AddRow(row, false); });
     const XListViewRules::Colors colors = XListViewRules::ReadColors(attrs, BackColor());
     header_->SetBackColor(colors.headerBack);
     header_->SetForeColor(colors.headerFore);
     container_->SetAlternateColor(colors.alternateRows);
     XFont* headerFont = nullptr;
-    if (attrs.FindString("headerfont", &s) == kXOk && s && *s) {
-        const XListTemplate::Font f = XListTemplate::ReadFont(s);
+    XListTemplate::Font f;
+    if (XListViewRules::ReadHeaderFont(attrs, false, f))
         headerFont = XFontRegistry::GetFont(f.face.CStr(), f.size, f.bold, f.italic, f.underline);
-    }
     header_->SetFont(headerFont ? headerFont : Font());
     container_->SetBackColor(BackColor());
     container_->SetForeColor(ForeColor());
@@ -891,9 +887,7 @@ int XListView::ColumnIndexForKey(const char*) {
 }
 
 void XListView::SetParam(XParam* param) {
-    if (param_) param_->RemoveObserver(this);
-    param_ = param;
-    if (param_) param_->AddObserver(this, 0, true);
+    ObserveWith(this, param);
 }
 
 void XListView::FocusRows() {

@@ -247,7 +247,6 @@ private:
     XListHeaderView* header_ = nullptr;
     bool drawFrame_ = false;
     bool noHeader_ = false;
-    XParam* param_ = nullptr;
     int32 editing_ = 0;
     int32 editedColumn_ = -1;
     XTextEditView* editor_ = nullptr;

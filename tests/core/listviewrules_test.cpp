@@ -84,6 +84,34 @@ TEST(ListViewRules, ColoursTakeTheirDefaults) {
     EXPECT_EQ(g.alternateRows, XColor(7, 8, 9, 255));
 }
 
+TEST(ListViewRules, TemplateRowsAndHeaderFont) {
+    XMessage attrs(0);
+    attrs.AddString("addrow", "a,b");
+    attrs.AddString("addrow", "c");
+    attrs.AddInt32("rowHeight", 30);
+    XListModel rows;
+    XListViewRules::ReadRows(attrs, rows, [&rows](XListRow* row) { rows.AddRow(row); });
+    ASSERT_EQ(rows.CountRows(), 2);
+    XString text;
+    rows.RowAt(0)->GetCellText(1, text);
+    EXPECT_STREQ(text.CStr(), "b");
+    EXPECT_EQ(rows.RowHeight(), 30);
+
+    XListTemplate::Font font;
+    EXPECT_FALSE(XListViewRules::ReadHeaderFont(attrs, true, font));
+    XMessage named(0);
+    named.AddString("headerfont", "Sans,12,1");
+    ASSERT_TRUE(XListViewRules::ReadHeaderFont(named, false, font));
+    EXPECT_STREQ(font.face.CStr(), "Sans");
+    EXPECT_EQ(font.size, 12);
+    // An empty value is the default font in one edition and no font in the other.
+    XMessage empty(0);
+    empty.AddString("headerfont", "");
+    EXPECT_FALSE(XListViewRules::ReadHeaderFont(empty, false, font));
+    ASSERT_TRUE(XListViewRules::ReadHeaderFont(empty, true, font));
+    EXPECT_EQ(font.size, 10);
+}
+
 TEST(ListViewRules, PartsShareTheBounds) {
     struct Case {
         const char* what;
