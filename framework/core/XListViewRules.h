@@ -13,6 +13,7 @@
 #include "core/XColor.h"
 #include "core/XListModel.h"
 #include "core/XMessage.h"
+#include "core/XPoint.h"
 #include "core/XRect.h"
 #include "core/XString.h"
 #include "core/XTypes.h"
@@ -113,3 +114,40 @@ XMessage CellEditorMessage(const XRect& frame, const char* label, const char* te
 bool IsTimeCodeText(const XString& text);
 
 }  // namespace XListViewRules
+
+// What releasing a press in the header strip does (XListHeaderPress::Release).
+enum class XListHeaderRelease {
+    // Nothing: no title was taken (a resize ends, or the press missed the titles).
+    kNone,
+    // The title was pressed and released in place: the rows are sorted by its column.
+    kSort,
+    // The title was dragged: its column moves to the drop position.
+    kMove,
+};
+
+// A press in the list's header strip, from the press to the release: the column a press
+// on a divider resizes, or the title it takes (to sort by or to drag), and the drag.
+struct XListHeaderPress {
+    // The display position of the column being resized, and of the title taken; -1 none.
+    int32 resizing = -1;
+    int32 column = -1;
+    // Where in the dragged title the pointer holds it; -1 before the drag.
+    int32 grab = -1;
+    // Where the dragged title is drawn.
+    XRect ghost;
+    // The pointer's last place.
+    XPoint last;
+    bool down = false;
+    bool dragged = false;
+
+    // A press at p: on a divider it resizes the column left of it
+    // (XListViewRules::ResizedPosition), else it takes the title at p.x (-1 for none).
+    void Press(const std::vector<XListColumnSpan>& spans, const XPoint& p, bool onDivider);
+    // A move of the taken title, whose left edge is titleLeft: the drag begins (holding the
+    // title where the pointer is, at least at its left edge) and the title's new left edge.
+    int DragLeft(int x, int titleLeft);
+    // What the release at x does; to is the drop position of kMove.
+    XListHeaderRelease Release(const std::vector<XListColumnSpan>& spans, int x, int& to) const;
+    // Back to no press.
+    void Reset();
+};

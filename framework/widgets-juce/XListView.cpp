@@ -398,10 +398,6 @@ XRect XListHeaderView::TitleCell(int position) const {
     return XRect(left, 0, left + f.Width(), headerHeight_);
 }
 
-int XListHeaderView::PositionAt(int x) const {
-    return XListViewRules::PositionAt(container_->ColumnSpans(container_->Frame().left), x);
-}
-
 void XListHeaderView::Draw(XGraphicsPort* port) {
     if (!port || !isVisible() || headerHeight_ < 1) return;
     XLookAndFeel* style = GuiStyle();
@@ -415,7 +411,7 @@ void XListHeaderView::Draw(XGraphicsPort* port) {
         const XRect cell = TitleCell(p);
         SetupPort(port);
         port->SetTextFlags(kCellTextFlags | c->Alignment());
-        const int32 state = (mouseDown_ && p == pressed_) ? 2 : 0;
+        const int32 state = (press_.down && p == press_.column) ? 2 : 0;
         style->DrawListHeader(port, c->Label().CStr(), cell, sortable && c->ColumnIndex() == container_->SortColumn(),
                               state, container_->IsDescending());
         right = cell.right;
@@ -425,19 +421,19 @@ void XListHeaderView::Draw(XGraphicsPort* port) {
         style->DrawListHeader(port, "", XRect(right, 0, Width(), headerHeight_), false, 3, false);
     }
     // The dragged title, drawn again at the drag position at alpha 150.
-    XListColumnView* dragged = dragged_ ? container_->ColumnViewAt(pressed_) : nullptr;
-    if (dragged && dragRect_.Width() > 0 && dragRect_.Height() > 0) {
-        XPixmapPort ghost(dragRect_.Width(), dragRect_.Height());
+    XListColumnView* dragged = press_.dragged ? container_->ColumnViewAt(press_.column) : nullptr;
+    if (dragged && press_.ghost.Width() > 0 && press_.ghost.Height() > 0) {
+        XPixmapPort ghost(press_.ghost.Width(), press_.ghost.Height());
         SetupPort(&ghost);
         ghost.SetTextFlags(kCellTextFlags | dragged->Alignment());
-        style->DrawListHeader(&ghost, dragged->Label().CStr(), XRect(0, 0, dragRect_.Width(), dragRect_.Height()),
+        style->DrawListHeader(&ghost, dragged->Label().CStr(), XRect(0, 0, press_.ghost.Width(), press_.ghost.Height()),
                               false, 2, false);
         ghost.Flush();
         const XImage image(ghost.Image().createCopy().convertedToFormat(juce::Image::ARGB));
         juce::Image faded = image.JuceImage();
         faded.multiplyAllAlphas(150.0f / 255.0f);
         const XImage shown(faded);
-        port->DrawImage(&shown, dragRect_);
+        port->DrawImage(&shown, press_.ghost);
     }
 }
 
@@ -453,27 +449,19 @@ bool XListHeaderView::KeyDown(int32 key, int32 modifiers) {
 bool XListHeaderView::MouseDown(const XPoint& p, int32 button) {
     const int n = container_->CountColumns();
     if (button != 1 || n == 0 || p.y < 0 || p.y >= headerHeight_) return XScrolledView::MouseDown(p, button);
-    last_ = p;
-    mouseDown_ = true;
-    dragged_ = false;
     resizeStopped_ = stoppedAtRight_ = false;
-    grab_ = -1;
-    if (CursorAt(p) == kResizeCursor) {
-        resizing_ = XListViewRules::ResizedPosition(container_->ColumnSpans(container_->Frame().left), p.x);
-    } else {
-        pressed_ = PositionAt(p.x);
-    }
+    press_.Press(container_->ColumnSpans(container_->Frame().left), p, CursorAt(p) == kResizeCursor);
     SetFocus(true);
     InvalidateBounds();
     return true;
 }
 
 bool XListHeaderView::MouseMoved(const XPoint& p, int32 button) {
-    if (!mouseDown_) return XScrolledView::MouseMoved(p, button);
-    if (resizing_ >= 0) {
-        XListColumnView* c = container_->ColumnViewAt(resizing_);
+    if (!press_.down) return XScrolledView::MouseMoved(p, button);
+    if (press_.resizing >= 0) {
+        XListColumnView* c = container_->ColumnViewAt(press_.resizing);
         if (!c) return true;
-        const XRect cell = TitleCell(resizing_);
+        const XRect cell = TitleCell(press_.resizing);
         if (resizeStopped_) {
             // Stopped at 3 pixels: moves outside the header and left of the column's
             // right edge are ignored.
@@ -481,7 +469,7 @@ bool XListHeaderView::MouseMoved(const XPoint& p, int32 button) {
             if (outside && p.x < cell.right) return false;
             resizeStopped_ = false;
         }
-        int32 width = c->Width() + (p.x - last_.x);
+        int32 width = c->Width() + (p.x - press_.last.x);
         if (width <= 2) {
             width = kMinColumnWidth;
             resizeStopped_ = true;
@@ -490,8 +478,8 @@ bool XListHeaderView::MouseMoved(const XPoint& p, int32 button) {
             width = std::max(kMinColumnWidth, Width() - 3 - cell.left);
             stoppedAtRight_ = true;
         }
-        container_->SetColumnWidth(resizing_, width);
-        last_ = p;
+        container_->SetColumnWidth(press_.resizing, width);
+        press_.last = p;
         PlaceContainer();
         if (list_) {
             list_->LayoutChildren();
@@ -500,35 +488,31 @@ bool XListHeaderView::MouseMoved(const XPoint& p, int32 button) {
         InvalidateBounds();
         return true;
     }
-    if (pressed_ >= 0) {
-        const XRect cell = TitleCell(pressed_);
-        if (!dragged_) grab_ = std::max(0, p.x - cell.left);
-        dragged_ = true;
+    if (press_.column >= 0) {
+        const XRect cell = TitleCell(press_.column);
         const int32 w = cell.Width();
-        int32 left = std::max(0, p.x - grab_);
+        const int32 left = std::max(0, press_.DragLeft(p.x, cell.left));
         const int32 right = std::min(left + w, Width());
-        if (dragRect_.Width() > 0) InvalidateRect(dragRect_);
-        dragRect_ = XRect(left, 0, std::max(left, right), headerHeight_);
-        InvalidateRect(dragRect_);
-        last_ = p;
+        if (press_.ghost.Width() > 0) InvalidateRect(press_.ghost);
+        press_.ghost = XRect(left, 0, std::max(left, right), headerHeight_);
+        InvalidateRect(press_.ghost);
+        press_.last = p;
     }
     return true;
 }
 
 bool XListHeaderView::MouseUp(const XPoint& p, int32 button) {
-    if (!mouseDown_) return XScrolledView::MouseUp(p, button);
-    if (pressed_ >= 0) {
-        if (dragged_) {
-            container_->MoveColumn(
-                pressed_, XListViewRules::DropPosition(container_->ColumnSpans(container_->Frame().left), p.x));
-            if (list_) list_->InvalidateBounds();
-        } else {
-            container_->SortByColumn(pressed_, true);
-        }
+    if (!press_.down) return XScrolledView::MouseUp(p, button);
+    int to = -1;
+    const XListHeaderRelease release = press_.Release(container_->ColumnSpans(container_->Frame().left), p.x, to);
+    if (release == XListHeaderRelease::kMove) {
+        container_->MoveColumn(press_.column, to);
+        if (list_) list_->InvalidateBounds();
+    } else if (release == XListHeaderRelease::kSort) {
+        container_->SortByColumn(press_.column, true);
     }
-    pressed_ = resizing_ = grab_ = -1;
-    mouseDown_ = dragged_ = resizeStopped_ = stoppedAtRight_ = false;
-    dragRect_ = XRect(0, 0, 0, 0);
+    press_.Reset();
+    resizeStopped_ = stoppedAtRight_ = false;
     InvalidateBounds();
     return true;
 }
@@ -674,7 +658,7 @@ void XListView::MessageReceived(XMessage* message) {
         void* from = nullptr;
         if (message->FindPointer("texteditview", &from) == kXOk && from == static_cast<XView*>(editor_)) {
             editing_ = 0;
-            editedCell_ = -1;
+            editedColumn_ = -1;
             editor_->Hide();
             FocusRows();
             return;
@@ -789,7 +773,7 @@ void XListView::EditCell(int row, int column) {
     editor_->Show();
     editor_->SetFocus(true);
     editing_ = 1;
-    editedCell_ = column;
+    editedColumn_ = column;
 }
 
 int XListView::ColumnIndexForName(const char*) {

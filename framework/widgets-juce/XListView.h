@@ -19,6 +19,7 @@
 #include "core/XListModel.h"
 #include "core/XListRow.h"
 #include "core/XListViewCore.h"
+#include "core/XListViewRules.h"
 #include "juce/XBroadcaster.h"
 #include "juce/XScrolledView.h"
 #include "widgets-juce/XScrollTarget.h"
@@ -162,8 +163,8 @@ public:
     bool MouseMoved(const XPoint& p, int32 button) override;
     bool MouseUp(const XPoint& p, int32 button) override;
 
-    int32 ResizedColumn() const { return resizing_; }
-    int32 PressedColumn() const { return pressed_; }
+    int32 ResizedColumn() const { return press_.resizing; }
+    int32 PressedColumn() const { return press_.column; }
 
     // ---- scrolling (horizontal) ----
     double Position(bool horizontal) override;
@@ -175,20 +176,14 @@ public:
 private:
     // A column's extent in the header's coordinates.
     XRect TitleCell(int position) const;
-    int PositionAt(int x) const;
 
     XListView* list_;
     XListScrollContainer* container_;
-    int32 resizing_ = -1;
-    int32 pressed_ = -1;
-    int32 grab_ = -1;
-    XRect dragRect_{0, 0, 0, 0};
-    XPoint last_{0, 0};
+    XListHeaderPress press_;
     int32 headerHeight_ = 20;
-    bool mouseDown_ = false;
+    // A resize held at the narrowest width, or at the strip's right edge.
     bool resizeStopped_ = false;
     bool stoppedAtRight_ = false;
-    bool dragged_ = false;
 };
 
 class XListView : public XView, public XListViewCore {
@@ -251,7 +246,7 @@ public:
     // The editor EditCell opens (not owned until shown in the list).
     void SetCellEditor(XView* editor) { editor_ = editor; }
     XView* CellEditor() const { return editor_; }
-    int EditedCell() const { return editedCell_; }
+    int EditedCell() const { return editedColumn_; }
     bool IsEditing() const { return editing_ != 0; }
 
     XListScrollContainer* RowsContainer() const { return container_; }
@@ -279,7 +274,7 @@ private:
     bool attachBottomRight_ = false;
     bool toggleSelections_ = false;
     int32 editing_ = 0;
-    int32 editedCell_ = -1;
+    int32 editedColumn_ = -1;
     XView* editor_ = nullptr;
     bool useScrollBarImages_ = true;
     bool forceHorizScrollBar_ = false;

@@ -467,11 +467,7 @@ void XListHeaderView::FitContainer() {
     // into view when the header scrolls; the horizontal scroll offset carries over.
     const int sx = ScrollOffset().x;
     const int w = std::max(Width(), container_->TotalColumnWidth());
-    container_->SetFrame(XRect(sx, stripHeight_, sx + w, std::max(stripHeight_, Height())));
-}
-
-int XListHeaderView::PositionAt(int x) const {
-    return XListViewRules::PositionAt(container_->ColumnSpans(), x);
+    container_->SetFrame(XRect(sx, headerHeight_, sx + w, std::max(headerHeight_, Height())));
 }
 
 void XListHeaderView::DrawTitleCell(const XRect& cell, const QString& title, int alignment, int state, bool arrow) {
@@ -519,29 +515,29 @@ void XListHeaderView::DrawTitleCell(const XRect& cell, const QString& title, int
 }
 
 void XListHeaderView::Draw() {
-    if (!IsShowing() || stripHeight_ <= 0) return;
+    if (!IsShowing() || headerHeight_ <= 0) return;
     XDrawSession session(this, false);
     if (!Port()) return;
     ApplyColorsToPort();
     // The strip as shown, in the scrolled coordinates the titles are drawn in.
     const XRect shown = Bounds(true);
-    FillRectColor(XRect(shown.left, 0, shown.right, stripHeight_), BackColor());
+    FillRectColor(XRect(shown.left, 0, shown.right, headerHeight_), BackColor());
     int right = 0;
     const int n = static_cast<int>(container_->DisplayOrder().size());
     for (int p = 0; p < n; ++p) {
         XListColumnView* c = container_->ColumnViewAt(p);
         const XRect f = c->Frame();
-        const XRect cell(f.left, 0, f.right, stripHeight_);
-        const int state = (pressed_ && p == pressedColumn_) ? 1 : 0;
+        const XRect cell(f.left, 0, f.right, headerHeight_);
+        const int state = (press_.down && p == press_.column) ? 1 : 0;
         DrawTitleCell(cell, c->Label(), c->Justification(), state, c->ColumnIndex() == container_->SortColumn());
         right = f.right;
     }
-    if (right < shown.right) DrawTitleCell(XRect(right, 0, shown.right, stripHeight_), QString(), 0, 2, false);
+    if (right < shown.right) DrawTitleCell(XRect(right, 0, shown.right, headerHeight_), QString(), 0, 2, false);
     // The dragged title's ghost: the pressed cell drawn offscreen and laid over the strip
     // at opacity 50 of 255.
-    XListColumnView* dragged = dragged_ ? container_->ColumnViewAt(pressedColumn_) : nullptr;
-    const int gw = ghost_.right - ghost_.left;
-    const int gh = ghost_.bottom - ghost_.top;
+    XListColumnView* dragged = press_.dragged ? container_->ColumnViewAt(press_.column) : nullptr;
+    const int gw = press_.ghost.right - press_.ghost.left;
+    const int gh = press_.ghost.bottom - press_.ghost.top;
     if (dragged && gw > 0 && gh > 0) {
         XPixmapPort* off = XPixmapPort::Create(gw, gh);
         if (off) {
@@ -554,7 +550,7 @@ void XListHeaderView::Draw() {
             PopPort();
             off->SetAlpha(50);
             const XRect src(0, 0, gw, gh);
-            port->DrawPort(off, &src, &ghost_);
+            port->DrawPort(off, &src, &press_.ghost);
             delete off;
         }
     }
@@ -575,26 +571,18 @@ bool XListHeaderView::HasFocus() {
 
 bool XListHeaderView::MouseDown(const XPoint& p, int button) {
     const int n = static_cast<int>(container_->DisplayOrder().size());
-    if (n == 0 || p.y < 0 || p.y >= stripHeight_) return XView::MouseDown(p, button);
-    last_ = p;
-    pressed_ = true;
-    dragged_ = false;
+    if (n == 0 || p.y < 0 || p.y >= headerHeight_) return XView::MouseDown(p, button);
     limited_ = atMaximum_ = false;
-    grab_ = -1;
     SetFocus(true);
-    if (CursorAt(p) == kResizeCursor) {
-        resizing_ = XListViewRules::ResizedPosition(container_->ColumnSpans(), p.x);
-    } else {
-        pressedColumn_ = PositionAt(p.x);
-    }
+    press_.Press(container_->ColumnSpans(), p, CursorAt(p) == kResizeCursor);
     Invalidate();
     return true;
 }
 
 bool XListHeaderView::MouseMoved(const XPoint& p, int buttons) {
-    if (!pressed_) return XView::MouseMoved(p, buttons);
-    if (resizing_ >= 0) {
-        XListColumnView* c = container_->ColumnViewAt(resizing_);
+    if (!press_.down) return XView::MouseMoved(p, buttons);
+    if (press_.resizing >= 0) {
+        XListColumnView* c = container_->ColumnViewAt(press_.resizing);
         if (!c) return true;
         XRect f = c->Frame();
         if (limited_) {
@@ -604,7 +592,7 @@ bool XListHeaderView::MouseMoved(const XPoint& p, int buttons) {
                 return true;
             }
         }
-        f.right += p.x - last_.x;
+        f.right += p.x - press_.last.x;
         if (f.right - f.left < kMinColumnWidth) {
             f.right = f.left + kMinColumnWidth;
             limited_ = true;
@@ -621,38 +609,36 @@ bool XListHeaderView::MouseMoved(const XPoint& p, int buttons) {
             list_->Invalidate();
         }
         Invalidate();
-        last_ = p;
+        press_.last = p;
         return true;
     }
-    if (pressedColumn_ >= 0) {
-        XListColumnView* c = container_->ColumnViewAt(pressedColumn_);
+    if (press_.column >= 0) {
+        XListColumnView* c = container_->ColumnViewAt(press_.column);
         if (!c) return true;
-        if (!dragged_) grab_ = std::max(0, p.x - c->Frame().left);
-        dragged_ = true;
         const int w = c->Width();
         const XRect shown = Bounds(true);
-        int left = std::clamp(p.x - grab_, shown.left, std::max(shown.left, shown.right - w));
-        if (ghost_.right > ghost_.left) InvalidateRect(ghost_);
-        ghost_ = XRect(left, 0, left + w, stripHeight_);
-        InvalidateRect(ghost_);
-        last_ = p;
+        const int left =
+            std::clamp(press_.DragLeft(p.x, c->Frame().left), shown.left, std::max(shown.left, shown.right - w));
+        if (press_.ghost.right > press_.ghost.left) InvalidateRect(press_.ghost);
+        press_.ghost = XRect(left, 0, left + w, headerHeight_);
+        InvalidateRect(press_.ghost);
+        press_.last = p;
     }
     return true;
 }
 
 bool XListHeaderView::MouseUp(const XPoint& p, int button) {
-    if (pressedColumn_ >= 0) {
-        if (dragged_) {
-            container_->MoveColumn(pressedColumn_, XListViewRules::DropPosition(container_->ColumnSpans(), p.x));
-            if (list_) list_->Invalidate();
-        } else {
-            container_->SortByColumn(pressedColumn_, true);
-        }
+    int to = -1;
+    const XListHeaderRelease release = press_.Release(container_->ColumnSpans(), p.x, to);
+    if (release == XListHeaderRelease::kMove) {
+        container_->MoveColumn(press_.column, to);
+        if (list_) list_->Invalidate();
+    } else if (release == XListHeaderRelease::kSort) {
+        container_->SortByColumn(press_.column, true);
     }
-    pressedColumn_ = grab_ = resizing_ = -1;
-    pressed_ = limited_ = atMaximum_ = dragged_ = false;
-    if (ghost_.right > ghost_.left) InvalidateRect(ghost_);
-    ghost_ = XRect();
+    if (press_.ghost.right > press_.ghost.left) InvalidateRect(press_.ghost);
+    press_.Reset();
+    limited_ = atMaximum_ = false;
     Invalidate();
     return XView::MouseUp(p, button);
 }
@@ -714,8 +700,8 @@ void XListView::Configure(const XMessage& attrs) {
     if (style.noSort) container_->SetSortable(false);
     if (style.drawFrame) drawFrame_ = true;
     if (style.toggleSelections) container_->SetToggleSelections(true);
-    if (style.noScrollBarImages) useScrollImages_ = false;
-    if (style.forceHorizScrollBar) forceHorizontal_ = true;
+    if (style.noScrollBarImages) useScrollBarImages_ = false;
+    if (style.forceHorizScrollBar) forceHorizScrollBar_ = true;
     const char* s = nullptr;
     for (int32 i = 0; attrs.FindString("insertcolumn", &s, i) == kXOk; ++i) {
         const XListTemplate::Column column = XListTemplate::ReadColumn(s);
@@ -779,7 +765,7 @@ XImageScrollBar* XListView::ShowScrollBar(XImageScrollBar* bar, bool needed, boo
         m.AddRect("frame",
                   horizontal ? XRect(0, 0, std::max(16, Width()), 16) : XRect(0, 0, 16, std::max(16, Height())));
         m.AddBool("horizontal", horizontal);
-        if (useScrollImages_) {
+        if (useScrollBarImages_) {
             m.AddString("style", "useImages");
         } else {
             m.AddBool("buttons", true);
@@ -804,7 +790,7 @@ void XListView::CreateScrollBars() {
     vBar_ = ShowScrollBar(vBar_, rows > available, false);
     // The columns are shown in the list's width less the frame and a vertical bar.
     const int besideRows = (drawFrame_ ? 4 : 0) + ((vBar_ && !vBar_->IsHidden()) ? vBar_->Width() : 0);
-    const bool wide = forceHorizontal_ && container_->TotalColumnWidth() > Width() - besideRows;
+    const bool wide = forceHorizScrollBar_ && container_->TotalColumnWidth() > Width() - besideRows;
     hBar_ = ShowScrollBar(hBar_, wide, true);
     // The horizontal bar takes its height from the rows: they may need the vertical bar now.
     if (hBar_ && !hBar_->IsHidden() && (!vBar_ || vBar_->IsHidden()))

@@ -17,6 +17,7 @@
 #include "core/XListModel.h"
 #include "core/XListRow.h"
 #include "core/XListViewCore.h"
+#include "core/XListViewRules.h"
 #include "core/XObjectList.h"
 #include "core/XPoint.h"
 #include "core/XRect.h"
@@ -144,11 +145,11 @@ public:
 
     // state: 0 plain, 1 pressed, 2 filler.
     void DrawTitleCell(const XRect& cell, const QString& title, int alignment, int state, bool arrow);
-    void SetStripHeight(int h) { stripHeight_ = h; }
-    int StripHeight() const { return stripHeight_; }
+    void SetStripHeight(int h) { headerHeight_ = h; }
+    int StripHeight() const { return headerHeight_; }
     XListScrollContainer* RowsContainer() const { return container_; }
-    int ResizingColumn() const { return resizing_; }
-    int PressedColumn() const { return pressedColumn_; }
+    int ResizingColumn() const { return press_.resizing; }
+    int PressedColumn() const { return press_.column; }
 
     double ScrollStart(bool horizontal) override;
     double ScrollEnd(bool horizontal) override;
@@ -157,20 +158,13 @@ public:
     void StepScroll(bool towardsStart, bool horizontal) override;
 
 private:
-    int PositionAt(int x) const;
-
     XListView* list_;
     XListScrollContainer* container_;
-    int32 resizing_ = -1;
-    int32 pressedColumn_ = -1;
-    int32 grab_ = -1;
-    XRect ghost_;
-    XPoint last_;
-    int32 stripHeight_ = 20;
-    bool pressed_ = false;
+    XListHeaderPress press_;
+    int32 headerHeight_ = 20;
+    // A resize held at the narrowest width or at the strip's right edge (atMaximum_).
     bool limited_ = false;
     bool atMaximum_ = false;
-    bool dragged_ = false;
 };
 
 class XListView : public XView, public XListViewCore {
@@ -250,8 +244,8 @@ private:
     int32 editing_ = 0;
     int32 editedColumn_ = -1;
     XTextEditView* editor_ = nullptr;
-    bool useScrollImages_ = true;
-    bool forceHorizontal_ = false;
+    bool useScrollBarImages_ = true;
+    bool forceHorizScrollBar_ = false;
     XImageScrollBar* vBar_ = nullptr;
     XImageScrollBar* hBar_ = nullptr;
 
