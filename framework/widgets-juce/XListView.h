@@ -8,7 +8,8 @@
 // columns first need them. Selection by mouse (Shift and Control) and keys (arrows and
 // pages; Delete removes the current row), sorting by a title click, column resizing and
 // reordering through the header, an in-place cell editor, the messages 20000014 and
-// 20000015 through the list's invoker, and four broadcasters.
+// 20000015 through the list's invoker, and four broadcasters. What both editions decide
+// alike is in the core: XListModel, XListViewCore, XListViewRules and XListHeaderPress.
 //
 // GUI thread only.
 #pragma once

@@ -2,7 +2,9 @@
 // over a scrolling area of rows (XListScrollContainer) whose columns are drawn by one
 // XListColumnView each. Rows (XListRow) are owned by the list. Selection by mouse and
 // keys, sorting by a column, a message and a signal for every selection change (20000014)
-// and double click (20000015).
+// and double click (20000015). What both editions decide alike is in the core: the rows and
+// their selection (XListModel), the list's rows and messages (XListViewCore), and the
+// template, layout and header rules (XListViewRules, XListHeaderPress).
 //
 // GUI thread only.
 #pragma once
