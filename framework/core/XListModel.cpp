@@ -510,6 +510,29 @@ void XListModel::PressRow(int row, bool shift, bool control, int& rangeFirst, in
     }
 }
 
+int XListModel::HitPosition(const std::vector<XListColumnSpan>& spans, int row, int rowTop, const XPoint& p) const {
+    XListRow* r = RowAt(row);
+    if (!r) return -1;
+    const int pitch = RowPitch();
+    for (size_t pos = 0; pos < spans.size(); ++pos) {
+        const XListColumnSpan& s = spans[pos];
+        if (p.x < s.left || p.x >= s.right) continue;
+        return r->HitCell(s.column, XRect(s.left, rowTop, s.right, rowTop + pitch), p) ? static_cast<int>(pos) : -1;
+    }
+    return -1;
+}
+
+void XListModel::PressCell(int row, int hitPosition, bool shift, bool control, int& rangeFirst, int& rangeLast) {
+    clickedColumn_ = hitPosition;
+    if (hitPosition >= 0 && RowAt(row)) {
+        PressRow(row, shift, control, rangeFirst, rangeLast);
+        return;
+    }
+    rangeFirst = rangeLast = -1;
+    DeselectAll();
+    SetSelectionBounds(-1, -1);
+}
+
 void XListModel::MoveRange(bool up, int step, bool extend, bool fromStart) {
     const int n = CountRows();
     if (n == 0) return;

@@ -33,6 +33,14 @@ enum class XListKeyStep {
     kMoved,
 };
 
+// One column's horizontal extent in the list (left edge included, right edge not) and the
+// index of the column shown there; a view lists them in display order.
+struct XListColumnSpan {
+    int32 left = 0;
+    int32 right = 0;
+    int32 column = 0;
+};
+
 // The list's template values, read the same way by both editions.
 namespace XListTemplate {
 
@@ -131,6 +139,13 @@ public:
     // unless it was selected (then no row is). Answers the first and last row of a Shift
     // range for the caller to select (both -1 otherwise).
     void PressRow(int row, bool shift, bool control, int& rangeFirst, int& rangeLast);
+    // The display position of the column whose cell of row (rowTop .. rowTop + pitch, the
+    // span's width) takes a press at p (XListRow::HitCell); -1 outside the rows or cells.
+    int HitPosition(const std::vector<XListColumnSpan>& spans, int row, int rowTop, const XPoint& p) const;
+    // A press in the rows: hitPosition becomes the clicked column; a hit cell of a row that
+    // exists is pressed (PressRow, answering a Shift range), else every row is deselected
+    // and the current and last rows are unset (the range -1 .. -1).
+    void PressCell(int row, int hitPosition, bool shift, bool control, int& rangeFirst, int& rangeLast);
     // The arrow and page keys: moves the range end up or down by step rows (see the
     // lists' key handling); fromStart makes the range 0..0. Without extend the range start
     // follows the range end. The caller then selects the range's rows.

@@ -1,17 +1,15 @@
 // XListView on JUCE: the list, its rows container, column views and header.
 #include "widgets-juce/XListView.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "core/XApplication.h"
 #include "core/XInputState.h"
+#include "core/XListViewRules.h"
 #include "core/XMessage.h"
 #include "core/XObjectList.h"
 #include "core/XParam.h"
-#include "core/XParamBinding.h"
 #include "juce/XFont.h"
 #include "juce/XGraphicsPort.h"
 #include "juce/XImage.h"
@@ -227,12 +225,13 @@ int XListScrollContainer::ColumnWidth(int position) const {
 }
 
 void XListScrollContainer::MoveColumn(int from, int to) {
-    if (from < 0 || from >= int(order_.size())) return;
-    const int32 index = order_[size_t(from)];
-    order_.erase(order_.begin() + from);
-    to = std::clamp(to, 0, int(order_.size()));
-    order_.insert(order_.begin() + to, index);
+    XListViewRules::MoveInOrder(order_, from, to);
     PlaceColumns();
+}
+
+std::vector<XListColumnSpan> XListScrollContainer::ColumnSpans(int dx) const {
+    return XListViewRules::SpansOf(
+        int(order_.size()), [this](int p) { return ColumnViewAt(p); }, dx);
 }
 
 void XListScrollContainer::PlaceColumns() {
@@ -276,26 +275,11 @@ bool XListScrollContainer::MouseDown(const XPoint& p, int32 button) {
     mouseDown_ = true;
     SetClickedColumn(-1);
     if (IsDoubleClickPending()) return true;
-    XListRow* r = RowAt(row);
-    if (r) {
-        for (int pos = 0; pos < CountColumns(); ++pos) {
-            XListColumnView* c = ColumnViewAt(pos);
-            const XRect f = c->Frame();
-            if (p.x < f.left || p.x >= f.right) continue;
-            const XRect cell(f.left, row * pitch + ScrollOffset().y, f.right, (row + 1) * pitch + ScrollOffset().y);
-            if (r->HitCell(c->ColumnIndex(), cell, p)) SetClickedColumn(pos);
-            break;
-        }
-    }
-    if (ClickedColumn() >= 0) {
-        int first = -1;
-        int last = -1;
-        PressRow(row, IsShiftDown(), IsControlDown(), first, last);
-        if (last >= 0 && list_) list_->SelectRange(first, last, true);
-    } else {
-        DeselectAll();
-        SetSelectionBounds(-1, -1);
-    }
+    const int hit = HitPosition(ColumnSpans(), row, row * pitch + ScrollOffset().y, p);
+    int first = -1;
+    int last = -1;
+    PressCell(row, hit, IsShiftDown(), IsControlDown(), first, last);
+    if (last >= 0 && list_) list_->SelectRange(first, last, true);
     return true;
 }
 
@@ -414,14 +398,6 @@ XRect XListHeaderView::TitleCell(int position) const {
     return XRect(left, 0, left + f.Width(), headerHeight_);
 }
 
-int XListHeaderView::PositionAt(int x) const {
-    for (int p = 0; p < container_->CountColumns(); ++p) {
-        const XRect cell = TitleCell(p);
-        if (x >= cell.left && x < cell.right) return p;
-    }
-    return -1;
-}
-
 void XListHeaderView::Draw(XGraphicsPort* port) {
     if (!port || !isVisible() || headerHeight_ < 1) return;
     XLookAndFeel* style = GuiStyle();
@@ -435,7 +411,7 @@ void XListHeaderView::Draw(XGraphicsPort* port) {
         const XRect cell = TitleCell(p);
         SetupPort(port);
         port->SetTextFlags(kCellTextFlags | c->Alignment());
-        const int32 state = (mouseDown_ && p == pressed_) ? 2 : 0;
+        const int32 state = (press_.down && p == press_.column) ? 2 : 0;
         style->DrawListHeader(port, c->Label().CStr(), cell, sortable && c->ColumnIndex() == container_->SortColumn(),
                               state, container_->IsDescending());
         right = cell.right;
@@ -445,29 +421,25 @@ void XListHeaderView::Draw(XGraphicsPort* port) {
         style->DrawListHeader(port, "", XRect(right, 0, Width(), headerHeight_), false, 3, false);
     }
     // The dragged title, drawn again at the drag position at alpha 150.
-    XListColumnView* dragged = dragged_ ? container_->ColumnViewAt(pressed_) : nullptr;
-    if (dragged && dragRect_.Width() > 0 && dragRect_.Height() > 0) {
-        XPixmapPort ghost(dragRect_.Width(), dragRect_.Height());
+    XListColumnView* dragged = press_.dragged ? container_->ColumnViewAt(press_.column) : nullptr;
+    if (dragged && press_.ghost.Width() > 0 && press_.ghost.Height() > 0) {
+        XPixmapPort ghost(press_.ghost.Width(), press_.ghost.Height());
         SetupPort(&ghost);
         ghost.SetTextFlags(kCellTextFlags | dragged->Alignment());
-        style->DrawListHeader(&ghost, dragged->Label().CStr(), XRect(0, 0, dragRect_.Width(), dragRect_.Height()),
+        style->DrawListHeader(&ghost, dragged->Label().CStr(), XRect(0, 0, press_.ghost.Width(), press_.ghost.Height()),
                               false, 2, false);
         ghost.Flush();
         const XImage image(ghost.Image().createCopy().convertedToFormat(juce::Image::ARGB));
         juce::Image faded = image.JuceImage();
         faded.multiplyAllAlphas(150.0f / 255.0f);
         const XImage shown(faded);
-        port->DrawImage(&shown, dragRect_);
+        port->DrawImage(&shown, press_.ghost);
     }
 }
 
 int32 XListHeaderView::CursorAt(const XPoint& p) {
     if (p.y < 0 || p.y >= headerHeight_) return 0;
-    for (int i = 0; i < container_->CountColumns(); ++i) {
-        const int32 edge = TitleCell(i).right;
-        if (p.x >= edge - 4 && p.x <= edge + 4) return kResizeCursor;
-    }
-    return 0;
+    return XListViewRules::NearDivider(container_->ColumnSpans(container_->Frame().left), p.x) ? kResizeCursor : 0;
 }
 
 bool XListHeaderView::KeyDown(int32 key, int32 modifiers) {
@@ -477,35 +449,19 @@ bool XListHeaderView::KeyDown(int32 key, int32 modifiers) {
 bool XListHeaderView::MouseDown(const XPoint& p, int32 button) {
     const int n = container_->CountColumns();
     if (button != 1 || n == 0 || p.y < 0 || p.y >= headerHeight_) return XScrolledView::MouseDown(p, button);
-    last_ = p;
-    mouseDown_ = true;
-    dragged_ = false;
     resizeStopped_ = stoppedAtRight_ = false;
-    grab_ = -1;
-    if (CursorAt(p) == kResizeCursor) {
-        // The column left of the nearest divider.
-        int pos = PositionAt(p.x);
-        if (pos < 0) {
-            pos = n - 1;
-        } else {
-            const XRect cell = TitleCell(pos);
-            if (p.x - cell.left < cell.right - p.x) pos = std::max(0, pos - 1);
-        }
-        resizing_ = pos;
-    } else {
-        pressed_ = PositionAt(p.x);
-    }
+    press_.Press(container_->ColumnSpans(container_->Frame().left), p, CursorAt(p) == kResizeCursor);
     SetFocus(true);
     InvalidateBounds();
     return true;
 }
 
 bool XListHeaderView::MouseMoved(const XPoint& p, int32 button) {
-    if (!mouseDown_) return XScrolledView::MouseMoved(p, button);
-    if (resizing_ >= 0) {
-        XListColumnView* c = container_->ColumnViewAt(resizing_);
+    if (!press_.down) return XScrolledView::MouseMoved(p, button);
+    if (press_.resizing >= 0) {
+        XListColumnView* c = container_->ColumnViewAt(press_.resizing);
         if (!c) return true;
-        const XRect cell = TitleCell(resizing_);
+        const XRect cell = TitleCell(press_.resizing);
         if (resizeStopped_) {
             // Stopped at 3 pixels: moves outside the header and left of the column's
             // right edge are ignored.
@@ -513,7 +469,7 @@ bool XListHeaderView::MouseMoved(const XPoint& p, int32 button) {
             if (outside && p.x < cell.right) return false;
             resizeStopped_ = false;
         }
-        int32 width = c->Width() + (p.x - last_.x);
+        int32 width = c->Width() + (p.x - press_.last.x);
         if (width <= 2) {
             width = kMinColumnWidth;
             resizeStopped_ = true;
@@ -522,8 +478,8 @@ bool XListHeaderView::MouseMoved(const XPoint& p, int32 button) {
             width = std::max(kMinColumnWidth, Width() - 3 - cell.left);
             stoppedAtRight_ = true;
         }
-        container_->SetColumnWidth(resizing_, width);
-        last_ = p;
+        container_->SetColumnWidth(press_.resizing, width);
+        press_.last = p;
         PlaceContainer();
         if (list_) {
             list_->LayoutChildren();
@@ -532,36 +488,31 @@ bool XListHeaderView::MouseMoved(const XPoint& p, int32 button) {
         InvalidateBounds();
         return true;
     }
-    if (pressed_ >= 0) {
-        const XRect cell = TitleCell(pressed_);
-        if (!dragged_) grab_ = std::max(0, p.x - cell.left);
-        dragged_ = true;
+    if (press_.column >= 0) {
+        const XRect cell = TitleCell(press_.column);
         const int32 w = cell.Width();
-        int32 left = std::max(0, p.x - grab_);
+        const int32 left = std::max(0, press_.DragLeft(p.x, cell.left));
         const int32 right = std::min(left + w, Width());
-        if (dragRect_.Width() > 0) InvalidateRect(dragRect_);
-        dragRect_ = XRect(left, 0, std::max(left, right), headerHeight_);
-        InvalidateRect(dragRect_);
-        last_ = p;
+        if (press_.ghost.Width() > 0) InvalidateRect(press_.ghost);
+        press_.ghost = XRect(left, 0, std::max(left, right), headerHeight_);
+        InvalidateRect(press_.ghost);
+        press_.last = p;
     }
     return true;
 }
 
 bool XListHeaderView::MouseUp(const XPoint& p, int32 button) {
-    if (!mouseDown_) return XScrolledView::MouseUp(p, button);
-    if (pressed_ >= 0) {
-        if (dragged_) {
-            int to = PositionAt(p.x);
-            if (to < 0) to = p.x < 0 ? 0 : container_->CountColumns() - 1;
-            container_->MoveColumn(pressed_, to);
-            if (list_) list_->InvalidateBounds();
-        } else {
-            container_->SortByColumn(pressed_, true);
-        }
+    if (!press_.down) return XScrolledView::MouseUp(p, button);
+    int to = -1;
+    const XListHeaderRelease release = press_.Release(container_->ColumnSpans(container_->Frame().left), p.x, to);
+    if (release == XListHeaderRelease::kMove) {
+        container_->MoveColumn(press_.column, to);
+        if (list_) list_->InvalidateBounds();
+    } else if (release == XListHeaderRelease::kSort) {
+        container_->SortByColumn(press_.column, true);
     }
-    pressed_ = resizing_ = grab_ = -1;
-    mouseDown_ = dragged_ = resizeStopped_ = stoppedAtRight_ = false;
-    dragRect_ = XRect(0, 0, 0, 0);
+    press_.Reset();
+    resizeStopped_ = stoppedAtRight_ = false;
     InvalidateBounds();
     return true;
 }
@@ -594,15 +545,16 @@ void XListHeaderView::Step(bool backward, bool horizontal) {
 
 // ---- XListView ----
 
-XListView::XListView() : XInvoker(nullptr) {
+XListView::XListView() {
     if (XApplication* app = GetApplication()) (void)SetTarget(nullptr, app);  // the application's port is always open
     header_ = new XListHeaderView(this);
     container_ = header_->Container();
+    SetRows(container_);
     AddChild(header_);
 }
 
 XListView::~XListView() {
-    if (param_) param_->RemoveObserver(this);
+    StopObserving(this);
     RowSelected.DisconnectAll();
     WasActivated.DisconnectAll();
     SelChanged.DisconnectAll();
@@ -630,23 +582,22 @@ XListView::~XListView() {
 
 void XListView::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
-    ForEachTemplateStyleWord(attrs, [this](const char* word) {
-        auto is = [word](const char* w) { return strcasecmp(word, w) == 0; };
-        if (is("noheader")) noHeader_ = true;
-        if (is("attachbottomright")) {
-            attachBottomRight_ = true;
-            SetResizeMask(15);
-        }
-        if (is("drawdividers")) container_->SetDrawDividers(true);
-        if (is("nosort")) container_->SetSortable(false);
-        if (is("drawframe")) drawFrame_ = true;
-        if (is("toggleselections")) {
-            toggleSelections_ = true;
-            container_->SetToggleSelections(true);
-        }
-        if (is("noscrollbarimages")) useScrollBarImages_ = false;
-        if (is("forceHorizScrollBar")) forceHorizScrollBar_ = true;
-    });
+    // A "style" value here is a list of words separated by commas.
+    const XListViewRules::Style style = XListViewRules::ReadStyle(attrs, true);
+    if (style.noHeader) noHeader_ = true;
+    if (style.attachBottomRight) {
+        attachBottomRight_ = true;
+        SetResizeMask(15);
+    }
+    if (style.drawDividers) container_->SetDrawDividers(true);
+    if (style.noSort) container_->SetSortable(false);
+    if (style.drawFrame) drawFrame_ = true;
+    if (style.toggleSelections) {
+        toggleSelections_ = true;
+        container_->SetToggleSelections(true);
+    }
+    if (style.noScrollBarImages) useScrollBarImages_ = false;
+    if (style.forceHorizScrollBar) forceHorizScrollBar_ = true;
     const char* s = nullptr;
     for (int32 i = 0; attrs.FindString("insertcolumn", &s, i) == kXOk; ++i) {
         const XListTemplate::Column column = XListTemplate::ReadColumn(s);
@@ -655,20 +606,17 @@ void XListView::Configure(const XMessage& attrs) {
         LayoutChildren();
         InvalidateBounds();
     }
-    for (int32 i = 0; attrs.FindString("addrow", &s, i) == kXOk; ++i)
-        container_->AddRow(XListTemplate::ReadRow(s), false);
-    int32 h = 0;
-    if (XListTemplate::ReadRowHeight(attrs, h)) container_->SetRowHeight(h);
-    XColor c;
-    header_->SetBackColor(attrs.FindColor("color1", &c) == kXOk ? c : XColor(222, 223, 216, 255));
-    header_->SetForeColor(attrs.FindColor("color2", &c) == kXOk ? c : XColor(0, 0, 0, 255));
-    container_->SetAlternateRowColor(attrs.FindColor("color3", &c) == kXOk ? c : BackColor());
+    XListViewRules::ReadRows(attrs, *container_, [this](XListRow* row) { container_->AddRow(row, false); });
+    const XListViewRules::Colors colors = XListViewRules::ReadColors(attrs, BackColor());
+    header_->SetBackColor(colors.headerBack);
+    header_->SetForeColor(colors.headerFore);
+    container_->SetAlternateRowColor(colors.alternateRows);
     XFont* headerFont = nullptr;
-    if (attrs.FindString("headerfont", &s) == kXOk && s) {
-        const XListTemplate::Font f = XListTemplate::ReadFont(s);
+    XListTemplate::Font f;
+    if (XListViewRules::ReadHeaderFont(attrs, true, f))
         headerFont = XFontRegistry::GetFont(f.face.CStr(), f.size, f.bold, f.italic, f.underline);
-    }
     header_->SetFont(headerFont ? headerFont : FontPointer());
+    int32 h = 0;
     if (attrs.FindInt32("headerHeight", &h) == kXOk) headerHeight_ = std::clamp(h, 0, XListTemplate::kMaxRowHeight);
     container_->SetBackColor(BackColor());
     container_->SetForeColor(ForeColor());
@@ -710,7 +658,7 @@ void XListView::MessageReceived(XMessage* message) {
         void* from = nullptr;
         if (message->FindPointer("texteditview", &from) == kXOk && from == static_cast<XView*>(editor_)) {
             editing_ = 0;
-            editedCell_ = -1;
+            editedColumn_ = -1;
             editor_->Hide();
             FocusRows();
             return;
@@ -723,17 +671,15 @@ void XListView::LayoutChildren() {
     if (!header_ || !container_) return;
     header_->SetHeaderHeight(noHeader_ ? 0 : headerHeight_);
     CreateScrollBars();
-    XRect r(0, 0, Width(), Height());
-    if (drawFrame_ && r.Width() > 0 && r.Height() > 0) r = XRect(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2);
-    XRect h = r;
     const bool vertical = vBar_ && vBar_->isVisible();
     const bool horizontal = hBar_ && hBar_->isVisible();
-    if (vertical) h.right = std::max(r.left, r.right - vBar_->Width());
-    if (horizontal) h.bottom = std::max(r.top, r.bottom - hBar_->Height());
-    if (vertical) vBar_->SetFrame(XRect(h.right, r.top, r.right, h.bottom));
-    if (horizontal) hBar_->SetFrame(XRect(r.left, h.bottom, h.right, r.bottom));
+    const XListViewRules::Parts parts =
+        XListViewRules::PlaceParts(XRect(0, 0, Width(), Height()), drawFrame_, vertical, vertical ? vBar_->Width() : 0,
+                                   horizontal, horizontal ? hBar_->Height() : 0);
+    if (vertical) vBar_->SetFrame(parts.vBar);
+    if (horizontal) hBar_->SetFrame(parts.hBar);
     container_->RaiseRowHeight(FontHeightOf(this));
-    header_->SetFrame(h);
+    header_->SetFrame(parts.header);
     header_->PlaceContainer();
     // A narrower total or a wider header may leave the rows scrolled past their end.
     header_->SetPosition(header_->Position(true), true);
@@ -782,26 +728,14 @@ void XListView::CreateScrollBars() {
 }
 
 void XListView::SelectionChanged(int first, int last) {
-    container_->SetSelectionBounds(first, last);
-    SendSelectionMessage(first, last);
+    NoteSelection(first, last);
     SelChanged.Emit(first, last);
-}
-
-void XListView::SendSelectionMessage(int first, int last) {
-    XMessage m(kXMsgListSelection);
-    m.AddInt32("nFirstRow", first);
-    m.AddInt32("nLastRow", last);
-    (void)Invoke(&m);  // nothing to send to: no message or no live target
 }
 
 void XListView::Refresh() {
     if (!isVisible()) return;
     LayoutChildren();
     InvalidateBounds();
-}
-
-void XListView::SetSortable(bool on) {
-    container_->SetSortable(on);
 }
 
 void XListView::RemoveCurrentRow() {
@@ -811,10 +745,7 @@ void XListView::RemoveCurrentRow() {
 
 bool XListView::DoubleClickAt(XPoint point, int column) {
     const int row = RowIndexAt(point.y);
-    XMessage m(kXMsgListDoubleClick);
-    m.AddInt32("rowIndex", row);
-    m.AddInt32("column", column);
-    (void)Invoke(&m);  // nothing to send to: no message or no live target
+    SendDoubleClick(row, column);
     DoubleClicked.Emit(RowAt(row), column);
     return true;
 }
@@ -834,22 +765,15 @@ void XListView::EditCell(int row, int column) {
     const int32 top = row * pitch + container_->ScrollOffset().y;
     XString text;
     r->GetCellText(column, text);
-    XMessage m(0);
-    m.AddRect("frame", XRect(f.left, top, f.right, top + pitch));
-    m.AddString("label", "");
-    m.AddString("text", text.CStr());
-    m.AddColor("forecolor", ForeColor());
-    m.AddColor("backcolor", BackColor());
-    m.AddString("style", "simpleframe");
-    m.AddBool("defaultFocus", true);
+    XMessage m = XListViewRules::CellEditorMessage(XRect(f.left, top, f.right, top + pitch), "", text.CStr(),
+                                                   ForeColor(), BackColor(), XListViewRules::IsTimeCodeText(text));
     if (XFont* font = Font()) m.AddPointer("font", font);
-    if (text.Length() >= 11 && text.CStr()[2] == ':' && text.CStr()[5] == ':') m.AddString("timeformat", "SMPTE");
     editor_->Configure(m);
     if (editor_->ParentView() != container_) container_->AddChild(editor_);
     editor_->Show();
     editor_->SetFocus(true);
     editing_ = 1;
-    editedCell_ = column;
+    editedColumn_ = column;
 }
 
 int XListView::ColumnIndexForName(const char*) {
@@ -857,9 +781,7 @@ int XListView::ColumnIndexForName(const char*) {
 }
 
 void XListView::ObserveParam(XParam* param) {
-    if (param_) param_->RemoveObserver(this);
-    param_ = param;
-    if (param_) param_->AddObserver(this, 0, true);
+    ObserveWith(this, param);
 }
 
 void XListView::FocusRows() {
@@ -877,24 +799,12 @@ void XListView::RemoveAllRows() {
     Refresh();
 }
 
-int XListView::CountRows() const {
-    return container_->CountRows();
-}
-
-XListRow* XListView::RowAt(int index) const {
-    return container_->RowAt(index);
-}
-
 int XListView::IndexOfRow(XListRow* row) const {
     return container_->IndexOfRow(row);
 }
 
 int XListView::RowIndexAt(int y) const {
     return container_->RowIndexAtY(y);
-}
-
-bool XListView::IsRowSelected(int index) const {
-    return container_->IsRowSelected(index);
 }
 
 XResult XListView::GetSelectedRows(XObjectList* out) const {
@@ -914,10 +824,6 @@ void XListView::SortByColumn(int position, bool toggle) {
 
 void XListView::SortRows() {
     container_->SortRows();
-}
-
-void XListView::SetSorter(XSorter* sorter) {
-    container_->SetSorter(sorter);
 }
 
 void XListView::ScrollToRow(int index, bool centre) {

@@ -8,7 +8,8 @@
 // columns first need them. Selection by mouse (Shift and Control) and keys (arrows and
 // pages; Delete removes the current row), sorting by a title click, column resizing and
 // reordering through the header, an in-place cell editor, the messages 20000014 and
-// 20000015 through the list's invoker, and four broadcasters.
+// 20000015 through the list's invoker, and four broadcasters. What both editions decide
+// alike is in the core: XListModel, XListViewCore, XListViewRules and XListHeaderPress.
 //
 // GUI thread only.
 #pragma once
@@ -18,6 +19,8 @@
 #include "core/XInvoker.h"
 #include "core/XListModel.h"
 #include "core/XListRow.h"
+#include "core/XListViewCore.h"
+#include "core/XListViewRules.h"
 #include "juce/XBroadcaster.h"
 #include "juce/XScrolledView.h"
 #include "widgets-juce/XScrollTarget.h"
@@ -102,6 +105,8 @@ public:
     XListColumnView* ColumnAt(int index) const;
     int CountColumns() const { return int(columns_.size()); }
     int TotalColumnsWidth() const { return totalWidth_; }
+    // The columns' extents in display order, moved right by dx.
+    std::vector<XListColumnSpan> ColumnSpans(int dx = 0) const;
     bool HasColumnIndex(int index) const;
     XColor AlternateRowColor() const { return altColor_; }
     void SetAlternateRowColor(const XColor& c) { altColor_ = c; }
@@ -159,8 +164,8 @@ public:
     bool MouseMoved(const XPoint& p, int32 button) override;
     bool MouseUp(const XPoint& p, int32 button) override;
 
-    int32 ResizedColumn() const { return resizing_; }
-    int32 PressedColumn() const { return pressed_; }
+    int32 ResizedColumn() const { return press_.resizing; }
+    int32 PressedColumn() const { return press_.column; }
 
     // ---- scrolling (horizontal) ----
     double Position(bool horizontal) override;
@@ -172,23 +177,17 @@ public:
 private:
     // A column's extent in the header's coordinates.
     XRect TitleCell(int position) const;
-    int PositionAt(int x) const;
 
     XListView* list_;
     XListScrollContainer* container_;
-    int32 resizing_ = -1;
-    int32 pressed_ = -1;
-    int32 grab_ = -1;
-    XRect dragRect_{0, 0, 0, 0};
-    XPoint last_{0, 0};
+    XListHeaderPress press_;
     int32 headerHeight_ = 20;
-    bool mouseDown_ = false;
+    // A resize held at the narrowest width, or at the strip's right edge.
     bool resizeStopped_ = false;
     bool stoppedAtRight_ = false;
-    bool dragged_ = false;
 };
 
-class XListView : public XView, public XInvoker {
+class XListView : public XView, public XListViewCore {
 public:
     XListView();
     ~XListView() override;
@@ -210,7 +209,6 @@ public:
     virtual void SelectionChanged(int first, int last);
     // When visible: lays the children out again and invalidates the list.
     virtual void Refresh();
-    virtual void SetSortable(bool on);
     virtual void RemoveCurrentRow();
     virtual bool DoubleClickAt(XPoint point, int column);
     virtual void EditRow(XListRow* row, int column);
@@ -222,17 +220,13 @@ public:
     virtual void ObserveParam(XParam* param);
     virtual void CreateScrollBars();
     virtual void FocusRows();
-    virtual void SendSelectionMessage(int first, int last);
 
     // ---- shared operations ----
     int AddRow(XListRow* row, bool refresh);
     void RemoveAllRows();
-    int CountRows() const;
-    XListRow* RowAt(int index) const;
     int IndexOfRow(XListRow* row) const;
     // y in row coordinates divided by the pitch; -1 outside the rows.
     int RowIndexAt(int y) const;
-    bool IsRowSelected(int index) const;
     // Appends every selected row: 0x80000002 without a list, 0x80000001 when appending
     // fails, else 0.
     XResult GetSelectedRows(XObjectList* out) const;
@@ -242,7 +236,6 @@ public:
     void SelectRow(int index) { SelectRange(index, index, true); }
     void SortByColumn(int position, bool toggle);
     void SortRows();
-    void SetSorter(XSorter* sorter);
     void ScrollToRow(int index, bool centre);
     void SetMultipleSelection(bool on);
     XListRow* CurrentRow() const;
@@ -254,7 +247,7 @@ public:
     // The editor EditCell opens (not owned until shown in the list).
     void SetCellEditor(XView* editor) { editor_ = editor; }
     XView* CellEditor() const { return editor_; }
-    int EditedCell() const { return editedCell_; }
+    int EditedCell() const { return editedColumn_; }
     bool IsEditing() const { return editing_ != 0; }
 
     XListScrollContainer* RowsContainer() const { return container_; }
@@ -281,9 +274,8 @@ private:
     bool noHeader_ = false;
     bool attachBottomRight_ = false;
     bool toggleSelections_ = false;
-    XParam* param_ = nullptr;
     int32 editing_ = 0;
-    int32 editedCell_ = -1;
+    int32 editedColumn_ = -1;
     XView* editor_ = nullptr;
     bool useScrollBarImages_ = true;
     bool forceHorizScrollBar_ = false;

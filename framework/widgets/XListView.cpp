@@ -16,6 +16,7 @@
 #include "core/XColorTable.h"
 #include "core/XInputState.h"
 #include "core/XKeyCodes.h"
+#include "core/XListViewRules.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XSorter.h"
@@ -57,11 +58,6 @@ const SelectionColors& Selection() {
 bool HasImageMarkup(const XString& text) {
     return text.Length() >= static_cast<uint32>(kImageMarkupLength) &&
            text.CompareNoCaseN(kImageMarkup, kImageMarkupLength) == 0;
-}
-
-// Whole-word compare of a "style" value, case ignored.
-bool IsWord(const char* value, const char* word) {
-    return value && XString(value).Compare(word, false) == 0;
 }
 
 }  // namespace
@@ -259,17 +255,8 @@ bool XListScrollContainer::MouseDown(const XPoint& p, int) {
     SetAnchorCursor(row, row);
     if (IsDoubleClickPending()) return true;
     const bool inside = row >= 0 && row < CountRows();
-    if (inside) {
-        for (int pos = 0; pos < static_cast<int>(order_.size()); ++pos) {
-            XListColumnView* c = ColumnViewAt(pos);
-            const XRect f = c->Frame();
-            if (p.x >= f.left && p.x < f.right) {
-                if (RowAt(row)->HitCell(c->ColumnIndex(), XRect(f.left, row * pitch, f.right, (row + 1) * pitch), p))
-                    SetClickedColumn(pos);
-                break;
-            }
-        }
-    }
+    const int hit = HitPosition(ColumnSpans(), row, row * pitch, p);
+    SetClickedColumn(hit);
     // A touch tap on a row already selected, without modifiers, opens it like a double click.
     IViewContainer* host = XView::Container();
     if (inside && host && host->IsTouching() && RowAt(row)->selected && !IsControlDown() && !IsShiftDown() &&
@@ -277,15 +264,10 @@ bool XListScrollContainer::MouseDown(const XPoint& p, int) {
         if (list_) list_->DoubleClickAt(p, ClickedColumn() >= 0 ? ColumnIndexAt(ClickedColumn()) : 0);
         return true;
     }
-    if (ClickedColumn() >= 0 && inside) {
-        int first = -1;
-        int last = -1;
-        PressRow(row, IsShiftDown(), IsControlDown(), first, last);
-        if (last >= 0 && list_) list_->SelectRange(first, last, true);
-    } else {
-        DeselectAll();
-        SetSelectionBounds(-1, -1);
-    }
+    int first = -1;
+    int last = -1;
+    PressCell(row, hit, IsShiftDown(), IsControlDown(), first, last);
+    if (last >= 0 && list_) list_->SelectRange(first, last, true);
     return true;
 }
 
@@ -342,12 +324,13 @@ int XListScrollContainer::InsertColumn(const char* title, int width, int alignme
 }
 
 void XListScrollContainer::MoveColumn(int from, int to) {
-    if (from < 0 || from >= static_cast<int>(order_.size())) return;
-    const int32 index = order_[static_cast<size_t>(from)];
-    order_.erase(order_.begin() + from);
-    to = std::clamp(to, 0, static_cast<int>(order_.size()));
-    order_.insert(order_.begin() + to, index);
+    XListViewRules::MoveInOrder(order_, from, to);
     LayoutColumns();
+}
+
+std::vector<XListColumnSpan> XListScrollContainer::ColumnSpans(int dx) const {
+    return XListViewRules::SpansOf(
+        static_cast<int>(order_.size()), [this](int p) { return ColumnViewAt(p); }, dx);
 }
 
 void XListScrollContainer::LayoutColumns() {
@@ -484,16 +467,7 @@ void XListHeaderView::FitContainer() {
     // into view when the header scrolls; the horizontal scroll offset carries over.
     const int sx = ScrollOffset().x;
     const int w = std::max(Width(), container_->TotalColumnWidth());
-    container_->SetFrame(XRect(sx, stripHeight_, sx + w, std::max(stripHeight_, Height())));
-}
-
-int XListHeaderView::PositionAt(int x) const {
-    const int n = static_cast<int>(container_->DisplayOrder().size());
-    for (int p = 0; p < n; ++p) {
-        const XRect f = container_->ColumnViewAt(p)->Frame();
-        if (x >= f.left && x < f.right) return p;
-    }
-    return -1;
+    container_->SetFrame(XRect(sx, headerHeight_, sx + w, std::max(headerHeight_, Height())));
 }
 
 void XListHeaderView::DrawTitleCell(const XRect& cell, const QString& title, int alignment, int state, bool arrow) {
@@ -541,29 +515,29 @@ void XListHeaderView::DrawTitleCell(const XRect& cell, const QString& title, int
 }
 
 void XListHeaderView::Draw() {
-    if (!IsShowing() || stripHeight_ <= 0) return;
+    if (!IsShowing() || headerHeight_ <= 0) return;
     XDrawSession session(this, false);
     if (!Port()) return;
     ApplyColorsToPort();
     // The strip as shown, in the scrolled coordinates the titles are drawn in.
     const XRect shown = Bounds(true);
-    FillRectColor(XRect(shown.left, 0, shown.right, stripHeight_), BackColor());
+    FillRectColor(XRect(shown.left, 0, shown.right, headerHeight_), BackColor());
     int right = 0;
     const int n = static_cast<int>(container_->DisplayOrder().size());
     for (int p = 0; p < n; ++p) {
         XListColumnView* c = container_->ColumnViewAt(p);
         const XRect f = c->Frame();
-        const XRect cell(f.left, 0, f.right, stripHeight_);
-        const int state = (pressed_ && p == pressedColumn_) ? 1 : 0;
+        const XRect cell(f.left, 0, f.right, headerHeight_);
+        const int state = (press_.down && p == press_.column) ? 1 : 0;
         DrawTitleCell(cell, c->Label(), c->Justification(), state, c->ColumnIndex() == container_->SortColumn());
         right = f.right;
     }
-    if (right < shown.right) DrawTitleCell(XRect(right, 0, shown.right, stripHeight_), QString(), 0, 2, false);
+    if (right < shown.right) DrawTitleCell(XRect(right, 0, shown.right, headerHeight_), QString(), 0, 2, false);
     // The dragged title's ghost: the pressed cell drawn offscreen and laid over the strip
     // at opacity 50 of 255.
-    XListColumnView* dragged = dragged_ ? container_->ColumnViewAt(pressedColumn_) : nullptr;
-    const int gw = ghost_.right - ghost_.left;
-    const int gh = ghost_.bottom - ghost_.top;
+    XListColumnView* dragged = press_.dragged ? container_->ColumnViewAt(press_.column) : nullptr;
+    const int gw = press_.ghost.right - press_.ghost.left;
+    const int gh = press_.ghost.bottom - press_.ghost.top;
     if (dragged && gw > 0 && gh > 0) {
         XPixmapPort* off = XPixmapPort::Create(gw, gh);
         if (off) {
@@ -576,18 +550,14 @@ void XListHeaderView::Draw() {
             PopPort();
             off->SetAlpha(50);
             const XRect src(0, 0, gw, gh);
-            port->DrawPort(off, &src, &ghost_);
+            port->DrawPort(off, &src, &press_.ghost);
             delete off;
         }
     }
 }
 
 int XListHeaderView::CursorAt(const XPoint& p) {
-    const int n = static_cast<int>(container_->DisplayOrder().size());
-    for (int i = 0; i < n; ++i) {
-        const int edge = container_->ColumnViewAt(i)->Frame().right;
-        if (p.x >= edge - 4 && p.x <= edge + 4) return kResizeCursor;
-    }
+    if (XListViewRules::NearDivider(container_->ColumnSpans(), p.x)) return kResizeCursor;
     return XView::CursorAt(p);
 }
 
@@ -601,33 +571,18 @@ bool XListHeaderView::HasFocus() {
 
 bool XListHeaderView::MouseDown(const XPoint& p, int button) {
     const int n = static_cast<int>(container_->DisplayOrder().size());
-    if (n == 0 || p.y < 0 || p.y >= stripHeight_) return XView::MouseDown(p, button);
-    last_ = p;
-    pressed_ = true;
-    dragged_ = false;
+    if (n == 0 || p.y < 0 || p.y >= headerHeight_) return XView::MouseDown(p, button);
     limited_ = atMaximum_ = false;
-    grab_ = -1;
     SetFocus(true);
-    if (CursorAt(p) == kResizeCursor) {
-        int pos = PositionAt(p.x);
-        if (pos < 0) {
-            pos = n - 1;
-        } else {
-            const XRect f = container_->ColumnViewAt(pos)->Frame();
-            if (p.x - f.left < f.right - p.x) pos = std::max(0, pos - 1);
-        }
-        resizing_ = pos;
-    } else {
-        pressedColumn_ = PositionAt(p.x);
-    }
+    press_.Press(container_->ColumnSpans(), p, CursorAt(p) == kResizeCursor);
     Invalidate();
     return true;
 }
 
 bool XListHeaderView::MouseMoved(const XPoint& p, int buttons) {
-    if (!pressed_) return XView::MouseMoved(p, buttons);
-    if (resizing_ >= 0) {
-        XListColumnView* c = container_->ColumnViewAt(resizing_);
+    if (!press_.down) return XView::MouseMoved(p, buttons);
+    if (press_.resizing >= 0) {
+        XListColumnView* c = container_->ColumnViewAt(press_.resizing);
         if (!c) return true;
         XRect f = c->Frame();
         if (limited_) {
@@ -637,7 +592,7 @@ bool XListHeaderView::MouseMoved(const XPoint& p, int buttons) {
                 return true;
             }
         }
-        f.right += p.x - last_.x;
+        f.right += p.x - press_.last.x;
         if (f.right - f.left < kMinColumnWidth) {
             f.right = f.left + kMinColumnWidth;
             limited_ = true;
@@ -654,41 +609,36 @@ bool XListHeaderView::MouseMoved(const XPoint& p, int buttons) {
             list_->Invalidate();
         }
         Invalidate();
-        last_ = p;
+        press_.last = p;
         return true;
     }
-    if (pressedColumn_ >= 0) {
-        XListColumnView* c = container_->ColumnViewAt(pressedColumn_);
+    if (press_.column >= 0) {
+        XListColumnView* c = container_->ColumnViewAt(press_.column);
         if (!c) return true;
-        if (!dragged_) grab_ = std::max(0, p.x - c->Frame().left);
-        dragged_ = true;
         const int w = c->Width();
         const XRect shown = Bounds(true);
-        int left = std::clamp(p.x - grab_, shown.left, std::max(shown.left, shown.right - w));
-        if (ghost_.right > ghost_.left) InvalidateRect(ghost_);
-        ghost_ = XRect(left, 0, left + w, stripHeight_);
-        InvalidateRect(ghost_);
-        last_ = p;
+        const int left =
+            std::clamp(press_.DragLeft(p.x, c->Frame().left), shown.left, std::max(shown.left, shown.right - w));
+        if (press_.ghost.right > press_.ghost.left) InvalidateRect(press_.ghost);
+        press_.ghost = XRect(left, 0, left + w, headerHeight_);
+        InvalidateRect(press_.ghost);
+        press_.last = p;
     }
     return true;
 }
 
 bool XListHeaderView::MouseUp(const XPoint& p, int button) {
-    if (pressedColumn_ >= 0) {
-        const int n = static_cast<int>(container_->DisplayOrder().size());
-        if (dragged_) {
-            int to = PositionAt(p.x);
-            if (to < 0) to = p.x < 0 ? 0 : n - 1;
-            container_->MoveColumn(pressedColumn_, to);
-            if (list_) list_->Invalidate();
-        } else {
-            container_->SortByColumn(pressedColumn_, true);
-        }
+    int to = -1;
+    const XListHeaderRelease release = press_.Release(container_->ColumnSpans(), p.x, to);
+    if (release == XListHeaderRelease::kMove) {
+        container_->MoveColumn(press_.column, to);
+        if (list_) list_->Invalidate();
+    } else if (release == XListHeaderRelease::kSort) {
+        container_->SortByColumn(press_.column, true);
     }
-    pressedColumn_ = grab_ = resizing_ = -1;
-    pressed_ = limited_ = atMaximum_ = dragged_ = false;
-    if (ghost_.right > ghost_.left) InvalidateRect(ghost_);
-    ghost_ = XRect();
+    if (press_.ghost.right > press_.ghost.left) InvalidateRect(press_.ghost);
+    press_.Reset();
+    limited_ = atMaximum_ = false;
     Invalidate();
     return XView::MouseUp(p, button);
 }
@@ -732,26 +682,27 @@ XListView::XListView() {
     if (XApplication* app = GetApplication()) (void)SetTarget(nullptr, app);  // the application's port is always open
     header_ = new XListHeaderView(this);
     container_ = header_->RowsContainer();
+    SetRows(container_);
     AddChild(header_);
 }
 
 XListView::~XListView() {
-    if (param_) param_->RemoveObserver(this);
+    StopObserving(this);
 }
 
 void XListView::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
+    // Each "style" value is one word here.
+    const XListViewRules::Style style = XListViewRules::ReadStyle(attrs, false);
+    if (style.noHeader) noHeader_ = true;
+    if (style.attachBottomRight) SetResizeMask(15);
+    if (style.drawDividers) container_->SetDividers(true);
+    if (style.noSort) container_->SetSortable(false);
+    if (style.drawFrame) drawFrame_ = true;
+    if (style.toggleSelections) container_->SetToggleSelections(true);
+    if (style.noScrollBarImages) useScrollBarImages_ = false;
+    if (style.forceHorizScrollBar) forceHorizScrollBar_ = true;
     const char* s = nullptr;
-    for (int32 i = 0; attrs.FindString("style", &s, i) == kXOk; ++i) {
-        if (IsWord(s, "noheader")) noHeader_ = true;
-        if (IsWord(s, "attachbottomright")) SetResizeMask(15);
-        if (IsWord(s, "drawdividers")) container_->SetDividers(true);
-        if (IsWord(s, "nosort")) container_->SetSortable(false);
-        if (IsWord(s, "drawframe")) drawFrame_ = true;
-        if (IsWord(s, "toggleselections")) container_->SetToggleSelections(true);
-        if (IsWord(s, "noscrollbarimages")) useScrollImages_ = false;
-        if (IsWord(s, "forceHorizScrollBar")) forceHorizontal_ = true;
-    }
     for (int32 i = 0; attrs.FindString("insertcolumn", &s, i) == kXOk; ++i) {
         const XListTemplate::Column column = XListTemplate::ReadColumn(s);
         int index = ColumnIndexForKey(column.name.CStr());
@@ -760,19 +711,15 @@ void XListView::Configure(const XMessage& attrs) {
         Layout();
         Invalidate();
     }
-    for (int32 i = 0; attrs.FindString("addrow", &s, i) == kXOk; ++i)
-        container_->AddRow(XListTemplate::ReadRow(s), false);
-    int32 h = 0;
-    if (XListTemplate::ReadRowHeight(attrs, h)) container_->SetRowHeight(h);
-    XColor c;
-    header_->SetBackColor(attrs.FindColor("color1", &c) == kXOk ? c : XColor(222, 223, 216, 255));
-    header_->SetForeColor(attrs.FindColor("color2", &c) == kXOk ? c : XColor(0, 0, 0, 255));
-    container_->SetAlternateColor(attrs.FindColor("color3", &c) == kXOk ? c : BackColor());
+    XListViewRules::ReadRows(attrs, *container_, [this](XListRow* row) { container_->AddRow(row, false); });
+    const XListViewRules::Colors colors = XListViewRules::ReadColors(attrs, BackColor());
+    header_->SetBackColor(colors.headerBack);
+    header_->SetForeColor(colors.headerFore);
+    container_->SetAlternateColor(colors.alternateRows);
     XFont* headerFont = nullptr;
-    if (attrs.FindString("headerfont", &s) == kXOk && s && *s) {
-        const XListTemplate::Font f = XListTemplate::ReadFont(s);
+    XListTemplate::Font f;
+    if (XListViewRules::ReadHeaderFont(attrs, false, f))
         headerFont = XFontRegistry::GetFont(f.face.CStr(), f.size, f.bold, f.italic, f.underline);
-    }
     header_->SetFont(headerFont ? headerFont : Font());
     container_->SetBackColor(BackColor());
     container_->SetForeColor(ForeColor());
@@ -789,17 +736,14 @@ void XListView::Layout() {
     header_->SetStripHeight(noHeader_ ? 0 : 20);
     container_->RaiseRowHeight(Font() ? FontHeight() : 10);
     CreateScrollBars();
-    XRect r = Bounds(false);
-    if (drawFrame_ && r.right > r.left && r.bottom > r.top) r = XRect(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2);
-    XRect h = r;
     const bool vertical = vBar_ && !vBar_->IsHidden();
     const bool horizontal = hBar_ && !hBar_->IsHidden();
-    if (vertical) h.right = std::max(r.left, r.right - vBar_->Width());
-    if (horizontal) h.bottom = std::max(r.top, r.bottom - hBar_->Height());
-    // The vertical bar ends above the horizontal one, the horizontal one left of the vertical.
-    if (vertical) vBar_->SetFrame(XRect(h.right, r.top, r.right, h.bottom));
-    if (horizontal) hBar_->SetFrame(XRect(r.left, h.bottom, h.right, r.bottom));
-    header_->SetFrame(h);
+    const XListViewRules::Parts parts =
+        XListViewRules::PlaceParts(Bounds(false), drawFrame_, vertical, vertical ? vBar_->Width() : 0, horizontal,
+                                   horizontal ? hBar_->Height() : 0);
+    if (vertical) vBar_->SetFrame(parts.vBar);
+    if (horizontal) hBar_->SetFrame(parts.hBar);
+    header_->SetFrame(parts.header);
     container_->LayoutColumns();
     header_->FitContainer();
     // A narrower total or a wider header may leave the header scrolled past the last column.
@@ -821,7 +765,7 @@ XImageScrollBar* XListView::ShowScrollBar(XImageScrollBar* bar, bool needed, boo
         m.AddRect("frame",
                   horizontal ? XRect(0, 0, std::max(16, Width()), 16) : XRect(0, 0, 16, std::max(16, Height())));
         m.AddBool("horizontal", horizontal);
-        if (useScrollImages_) {
+        if (useScrollBarImages_) {
             m.AddString("style", "useImages");
         } else {
             m.AddBool("buttons", true);
@@ -846,7 +790,7 @@ void XListView::CreateScrollBars() {
     vBar_ = ShowScrollBar(vBar_, rows > available, false);
     // The columns are shown in the list's width less the frame and a vertical bar.
     const int besideRows = (drawFrame_ ? 4 : 0) + ((vBar_ && !vBar_->IsHidden()) ? vBar_->Width() : 0);
-    const bool wide = forceHorizontal_ && container_->TotalColumnWidth() > Width() - besideRows;
+    const bool wide = forceHorizScrollBar_ && container_->TotalColumnWidth() > Width() - besideRows;
     hBar_ = ShowScrollBar(hBar_, wide, true);
     // The horizontal bar takes its height from the rows: they may need the vertical bar now.
     if (hBar_ && !hBar_->IsHidden() && (!vBar_ || vBar_->IsHidden()))
@@ -897,26 +841,14 @@ bool XListView::MouseWheel(const XPoint&, int delta) {
 }
 
 void XListView::SelectionChanged(int first, int last) {
-    container_->SetSelectionBounds(first, last);
-    SendSelectionMessage(first, last);
+    NoteSelection(first, last);
     emit SelChanged(first, last);
-}
-
-void XListView::SendSelectionMessage(int first, int last) {
-    XMessage m(kXMsgListSelection);
-    m.AddInt32("nFirstRow", first);
-    m.AddInt32("nLastRow", last);
-    (void)Invoke(&m);  // nothing to send to: no message or no live target
 }
 
 void XListView::Refresh() {
     if (IsHidden()) return;
     Layout();
     Invalidate();
-}
-
-void XListView::SetSortable(bool on) {
-    container_->SetSortable(on);
 }
 
 void XListView::RemoveSelectedRow() {
@@ -931,10 +863,7 @@ void XListView::RemoveSelectedRow() {
 
 bool XListView::DoubleClickAt(XPoint point, int column) {
     const int row = RowIndexAt(point);
-    XMessage m(kXMsgListDoubleClick);
-    m.AddInt32("rowIndex", row);
-    m.AddInt32("column", column);
-    (void)Invoke(&m);  // nothing to send to: no message or no live target
+    SendDoubleClick(row, column);
     emit DoubleClicked(RowAt(row), column);
     return true;
 }
@@ -944,9 +873,7 @@ int XListView::ColumnIndexForKey(const char*) {
 }
 
 void XListView::SetParam(XParam* param) {
-    if (param_) param_->RemoveObserver(this);
-    param_ = param;
-    if (param_) param_->AddObserver(this, 0, true);
+    ObserveWith(this, param);
 }
 
 void XListView::FocusRows() {
@@ -964,12 +891,6 @@ void XListView::RemoveAllRows() {
     Refresh();
 }
 
-int XListView::CountRows() const {
-    return container_->CountRows();
-}
-XListRow* XListView::RowAt(int index) const {
-    return container_->RowAt(index);
-}
 int XListView::RowIndexOf(XListRow* row) const {
     return container_->IndexOfRow(row);
 }
@@ -983,11 +904,6 @@ int XListView::RowIndexAt(XPoint p) const {
 
 XListRow* XListView::RowAtPoint(XPoint p) const {
     return RowAt(RowIndexAt(p));
-}
-
-bool XListView::IsRowSelected(int index) const {
-    XListRow* r = RowAt(index);
-    return r && r->selected;
 }
 
 XResult XListView::GetSelectedRows(XObjectList* out) const {
@@ -1007,9 +923,6 @@ void XListView::SelectRange(int first, int last, bool exclusive) {
 
 void XListView::SortByColumn(int column, bool toggle) {
     container_->SortByColumn(column, toggle);
-}
-void XListView::SetSorter(XSorter* sorter) {
-    container_->SetSorter(sorter);
 }
 void XListView::ScrollToRow(int row, bool centred) {
     container_->ScrollToRow(row, centred);
@@ -1041,17 +954,10 @@ void XListView::EditCell(int row, int column) {
     editing_ = 1;
     XString text;
     r->GetCellText(column, text);
-    XMessage m(0);
-    m.AddRect("frame", cell);
-    m.AddString("label", text.CStr());
-    m.AddString("text", text.CStr());
-    m.AddColor("forecolor", XColor(255, 255, 255, 255));
-    m.AddColor("backcolor", XColor(50, 50, 50, 255));
+    XMessage m = XListViewRules::CellEditorMessage(cell, text.CStr(), text.CStr(), XColor(255, 255, 255, 255),
+                                                   XColor(50, 50, 50, 255), IsTimeColumn(column, r));
     m.AddColor("hilitebackcolor", XColor(80, 80, 80, 255));
     m.AddColor("hiliteforecolor", XColor(80, 80, 80, 255));
-    m.AddString("style", "simpleframe");
-    m.AddBool("defaultFocus", true);
-    if (IsTimeColumn(column, r)) m.AddString("timeformat", "SMPTE");
     editor_->Configure(m);
     if (Font()) editor_->SetFont(Font());
     (void)editor_->SetTarget(this, nullptr);  // editing happens attached: the looper is there

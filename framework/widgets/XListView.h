@@ -2,7 +2,9 @@
 // over a scrolling area of rows (XListScrollContainer) whose columns are drawn by one
 // XListColumnView each. Rows (XListRow) are owned by the list. Selection by mouse and
 // keys, sorting by a column, a message and a signal for every selection change (20000014)
-// and double click (20000015).
+// and double click (20000015). What both editions decide alike is in the core: the rows and
+// their selection (XListModel), the list's rows and messages (XListViewCore), and the
+// template, layout and header rules (XListViewRules, XListHeaderPress).
 //
 // GUI thread only.
 #pragma once
@@ -16,6 +18,8 @@
 #include "core/XInvoker.h"
 #include "core/XListModel.h"
 #include "core/XListRow.h"
+#include "core/XListViewCore.h"
+#include "core/XListViewRules.h"
 #include "core/XObjectList.h"
 #include "core/XPoint.h"
 #include "core/XRect.h"
@@ -80,6 +84,8 @@ public:
     XListColumnView* ColumnViewByIndex(int index) const;
     int CountColumns() const { return columns_.CountItems(); }
     int TotalColumnWidth() const { return totalWidth_; }
+    // The columns' extents in display order, moved right by dx.
+    std::vector<XListColumnSpan> ColumnSpans(int dx = 0) const;
     const std::vector<int32>& DisplayOrder() const { return order_; }
     XColor AlternateColor() const { return altColor_; }
     void SetAlternateColor(const XColor& c) { altColor_ = c; }
@@ -141,11 +147,11 @@ public:
 
     // state: 0 plain, 1 pressed, 2 filler.
     void DrawTitleCell(const XRect& cell, const QString& title, int alignment, int state, bool arrow);
-    void SetStripHeight(int h) { stripHeight_ = h; }
-    int StripHeight() const { return stripHeight_; }
+    void SetStripHeight(int h) { headerHeight_ = h; }
+    int StripHeight() const { return headerHeight_; }
     XListScrollContainer* RowsContainer() const { return container_; }
-    int ResizingColumn() const { return resizing_; }
-    int PressedColumn() const { return pressedColumn_; }
+    int ResizingColumn() const { return press_.resizing; }
+    int PressedColumn() const { return press_.column; }
 
     double ScrollStart(bool horizontal) override;
     double ScrollEnd(bool horizontal) override;
@@ -154,23 +160,16 @@ public:
     void StepScroll(bool towardsStart, bool horizontal) override;
 
 private:
-    int PositionAt(int x) const;
-
     XListView* list_;
     XListScrollContainer* container_;
-    int32 resizing_ = -1;
-    int32 pressedColumn_ = -1;
-    int32 grab_ = -1;
-    XRect ghost_;
-    XPoint last_;
-    int32 stripHeight_ = 20;
-    bool pressed_ = false;
+    XListHeaderPress press_;
+    int32 headerHeight_ = 20;
+    // A resize held at the narrowest width or at the strip's right edge (atMaximum_).
     bool limited_ = false;
     bool atMaximum_ = false;
-    bool dragged_ = false;
 };
 
-class XListView : public XView, public XInvoker {
+class XListView : public XView, public XListViewCore {
     Q_OBJECT
 
 public:
@@ -190,14 +189,12 @@ public:
     virtual const char* ClassName() { return "XListView"; }
     virtual void SelectionChanged(int first, int last);
     virtual void Refresh();
-    virtual void SetSortable(bool on);
     virtual void RemoveSelectedRow();
     virtual bool DoubleClickAt(XPoint point, int column);
     virtual int ColumnIndexForKey(const char* key);
     virtual void SetParam(XParam* param);
     virtual void CreateScrollBars();
     virtual void FocusRows();
-    virtual void SendSelectionMessage(int first, int last);
     // Opens the owner's editor over a cell; nothing without an editor or during an edit.
     virtual void EditCell(int row, int column);
     virtual void EditRowCell(XListRow* row, int column);
@@ -207,17 +204,13 @@ public:
 
     int AddRow(XListRow* row, bool refresh);
     void RemoveAllRows();
-    int CountRows() const;
-    XListRow* RowAt(int index) const;
     int RowIndexOf(XListRow* row) const;
     int RowIndexAt(XPoint p) const;
     XListRow* RowAtPoint(XPoint p) const;
-    bool IsRowSelected(int index) const;
     XResult GetSelectedRows(XObjectList* out) const;
     void SelectRange(int first, int last, bool exclusive);
     void SelectRow(int row, bool exclusive) { SelectRange(row, row, exclusive); }
     void SortByColumn(int column, bool toggle);
-    void SetSorter(XSorter* sorter);
     void ScrollToRow(int row, bool centred);
     void Layout();
 
@@ -250,12 +243,11 @@ private:
     XListHeaderView* header_ = nullptr;
     bool drawFrame_ = false;
     bool noHeader_ = false;
-    XParam* param_ = nullptr;
     int32 editing_ = 0;
     int32 editedColumn_ = -1;
     XTextEditView* editor_ = nullptr;
-    bool useScrollImages_ = true;
-    bool forceHorizontal_ = false;
+    bool useScrollBarImages_ = true;
+    bool forceHorizScrollBar_ = false;
     XImageScrollBar* vBar_ = nullptr;
     XImageScrollBar* hBar_ = nullptr;
 
