@@ -9,6 +9,7 @@
 
 #include "core/XApplication.h"
 #include "core/XInvoker.h"
+#include "core/XLog.h"
 #include "core/XLooper.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
@@ -146,6 +147,67 @@ void XControlModel::Configure(const XMessage& attrs, XInvoker& invoker, XControl
     float delta = 0.0f;
     if (attrs.FindFloat("paramDelta", &delta) == kXOk) paramDelta_ = delta;
     if (bound) control.SetParam(bound);
+}
+
+void XControlModel::ParamChanged(int32 code, XParam* p, int32 userData, XControlOperations& control,
+                                 XControlViewSide& view) {
+    if (!p) return;
+    if (code == kXParamRebind) {
+        control.SetParam(p);
+        return;
+    }
+    if (code == kXParamGoingAway) {
+        if (p == binding_.Param()) control.SetParam(nullptr);
+        binding_.ForgetDisable(p);
+        if (p == view.ObservedShowParam()) view.PassParamChange(code, p, userData);
+        return;
+    }
+    const bool change = code == kXParamChanged || code == kXParamChangedApproved;
+    if (change && p == binding_.Param()) {
+        view.TakeParamValue(p);
+        if (p == view.ObservedShowParam()) view.PassParamChange(code, p, userData);
+        return;
+    }
+    if (change && p == binding_.DisableParam() && binding_.DisableValues() && view.ControlShowing()) {
+        view.RedrawForDisable();
+        return;
+    }
+    view.PassParamChange(code, p, userData);
+}
+
+bool XControlModel::TakeQuietChange(int32 code, XParam* p, bool showing, XPendingUpdate& pending) const {
+    if ((code != kXParamChanged && code != kXParamChangedApproved) || !p || p != binding_.Param()) return false;
+    if (showing) pending.Queue();
+    return true;
+}
+
+bool XControlModel::InvokeMessage(XMessage* message, XMessage* own, const void* source, const char* viewEntry,
+                                  const void* view, XMessage& out) const {
+    XMessage* from = message ? message : own;
+    if (!from) return false;
+    out = *from;
+    out.AddPointer("source", source);
+    out.AddInt32("value", value_);
+    out.AddPointer(viewEntry, view);
+    return true;
+}
+
+void XControlModel::PostSoftFocus() const {
+    if (!softFocus_) return;
+    if (XApplication* app = GetApplication()) {
+        XMessage m(kXMsgSoftFocus);
+        m.AddPointer("pParam", binding_.Param());
+        if (app->PostMessage(&m) != kXOk) LogPrintf("XControl: the soft focus could not be posted");
+    }
+}
+
+void XControlModel::ResetParamToDefault() const {
+    if (XParam* param = binding_.Param()) param->SetValueApproved(param->DefaultValue(), true);
+}
+
+int32 XControlModel::WheelSteps(int32 delta, bool alt) {
+    const int32 steps = alt ? 2 : 15;
+    return delta < 0 ? -steps : steps;
 }
 
 bool XControlModel::TakeValue(int32 v, bool showing) {

@@ -25,6 +25,7 @@ class XHandler;
 class XInvoker;
 class XMessage;
 class XParam;
+class XPendingUpdate;
 
 // The parameter a template or message names under name (the index-th value): a non-null
 // pointer, else a non-empty path looked up with FindParam; null when neither finds one.
@@ -117,6 +118,26 @@ protected:
     ~XControlOperations() = default;
 };
 
+// The view side of a control that its parameters' notifications reach: what the toolkit's
+// view does.
+class XControlViewSide {
+public:
+    // The value for p: SetValue(StepsFromParam(p)).
+    virtual void TakeParamValue(XParam* p) = 0;
+    // The view's show parameter, which the view observes itself.
+    virtual XParam* ObservedShowParam() = 0;
+    // The control shows (is not hidden).
+    virtual bool ControlShowing() = 0;
+    // Redraws the control after its disable parameter changed (a transparent control through
+    // its parent).
+    virtual void RedrawForDisable() = 0;
+    // The view's own handling of a parameter notification.
+    virtual void PassParamChange(int32 code, XParam* p, int32 userData) = 0;
+
+protected:
+    ~XControlViewSide() = default;
+};
+
 // The toolkit-free state of a control in both editions: the binding, the value in the
 // control's steps and the value last drawn, the enabled flag and the template's style
 // flags and parameter step.
@@ -129,6 +150,26 @@ public:
     // then its disable values), the style words, the invoker's message and target,
     // "paramDelta", and last the bound parameter ("param"), each only where given.
     void Configure(const XMessage& attrs, XInvoker& invoker, XControlOperations& control);
+
+    // A parameter's notification: a rebind binds p (control.SetParam); p going away is
+    // unbound (the bound one) and forgotten (the disable one); a change of the bound
+    // parameter takes its value, one of the disable parameter (with disable values) redraws
+    // a showing control. The show parameter's changes and all the rest also reach the view.
+    void ParamChanged(int32 code, XParam* p, int32 userData, XControlOperations& control, XControlViewSide& view);
+    // A quiet change of the bound parameter (from any thread) queues a showing control
+    // (pending); true when code and p were one, false for every other notification.
+    bool TakeQuietChange(int32 code, XParam* p, bool showing, XPendingUpdate& pending) const;
+    // The message a control sends: a copy of message (null: of own, the invoker's) with
+    // "source", "value" and the edition's view entry added; false without any message.
+    bool InvokeMessage(XMessage* message, XMessage* own, const void* source, const char* viewEntry, const void* view,
+                       XMessage& out) const;
+    // With the soft focus style, posts kXMsgSoftFocus ("pParam": the bound parameter) to the
+    // application, logging a failure.
+    void PostSoftFocus() const;
+    // A click with Control held sets the bound parameter to its default (approved).
+    void ResetParamToDefault() const;
+    // The parameter steps of a wheel turn: 15 a notch, 2 with Alt, down for a negative delta.
+    static int32 WheelSteps(int32 delta, bool alt);
 
     // ---- value ----
     int32 Value() const { return value_; }

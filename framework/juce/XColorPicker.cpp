@@ -2,17 +2,13 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "core/XColorPickerModel.h"
 #include "core/XLog.h"
-#include "core/XParam.h"
 #include "juce/XGraphicsPort.h"
 
 inline namespace juce_edition {
 
 namespace {
-
-uint32 Pack(const XColor& c) {
-    return uint32(c.red) | (uint32(c.green) << 8) | (uint32(c.blue) << 16);
-}
 
 // The selector with OK and Cancel below it.
 class ChooserPanel : public juce::Component {
@@ -83,27 +79,22 @@ XColorPicker::XColorPicker() {
 }
 
 void XColorPicker::SetValue(int32 value) {
-    const uint32 v = static_cast<uint32>(value);
-    SetForeColor(XColor(uint8(v & 0xFF), uint8((v >> 8) & 0xFF), uint8((v >> 16) & 0xFF), 255));
+    SetForeColor(XColorPickerModel::Unpack(static_cast<uint32>(value)));
     XControl::SetValue(value);
 }
 
 uint32 XColorPicker::StepCount() {
-    return Param() ? Param()->StepCount() : 100u;
+    return XColorPickerModel::StepCount(Param());
 }
 
 bool XColorPicker::MouseDown(const XPoint& p, int32 button) {
     const bool handled = XControl::MouseDown(p, button);
     if (!IsEnabled()) return handled;
     pressed_ = true;
-    XColor c = ForeColor();
-    if (XChooseColor(c)) {
-        const uint32 packed = Pack(c);
-        SetValue(static_cast<int32>(packed));
+    (void)XColorPickerModel::Pick(ForeColor(), Param(), *this, [this](int32 packed) {
+        SetValue(packed);
         InvalidateBounds();
-        if (XParam* param = Param()) param->SetValueApproved(static_cast<double>(packed), true);
-        if (Message()) (void)Invoke();  // sent nowhere only when the target has gone
-    }
+    });
     SetFocus(true);
     return handled;
 }

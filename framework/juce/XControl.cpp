@@ -5,7 +5,6 @@
 
 #include "core/XApplication.h"
 #include "core/XInputState.h"
-#include "core/XLog.h"
 #include "core/XLooper.h"
 #include "core/XParam.h"
 #include "core/XTemplateParser.h"
@@ -73,8 +72,7 @@ void XControl::Configure(const XMessage& attrs) {
 
 bool XControl::MouseDown(const XPoint& p, int32 button) {
     if (!IsEnabled() || model_.InputDisabled()) return XView::MouseDown(p, button);
-    XParam* param = Param();
-    if (button == 1 && IsControlDown() && param) param->SetValueApproved(param->DefaultValue(), true);
+    if (button == 1 && IsControlDown()) model_.ResetParamToDefault();
     if (button == 2) return ShowContextMenu(p);
     return true;
 }
@@ -83,19 +81,13 @@ bool XControl::MouseWheel(const XPoint& p, int32 delta) {
     XParam* param = Param();
     if (!IsEnabled() || !param) return XView::MouseWheel(p, delta);
     if (delta == 0) return true;
-    const int32 steps = IsAltDown() ? 2 : 15;
-    param->StepBy(delta < 0 ? -steps : steps, true);
+    param->StepBy(XControlModel::WheelSteps(delta, IsAltDown()), true);
     return true;
 }
 
 void XControl::SetFocus(bool on) {
     XView::SetFocus(on);
-    if (!model_.SoftFocus()) return;
-    if (XApplication* app = GetApplication()) {
-        XMessage m(kXMsgSoftFocus);
-        m.AddPointer("pParam", Param());
-        if (app->PostMessage(&m) != kXOk) LogPrintf("XControl: the soft focus could not be posted");
-    }
+    model_.PostSoftFocus();
 }
 
 void XControl::Show() {
@@ -113,57 +105,45 @@ void XControl::MessageReceived(XMessage* message) {
 }
 
 void XControl::ParamChanged(int32 code, XParam* source, int32 userData) {
-    if (!source) return;
-    const bool change = code == kXParamChanged || code == kXParamChangedApproved;
-    if (change && source == Param()) {
-        SetValue(StepsFromParam(source));
-        if (source == ShowParam()) XView::ParamChanged(code, source, userData);
-        return;
-    }
-    if (change && source == model_.Binding().DisableParam() && model_.Binding().DisableValues()) {
-        if (isVisible()) {
-            if (IsTransparent() && ParentView())
-                ParentView()->InvalidateRect(Frame());
-            else
-                InvalidateBounds();
-            return;
-        }
-        XView::ParamChanged(code, source, userData);
-        return;
-    }
-    if (code == kXParamRebind) {
-        SetParam(source);
-        return;
-    }
-    if (code == kXParamGoingAway) {
-        if (source == Param()) SetParam(nullptr);
-        model_.Binding().ForgetDisable(source);
-        if (source == ShowParam()) XView::ParamChanged(code, source, userData);
-        return;
-    }
-    XView::ParamChanged(code, source, userData);
+    model_.ParamChanged(code, source, userData, *this, *this);
 }
 
 void XControl::Notify(int32 code, XParam* source, int32 userData) {
-    if ((code == kXParamChanged || code == kXParamChangedApproved) && source && source == Param()) {
-        if (isVisible()) Queue();
-        return;
-    }
-    XView::Notify(code, source, userData);
+    if (!model_.TakeQuietChange(code, source, isVisible(), *this)) XView::Notify(code, source, userData);
+}
+
+void XControl::TakeParamValue(XParam* param) {
+    SetValue(StepsFromParam(param));
+}
+
+XParam* XControl::ObservedShowParam() {
+    return ShowParam();
+}
+
+bool XControl::ControlShowing() {
+    return isVisible();
+}
+
+void XControl::RedrawForDisable() {
+    if (IsTransparent() && ParentView())
+        ParentView()->InvalidateRect(Frame());
+    else
+        InvalidateBounds();
+}
+
+void XControl::PassParamChange(int32 code, XParam* source, int32 userData) {
+    XView::ParamChanged(code, source, userData);
 }
 
 XResult XControl::Invoke(XMessage* message) {
-    XMessage* source = message ? message : Message();
-    if (!source) return kXErrFailed;
-    XMessage copy(*source);
-    copy.AddPointer("source", static_cast<XView*>(this));
-    copy.AddInt32("value", model_.Value());
-    copy.AddPointer("pView", RootView());
+    XMessage copy;
+    if (!model_.InvokeMessage(message, Message(), static_cast<XView*>(this), "pView", RootView(), copy))
+        return kXErrFailed;
     return XInvoker::Invoke(&copy);
 }
 
 void XControl::RefreshFromParam() {
-    SetValue(StepsFromParam(Param()));
+    TakeParamValue(Param());
 }
 
 void XControl::FlushPendingUpdates() {

@@ -15,7 +15,11 @@
 
 inline namespace juce_edition {
 
-class XControl : public XView, public XInvoker, protected XPendingUpdate, protected XControlOperations {
+class XControl : public XView,
+                 public XInvoker,
+                 protected XPendingUpdate,
+                 protected XControlOperations,
+                 private XControlViewSide {
 public:
     XControl();
     ~XControl() override;
@@ -78,6 +82,13 @@ protected:
     void SetTouchable(bool on) { model_.SetTouchable(on); }
 
 private:
+    // ---- the view side of the parameters' notifications ----
+    void TakeParamValue(XParam* param) override;
+    XParam* ObservedShowParam() override;
+    bool ControlShowing() override;
+    void RedrawForDisable() override;
+    void PassParamChange(int32 code, XParam* source, int32 userData) override;
+
     XControlModel model_;
 };
 

@@ -7,8 +7,7 @@
 // GUI thread only; the registry is a process-wide object destroyed at exit.
 #pragma once
 
-#include <new>
-
+#include "core/XKeywordTable.h"
 #include "core/XTypes.h"
 
 inline namespace juce_edition {
@@ -20,21 +19,12 @@ typedef XView* (*XViewCreator)();
 // The creator of a class built with new: null when memory runs out.
 template <class T>
 XView* XMakeView() {
-    try {
-        return new T();
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    return XNewOrNull<XView, T>();
 }
 
-class XControlRegistry {
+// Register, Find and Count; null or empty keywords and null creators are ignored.
+class XControlRegistry : public XKeywordRegistry<XViewCreator, true> {
 public:
-    // Stores the creator under the lower-cased keyword; a keyword registered again gets
-    // the new creator. Null or empty keywords and null creators are ignored.
-    static void Register(const char* keyword, XViewCreator creator);
-    // The creator of the keyword (any case), or null.
-    static XViewCreator Find(const char* keyword);
-    static int32 Count();
     // The framework's views and controls: "colorpicker", "basic" ("text" joins with the
     // text view).
     static void RegisterBuiltins();

@@ -9,7 +9,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "core/XLog.h"
 #include "juce/XFont.h"
 #include "juce/XImage.h"
 
@@ -30,16 +29,24 @@ XColor Step(const XColor& from, const XColor& to, int32 i, int32 n, uint8 alpha)
                   ClampByte(from.blue + (to.blue - from.blue) / double(n) * t), alpha);
 }
 
-int32 CutSide(int32 side) {
-    return std::clamp(side, 0, kXMaxPortSide);
-}
-
 }  // namespace
+
+const XBackingRules& JuceBackingRules() {
+    static const XBackingRules rules = [] {
+        XBackingRules r;
+        r.minWidth = kXMinBackingWidth;
+        r.minHeight = kXMinBackingHeight;
+        r.maxSide = kXMaxPortSide;
+        r.desktopWord = "displays";
+        return r;
+    }();
+    return rules;
+}
 
 juce::Point<int32> XBackingSizeLimit() {
     const juce::Rectangle<int> displays = juce::Desktop::getInstance().getDisplays().getTotalBounds(false);
-    return {std::min(std::max(displays.getWidth(), kXMinBackingWidth), kXMaxPortSide),
-            std::min(std::max(displays.getHeight(), kXMinBackingHeight), kXMaxPortSide)};
+    const XPoint limit = XBackingLimit(displays.getWidth(), displays.getHeight(), JuceBackingRules());
+    return {limit.x, limit.y};
 }
 
 // ---- XGraphicsPort --------------------------------------------------------------------
@@ -318,11 +325,8 @@ void XPixmapPort::MakeImage(int32 width, int32 height, bool native) {
     context_ = nullptr;
     image_ = juce::Image();
     const juce::Point<int32> limit = XBackingSizeLimit();
-    const int32 w = std::min(CutSide(width), limit.x), h = std::min(CutSide(height), limit.y);
-    if (CutSide(width) != width || CutSide(height) != height) {
-        LogPrintf("ERROR: drawing port size %d x %d is out of range (0 to %d a side); %d x %d is used", width, height,
-                  kXMaxPortSide, w, h);
-    }
+    const XPoint size = XBackingPictureSize(width, height, XPoint(limit.x, limit.y), JuceBackingRules());
+    const int32 w = size.x, h = size.y;
     bounds_ = XRect(0, 0, std::max(width, 0), std::max(height, 0));
     if (w == 0 || h == 0) return;
     if (native) image_ = juce::Image(juce::Image::ARGB, w, h, true, juce::NativeImageType());

@@ -16,6 +16,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "core/XBackingSize.h"
 #include "core/XColor.h"
 #include "core/XRasterOps.h"
 #include "core/XRect.h"
@@ -51,6 +52,8 @@ constexpr int32 kXOffscreenHeight = 1200;
 constexpr int32 kXMinBackingWidth = 2 * kXOffscreenWidth;
 constexpr int32 kXMinBackingHeight = 2 * kXOffscreenHeight;
 juce::Point<int32> XBackingSizeLimit();
+// The edition's size rules: the floor above, every side within kXMaxPortSide, "displays".
+const XBackingRules& JuceBackingRules();
 
 // The state that GetState copies out and SetState puts back.
 struct XPortState {

@@ -120,16 +120,6 @@ int32 XResourceManager::CountArchiveEntries() const {
     return zip_ ? zip_->getNumEntries() : 0;
 }
 
-void XResourceManager::AddSkin(const char* name) {
-    if (name && *name) skins_.AddString(name);
-}
-
-void XResourceManager::SkinFolder(int32 i, XString& out, bool images) {
-    const bool known = i >= 0 && i < skins_.CountItems();
-    const char* skin = known ? skins_.StringAt(i) : nullptr;
-    SkinFolderPath(SystemFolder().CStr(), known && !skin ? "" : skin, images, out);
-}
-
 juce::InputStream* XResourceManager::FindArchiveEntry(const char* path) {
     if (!zip_ || zip_->getNumEntries() == 0) return nullptr;
     const std::string folder = Slashes(Lower(SystemFolder().CStr()));
@@ -218,7 +208,7 @@ XImage* XResourceManager::LookUpImage(const XString& key, bool slashes) {
     if (key.IsEmpty()) return nullptr;
     const auto cached = images_.find(key.CStr());
     if (cached != images_.end()) return cached->second.get();
-    for (int32 i = 0; i < skins_.CountItems(); ++i) {
+    for (int32 i = 0; i < CountSkins(); ++i) {
         XString path;
         SkinFolder(i, path, true);
         path += key;
@@ -283,7 +273,7 @@ void XResourceManager::TemplateText(XString& out, const char* name) {
         return;
     }
     XString first;
-    for (int32 i = 0; i < skins_.CountItems(); ++i) {
+    for (int32 i = 0; i < CountSkins(); ++i) {
         XString path;
         SkinFolder(i, path, false);
         path += key;
@@ -301,18 +291,7 @@ void XResourceManager::TemplateText(XString& out, const char* name) {
 }
 
 void XResourceManager::LoadImageArray(const char* base, unsigned count, XObjectList& out) {
-    out.MakeEmpty();
-    if (!base || !*base) return;
-    for (unsigned n = 1; n <= count; ++n) {
-        XString names[3];
-        ImageArrayNames(base, n, names);
-        for (const XString& name : names) {
-            if (XImage* image = ImageByName(name.CStr())) {
-                (void)out.AddItem(image);  // a pointer list refuses only past its 2 GB limit
-                break;
-            }
-        }
-    }
+    CollectImageArray(base, count, out, [this](const char* name) -> void* { return ImageByName(name); });
 }
 
 void XResourceManager::FlushCaches() {

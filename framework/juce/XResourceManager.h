@@ -19,8 +19,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "core/XSkinSearch.h"
 #include "core/XString.h"
-#include "core/XStringList.h"
 #include "core/XTypes.h"
 #include "juce/XImage.h"
 
@@ -32,12 +32,10 @@ inline namespace juce_edition {
 // Texts (tables, templates) larger than this are not read.
 constexpr int64 kXMaxResourceText = 1024 * 1024;
 
-class XResourceManager {
+class XResourceManager : public XSkinSearch {
 public:
     XResourceManager();
-    ~XResourceManager();
-    XResourceManager(const XResourceManager&) = delete;
-    XResourceManager& operator=(const XResourceManager&) = delete;
+    ~XResourceManager() override;
 
     // The process's resource manager.
     static XResourceManager& Global();
@@ -45,7 +43,7 @@ public:
     // The application's name (for its preference key) and system folder. An empty folder
     // is the process's system folder (GetSystemFolder). Closes an open archive.
     void SetApplication(const char* name, const char* systemFolder);
-    const XString& SystemFolder();
+    const XString& SystemFolder() override;
 
     // Opens "System.rsc" of the system folder unless "resFromDisk" is set under
     // HKEY_LOCAL_MACHINE "SOFTWARE\Tarnholt\<application>\Prefs"; a missing or unreadable
@@ -54,12 +52,6 @@ public:
     void OpenArchive();
     bool HasArchive() const { return zip_ != nullptr; }
     int32 CountArchiveEntries() const;
-
-    // Appends a skin to the search list; an empty name is ignored.
-    void AddSkin(const char* name);
-    int32 CountSkins() const { return skins_.CountItems(); }
-    // out = system folder + "\" [+ "Skins\<name>\" for skin i] [+ "Images\" when images].
-    void SkinFolder(int32 i, XString& out, bool images);
 
     // A stream over the archive entry of that path (the caller deletes it), or null; a
     // miss is logged while the archive has entries.
@@ -103,7 +95,6 @@ private:
     XString applicationName_;
     XString configuredFolder_;
     XString systemFolder_;
-    XStringList skins_;
     std::unique_ptr<juce::ZipFile> zip_;
     // Lower-cased entry names to their first index in archive order.
     std::unordered_map<std::string, int> entries_;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/XApplication.h"
+#include "core/XBackingSize.h"
 #include "core/XLog.h"
 #include "core/XLooper.h"
 #include "core/XParam.h"
@@ -608,11 +609,7 @@ void XView::ResizeTo(int32 width, int32 height) {
 
 bool XView::CutToWindowSize(int32& width, int32& height) const {
     const juce::Point<int32> limit = XBackingSizeLimit();
-    if (width <= limit.x && height <= limit.y) return false;
-    LogPrintf("ERROR: window \"%s\" size %d x %d is larger than the displays can show; %d x %d is used", Name(), width,
-              height, std::min(width, limit.x), std::min(height, limit.y));
-    width = std::min(width, limit.x), height = std::min(height, limit.y);
-    return true;
+    return XCutWindowSize(Name(), width, height, XPoint(limit.x, limit.y), JuceBackingRules());
 }
 
 XRect XView::Bounds(bool) {

@@ -3,8 +3,8 @@
 
 #include <QColorDialog>
 
+#include "core/XColorPickerModel.h"
 #include "core/XLog.h"
-#include "core/XParam.h"
 #include "qt/XDrawSession.h"
 #include "qt/XGraphicsPort.h"
 
@@ -42,26 +42,21 @@ XColorPicker::XColorPicker() {
 }
 
 void XColorPicker::SetValue(int packed) {
-    const uint32 v = static_cast<uint32>(packed);
-    SetForeColor(XColor(uint8(v & 0xFF), uint8((v >> 8) & 0xFF), uint8((v >> 16) & 0xFF), 255));
+    SetForeColor(XColorPickerModel::Unpack(static_cast<uint32>(packed)));
     XControl::SetValue(packed);
 }
 
 unsigned XColorPicker::StepCount() {
-    return Param() ? Param()->StepCount() : 100u;
+    return XColorPickerModel::StepCount(Param());
 }
 
 bool XColorPicker::MouseDown(const XPoint& p, int button) {
     const bool handled = XControl::MouseDown(p, button);
     if (!XControl::IsEnabled()) return handled;
-    XColor c = ForeColor();
-    if (XChooseColor(c)) {
-        const uint32 packed = Pack(c);
-        SetValue(static_cast<int>(packed));
+    (void)XColorPickerModel::Pick(ForeColor(), Param(), *this, [this](int32 packed) {
+        SetValue(packed);
         Invalidate();
-        if (XParam* param = Param()) param->SetValueApproved(static_cast<double>(packed), true);
-        if (Message()) (void)Invoke();  // sent nowhere only when the target has gone
-    }
+    });
     XControl::SetFocus(true);
     return handled;
 }

@@ -7,6 +7,7 @@
 // invoker message when it has one ("value" = the packed colour).
 #pragma once
 
+#include "core/XColorPickerModel.h"
 #include "qt/XControl.h"
 
 class XColorPicker : public XControl {
@@ -19,7 +20,7 @@ public:
     bool MouseDown(const XPoint& p, int button) override;
     void Draw() override;
 
-    static uint32 Pack(const XColor& c) { return uint32(c.red) | (uint32(c.green) << 8) | (uint32(c.blue) << 16); }
+    static uint32 Pack(const XColor& c) { return XColorPickerModel::Pack(c); }
 };
 
 // Installs the toolkit's colour dialog (QColorDialog) as the framework's colour chooser.

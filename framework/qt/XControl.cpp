@@ -8,7 +8,6 @@
 
 #include "core/XApplication.h"
 #include "core/XInputState.h"
-#include "core/XLog.h"
 #include "core/XLooper.h"
 #include "core/XMessage.h"
 #include "core/XMessenger.h"
@@ -105,19 +104,13 @@ void XControl::Attached() {
 
 void XControl::SetFocus(bool focus) {
     XView::SetFocus(focus);
-    if (!model_.SoftFocus()) return;
-    if (XApplication* app = GetApplication()) {
-        XMessage m(kXMsgSoftFocus);
-        m.AddPointer("pParam", Param());
-        if (app->PostMessage(&m) != kXOk) LogPrintf("XControl: the soft focus could not be posted");
-    }
+    model_.PostSoftFocus();
 }
 
 bool XControl::MouseDown(const XPoint& p, int button) {
     if (!IsEnabled() || model_.InputDisabled()) return XView::MouseDown(p, button);
     if (button == 1) {
-        XParam* param = Param();
-        if (IsControlDown() && param) param->SetValueApproved(param->DefaultValue(), true);
+        if (IsControlDown()) model_.ResetParamToDefault();
         return true;
     }
     if (button == 2) return XView::MouseDown(p, 2);  // the context menu
@@ -127,21 +120,16 @@ bool XControl::MouseDown(const XPoint& p, int button) {
 bool XControl::MouseWheel(const XPoint& p, int delta) {
     XParam* param = Param();
     if (!IsEnabled() || !param) return XView::MouseWheel(p, delta);
-    int steps = delta < 0 ? -15 : 15;
-    if (IsAltDown()) steps = delta < 0 ? -2 : 2;
-    param->StepBy(steps, true);
+    param->StepBy(XControlModel::WheelSteps(delta, IsAltDown()), true);
     return true;
 }
 
 // ---- handler and invoker ----------------------------------------------------------------------
 
 XResult XControl::Invoke(XMessage* m) {
-    XMessage* source = m ? m : Message();
-    if (!source) return kXErrFailed;
-    XMessage copy(*source);
-    copy.AddPointer("source", static_cast<XHandler*>(this));
-    copy.AddInt32("value", model_.Value());
-    copy.AddPointer("pWidget", TopLevelWidget());
+    XMessage copy;
+    if (!model_.InvokeMessage(m, Message(), static_cast<XHandler*>(this), "pWidget", TopLevelWidget(), copy))
+        return kXErrFailed;
     return XInvoker::Invoke(&copy);
 }
 
@@ -155,45 +143,38 @@ void XControl::MessageReceived(XMessage* message) {
 }
 
 void XControl::Notify(int32 code, XParam* source, int32 userData) {
-    if ((code == kXParamChanged || code == kXParamChangedApproved) && source && source == Param()) {
-        if (!IsHidden()) Queue();
-        return;
-    }
-    XView::Notify(code, source, userData);
+    if (!model_.TakeQuietChange(code, source, !IsHidden(), *this)) XView::Notify(code, source, userData);
 }
 
 void XControl::ParamChanged(int32 code, XParam* p, int32 userData) {
-    if (!p) return;
-    if (code == kXParamRebind) {
-        SetParam(p);
-        return;
-    }
-    if (code == kXParamGoingAway) {
-        if (p == Param()) SetParam(nullptr);
-        model_.Binding().ForgetDisable(p);
-        if (p == ShowParam()) XView::ParamChanged(code, p, userData);
-        return;
-    }
-    const bool change = code == kXParamChanged || code == kXParamChangedApproved;
-    if (change && p == Param()) {
-        SetValue(StepsFromParam(p));
-        if (p == ShowParam()) XView::ParamChanged(code, p, userData);
-        return;
-    }
-    if (change && p == model_.Binding().DisableParam() && model_.Binding().DisableValues()) {
-        if (IsHidden())
-            XView::ParamChanged(code, p, userData);
-        else if (IsTransparent() && Parent())
-            Parent()->InvalidateRect(Frame());
-        else
-            Invalidate();
-        return;
-    }
+    model_.ParamChanged(code, p, userData, *this, *this);
+}
+
+void XControl::TakeParamValue(XParam* p) {
+    SetValue(StepsFromParam(p));
+}
+
+XParam* XControl::ObservedShowParam() {
+    return ShowParam();
+}
+
+bool XControl::ControlShowing() {
+    return !IsHidden();
+}
+
+void XControl::RedrawForDisable() {
+    if (IsTransparent() && Parent())
+        Parent()->InvalidateRect(Frame());
+    else
+        Invalidate();
+}
+
+void XControl::PassParamChange(int32 code, XParam* p, int32 userData) {
     XView::ParamChanged(code, p, userData);
 }
 
 void XControl::RefreshFromParam() {
-    SetValue(StepsFromParam(Param()));
+    TakeParamValue(Param());
 }
 
 void XControl::FlushPendingUpdates() {

@@ -20,11 +20,6 @@
 
 namespace {
 
-XStringDictionary& Keywords() {
-    static XStringDictionary* keywords = NewGlobalObject<XStringDictionary>("layout keywords");
-    return *keywords;
-}
-
 XStringDictionary& WidgetClasses() {
     static XStringDictionary* classes = NewGlobalObject<XStringDictionary>("widget classes");
     return *classes;
@@ -39,11 +34,6 @@ bool gBuiltinsRegistered = false;
 bool gGuiModuleStarted = false;
 XTextOutput* gTextOutput = nullptr;
 void (*gWindowModuleInit)() = &InitWindowModule;
-
-void LowerKeyword(const char* keyword, XString& out) {
-    out = keyword ? keyword : "";
-    out.ToLower();
-}
 
 // Function pointers travel through the dictionaries' pointer slots.
 template <class Fn>
@@ -70,24 +60,6 @@ QUiLoader* DesignerFactory() {
 }  // namespace
 
 // ---- control registry -------------------------------------------------------------------------
-
-void XControlRegistry::Register(const char* keyword, XViewCreator creator) {
-    if (!keyword || !creator) return;
-    XString key;
-    LowerKeyword(keyword, key);
-    Keywords().Insert(key.CStr(), ToSlot(creator));
-}
-
-XViewCreator XControlRegistry::Find(const char* keyword) {
-    if (!keyword) return nullptr;
-    XString key;
-    LowerKeyword(keyword, key);
-    return FromSlot<XViewCreator>(Keywords().Find(key.CStr()));
-}
-
-int32 XControlRegistry::Count() {
-    return Keywords().Count();
-}
 
 void XControlRegistry::RegisterBuiltins() {
     Register("colorpicker", &XMakeView<XColorPicker>);

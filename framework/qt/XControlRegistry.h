@@ -17,8 +17,7 @@
 // core/XGlobalObjects.h).
 #pragma once
 
-#include <new>
-
+#include "core/XKeywordTable.h"
 #include "core/XTypes.h"
 
 class QWidget;
@@ -31,20 +30,12 @@ typedef void (*XControlRegistrar)();
 // The creator of a keyword whose class is built with new: null when memory runs out.
 template <class T>
 XView* XMakeView() {
-    try {
-        return new T();
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    return XNewOrNull<XView, T>();
 }
 
-class XControlRegistry {
+// Register, Find and Count; an empty keyword is a keyword like any other.
+class XControlRegistry : public XKeywordRegistry<XViewCreator, false> {
 public:
-    // Enters the lower-cased keyword; a keyword registered again takes the new creator.
-    static void Register(const char* keyword, XViewCreator creator);
-    // The creator of the keyword (case ignored), or null.
-    static XViewCreator Find(const char* keyword);
-    static int32 Count();
     // The controls of framework/qt ("colorpicker", "text", "basic", "window"), then every
     // registrar in the order added.
     static void RegisterBuiltins();

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/XLog.h"
+#include "core/XBackingSize.h"
 #include "qt/XFont.h"
 #include "qt/XRegion.h"
 
@@ -222,20 +222,33 @@ void XGraphicsPort::DrawGlyphs(const QRawFont& font, const QList<quint32>& glyph
 
 // ---- XPixmapPort --------------------------------------------------------------------------
 
+namespace {
+
+XBackingRules QtBackingRules() {
+    XBackingRules rules;
+    rules.minWidth = kXMinBackingWidth;
+    rules.minHeight = kXMinBackingHeight;
+    rules.desktopWord = "screens";
+    return rules;
+}
+
+XPoint LimitPoint(const QSize& limit) {
+    return XPoint(limit.width(), limit.height());
+}
+
+}  // namespace
+
 QSize XBackingSizeLimit() {
     QRect desktop;
     if (qGuiApp)
         for (const QScreen* screen : QGuiApplication::screens()) desktop |= screen->geometry();
-    return QSize(std::max(desktop.width(), kXMinBackingWidth), std::max(desktop.height(), kXMinBackingHeight));
+    const XPoint limit = XBackingLimit(desktop.width(), desktop.height(), QtBackingRules());
+    return QSize(limit.x, limit.y);
 }
 
 QSize XWindowSize(const char* name, int width, int height) {
-    const QSize limit = XBackingSizeLimit();
-    if (width <= limit.width() && height <= limit.height()) return QSize(width, height);
-    const QSize cut(std::min(width, limit.width()), std::min(height, limit.height()));
-    LogPrintf("ERROR: window \"%s\" size %d x %d is larger than the screens can show; %d x %d is used",
-              name ? name : "", width, height, cut.width(), cut.height());
-    return cut;
+    (void)XCutWindowSize(name, width, height, LimitPoint(XBackingSizeLimit()), QtBackingRules());
+    return QSize(width, height);
 }
 
 XPixmapPort* XPixmapPort::Create(int width, int height) {
@@ -442,8 +455,8 @@ void XPixmapPort::DrawPort(XGraphicsPort* sourcePort, const XRect* source, const
 }
 
 void XPixmapPort::ReplacePixmap(int width, int height, const QColor& fill) {
-    const QSize limit = XBackingSizeLimit();
-    const QSize size(std::min(width, limit.width()), std::min(height, limit.height()));
+    const XPoint cut = XBackingPictureSize(width, height, LimitPoint(XBackingSizeLimit()), QtBackingRules());
+    const QSize size(cut.x, cut.y);
     // A size beyond the limit on a side that is already at it changes nothing.
     if (pixmap_ && width > 0 && height > 0 && pixmap_->size() == size) return;
     const bool wasPainting = painter_.isActive();

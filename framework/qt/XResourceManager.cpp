@@ -68,16 +68,6 @@ const XString& XResourceManager::SystemFolder() {
     return systemFolder_;
 }
 
-void XResourceManager::AddSkin(const char* name) {
-    if (name && *name) skins_.AddString(name);
-}
-
-void XResourceManager::SkinFolder(int i, XString& out, bool images) {
-    const bool known = i >= 0 && i < skins_.CountItems();
-    const char* skin = known ? skins_.StringAt(i) : nullptr;
-    SkinFolderPath(SystemFolder().CStr(), known && !skin ? "" : skin, images, out);
-}
-
 int32 XResourceManager::CachedImageCount() const {
     return images_->Count();
 }
@@ -150,7 +140,7 @@ void XResourceManager::LoadResourcePacks() {
 // ---- lookups ----------------------------------------------------------------------------------
 
 QPixmap* XResourceManager::LoadFromSkins(const XString& key) {
-    for (int32 i = 0; i < skins_.CountItems(); ++i) {
+    for (int32 i = 0; i < CountSkins(); ++i) {
         XString path;
         SkinFolder(i, path, true);
         path += key;
@@ -195,7 +185,7 @@ void XResourceManager::FindTemplate(XTextFile& out, const char* name) {
         return;
     }
     out = "";
-    for (int32 i = 0; i < skins_.CountItems(); ++i) {
+    for (int32 i = 0; i < CountSkins(); ++i) {
         XString path;
         SkinFolder(i, path, false);
         path += key;
@@ -208,18 +198,7 @@ void XResourceManager::FindTemplate(XTextFile& out, const char* name) {
 }
 
 void XResourceManager::LoadImageArray(const char* base, unsigned count, XObjectList& out) {
-    out.MakeEmpty();
-    if (!base || !*base || count == 0) return;
-    for (unsigned n = 1; n <= count; ++n) {
-        XString names[3];
-        ImageArrayNames(base, n, names);
-        for (const XString& name : names) {
-            if (QPixmap* pixmap = ImageByName(name.CStr())) {
-                (void)out.AddItem(pixmap);  // a pointer list refuses only past its 2 GB limit
-                break;
-            }
-        }
-    }
+    CollectImageArray(base, count, out, [this](const char* name) -> void* { return ImageByName(name); });
 }
 
 void XResourceManager::FlushCaches() {

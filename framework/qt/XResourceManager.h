@@ -16,8 +16,8 @@
 // Pictures and template texts handed out stay owned by the manager. GUI thread only.
 #pragma once
 
+#include "core/XSkinSearch.h"
 #include "core/XString.h"
-#include "core/XStringList.h"
 #include "core/XTypes.h"
 
 class QPixmap;
@@ -29,21 +29,13 @@ class XTextFile;
 // Packs and pack records longer than this are ignored.
 constexpr int64 kXMaxPackSize = 99999999;
 
-class XResourceManager {
+class XResourceManager : public XSkinSearch {
 public:
     XResourceManager();
-    ~XResourceManager();
-    XResourceManager(const XResourceManager&) = delete;
-    XResourceManager& operator=(const XResourceManager&) = delete;
+    ~XResourceManager() override;
 
     // The process's resource manager.
     static XResourceManager& Global();
-
-    // Appends a skin to the search list; an empty name is ignored.
-    void AddSkin(const char* name);
-    int32 CountSkins() const { return skins_.CountItems(); }
-    // out = system folder + "\" [+ "Skins\<name>\" for skin i] [+ "Images\" when images].
-    void SkinFolder(int i, XString& out, bool images);
 
     // Reads the picture pack, then the template pack, into the caches.
     void LoadResourcePacks();
@@ -74,14 +66,13 @@ public:
     static void NormalizeName(const char* name, XString& out);
 
 private:
-    const XString& SystemFolder();
+    const XString& SystemFolder() override;
     void LoadPack(const char* fileName, bool images);
     QPixmap* LoadFromSkins(const XString& key);
 
     XStringDictionary* templates_;
     XStringDictionary* images_;
     XString systemFolder_;
-    XStringList skins_;
 };
 
 // FlushCaches of the process's resource manager.

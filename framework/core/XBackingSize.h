@@ -1,0 +1,35 @@
+// XBackingSize: how large a drawing backing or a native window may be, in both editions.
+//
+// A port draws into a picture of its own and the toolkit backs a top-level window with one
+// as large as the window, so a picture is never made larger than the desktop can show (all
+// screens together), but at least a floor, so that a window somewhat larger than a small
+// screen still paints whole as it is dragged across it. An edition may also hold every side
+// within a ceiling (the X11 window sides, the largest picture it makes at all). A port keeps
+// the size asked for beyond its picture and draws into the part it has; a window is cut.
+#pragma once
+
+#include "core/XPoint.h"
+#include "core/XTypes.h"
+
+struct XBackingRules {
+    // The floor of the limit.
+    int32 minWidth = 0;
+    int32 minHeight = 0;
+    // The ceiling of the limit, and a port's sides are held within 0 to it (with a line in
+    // the log); 0: none.
+    int32 maxSide = 0;
+    // What the log calls the desktop ("screens", "displays").
+    const char* desktopWord = "screens";
+};
+
+// The largest backing for a desktop of that size: each side at least the floor, at most the
+// ceiling.
+XPoint XBackingLimit(int32 desktopWidth, int32 desktopHeight, const XBackingRules& rules);
+
+// The size of a port's picture for a port of width x height: each side held within the
+// ceiling (a side outside it is logged), then cut to limit.
+XPoint XBackingPictureSize(int32 width, int32 height, XPoint limit, const XBackingRules& rules);
+
+// A top-level window's size cut to limit, with a line in the log naming the window; true
+// when it was cut.
+bool XCutWindowSize(const char* name, int32& width, int32& height, XPoint limit, const XBackingRules& rules);
