@@ -159,7 +159,9 @@ TEST(ScrollBarState, PressesDragStepOrPageByTheEditionsRules) {
         EXPECT_EQ(s.changed, c.changed) << at;
         EXPECT_EQ(s.repeatSteps, c.repeatSteps) << at;
         EXPECT_EQ(s.repeatRamp, c.repeats ? 0 : 60) << at;
-        if (c.dragging) EXPECT_EQ(s.grab, XPoint(8, 4));
+        if (c.dragging) {
+            EXPECT_EQ(s.grab, XPoint(8, 4)) << at;
+        }
     }
 }
 
