@@ -133,12 +133,15 @@ TEST(ScrollBarState, PressesDragStepOrPageByTheEditionsRules) {
         {XPoint(8, 5), 1, &qtRules, true, INT64_MIN, false, true, false, false, 1},
         {XPoint(8, 5), 1, &juceRules, true, INT64_MIN, false, true, false, false, 1},
         {XPoint(8, 5), 2, &qtRules, true, -1, false, true, false, false, 1},
-        // The track pages by ten small steps towards the pointer; the pixel just past the
-        // thumb is after it by one edition's rule only.
+        // The thumb's last pixel is the thumb's in both editions (a rectangle holds its
+        // bottom edge); past the thumb, on either side, the track pages by ten small steps
+        // towards the pointer by either edition's rule.
+        {XPoint(8, 32), 0, &qtRules, false, INT64_MIN, false, false, true, false, 1},
+        {XPoint(8, 32), 0, &juceRules, false, INT64_MIN, false, false, true, false, 1},
         {XPoint(8, 100), 0, &qtRules, true, 30, true, false, false, false, 10},
-        {XPoint(8, 32), 0, &qtRules, true, -30, false, true, false, false, 10},
-        {XPoint(8, 32), 0, &juceRules, true, 30, true, false, false, true, 10},
         {XPoint(8, 33), 0, &qtRules, true, 30, true, false, false, false, 10},
+        {XPoint(8, 33), 0, &juceRules, true, 30, true, false, false, true, 10},
+        {XPoint(8, 100), 1000, &qtRules, true, 970, false, true, false, false, 10},
     };
     for (const auto& c : cases) {
         XScrollBarState s;
@@ -160,7 +163,7 @@ TEST(ScrollBarState, PressesDragStepOrPageByTheEditionsRules) {
         EXPECT_EQ(s.repeatSteps, c.repeatSteps) << at;
         EXPECT_EQ(s.repeatRamp, c.repeats ? 0 : 60) << at;
         if (c.dragging) {
-            EXPECT_EQ(s.grab, XPoint(8, 4)) << at;
+            EXPECT_EQ(s.grab, XPoint(8, c.p.y - 16)) << at;
         }
     }
 }
