@@ -74,26 +74,9 @@ void XGraphicsPort::Shape(const XRect& r, int32 a, int32 b) {
     Shape(r.left, r.top, r.Width(), r.Height(), a, b);
 }
 
-void XGraphicsPort::GetState(XPortState& out) const {
-    out.clip = clip_;
-    out.clipX = clipX_;
-    out.clipY = clipY_;
-    out.originX = originX_;
-    out.originY = originY_;
-    out.font = font_;
-}
-
-void XGraphicsPort::SetState(const XPortState& state) {
-    SetClip(state.clip, state.clipX, state.clipY);
-    SetOrigin(state.originX, state.originY);
-    SetFont(state.font);
-}
-
 void XGraphicsPort::Reset() {
     BeginPaint();
-    SetClip(0, 0, 0);
-    SetOrigin(0, 0);
-    SetOpacity(255);
+    ResetAttributes();
     EndPaint();
 }
 

@@ -18,6 +18,7 @@
 
 #include "core/XBackingSize.h"
 #include "core/XColor.h"
+#include "core/XPortAttributes.h"
 #include "core/XRasterOps.h"
 #include "core/XRect.h"
 #include "core/XTypes.h"
@@ -55,17 +56,11 @@ juce::Point<int32> XBackingSizeLimit();
 // The edition's size rules: the floor above, every side within kXMaxPortSide, "displays".
 const XBackingRules& JuceBackingRules();
 
-// The state that GetState copies out and SetState puts back.
-struct XPortState {
-    uint32 clip = 0;
-    int32 clipX = 0;
-    int32 clipY = 0;
-    int32 originX = 0;
-    int32 originY = 0;
-    XFont* font = nullptr;
-};
+// The state that GetState copies out and SetState puts back; the clip is a region handle
+// (0: none).
+using XPortState = XPortAttributes<XFont, uint32>::State;
 
-class XGraphicsPort {
+class XGraphicsPort : public XPortAttributes<XFont, uint32> {
 public:
     XGraphicsPort() = default;
     virtual ~XGraphicsPort() = default;
@@ -78,7 +73,7 @@ public:
     virtual bool QueryArea(int32, int32, int32, int32) { return false; }
     virtual bool QueryPoint(int32, int32) { return false; }
     // Stores the clip and its offset, moves the bounds to 0, 0 and applies the clip.
-    virtual void SetClip(uint32 clip, int32 dx, int32 dy);
+    void SetClip(uint32 clip, int32 dx, int32 dy) override;
     virtual uint8 Opacity() const { return opacity_; }
     virtual void* NativeContext() = 0;
     virtual int32 Control(int32, int32) = 0;
@@ -130,36 +125,17 @@ public:
     virtual void DrawText(XFont* font, int32 x, int32 y, const char* text, int32 length = -1) = 0;
     virtual void ApplyClip() = 0;
 
-    void SetForeColor(const XColor& colour) { fore_ = colour; }
-    const XColor& ForeColor() const { return fore_; }
-    void SetBackColor(const XColor& colour) { back_ = colour; }
-    const XColor& BackColor() const { return back_; }
-    void SetFont(XFont* font) { font_ = font; }
-    XFont* Font() const { return font_; }
     void SetTextFlags(int32 flags) { textFlags_ = flags; }
     int32 TextFlags() const { return textFlags_; }
-    void SetOrigin(int32 x, int32 y) {
-        originX_ = x;
-        originY_ = y;
-    }
-    int32 OriginX() const { return originX_; }
-    int32 OriginY() const { return originY_; }
     void SetOpacity(uint8 opacity) { opacity_ = opacity; }
-    void MoveTo(int32 x, int32 y) {
-        penX_ = x;
-        penY_ = y;
-    }
-    int32 PenX() const { return penX_; }
-    int32 PenY() const { return penY_; }
     void SetDrawingMode(int32 mode) { drawingMode_ = mode; }
     int32 DrawingMode() const { return drawingMode_; }
     const XColor& ColorKey() const { return colorKey_; }
-    const XRect& Bounds() const { return bounds_; }
     uint32 Clip() const { return clip_; }
 
-    void GetState(XPortState& out) const;
+    void GetState(XPortState& out) const { SaveAttributes(out); }
     // Goes through SetClip.
-    void SetState(const XPortState& state);
+    void SetState(const XPortState& state) { RestoreAttributes(state); }
     // BeginPaint; no clip; origin 0, 0; opacity 255; EndPaint.
     void Reset();
     // The image's top-left part of the destination's size, unscaled.
@@ -189,20 +165,8 @@ protected:
     // clip; empty for a port without a context.
     XRect DrawableArea(const XRect& r);
 
-    uint32 clip_ = 0;
-    XRect bounds_{0, 0, 0, 0};
-    int32 clipX_ = 0;
-    int32 clipY_ = 0;
-    XColor fore_{0, 0, 0, 255};
-    XColor back_{0, 0, 0, 255};
-    XFont* font_ = nullptr;
     int32 textFlags_ = 1;
-    int32 originX_ = 0;
-    int32 originY_ = 0;
-    int32 penX_ = 0;
-    int32 penY_ = 0;
     int32 drawingMode_ = 0;
-    uint8 opacity_ = 255;
     XColor colorKey_{255, 0, 255, 255};
 };
 

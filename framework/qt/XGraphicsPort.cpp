@@ -16,19 +16,7 @@
 
 // ---- XGraphicsPort ------------------------------------------------------------------------
 
-XGraphicsPort::XGraphicsPort()
-    : clip_(nullptr),
-      bounds_(0, 0, 0, 0),
-      clipX_(0),
-      clipY_(0),
-      fore_(0, 0, 0, 255),
-      back_(0, 0, 0, 255),
-      font_(nullptr),
-      originX_(0),
-      originY_(0),
-      penX_(0),
-      penY_(0),
-      alpha_(255) {}
+XGraphicsPort::XGraphicsPort() = default;
 
 XGraphicsPort::~XGraphicsPort() = default;
 
@@ -80,28 +68,9 @@ int XGraphicsPort::StringWidth(const char* text) const {
     return font_->TextWidth(QString::fromUtf8(text ? text : ""));
 }
 
-void XGraphicsPort::SaveState(XPortState& out) const {
-    out.clip = clip_;
-    out.clipX = clipX_;
-    out.clipY = clipY_;
-    out.originX = originX_;
-    out.originY = originY_;
-    out.font = font_;
-}
-
-void XGraphicsPort::RestoreState(const XPortState& state) {
-    SetClip(state.clip, state.clipX, state.clipY);
-    originX_ = state.originX;
-    originY_ = state.originY;
-    font_ = state.font;
-}
-
 void XGraphicsPort::Reset() {
     Begin();
-    SetClip(nullptr, 0, 0);
-    originX_ = 0;
-    originY_ = 0;
-    alpha_ = 255;
+    ResetAttributes();
     End();
 }
 

@@ -23,6 +23,7 @@
 #include <QWidget>
 
 #include "core/XColor.h"
+#include "core/XPortAttributes.h"
 #include "core/XRasterOps.h"
 #include "core/XRect.h"
 #include "core/XTypes.h"
@@ -38,17 +39,11 @@ class XRegion;
 constexpr int kDefaultTextFlags =
     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip | Qt::TextShowMnemonic;
 
-// The state that SaveState copies out and RestoreState puts back.
-struct XPortState {
-    XRegion* clip = nullptr;
-    int32 clipX = 0;
-    int32 clipY = 0;
-    int32 originX = 0;
-    int32 originY = 0;
-    XFont* font = nullptr;
-};
+// The state that SaveState copies out and RestoreState puts back; the clip region is
+// borrowed (null: none).
+using XPortState = XPortAttributes<XFont, XRegion*>::State;
 
-class XGraphicsPort {
+class XGraphicsPort : public XPortAttributes<XFont, XRegion*> {
 public:
     XGraphicsPort();
     virtual ~XGraphicsPort();
@@ -60,8 +55,8 @@ public:
     virtual void LineTo(int x, int y, int width = 1);
     // Records the clip region (borrowed; null for none) and its offset, and applies them.
     // The pixmap and widget ports only do this while painting and ignore it otherwise.
-    virtual void SetClip(XRegion* region, int dx, int dy);
-    virtual uint8 Alpha() const { return alpha_; }
+    void SetClip(XRegion* region, int dx, int dy) override;
+    virtual uint8 Alpha() const { return opacity_; }
     // A one-pixel outline inside r in the fore colour.
     virtual void FrameRect(const XRect* r) = 0;
     // Fills r with the fore colour (FillRectColor).
@@ -105,36 +100,15 @@ public:
 
     // Packed colour: the low byte red, then green, blue, alpha.
     void SetForeColor(uint32 packed);
-    void SetForeColor(const XColor& colour) { fore_ = colour; }
-    const XColor& ForeColor() const { return fore_; }
-    void SetBackColor(const XColor& colour) { back_ = colour; }
-    const XColor& BackColor() const { return back_; }
-    void SetFont(XFont* font) { font_ = font; }
-    XFont* Font() const { return font_; }
-    void SetOrigin(int x, int y) {
-        originX_ = x;
-        originY_ = y;
-    }
-    int32 OriginX() const { return originX_; }
-    int32 OriginY() const { return originY_; }
-    void SetAlpha(uint8 alpha) { alpha_ = alpha; }
-    // The start of the next LineTo.
-    void MoveTo(int x, int y) {
-        penX_ = x;
-        penY_ = y;
-    }
-    int32 PenX() const { return penX_; }
-    int32 PenY() const { return penY_; }
-    const XRect& Bounds() const { return bounds_; }
+    using XPortAttributes::SetForeColor;
+    void SetAlpha(uint8 alpha) { opacity_ = alpha; }
     XRegion* ClipRegion() const { return clip_; }
-    int32 ClipOffsetX() const { return clipX_; }
-    int32 ClipOffsetY() const { return clipY_; }
 
     // The pixel width of the text in the port's font; 1 without a font.
     int StringWidth(const char* text) const;
-    void SaveState(XPortState& out) const;
+    void SaveState(XPortState& out) const { SaveAttributes(out); }
     // Goes through SetClip, so the clip is only put back while painting.
-    void RestoreState(const XPortState& state);
+    void RestoreState(const XPortState& state) { RestoreAttributes(state); }
     // Begin; no clip; origin 0, 0; alpha 255; End.
     void Reset();
     // n = |width| (horizontal) or |height| (vertical) lines stepping from one colour towards
@@ -162,19 +136,6 @@ protected:
     static QColor ToQColor(const XColor& c) { return QColor(c.red, c.green, c.blue); }
     // Normalised and moved by the origin; false when empty.
     bool PrepareRect(const XRect* r, XRect& out) const;
-
-    XRegion* clip_;
-    XRect bounds_;
-    int32 clipX_;
-    int32 clipY_;
-    XColor fore_;
-    XColor back_;
-    XFont* font_;
-    int32 originX_;
-    int32 originY_;
-    int32 penX_;
-    int32 penY_;
-    uint8 alpha_;
 };
 
 // The largest pixmap a port keeps: the desktop's size (all screens together), at least
