@@ -7,7 +7,7 @@
 #include "app/Ferrule.h"
 #include "core/XLog.h"
 #include "engine/InstallerHost.h"
-#include "juce/XJuceApplication.h"
+#include "juce/views/XJuceApplication.h"
 
 namespace {
 

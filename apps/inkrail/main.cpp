@@ -9,8 +9,8 @@
 #include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XThreads.h"
-#include "filebrowser/XFileBrowserControls.h"
-#include "widgets/XWidgetControls.h"
+#include "qt/filebrowser/XFileBrowserControls.h"
+#include "qt/widgets/XWidgetControls.h"
 
 namespace {
 

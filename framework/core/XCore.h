@@ -1,4 +1,6 @@
-// The framework core: every public class of framework/core.
+// The framework core: strings, containers, streams, messages, loopers and ports, parameters,
+// commands, documents and the log.
+// Every public header of the folder.
 #pragma once
 
 #include "core/PrefDoc.h"
@@ -14,6 +16,7 @@
 #include "core/XDictionary.h"
 #include "core/XDirectory.h"
 #include "core/XDocument.h"
+#include "core/XEdition.h"
 #include "core/XFile.h"
 #include "core/XFileUtils.h"
 #include "core/XFolderScan.h"
@@ -21,9 +24,9 @@
 #include "core/XGlobalObjects.h"
 #include "core/XHandleTable.h"
 #include "core/XHandler.h"
-#include "core/XInputState.h"
 #include "core/XInvoker.h"
 #include "core/XItemList.h"
+#include "core/XKeyCodes.h"
 #include "core/XLinkedList.h"
 #include "core/XLockable.h"
 #include "core/XLocker.h"
@@ -31,6 +34,7 @@
 #include "core/XLooper.h"
 #include "core/XMemoryStream.h"
 #include "core/XMessage.h"
+#include "core/XMessageCodes.h"
 #include "core/XMessenger.h"
 #include "core/XObjectList.h"
 #include "core/XParam.h"
@@ -39,14 +43,15 @@
 #include "core/XPoint.h"
 #include "core/XPointerBuffer.h"
 #include "core/XPort.h"
+#include "core/XPrintableText.h"
 #include "core/XPropertyProvider.h"
+#include "core/XRasterOps.h"
 #include "core/XRect.h"
 #include "core/XSemaphore.h"
 #include "core/XSorter.h"
 #include "core/XString.h"
 #include "core/XStringList.h"
 #include "core/XTextFile.h"
-#include "core/XTemplateParser.h"
 #include "core/XThreads.h"
 #include "core/XTime.h"
 #include "core/XTimeParam.h"

@@ -1,11 +1,26 @@
 // The platform layer: every service the framework takes from the operating system.
+// Every public header of the folder.
 #pragma once
 
+#include "platform/AppWindows.h"
+#include "platform/Displays.h"
+#include "platform/Drivers.h"
+#include "platform/Files.h"
+#include "platform/FolderTree.h"
+#include "platform/Keyboard.h"
+#include "platform/Log.h"
 #include "platform/MachineRoot.h"
 #include "platform/Midi.h"
+#include "platform/MidiBackends.h"
+#include "platform/MidiParser.h"
+#include "platform/MidiServer.h"
 #include "platform/Paths.h"
+#include "platform/Power.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
+#include "platform/ShellLinks.h"
 #include "platform/System.h"
 #include "platform/Threads.h"
 #include "platform/Time.h"
+#include "platform/Types.h"
+#include "platform/XConnection.h"

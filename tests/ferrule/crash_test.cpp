@@ -23,7 +23,7 @@
 #include "engine/InstallerSystem.h"
 #include "engine/PackageList.h"
 #include "engine/PackageRows.h"
-#include "juce/XRegistryValues.h"
+#include "juce/base/XRegistryValues.h"
 #include "platform/Registry.h"
 
 extern char** environ;

@@ -9,10 +9,10 @@
 #include "JuceAppSupport.h"
 #include "JuceDialogSupport.h"
 #include "app/FerruleDialogs.h"
-#include "juce/XTemplateReader.h"
-#include "widgets-juce/XQDialog.h"
-#include "widgets-juce/XQPopupWindow.h"
-#include "widgets-juce/XWidgetControls.h"
+#include "juce/views/XTemplateReader.h"
+#include "juce/views/XQDialog.h"
+#include "juce/views/XQPopupWindow.h"
+#include "juce/widgets/XWidgetControls.h"
 
 namespace {
 

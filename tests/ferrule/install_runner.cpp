@@ -29,7 +29,7 @@
 #include "engine/PackageRows.h"
 #include "engine/ScriptInterpreter.h"
 #include "engine/SelfUpdate.h"
-#include "juce/XFileOps.h"
+#include "juce/base/XFileOps.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "JuceSkinSupport.h"
 #include "TestRoot.h"
 #include "app/InstallerLookAndFeel.h"
-#include "core/XColorTable.h"
-#include "juce/XJuce.h"
+#include "models/XColorTable.h"
+#include "juce/views/XJuce.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "engine/PackageList.h"
-#include "juce/XFileOps.h"
+#include "juce/base/XFileOps.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     InstallJuceEdition();

@@ -21,7 +21,7 @@
 #include "engine/InstallerSystem.h"
 #include "engine/PackageRows.h"
 #include "engine/ScriptInterpreter.h"
-#include "juce/XRegistryValues.h"
+#include "juce/base/XRegistryValues.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 

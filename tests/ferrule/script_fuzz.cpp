@@ -25,7 +25,7 @@
 
 #include "core/XLog.h"
 #include "engine/ScriptInterpreter.h"
-#include "juce/XFileOps.h"
+#include "juce/base/XFileOps.h"
 #include "platform/MachineRoot.h"
 
 namespace fs = std::filesystem;

@@ -22,7 +22,7 @@
 #include "engine/InstallerSystem.h"
 #include "engine/PackageRows.h"
 #include "engine/SelfUpdate.h"
-#include "juce/XRegistryValues.h"
+#include "juce/base/XRegistryValues.h"
 #include "platform/Power.h"
 #include "platform/Registry.h"
 

@@ -12,12 +12,12 @@
 #include "JuceDialogSupport.h"
 #include "TestRoot.h"
 #include "app/ServerSettingsDialog.h"
-#include "juce/XControlRegistry.h"
-#include "juce/XResourceManager.h"
+#include "juce/views/XControlRegistry.h"
+#include "juce/views/XResourceManager.h"
 #include "platform/Paths.h"
-#include "widgets-juce/XTextEditView.h"
-#include "widgets-juce/XWidgetControls.h"
-#include "widgets-juce/XWindowFrame.h"
+#include "juce/widgets/XTextEditView.h"
+#include "juce/widgets/XWidgetControls.h"
+#include "juce/widgets/XWindowFrame.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/XLog.h"
 #include "engine/PackageList.h"
 #include "engine/PackageSources.h"
-#include "juce/XRegistryValues.h"
+#include "juce/base/XRegistryValues.h"
 
 using namespace ferrule_test;
 

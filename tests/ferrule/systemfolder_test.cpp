@@ -11,7 +11,7 @@
 #include "FerruleTestSupport.h"
 #include "TestRoot.h"
 #include "core/XMemoryStream.h"
-#include "core/XTemplateParser.h"
+#include "models/XTemplateParser.h"
 #include "core/XTokenizer.h"
 
 using namespace ferrule_test;

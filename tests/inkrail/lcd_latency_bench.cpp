@@ -56,9 +56,9 @@
 #include "platform/Midi.h"
 #include "platform/MidiParser.h"
 #include "platform/MidiServer.h"
-#include "qt/XGraphicsPort.h"
-#include "qt/XQView.h"
-#include "widgets/XLCDText.h"
+#include "qt/views/XGraphicsPort.h"
+#include "qt/views/XQView.h"
+#include "qt/widgets/XLCDText.h"
 
 namespace {
 

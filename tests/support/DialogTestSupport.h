@@ -14,10 +14,10 @@
 
 #include "QtViewTestSupport.h"
 #include "core/XApplication.h"
-#include "qt/XControl.h"
-#include "qt/XControlRegistry.h"
-#include "qt/XQDialog.h"
-#include "widgets/XTextEditView.h"
+#include "qt/views/XControl.h"
+#include "qt/views/XControlRegistry.h"
+#include "qt/views/XQDialog.h"
+#include "qt/widgets/XTextEditView.h"
 
 namespace th::test {
 

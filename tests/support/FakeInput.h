@@ -1,7 +1,7 @@
 // Test support: the mouse and the modifier keys as a test sets them.
 #pragma once
 
-#include "core/XInputState.h"
+#include "models/XInputState.h"
 
 namespace th::test {
 

@@ -10,7 +10,7 @@
 
 #include "QtTestApp.h"
 #include "core/XApplication.h"
-#include "qt/XGuiApp.h"
+#include "qt/views/XGuiApp.h"
 
 namespace th::test {
 

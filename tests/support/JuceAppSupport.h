@@ -10,7 +10,7 @@
 
 #include "core/XApplication.h"
 #include "core/XMessage.h"
-#include "juce/XGuiApp.h"
+#include "juce/views/XGuiApp.h"
 
 namespace th::test {
 

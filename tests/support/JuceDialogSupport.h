@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "JuceDesktopSupport.h"
-#include "widgets-juce/XQDialog.h"
+#include "juce/views/XQDialog.h"
 
 namespace th::test {
 

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "juce/XGraphicsPort.h"
-#include "juce/XImage.h"
+#include "juce/views/XGraphicsPort.h"
+#include "juce/views/XImage.h"
 
 namespace th::test {
 

@@ -9,10 +9,10 @@
 
 #include "QtTestApp.h"
 #include "core/XApplication.h"
-#include "qt/XQView.h"
-#include "qt/XView.h"
-#include "qt/XQtAppGlue.h"
-#include "qt/XResourceManager.h"
+#include "qt/views/XQView.h"
+#include "qt/views/XView.h"
+#include "qt/views/XQtAppGlue.h"
+#include "qt/views/XResourceManager.h"
 
 namespace th::test {
 

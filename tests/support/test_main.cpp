@@ -13,9 +13,9 @@
 #include <unistd.h>
 
 #if defined(TH_TEST_JUCE_EDITION)
-#include "juce/XFileOps.h"
+#include "juce/base/XFileOps.h"
 #if TH_TEST_JUCE_EDITION == 2
-#include "juce/XJuceFile.h"
+#include "juce/views/XJuceFile.h"
 #endif
 #endif
 

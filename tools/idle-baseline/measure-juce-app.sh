@@ -25,7 +25,7 @@ hz=$(getconf CLK_TCK)
 for round in $(seq "$rounds"); do
   "$build/tools/idle-baseline/idle-baseline-juce" >/dev/null 2>&1 &
   base=$!
-  (cd "$app_dir" && exec "$OLDPWD/$build/tests/widgets-juce/juce_shell_app" --idle --fast-exit) >/dev/null 2>&1 &
+  (cd "$app_dir" && exec "$OLDPWD/$build/tests/juce/widgets/juce_shell_app" --idle --fast-exit) >/dev/null 2>&1 &
   app=$!
   sleep 3
   b0=$(ticks $base); a0=$(ticks $app)

@@ -20,7 +20,7 @@
 #include "engine/PackageRows.h"
 #include "engine/PackageSources.h"
 #include "core/XMessageCodes.h"
-#include "juce/XGuiApp.h"
+#include "juce/views/XGuiApp.h"
 
 // The shortest time between two passes of the toolkit's loop from the dispatch rounds
 // between a script's statements and copies.

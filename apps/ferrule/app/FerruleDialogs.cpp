@@ -4,9 +4,9 @@
 
 #include "core/XLog.h"
 #include "engine/InstallerHost.h"
-#include "juce/XGuiApp.h"
-#include "juce/XTopLevelWindow.h"
-#include "widgets-juce/XQDialog.h"
+#include "juce/views/XGuiApp.h"
+#include "juce/views/XTopLevelWindow.h"
+#include "juce/views/XQDialog.h"
 
 namespace {
 

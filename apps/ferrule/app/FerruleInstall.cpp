@@ -11,10 +11,10 @@
 #include "engine/InstallFlow.h"
 #include "engine/InstallerPaths.h"
 #include "engine/PackageBuilder.h"
-#include "juce/XControl.h"
-#include "juce/XFont.h"
-#include "widgets-juce/XListView.h"
-#include "widgets-juce/XQPopupWindow.h"
+#include "juce/views/XControl.h"
+#include "juce/views/XFont.h"
+#include "juce/widgets/XListView.h"
+#include "juce/views/XQPopupWindow.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/XLog.h"
 #include "engine/InstallerSystem.h"
 #include "engine/SelfUpdate.h"
-#include "widgets-juce/XQPopupWindow.h"
+#include "juce/views/XQPopupWindow.h"
 
 void Ferrule::RunSelfUpdateList() {
     OpenSingleInstallWindow(true);

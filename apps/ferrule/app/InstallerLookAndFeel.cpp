@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "core/XColorTable.h"
-#include "juce/XFont.h"
-#include "juce/XGraphicsPort.h"
-#include "juce/XResourceManager.h"
-#include "juce/XView.h"
+#include "models/XColorTable.h"
+#include "juce/views/XFont.h"
+#include "juce/views/XGraphicsPort.h"
+#include "juce/views/XResourceManager.h"
+#include "juce/views/XView.h"
 
 inline namespace juce_edition {
 

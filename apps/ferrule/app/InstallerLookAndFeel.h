@@ -12,8 +12,8 @@
 #include "core/XColor.h"
 #include "core/XRect.h"
 #include "core/XString.h"
-#include "juce/XImage.h"
-#include "juce/XLookAndFeel.h"
+#include "juce/views/XImage.h"
+#include "juce/views/XLookAndFeel.h"
 
 inline namespace juce_edition {
 

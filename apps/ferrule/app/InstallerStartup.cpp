@@ -7,7 +7,7 @@
 #include "engine/InstallerPaths.h"
 #include "engine/InstallerSystem.h"
 #include "engine/PackageRows.h"
-#include "juce/XFileOps.h"
+#include "juce/base/XFileOps.h"
 #include "platform/Paths.h"
 
 namespace {

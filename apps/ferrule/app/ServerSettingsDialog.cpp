@@ -3,8 +3,8 @@
 #include "app/Ferrule.h"
 #include "core/XLog.h"
 #include "core/XMessage.h"
-#include "widgets-juce/XListView.h"
-#include "widgets-juce/XTextEditView.h"
+#include "juce/widgets/XListView.h"
+#include "juce/widgets/XTextEditView.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/XString.h"
-#include "widgets-juce/XQDialog.h"
+#include "juce/views/XQDialog.h"
 
 inline namespace juce_edition {
 class XTextEditView;

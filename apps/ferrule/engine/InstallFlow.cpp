@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/XLog.h"
-#include "juce/XFileOps.h"
+#include "juce/base/XFileOps.h"
 #include "engine/InstallerPaths.h"
 #include "engine/InstallerSystem.h"
 #include "engine/PackageList.h"

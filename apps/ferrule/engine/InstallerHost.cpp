@@ -9,7 +9,7 @@
 #include "core/XLog.h"
 #include "core/XThreads.h"
 #include "engine/InstallerPaths.h"
-#include "juce/XFileOps.h"
+#include "juce/base/XFileOps.h"
 #include "engine/InstallerSystem.h"
 #include "platform/Process.h"
 

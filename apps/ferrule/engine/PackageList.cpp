@@ -5,7 +5,7 @@
 #include "core/XApplication.h"
 #include "core/XLog.h"
 #include "engine/InstallerPaths.h"
-#include "juce/XFileOps.h"
+#include "juce/base/XFileOps.h"
 #include "engine/ScriptTables.h"
 #include "engine/ScriptTokens.h"
 

@@ -5,7 +5,7 @@
 #include "engine/InstallerPaths.h"
 #include "engine/PackageList.h"
 #include "engine/PackageSources.h"
-#include "juce/XRegistryValues.h"
+#include "juce/base/XRegistryValues.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/XLog.h"
 #include "engine/InstallerPaths.h"
 #include "engine/PackageList.h"
-#include "juce/XFileOps.h"
+#include "juce/base/XFileOps.h"
 #include "platform/Paths.h"
 
 namespace fs = std::filesystem;

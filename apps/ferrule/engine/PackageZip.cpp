@@ -23,7 +23,7 @@
 #include "core/XPrintableText.h"
 #include "engine/InstallerPaths.h"
 #include "engine/InstallerSystem.h"
-#include "juce/XFileOps.h"
+#include "juce/base/XFileOps.h"
 #include "platform/FolderTree.h"
 #include "platform/Paths.h"
 

@@ -9,12 +9,12 @@
 #include "core/XFileUtils.h"
 #include "core/XLog.h"
 #include "engine/InstallerPaths.h"
-#include "juce/XFileOps.h"
+#include "juce/base/XFileOps.h"
 #include "engine/InstallerSystem.h"
 #include "engine/ScriptInterpreter.h"
 #include "engine/ScriptTables.h"
 #include "engine/ScriptTokens.h"
-#include "juce/XRegistryValues.h"
+#include "juce/base/XRegistryValues.h"
 #include "platform/ShellLinks.h"
 
 using ferrule::IsAbsoluteScriptPath;

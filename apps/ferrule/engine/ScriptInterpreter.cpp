@@ -10,7 +10,7 @@
 #include "core/XTextFile.h"
 #include "engine/InstallerPaths.h"
 #include "engine/InstallerSystem.h"
-#include "juce/XFileOps.h"
+#include "juce/base/XFileOps.h"
 #include "platform/Paths.h"
 #include "platform/Time.h"
 #include "engine/PackageZip.h"

@@ -19,12 +19,12 @@
 #include "core/XParam.h"
 #include "core/XThreads.h"
 #include "link/SurfaceLink.h"
-#include "core/XColorTable.h"
-#include "qt/XCommandQt.h"
-#include "qt/XQDialog.h"
-#include "qt/XQPopupWindow.h"
-#include "qt/XResourceManager.h"
-#include "widgets/XLCDText.h"
+#include "models/XColorTable.h"
+#include "qt/views/XCommandQt.h"
+#include "qt/views/XQDialog.h"
+#include "qt/views/XQPopupWindow.h"
+#include "qt/views/XResourceManager.h"
+#include "qt/widgets/XLCDText.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "core/XCommand.h"
 #include "core/XParamSet.h"
-#include "qt/XGuiApp.h"
+#include "qt/views/XGuiApp.h"
 
 class InkrailWindow;
 class QObject;

@@ -11,13 +11,13 @@
 
 #include "Inkrail.h"
 #include "core/XParam.h"
-#include "core/XColorTable.h"
-#include "qt/XCommandQt.h"
-#include "qt/XFont.h"
-#include "qt/XQMenu.h"
-#include "qt/XResourceManager.h"
-#include "widgets/XFillView.h"
-#include "widgets/XLCDText.h"
+#include "models/XColorTable.h"
+#include "qt/views/XCommandQt.h"
+#include "qt/views/XFont.h"
+#include "qt/views/XQMenu.h"
+#include "qt/views/XResourceManager.h"
+#include "qt/widgets/XFillView.h"
+#include "qt/widgets/XLCDText.h"
 
 namespace {
 

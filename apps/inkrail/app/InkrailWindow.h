@@ -6,7 +6,7 @@
 
 #include "core/XLinkedList.h"
 #include "core/XObjectList.h"
-#include "qt/XQPopupWindow.h"
+#include "qt/views/XQPopupWindow.h"
 
 class XFillView;
 class XLCDView;

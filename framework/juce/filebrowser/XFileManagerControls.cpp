@@ -1,0 +1,11 @@
+#include "juce/filebrowser/XFileManagerControls.h"
+
+#include "juce/filebrowser/XQFileManager.h"
+
+inline namespace juce_edition {
+
+void RegisterFileManagerControls() {
+    XQFileManager::Register();
+}
+
+}  // namespace juce_edition

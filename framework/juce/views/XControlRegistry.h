@@ -1,0 +1,37 @@
+// The control registry of the JUCE edition: layout keywords to view creators.
+//
+// Keywords are stored and looked up lower-cased (A to Z only), so "toggleSwitch" and
+// "toggleswitch" name the same control; a keyword nobody registered ("window" among them)
+// makes a plain XView. Each keyword is registered once its class exists.
+//
+// GUI thread only; the registry is a process-wide object destroyed at exit.
+#pragma once
+
+#include "models/XKeywordTable.h"
+#include "core/XTypes.h"
+
+inline namespace juce_edition {
+
+class XView;
+
+typedef XView* (*XViewCreator)();
+
+// The creator of a class built with new: null when memory runs out.
+template <class T>
+XView* XMakeView() {
+    return XNewOrNull<XView, T>();
+}
+
+// Register, Find and Count; null or empty keywords and null creators are ignored.
+class XControlRegistry : public XKeywordRegistry<XViewCreator, true> {
+public:
+    // The framework's views and controls: "colorpicker", "basic" ("text" joins with the
+    // text view).
+    static void RegisterBuiltins();
+    // RegisterBuiltins, the template attributes and constants, then the text-entry
+    // dialog's start-up (installed by the dialogs with SetTextEntryInit).
+    static void RegisterAll();
+    static void SetTextEntryInit(void (*init)());
+};
+
+}  // namespace juce_edition

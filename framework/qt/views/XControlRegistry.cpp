@@ -1,0 +1,133 @@
+// The control registry, the widget class registry and the GUI module's start-up.
+#include "qt/views/XControlRegistry.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QWidget>
+#include <QtUiTools/QUiLoader>
+
+#include <vector>
+
+#include "core/XDictionary.h"
+#include "core/XGlobalObjects.h"
+#include "core/XString.h"
+#include "models/XTemplateParser.h"
+#include "qt/views/XColorPicker.h"
+#include "qt/views/XQDialog.h"
+#include "qt/views/XTextView.h"
+#include "qt/views/XView.h"
+#include "qt/views/XWindow.h"
+
+namespace {
+
+XStringDictionary& WidgetClasses() {
+    static XStringDictionary* classes = NewGlobalObject<XStringDictionary>("widget classes");
+    return *classes;
+}
+
+std::vector<XControlRegistrar>& Registrars() {
+    static auto* registrars = NewGlobalObject<std::vector<XControlRegistrar>>("control registrars");
+    return *registrars;
+}
+
+bool gBuiltinsRegistered = false;
+bool gGuiModuleStarted = false;
+XTextOutput* gTextOutput = nullptr;
+void (*gWindowModuleInit)() = &InitWindowModule;
+
+// Function pointers travel through the dictionaries' pointer slots.
+template <class Fn>
+void* ToSlot(Fn fn) {
+    return reinterpret_cast<void*>(fn);
+}
+
+template <class Fn>
+Fn FromSlot(void* slot) {
+    return reinterpret_cast<Fn>(slot);
+}
+
+QUiLoader* DesignerFactory() {
+    static QUiLoader* loader = nullptr;
+    if (!loader) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return nullptr;
+        loader = new QUiLoader(app);
+        QObject::connect(app, &QObject::destroyed, [] { loader = nullptr; });
+    }
+    return loader;
+}
+
+}  // namespace
+
+// ---- control registry -------------------------------------------------------------------------
+
+void XControlRegistry::RegisterBuiltins() {
+    Register("colorpicker", &XMakeView<XColorPicker>);
+    Register("text", &XMakeView<XTextView>);
+    Register("basic", &XMakeView<XView>);
+    Register("window", &XMakeView<XWindow>);
+    gBuiltinsRegistered = true;
+    // A registrar may add further registrars; they run in turn.
+    for (size_t i = 0; i < Registrars().size(); ++i) Registrars()[i]();
+}
+
+bool XControlRegistry::BuiltinsRegistered() {
+    return gBuiltinsRegistered;
+}
+
+void XControlRegistry::AddRegistrar(XControlRegistrar registrar) {
+    if (!registrar) return;
+    for (XControlRegistrar r : Registrars())
+        if (r == registrar) return;
+    Registrars().push_back(registrar);
+    if (gBuiltinsRegistered) registrar();
+}
+
+XView* CreateViewByKeyword(const char* keyword) {
+    if (XViewCreator creator = XControlRegistry::Find(keyword)) return creator();
+    return XMakeView<XView>();
+}
+
+// ---- widget classes ---------------------------------------------------------------------------
+
+void RegisterWidgetClass(const char* className, XWidgetCreator creator) {
+    if (!className || !*className || !creator) return;
+    WidgetClasses().Insert(className, ToSlot(creator));
+}
+
+QWidget* CreateWidgetByClassName(const char* className, QWidget* parent) {
+    if (!className || !*className) return nullptr;
+    if (void* slot = WidgetClasses().Find(className)) return FromSlot<XWidgetCreator>(slot)(parent, "");
+    QUiLoader* factory = DesignerFactory();
+    if (!factory) return nullptr;
+    return factory->createWidget(QString::fromUtf8(className), parent, QString());
+}
+
+// ---- GUI module -------------------------------------------------------------------------------
+
+void SetWindowModuleInit(void (*init)()) {
+    gWindowModuleInit = init ? init : &InitWindowModule;
+}
+
+void InitGuiModule() {
+    if (gGuiModuleStarted) return;
+    gGuiModuleStarted = true;
+    XControlRegistry::RegisterBuiltins();
+    RegisterTemplateAttributes();
+    RegisterViewMonitors();
+    gWindowModuleInit();
+    TextEntryDialog_Init();
+}
+
+void SetTextOutput(XTextOutput* output) {
+    gTextOutput = output;
+}
+
+void FlushQueuedTextLines() {
+    XTextOutput* output = gTextOutput;
+    if (!output) return;
+    output->Lock();
+    const int32 n = output->CountLines();
+    for (int32 i = 0; i < n; ++i) output->AppendLine(output->LineAt(i));
+    output->Unlock();
+}

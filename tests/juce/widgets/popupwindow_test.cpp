@@ -1,0 +1,483 @@
+// The popup window on JUCE under a real display: style words, opening on the desktop, the
+// painted frame, dragging by the background, keys, the window messages, centring on the
+// main window, the window list, and the positions the application keeps in the registry.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "JuceAppSupport.h"
+#include "JuceViewSupport.h"
+#include "core/XApplication.h"
+#include "core/XMessage.h"
+#include "LogSupport.h"
+#include "juce/views/XControlRegistry.h"
+#include "juce/views/XGraphicsPort.h"
+#include "juce/views/XGuiApp.h"
+#include "juce/views/XLookAndFeel.h"
+#include "juce/base/XRegistryValues.h"
+#include "juce/views/XTemplateReader.h"
+#include "juce/views/XTopLevelWindow.h"
+#include "platform/AppWindows.h"
+#include "juce/views/XQPopupWindow.h"
+#include "juce/widgets/XWidgetControls.h"
+
+namespace {
+
+using th::test::JuceApp;
+using th::test::PumpMessages;
+
+std::map<std::string, std::string>& Templates() {
+    static std::map<std::string, std::string> table;
+    return table;
+}
+
+bool FromTable(const char* name, XString& out) {
+    auto it = Templates().find(name ? name : "");
+    if (it == Templates().end()) return false;
+    out = it->second.c_str();
+    return true;
+}
+
+// A child that takes every press itself.
+class PressTaker : public XView {
+public:
+    explicit PressTaker(const XRect& frame) : XView(frame) {}
+    bool MouseDown(const XPoint&, int32) override {
+        ++presses;
+        return true;
+    }
+    int presses = 0;
+};
+
+class PopupWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        JuceApp();
+        XTemplateReader::SetTextSource(&FromTable);
+    }
+    void TearDown() override {
+        XTemplateReader::SetTextSource(nullptr);
+        JuceApp().SetShortcutWindow(nullptr);
+    }
+};
+
+TEST_F(PopupWindows, StyleWordsFromTheTemplateSetTheSwitches) {
+    Templates()["styled"] =
+        "view:popupwindow\n"
+        "name:Styled\n"
+        "frame:20,30,220,130\n"
+        "style:noframe,BACKMOST,unknownword\n"
+        "style:savewindowpos\n"
+        "opacity:0.5\n";
+    XQPopupWindow window;
+    window.ApplyTemplate("styled");
+    const XWindowSwitches& s = window.Switches();
+    EXPECT_FALSE(s.framed);
+    EXPECT_TRUE(s.backmost);
+    EXPECT_TRUE(s.saveWindowPos) << "the second style line counts too";
+    EXPECT_TRUE(s.movable) << "every popup window is movable from the start";
+    EXPECT_TRUE(s.sizable);
+    EXPECT_STREQ(window.Name(), "Styled");
+    EXPECT_EQ(window.Frame(), XRect(20, 30, 220, 130));
+}
+
+TEST_F(PopupWindows, KeywordMakesAPopupWindow) {
+    RegisterWidgetControls();
+    std::unique_ptr<XView> view(XView::CreateView("PopupWindow"));
+    EXPECT_NE(dynamic_cast<XQPopupWindow*>(view.get()), nullptr);
+}
+
+TEST_F(PopupWindows, OpensOnTheDesktopWithoutTitleBarOrTaskBarEntry) {
+    XQPopupWindow plain;
+    plain.Open();
+    ASSERT_TRUE(plain.isOnDesktop());
+    EXPECT_TRUE(plain.isVisible());
+    EXPECT_EQ(plain.Frame(), XRect(0, 0, 10, 10)) << "an empty frame opens at 0,0 with 10 x 10";
+    EXPECT_TRUE(plain.isAlwaysOnTop());
+    const int style = plain.getPeer()->getStyleFlags();
+    EXPECT_EQ(style & juce::ComponentPeer::windowHasTitleBar, 0);
+    EXPECT_EQ(style & juce::ComponentPeer::windowAppearsOnTaskbar, 0);
+    EXPECT_EQ(plain.DragArea(), XRect(0, 0, 10, 10));
+
+    XQPopupWindow back;
+    back.Switches().backmost = true;
+    back.SetWindowFrame(XRect(50, 60, 150, 110));
+    back.Open();
+    EXPECT_FALSE(back.isAlwaysOnTop()) << "a backmost window is not kept on top";
+    EXPECT_EQ(back.Frame(), XRect(50, 60, 150, 110));
+}
+
+// The native window carries the label as its title, not the name a template gives the view,
+// whichever comes first; that is what a search for the window by its title finds.
+TEST_F(PopupWindows, TheNativeTitleIsTheLabel) {
+    Templates()["named"] = "view:popupwindow\nname:WindowFrame\nframe:40,40,240,140\n";
+    const auto titled = [](const char* title) { return platform::WindowsWithTitle(title).size(); };
+
+    XQPopupWindow labelLast;
+    labelLast.Open();
+    labelLast.ApplyTemplate("named");
+    labelLast.SetLabelTranslated("Package Installer", -1);
+    PumpMessages(50);
+    EXPECT_EQ(titled("Package Installer"), 1u);
+
+    XQPopupWindow labelFirst;
+    labelFirst.SetLabelTranslated("Tool %1", 2);
+    labelFirst.Open();
+    labelFirst.ApplyTemplate("named");
+    PumpMessages(50);
+    EXPECT_EQ(titled("Tool 2"), 1u);
+    EXPECT_EQ(titled("WindowFrame"), 0u);
+}
+
+TEST_F(PopupWindows, LookAndFeelPaintsTheFrameUnlessNoframe) {
+    XLookAndFeel look;
+    auto snapshotCorner = [&](bool framed) {
+        XQPopupWindow window;
+        window.SetGuiStyle(&look);
+        window.SetBackColor(XColor(255, 255, 255));
+        window.Switches().framed = framed;
+        window.SetWindowFrame(XRect(0, 0, 60, 40));
+        const juce::Image image = window.createComponentSnapshot(window.getLocalBounds(), false);
+        return std::make_pair(image.getPixelAt(0, 0), image.getPixelAt(30, 35));
+    };
+    const auto framed = snapshotCorner(true);
+    EXPECT_EQ(framed.first, juce::Colour(0, 0, 0)) << "the frame's black outline";
+    EXPECT_EQ(framed.second, juce::Colour(255, 255, 255));
+    const auto plain = snapshotCorner(false);
+    EXPECT_EQ(plain.first, juce::Colour(255, 255, 255)) << "noframe: only the background";
+}
+
+// A window that keeps the union of the areas it was asked to paint.
+class PaintRecorder : public XQPopupWindow {
+public:
+    void paint(juce::Graphics& g) override {
+        painted = painted.isEmpty() ? g.getClipBounds() : painted.getUnion(g.getClipBounds());
+        XQPopupWindow::paint(g);
+    }
+    juce::Rectangle<int> painted;
+};
+
+// A window opened small and then sized by its template (the first block is the window
+// itself) paints all of its new area: its background and its frame along the new edges.
+TEST_F(PopupWindows, AWindowGrownByItsTemplateIsPaintedWhole) {
+    Templates()["grown"] =
+        "view:popupwindow\n"
+        "name:Grown\n"
+        "frame:0,0,240,150\n"
+        "backcolor:50,55,66\n";
+    XLookAndFeel look;
+    PaintRecorder window;
+    window.SetGuiStyle(&look);
+    window.Open();
+    PumpMessages(150);
+    window.painted = {};
+    window.ApplyTemplate("grown");
+    PumpMessages(300);
+    EXPECT_EQ(window.painted, juce::Rectangle<int>(0, 0, 240, 150));
+}
+
+long PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// A native window is cut to what the displays can show (X11 would wrap its sides at 16
+// bits, and JUCE's repaint image follows the window's size); its views keep their frames,
+// and a window within that size keeps its own.
+TEST_F(PopupWindows, AbsurdSizesAreCutToWhatTheDisplaysCanShow) {
+    Templates()["absurd"] =
+        "view:popupwindow\nname:Absurd\nframe:0,0,2147483647,300\nbackcolor:200,0,0\n\n"
+        "view:basic\nname:inner\nframe:0,0,100000,100000\nbackcolor:0,0,200\n";
+    const juce::Point<int32> limit = XBackingSizeLimit();
+    const juce::Rectangle<int> displays = juce::Desktop::getInstance().getDisplays().getTotalBounds(false);
+    ASSERT_GE(limit.x, displays.getWidth());
+    ASSERT_GE(limit.y, displays.getHeight());
+    XLookAndFeel look;
+    th::test::LogCapture log;
+    const long peakBefore = PeakMegabytes();
+    const auto start = std::chrono::steady_clock::now();
+    {
+        XQPopupWindow window;
+        window.SetGuiStyle(&look);
+        window.Open();
+        window.ApplyTemplate("absurd");
+        PumpMessages(300);
+        EXPECT_EQ(window.Frame(), XRect(0, 0, limit.x, 300));
+        ASSERT_NE(window.getPeer(), nullptr);
+        EXPECT_EQ(window.getPeer()->getBounds().getWidth(), limit.x);
+        XView* inner = window.FindView("inner", false);
+        ASSERT_NE(inner, nullptr);
+        EXPECT_EQ(inner->getBounds(), juce::Rectangle<int>(0, 0, 100000, 100000));
+        const juce::Image right = window.createComponentSnapshot({limit.x - 20, 100, 10, 10}, false);
+        EXPECT_EQ(right.getPixelAt(5, 5), juce::Colour(0, 0, 200));
+
+        // Grown on the desktop, by either setter.
+        window.ResizeTo(100000, 100000);
+        EXPECT_EQ(window.getBounds().getWidth(), limit.x);
+        EXPECT_EQ(window.getBounds().getHeight(), limit.y);
+        window.SetWindowFrame(XRect(0, 0, 5000000, 250));
+        PumpMessages(300);
+        EXPECT_EQ(window.Frame(), XRect(0, 0, limit.x, 250));
+        EXPECT_EQ(window.getPeer()->getBounds().getWidth(), limit.x);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // Two repaint images and the ports' of the largest window are some 100 MB at most.
+    EXPECT_LT(PeakMegabytes() - peakBefore, 200);
+    EXPECT_NE(log.Text().find("size 2147483647 x 300 is larger than the displays can show; " + std::to_string(limit.x) +
+                              " x 300 is used"),
+              std::string::npos)
+        << log.Text();
+
+    // What fits is kept exactly, on the desktop or not.
+    XQPopupWindow large;
+    large.SetWindowFrame(XRect(10, 20, 10 + limit.x, 20 + limit.y));
+    large.Open();
+    PumpMessages(100);
+    EXPECT_EQ(large.Frame(), XRect(10, 20, 10 + limit.x, 20 + limit.y));
+    EXPECT_EQ(large.DragArea(), XRect(0, 0, limit.x, limit.y));
+    large.ResizeTo(displays.getWidth() + 1, displays.getHeight() + 1);
+    EXPECT_EQ(large.Frame(), XRect(10, 20, 11 + displays.getWidth(), 21 + displays.getHeight()));
+}
+
+// A mouse event for the component at its local point, with the buttons held.
+juce::MouseEvent MouseAt(juce::Component& c, float x, float y, juce::ModifierKeys held) {
+    const juce::Time now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {x, y}, held,
+                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, {x, y}, now,
+                            1, false);
+}
+
+TEST_F(PopupWindows, DraggingTheBackgroundMovesByThePointerMovementOnly) {
+    const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+    XQPopupWindow window;
+    window.SetWindowFrame(XRect(100, 100, 300, 250));
+    auto* control = new PressTaker(XRect(10, 10, 50, 30));
+    auto* plain = new XView(XRect(60, 10, 100, 30));
+    window.AddChild(control);
+    window.AddChild(plain);
+    window.Open();
+
+    // A press that a child handles moves nothing.
+    control->mouseDown(MouseAt(*control, 5, 5, left));
+    control->mouseDrag(MouseAt(*control, 25, 15, left));
+    control->mouseUp(MouseAt(*control, 25, 15, {}));
+    EXPECT_EQ(control->presses, 1);
+    EXPECT_FALSE(window.IsDragging());
+    EXPECT_EQ(window.Frame(), XRect(100, 100, 300, 250));
+
+    // On the background, the pointer 17 right and 9 up (the event's point is in the window's
+    // coordinates of its time), then back where it is on the moved window: one move.
+    window.mouseDown(MouseAt(window, 150, 100, left));
+    EXPECT_TRUE(window.IsDragging());
+    window.mouseDrag(MouseAt(window, 167, 91, left));
+    EXPECT_EQ(window.Frame(), XRect(117, 91, 317, 241));
+    window.mouseDrag(MouseAt(window, 150, 100, left));
+    EXPECT_EQ(window.Frame(), XRect(117, 91, 317, 241));
+    window.mouseUp(MouseAt(window, 150, 100, {}));
+    EXPECT_FALSE(window.IsDragging());
+    window.mouseMove(MouseAt(window, 180, 120, {}));
+    EXPECT_EQ(window.Frame(), XRect(117, 91, 317, 241)) << "no move after the release";
+
+    // A press that a plain child passes on reaches the window's background.
+    plain->mouseDown(MouseAt(*plain, 5, 5, left));
+    plain->mouseDrag(MouseAt(*plain, 8, 9, left));
+    plain->mouseUp(MouseAt(*plain, 8, 9, {}));
+    EXPECT_EQ(window.Frame(), XRect(120, 95, 320, 245));
+
+    // The right button, and a window that is not movable, do not drag.
+    window.mouseDown(MouseAt(window, 150, 100, juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier)));
+    EXPECT_FALSE(window.IsDragging());
+    window.Switches().movable = false;
+    EXPECT_FALSE(window.MouseDown(XPoint(150, 100), 1));
+    EXPECT_FALSE(window.IsDragging());
+}
+
+TEST_F(PopupWindows, EscapeHidesAndIsTakenReturnIsNot) {
+    XQPopupWindow window;
+    window.SetWindowFrame(XRect(10, 10, 110, 60));
+    window.Open();
+    EXPECT_FALSE(window.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.KeyDown('a', 0));
+}
+
+TEST_F(PopupWindows, HideAndShowMessagesKeepOneNativeWindow) {
+    XQPopupWindow window;
+    window.SetWindowFrame(XRect(10, 10, 110, 60));
+    window.Open();
+    juce::ComponentPeer* peer = window.getPeer();
+    const int peers = juce::ComponentPeer::getNumPeers();
+    for (int32 hide : {kXMsgHideWindow, int32(kXMsgCloseRequested)}) {
+        XMessage hideMessage(hide);
+        window.MessageReceived(&hideMessage);
+        EXPECT_FALSE(window.isVisible()) << hide;
+        XMessage show(kXMsgShowWindow);
+        window.MessageReceived(&show);
+        EXPECT_TRUE(window.isVisible()) << hide;
+    }
+    EXPECT_EQ(window.getPeer(), peer);
+    EXPECT_EQ(juce::ComponentPeer::getNumPeers(), peers);
+}
+
+TEST_F(PopupWindows, CentredOnTheMainWindowWhichStaysWhereItIs) {
+    XQPopupWindow main;
+    main.SetWindowFrame(XRect(100, 200, 500, 400));
+    JuceApp().SetShortcutWindow(&main);
+
+    Templates()["child"] = "view:popupwindow\nframe:0,0,100,50\nstyle:centeronparent\n";
+    XQPopupWindow child;
+    child.ApplyTemplate("child");
+    EXPECT_EQ(child.Frame(), XRect(250, 275, 350, 325));
+    EXPECT_EQ(main.Frame(), XRect(100, 200, 500, 400));
+
+    Templates()["main"] = "view:popupwindow\nframe:0,0,400,200\nstyle:centeronparent\n";
+    main.ApplyTemplate("main");
+    EXPECT_EQ(main.Frame(), XRect(0, 0, 400, 200)) << "the main window is not centred on itself";
+
+    // Negative results become 0.
+    Templates()["wide"] = "view:popupwindow\nframe:0,0,900,50\nstyle:centeronparent\n";
+    XQPopupWindow wide;
+    wide.ApplyTemplate("wide");
+    EXPECT_EQ(wide.Frame(), XRect(0, 75, 900, 125));
+}
+
+TEST_F(PopupWindows, TheListCountsLiveWindowsInOrder) {
+    const unsigned before = CountTopLevelWindows();
+    auto* first = new XQPopupWindow();
+    XQPopupWindow second;
+    EXPECT_EQ(CountTopLevelWindows(), before + 2);
+    delete first;
+    EXPECT_EQ(CountTopLevelWindows(), before + 1);
+    EXPECT_EQ(TopLevelWindowAt(static_cast<int>(before)), &second);
+    EXPECT_EQ(TopLevelWindowAt(static_cast<int>(before) + 1), nullptr);
+    EXPECT_EQ(TopLevelWindowAt(-1), nullptr);
+}
+
+TEST_F(PopupWindows, ClosingByTheSystemHidesAndAsksTheApplicationToQuit) {
+    XQPopupWindow window;
+    window.SetWindowFrame(XRect(10, 10, 110, 60));
+    window.Open();
+    const int before = JuceApp().quitRequests;
+    window.userTriedToCloseWindow();
+    EXPECT_FALSE(window.isVisible());
+    PumpMessages(50);
+    EXPECT_EQ(JuceApp().quitRequests, before + 1);
+}
+
+// ---- what the application does with its windows ----
+
+constexpr const char* kWindowsKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnholt\\JuceGuiTest\\windows\\";
+
+int32 Stored(const char* window, const char* value) {
+    return ReadRegistryDword((std::string(kWindowsKey) + window).c_str(), value, -12345);
+}
+
+TEST_F(PopupWindows, PositionsAreKeptOnlyForNamedWindowsThatAskForIt) {
+    struct Case {
+        const char* name;
+        bool saves;
+        bool sizable;
+    };
+    const Case cases[] = {{"Saved", true, true}, {"Fixed", true, false}, {"NoSwitch", false, true}, {"", true, true}};
+    for (const Case& c : cases) {
+        XQPopupWindow window;
+        window.SetName(c.name);
+        window.Switches().saveWindowPos = c.saves;
+        window.Switches().sizable = c.sizable;
+        window.SetWindowFrame(XRect(40, 50, 240, 150));
+        window.Open();
+        window.Close();
+        const bool kept = c.saves && *c.name;
+        EXPECT_EQ(Stored(c.name, "left"), kept ? 40 : -12345) << c.name;
+        EXPECT_EQ(Stored(c.name, "top"), kept ? 50 : -12345) << c.name;
+        EXPECT_EQ(Stored(c.name, "right"), kept && c.sizable ? 240 : -12345) << c.name;
+        EXPECT_EQ(Stored(c.name, "bottom"), kept && c.sizable ? 150 : -12345) << c.name;
+        EXPECT_EQ(Stored(c.name, "visible"), kept ? 0 : -12345) << c.name << ": hidden by the close";
+    }
+}
+
+TEST_F(PopupWindows, SavedPositionIsRestoredWhenItMeetsAScreen) {
+    const std::string key = std::string(kWindowsKey) + "Restored";
+    struct Case {
+        int32 left, top, right, bottom;
+        XRect want;
+    };
+    const XRect templateFrame(10, 20, 110, 70);
+    const Case cases[] = {
+        {300, 200, 500, 400, XRect(300, 200, 500, 400)},
+        {1280, 1024, 1300, 1050, XRect(1280, 1024, 1300, 1050)},  // touches the screen's corner
+        {3000, 100, 3200, 300, templateFrame},                    // on a screen that is gone
+        {-500, -500, -100, -100, templateFrame},
+        {300, 200, 250, 400, templateFrame},  // crossed edges
+    };
+    for (const Case& c : cases) {
+        WriteRegistryDword(key.c_str(), "left", c.left);
+        WriteRegistryDword(key.c_str(), "top", c.top);
+        WriteRegistryDword(key.c_str(), "right", c.right);
+        WriteRegistryDword(key.c_str(), "bottom", c.bottom);
+        XQPopupWindow window;
+        window.SetName("Restored");
+        window.Switches().saveWindowPos = true;
+        window.SetWindowFrame(templateFrame);
+        window.Open();
+        EXPECT_EQ(window.Frame(), c.want) << c.left << "," << c.top;
+    }
+    // Not sizable: the stored right and bottom are not read.
+    XQPopupWindow fixed;
+    fixed.SetName("Restored");
+    fixed.Switches().saveWindowPos = true;
+    fixed.Switches().sizable = false;
+    WriteRegistryDword(key.c_str(), "left", 5);
+    WriteRegistryDword(key.c_str(), "top", 6);
+    fixed.SetWindowFrame(templateFrame);
+    fixed.Open();
+    EXPECT_EQ(fixed.Frame(), XRect(5, 6, 105, 56));
+}
+
+TEST_F(PopupWindows, MovedWindowsAreSavedWithThePreferences) {
+    XQPopupWindow window;
+    window.SetName("Moved");
+    window.Switches().saveWindowPos = true;
+    window.SetWindowFrame(XRect(0, 0, 100, 100));
+    window.Open();
+    EXPECT_TRUE(JuceApp().WindowPositionsChanged());
+    window.SetWindowFrame(XRect(70, 80, 170, 180));
+    EXPECT_EQ(JuceApp().SaveSystemPrefs(), kXOk);
+    EXPECT_EQ(Stored("Moved", "left"), 70);
+    EXPECT_EQ(Stored("Moved", "visible"), 1);
+    EXPECT_FALSE(JuceApp().WindowPositionsChanged());
+}
+
+TEST_F(PopupWindows, CloseWindowMessageDeletesAWindowOnce) {
+    int destroyed = 0;
+    struct Counted : XQPopupWindow {
+        explicit Counted(int& n) : count(n) {}
+        ~Counted() override { ++count; }
+        int& count;
+    };
+    auto* window = new Counted(destroyed);
+    window->SetWindowFrame(XRect(10, 10, 60, 60));
+    window->Open();
+    const unsigned before = CountTopLevelWindows();
+    for (int i = 0; i < 2; ++i) {
+        XMessage close(kXMsgCloseWindow);
+        close.AddPointer("_window", static_cast<XView*>(window));
+        EXPECT_EQ(kXOk, JuceApp().PostMessage(&close));
+    }
+    XMessage none(kXMsgCloseWindow);
+    EXPECT_EQ(kXOk, JuceApp().PostMessage(&none));
+    PumpMessages(60);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(CountTopLevelWindows(), before - 1);
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// The layout keywords of both editions' control registries: case-blind keys (A to Z only),
+// a keyword entered again taking the new creator, the empty keyword by the edition's rule,
+// and the creators that give null when memory runs out.
+#include <gtest/gtest.h>
+
+#include <new>
+
+#include "models/XKeywordTable.h"
+
+namespace {
+
+struct Shape {
+    virtual ~Shape() = default;
+};
+struct Square : Shape {};
+struct Greedy : Shape {
+    static void* operator new(size_t) { throw std::bad_alloc(); }
+};
+
+using Maker = Shape* (*)();
+Shape* MakeOne() {
+    return nullptr;
+}
+Shape* MakeTwo() {
+    return nullptr;
+}
+
+TEST(KeywordTable, KeywordsAreFoundWhateverTheirCaseOfAToZ) {
+    XKeywordTable table(true);
+    table.Enter("PanelContainer", &MakeOne);
+    table.Enter("\xC3\x84rger", &MakeTwo);  // bytes past ASCII stay as written
+    struct Case {
+        const char* keyword;
+        Maker found;
+    } cases[] = {
+        {"panelcontainer", &MakeOne},
+        {"PANELCONTAINER", &MakeOne},
+        {"PanelContainer", &MakeOne},
+        {"panel container", nullptr},
+        {"\xC3\x84RGER", &MakeTwo},
+        {"\xC3\xA4rger", nullptr},
+        {"", nullptr},
+        {nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keyword ? c.keyword : "(null)");
+        EXPECT_EQ(table.Find<Maker>(c.keyword), c.found);
+    }
+    EXPECT_EQ(table.Count(), 2);
+}
+
+TEST(KeywordTable, AKeywordEnteredAgainTakesTheNewCreatorAndNullsAreIgnored) {
+    XKeywordTable table(true);
+    table.Enter("button", &MakeOne);
+    table.Enter("BUTTON", &MakeTwo);
+    table.Enter(nullptr, &MakeOne);
+    table.Enter("knob", static_cast<Maker>(nullptr));
+    EXPECT_EQ(table.Find<Maker>("button"), &MakeTwo);
+    EXPECT_EQ(table.Find<Maker>("knob"), nullptr);
+    EXPECT_EQ(table.Count(), 1);
+}
+
+TEST(KeywordTable, TheEmptyKeywordFollowsTheEditionsRule) {
+    for (const bool ignoreEmpty : {true, false}) {
+        SCOPED_TRACE(ignoreEmpty ? "ignored" : "taken");
+        XKeywordTable table(ignoreEmpty);
+        table.Enter("", &MakeOne);
+        EXPECT_EQ(table.Find<Maker>(""), ignoreEmpty ? nullptr : &MakeOne);
+        EXPECT_EQ(table.Count(), ignoreEmpty ? 0 : 1);
+    }
+}
+
+TEST(KeywordTable, ACreatorGivesNullWhenMemoryRunsOut) {
+    Shape* square = XNewOrNull<Shape, Square>();
+    ASSERT_NE(square, nullptr);
+    EXPECT_NE(dynamic_cast<Square*>(square), nullptr);
+    delete square;
+    EXPECT_EQ((XNewOrNull<Shape, Greedy>()), nullptr);
+}
+
+TEST(KeywordTable, ARegistryKeepsOneProcessWideTable) {
+    using Registry = XKeywordRegistry<Maker, true>;
+    const int32 before = Registry::Count();
+    Registry::Register("Fader", &MakeOne);
+    Registry::Register("", &MakeTwo);
+    EXPECT_EQ(Registry::Find("fader"), &MakeOne);
+    EXPECT_EQ(Registry::Find(""), nullptr);
+    EXPECT_EQ(Registry::Count(), before + 1);
+    // The other rule is another registry with a table of its own.
+    using Other = XKeywordRegistry<Maker, false>;
+    Other::Register("", &MakeTwo);
+    EXPECT_EQ(Other::Find(""), &MakeTwo);
+    EXPECT_EQ(Other::Find("fader"), nullptr);
+}
+
+}  // namespace

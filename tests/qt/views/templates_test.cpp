@@ -1,0 +1,237 @@
+// Layout templates on the Qt views: view trees built into a host and into a view, the
+// parent stack, embedded toolkit widgets, "addtoview", array labels, template defaults and
+// the limits that stop recursive templates; pictures checked on the offscreen platform.
+#include "qt/views/XTemplateReader.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "QtViewTestSupport.h"
+#include "core/XMessage.h"
+#include "qt/views/XColorPicker.h"
+#include "models/XColorTable.h"
+#include "qt/views/XControlRegistry.h"
+#include "qt/views/XTextView.h"
+#include "qt/views/XWindow.h"
+
+using th::test::AddTemplate;
+
+namespace {
+
+// A view that keeps the attributes it was configured with.
+class RecordingView : public XView {
+public:
+    void Configure(const XMessage& attrs) override {
+        configured = attrs;
+        ++configures;
+        XView::Configure(attrs);
+    }
+    XMessage configured;
+    int configures = 0;
+};
+
+// A window that remembers the last one built.
+class TestWindow : public XWindow {
+public:
+    TestWindow() { last = this; }
+    static TestWindow* last;
+};
+TestWindow* TestWindow::last = nullptr;
+
+class Templates : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        th::test::FrameworkApp("templates");
+        InitGuiModule();
+        XControlRegistry::Register("recording", &XMakeView<RecordingView>);
+        XControlRegistry::Register("testwindow", &XMakeView<TestWindow>);
+    }
+    void SetUp() override {
+        XView::ResetTemplateDefaults();
+        TemplateLastRect() = XRect(0, 0, 0, 0);
+        host = th::test::ShowHost(400, 300);
+    }
+    void TearDown() override { th::test::DeleteHost(host); }
+
+    XView* Find(const char* name) { return host->FindView(name, true); }
+    XQView* host = nullptr;
+};
+
+TEST_F(Templates, AHostTemplateBuildsItsViewTree) {
+    AddTemplate("Tree.txt",
+                "view:basic\nlabel:Main Window\n\n"
+                "view:basic\nname:Panel\nframe:10,10,210,110\n\n"
+                "pushparent:\n\n"
+                "view:text\nname:Title\nframe:5,5,100,25\nlabel:Hello\n\n"
+                "view:colorpicker\nname:Pick\nframe:next,10\n\n"
+                "view:NoSuchControl\nname:Plain\nframe:0,50,20,70\n\n"
+                "popparent:\nview:recording\nname:Footer\nframe:0,250,400,300\nstyle:touchable\n");
+    host->ApplyTemplate("Tree.txt");
+
+    EXPECT_EQ(host->Label(), QString("Main Window"));
+    XView* panel = Find("Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Parent(), nullptr);
+    EXPECT_EQ(panel->Frame(), XRect(10, 10, 210, 110));
+
+    auto* title = dynamic_cast<XTextView*>(Find("Title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->Parent(), panel);
+    EXPECT_EQ(title->Label(), QString("Hello"));
+
+    auto* pick = dynamic_cast<XColorPicker*>(Find("Pick"));
+    ASSERT_NE(pick, nullptr);
+    EXPECT_EQ(pick->Parent(), panel);
+    EXPECT_EQ(pick->Frame(), XRect(15, 5, 110, 25));
+
+    XView* plain = Find("Plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(typeid(*plain), typeid(XView));
+    EXPECT_EQ(plain->Parent(), panel);
+
+    auto* footer = dynamic_cast<RecordingView*>(Find("Footer"));
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->Parent(), nullptr);
+    EXPECT_TRUE(footer->IsTouchable());
+    EXPECT_EQ(footer->Window(), static_cast<IViewContainer*>(host));
+    EXPECT_EQ(host->CountViews(), 2);
+}
+
+TEST_F(Templates, BuiltViewsDrawWhatTheTemplateSays) {
+    AddTemplate("Colours.txt",
+                "view:basic\n\n"
+                "view:basic\nname:Back\nframe:0,0,400,300\nbackcolor:0,0,255\n\n"
+                "view:basic\nname:Red\nframe:20,20,60,60\nbackcolor:255,0,0\n\n"
+                "view:basic\nname:Sticky\nframe:100,20,140,60\n");
+    host->ApplyTemplate("Colours.txt");
+    ASSERT_NE(Find("Back"), nullptr);
+    host->FlushUpdate();
+    const QImage img = host->grab().toImage();
+    EXPECT_EQ(img.pixel(30, 30), qRgb(255, 0, 0));
+    // Template defaults are sticky: the view without a colour takes the red one.
+    EXPECT_EQ(img.pixel(120, 30), qRgb(255, 0, 0));
+    EXPECT_EQ(img.pixel(300, 200), qRgb(0, 0, 255));
+}
+
+TEST_F(Templates, WidgetsAreEmbeddedAtTheCurrentOrigin) {
+    GlobalColorTable().SetColor("labelInk", XColor(0, 128, 0, 255));
+    AddTemplate("Widgets.txt",
+                "view:basic\n\n"
+                "view:basic\nname:Box\nframe:50,40,250,140\n\n"
+                "pushparent:\nwidget:QLabel\n{\nframe = 10,10,110,30\ntext = \"Level\"\nforecolor = labelInk\n"
+                "wordWrap = true\n}\n\n"
+                "widget:QNoSuchWidget\n{\nframe = 1,1,2,2\n}\n\n"
+                "popparent:\nwidget:QPushButton\n{\nframe = 5,5,45,25\ntext = \"Go\"\n}\n");
+    host->ApplyTemplate("Widgets.txt");
+    QLabel* label = host->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QString("Level"));
+    EXPECT_TRUE(label->wordWrap());
+    EXPECT_EQ(label->geometry(), QRect(60, 50, 100, 20));
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    QPushButton* button = host->findChild<QPushButton*>();
+    ASSERT_NE(button, nullptr);
+    // With the host's entry on top again the origin stays where the view left it.
+    EXPECT_EQ(button->geometry(), QRect(55, 45, 40, 20));
+}
+
+TEST_F(Templates, AddToViewAndApplyTemplateBuildIntoAView) {
+    AddTemplate("Strip.txt",
+                "view:basic\nname:Strip\nframe:0,0,80,200\n\n"
+                "view:recording\nname:Fader\nframe:10,10,30,190\nparam:mixer\\ch%d\\vol\n");
+    AddTemplate("Mixer.txt",
+                "view:basic\n\n"
+                "view:basic\nname:Left\nframe:0,0,80,200\naddtoview:Strip.txt\n\n"
+                "view:basic\nname:Right\nframe:100,0,180,200\n");
+    host->ApplyTemplate("Mixer.txt");
+    XView* strip = Find("Strip");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(Find("Left"), nullptr);  // the nested template's first block renamed it
+    auto* fader = dynamic_cast<RecordingView*>(Find("Fader"));
+    ASSERT_NE(fader, nullptr);
+    EXPECT_EQ(fader->Parent(), strip);
+    EXPECT_STREQ(fader->configured.GetString("param"), "mixer\\ch0\\vol");
+    ASSERT_NE(Find("Right"), nullptr);
+
+    // Into a view of the tree, which is configured by the first block.
+    XView* right = Find("Right");
+    XTemplateReader reader("Strip.txt");
+    auto* fresh = new XView();
+    reader.ApplyTemplate(fresh, right);
+    EXPECT_EQ(fresh->Parent(), right);
+    EXPECT_STREQ(fresh->Name(), "Strip");
+    ASSERT_NE(fresh->FirstChild(), nullptr);
+    EXPECT_STREQ(fresh->FirstChild()->Name(), "Fader");
+
+    // A parent outside any window builds nothing.
+    XView outside;
+    XView* orphan = new XView();
+    XTemplateReader("Strip.txt").ApplyTemplate(orphan, &outside);
+    EXPECT_EQ(orphan->Parent(), nullptr);
+    delete orphan;
+}
+
+TEST_F(Templates, ArrayLabelsTakeTheIndexOrTheScratchText) {
+    AddTemplate("Array.txt",
+                "view:basic\n\n"
+                "view:recording\narraysize:3\nframe:0,0,40,20\nname:Ch\nlabel:Ch %i\n\n"
+                "view:recording\narraysize:2\nscratchstr:Bus\nframe:0,100,40,120\nname:Bus\nlabel:%s out\n\n"
+                "view:recording\nframe:0,200,40,220\nname:Single\nlabel:100%\n");
+    host->ApplyTemplate("Array.txt");
+    std::vector<QString> labels;
+    for (XView* v = host->LastView(); v; v = v->PreviousSibling()) labels.push_back(v->Label());
+    const std::vector<QString> expected = {"Ch 1", "Ch 2", "Ch 3", "Bus out", "Bus out", "100%"};
+    EXPECT_EQ(labels, expected);
+    auto* first = dynamic_cast<RecordingView*>(host->LastView());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->configured.GetInt32("currentArrayIndex"), 1);
+}
+
+TEST_F(Templates, RecursiveTemplatesStopWithALogLine) {
+    AddTemplate("Loop.txt", "view:basic\n\nview:basic\nname:Again\naddtoview:Loop.txt\n\naddfile:Loop.txt\n");
+    host->ApplyTemplate("Loop.txt");
+    int count = 0;
+    for (XView* v = host->FirstView(); v; v = v->NextSibling()) ++count;
+    EXPECT_EQ(count, 1);
+    EXPECT_NE(Find("Again"), nullptr);
+}
+
+TEST_F(Templates, AWindowBlockBuildsItsWindowAndTakesTheViewsAfterIt) {
+    std::unique_ptr<XView> plain(CreateViewByKeyword("Window"));
+    EXPECT_NE(dynamic_cast<XWindow*>(plain.get()), nullptr);
+
+    AddTemplate("Win.txt",
+                "view:basic\n\n"
+                "view:testwindow\nname:Editor\nframe:10,10,310,210\n\n"
+                "view:text\nname:Caption\nframe:0,0,100,20\nlabel:Hi\n");
+    TestWindow::last = nullptr;
+    host->ApplyTemplate("Win.txt");
+    TestWindow* window = TestWindow::last;
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->TopLevel(), nullptr);
+    ASSERT_NE(window->HostView(), nullptr);
+    EXPECT_STREQ(window->Name(), "Editor");
+    EXPECT_EQ(window->TopLevel()->geometry(), QRect(10, 10, 300, 200));
+    XView* caption = window->FindView("Caption", true);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->Window(), static_cast<IViewContainer*>(window->HostView()));
+    EXPECT_EQ(Find("Caption"), nullptr);
+    delete window;
+}
+
+TEST_F(Templates, MissingTemplatesAndMenusBuildNothing) {
+    host->ApplyTemplate("No such template");
+    EXPECT_EQ(host->CountViews(), 0);
+    AddTemplate("Menus.txt", "view:basic\n\nmenu:File\nview:basic\nname:InMenu\n\nview:basic\nname:After\n");
+    host->ApplyTemplate("Menus.txt");
+    EXPECT_EQ(Find("InMenu"), nullptr);
+    EXPECT_NE(Find("After"), nullptr);
+}
+
+}  // namespace
