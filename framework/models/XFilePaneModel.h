@@ -24,7 +24,7 @@
 #include "core/XStringList.h"
 #include "core/XTypes.h"
 
-class XColor;
+struct XColor;
 class XHandler;
 class XListRow;
 class XNumericParam;
