@@ -229,6 +229,10 @@ TEST(ControlModel, ParameterNotificationsReachTheControlAndTheView) {
             EXPECT_EQ(control.model.Binding().Param(), c.boundAfter ? &bound : nullptr);
         }
         EXPECT_EQ(control.model.Binding().DisableParam(), c.disableAfter ? &disable : nullptr);
+        // A going-away case leaves the control observing a parameter that in truth stays:
+        // the control goes before the parameters do.
+        for (XParam* q : {&bound, &disable, &other})
+            for (int32 n = q->CountObservers(); n > 0; --n) q->RemoveObserver(&control);
     }
 }
 

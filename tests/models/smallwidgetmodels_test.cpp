@@ -250,12 +250,13 @@ struct Ball {
 TEST(PannerModel, NotificationsBackgroundAndTheBallsDrawn) {
     // Two balls of 12 pixels.
     XParamDesc row = ParamRow("pos", 0, -1.0, 1.0, 0.0, 201);
+    // The observer outlives the parameters, which tell it when they go.
+    XHandler observer;
     XNumericParam x0(&row), y0(&row), x1(&row), y1(&row);
     XMessage attrs(0);
     for (XParam* p : {&x0, &x1}) attrs.AddPointer("xparam", p);
     for (XParam* p : {&y0, &y1}) attrs.AddPointer("yparam", p);
     attrs.AddInt32("ballheight", 12);
-    XHandler observer;
     XPannerModelOf<Ball> model;
     model.Configure(
         attrs, &observer, [](const char*) -> Ball* { return nullptr; }, [](Ball*) { return 0; });
