@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <set>
 #include <string>
@@ -329,8 +330,10 @@ TEST_F(PathsTest, NamesIgnoringCaseFollowAFolderAsItChanges) {
     EXPECT_EQ(ToHostPath("C:\\dest\\new.TXT"), dest / "New.txt");
     EXPECT_EQ(ToHostPath("C:\\dest\\other.txt"), dest / "other.txt");
 
-    // 20,000 new names, each looked up and then made, as an install's copies do.
-    const auto start = std::chrono::steady_clock::now();
+    // 20,000 new names, each looked up and then made, as an install's copies do. Bounded in
+    // the process's own processor time, which a folder listed again for each name would
+    // spend (minutes), and a loaded machine does not.
+    const std::clock_t start = std::clock();
     for (int i = 0; i < 20000; ++i) {
         const std::string name = "F" + std::to_string(i) + ".txt";
         const fs::path host = ToHostPath("C:\\Dest\\" + name);
@@ -338,7 +341,7 @@ TEST_F(PathsTest, NamesIgnoringCaseFollowAFolderAsItChanges) {
         std::ofstream(host).put('x');
     }
     EXPECT_EQ(ToHostPath("C:\\Dest\\f19999.TXT"), dest / "F19999.txt");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 10.0);
 }
 
 // A file named from outside is read only when it is a regular file: a FIFO without a writer,
