@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "JucePixelSupport.h"
 #include "JuceSkinSupport.h"
@@ -260,6 +261,59 @@ TEST_F(BitmapBars, TheGenericLookDrawsBevelledArrowsAndThumb) {
     EXPECT_EQ(thumb.bottom, 180);
     EXPECT_TRUE(NearColor(PixelAt(port, 10, thumb.bottom - 1), XColor(150, 150, 150)));
     EXPECT_TRUE(NearColor(PixelAt(port, 10, thumb.top - 1), back));
+}
+
+// The thumb of a 20 x 200 bar over 0 .. 1000: arrow squares 0..19 and 180..199, a track of
+// 160 pixels from 20 to 179, a thumb of 16 that travels 145 pixels (its last pixel cut at
+// the maximum). Presses on the thumb's first and last pixels drag it; one pixel outside it
+// they page (or reach an arrow). The generic thumb is drawn on exactly its pixels.
+TEST_F(BitmapBars, ThumbsAndPressesAtTheirEdges) {
+    enum Part { kDrag, kPageBack, kPageOn, kArrow };
+    struct Press {
+        int y;
+        Part part;
+    };
+    struct Case {
+        int value;
+        int first, last;
+        std::vector<Press> presses;
+    } cases[] = {
+        {500, 92, 107, {{92, kDrag}, {107, kDrag}, {91, kPageBack}, {108, kPageOn}}},
+        {0, 20, 35, {{20, kDrag}, {35, kDrag}, {19, kArrow}, {36, kPageOn}}},
+        {1000, 165, 179, {{165, kDrag}, {179, kDrag}, {164, kPageBack}, {180, kArrow}}},
+    };
+    XMessage range(0);
+    range.AddInt32("max", 1000);
+    XScrollBar* bar = MakeBar(range);
+    ASSERT_EQ(bar->Maximum(), 1000);
+    const XColor dark(150, 150, 150), back(200, 200, 200);
+    for (const Case& c : cases) {
+        bar->SetValue(c.value);
+        const XRect thumb = bar->Geometry().ThumbRect(c.value);
+        EXPECT_EQ(thumb.top, c.first) << c.value;
+        EXPECT_EQ(thumb.bottom - 1, c.last) << c.value;
+        XPixmapPort port(20, 200);
+        bar->Draw(&port);
+        port.Flush();
+        EXPECT_TRUE(NearColor(PixelAt(port, 10, c.first), dark)) << c.value << ": the outline's top";
+        EXPECT_TRUE(NearColor(PixelAt(port, 10, c.last), dark)) << c.value << ": the outline's bottom";
+        if (c.first > 20) {
+            EXPECT_TRUE(NearColor(PixelAt(port, 10, c.first - 1), back)) << c.value;
+        }
+        if (c.last < 179) {
+            EXPECT_TRUE(NearColor(PixelAt(port, 10, c.last + 1), back)) << c.value;
+        }
+        for (const Press& p : c.presses) {
+            bar->SetValue(c.value);
+            bar->MouseDown(XPoint(10, p.y), 1);
+            const int want = p.part == kPageBack ? c.value - 10 : p.part == kPageOn ? c.value + 10 : c.value;
+            EXPECT_EQ(bar->IsDragging(), p.part == kDrag) << c.value << " at " << p.y;
+            EXPECT_EQ(bar->Value(), std::clamp(want, 0, 1000)) << c.value << " at " << p.y;
+            EXPECT_EQ(bar->RepeatMultiplier(), p.part == kPageBack || p.part == kPageOn ? 10 : 1)
+                << c.value << " at " << p.y;
+            bar->MouseUp(XPoint(10, p.y), 1);
+        }
+    }
 }
 
 TEST_F(BitmapBars, ThePictureLookUsesTheWindowFrameSkin) {

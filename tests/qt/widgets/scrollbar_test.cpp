@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QTest>
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -241,7 +242,7 @@ TEST_F(ScrollBars, ThePlainLookDrawsBevelledArrowsAndThumb) {
     bar->SetValue(50);
     const XRect thumb = bar->ThumbRect(50);
     EXPECT_TRUE(bar->IsPlain());
-    EXPECT_EQ(thumb.Height(), 16);  // a tenth of the 160-pixel track
+    EXPECT_EQ(thumb.Height(), 15);  // a tenth of the 159-pixel track
     const QImage image = Shown();
     const QColor dark(150, 150, 150), light(255, 255, 255), back(200, 200, 200), black(0, 0, 0);
     // The thumb: outline dark, highlight light inside it, face in the back colour.
@@ -254,6 +255,59 @@ TEST_F(ScrollBars, ThePlainLookDrawsBevelledArrowsAndThumb) {
     EXPECT_TRUE(SameColor(At(image, 310, 10), black));
     EXPECT_TRUE(SameColor(At(image, 310, 190), black));
     EXPECT_TRUE(SameColor(At(image, 310, 3), back));
+}
+
+// The thumb of a 20 x 200 bar over 0 .. 1000: arrows 0..19 and 180..199, the pixel 20 the
+// start arrow's too, a track of 159 pixels from 21 to 179 and a thumb of 15. Presses on the
+// thumb's first and last pixels drag it; one pixel outside it they page (or reach an
+// arrow). The plain thumb is drawn on exactly its pixels.
+TEST_F(ScrollBars, ThumbsAndPressesAtTheirEdges) {
+    enum Part { kDrag, kPageBack, kPageOn, kStartArrow, kEndArrow };
+    struct Press {
+        int y;
+        Part part;
+    };
+    struct Case {
+        int value;
+        int first, last;
+        std::vector<Press> presses;
+    } cases[] = {
+        {500, 93, 107, {{93, kDrag}, {107, kDrag}, {92, kPageBack}, {108, kPageOn}}},
+        {0, 21, 35, {{21, kDrag}, {35, kDrag}, {20, kStartArrow}, {36, kPageOn}}},
+        {1000, 165, 179, {{165, kDrag}, {179, kDrag}, {164, kPageBack}, {180, kEndArrow}}},
+    };
+    XMessage range(0);
+    range.AddInt32("max", 1000);
+    XScrollBar* bar = MakeBar(range);
+    ASSERT_EQ(bar->Maximum(), 1000);
+    const QColor dark(150, 150, 150), back(200, 200, 200);
+    for (const Case& c : cases) {
+        bar->SetValue(c.value);
+        const XRect thumb = bar->ThumbRect(c.value);
+        EXPECT_EQ(thumb.top, c.first) << c.value;
+        EXPECT_EQ(thumb.bottom - 1, c.last) << c.value;
+        const QImage image = Shown();
+        EXPECT_TRUE(SameColor(At(image, 310, c.first), dark)) << c.value << ": the outline's top";
+        EXPECT_TRUE(SameColor(At(image, 310, c.last), dark)) << c.value << ": the outline's bottom";
+        if (c.first > 21) {
+            EXPECT_TRUE(SameColor(At(image, 310, c.first - 1), back)) << c.value;
+        }
+        if (c.last < 179) {
+            EXPECT_TRUE(SameColor(At(image, 310, c.last + 1), back)) << c.value;
+        }
+        for (const Press& p : c.presses) {
+            bar->SetValue(c.value);
+            bar->MouseDown(XPoint(10, p.y), 1);
+            const int want = p.part == kPageBack ? c.value - 10 : p.part == kPageOn ? c.value + 10 : c.value;
+            EXPECT_EQ(bar->IsDragging(), p.part == kDrag) << c.value << " at " << p.y;
+            EXPECT_EQ(bar->Value(), std::clamp(want, 0, 1000)) << c.value << " at " << p.y;
+            EXPECT_EQ(bar->IsSteppingDown(), p.part == kPageBack || p.part == kStartArrow) << c.value << " at " << p.y;
+            EXPECT_EQ(bar->IsSteppingUp(), p.part == kPageOn || p.part == kEndArrow) << c.value << " at " << p.y;
+            EXPECT_EQ(bar->Acceleration(), p.part == kPageBack || p.part == kPageOn ? 10 : 1)
+                << c.value << " at " << p.y;
+            bar->MouseUp(XPoint(10, p.y), 1);
+        }
+    }
 }
 
 TEST_F(ScrollBars, ThePictureLookUsesTheWindowFrameSkin) {
