@@ -9,6 +9,7 @@
 
 #include "JucePixelSupport.h"
 #include "JuceSkinSupport.h"
+#include "ThumbEdgeTable.h"
 #include "WidgetJuceSupport.h"
 #include "juce/views/XControlRegistry.h"
 #include "juce/views/XGraphicsPort.h"
@@ -268,26 +269,19 @@ TEST_F(BitmapBars, TheGenericLookDrawsBevelledArrowsAndThumb) {
 // the maximum). Presses on the thumb's first and last pixels drag it; one pixel outside it
 // they page (or reach an arrow). The generic thumb is drawn on exactly its pixels.
 TEST_F(BitmapBars, ThumbsAndPressesAtTheirEdges) {
-    enum Part { kDrag, kPageBack, kPageOn, kArrow };
-    struct Press {
-        int y;
-        Part part;
-    };
-    struct Case {
-        int value;
-        int first, last;
-        std::vector<Press> presses;
-    } cases[] = {
-        {500, 92, 107, {{92, kDrag}, {107, kDrag}, {91, kPageBack}, {108, kPageOn}}},
-        {0, 20, 35, {{20, kDrag}, {35, kDrag}, {19, kArrow}, {36, kPageOn}}},
-        {1000, 165, 179, {{165, kDrag}, {179, kDrag}, {164, kPageBack}, {180, kArrow}}},
+    using th::test::BarPress;
+    using P = BarPress;
+    const th::test::ThumbEdges cases[] = {
+        {500, 92, 107, {{92, P::kDrag}, {107, P::kDrag}, {91, P::kPageBack}, {108, P::kPageOn}}},
+        {0, 20, 35, {{20, P::kDrag}, {35, P::kDrag}, {19, P::kStartArrow}, {36, P::kPageOn}}},
+        {1000, 165, 179, {{165, P::kDrag}, {179, P::kDrag}, {164, P::kPageBack}, {180, P::kEndArrow}}},
     };
     XMessage range(0);
     range.AddInt32("max", 1000);
     XScrollBar* bar = MakeBar(range);
     ASSERT_EQ(bar->Maximum(), 1000);
     const XColor dark(150, 150, 150), back(200, 200, 200);
-    for (const Case& c : cases) {
+    for (const th::test::ThumbEdges& c : cases) {
         bar->SetValue(c.value);
         const XRect thumb = bar->Geometry().ThumbRect(c.value);
         EXPECT_EQ(thumb.top, c.first) << c.value;
@@ -303,15 +297,13 @@ TEST_F(BitmapBars, ThumbsAndPressesAtTheirEdges) {
         if (c.last < 179) {
             EXPECT_TRUE(NearColor(PixelAt(port, 10, c.last + 1), back)) << c.value;
         }
-        for (const Press& p : c.presses) {
+        for (const th::test::ThumbEdges::Press& p : c.presses) {
             bar->SetValue(c.value);
-            bar->MouseDown(XPoint(10, p.y), 1);
-            const int want = p.part == kPageBack ? c.value - 10 : p.part == kPageOn ? c.value + 10 : c.value;
-            EXPECT_EQ(bar->IsDragging(), p.part == kDrag) << c.value << " at " << p.y;
-            EXPECT_EQ(bar->Value(), std::clamp(want, 0, 1000)) << c.value << " at " << p.y;
-            EXPECT_EQ(bar->RepeatMultiplier(), p.part == kPageBack || p.part == kPageOn ? 10 : 1)
-                << c.value << " at " << p.y;
-            bar->MouseUp(XPoint(10, p.y), 1);
+            bar->MouseDown(XPoint(10, p.along), 1);
+            EXPECT_EQ(bar->IsDragging(), p.part == BarPress::kDrag) << c.value << " at " << p.along;
+            EXPECT_EQ(bar->Value(), c.ValueAfter(p)) << c.value << " at " << p.along;
+            EXPECT_EQ(bar->RepeatMultiplier(), th::test::ThumbEdges::Pages(p) ? 10 : 1) << c.value << " at " << p.along;
+            bar->MouseUp(XPoint(10, p.along), 1);
         }
     }
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ScrollTestSupport.h"
+#include "ThumbEdgeTable.h"
 #include "WidgetTestSupport.h"
 #include "core/XHandler.h"
 #include "core/XLooper.h"
@@ -262,26 +263,19 @@ TEST_F(ScrollBars, ThePlainLookDrawsBevelledArrowsAndThumb) {
 // thumb's first and last pixels drag it; one pixel outside it they page (or reach an
 // arrow). The plain thumb is drawn on exactly its pixels.
 TEST_F(ScrollBars, ThumbsAndPressesAtTheirEdges) {
-    enum Part { kDrag, kPageBack, kPageOn, kStartArrow, kEndArrow };
-    struct Press {
-        int y;
-        Part part;
-    };
-    struct Case {
-        int value;
-        int first, last;
-        std::vector<Press> presses;
-    } cases[] = {
-        {500, 93, 107, {{93, kDrag}, {107, kDrag}, {92, kPageBack}, {108, kPageOn}}},
-        {0, 21, 35, {{21, kDrag}, {35, kDrag}, {20, kStartArrow}, {36, kPageOn}}},
-        {1000, 165, 179, {{165, kDrag}, {179, kDrag}, {164, kPageBack}, {180, kEndArrow}}},
+    using th::test::BarPress;
+    using P = BarPress;
+    const th::test::ThumbEdges cases[] = {
+        {500, 93, 107, {{93, P::kDrag}, {107, P::kDrag}, {92, P::kPageBack}, {108, P::kPageOn}}},
+        {0, 21, 35, {{21, P::kDrag}, {35, P::kDrag}, {20, P::kStartArrow}, {36, P::kPageOn}}},
+        {1000, 165, 179, {{165, P::kDrag}, {179, P::kDrag}, {164, P::kPageBack}, {180, P::kEndArrow}}},
     };
     XMessage range(0);
     range.AddInt32("max", 1000);
     XScrollBar* bar = MakeBar(range);
     ASSERT_EQ(bar->Maximum(), 1000);
     const QColor dark(150, 150, 150), back(200, 200, 200);
-    for (const Case& c : cases) {
+    for (const th::test::ThumbEdges& c : cases) {
         bar->SetValue(c.value);
         const XRect thumb = bar->ThumbRect(c.value);
         EXPECT_EQ(thumb.top, c.first) << c.value;
@@ -295,17 +289,17 @@ TEST_F(ScrollBars, ThumbsAndPressesAtTheirEdges) {
         if (c.last < 179) {
             EXPECT_TRUE(SameColor(At(image, 310, c.last + 1), back)) << c.value;
         }
-        for (const Press& p : c.presses) {
+        for (const th::test::ThumbEdges::Press& p : c.presses) {
             bar->SetValue(c.value);
-            bar->MouseDown(XPoint(10, p.y), 1);
-            const int want = p.part == kPageBack ? c.value - 10 : p.part == kPageOn ? c.value + 10 : c.value;
-            EXPECT_EQ(bar->IsDragging(), p.part == kDrag) << c.value << " at " << p.y;
-            EXPECT_EQ(bar->Value(), std::clamp(want, 0, 1000)) << c.value << " at " << p.y;
-            EXPECT_EQ(bar->IsSteppingDown(), p.part == kPageBack || p.part == kStartArrow) << c.value << " at " << p.y;
-            EXPECT_EQ(bar->IsSteppingUp(), p.part == kPageOn || p.part == kEndArrow) << c.value << " at " << p.y;
-            EXPECT_EQ(bar->Acceleration(), p.part == kPageBack || p.part == kPageOn ? 10 : 1)
-                << c.value << " at " << p.y;
-            bar->MouseUp(XPoint(10, p.y), 1);
+            bar->MouseDown(XPoint(10, p.along), 1);
+            EXPECT_EQ(bar->IsDragging(), p.part == BarPress::kDrag) << c.value << " at " << p.along;
+            EXPECT_EQ(bar->Value(), c.ValueAfter(p)) << c.value << " at " << p.along;
+            EXPECT_EQ(bar->IsSteppingDown(), p.part == BarPress::kPageBack || p.part == BarPress::kStartArrow)
+                << c.value << " at " << p.along;
+            EXPECT_EQ(bar->IsSteppingUp(), p.part == BarPress::kPageOn || p.part == BarPress::kEndArrow)
+                << c.value << " at " << p.along;
+            EXPECT_EQ(bar->Acceleration(), th::test::ThumbEdges::Pages(p) ? 10 : 1) << c.value << " at " << p.along;
+            bar->MouseUp(XPoint(10, p.along), 1);
         }
     }
 }
