@@ -130,34 +130,3 @@ bool IsTimeCodeText(const XString& text) {
 }
 
 }  // namespace XListViewRules
-
-void XListHeaderPress::Press(const std::vector<XListColumnSpan>& spans, const XPoint& p, bool onDivider) {
-    last = p;
-    down = true;
-    dragged = false;
-    grab = -1;
-    if (onDivider)
-        resizing = XListViewRules::ResizedPosition(spans, p.x);
-    else
-        column = XListViewRules::PositionAt(spans, p.x);
-}
-
-int XListHeaderPress::DragLeft(int x, int titleLeft) {
-    if (!dragged) grab = std::max(0, x - titleLeft);
-    dragged = true;
-    return x - grab;
-}
-
-XListHeaderRelease XListHeaderPress::Release(const std::vector<XListColumnSpan>& spans, int x, int& to) const {
-    to = -1;
-    if (column < 0) return XListHeaderRelease::kNone;
-    if (!dragged) return XListHeaderRelease::kSort;
-    to = XListViewRules::DropPosition(spans, x);
-    return XListHeaderRelease::kMove;
-}
-
-void XListHeaderPress::Reset() {
-    column = grab = resizing = -1;
-    down = dragged = false;
-    ghost = XRect();
-}

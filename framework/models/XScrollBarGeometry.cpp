@@ -1,4 +1,4 @@
-// XScrollBarGeometry: the bitmap scroll bar's arrows, track and thumb.
+// XScrollBarGeometry: the bitmap scroll bar's arrows, track and thumb, and its template keys.
 #include "models/XScrollBarGeometry.h"
 
 #include "core/XMessage.h"
@@ -21,58 +21,93 @@ XRect XScrollBarGeometry::EndArrowRect() const {
     return XRect(b.left, std::max(b.bottom - std::abs(b.right - b.left), b.top), b.right, b.bottom);
 }
 
-XRect XScrollBarGeometry::TrackRect() const {
+void XScrollBarGeometry::TrackSpan(int32& start, int32& end) const {
     const XRect s = StartArrowRect();
     const XRect e = EndArrowRect();
+    start = horizontal ? s.right : s.bottom;
+    if (edition.arrowsHoldTheirEdge) ++start;
+    end = std::max(horizontal ? e.left : e.top, start);
+}
+
+XRect XScrollBarGeometry::TrackRect() const {
+    int32 start = 0;
+    int32 end = 0;
+    TrackSpan(start, end);
     XRect t = bounds;
     if (horizontal) {
-        t.left = s.right;
-        t.right = std::max(e.left, t.left);
+        t.left = start;
+        t.right = end;
     } else {
-        t.top = s.bottom;
-        t.bottom = std::max(e.top, t.top);
+        t.top = start;
+        t.bottom = end;
     }
     return t;
 }
 
-int32 XScrollBarGeometry::ThumbLength(int32 n) const {
+int32 XScrollBarGeometry::ThumbLength(int32 pixels) const {
     if (thumbPictureLength > 0) return thumbPictureLength;
-    const double scaled = std::floor(static_cast<double>(thumbProportion) * n);
+    const double scaled = std::floor(static_cast<double>(thumbProportion) * pixels);
     return scaled > 11.0 && scaled < 1.0e8 ? static_cast<int32>(scaled) : 12;
 }
 
+int32 XScrollBarGeometry::Travel(int32 pixels, int32 thumbLength) const {
+    return pixels - thumbLength + (edition.thumbTravelsOnePixelMore ? 1 : 0);
+}
+
 XRect XScrollBarGeometry::ThumbRect(int64 v) const {
-    const XRect t = TrackRect();
-    const int32 trackStart = horizontal ? t.left : t.top;
-    const int32 trackEnd = horizontal ? t.right : t.bottom;
-    const int32 n = trackEnd - trackStart;
-    const int32 h = ThumbLength(n);
+    int32 trackStart = 0;
+    int32 trackEnd = 0;
+    TrackSpan(trackStart, trackEnd);
+    const int32 pixels = trackEnd - trackStart;
+    const int32 h = ThumbLength(pixels);
     int32 start = trackStart;
     int32 end = trackEnd;
     const int64 range = static_cast<int64>(maximum) - minimum;
     // An empty range (maximum equal to or below the minimum) shows the thumb over the whole
     // track instead of dividing by it.
     if (range > 0) {
-        const int64 offset = (static_cast<int64>(n - h) * (v - minimum)) / range;
+        const int64 offset = (static_cast<int64>(Travel(pixels, h)) * (v - minimum)) / range;
         start = static_cast<int32>(std::clamp<int64>(trackStart + offset, INT32_MIN / 2, INT32_MAX / 2));
         end = start + h;
     }
     start = std::clamp(start, trackStart, trackEnd);
     end = std::clamp(end, trackStart, trackEnd);
+    const XRect t = bounds;
     return horizontal ? XRect(start, t.top, end, t.bottom) : XRect(t.left, start, t.right, end);
 }
 
+XScrollBarPart XScrollBarGeometry::PartAt(const XPoint& p, int64 value) const {
+    const int32 at = Along(p);
+    const XRect thumb = ThumbRect(value);
+    const int32 thumbStart = horizontal ? thumb.left : thumb.top;
+    const int32 thumbEnd = horizontal ? thumb.right : thumb.bottom;
+    if (at >= thumbStart && at < thumbEnd) return XScrollBarPart::kThumb;
+    // An arrow that holds its edge holds the pixel past its square too.
+    const int32 edge = edition.arrowsHoldTheirEdge ? 1 : 0;
+    const XRect e = EndArrowRect();
+    if (at >= (horizontal ? e.left : e.top) && at < (horizontal ? e.right : e.bottom) + edge)
+        return XScrollBarPart::kEndArrow;
+    const XRect s = StartArrowRect();
+    if (at >= (horizontal ? s.left : s.top) && at < (horizontal ? s.right : s.bottom) + edge)
+        return XScrollBarPart::kStartArrow;
+    return at >= thumbEnd ? XScrollBarPart::kTrackAfter : XScrollBarPart::kTrackBefore;
+}
+
 int32 XScrollBarGeometry::ValueAt(const XPoint& p, const XPoint& grab) const {
-    const XRect t = TrackRect();
-    const int32 trackStart = horizontal ? t.left : t.top;
-    const int32 n = (horizontal ? t.right : t.bottom) - trackStart;
-    const int64 usable = static_cast<int64>(n) - ThumbLength(n);
+    int32 trackStart = 0;
+    int32 trackEnd = 0;
+    TrackSpan(trackStart, trackEnd);
+    const int32 pixels = trackEnd - trackStart;
+    const int32 h = ThumbLength(pixels);
+    const int64 travel = Travel(pixels, h);
     const int64 range = static_cast<int64>(maximum) - minimum;
-    if (usable <= 0 || range <= 0) return minimum;
+    // A thumb that fills its track has nowhere to go.
+    if (pixels - h <= 0 || travel <= 0 || range <= 0) return minimum;
     const int64 along = horizontal ? static_cast<int64>(p.x) - grab.x : static_cast<int64>(p.y) - grab.y;
-    const int64 pos = std::clamp<int64>(along - trackStart, 0, usable);
-    // The inverse of the thumb's placement, rounded to the nearest value.
-    const int64 v = minimum + (pos * range + usable / 2) / usable;
+    const int64 pos = std::clamp<int64>(along - trackStart, 0, travel);
+    // The inverse of the thumb's placement: the least value whose thumb starts there (or
+    // past it, where no value puts the thumb on every pixel).
+    const int64 v = minimum + (pos * range + travel - 1) / travel;
     return static_cast<int>(std::clamp<int64>(v, minimum, maximum));
 }
 
@@ -236,54 +271,4 @@ void XScrollBarKeys::Read(const XMessage& attrs, XParam* bound) {
         if (targetNames.Length() > 0) targetNames += ",";
         targetNames += name;
     }
-}
-
-void XScrollBarState::Reset(bool toHorizontal) {
-    horizontal = toHorizontal;
-    minimum = 0;
-    maximum = 1000;
-    smallStep = 1;
-    bigStep = 10;
-    thumbProportion = 0.1f;
-    repeatSteps = 1;
-    repeatRamp = 0;
-    changed = dragging = forwardHeld = backwardHeld = false;
-}
-
-void XScrollBarState::Configure(const XScrollBarKeys& keys) {
-    Reset(keys.horizontal);
-    minimum = keys.minimum;
-    maximum = keys.maximum;
-    smallStep = keys.smallStep;
-    bigStep = keys.bigStep;
-    if (targetNames.Length() > 0 && keys.targetNames.Length() > 0) targetNames += ",";
-    targetNames += keys.targetNames;
-}
-
-const XScrollBarGeometry& XScrollBarState::Geometry(const XRect& at, int32 pictureLength) {
-    bounds = at;
-    thumbPictureLength = pictureLength;
-    return *this;
-}
-
-int32 XScrollBarState::Held(int32 v) const {
-    return std::max(0, std::min(v, maximum));
-}
-
-bool XScrollBarState::Repeat(int32 value, int64& next) {
-    const int64 step = int64(repeatSteps) * smallStep;
-    if (forwardHeld)
-        next = int64(value) + step;
-    else if (backwardHeld && value != 0)
-        next = int64(value) - step;
-    else
-        return false;
-    repeatRamp = XScrollRepeatRamp(repeatRamp);
-    return true;
-}
-
-bool XScrollBarState::Release() {
-    repeatSteps = 1;
-    dragging = forwardHeld = backwardHeld = false;
-    return changed;
 }

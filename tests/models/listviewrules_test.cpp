@@ -188,52 +188,6 @@ TEST(ListViewRules, HeaderPressesMeanAColumn) {
     EXPECT_FALSE(XListViewRules::NearDivider(none, 0));
 }
 
-TEST(ListViewRules, AHeaderPressResizesSortsOrMoves) {
-    int to = 0;
-    XListHeaderPress press;
-    // On a divider: the column left of it is resized, and the release does nothing else.
-    press.Press(kSpans, XPoint(52, 5), true);
-    EXPECT_TRUE(press.down);
-    EXPECT_EQ(press.resizing, 0);
-    EXPECT_EQ(press.column, -1);
-    EXPECT_EQ(press.Release(kSpans, 80, to), XListHeaderRelease::kNone);
-    press.Reset();
-    EXPECT_FALSE(press.down);
-    EXPECT_EQ(press.resizing, -1);
-
-    // A title pressed and released in place sorts by it.
-    press.Press(kSpans, XPoint(80, 5), false);
-    EXPECT_EQ(press.column, 1);
-    EXPECT_EQ(press.last, XPoint(80, 5));
-    EXPECT_EQ(press.Release(kSpans, 80, to), XListHeaderRelease::kSort);
-    press.Reset();
-
-    // Dragged: the pointer keeps its place in the title; dropped past the titles, it goes last.
-    press.Press(kSpans, XPoint(80, 5), false);
-    EXPECT_EQ(press.DragLeft(90, 50), 50);
-    EXPECT_EQ(press.DragLeft(130, 60), 90);
-    EXPECT_TRUE(press.dragged);
-    press.ghost = XRect(90, 0, 160, 20);
-    EXPECT_EQ(press.Release(kSpans, 500, to), XListHeaderRelease::kMove);
-    EXPECT_EQ(to, 2);
-    EXPECT_EQ(press.Release(kSpans, -3, to), XListHeaderRelease::kMove);
-    EXPECT_EQ(to, 0);
-    press.Reset();
-    EXPECT_EQ(press.ghost, XRect());
-    EXPECT_FALSE(press.dragged);
-    EXPECT_EQ(press.grab, -1);
-
-    // Grabbed left of the title's edge (the title moved under the pointer): held at the edge.
-    press.Press(kSpans, XPoint(10, 5), false);
-    EXPECT_EQ(press.DragLeft(10, 30), 10);
-    EXPECT_EQ(press.grab, 0);
-    // A press beside the titles takes none, and its release does nothing.
-    press.Reset();
-    press.Press(kSpans, XPoint(300, 5), false);
-    EXPECT_EQ(press.Release(kSpans, 300, to), XListHeaderRelease::kNone);
-    EXPECT_EQ(to, -1);
-}
-
 TEST(ListViewRules, ColumnsMoveInTheOrder) {
     struct Case {
         int from, to;

@@ -6,6 +6,7 @@
 
 #include "core/XApplication.h"
 #include "models/XInputState.h"
+#include "models/XListHeaderPress.h"
 #include "models/XListViewRules.h"
 #include "core/XMessage.h"
 #include "core/XObjectList.h"
@@ -21,7 +22,18 @@ inline namespace juce_edition {
 namespace {
 
 constexpr int32 kResizeCursor = 7;
-constexpr int32 kMinColumnWidth = 3;
+
+// How this edition's header stops a column-resize drag.
+constexpr XListHeaderEdition kListHeaderEdition{
+    // The column is cut 3 pixels inside the header once its right edge passes the header's.
+    .rightStopInset = 0,
+    // The moves go on resizing; each one that passes the edge is cut again.
+    .holdAtRightStop = false,
+    // At the narrowest width, moves outside the header and left of the column's right edge
+    // are ignored.
+    .widthStopHoldsOnTheEdge = false,
+    .widthStopHoldsOnlyOutside = true,
+};
 // The text flags of a cell: vertically centred, with the column's justification.
 constexpr int32 kCellTextFlags = 160;
 
@@ -214,8 +226,9 @@ void XListScrollContainer::SetColumnWidth(int position, int width) {
     XListColumnView* c = ColumnViewAt(position);
     if (!c) return;
     const XRect f = c->Frame();
-    c->SetFrame(
-        XRect(f.left, f.top, f.left + std::clamp(width, kMinColumnWidth, XListTemplate::kMaxColumnWidth), f.bottom));
+    c->SetFrame(XRect(f.left, f.top,
+                      f.left + std::clamp(width, XListHeaderPress::kMinColumnWidth, XListTemplate::kMaxColumnWidth),
+                      f.bottom));
     PlaceColumns();
 }
 
@@ -369,7 +382,8 @@ void XListScrollContainer::Step(bool backward, bool horizontal) {
 
 // ---- XListHeaderView ----
 
-XListHeaderView::XListHeaderView(XListView* list) : XScrolledView(XRect(0, 0, 1, 1)), list_(list) {
+XListHeaderView::XListHeaderView(XListView* list)
+    : XScrolledView(XRect(0, 0, 1, 1)), list_(list), press_(kListHeaderEdition) {
     SetName("header_view");
     SetLabelText(XString("header_view"));
     SetResizeMask(5);
@@ -449,7 +463,6 @@ bool XListHeaderView::KeyDown(int32 key, int32 modifiers) {
 bool XListHeaderView::MouseDown(const XPoint& p, int32 button) {
     const int n = container_->CountColumns();
     if (button != 1 || n == 0 || p.y < 0 || p.y >= headerHeight_) return XScrolledView::MouseDown(p, button);
-    resizeStopped_ = stoppedAtRight_ = false;
     press_.Press(container_->ColumnSpans(container_->Frame().left), p, CursorAt(p) == kResizeCursor);
     SetFocus(true);
     InvalidateBounds();
@@ -462,24 +475,9 @@ bool XListHeaderView::MouseMoved(const XPoint& p, int32 button) {
         XListColumnView* c = container_->ColumnViewAt(press_.resizing);
         if (!c) return true;
         const XRect cell = TitleCell(press_.resizing);
-        if (resizeStopped_) {
-            // Stopped at 3 pixels: moves outside the header and left of the column's
-            // right edge are ignored.
-            const bool outside = p.x < 0 || p.x >= Width() || p.y < 0 || p.y >= Height();
-            if (outside && p.x < cell.right) return false;
-            resizeStopped_ = false;
-        }
-        int32 width = c->Width() + (p.x - press_.last.x);
-        if (width <= 2) {
-            width = kMinColumnWidth;
-            resizeStopped_ = true;
-        }
-        if (cell.left + width > Width()) {
-            width = std::max(kMinColumnWidth, Width() - 3 - cell.left);
-            stoppedAtRight_ = true;
-        }
+        int32 width = 0;
+        if (!press_.ResizeTo(p, cell.left, c->Width(), XRect(0, 0, Width(), Height()), width)) return false;
         container_->SetColumnWidth(press_.resizing, width);
-        press_.last = p;
         PlaceContainer();
         if (list_) {
             list_->LayoutChildren();
@@ -512,7 +510,6 @@ bool XListHeaderView::MouseUp(const XPoint& p, int32 button) {
         container_->SortByColumn(press_.column, true);
     }
     press_.Reset();
-    resizeStopped_ = stoppedAtRight_ = false;
     InvalidateBounds();
     return true;
 }

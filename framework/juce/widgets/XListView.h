@@ -18,6 +18,7 @@
 
 #include "core/XInvoker.h"
 #include "models/XListModel.h"
+#include "models/XListHeaderPress.h"
 #include "models/XListRow.h"
 #include "models/XListViewCore.h"
 #include "models/XListViewRules.h"
@@ -182,9 +183,6 @@ private:
     XListScrollContainer* container_;
     XListHeaderPress press_;
     int32 headerHeight_ = 20;
-    // A resize held at the narrowest width, or at the strip's right edge.
-    bool resizeStopped_ = false;
-    bool stoppedAtRight_ = false;
 };
 
 class XListView : public XView, public XListViewCore {

@@ -46,13 +46,21 @@ void DrawBevelled(XGraphicsPort* port, const XRect& r, const XColor& back, bool 
     port->SetForeColor(keep);
 }
 
-// A track press pages forward from the first pixel past the thumb, and the press's own
-// step counts as a change: the release sends the value message once more.
-constexpr XScrollBarPressRules kPressRules{true, true};
+// How this edition's bitmap scroll bar differs.
+constexpr XScrollBarEdition kScrollBarEdition{
+    // Each arrow is its square; the track is everything between the two.
+    .arrowsHoldTheirEdge = false,
+    // The thumb travels one pixel past the free track: at the maximum the track's end cuts
+    // its last pixel off.
+    .thumbTravelsOnePixelMore = true,
+    // The press's own step counts as a change: the release sends the value message once
+    // more.
+    .firstStepIsChange = true,
+};
 
 }  // namespace
 
-XScrollBar::XScrollBar() {
+XScrollBar::XScrollBar() : state_(kScrollBarEdition) {
     SetOrientation(false);
 }
 
@@ -142,8 +150,8 @@ void XScrollBar::StepTo(int64 value) {
 
 bool XScrollBar::MouseDown(const XPoint& p, int32 button) {
     if (!IsEnabled()) return XControl::MouseDown(p, button);
-    if (state_.Press(Geometry(), p, Value(), kPressRules, [this](int64 next) { StepTo(next); }))
-        StartPulse(kXScrollBarRepeatPulse, 200, true);
+    (void)Geometry();  // placed in the bar's bounds as they are now
+    if (state_.Press(p, Value(), [this](int64 next) { StepTo(next); })) StartPulse(kXScrollBarRepeatPulse, 200, true);
     SetFocus(true);
     InvalidateBounds();
     return true;

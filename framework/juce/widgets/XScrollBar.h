@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "models/XScrollBarGeometry.h"
+#include "models/XScrollBarState.h"
 #include "juce/views/XControl.h"
 
 inline namespace juce_edition {

@@ -16,6 +16,7 @@
 #include "models/XColorTable.h"
 #include "models/XInputState.h"
 #include "core/XKeyCodes.h"
+#include "models/XListHeaderPress.h"
 #include "models/XListViewRules.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
@@ -33,7 +34,18 @@
 namespace {
 
 constexpr int kResizeCursor = 7;
-constexpr int kMinColumnWidth = 3;
+
+// How this edition's header stops a column-resize drag.
+constexpr XListHeaderEdition kListHeaderEdition{
+    // The column is cut 3 pixels inside the header once its right edge passes that place.
+    .rightStopInset = 3,
+    // Cut there, it stays until the pointer is back inside the header.
+    .holdAtRightStop = true,
+    // At the narrowest width it stays until the pointer is right of the column's right
+    // edge, inside the header or outside it.
+    .widthStopHoldsOnTheEdge = true,
+    .widthStopHoldsOnlyOutside = false,
+};
 
 const char kImageMarkup[] = ".image=";
 const int kImageMarkupLength = 7;
@@ -449,7 +461,7 @@ void XListScrollContainer::StepScroll(bool towardsStart, bool horizontal) {
 
 // ---- XListHeaderView ----
 
-XListHeaderView::XListHeaderView(XListView* list) : list_(list) {
+XListHeaderView::XListHeaderView(XListView* list) : list_(list), press_(kListHeaderEdition) {
     SetLabelTranslated("header_view");
     SetResizeMask(5);
     container_ = new XListScrollContainer(list);
@@ -572,7 +584,6 @@ bool XListHeaderView::HasFocus() {
 bool XListHeaderView::MouseDown(const XPoint& p, int button) {
     const int n = static_cast<int>(container_->DisplayOrder().size());
     if (n == 0 || p.y < 0 || p.y >= headerHeight_) return XView::MouseDown(p, button);
-    limited_ = atMaximum_ = false;
     SetFocus(true);
     press_.Press(container_->ColumnSpans(), p, CursorAt(p) == kResizeCursor);
     Invalidate();
@@ -585,23 +596,9 @@ bool XListHeaderView::MouseMoved(const XPoint& p, int buttons) {
         XListColumnView* c = container_->ColumnViewAt(press_.resizing);
         if (!c) return true;
         XRect f = c->Frame();
-        if (limited_) {
-            if (atMaximum_ ? p.x < Bounds(true).right : p.x > f.right) {
-                limited_ = atMaximum_ = false;
-            } else {
-                return true;
-            }
-        }
-        f.right += p.x - press_.last.x;
-        if (f.right - f.left < kMinColumnWidth) {
-            f.right = f.left + kMinColumnWidth;
-            limited_ = true;
-        }
-        const int edge = Bounds(true).right - 3;
-        if (f.right > edge && f.right > f.left + kMinColumnWidth) {
-            f.right = std::max(f.left + kMinColumnWidth, edge);
-            limited_ = atMaximum_ = true;
-        }
+        int32 width = 0;
+        if (!press_.ResizeTo(p, f.left, f.right - f.left, Bounds(true), width)) return true;
+        f.right = f.left + width;
         c->SetFrame(f);
         container_->LayoutColumns();
         if (list_) {
@@ -609,7 +606,6 @@ bool XListHeaderView::MouseMoved(const XPoint& p, int buttons) {
             list_->Invalidate();
         }
         Invalidate();
-        press_.last = p;
         return true;
     }
     if (press_.column >= 0) {
@@ -638,7 +634,6 @@ bool XListHeaderView::MouseUp(const XPoint& p, int button) {
     }
     if (press_.ghost.right > press_.ghost.left) InvalidateRect(press_.ghost);
     press_.Reset();
-    limited_ = atMaximum_ = false;
     Invalidate();
     return XView::MouseUp(p, button);
 }

@@ -17,6 +17,7 @@
 #include "core/XColor.h"
 #include "core/XInvoker.h"
 #include "models/XListModel.h"
+#include "models/XListHeaderPress.h"
 #include "models/XListRow.h"
 #include "models/XListViewCore.h"
 #include "models/XListViewRules.h"
@@ -164,9 +165,6 @@ private:
     XListScrollContainer* container_;
     XListHeaderPress press_;
     int32 headerHeight_ = 20;
-    // A resize held at the narrowest width or at the strip's right edge (atMaximum_).
-    bool limited_ = false;
-    bool atMaximum_ = false;
 };
 
 class XListView : public XView, public XListViewCore {

@@ -45,13 +45,21 @@ const char* const kArrowPictures[2][2][2] = {
      {"winframe\\scrollright.bmp", "winframe\\scrollrightL.bmp"}},
 };
 
-// A track press pages forward only from past the thumb's end pixel; the press's own step
-// has sent its message, and the release sends one more only when the press changed more.
-constexpr XScrollBarPressRules kPressRules{false, false};
+// How this edition's bitmap scroll bar differs.
+constexpr XScrollBarEdition kScrollBarEdition{
+    // A press on the pixel just past an arrow's square is on the arrow; the track starts one
+    // pixel after the start arrow's square.
+    .arrowsHoldTheirEdge = true,
+    // The thumb at the maximum ends with the track.
+    .thumbTravelsOnePixelMore = false,
+    // The press's own step has sent its message; the release sends one more only when the
+    // press changed more.
+    .firstStepIsChange = false,
+};
 
 }  // namespace
 
-XScrollBar::XScrollBar() : XControl() {
+XScrollBar::XScrollBar() : XControl(), state_(kScrollBarEdition) {
     InstallLinks();
     SetOrientation(false);
 }
@@ -221,8 +229,8 @@ int XScrollBar::ValueAt(const XPoint& p) {
 
 bool XScrollBar::MouseDown(const XPoint& p, int) {
     if (!IsEnabled()) return false;
-    if (state_.Press(Geometry(), p, Value(), kPressRules, [this](int64 next) { StepTo(next); }))
-        StartPulse(kXScrollBarRepeatPulse, 200, true);
+    (void)Geometry();  // placed in the bar's bounds as they are now
+    if (state_.Press(p, Value(), [this](int64 next) { StepTo(next); })) StartPulse(kXScrollBarRepeatPulse, 200, true);
     SetFocus(true);
     return true;
 }

@@ -23,6 +23,7 @@
 #include "core/XPoint.h"
 #include "core/XRect.h"
 #include "models/XScrollBarGeometry.h"
+#include "models/XScrollBarState.h"
 #include "core/XString.h"
 #include "core/XTypes.h"
 #include "qt/views/XControl.h"

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "JucePixelSupport.h"
 #include "JuceSkinSupport.h"
+#include "ThumbEdgeTable.h"
 #include "WidgetJuceSupport.h"
 #include "juce/views/XControlRegistry.h"
 #include "juce/views/XGraphicsPort.h"
@@ -260,6 +262,50 @@ TEST_F(BitmapBars, TheGenericLookDrawsBevelledArrowsAndThumb) {
     EXPECT_EQ(thumb.bottom, 180);
     EXPECT_TRUE(NearColor(PixelAt(port, 10, thumb.bottom - 1), XColor(150, 150, 150)));
     EXPECT_TRUE(NearColor(PixelAt(port, 10, thumb.top - 1), back));
+}
+
+// The thumb of a 20 x 200 bar over 0 .. 1000: arrow squares 0..19 and 180..199, a track of
+// 160 pixels from 20 to 179, a thumb of 16 that travels 145 pixels (its last pixel cut at
+// the maximum). Presses on the thumb's first and last pixels drag it; one pixel outside it
+// they page (or reach an arrow). The generic thumb is drawn on exactly its pixels.
+TEST_F(BitmapBars, ThumbsAndPressesAtTheirEdges) {
+    using th::test::BarPress;
+    using P = BarPress;
+    const th::test::ThumbEdges cases[] = {
+        {500, 92, 107, {{92, P::kDrag}, {107, P::kDrag}, {91, P::kPageBack}, {108, P::kPageOn}}},
+        {0, 20, 35, {{20, P::kDrag}, {35, P::kDrag}, {19, P::kStartArrow}, {36, P::kPageOn}}},
+        {1000, 165, 179, {{165, P::kDrag}, {179, P::kDrag}, {164, P::kPageBack}, {180, P::kEndArrow}}},
+    };
+    XMessage range(0);
+    range.AddInt32("max", 1000);
+    XScrollBar* bar = MakeBar(range);
+    ASSERT_EQ(bar->Maximum(), 1000);
+    const XColor dark(150, 150, 150), back(200, 200, 200);
+    for (const th::test::ThumbEdges& c : cases) {
+        bar->SetValue(c.value);
+        const XRect thumb = bar->Geometry().ThumbRect(c.value);
+        EXPECT_EQ(thumb.top, c.first) << c.value;
+        EXPECT_EQ(thumb.bottom - 1, c.last) << c.value;
+        XPixmapPort port(20, 200);
+        bar->Draw(&port);
+        port.Flush();
+        EXPECT_TRUE(NearColor(PixelAt(port, 10, c.first), dark)) << c.value << ": the outline's top";
+        EXPECT_TRUE(NearColor(PixelAt(port, 10, c.last), dark)) << c.value << ": the outline's bottom";
+        if (c.first > 20) {
+            EXPECT_TRUE(NearColor(PixelAt(port, 10, c.first - 1), back)) << c.value;
+        }
+        if (c.last < 179) {
+            EXPECT_TRUE(NearColor(PixelAt(port, 10, c.last + 1), back)) << c.value;
+        }
+        for (const th::test::ThumbEdges::Press& p : c.presses) {
+            bar->SetValue(c.value);
+            bar->MouseDown(XPoint(10, p.along), 1);
+            EXPECT_EQ(bar->IsDragging(), p.part == BarPress::kDrag) << c.value << " at " << p.along;
+            EXPECT_EQ(bar->Value(), c.ValueAfter(p)) << c.value << " at " << p.along;
+            EXPECT_EQ(bar->RepeatMultiplier(), th::test::ThumbEdges::Pages(p) ? 10 : 1) << c.value << " at " << p.along;
+            bar->MouseUp(XPoint(10, p.along), 1);
+        }
+    }
 }
 
 TEST_F(BitmapBars, ThePictureLookUsesTheWindowFrameSkin) {

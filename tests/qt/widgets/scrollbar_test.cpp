@@ -9,10 +9,12 @@
 #include <QImage>
 #include <QTest>
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
 #include "ScrollTestSupport.h"
+#include "ThumbEdgeTable.h"
 #include "WidgetTestSupport.h"
 #include "core/XHandler.h"
 #include "core/XLooper.h"
@@ -241,7 +243,7 @@ TEST_F(ScrollBars, ThePlainLookDrawsBevelledArrowsAndThumb) {
     bar->SetValue(50);
     const XRect thumb = bar->ThumbRect(50);
     EXPECT_TRUE(bar->IsPlain());
-    EXPECT_EQ(thumb.Height(), 16);  // a tenth of the 160-pixel track
+    EXPECT_EQ(thumb.Height(), 15);  // a tenth of the 159-pixel track
     const QImage image = Shown();
     const QColor dark(150, 150, 150), light(255, 255, 255), back(200, 200, 200), black(0, 0, 0);
     // The thumb: outline dark, highlight light inside it, face in the back colour.
@@ -254,6 +256,52 @@ TEST_F(ScrollBars, ThePlainLookDrawsBevelledArrowsAndThumb) {
     EXPECT_TRUE(SameColor(At(image, 310, 10), black));
     EXPECT_TRUE(SameColor(At(image, 310, 190), black));
     EXPECT_TRUE(SameColor(At(image, 310, 3), back));
+}
+
+// The thumb of a 20 x 200 bar over 0 .. 1000: arrows 0..19 and 180..199, the pixel 20 the
+// start arrow's too, a track of 159 pixels from 21 to 179 and a thumb of 15. Presses on the
+// thumb's first and last pixels drag it; one pixel outside it they page (or reach an
+// arrow). The plain thumb is drawn on exactly its pixels.
+TEST_F(ScrollBars, ThumbsAndPressesAtTheirEdges) {
+    using th::test::BarPress;
+    using P = BarPress;
+    const th::test::ThumbEdges cases[] = {
+        {500, 93, 107, {{93, P::kDrag}, {107, P::kDrag}, {92, P::kPageBack}, {108, P::kPageOn}}},
+        {0, 21, 35, {{21, P::kDrag}, {35, P::kDrag}, {20, P::kStartArrow}, {36, P::kPageOn}}},
+        {1000, 165, 179, {{165, P::kDrag}, {179, P::kDrag}, {164, P::kPageBack}, {180, P::kEndArrow}}},
+    };
+    XMessage range(0);
+    range.AddInt32("max", 1000);
+    XScrollBar* bar = MakeBar(range);
+    ASSERT_EQ(bar->Maximum(), 1000);
+    const QColor dark(150, 150, 150), back(200, 200, 200);
+    for (const th::test::ThumbEdges& c : cases) {
+        bar->SetValue(c.value);
+        const XRect thumb = bar->ThumbRect(c.value);
+        EXPECT_EQ(thumb.top, c.first) << c.value;
+        EXPECT_EQ(thumb.bottom - 1, c.last) << c.value;
+        const QImage image = Shown();
+        EXPECT_TRUE(SameColor(At(image, 310, c.first), dark)) << c.value << ": the outline's top";
+        EXPECT_TRUE(SameColor(At(image, 310, c.last), dark)) << c.value << ": the outline's bottom";
+        if (c.first > 21) {
+            EXPECT_TRUE(SameColor(At(image, 310, c.first - 1), back)) << c.value;
+        }
+        if (c.last < 179) {
+            EXPECT_TRUE(SameColor(At(image, 310, c.last + 1), back)) << c.value;
+        }
+        for (const th::test::ThumbEdges::Press& p : c.presses) {
+            bar->SetValue(c.value);
+            bar->MouseDown(XPoint(10, p.along), 1);
+            EXPECT_EQ(bar->IsDragging(), p.part == BarPress::kDrag) << c.value << " at " << p.along;
+            EXPECT_EQ(bar->Value(), c.ValueAfter(p)) << c.value << " at " << p.along;
+            EXPECT_EQ(bar->IsSteppingDown(), p.part == BarPress::kPageBack || p.part == BarPress::kStartArrow)
+                << c.value << " at " << p.along;
+            EXPECT_EQ(bar->IsSteppingUp(), p.part == BarPress::kPageOn || p.part == BarPress::kEndArrow)
+                << c.value << " at " << p.along;
+            EXPECT_EQ(bar->Acceleration(), th::test::ThumbEdges::Pages(p) ? 10 : 1) << c.value << " at " << p.along;
+            bar->MouseUp(XPoint(10, p.along), 1);
+        }
+    }
 }
 
 TEST_F(ScrollBars, ThePictureLookUsesTheWindowFrameSkin) {
