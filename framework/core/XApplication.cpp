@@ -17,9 +17,11 @@
 #include "core/XMessenger.h"
 #include "core/XParam.h"
 #include "core/XParamSet.h"
+#include "core/XPrintableText.h"
 #include "core/PrefDoc.h"
 #include "core/XThreads.h"
 #include "platform/Paths.h"
+#include "platform/Registry.h"
 #include "platform/Time.h"
 
 namespace {
@@ -311,6 +313,7 @@ bool XApplication::InitInstance() {
 }
 
 void XApplication::ExitInstance() {
+    if (fStartFailed) return;  // nothing was started
     // Ask every other looper to end its thread, then give each thread the framework started
     // two join timeouts of 50 ms. No thread is ended from outside.
     QuitAllLoopers(this);
@@ -475,6 +478,19 @@ void XApplication::Run() {
     system += "\\System";
     SetSystemFolder(system.CStr());
 
+    // Nothing may open a store that is no regular file: a FIFO would block the program
+    // before its first window, a link would lead its writes elsewhere.
+    if (const std::string problem = platform::RegStoreProblem(); !problem.empty()) {
+        const std::string line = std::string(Name()) + " cannot start: the registry store " + problem;
+        std::fprintf(stderr, "%s\n", XPrintableText(line).c_str());
+        std::fflush(stderr);
+        SetLogApplicationInfo(Name(), VersionText());
+        OpenFrameworkLog();
+        LogPrintf("%s", line.c_str());
+        CloseFrameworkLog();
+        fStartFailed = true;
+        return;
+    }
     InitFramework();
     if (InitInstance()) RunLooper();
     gStarted = true;

@@ -89,8 +89,13 @@ public:
     // Saves the preferences (logging the result), sets the quitting flag and pauses.
     void Quit() override;
     // The start-up sequence (calibration, system folder, InitFramework, InitInstance, the
-    // looper bound to this thread, the started flag, the idle timer).
+    // looper bound to this thread, the started flag, the idle timer). A registry store that
+    // cannot be used (no regular file: a FIFO, a folder, a link) stops it before
+    // InitFramework: the reason goes to stderr and to the log, and StartFailed answers true.
     void Run() override;
+    // True when Run stopped at the start: the program ends with status 1, and ExitInstance
+    // has nothing to end.
+    bool StartFailed() const { return fStartFailed; }
     // Saves the preferences at most every 2000 ms when they changed; true.
     bool Idle() override;
     void DispatchMessage(XMessage* message, XHandler* target) override;
@@ -147,6 +152,7 @@ private:
     std::vector<XParamSet*> fParamSets;
     std::vector<XString> fParamSetPaths;
     bool fPrefsChanged = false;
+    bool fStartFailed = false;
     uint32 fLastPrefsCheck = 0;
 };
 

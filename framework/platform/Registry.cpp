@@ -22,6 +22,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <condition_variable>
@@ -30,6 +31,7 @@
 #include <unordered_map>
 
 #include <pthread.h>
+#include <sys/stat.h>
 
 #include "platform/Log.h"
 #include "platform/MachineRoot.h"
@@ -84,6 +86,60 @@ bool g_forceReadOnly = false;
 bool IsDamage(int rc) {
     rc &= 0xFF;
     return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+}
+
+// The reason the calling thread's last registry call failed ("" when it did not, or only
+// found nothing).
+thread_local std::string t_failureText;
+
+// What a file that is no regular file is, for a message.
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    return "no regular file";
+}
+
+// Why the file may not be opened as (a companion of) the store: "" when it is a regular file
+// or absent. Only the names are looked at (lstat): a FIFO or a device is never opened, since
+// opening one can block or act; a link is never followed.
+std::string FileProblem(const std::string& file) {
+    struct stat st {};
+    if (lstat(file.c_str(), &st) != 0) {
+        if (errno == ENOENT) return std::string();
+        return file + ": " + std::strerror(errno);
+    }
+    if (S_ISREG(st.st_mode)) return std::string();
+    if (S_ISLNK(st.st_mode)) {
+        std::string why = file + " is a symbolic link, which the registry never follows";
+        struct stat target {};
+        if (stat(file.c_str(), &target) != 0) why += std::string(" (") + std::strerror(errno) + ")";
+        return why;
+    }
+    std::string why = file + " is " + KindOf(st.st_mode) + ", not a regular file";
+    if (S_ISDIR(st.st_mode)) why += std::string(" (") + std::strerror(EISDIR) + ")";
+    return why;
+}
+
+// The store file of the machine root: the root folder itself may be reached through links
+// (it is the user's choice), the file is named below its real path so that SQLite can refuse
+// a link in place of the file or its companions.
+std::filesystem::path StoreFileOf(const std::filesystem::path& root) {
+    std::error_code ec;
+    std::filesystem::path real = std::filesystem::canonical(root, ec);
+    return (ec ? root : real) / "registry.sqlite3";
+}
+
+// Why the store and its companions (-wal, -shm, -journal) may not be opened; "" when they
+// may.
+std::string StoreProblem(const std::filesystem::path& file) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        std::string why = FileProblem(file.string() + suffix);
+        if (!why.empty()) return why;
+    }
+    return std::string();
 }
 
 // A file path as an SQLite URI path ("%", "?" and "#" escaped).
@@ -212,6 +268,14 @@ public:
         LogLine("Registry: the store %s is damaged (%s)", file_.c_str(), sqlite3_errstr(rc));
     }
 
+    // Keeps the connection's last error as the calling thread's failure text, unless that
+    // call only found nothing.
+    void NoteFailure() const {
+        if (!db_) return;
+        const int rc = sqlite3_errcode(db_);
+        if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) t_failureText = sqlite3_errmsg(db_);
+    }
+
     // Closes the connection once no transaction is open, when the process is exiting.
     void CloseIfExiting() {
         if (exiting && db_ && sqlite3_get_autocommit(db_)) Close();
@@ -248,7 +312,7 @@ public:
             vars += '\n';
         }
         if (db_ && vars == rootVars_) return true;
-        const std::filesystem::path file = MachineRoot() / "registry.sqlite3";
+        const std::filesystem::path file = StoreFileOf(MachineRoot());
         if (db_ && file == file_) {
             rootVars_ = std::move(vars);
             return true;
@@ -299,9 +363,13 @@ private:
     // the store is not at the current version, so reading never writes and never waits
     // for another process's writer. A damaged store opens all the same, marked corrupt.
     bool Open(const std::filesystem::path& file) {
-        file_ = file;
         corrupt = false;
         readOnly = false;
+        if (std::string why = StoreProblem(file); !why.empty()) {
+            t_failureText = std::move(why);
+            return false;
+        }
+        file_ = file;
         sqlite3* db = OpenConnection(file, !g_forceReadOnly);
         if (!db) {
             file_.clear();
@@ -342,6 +410,7 @@ private:
                     MarkDamaged(err);
                 } else if (version == 0) {
                     // A new store that cannot be made.
+                    t_failureText = file.string() + ": " + sqlite3_errmsg(db);
                     sqlite3_close(db);
                     file_.clear();
                     return false;
@@ -375,19 +444,25 @@ private:
     // for reading only (sets readOnly); null when the file cannot be opened at all.
     sqlite3* OpenConnection(const std::filesystem::path& file, bool writable) {
         sqlite3* db = nullptr;
+        // Why the file could not be opened for writing: the failure text when nothing works.
+        std::string writeFailure;
         if (writable) {
-            const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+            const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
             if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) == SQLITE_OK && !sqlite3_db_readonly(db, "main")) {
                 Configure(db);
                 return db;
             }
+            writeFailure = OpenFailure(db, file);
             sqlite3_close(db);
             db = nullptr;
         }
         readOnly = true;
         std::error_code ec;
-        if (!std::filesystem::exists(file, ec)) return nullptr;
-        const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
+        if (!std::filesystem::exists(file, ec)) {
+            t_failureText = writeFailure.empty() ? file.string() + ": " + std::strerror(ENOENT) : writeFailure;
+            return nullptr;
+        }
+        const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
         if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) == SQLITE_OK) {
             Configure(db);
             int rc = SQLITE_OK;
@@ -398,13 +473,23 @@ private:
         db = nullptr;
         // Nothing can be made beside the file (a read-only folder): it is read as it
         // stands, without the write-ahead log. Nobody can be writing where no log can be.
-        const int uriFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+        const int uriFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW;
         if (sqlite3_open_v2((UriPath(file) + "?immutable=1").c_str(), &db, uriFlags, nullptr) == SQLITE_OK) {
             Configure(db);
             return db;
         }
+        t_failureText = OpenFailure(db, file);
         sqlite3_close(db);
         return nullptr;
+    }
+
+    // Why a connection could not be opened, as SQLite and the system say it.
+    static std::string OpenFailure(sqlite3* db, const std::filesystem::path& file) {
+        if (!db) return file.string() + ": " + std::strerror(ENOMEM);
+        std::string text = file.string() + ": ";
+        text += sqlite3_db_readonly(db, "main") == 1 ? "it can only be read" : sqlite3_errmsg(db);
+        if (const int err = sqlite3_system_errno(db); err != 0) text += std::string(" (") + std::strerror(err) + ")";
+        return text;
     }
 
     static void Configure(sqlite3* db) {
@@ -467,6 +552,7 @@ int Step(sqlite3_stmt* s) {
 
 // The answer of a failed call: a damaged store is not a missing value.
 XResult Failure(const Store& store) {
+    store.NoteFailure();
     return store.corrupt ? kXErrCorrupt : kXErrFailed;
 }
 
@@ -632,6 +718,7 @@ void CopyBlob(sqlite3_stmt* s, int column, std::vector<uint8>& data) {
 // Locks the store and opens its connection (kXErrFailed when it cannot be opened), then
 // finds the id of the key behind a handle (kXErrMissing when the handle is not valid).
 #define TH_REG_KEY(store, id, key)                    \
+    t_failureText.clear();                            \
     Store& store = TheStore();                        \
     std::lock_guard<std::mutex> regLock(store.mutex); \
     CloseIfExiting closeIfExiting{store};             \
@@ -915,6 +1002,14 @@ void RegForceReadOnlyOpen(bool readOnly) {
     std::lock_guard<std::mutex> lock(store.mutex);
     g_forceReadOnly = readOnly;
     store.Close();
+}
+
+std::string RegStoreProblem() {
+    return StoreProblem(StoreFileOf(MachineRoot()));
+}
+
+std::string RegFailureText() {
+    return t_failureText;
 }
 
 void RegShutdown() {

@@ -42,6 +42,20 @@ enum : uint32 { REG_NONE = 0, REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG
 // nothing. The connection is closed when the process exits, so that the store file alone
 // holds every committed value.
 
+// The store is opened only as a regular file (or made where none is), reached without a
+// symbolic link, and so are its companions ("-wal", "-shm", "-journal"): a FIFO, a device, a
+// folder or a link in their place is never opened, and every call answers kXErrFailed.
+//
+// Why the store of the current machine root cannot be used: "" when it and its companions
+// are regular files or absent, else a text naming the file and what it is
+// ("<root>/registry.sqlite3 is a FIFO, not a regular file"). Opens nothing. A program
+// checks it at start, before its first registry call, and ends when it is not "".
+std::string RegStoreProblem();
+// Why the calling thread's last registry call failed, as the system or the store said it
+// ("<root>/registry.sqlite3 is a folder, not a regular file (Is a directory)", "attempt to
+// write a readonly database"); "" when it succeeded or only found no such key or value.
+std::string RegFailureText();
+
 // For tests: from the next connection on, the store is opened as if it could not be
 // written (as for a read-only file).
 void RegForceReadOnlyOpen(bool readOnly);

@@ -1,13 +1,18 @@
 // The registry store under bad conditions: a store that cannot be written still answers
 // reads, a read never waits for another process's writer, a damaged store says so (never
-// "missing") and takes no writes, and the store file alone holds every value once the
-// process has exited.
+// "missing") and takes no writes, the store file alone holds every value once the process
+// has exited, and a store that is no regular file (a FIFO, a folder, a link) is never opened.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,12 +21,15 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "FileSupport.h"
 #include "ImmutablePath.h"
 #include "StoreTestSupport.h"
 #include "TestRoot.h"
+#include "WaitSupport.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
 
@@ -227,4 +235,114 @@ TEST(RegistryStore, TheStoreFileAloneHoldsEveryValueOnceTheProcessHasExited) {
     const fs::path copy = th::test::MakeTempDir("exit-copy") / "registry.sqlite3";
     fs::copy_file(file, copy);
     EXPECT_EQ(SqlFirst(copy, "SELECT CAST(data AS TEXT) FROM vals WHERE lname = 'last'"), "written");
+}
+
+namespace {
+
+// What a child process's registry calls answered: the result of creating a key and the
+// failure text after it ("<code>\n<text>").
+struct ChildAnswer {
+    bool ended = false;  // false: the child hung and was killed at the deadline
+    std::string text;
+};
+
+// Runs the registry calls in a child process with a deadline, so that a call that blocks
+// (an open() of a FIFO) fails the test instead of hanging it.
+ChildAnswer CreateKeyInChild(const fs::path& root) {
+    const fs::path answer = th::test::MakeTempDir("answer") / "answer.txt";
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("TARNHOLT_ROOT", root.c_str(), 1);
+        RegKey k = 0;
+        const XResult r = RegCreateKey(HKEY_LOCAL_MACHINE, kTestKey, k);
+        std::ofstream(answer) << r.Code() << "\n" << RegFailureText();
+        _exit(0);
+    }
+    ChildAnswer out;
+    if (child < 0) return out;
+    const int status = th::test::WaitForChild(child, std::chrono::seconds(20));
+    out.ended = WIFEXITED(status);
+    std::ifstream in(answer);
+    out.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return out;
+}
+
+}  // namespace
+
+// A store file (or a companion beside it) that is no regular file is never opened: a FIFO
+// would block the open, a link would lead the writes elsewhere. The reason names the file
+// and what it is, before anything opens it and after a call failed.
+TEST(RegistryStore, AStoreThatIsNoRegularFileIsNeverOpened) {
+    const fs::path elsewhere = th::test::MakeTempDir("elsewhere");
+    {
+        // A real store outside the machine root, which a link in the root leads to.
+        th::test::ScopedMachineRoot other;
+        setenv("TARNHOLT_ROOT", elsewhere.c_str(), 1);
+        MakeStore();
+    }
+    const fs::path target = elsewhere / "registry.sqlite3";
+    const std::string before = th::test::ReadFileText(target);
+    struct Case {
+        const char* what;
+        const char* name;  // the file made in place of the store or beside it
+        std::function<int(const fs::path&)> make;
+        const char* expected;  // after the file's path
+    } cases[] = {
+        {"FIFO", "registry.sqlite3", [](const fs::path& p) { return mkfifo(p.c_str(), 0644); },
+         " is a FIFO, not a regular file"},
+        {"folder", "registry.sqlite3", [](const fs::path& p) { return mkdir(p.c_str(), 0755); },
+         " is a folder, not a regular file (Is a directory)"},
+        {"link loop", "registry.sqlite3", [](const fs::path& p) { return symlink(p.c_str(), p.c_str()); },
+         " is a symbolic link, which the registry never follows (Too many levels of symbolic links)"},
+        {"link to a store", "registry.sqlite3", [&](const fs::path& p) { return symlink(target.c_str(), p.c_str()); },
+         " is a symbolic link, which the registry never follows"},
+        {"FIFO as the write-ahead log", "registry.sqlite3-wal",
+         [](const fs::path& p) { return mkfifo(p.c_str(), 0644); }, " is a FIFO, not a regular file"},
+        {"link as the shared memory", "registry.sqlite3-shm",
+         [&](const fs::path& p) { return symlink((elsewhere / "shm").c_str(), p.c_str()); },
+         " is a symbolic link, which the registry never follows (No such file or directory)"},
+        {"link as the journal", "registry.sqlite3-journal",
+         [&](const fs::path& p) { return symlink((elsewhere / "journal").c_str(), p.c_str()); },
+         " is a symbolic link, which the registry never follows (No such file or directory)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        th::test::ScopedMachineRoot root;
+        const fs::path real = fs::canonical(root.Path());
+        if (std::string(c.name) != "registry.sqlite3") MakeStore();
+        const fs::path file = real / c.name;
+        ASSERT_EQ(c.make(file), 0) << std::strerror(errno);
+        const std::string expected = file.string() + c.expected;
+        EXPECT_EQ(RegStoreProblem(), expected);
+        const ChildAnswer answer = CreateKeyInChild(root.Path());
+        ASSERT_TRUE(answer.ended) << "the registry call blocked";
+        EXPECT_EQ(answer.text, std::to_string(kXErrFailed.Code()) + "\n" + expected);
+        // In this process too, every call fails the same way, and the next one again.
+        RegKey k = 0;
+        EXPECT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "", k), kXErrFailed);
+        EXPECT_EQ(RegFailureText(), expected);
+        EXPECT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, kTestKey, k), kXErrFailed);
+        RegShutdown();
+    }
+    // The store behind the link and the folder it lies in are as they were.
+    EXPECT_EQ(th::test::ReadFileText(target), before);
+    EXPECT_FALSE(fs::exists(elsewhere / "shm"));
+    EXPECT_FALSE(fs::exists(elsewhere / "journal"));
+    EXPECT_FALSE(fs::exists(target.string() + "-wal"));
+}
+
+// The machine root folder itself may be reached through a link (it is the user's choice):
+// the store in the folder it leads to is used.
+TEST(RegistryStore, AMachineRootReachedThroughALinkIsUsed) {
+    const fs::path real = th::test::MakeTempDir("real-root");
+    const fs::path link = th::test::MakeTempDir("root-link") / "machine";
+    fs::create_directory_symlink(real, link);
+    th::test::ScopedMachineRoot scope;
+    setenv("TARNHOLT_ROOT", link.c_str(), 1);
+    EXPECT_EQ(RegStoreProblem(), "");
+    MakeStore();
+    EXPECT_EQ(QueryKept(), "yes");
+    EXPECT_EQ(RegFailureText(), "");
+    RegShutdown();
+    EXPECT_EQ(SqlFirst(real / "registry.sqlite3", "SELECT CAST(data AS TEXT) FROM vals WHERE lname = 'kept'"), "yes");
 }

@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
 # Measures Inkrail beside the idle baseline in one run: processor use while idle, while the
 # simulator that Inkrail is connected to sends a full screen to all three units 25 times a
-# second, and resident memory after start and after a long burst of traffic. Needs a build in $1 (default build) and a
-# display (starts Xvfb when there is none).
+# second, and resident memory after start and after a long burst of traffic. Needs a build
+# folder in $1 (relative to the current folder or absolute; default the project's "build")
+# and a display (runs on a private Xvfb when there is none).
 set -euo pipefail
+# The build folder as given (relative to the current folder) or the project's "build", made
+# absolute: the programs are started from folders of their own.
+if [ -n "${1:-}" ]; then
+  build=$(cd "$1" && pwd) || { echo "no build folder $1" >&2; exit 1; }
+fi
 cd "$(dirname "$0")/../.."
-build=${1:-build}
+build=${build:-$PWD/build}
+# Without a display the script runs again on one of its own (a private Xvfb on a free
+# display number, ended with it).
+if [ -z "${DISPLAY:-}" ]; then
+  exec tests/support/own-display.sh "$PWD/tools/idle-baseline/$(basename "$0")" "$build"
+fi
 seconds=${SECONDS_EACH:-10}
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  Xvfb :177 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  export DISPLAY=:177
-  sleep 1
-fi
 export TARNHOLT_ROOT=$work/root XDG_CONFIG_HOME=$work/cfg
 unset QT_QPA_PLATFORM
 
@@ -53,7 +59,7 @@ mkdir -p "$work/prog"; cp -r "$build/apps/inkrail/System" "$work/prog/"
 sim=$!
 sleep 0.3
 start=$(date +%s.%N)
-(cd "$work/prog" && exec "$OLDPWD/$build/apps/inkrail/Inkrail") >/dev/null 2>&1 &
+(cd "$work/prog" && exec "$build/apps/inkrail/Inkrail") >/dev/null 2>&1 &
 ink=$!
 sleep "$settle"
 grep -q "mode query" "$work/sim.txt" || { echo "Inkrail has not asked the simulator for its mode" >&2; exit 1; }

@@ -3,20 +3,26 @@
 # one run: the installer-shaped test program with its main window and nothing to do
 # (juce_shell_app --idle) and idle-baseline-juce (one window, a 1 ms timer that sleeps
 # 1 ms), both running at once, over $SECONDS_EACH s (default 10) after 3 s to settle; $ROUNDS
-# rounds (default 3). Needs a build with tests in $1 (default build) and a display (starts
-# Xvfb when there is none).
+# rounds (default 3). Needs a build folder with the tests in $1 (relative to the current
+# folder or absolute; default the project's "build") and a display (runs on a private Xvfb when
+# there is none).
 set -euo pipefail
+# The build folder as given (relative to the current folder) or the project's "build", made
+# absolute: the programs are started from folders of their own.
+if [ -n "${1:-}" ]; then
+  build=$(cd "$1" && pwd) || { echo "no build folder $1" >&2; exit 1; }
+fi
 cd "$(dirname "$0")/../.."
-build=${1:-build}
+build=${build:-$PWD/build}
+# Without a display the script runs again on one of its own (a private Xvfb on a free
+# display number, ended with it).
+if [ -z "${DISPLAY:-}" ]; then
+  exec tests/support/own-display.sh "$PWD/tools/idle-baseline/$(basename "$0")" "$build"
+fi
 seconds=${SECONDS_EACH:-10}
 rounds=${ROUNDS:-3}
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  Xvfb :178 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  export DISPLAY=:178
-  sleep 1
-fi
 export TARNHOLT_ROOT=$work/root XDG_CONFIG_HOME=$work/cfg TARNHOLT_JOYSTICK=/nonexistent
 app_dir=$work/root/drives/c/ShellApp
 mkdir -p "$app_dir"
@@ -25,7 +31,7 @@ hz=$(getconf CLK_TCK)
 for round in $(seq "$rounds"); do
   "$build/tools/idle-baseline/idle-baseline-juce" >/dev/null 2>&1 &
   base=$!
-  (cd "$app_dir" && exec "$OLDPWD/$build/tests/juce/widgets/juce_shell_app" --idle --fast-exit) >/dev/null 2>&1 &
+  (cd "$app_dir" && exec "$build/tests/juce/widgets/juce_shell_app" --idle --fast-exit) >/dev/null 2>&1 &
   app=$!
   sleep 3
   b0=$(ticks $base); a0=$(ticks $app)

@@ -102,7 +102,7 @@ bool NoteInstalledLocation(InstallerState& state) {
     LogPrintf("Is running from installed location: %s", installed.CStr());
     state.runningFromInstalledLocation = true;
     if (WritePackageRecordEntry("Ferrule", InstallerVersionText().CStr()) != kXOk)
-        LogPrintf("ERROR: the installation record of Ferrule could not be written");
+        LogPrintf("ERROR: the installation record of Ferrule could not be written%s", RecordFailureText().CStr());
     LogPrintf("CreateRegKeyVal for Ferrule done");
     return true;
 }

@@ -231,7 +231,12 @@ XResult InstallFlow::RunSingleInstall(const PackageSource& source) {
     LogPrintf("Updating package %s to version %s", name.CStr(), version.CStr());
     TestPausePoint("record");
     if (WritePackageRecordEntry(name.CStr(), version.CStr()) != kXOk) {
-        fDialogs.ShowMessage("Error", "An error occurred while trying to update the registry.", "Quit");
+        fState.failureReason.Format("The installation record of %s could not be written%s", name.CStr(),
+                                    RecordFailureText().CStr());
+        LogPrintf("ERROR: %s", fState.failureReason.CStr());
+        fDialogs.ShowMessage("Error",
+                             WithFailureReason("An error occurred while trying to update the registry.", fState).CStr(),
+                             "Quit");
         return kXOk;
     }
     TestPausePoint("recorded");

@@ -1,11 +1,14 @@
 #include "engine/PackageRows.h"
 
+#include <string>
+
 #include "core/XApplication.h"
 #include "core/XLog.h"
 #include "engine/InstallerPaths.h"
 #include "engine/PackageList.h"
 #include "engine/PackageSources.h"
 #include "juce/base/XRegistryValues.h"
+#include "platform/Registry.h"
 
 namespace {
 
@@ -85,6 +88,11 @@ XString FindPackageScript(const PackageRecordList& records, const char* name) {
 
 XResult WritePackageRecordEntry(const char* name, const char* version) {
     return CreateRegKeyVal(kInstallationRecordKey, 1, name, version);
+}
+
+XString RecordFailureText() {
+    const std::string why = platform::RegFailureText();
+    return why.empty() ? XString() : XString((" (" + why + ")").c_str());
 }
 
 XResult WriteRowRecordEntry(const PackageRow* row) {

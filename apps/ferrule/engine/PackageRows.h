@@ -70,6 +70,9 @@ void AddPackageRows(const PackageRecordList& records, PackageRows& rows, Install
 XString FindPackageScript(const PackageRecordList& records, const char* name);
 // The installation record's entry name = version: the result of the registry write.
 XResult WritePackageRecordEntry(const char* name, const char* version);
+// Why the last write of the installation record failed, in the store's or the system's words
+// and in brackets (" (attempt to write a readonly database)"); "" when nothing more is known.
+XString RecordFailureText();
 // The row's entry (its name and version); 0x80000002 for a null row.
 XResult WriteRowRecordEntry(const PackageRow* row);
 

@@ -58,6 +58,12 @@ void XJuceApplication::initialise(const juce::String& commandLine) {
     }
     app_->SetCommandLine(commandLine.toRawUTF8());
     app_->Run();
+    if (app_->StartFailed()) {
+        // Said on stderr and in the log by Run; nothing was started that must end.
+        setApplicationReturnValue(1);
+        quit();
+        return;
+    }
     started_ = true;
     RunUntilQuit();
 }

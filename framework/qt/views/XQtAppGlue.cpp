@@ -56,6 +56,7 @@ void XQtApplication::StartIdleTimer() {
 }
 
 int XQtApplication::Exec() {
+    if (StartFailed()) return 1;  // Run said why
     return QCoreApplication::exec();
 }
 

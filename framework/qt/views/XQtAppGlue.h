@@ -32,7 +32,7 @@ public:
     // The 0 ms idle timer and the round after every pass of the event loop.
     void StartIdleTimer() override;
 
-    // Qt's event loop; answers its exit code.
+    // Qt's event loop; answers its exit code, or 1 at once when the start failed.
     int Exec();
     // The number of idle ticks so far (for diagnostics).
     uint64 IdleTicks() const { return fIdleTicks; }

@@ -8,10 +8,13 @@
 #include <X11/Xutil.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,6 +27,7 @@
 #include "TestRoot.h"
 #include "WaitSupport.h"
 #include "X11ScreenSupport.h"
+#include "platform/MachineRoot.h"
 #include "platform/Registry.h"
 
 extern char** environ;
@@ -370,3 +374,18 @@ TEST_F(InkrailProgram, TransparencyAndPositionPersistAcrossRuns) {
 }
 
 }  // namespace
+
+// A registry store that is no regular file (here a FIFO, whose open would block) is never
+// opened: the program says why on stderr and in its log and ends with status 1 at once.
+TEST_F(InkrailProgram, AStoreThatIsNoRegularFileIsToldAndEndsTheProgramWithStatusOne) {
+    th::test::ScopedMachineRoot root;
+    const fs::path store = fs::canonical(platform::MachineRoot()) / "registry.sqlite3";
+    ASSERT_EQ(mkfifo(store.c_str(), 0644), 0) << std::strerror(errno);
+    Program program;
+    // The program is killed when it goes out of scope, so a hang fails the test.
+    EXPECT_EQ(program.WaitForExit(30s), 1);
+    EXPECT_NE(program.Log().find("Inkrail cannot start: the registry store " + store.string() +
+                                 " is a FIFO, not a regular file"),
+              std::string::npos)
+        << program.Log();
+}

@@ -1,0 +1,167 @@
+// Ferrule end to end on a registry store that is no regular file (a FIFO, a folder, a link
+// loop, a link to a store elsewhere): the real program says why on stderr and in its log and
+// ends with status 1 within seconds, opening nothing; and a stop asked at any moment of the
+// start (SIGTERM, SIGINT) ends it. Every start has a deadline after which the test kills the
+// program, so that a program that hangs fails the test instead of hanging it.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <X11/keysym.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "FerruleE2eSupport.h"
+#include "ImmutablePath.h"
+#include "X11ScreenSupport.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+using namespace ferrule_e2e;
+
+constexpr const char* kPackageLine =
+    "PACKAGE = \"Solo\"; \"Solo package\"; \"Demo\"; \"2.0\"; SCRIPT_FILE = \"\"; FREE = true; APPQUIT = \"\"\n";
+
+class FerruleStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!screen_.Ok()) GTEST_SKIP() << "no X display";
+    }
+    th::test::ScopedMachineRoot root_;
+    th::test::X11Screen screen_;
+};
+
+}  // namespace
+
+TEST_F(FerruleStore, AStoreThatIsNoRegularFileIsToldAndEndsTheProgramWithStatusOne) {
+    // A store of this test's own outside the machine root, for the link to lead to.
+    const fs::path elsewhere = th::test::MakeTempDir("elsewhere") / "registry.sqlite3";
+    {
+        th::test::ScopedMachineRoot other;
+        setenv("TARNHOLT_ROOT", elsewhere.parent_path().c_str(), 1);
+        platform::RegKey key = 0;
+        ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Packages", key), kXOk);
+        EXPECT_EQ(kXOk, platform::RegCloseKey(key));
+        platform::RegShutdown();
+    }
+    const std::string before = th::test::ReadFileText(elsewhere);
+    struct Case {
+        const char* what;
+        std::function<int(const fs::path&)> make;
+        const char* reason;
+    } cases[] = {
+        {"FIFO", [](const fs::path& p) { return mkfifo(p.c_str(), 0644); }, "is a FIFO, not a regular file"},
+        {"folder", [](const fs::path& p) { return mkdir(p.c_str(), 0755); },
+         "is a folder, not a regular file (Is a directory)"},
+        {"link loop", [](const fs::path& p) { return symlink(p.c_str(), p.c_str()); },
+         "is a symbolic link, which the registry never follows (Too many levels of symbolic links)"},
+        {"link to a store", [&](const fs::path& p) { return symlink(elsewhere.c_str(), p.c_str()); },
+         "is a symbolic link, which the registry never follows"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        th::test::ScopedMachineRoot fresh;
+        Write("C:\\Pkg\\Install.txt", std::string(kPackageLine) + "CREATE_FOLDER = \"C:\\Installed\"\n");
+        const fs::path store = fs::canonical(fresh.Path()) / "registry.sqlite3";
+        ASSERT_EQ(c.make(store), 0) << std::strerror(errno);
+        const fs::path errors = th::test::MakeTempDir("stderr") / "stderr.txt";
+        const auto started = std::chrono::steady_clock::now();
+        Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"}, BuiltProgram(), {}, errors);
+        // A program that hangs is killed when it goes out of scope.
+        ASSERT_TRUE(program.Ended(30s)) << "the program hangs; stderr: " << th::test::ReadFileText(errors);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+        ASSERT_TRUE(WIFEXITED(program.ExitStatus())) << "signal " << WTERMSIG(program.ExitStatus());
+        EXPECT_EQ(WEXITSTATUS(program.ExitStatus()), 1);
+        const std::string line = "Ferrule cannot start: the registry store " + store.string() + " " + c.reason;
+        const std::string said = th::test::ReadFileText(errors);
+        EXPECT_NE(said.find(line + "\n"), std::string::npos) << said;
+        EXPECT_TRUE(program.Logged(line)) << program.Log();
+        // Nothing ran: no install, nothing made beside the store or through the link.
+        EXPECT_FALSE(fs::exists(Host("C:\\Installed")));
+        EXPECT_FALSE(fs::exists(store.string() + "-wal"));
+        EXPECT_FALSE(fs::exists(store.string() + "-journal"));
+    }
+    EXPECT_EQ(th::test::ReadFileText(elsewhere), before);
+    EXPECT_FALSE(fs::exists(elsewhere.string() + "-wal"));
+}
+
+// A stop asked at any moment of the start (from before the first log line to the shown
+// window) ends the program within seconds: killed by the signal before it could take the
+// signal itself, afterwards with its usual stop ("Stop requested") and status 0.
+TEST_F(FerruleStore, AStopAskedDuringTheStartEndsTheProgram) {
+    const struct {
+        std::chrono::milliseconds delay;
+        int signal;
+    } stops[] = {{0ms, SIGTERM}, {40ms, SIGINT}, {120ms, SIGTERM}, {300ms, SIGINT}, {800ms, SIGTERM}, {2000ms, SIGINT}};
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(testing::Message() << strsignal(stop.signal) << " after " << stop.delay.count() << " ms");
+        th::test::ScopedMachineRoot fresh;
+        Write("C:\\Packages\\Packages.txt", kPackageLine);
+        Ferrule program("C:\\Ferrule", {});
+        std::this_thread::sleep_for(stop.delay);
+        program.Signal(stop.signal);
+        ASSERT_TRUE(program.Ended(20s)) << "the program hangs\n" << program.Log();
+        const int status = program.ExitStatus();
+        if (WIFSIGNALED(status)) {
+            EXPECT_EQ(WTERMSIG(status), stop.signal);
+            continue;
+        }
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << program.Log();
+        EXPECT_TRUE(program.Logged("Stop requested: the installer quits")) << program.Log();
+    }
+}
+
+// A stop asked while the start waits on the store (a FIFO, which nothing may open) ends the
+// program too: the start never waits there.
+TEST_F(FerruleStore, AStopAskedWhileTheStoreIsAFifoEndsTheProgram) {
+    const fs::path store = fs::canonical(root_.Path()) / "registry.sqlite3";
+    ASSERT_EQ(mkfifo(store.c_str(), 0644), 0) << std::strerror(errno);
+    Ferrule program("C:\\Ferrule", {});
+    std::this_thread::sleep_for(1500ms);
+    program.Signal(SIGTERM);
+    ASSERT_TRUE(program.Ended(20s)) << "the program hangs";
+    EXPECT_TRUE(WIFEXITED(program.ExitStatus()) || WTERMSIG(program.ExitStatus()) == SIGTERM);
+    EXPECT_TRUE(program.Logged("Ferrule cannot start: the registry store " + store.string())) << program.Log();
+}
+
+// A store that cannot be written (an immutable file) still starts the program; the record
+// entries that cannot be written say why, in the log and on stderr where the run's failure
+// is told.
+TEST_F(FerruleStore, ARecordThatCannotBeWrittenSaysWhy) {
+    Write("C:\\Pkg\\Install.txt", std::string(kPackageLine) + "CREATE_FOLDER = \"C:\\Installed\"\n");
+    platform::RegKey key = 0;
+    ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt", key), kXOk);
+    EXPECT_EQ(kXOk, platform::RegCloseKey(key));
+    platform::RegShutdown();
+    th::test::Immutable store(fs::canonical(root_.Path()) / "registry.sqlite3");
+    if (!store.On()) GTEST_SKIP() << "the immutable attribute is not available here";
+    const fs::path errors = th::test::MakeTempDir("stderr") / "stderr.txt";
+    Ferrule program("C:\\Program Files\\Ferrule", {"-IqC:\\Pkg\\Install.txt"}, BuiltProgram(), {}, errors);
+    // The message about the record waits for the user.
+    ASSERT_TRUE(TypeUntilEnded(screen_, XK_Return, program)) << program.Log();
+    ASSERT_TRUE(WIFEXITED(program.ExitStatus()));
+    EXPECT_EQ(WEXITSTATUS(program.ExitStatus()), 1);
+    const std::string why = " (attempt to write a readonly database)";
+    EXPECT_TRUE(program.Logged("ERROR: the installation record of Ferrule could not be written" + why))
+        << program.Log();
+    EXPECT_TRUE(program.Logged("ERROR: The installation record of Solo could not be written" + why)) << program.Log();
+    const std::string said = th::test::ReadFileText(errors);
+    EXPECT_NE(said.find("Ferrule: the single install C:\\Pkg\\Install.txt failed: The installation record of Solo "
+                        "could not be written" +
+                        why + " (see log.txt)\n"),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(fs::is_directory(Host("C:\\Installed")));
+}
