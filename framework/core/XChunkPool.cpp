@@ -252,3 +252,19 @@ XChunkPool::Stats XChunkPool::GetStats() {
     std::lock_guard<std::mutex> held(fLock);
     return Stats{fChunks, fEmptyCount, fMade, fFreed, fBlocksOut};
 }
+
+XChunkPool::Stats XChunkPool::AllStats() {
+    Stats all{0, 0, 0, 0, 0};
+    const int n = std::min(gPoolCount.load(std::memory_order_relaxed), int(kMostPools));
+    for (int i = 0; i < n; ++i) {
+        XChunkPool* pool = gPools[i].load(std::memory_order_acquire);
+        if (pool == nullptr) continue;
+        const Stats s = pool->GetStats();
+        all.chunks += s.chunks;
+        all.emptyChunks += s.emptyChunks;
+        all.chunksMade += s.chunksMade;
+        all.chunksFreed += s.chunksFreed;
+        all.blocksOut += s.blocksOut;
+    }
+    return all;
+}

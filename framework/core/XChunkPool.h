@@ -64,6 +64,8 @@ public:
         int64 blocksOut;    // blocks not in the pool: in use or in threads' caches
     };
     Stats GetStats();
+    // The counters of every pool added up.
+    static Stats AllStats();
 
     // A thread trades blocks with the pool kBatch at a time and caches at most twice that.
     static constexpr int32 kBatch = 64;

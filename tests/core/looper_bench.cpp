@@ -44,6 +44,7 @@ void BM_LooperSameThread(benchmark::State& state) {
     XLooper looper("bench");
     CountingHandler handler;
     looper.AddHandler(&handler);
+    ChunkCounter chunks;
     for (auto _ : state) {
         for (int i = 0; i < batch; ++i) {
             XMessage m(1000);
@@ -51,7 +52,9 @@ void BM_LooperSameThread(benchmark::State& state) {
             (void)handler.PostMessage(&m);  // timed here; the tests check the result
         }
         looper.DispatchOnce(false);
+        chunks.AfterIteration();
     }
+    chunks.Report(state, batch);
     if (handler.counter.Count() != int64_t(state.iterations()) * batch) state.SkipWithError("lost messages");
     state.SetItemsProcessed(int64_t(state.iterations()) * batch);
 }
