@@ -11,9 +11,6 @@ namespace {
 
 // Every block lies behind an 8-byte slot header that names its chunk.
 constexpr uint32 kSlotHeader = 8;
-// How long a peak of use keeps the chunks it needed: empty chunks beyond the larger peak
-// of this window and the previous one go back to the heap.
-constexpr int64 kWindowMs = 250;
 
 int64 NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -68,20 +65,23 @@ namespace {
 thread_local XChunkPoolThreadCaches tCaches;
 }
 
-XChunkPool* XChunkPool::Make(const char* name, uint32 blockSize, uint32 blocksPerChunk, uint32 minKeptChunks) {
+XChunkPool* XChunkPool::Make(const char* name, uint32 blockSize, uint32 blocksPerChunk, uint32 minKeptChunks,
+                             int64 keepMs) {
     const int index = gPoolCount.fetch_add(1);
     if (index >= kMostPools) return nullptr;
-    auto* pool = new XChunkPool(name, blockSize, blocksPerChunk, minKeptChunks, index);
+    auto* pool = new XChunkPool(name, blockSize, blocksPerChunk, minKeptChunks, keepMs, index);
     gPools[index].store(pool, std::memory_order_release);
     return pool;
 }
 
-XChunkPool::XChunkPool(const char* name, uint32 blockSize, uint32 blocksPerChunk, uint32 minKeptChunks, int index)
+XChunkPool::XChunkPool(const char* name, uint32 blockSize, uint32 blocksPerChunk, uint32 minKeptChunks, int64 keepMs,
+                       int index)
     : fIndex(index),
       fBlockSize(blockSize),
       fStride(kSlotHeader + (std::max<uint32>(blockSize, 8) + 7) / 8 * 8),
       fPerChunk(std::clamp<uint32>(blocksPerChunk, 1, 65535)),
-      fMinKept(minKeptChunks) {
+      fMinKept(minKeptChunks),
+      fWindowMs(std::max<int64>(keepMs, 1)) {
     fWindowStart.store(NowMs(), std::memory_order_relaxed);
     std::memset(fName, 0, sizeof fName);
     if (name != nullptr) std::strncpy(fName, name, sizeof fName - 1);
@@ -208,9 +208,9 @@ void XChunkPool::GiveBackExcessLocked(bool force) {
     const int64 now = NowMs();
     const int64 inUse = fChunks - fEmptyCount;
     const int64 start = fWindowStart.load(std::memory_order_relaxed);
-    if (now - start >= kWindowMs) {
+    if (now - start >= fWindowMs) {
         // A window that passed without any pool traffic ends the previous peak too.
-        fPreviousPeak = now - start >= 2 * kWindowMs ? inUse : fPeak;
+        fPreviousPeak = now - start >= 2 * fWindowMs ? inUse : fPeak;
         fPeak = inUse;
         fWindowStart.store(now, std::memory_order_relaxed);
     }
@@ -237,9 +237,15 @@ void XChunkPool::Trim() {
 
 void XChunkPool::TrimIfDue() {
     if (!fExcess.load(std::memory_order_relaxed)) return;
-    if (NowMs() - fWindowStart.load(std::memory_order_relaxed) < kWindowMs) return;
+    if (NowMs() - fWindowStart.load(std::memory_order_relaxed) < fWindowMs) return;
     std::lock_guard<std::mutex> held(fLock);
     GiveBackExcessLocked(false);
+}
+
+void XChunkPool::TrimAll() {
+    const int n = std::min(gPoolCount.load(std::memory_order_relaxed), int(kMostPools));
+    for (int i = 0; i < n; ++i)
+        if (XChunkPool* pool = gPools[i].load(std::memory_order_acquire)) pool->Trim();
 }
 
 void XChunkPool::TrimAllIfDue() {

@@ -24,9 +24,11 @@
 class XChunkPool {
 public:
     // A pool of blocks of blockSize bytes, each aligned to 8 bytes, in chunks of
-    // blocksPerChunk blocks (at most 65,535); it keeps at least minKeptChunks empty chunks.
+    // blocksPerChunk blocks (at most 65,535); it keeps at least minKeptChunks empty chunks,
+    // and the chunks a peak of use needed for about keepMs to 2 x keepMs after the peak.
     // Null once kMostPools pools exist.
-    static XChunkPool* Make(const char* name, uint32 blockSize, uint32 blocksPerChunk, uint32 minKeptChunks);
+    static XChunkPool* Make(const char* name, uint32 blockSize, uint32 blocksPerChunk, uint32 minKeptChunks,
+                            int64 keepMs = 250);
     static constexpr int kMostPools = 16;
 
     XChunkPool(const XChunkPool&) = delete;
@@ -50,6 +52,8 @@ public:
     void TrimIfDue();
     // TrimIfDue on every pool.
     static void TrimAllIfDue();
+    // Trim on every pool.
+    static void TrimAll();
 
     uint32 BlockSize() const { return fBlockSize; }
     uint32 BlocksPerChunk() const { return fPerChunk; }
@@ -76,7 +80,8 @@ private:
     struct ThreadCache;
     // The chunk named in a block's slot header (null for unpooled memory).
     static Chunk*& OwnerOf(void* block);
-    XChunkPool(const char* name, uint32 blockSize, uint32 blocksPerChunk, uint32 minKeptChunks, int index);
+    XChunkPool(const char* name, uint32 blockSize, uint32 blocksPerChunk, uint32 minKeptChunks, int64 keepMs,
+               int index);
 
     // Under fLock.
     int32 TakeBatchLocked(void** into, int32 want);
@@ -97,6 +102,7 @@ private:
     uint32 fStride;
     uint32 fPerChunk;
     uint32 fMinKept;
+    int64 fWindowMs;
     Chunk* fPartial = nullptr;  // chunks with some blocks free and some out
     Chunk* fEmpty = nullptr;    // chunks with every block free
     Chunk* fFull = nullptr;     // chunks with no block free
