@@ -7,6 +7,16 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// Free blocks are poisoned, so that the address sanitizer still reports a use after free.
+#define TH_POISON(block, size) ASAN_POISON_MEMORY_REGION(block, size)
+#define TH_UNPOISON(block, size) ASAN_UNPOISON_MEMORY_REGION(block, size)
+#else
+#define TH_POISON(block, size) ((void)(block), (void)(size))
+#define TH_UNPOISON(block, size) ((void)(block), (void)(size))
+#endif
+
 namespace {
 
 // Every block lies behind an 8-byte slot header that names its chunk.
@@ -89,12 +99,14 @@ XChunkPool::XChunkPool(const char* name, uint32 blockSize, uint32 blocksPerChunk
 
 void* XChunkPool::Alloc() {
     ThreadCache& cache = tCaches.caches[fIndex];
-    if (cache.count > 0) return cache.blocks[--cache.count];
-    return TakeFromPool(cache);
+    void* block = cache.count > 0 ? cache.blocks[--cache.count] : TakeFromPool(cache);
+    if (block != nullptr) TH_UNPOISON(block, fBlockSize);
+    return block;
 }
 
 void XChunkPool::Free(void* block) {
     if (block == nullptr) return;
+    TH_POISON(block, fBlockSize);
     ThreadCache& cache = tCaches.caches[fIndex];
     if (cache.count == kMostCached) GiveToPool(cache, kBatch);
     cache.blocks[cache.count++] = block;

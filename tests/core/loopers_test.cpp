@@ -435,7 +435,9 @@ TEST(Loopers, DeepRoundsReuseTheirStorageInsteadOfTheHeap) {
         looper.DispatchOnce(false);
         EXPECT_EQ(h.count.load(), int64(round + 1) * kDepth);
         const int64 now = XChunkPool::AllStats().chunksMade;
-        if (round > 0) EXPECT_EQ(now, made) << "round " << round;
+        if (round > 0) {
+            EXPECT_EQ(now, made) << "round " << round;
+        }
         made = now;
     }
     EXPECT_EQ(h.sum, 5 * int64(kDepth) * (kDepth - 1) / 2);
@@ -463,12 +465,12 @@ TEST(Loopers, NoPooledBlockIsLostBetweenThreads) {
                 }
             });
         for (auto& t : producers) t.join();
-        ASSERT_TRUE(WaitUntil([&] { return h.count.load() == 3 * kEach; }, 30000ms));
+        ASSERT_TRUE(th::test::WaitUntil([&] { return h.count.load() == 3 * kEach; }, 30000ms));
         looper.StopThread();
     }
     // The looper's thread hands its cache back as it ends, just after StopThread returns.
     XChunkPool::TrimAll();
-    EXPECT_TRUE(WaitUntil([&] { return XChunkPool::AllStats().blocksOut == before; }, 30000ms))
+    EXPECT_TRUE(th::test::WaitUntil([&] { return XChunkPool::AllStats().blocksOut == before; }, 30000ms))
         << XChunkPool::AllStats().blocksOut << " blocks out, " << before << " before";
 }
 
