@@ -32,6 +32,13 @@ int64 NowMs() {
 std::atomic<XChunkPool*> gPools[XChunkPool::kMostPools];
 std::atomic<int> gPoolCount{0};
 
+template <typename Use>
+void ForEachPool(Use use) {
+    const int n = std::min(gPoolCount.load(std::memory_order_relaxed), int(XChunkPool::kMostPools));
+    for (int i = 0; i < n; ++i)
+        if (XChunkPool* pool = gPools[i].load(std::memory_order_acquire)) use(pool);
+}
+
 }  // namespace
 
 // A chunk: this header, the indexes of its free blocks, then its slots. Free blocks are
@@ -255,15 +262,11 @@ void XChunkPool::TrimIfDue() {
 }
 
 void XChunkPool::TrimAll() {
-    const int n = std::min(gPoolCount.load(std::memory_order_relaxed), int(kMostPools));
-    for (int i = 0; i < n; ++i)
-        if (XChunkPool* pool = gPools[i].load(std::memory_order_acquire)) pool->Trim();
+    ForEachPool([](XChunkPool* pool) { pool->Trim(); });
 }
 
 void XChunkPool::TrimAllIfDue() {
-    const int n = std::min(gPoolCount.load(std::memory_order_relaxed), int(kMostPools));
-    for (int i = 0; i < n; ++i)
-        if (XChunkPool* pool = gPools[i].load(std::memory_order_acquire)) pool->TrimIfDue();
+    ForEachPool([](XChunkPool* pool) { pool->TrimIfDue(); });
 }
 
 XChunkPool::Stats XChunkPool::GetStats() {
@@ -273,16 +276,13 @@ XChunkPool::Stats XChunkPool::GetStats() {
 
 XChunkPool::Stats XChunkPool::AllStats() {
     Stats all{0, 0, 0, 0, 0};
-    const int n = std::min(gPoolCount.load(std::memory_order_relaxed), int(kMostPools));
-    for (int i = 0; i < n; ++i) {
-        XChunkPool* pool = gPools[i].load(std::memory_order_acquire);
-        if (pool == nullptr) continue;
+    ForEachPool([&all](XChunkPool* pool) {
         const Stats s = pool->GetStats();
         all.chunks += s.chunks;
         all.emptyChunks += s.emptyChunks;
         all.chunksMade += s.chunksMade;
         all.chunksFreed += s.chunksFreed;
         all.blocksOut += s.blocksOut;
-    }
+    });
     return all;
 }
