@@ -9,6 +9,7 @@
 #include "core/XBlockPool.h"
 #include "core/XBuffer.h"
 #include "core/XBufferIO.h"
+#include "core/XChunkPool.h"
 #include "core/XClipboard.h"
 #include "core/XColor.h"
 #include "core/XCommand.h"

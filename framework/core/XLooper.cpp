@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "core/XChunkPool.h"
 #include "core/XEdition.h"
 #include "core/XLog.h"
 #include "core/XPort.h"
@@ -162,7 +163,6 @@ XHandler* FindHandlerByPath(const char* path, XLooper** looperOut) {
 
 XLooper::XLooper(const char* name, int32 priorityLevel, int32 portCapacity) : XHandler(name), fPriority(priorityLevel) {
     fQueue = new XMessageQueue;
-    fShells.reserve(kKeptShells);  // keeping storage never allocates
     fPortId = CreatePort("LooperPort", portCapacity);
     fPort = FindPort(fPortId);
     AddHandler(this);
@@ -194,7 +194,6 @@ XLooper::~XLooper() {
     }
     delete fQueue;  // its messages send the replies they owe
     fQueue = nullptr;
-    for (void* storage : fShells) ::operator delete(storage);
 }
 
 void XLooper::StopThread() {
@@ -329,29 +328,13 @@ void XLooper::QueueBlock(int32 /*code*/, const void* data, int32 length, void* l
     if (length > 0) static_cast<XLooper*>(looper)->QueueFlattened(data, static_cast<size_t>(length));
 }
 
-// The same for the round's drain, which holds the queue's lock for all the blocks; the
-// messages reuse the storage of messages delivered before.
+// The same for the round's drain, which holds the queue's lock for all the blocks.
 void XLooper::QueueBlockLocked(int32 /*code*/, const void* data, int32 length, void* looper) {
     if (length <= 0) return;
     XLooper* self = static_cast<XLooper*>(looper);
-    XMessage* m;
-    if (!self->fShells.empty()) {
-        m = new (self->fShells.back()) XMessage;
-        self->fShells.pop_back();
-    } else {
-        m = new XMessage;
-    }
+    XMessage* m = new XMessage;
     m->Unflatten(data, static_cast<size_t>(length));
     self->fQueue->Push(m);
-}
-
-// Under the queue's lock: keeps the storage of a delivered message for a later one.
-void XLooper::KeepShell(void* storage) {
-    if (fShells.size() < kKeptShells) {
-        fShells.push_back(storage);
-        return;
-    }
-    ::operator delete(storage);
 }
 
 void XLooper::QueueFlattened(const void* buffer, size_t length) {
@@ -417,12 +400,9 @@ bool XLooper::Round(bool block) {
     fQueue->Lock();
     DrainPort(fPort, &QueueBlockLocked, this);
     fQueue->Unlock();
-    // 5. Deliver. The storage of each delivered message is kept when the next one is taken.
-    void* spent = nullptr;
+    // 5. Deliver.
     for (;;) {
         fQueue->Lock();
-        if (spent != nullptr) KeepShell(spent);
-        spent = nullptr;
         XMessage* m = fQueue->Pop();
         fQueue->Unlock();
         if (m == nullptr) break;
@@ -447,15 +427,13 @@ bool XLooper::Round(bool block) {
             }
             DispatchMessage(m, target);
             DeliverEchoes(m);
-            m->~XMessage();
-            spent = m;
+            delete m;
         }
-        if (fDeletePending) {
-            ::operator delete(spent);
-            return false;
-        }
+        if (fDeletePending) return false;
     }
-    // 6. Idle work.
+    // 6. Idle work. Storage that a burst of messages needed goes back to the heap once the
+    // burst is well over.
+    XChunkPool::TrimAllIfDue();
     if (IsQuitting()) return true;
     ScopedLooperLock guard(this);
     Idle();

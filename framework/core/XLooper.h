@@ -144,7 +144,6 @@ private:
     void InsertPulse(const Pulse& pulse);
     static void QueueBlock(int32 code, const void* data, int32 length, void* looper);
     static void QueueBlockLocked(int32 code, const void* data, int32 length, void* looper);
-    void KeepShell(void* storage);
     void DeliverEchoes(XMessage* message);
 
     friend class XHandler;
@@ -156,10 +155,6 @@ private:
     XLocker fLock;
     std::vector<Pulse> fPulses;  // sorted by due tick (wrap-safe), equal ticks in insertion order
     XMessageQueue* fQueue = nullptr;
-    // Storage of delivered messages, for the next ones read from the port (under the
-    // queue's lock); at most kKeptShells.
-    static constexpr size_t kKeptShells = 256;
-    std::vector<void*> fShells;
     std::map<int32, XHandler*> fHandlers;
     std::map<int32, std::vector<XHandler*>> fObservers;
     // Per dispatch round in progress (rounds nest), the repeating pulses it has fired and

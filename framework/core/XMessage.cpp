@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/XChunkPool.h"
 #include "core/XEdition.h"
 #include "core/XHandleTable.h"
 #include "core/XHandler.h"
@@ -41,6 +42,23 @@ inline char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
+// Field entries of up to these sizes (header included) take blocks of a pool of that size;
+// larger ones come from the heap.
+constexpr uint32 kFieldClasses[] = {64, 128};
+
+XChunkPool* FieldPool(int sizeClass) {
+    static XChunkPool* pools[] = {
+        XChunkPool::Make("message fields 64", kFieldClasses[0], 256, 4),
+        XChunkPool::Make("message fields 128", kFieldClasses[1], 128, 4),
+    };
+    return pools[sizeClass];
+}
+
+XChunkPool* MessagePool() {
+    static XChunkPool* pool = XChunkPool::Make("messages", sizeof(XMessage), 256, 4);
+    return pool;
+}
+
 }  // namespace
 
 struct XMessage::Field {
@@ -58,11 +76,40 @@ struct XMessage::Field {
     const uint8* Items() const { return Bytes() + kOffName + NameLength(); }
 
     static Field* Allocate(uint32 bytes) {
-        Field* f = static_cast<Field*>(std::malloc(sizeof(Field) + bytes));
-        if (f != nullptr) f->next = nullptr;
+        const uint64 room = uint64(sizeof(Field)) + bytes;
+        void* block = nullptr;
+        if (room <= kFieldClasses[0])
+            block = FieldPool(0)->Alloc();
+        else if (room <= kFieldClasses[1])
+            block = FieldPool(1)->Alloc();
+        else
+            block = XChunkPool::AllocUnpooled(room);
+        if (block == nullptr) return nullptr;
+        Field* f = static_cast<Field*>(block);
+        f->next = nullptr;
         return f;
     }
+    static void Free(Field* f) { XChunkPool::FreeAny(f); }
 };
+
+void* XMessage::operator new(size_t size) {
+    void* storage = operator new(size, std::nothrow);
+    if (storage == nullptr) throw std::bad_alloc();
+    return storage;
+}
+
+void* XMessage::operator new(size_t size, const std::nothrow_t&) noexcept {
+    if (size == sizeof(XMessage)) return MessagePool()->Alloc();
+    return ::operator new(size, std::nothrow);
+}
+
+void XMessage::operator delete(void* storage, size_t size) noexcept {
+    if (storage == nullptr) return;
+    if (size == sizeof(XMessage))
+        MessagePool()->Free(storage);
+    else
+        ::operator delete(storage);
+}
 
 // --- construction ---
 
@@ -118,7 +165,7 @@ void XMessage::FreeFields() {
     Field* f = fFields;
     while (f != nullptr) {
         Field* n = f->next;
-        std::free(f);
+        Field::Free(f);
         f = n;
     }
     fFields = nullptr;
@@ -191,7 +238,7 @@ XMessage::Field* XMessage::AppendItem(Field* field, const void* data, int32 size
         std::memcpy(grown->Bytes(), field->Bytes(), field->Used());
         Wr32(grown->Bytes() + kOffAlloc, static_cast<uint32>(need));
         UnlinkField(field);
-        std::free(field);
+        Field::Free(field);
         grown->next = fFields;
         fFields = grown;
         field = grown;
@@ -513,7 +560,7 @@ int32 XMessage::Unflatten(const void* buffer, size_t length) {
     auto fail = [&head]() {
         while (head != nullptr) {
             Field* n = head->next;
-            std::free(head);
+            Field::Free(head);
             head = n;
         }
         return -1;

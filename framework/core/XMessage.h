@@ -11,7 +11,9 @@
 // A field entry is kept in memory exactly as it is flattened, so flattening copies bytes.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <new>
 
 #include "core/XColor.h"
 #include "core/XMessageCodes.h"
@@ -62,6 +64,14 @@ public:
     XMessage& operator=(const XMessage& other);
     // Sends the reply 20000017 first when the message owes a reply.
     virtual ~XMessage();
+
+    // Messages made with new, and their small fields, take pooled storage that any thread
+    // may give back (a looper makes one for every message it reads from its port).
+    static void* operator new(size_t size);
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* storage, size_t size) noexcept;
+    static void* operator new(size_t, void* where) noexcept { return where; }
+    static void operator delete(void*, void*) noexcept {}
 
     // Frees every field; the header fields stay.
     void Clear();

@@ -1,5 +1,7 @@
 #include "core/XPort.h"
 
+#include "core/XChunkPool.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -17,27 +19,27 @@ namespace {
 
 struct Block {
     Block* next;
-    Block* nextBatch;  // the first block of a batch handed back: the next batch
     int32 length;
     int32 code;
-    uint32 capacity;  // data bytes the block has room for
-    int32 batchSize;  // the first block of a batch handed back: its number of blocks
     // data follows
     uint8* Data() { return reinterpret_cast<uint8*>(this + 1); }
 };
 
-// Blocks of up to this many data bytes all have this room and are used again: the reader
-// hands them back to their port, and the next writer on any thread takes them from there.
-constexpr uint32 kRecycledRoom = 224;
-// They start on a 128-byte boundary, so that a small message and the block's header share
-// the pair of cache lines that the processor fetches together.
-constexpr size_t kRecycledAlign = 128;
-static_assert((sizeof(Block) + kRecycledRoom) % kRecycledAlign == 0);
-// Blocks a port keeps for writers at most; further ones go back to the heap.
-constexpr int32 kMostKept = 4096;
-// Readers hand blocks back in batches of up to this many, and a writer takes one batch at a
-// time, so that every writer finds blocks to use again and none hoards them.
-constexpr int32 kBatchSize = 64;
+// Blocks come from two pools shared by every port and thread, by the size of their data:
+// writers take them, readers give them back, and the pools grow and shrink by whole chunks,
+// so that a port makes no heap call per block at any depth. Larger blocks come from the
+// heap.
+constexpr uint32 kSmallRoom = 112 - sizeof(Block);  // one field or two small ones
+constexpr uint32 kLargeRoom = 256 - sizeof(Block);
+
+XChunkPool& SmallBlocks() {
+    static XChunkPool* pool = XChunkPool::Make("port blocks 112", sizeof(Block) + kSmallRoom, 512, 4);
+    return *pool;
+}
+XChunkPool& LargeBlocks() {
+    static XChunkPool* pool = XChunkPool::Make("port blocks 256", sizeof(Block) + kLargeRoom, 256, 4);
+    return *pool;
+}
 
 // How often a reader of a busy port looks for the next block before it sleeps (a few
 // microseconds).
@@ -51,20 +53,18 @@ inline void CpuRelax() {
 #endif
 }
 
+// Gives a block back to its pool, or to the heap.
+void FreeBlock(Block* b) {
+    XChunkPool::FreeAny(b);
+}
+
 void FreeChain(Block* b) {
     while (b != nullptr) {
         Block* n = b->next;
-        std::free(b);
+        FreeBlock(b);
         b = n;
     }
 }
-
-// Blocks that this thread has taken back from a port and not used yet.
-struct SpareBlocks {
-    Block* first = nullptr;
-    ~SpareBlocks() { FreeChain(first); }
-};
-thread_local SpareBlocks tSpare;
 
 }  // namespace
 
@@ -85,11 +85,6 @@ struct XPortRecord {
     // The one word that writers change: the top of the stack of blocks written since a
     // reader last took it.
     alignas(64) std::atomic<Block*> incoming{nullptr};  // newest first
-
-    // Batches of blocks handed back by readers, for writers to take one at a time.
-    alignas(64) std::mutex returnLock;
-    Block* returned = nullptr;            // the newest batch, guarded by returnLock
-    std::atomic<int32> returnedCount{0};  // blocks in returned; changed under returnLock
 
     alignas(64) std::atomic<int32> waiters{0};
     std::mutex waitLock;
@@ -137,7 +132,7 @@ struct XPortRecord {
             // The walk down the stack waits for each block's first cache line in turn; the
             // rest of a small block is fetched meanwhile, for the reader that uses it.
             const uint32 bytes = sizeof(Block) + static_cast<uint32>(b->length);
-            for (uint32 at = 64; at < bytes && at < sizeof(Block) + kRecycledRoom; at += 64)
+            for (uint32 at = 64; at < bytes && at < sizeof(Block) + kLargeRoom; at += 64)
                 __builtin_prefetch(reinterpret_cast<const char*>(b) + at);
             b->next = reversed;
             reversed = b;
@@ -183,92 +178,22 @@ struct XPortRecord {
     void WakeAnotherReader() {
         if (waiters.load(std::memory_order_seq_cst) > 0 && Waiting()) Wake();
     }
-    // A block with room for length bytes: a spare one of this thread, one handed back to
-    // this port, or a new one.
-    Block* NewBlock(int32 code, int32 length) {
-        Block* b = nullptr;
-        const uint32 room = static_cast<uint32>(length) <= kRecycledRoom ? kRecycledRoom : static_cast<uint32>(length);
-        if (room == kRecycledRoom) {
-            if (tSpare.first == nullptr && returnedCount.load(std::memory_order_relaxed) > 0)
-                tSpare.first = TakeBatch();
-            b = tSpare.first;
-            if (b != nullptr) {
-                tSpare.first = b->next;
-                // The next spare block was last written by the reader's thread: fetch it
-                // now, so that the next write does not wait for it.
-                if (tSpare.first != nullptr) __builtin_prefetch(tSpare.first, 1);
-            }
-        }
-        if (b == nullptr) {
-            b = static_cast<Block*>(room == kRecycledRoom
-                                        ? std::aligned_alloc(kRecycledAlign, sizeof(Block) + kRecycledRoom)
-                                        : std::malloc(sizeof(Block) + ((room + 3) & ~3u)));
-            if (b == nullptr) return nullptr;
-            b->capacity = room;
-        }
+    // A block with room for length bytes: one of the pool, or one of its own for a large
+    // message.
+    static Block* NewBlock(int32 code, int32 length) {
+        const uint32 room = static_cast<uint32>(length);
+        void* storage = room <= kSmallRoom   ? SmallBlocks().Alloc()
+                        : room <= kLargeRoom ? LargeBlocks().Alloc()
+                                             : XChunkPool::AllocUnpooled(sizeof(Block) + room);
+        if (storage == nullptr) return nullptr;
+        Block* b = static_cast<Block*>(storage);
         b->next = nullptr;
         b->length = length;
         b->code = code;
         return b;
     }
-    // One batch of blocks handed back, or null.
-    Block* TakeBatch() {
-        std::lock_guard<std::mutex> held(returnLock);
-        Block* batch = returned;
-        if (batch == nullptr) return nullptr;
-        returned = batch->nextBatch;
-        returnedCount.store(returnedCount.load(std::memory_order_relaxed) - batch->batchSize,
-                            std::memory_order_relaxed);
-        return batch;
-    }
-    // Keeps a batch of blocks for writers, or frees it when the port keeps enough.
-    void GiveBatch(Block* batch, int32 size) {
-        {
-            std::lock_guard<std::mutex> held(returnLock);
-            const int32 kept = returnedCount.load(std::memory_order_relaxed);
-            if (kept + size <= kMostKept) {
-                // Single blocks join the newest batch while it has room.
-                if (size == 1 && returned != nullptr && returned->batchSize < kBatchSize) {
-                    batch->next = returned->next;
-                    returned->next = batch;
-                    ++returned->batchSize;
-                    returnedCount.store(kept + 1, std::memory_order_relaxed);
-                    return;
-                }
-                batch->nextBatch = returned;
-                batch->batchSize = size;
-                returned = batch;
-                returnedCount.store(kept + size, std::memory_order_relaxed);
-                return;
-            }
-        }
-        FreeChain(batch);
-    }
     // A block that a reader is done with.
-    void Release(Block* b) {
-        Released one;
-        one.Add(this, b);
-        one.HandBack(this);
-    }
-    // Blocks a reader is done with, handed back to the writers in batches.
-    struct Released {
-        Block* first = nullptr;
-        int32 count = 0;
-        void Add(XPortRecord* p, Block* b) {
-            if (b->capacity != kRecycledRoom) {
-                std::free(b);
-                return;
-            }
-            b->next = first;
-            first = b;
-            if (++count == kBatchSize) HandBack(p);
-        }
-        void HandBack(XPortRecord* p) {
-            if (first != nullptr) p->GiveBatch(first, count);
-            first = nullptr;
-            count = 0;
-        }
-    };
+    static void Release(Block* b) { FreeBlock(b); }
     // Marks the port gone, frees its blocks and wakes its readers.
     void MarkDeleted() {
         deleted.store(true);
@@ -285,11 +210,6 @@ struct XPortRecord {
     ~XPortRecord() {
         FreeChain(first);
         FreeChain(incoming.load());
-        while (returned != nullptr) {
-            Block* batch = returned;
-            returned = batch->nextBatch;
-            FreeChain(batch);
-        }
     }
 };
 
@@ -543,18 +463,15 @@ int32 DrainPort(const XPortHandle& port, void (*use)(int32 code, const void* dat
         p->first = p->last = nullptr;
         p->queued.store(0, std::memory_order_seq_cst);
     }
-    // The blocks are handed back to the writers once for all of them.
     int32 n = 0;
     p->busy.store(true, std::memory_order_relaxed);
-    Port::Released released;
     while (chain != nullptr) {
         Block* b = chain;
         chain = b->next;
         use(b->code, b->Data(), b->length, context);
-        released.Add(p, b);
+        FreeBlock(b);
         ++n;
     }
-    released.HandBack(p);
     return n;
 }
 

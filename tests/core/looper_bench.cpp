@@ -1,6 +1,8 @@
-// Benchmarks of the message loop: posting and dispatching on one thread and from 1, 2 and
-// 4 producer threads to a running looper, beside Qt's postEvent and event loop doing the
-// same work (into a QThread across threads); and flattening and reading back messages of 5, 50 and 500 fields.
+// Benchmarks of the message loop: posting and dispatching batches of 1,000 and 10,000
+// messages on one thread and from 1, 2 and 4 producer threads to a running looper, beside
+// Qt's postEvent and event loop doing the same work (into a QThread across threads), so that
+// the cost per message can be compared at both depths; and flattening and reading back
+// messages of 5, 50 and 500 fields.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -25,31 +27,45 @@
 
 namespace {
 
-constexpr int kBatch = 1000;
+// Every case runs with batches of 1,000 and 10,000 messages (the "batch" argument): ten
+// times the messages should cost ten times the time, and items_per_second should stay.
+void Batches(benchmark::internal::Benchmark* b) {
+    b->ArgName("batch")->Arg(1000)->Arg(10000);
+}
+void ProducersAndBatches(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"producers", "batch"});
+    for (int producers : {1, 2, 4})
+        for (int batch : {1000, 10000}) b->Args({producers, batch});
+    b->UseRealTime();
+}
 
 void BM_LooperSameThread(benchmark::State& state) {
+    const int batch = int(state.range(0));
     XLooper looper("bench");
     CountingHandler handler;
     looper.AddHandler(&handler);
+    ChunkCounter chunks;
     for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) {
+        for (int i = 0; i < batch; ++i) {
             XMessage m(1000);
             m.AddInt32("value", i);
             (void)handler.PostMessage(&m);  // timed here; the tests check the result
         }
         looper.DispatchOnce(false);
+        chunks.AfterIteration();
     }
-    if (handler.counter.Count() != int64_t(state.iterations()) * kBatch) state.SkipWithError("lost messages");
-    state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
+    chunks.Report(state, batch);
+    if (handler.counter.Count() != int64_t(state.iterations()) * batch) state.SkipWithError("lost messages");
+    state.SetItemsProcessed(int64_t(state.iterations()) * batch);
 }
-BENCHMARK(BM_LooperSameThread);
+BENCHMARK(BM_LooperSameThread)->Apply(Batches);
 
-// Producer threads post kBatch messages each to a handler of a running looper; one
+// Producer threads post a batch of messages each to a handler of a running looper; one
 // iteration ends when the looper has delivered them all.
 void BM_LooperCrossThread(benchmark::State& state) {
-    PostFromProducers(state, int(state.range(0)), kBatch, "bench-thread");
+    PostFromProducers(state, int(state.range(0)), int(state.range(1)), "bench-thread");
 }
-BENCHMARK(BM_LooperCrossThread)->ArgName("producers")->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
+BENCHMARK(BM_LooperCrossThread)->Apply(ProducersAndBatches);
 
 #ifdef TH_BENCH_QT
 
@@ -84,32 +100,34 @@ public:
 };
 
 void BM_QtSameThread(benchmark::State& state) {
+    const int batch = int(state.range(0));
     App();
     CountingObject receiver;
     for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) QCoreApplication::postEvent(&receiver, new ValueEvent(i));
+        for (int i = 0; i < batch; ++i) QCoreApplication::postEvent(&receiver, new ValueEvent(i));
         QCoreApplication::processEvents();
     }
-    if (receiver.counter.Count() != int64_t(state.iterations()) * kBatch) state.SkipWithError("lost events");
-    state.SetItemsProcessed(int64_t(state.iterations()) * kBatch);
+    if (receiver.counter.Count() != int64_t(state.iterations()) * batch) state.SkipWithError("lost events");
+    state.SetItemsProcessed(int64_t(state.iterations()) * batch);
 }
-BENCHMARK(BM_QtSameThread);
+BENCHMARK(BM_QtSameThread)->Apply(Batches);
 
 // The same with Qt: producer threads post events to an object living in a QThread.
 void BM_QtCrossThread(benchmark::State& state) {
     App();
     const int producers = int(state.range(0));
+    const int batch = int(state.range(1));
     QThread thread;
     auto* receiver = new CountingObject;
     receiver->moveToThread(&thread);
     thread.start();
     {
         Producers threads(producers, [&](int) {
-            for (int i = 0; i < kBatch; ++i) QCoreApplication::postEvent(receiver, new ValueEvent(i));
+            for (int i = 0; i < batch; ++i) QCoreApplication::postEvent(receiver, new ValueEvent(i));
         });
         int64_t sent = 0;
         for (auto _ : state) {
-            sent += int64_t(kBatch) * producers;
+            sent += int64_t(batch) * producers;
             receiver->counter.Expect(sent);
             threads.Start();
             receiver->counter.Wait();
@@ -119,9 +137,9 @@ void BM_QtCrossThread(benchmark::State& state) {
     thread.quit();
     thread.wait();
     delete receiver;
-    state.SetItemsProcessed(int64_t(state.iterations()) * kBatch * producers);
+    state.SetItemsProcessed(int64_t(state.iterations()) * batch * producers);
 }
-BENCHMARK(BM_QtCrossThread)->ArgName("producers")->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
+BENCHMARK(BM_QtCrossThread)->Apply(ProducersAndBatches);
 
 #endif  // TH_BENCH_QT
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/XChunkPool.h"
 #include "core/XHandler.h"
 #include "core/XLooper.h"
 #include "core/XMessage.h"
@@ -407,6 +408,70 @@ TEST(Loopers, ARunningLooperReceivesPostsFromOtherThreadsInOrder) {
     EXPECT_NE(looper.ThreadId(), CurrentThreadId());
     looper.Quit();  // from another thread: the loop ends, the object stays
     looper.StopThread();
+}
+
+// A handler that only counts, so that deep rounds stay cheap.
+class CountingRecorder : public XHandler {
+public:
+    void MessageReceived(XMessage* m) override {
+        sum += m->GetInt32("value");
+        ++count;
+    }
+    std::atomic<int64> count{0};
+    int64 sum = 0;
+};
+
+TEST(Loopers, DeepRoundsReuseTheirStorageInsteadOfTheHeap) {
+    // Rounds of 10,000 messages waiting at once, posted and delivered on one thread: once
+    // the first round has grown the pools, no further round takes a chunk from the heap.
+    XLooper looper("deep");
+    CountingRecorder h;
+    looper.AddHandler(&h);
+    constexpr int kDepth = 10000;
+    int64 made = 0;
+    for (int round = 0; round < 5; ++round) {
+        for (int i = 0; i < kDepth; ++i) ASSERT_EQ(kXOk, Post(&h, 1000, i));
+        EXPECT_EQ(PortCount(looper.PortId()), kDepth);
+        looper.DispatchOnce(false);
+        EXPECT_EQ(h.count.load(), int64(round + 1) * kDepth);
+        const int64 now = XChunkPool::AllStats().chunksMade;
+        if (round > 0) {
+            EXPECT_EQ(now, made) << "round " << round;
+        }
+        made = now;
+    }
+    EXPECT_EQ(h.sum, 5 * int64(kDepth) * (kDepth - 1) / 2);
+}
+
+TEST(Loopers, NoPooledBlockIsLostBetweenThreads) {
+    // Three threads post to a running looper; once every thread has ended (the looper's
+    // too), every port block, message and field is back in its pool.
+    XChunkPool::TrimAll();
+    const int64 before = XChunkPool::AllStats().blocksOut;
+    {
+        XLooper looper("pooled");
+        CountingRecorder h;
+        looper.AddHandler(&h);
+        looper.Run();
+        constexpr int kEach = 5000;
+        std::vector<std::thread> producers;
+        for (int t = 0; t < 3; ++t)
+            producers.emplace_back([&h] {
+                for (int i = 0; i < kEach; ++i) {
+                    XMessage m(1000);
+                    m.AddInt32("value", i);
+                    m.AddString("text", "a field of the larger class of fields, past sixty-four bytes");
+                    EXPECT_EQ(kXOk, h.PostMessage(&m));
+                }
+            });
+        for (auto& t : producers) t.join();
+        ASSERT_TRUE(th::test::WaitUntil([&] { return h.count.load() == 3 * kEach; }, 30000ms));
+        looper.StopThread();
+    }
+    // The looper's thread hands its cache back as it ends, just after StopThread returns.
+    XChunkPool::TrimAll();
+    EXPECT_TRUE(th::test::WaitUntil([&] { return XChunkPool::AllStats().blocksOut == before; }, 30000ms))
+        << XChunkPool::AllStats().blocksOut << " blocks out, " << before << " before";
 }
 
 TEST(Loopers, EndLoopFromAnotherThreadEndsTheThreadAndTheOwnerDeletesTheLooper) {

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
 #include <cstring>
 #include <thread>
 #include <vector>
 
 #include "core/XBlockPool.h"
+#include "core/XChunkPool.h"
 #include "core/XThreads.h"
 
 namespace {
@@ -151,4 +155,142 @@ TEST_F(PoolTest, ThreadsShareAPoolWithoutLosingBlocks) {
     for (auto& t : threads) t.join();
     EXPECT_EQ(damaged, 0);
     EXPECT_EQ(pool.LiveBlocks(), 0);
+}
+
+// --- chunked pools with per-thread caches ---
+
+TEST(ChunkPool, BlocksAreReusedAndTheHeapIsCalledOncePerChunk) {
+    // Pools live as long as the process: each test makes its own.
+    XChunkPool* pool = XChunkPool::Make("reuse", 40, 16, 1, 60000);
+    ASSERT_NE(pool, nullptr);
+    std::vector<void*> blocks;
+    std::set<void*> distinct;
+    for (int i = 0; i < 100; ++i) {
+        void* b = pool->Alloc();
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 8, 0u);
+        std::memset(b, i, 40);  // the whole block is the caller's
+        blocks.push_back(b);
+        distinct.insert(b);
+    }
+    EXPECT_EQ(distinct.size(), blocks.size());
+    // 100 blocks need 7 chunks of 16; the thread took them a batch at a time.
+    const XChunkPool::Stats grown = pool->GetStats();
+    EXPECT_EQ(grown.chunksMade, (100 + XChunkPool::kBatch - 1) / XChunkPool::kBatch * XChunkPool::kBatch / 16);
+    for (int i = 0; i < 100; ++i)
+        for (int k = 0; k < 40; ++k) ASSERT_EQ(static_cast<uint8*>(blocks[size_t(i)])[k], uint8(i));
+
+    // Freed and taken again, round after round: the same blocks, no new chunk.
+    for (int round = 0; round < 50; ++round) {
+        for (void* b : blocks) pool->Free(b);
+        for (void*& b : blocks) b = pool->Alloc();
+    }
+    for (void* b : blocks) EXPECT_EQ(distinct.count(b), 1u);
+    EXPECT_EQ(pool->GetStats().chunksMade, grown.chunksMade);
+    EXPECT_EQ(pool->GetStats().chunksFreed, 0);
+    for (void* b : blocks) XChunkPool::FreeAny(b);  // any pool's block finds its own pool
+    pool->Trim();
+    EXPECT_EQ(pool->GetStats().blocksOut, 0);
+    EXPECT_EQ(pool->GetStats().chunks, 1);  // the one kept empty chunk
+}
+
+TEST(ChunkPool, UnpooledMemoryGoesBackToTheHeapThroughTheSameCall) {
+    void* big = XChunkPool::AllocUnpooled(100000);
+    ASSERT_NE(big, nullptr);
+    std::memset(big, 0x5A, 100000);
+    XChunkPool::FreeAny(big);
+    XChunkPool::FreeAny(nullptr);  // nothing
+}
+
+TEST(ChunkPool, ABurstGivesItsChunksBackOnceItIsOver) {
+    constexpr int64 kKeepMs = 50;
+    XChunkPool* pool = XChunkPool::Make("burst", 64, 32, 2, kKeepMs);
+    ASSERT_NE(pool, nullptr);
+    std::vector<void*> blocks(10000);
+    for (void*& b : blocks) b = pool->Alloc();
+    const XChunkPool::Stats peak = pool->GetStats();
+    EXPECT_GE(peak.chunks, 10000 / 32);
+    for (void* b : blocks) pool->Free(b);
+    // Right after the burst its chunks are still there for the next one; once the peak
+    // is a few windows old, every empty chunk beyond the two kept ones goes, whole.
+    // The thread's own cache keeps up to kMostCached blocks out, in a few chunks.
+    constexpr int64 kBound = 2 + XChunkPool::kMostCached / 32 + 2;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (pool->GetStats().chunks > kBound && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kKeepMs));
+        pool->TrimIfDue();
+    }
+    const XChunkPool::Stats after = pool->GetStats();
+    EXPECT_LE(after.chunks, kBound);
+    EXPECT_EQ(after.chunksFreed, after.chunksMade - after.chunks);
+    pool->Trim();
+    EXPECT_EQ(pool->GetStats().chunks, 2);
+    EXPECT_EQ(pool->GetStats().blocksOut, 0);
+}
+
+TEST(ChunkPool, BlocksCrossThreadsAndNoneIsLost) {
+    // Producers take blocks and hand them to a consumer that checks and frees them; when
+    // every thread has ended, their caches are back in the pool.
+    XChunkPool* pool = XChunkPool::Make("threads", 48, 64, 1, 60000);
+    ASSERT_NE(pool, nullptr);
+    constexpr int kProducers = 4, kEach = 20000;
+    std::mutex lock;
+    std::vector<void*> handed;
+    std::atomic<int> producing{kProducers};
+    std::atomic<int> damaged{0};
+    std::atomic<int> freed{0};
+    std::thread consumer([&] {
+        std::vector<void*> mine;
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> g(lock);
+                mine.swap(handed);
+            }
+            for (void* b : mine) {
+                const uint8 mark = static_cast<uint8*>(b)[0];
+                for (int k = 1; k < 48; ++k)
+                    if (static_cast<uint8*>(b)[k] != mark) ++damaged;
+                pool->Free(b);
+                ++freed;
+            }
+            const bool done = mine.empty() && producing.load() == 0;
+            mine.clear();
+            if (done) {
+                std::lock_guard<std::mutex> g(lock);
+                if (handed.empty()) break;
+            }
+        }
+    });
+    std::vector<std::thread> producers;
+    for (int t = 0; t < kProducers; ++t)
+        producers.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                void* b = pool->Alloc();
+                std::memset(b, t + 1, 48);
+                std::lock_guard<std::mutex> g(lock);
+                handed.push_back(b);
+            }
+            --producing;
+        });
+    for (auto& t : producers) t.join();
+    consumer.join();
+    EXPECT_EQ(damaged.load(), 0);
+    EXPECT_EQ(freed.load(), kProducers * kEach);
+    EXPECT_EQ(pool->GetStats().blocksOut, 0);
+}
+
+TEST(ChunkPool, BlocksAreStillRecycledWhileTheApplicationQuits) {
+    // Unlike a block pool, a chunk pool never goes away, so objects destroyed during exit
+    // give their blocks back as usual.
+    XChunkPool* pool = XChunkPool::Make("quitting", 32, 16, 1, 60000);
+    ASSERT_NE(pool, nullptr);
+    void* b = pool->Alloc();
+    SetQuitting(true);
+    pool->Free(b);
+    pool->Trim();
+    EXPECT_EQ(pool->GetStats().blocksOut, 0);
+    b = pool->Alloc();
+    EXPECT_NE(b, nullptr);
+    SetQuitting(false);
+    pool->Free(b);
 }

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/XChunkPool.h"
 #include "core/XPort.h"
 
 namespace {
@@ -372,6 +373,28 @@ TEST(Ports, AWriteOutlivesTheReaderLettingItsHandleGo) {
         reader.join();
         EXPECT_EQ(read.load(), 0);
     }
+}
+
+TEST(Ports, EveryBlockGoesBackToItsPoolReadOrDeleted) {
+    // Blocks of each size (two pools and the heap) through a port: the ones read and the
+    // ones still waiting when the port is deleted all go back.
+    XChunkPool::TrimAll();
+    const int64 before = XChunkPool::AllStats().blocksOut;
+    const int32 p = CreatePort("pooled", 255);
+    std::vector<uint8> data(1000, 7);
+    const int32 sizes[] = {0, 20, 96, 97, 240, 241, 1000};
+    for (int round = 0; round < 3000; ++round)
+        for (int32 size : sizes) ASSERT_EQ(WritePort(p, size, data.data(), size), 0);
+    std::vector<uint8> in;
+    int32 code = 0, length = 0;
+    for (int i = 0; i < 2000 * 7; ++i) {
+        ASSERT_EQ(ReadPortBlock(p, &code, in, &length, 0), 0);
+        ASSERT_EQ(length, code);
+    }
+    EXPECT_EQ(PortCount(p), 1000 * 7);
+    EXPECT_EQ(DeletePort(p), 0);
+    XChunkPool::TrimAll();
+    EXPECT_EQ(XChunkPool::AllStats().blocksOut, before);
 }
 
 TEST(Ports, DeleteAllPortsEmptiesTheRegistry) {

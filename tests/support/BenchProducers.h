@@ -12,7 +12,30 @@
 #include <vector>
 
 #include "BenchCounter.h"
+#include "core/XChunkPool.h"
 #include "core/XLooper.h"
+
+// Chunks that the message pools take from the heap once the first iteration has grown them:
+// reported per 1,000 messages as "heap_chunks_per_1k" (0 when every message reuses pooled
+// storage).
+class ChunkCounter {
+public:
+    void AfterIteration() {
+        const int64_t made = XChunkPool::AllStats().chunksMade;
+        if (fIterations++ == 0) fFirst = made;
+        fLast = made;
+    }
+    void Report(benchmark::State& state, int64_t messagesPerIteration) const {
+        if (fIterations < 2) return;
+        state.counters["heap_chunks_per_1k"] =
+            double(fLast - fFirst) * 1000.0 / double(messagesPerIteration * (fIterations - 1));
+    }
+
+private:
+    int64_t fIterations = 0;
+    int64_t fFirst = 0;
+    int64_t fLast = 0;
+};
 
 class Producers {
 public:
@@ -84,13 +107,16 @@ inline void PostFromProducers(benchmark::State& state, int producers, int batch,
             }
         });
         int64_t sent = 0;
+        ChunkCounter chunks;
         for (auto _ : state) {
             sent += int64_t(batch) * producers;
             handler.counter.Expect(sent);
             threads.Start();
             handler.counter.Wait();
             threads.Finish();
+            chunks.AfterIteration();
         }
+        chunks.Report(state, int64_t(batch) * producers);
     }
     looper.StopThread();
     state.SetItemsProcessed(int64_t(state.iterations()) * batch * producers);

@@ -1,7 +1,8 @@
 // Benchmarks of the list view with many rows: sorting by a column, again and again and as
 // a header click finds a list left alone for a while, and adding rows (10,000 and 100,000
-// side by side), building text rows with their cells, selecting every row
-// (each change sends its selection message; the messages are drained untimed), a full
+// side by side), building text rows with their cells, selecting every row (10,000 and
+// 100,000 side by side; each change sends its selection message, and the messages are
+// drained untimed), a full
 // repaint, and one scroll step with its repaint, down and sideways (columns wider than the list
 // under a horizontal scroll bar). Repaint and scrolling are measured with 100 and 10,000 rows
 // side by side: only the rows shown are drawn, so both should cost the same.
@@ -165,7 +166,8 @@ void BM_SelectAll(benchmark::State& state) {
     }
     delete list;
 }
-BENCHMARK(BM_SelectAll)->Arg(10000)->Unit(benchmark::kMillisecond);
+// 10 times the rows may cost at most 13 times as much: 10,000 and 100,000 side by side.
+BENCHMARK(BM_SelectAll)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_FullRepaint(benchmark::State& state) {
     Fixture& f = F();

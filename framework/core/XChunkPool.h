@@ -1,0 +1,120 @@
+// XChunkPool: equal-sized blocks for objects that any thread makes and frees in great
+// numbers (port blocks, messages and their small fields).
+//
+// Blocks are carved from chunks of many blocks, so the heap sees one call per chunk. Each
+// thread keeps a few free blocks of its own and trades them with the pool a batch at a
+// time, so a block costs no lock while a thread's traffic fits its cache. Every block
+// knows its chunk; a chunk whose blocks are all back in the pool is empty, and empty
+// chunks beyond what the recent peak needs go back to the heap whole. So a burst grows
+// the pool chunk by chunk and, once it is over, gives the memory back chunk by chunk,
+// while steady traffic at any depth reuses the same chunks without touching the heap.
+//
+// Pools live as long as the process (blocks freed while the process ends, on any thread,
+// still find theirs), so they are made with Make and never deleted. Blocks are recycled
+// also while the application is quitting: the pool they go back to never goes away.
+#pragma once
+
+#include <cstddef>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "core/XTypes.h"
+
+class XChunkPool {
+public:
+    // A pool of blocks of blockSize bytes, each aligned to 8 bytes, in chunks of
+    // blocksPerChunk blocks (at most 65,535); it keeps at least minKeptChunks empty chunks,
+    // and the chunks a peak of use needed for about keepMs to 2 x keepMs after the peak.
+    // Null once kMostPools pools exist.
+    static XChunkPool* Make(const char* name, uint32 blockSize, uint32 blocksPerChunk, uint32 minKeptChunks,
+                            int64 keepMs = 250);
+    static constexpr int kMostPools = 16;
+
+    XChunkPool(const XChunkPool&) = delete;
+    XChunkPool& operator=(const XChunkPool&) = delete;
+
+    // A block of BlockSize bytes (contents undefined); null when no chunk can be had.
+    void* Alloc();
+    // Gives a block of this pool back; null does nothing.
+    void Free(void* block);
+    // Heap memory of size bytes that FreeAny gives back to the heap, for the few blocks too
+    // large for any pool of a family; null when memory runs out.
+    static void* AllocUnpooled(size_t size);
+    // Gives a block of any pool back to its own pool, or memory from AllocUnpooled to the
+    // heap; null does nothing.
+    static void FreeAny(void* block);
+    // Hands the calling thread's cached blocks back and gives every empty chunk beyond the
+    // kept minimum back to the heap, whatever the recent peak.
+    void Trim();
+    // Cheap enough for every idle moment of a thread: when the recent peak has passed and
+    // empty chunks beyond it are kept, gives them back.
+    void TrimIfDue();
+    // TrimIfDue on every pool.
+    static void TrimAllIfDue();
+    // Trim on every pool.
+    static void TrimAll();
+
+    uint32 BlockSize() const { return fBlockSize; }
+    uint32 BlocksPerChunk() const { return fPerChunk; }
+    const char* Name() const { return fName; }
+
+    // Counters for tests and benchmarks, read without a lock.
+    struct Stats {
+        int64 chunks;       // chunks held now
+        int64 emptyChunks;  // of which all blocks are back in the pool
+        int64 chunksMade;   // chunks ever taken from the heap
+        int64 chunksFreed;  // chunks ever given back to the heap
+        int64 blocksOut;    // blocks not in the pool: in use or in threads' caches
+    };
+    Stats GetStats();
+    // The counters of every pool added up.
+    static Stats AllStats();
+
+    // A thread trades blocks with the pool kBatch at a time and caches at most twice that.
+    static constexpr int32 kBatch = 64;
+    static constexpr int32 kMostCached = 2 * kBatch;
+
+private:
+    struct Chunk;
+    struct ThreadCache;
+    // The chunk named in a block's slot header (null for unpooled memory).
+    static Chunk*& OwnerOf(void* block);
+    XChunkPool(const char* name, uint32 blockSize, uint32 blocksPerChunk, uint32 minKeptChunks, int64 keepMs,
+               int index);
+
+    // Under fLock.
+    int32 TakeBatchLocked(void** into, int32 want);
+    void GiveLocked(void* block);
+    void GiveBackExcessLocked(bool force);
+    Chunk* NewChunkLocked();
+    void Move(Chunk* c, int list);
+
+    void* TakeFromPool(ThreadCache& cache);
+    // Hands the cache's blocks beyond its first keep back.
+    void GiveToPool(ThreadCache& cache, int32 keep);
+    friend struct XChunkPoolThreadCaches;
+
+    std::mutex fLock;
+    char fName[32];
+    int fIndex;
+    uint32 fBlockSize;
+    uint32 fStride;
+    uint32 fPerChunk;
+    uint32 fMinKept;
+    int64 fWindowMs;
+    Chunk* fPartial = nullptr;  // chunks with some blocks free and some out
+    Chunk* fEmpty = nullptr;    // chunks with every block free
+    Chunk* fFull = nullptr;     // chunks with no block free
+    int64 fChunks = 0;
+    int64 fEmptyCount = 0;
+    int64 fMade = 0;
+    int64 fFreed = 0;
+    int64 fBlocksOut = 0;
+    // Chunks in use (holding blocks that are out) at the peak of the current and of the
+    // previous window; empty chunks are kept up to the larger peak.
+    int64 fPeak = 0;
+    int64 fPreviousPeak = 0;
+    std::atomic<int64> fWindowStart{0};  // steady-clock milliseconds; changed under fLock
+    std::atomic<bool> fExcess{false};    // empty chunks beyond the kept minimum are held
+};
