@@ -452,6 +452,17 @@ protected:
         return flow.InstallRows(rows, true, nullptr);
     }
 
+    // A session of the installed installer ("v.txt" 1) with its package's new files
+    // ("v.txt" 2) in the machine root in place.
+    void NewSession() {
+        records.MakeEmpty();
+        state = InstallerState();
+        state.packageFolder = "C:\\Pkg";
+        state.runningFromInstalledLocation = true;
+        WriteHost(Host("C:\\Program Files\\Ferrule\\v.txt"), "1");
+        WriteHost(Host("C:\\Pkg\\Ferrule\\v.txt"), "2");
+    }
+
     PackageRecordList records;
     InstallerState state;
     FakeDialogs dialogs;
@@ -483,12 +494,7 @@ TEST_F(OwnUpdate, AFailedStoppedOrCancelledUpdateOfTheInstallerIsDroppedWithItsN
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         th::test::ScopedMachineRoot fresh;
-        records.MakeEmpty();
-        state = InstallerState();
-        state.packageFolder = "C:\\Pkg";
-        state.runningFromInstalledLocation = true;
-        WriteHost(Host("C:\\Program Files\\Ferrule\\v.txt"), "1");
-        WriteHost(Host("C:\\Pkg\\Ferrule\\v.txt"), "2");
+        NewSession();
         WriteHost(Host("C:\\Pkg\\Note.txt"), "Read me.");
         WriteHost(Host("C:\\Pkg\\Ferrule.txt"), c.script);
         host.instructionsAnswer = 2;  // the cancelled case's only question
@@ -516,12 +522,7 @@ TEST_F(OwnUpdate, AFailedStoppedOrCancelledUpdateOfTheInstallerIsDroppedWithItsN
     // Installed well once, then failed again in the same session: the second install made
     // the ".new" folder anew, so the first update is gone with it.
     th::test::ScopedMachineRoot fresh;
-    records.MakeEmpty();
-    state = InstallerState();
-    state.packageFolder = "C:\\Pkg";
-    state.runningFromInstalledLocation = true;
-    WriteHost(Host("C:\\Program Files\\Ferrule\\v.txt"), "1");
-    WriteHost(Host("C:\\Pkg\\Ferrule\\v.txt"), "2");
+    NewSession();
     WriteHost(Host("C:\\Pkg\\Ferrule.txt"), head + tail);
     ASSERT_EQ(InstallRows({"Ferrule"}), kXOk) << Log();
     EXPECT_STREQ(state.ownUpdateFolder.CStr(), "C:\\Program Files\\Ferrule.new");

@@ -684,8 +684,10 @@ TEST(FerruleCrashes, AKilledUpdateLeavesOneWholeVersionAndATruthfulRecord) {
     } cases[] = {
         {"unzip", true, "1.0", nullptr},
         {"copy", true, "1.0", nullptr},
-        {"swap", false, "1.0",
-         "Interrupted swap of C:\\Apps\\Product: the old folder is back from C:\\Apps\\Product.bak\r\n"
+        // Between the swap's exchange and the old folder's rename: the new version is whole in
+        // place, and goes back, as the record still names the old one.
+        {"swap", true, "1.0",
+         "Interrupted swap of C:\\Apps\\Product: the old folder is back from C:\\Apps\\Product.new\r\n"
          "Interrupted install of Solo: version 2.0 is not in place; the installation record stays as it was\r\n"},
         {"record", true, "2.0", "Interrupted install of Solo: the installation record now names version 2.0\r\n"},
         {"recorded", true, "2.0", "Interrupted install of Solo: the installation record now names version 2.0\r\n"},
@@ -716,6 +718,10 @@ TEST(FerruleCrashes, AKilledUpdateLeavesOneWholeVersionAndATruthfulRecord) {
             const auto copied = tree("C:\\Apps\\Product.new");
             EXPECT_GT(copied.size(), 0u);
             EXPECT_LT(copied.size(), newTree.size()) << "killed inside the copy queue";
+        }
+        if (std::string(c.point) == "swap") {
+            EXPECT_EQ(tree("C:\\Apps\\Product"), newTree);
+            EXPECT_EQ(tree("C:\\Apps\\Product.new"), oldTree);
         }
         if (std::string(c.point) == "record") {
             EXPECT_EQ(Recorded("Solo"), "1.0") << "killed before the record write";
