@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,6 +142,18 @@ int ReadRegularFile(const fs::path& file, std::string& bytes, size_t limit) {
     ::close(fd);
     if (error != 0) bytes.clear();
     return error;
+}
+
+int ExchangePaths(const fs::path& a, const fs::path& b) {
+    if (a.empty() || b.empty()) return ENOENT;
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) return 0;
+    return errno;
+}
+
+std::string PathIdentity(const fs::path& path) {
+    struct stat st {};
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0) return {};
+    return std::to_string(uint64(st.st_dev)) + ":" + std::to_string(uint64(st.st_ino));
 }
 
 }  // namespace platform

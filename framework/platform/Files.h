@@ -1,4 +1,4 @@
-// Files written whole or not at all.
+// Files written whole or not at all, and two folders exchanged in one step.
 #pragma once
 
 #include <cstddef>
@@ -29,5 +29,17 @@ bool FlushToDisk(const std::filesystem::path& path, bool wholeTree);
 // else an errno value: ENOENT missing, EINVAL not a regular file, EFBIG longer than limit
 // bytes, others as the system answers.
 int ReadRegularFile(const std::filesystem::path& file, std::string& bytes, size_t limit);
+
+// Exchanges two existing entries of one file system (files or folders, links not followed)
+// in one step: each takes the other's name at once, so that no moment sees either name
+// free. 0 on success; else an errno value: EINVAL or ENOSYS when the file system or the
+// system cannot exchange (the caller may fall back to renames), others as the system answers
+// (ENOENT when either is missing).
+int ExchangePaths(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// What the entry at the path is (the device and file number, links not followed), kept by
+// renames and exchanges, as text; "" when the path cannot be looked at. Tells where an entry
+// went after an exchange, when both names are still taken.
+std::string PathIdentity(const std::filesystem::path& path);
 
 }  // namespace platform

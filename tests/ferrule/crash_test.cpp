@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "engine/PackageList.h"
 #include "engine/PackageRows.h"
 #include "juce/base/XRegistryValues.h"
+#include "platform/Files.h"
 #include "platform/Registry.h"
 
 extern char** environ;
@@ -126,27 +128,53 @@ protected:
     std::string output;
 };
 
+// The file system refuses to exchange two folders while it lives, as one that cannot does:
+// the swap falls back to two renames.
+class NoExchange {
+public:
+    NoExchange() { ::setenv("FERRULE_RUNNER_NO_EXCHANGE", "1", 1); }
+    ~NoExchange() { ::unsetenv("FERRULE_RUNNER_NO_EXCHANGE"); }
+    NoExchange(const NoExchange&) = delete;
+    NoExchange& operator=(const NoExchange&) = delete;
+};
+
 TEST_F(CrashedInstalls, KilledAtEachStepTheNextStartLeavesOneWholeVersion) {
     struct Case {
         const char* what;
         const char* kill;
-        // The state at the kill, before the repair.
-        bool productThere;
+        bool exchange;  // the file system can exchange two folders
+        // The state at the kill, before the repair: the version at the product's path
+        // ("old", "new", or "" for nothing there).
+        const char* productAt;
         const char* recordAfter;
         const char* productAfter;  // "old" or "new" after the repair
+        const char* repairLine;    // the repair's log line, or null for none
     } cases[] = {
-        {"during the unzip", "f5.dat#1", true, "1.0", "old"},
-        {"during the copy queue", "f5.dat#2", true, "1.0", "old"},
-        {"between the two renames", "/Product#1", false, "1.0", "old"},
-        {"before the record write", "record-before", true, "2.0", "new"},
-        {"after the record write", "record-after", true, "2.0", "new"},
+        {"during the unzip", "f5.dat#1", true, "old", "1.0", "old", nullptr},
+        {"during the copy queue", "f5.dat#2", true, "old", "1.0", "old", nullptr},
+        {"before the exchange", "/Product#1", true, "old", "1.0", "old", nullptr},
+        {"between the exchange and the old folder's rename", "Product.bak#1", true, "new", "1.0", "old",
+         "Interrupted swap of C:\\Apps\\Product: the old folder is back from C:\\Apps\\Product.new"},
+        {"between the two renames, without the exchange", "/Product#1", false, "", "1.0", "old",
+         "Interrupted swap of C:\\Apps\\Product: the old folder is back from C:\\Apps\\Product.bak"},
+        {"before the record write", "record-before", true, "new", "2.0", "new", nullptr},
+        {"after the record write", "record-after", true, "new", "2.0", "new", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         InstallOld();
-        ASSERT_EQ(Install(c.kill), -SIGKILL) << output;
+        {
+            std::optional<NoExchange> refused;
+            if (!c.exchange) refused.emplace();
+            ASSERT_EQ(Install(c.kill), -SIGKILL) << output;
+        }
         ASSERT_NE(output.find("killed"), std::string::npos) << output;
-        EXPECT_EQ(fs::exists(Host(kProduct)), c.productThere);
+        // A whole version stands at the product's path whenever the file system can exchange.
+        const std::string at = c.productAt;
+        EXPECT_EQ(fs::exists(Host(kProduct)), !at.empty());
+        if (!at.empty()) {
+            EXPECT_EQ(TreeOf(Host(kProduct)), at == "old" ? oldTree : newTree);
+        }
         if (std::string(c.kill) == "f5.dat#1") {
             // Killed inside the unzip: the package is partly unpacked, nothing copied yet.
             EXPECT_EQ(output.find("progress Copying files..."), std::string::npos) << output;
@@ -162,7 +190,7 @@ TEST_F(CrashedInstalls, KilledAtEachStepTheNextStartLeavesOneWholeVersion) {
                 }
             }
         }
-        if (!c.productThere) {
+        if (at.empty()) {
             EXPECT_EQ(TreeOf(Host("C:\\Apps\\Product.bak")), oldTree);
             EXPECT_EQ(TreeOf(Host("C:\\Apps\\Product.new")), newTree);
         }
@@ -172,11 +200,10 @@ TEST_F(CrashedInstalls, KilledAtEachStepTheNextStartLeavesOneWholeVersion) {
         EXPECT_EQ(Recorded(), c.recordAfter);
         ExpectWholeAndTruthful(c.what);
         EXPECT_EQ(RegText("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", "installSwapInProgress"), "");
-        if (!c.productThere) {
-            EXPECT_NE(ReadHost(Host(kRunnerLog))
-                          .find("Interrupted swap of C:\\Apps\\Product: the old folder is back from "
-                                "C:\\Apps\\Product.bak\r\n"),
-                      std::string::npos);
+        EXPECT_EQ(RegText("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", "installSwapNewFolder"), "");
+        if (c.repairLine) {
+            EXPECT_NE(ReadHost(Host(kRunnerLog)).find(std::string(c.repairLine) + "\r\n"), std::string::npos)
+                << ReadHost(Host(kRunnerLog));
         }
 
         // Installing again after the crash completes the update.
@@ -208,25 +235,34 @@ TEST_F(CrashedInstalls, KilledAtAnyMomentTheNextStartLeavesOneWholeVersion) {
 }
 
 // The self-update's relaunch step (the installer's copy in the temporary folder swapping
-// the installed installer's folder) killed before its first rename and between its two:
-// the next start, whichever copy it is, finds the installed folder whole at the old
-// version, and the relaunch value, still set, lets the step run again and finish the update.
-TEST_F(CrashedInstalls, ARelaunchStepKilledAtItsRenamesIsRepairedAndRunsAgain) {
+// the installed installer's folder) killed before its exchange and between its two steps,
+// and, where the file system cannot exchange, between its two renames: a whole installer
+// stands at the installed path whenever the exchange is there; the next start, whichever
+// copy it is, finds the installed folder whole at the old version, and the relaunch value,
+// still set, lets the step run again and finish the update.
+TEST_F(CrashedInstalls, ARelaunchStepKilledAtItsStepsIsRepairedAndRunsAgain) {
     constexpr const char* kInstalled = "C:\\Program Files\\Ferrule";
     constexpr const char* kPrefs = "SOFTWARE\\Tarnholt\\Ferrule\\Prefs";
     struct Case {
         const char* what;
         const char* kill;
-        bool installedThere;  // at the kill
-        const char* line;     // the repair's log line, or null for none
+        bool exchange;
+        const char* installedAt;  // the version at the installed path at the kill; "" none
+        const char* line;         // the repair's log line, or null for none
     } cases[] = {
-        {"before the first rename", "Ferrule.bak#1", true, nullptr},
-        {"between the two renames", "Program Files/Ferrule#1", false,
+        {"before the exchange", "Program Files/Ferrule#1", true, "old", nullptr},
+        {"between the exchange and the old folder's rename", "Ferrule.bak#1", true, "new",
+         "Interrupted swap of C:\\Program Files\\Ferrule: the old folder is back from C:\\Program "
+         "Files\\Ferrule.new"},
+        {"before the first rename, without the exchange", "Ferrule.bak#1", false, "old", nullptr},
+        {"between the two renames, without the exchange", "Program Files/Ferrule#1", false, "",
          "Interrupted swap of C:\\Program Files\\Ferrule: the old folder is back from C:\\Program "
          "Files\\Ferrule.bak"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        std::optional<NoExchange> refused;
+        if (!c.exchange) refused.emplace();
         std::error_code ec;
         fs::remove_all(Host("C:\\Program Files"), ec);
         for (const auto& [name, data] : oldTree) WriteHost(Host(kInstalled) / name, data);
@@ -241,7 +277,11 @@ TEST_F(CrashedInstalls, ARelaunchStepKilledAtItsRenamesIsRepairedAndRunsAgain) {
                       kXOk);
 
         ASSERT_EQ(Run({"relaunch", "C:\\THITemp\\Ferrule", c.kill}), -SIGKILL) << output;
-        EXPECT_EQ(fs::exists(Host(kInstalled)), c.installedThere);
+        const std::string at = c.installedAt;
+        EXPECT_EQ(fs::exists(Host(kInstalled)), !at.empty());
+        if (!at.empty()) {
+            EXPECT_EQ(TreeOf(Host(kInstalled)), at == "old" ? oldTree : newTree);
+        }
         EXPECT_EQ(RegText(kPrefs, "installSwapInProgress"), kInstalled) << "the swap is noted until it is done";
 
         const size_t logged = ReadHost(Host(kRunnerLog)).size();
@@ -253,7 +293,8 @@ TEST_F(CrashedInstalls, ARelaunchStepKilledAtItsRenamesIsRepairedAndRunsAgain) {
         if (c.line) {
             EXPECT_NE(lines.find(std::string(c.line) + "\r\n"), std::string::npos) << lines;
         }
-        for (const char* name : {"installSwapInProgress", "installSwapRecordPackage", "installSwapRecordVersion"})
+        for (const char* name :
+             {"installSwapInProgress", "installSwapNewFolder", "installSwapRecordPackage", "installSwapRecordVersion"})
             EXPECT_EQ(RegText(kPrefs, name), "") << name;
         EXPECT_EQ(ReadRegistryDword(kInstallerPrefsKey, "installUpdateRelaunch", 0), 1);
 
@@ -326,6 +367,40 @@ TEST_F(CrashedInstalls, TheRepairFinishesOrUndoesOnlyACutSwap) {
             for (const char* name : {"installSwapInProgress", "installSwapRecordPackage", "installSwapRecordVersion"})
                 EXPECT_EQ(RegText("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", name), "") << name;
         }
+    }
+
+    // The swap noted with its new folder's identity, as the exchange notes it: cut before the
+    // exchange, the new folder is still the one beside the product; cut after it, the new
+    // folder is at the product's path and goes back in one step, the record as it was.
+    for (const bool exchanged : {false, true}) {
+        SCOPED_TRACE(exchanged ? "cut after the exchange" : "cut before the exchange");
+        std::error_code ec;
+        fs::remove_all(Host("C:\\Apps"), ec);
+        WriteHost(Host(kProduct) / "version.txt", exchanged ? "2.0" : "1.0");
+        WriteHost(Host("C:\\Apps\\Product.new\\version.txt"), exchanged ? "1.0" : "2.0");
+        const fs::path newFolder = exchanged ? Host(kProduct) : Host("C:\\Apps\\Product.new");
+        ASSERT_EQ(WritePackageRecordEntry("Demo", "1.0"), kXOk);
+        ASSERT_EQ(CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, "installSwapNewFolder",
+                                  platform::PathIdentity(newFolder).c_str()),
+                  kXOk);
+        ASSERT_EQ(CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, "installSwapInProgress", kProduct), kXOk);
+        ASSERT_EQ(CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, "installSwapRecordVersion", "2.0"), kXOk);
+        ASSERT_EQ(CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, "installSwapRecordPackage", "Demo"), kXOk);
+        const size_t logged = Log().size();
+        RepairInterruptedSwap();
+        EXPECT_EQ(ReadHost(Host(kProduct) / "version.txt"), "1.0");
+        EXPECT_EQ(ReadHost(Host("C:\\Apps\\Product.new\\version.txt")), "2.0");
+        EXPECT_FALSE(fs::exists(Host("C:\\Apps\\Product.bak")));
+        EXPECT_EQ(Recorded(), "1.0");
+        const std::string lines = Log().substr(logged);
+        EXPECT_EQ(lines.find("Interrupted swap of C:\\Apps\\Product: the old folder is back from "
+                             "C:\\Apps\\Product.new\r\n") != std::string::npos,
+                  exchanged)
+            << lines;
+        EXPECT_NE(lines.find(kDropped), std::string::npos) << lines;
+        for (const char* name :
+             {"installSwapInProgress", "installSwapNewFolder", "installSwapRecordPackage", "installSwapRecordVersion"})
+            EXPECT_EQ(RegText("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", name), "") << name;
     }
 
     // A record noted without a swap in progress is one whose swap was done: it is written.

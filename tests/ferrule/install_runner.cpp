@@ -11,13 +11,16 @@
 //
 // Kill points: "record-before" and "record-after" (around the installation record's
 // write), or "<ending>#<n>": just before the n-th file or folder whose new name ends with
-// <ending> takes that name (by a rename, or by the link that publishes a new file).
+// <ending> takes that name (by a rename, an exchange of two folders, where it is the
+// second name, or by the link that publishes a new file). With FERRULE_RUNNER_NO_EXCHANGE
+// set, an exchange is refused with EINVAL, as a file system that cannot exchange does.
 // The relaunch step's program start is only told ("launch <path>").
 // Exit codes: 0 done, 1 the script failed, 2 the record could not be written, 3 bad use.
 #include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +94,17 @@ extern "C" int renameat(int fromFolder, const char* from, int toFolder, const ch
     BeforeNaming(to);
     static auto next = Next<int (*)(int, const char*, int, const char*)>("renameat");
     return next(fromFolder, from, toFolder, to);
+}
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) {
+    static const bool noExchange = std::getenv("FERRULE_RUNNER_NO_EXCHANGE") != nullptr;
+    if ((flags & RENAME_EXCHANGE) && noExchange) {
+        errno = EINVAL;
+        return -1;
+    }
+    BeforeNaming(to);
+    static auto next = Next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+    return next(fromFolder, from, toFolder, to, flags);
 }
 
 extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {

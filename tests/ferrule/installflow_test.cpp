@@ -227,7 +227,7 @@ TEST(QuitQuestion, OnlyVelmarInAnyCaseWarnsAboutTheSession) {
 // The single install: the file names its package and is its own script.
 class SingleInstall : public Flow {
 protected:
-    XResult Run(bool force, bool quiet, const std::string& module = "") {
+    SingleInstallOutcome Run(bool force, bool quiet, const std::string& module = "") {
         WriteHost(Host("C:\\Pkg\\Install.txt"),
                   "PACKAGE = \"Solo\"; \"Solo package\"; \"Demo\"; \"2.0\"; SCRIPT_FILE = \"\"; FREE = true; APPQUIT = "
                   "\"" +
@@ -250,7 +250,7 @@ TEST_F(SingleInstall, AsksByTheInstalledVersionAndRecordsWhatItInstalled) {
         int32 answer;
         std::vector<std::string> questions, messages;
         const char* recorded;
-        XResult result;  // declined: 0x80000001
+        SingleInstallOutcome outcome;
     };
     const std::string fresh = "Install?|Would you like to install Solo version 2.0?";
     const std::string same =
@@ -261,11 +261,19 @@ TEST_F(SingleInstall, AsksByTheInstalledVersionAndRecordsWhatItInstalled) {
         "installed (3.0). Do you still want to install this package?";
     const std::string done = "Installer|Installation is complete.|OK";
     const std::vector<Case> cases = {
-        {"new, accepted", "", false, false, 1, {fresh + "|OK|Cancel"}, {done}, "2.0", kXOk},
-        {"new, declined", "", false, false, 2, {fresh + "|OK|Cancel"}, {}, "", kXErrFailed},
-        {"same version, declined", "2.0", false, false, 2, {same + "|OK|Cancel"}, {}, "2.0", kXErrFailed},
-        {"older, forced", "3.0", true, false, 1, {}, {older + "|OK", done}, "2.0", kXOk},
-        {"quiet", "", false, true, 2, {}, {}, "2.0", kXOk},
+        {"new, accepted", "", false, false, 1, {fresh + "|OK|Cancel"}, {done}, "2.0", SingleInstallOutcome::Installed},
+        {"new, declined", "", false, false, 2, {fresh + "|OK|Cancel"}, {}, "", SingleInstallOutcome::Declined},
+        {"same version, declined",
+         "2.0",
+         false,
+         false,
+         2,
+         {same + "|OK|Cancel"},
+         {},
+         "2.0",
+         SingleInstallOutcome::Declined},
+        {"older, forced", "3.0", true, false, 1, {}, {older + "|OK", done}, "2.0", SingleInstallOutcome::Installed},
+        {"quiet", "", false, true, 2, {}, {}, "2.0", SingleInstallOutcome::Installed},
     };
     for (const Case& c : cases) {
         th::test::ScopedMachineRoot fresh;
@@ -274,7 +282,7 @@ TEST_F(SingleInstall, AsksByTheInstalledVersionAndRecordsWhatItInstalled) {
         if (*c.installed) {
             ASSERT_EQ(WritePackageRecordEntry("Solo", c.installed), kXOk);
         }
-        EXPECT_EQ(Run(c.force, c.quiet), c.result) << c.name;
+        EXPECT_EQ(Run(c.force, c.quiet), c.outcome) << c.name;
         EXPECT_EQ(dialogs.questions, c.questions) << c.name;
         EXPECT_EQ(dialogs.messages, c.messages) << c.name;
         EXPECT_EQ(RecordedVersion("Solo"), c.recorded) << c.name;
@@ -282,11 +290,49 @@ TEST_F(SingleInstall, AsksByTheInstalledVersionAndRecordsWhatItInstalled) {
     }
 }
 
+// A stop (Ctrl+C) asked while the question waits closes it unanswered: with Cancel (-I) or
+// with OK alone (-If), the install is declined and no statement of the script runs.
+TEST_F(SingleInstall, AStopAtTheQuestionDeclinesWithOrWithoutCancel) {
+    struct StoppingDialogs : FakeDialogs {
+        void ShowMessage(const char* title, const char* text, const char* button) override {
+            FakeDialogs::ShowMessage(title, text, button);
+            if (std::string(title) == "Install?") RequestInstallerStop();
+        }
+        int32 AskOkCancel(const char* title, const char* text, const char* ok, const char* cancel) override {
+            FakeDialogs::AskOkCancel(title, text, ok, cancel);
+            RequestInstallerStop();
+            return 2;  // as a modal dialog closed unanswered
+        }
+    };
+    struct Stopper {
+        ~Stopper() { ClearInstallerStop(); }
+    } clear;
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force ? "-If" : "-I");
+        WriteHost(Host("C:\\Pkg\\Install.txt"),
+                  "PACKAGE = \"Solo\"; \"Solo package\"; \"Demo\"; \"2.0\"; SCRIPT_FILE = \"\"; FREE = true; APPQUIT = "
+                  "\"\"\n" +
+                      Script("Install", ""));
+        PackageSource source;
+        source.singleInstallPath = "C:\\Pkg\\Install.txt";
+        source.singleInstall = true;
+        source.force = force;
+        StoppingDialogs stopping;
+        const size_t logged = Log().size();
+        EXPECT_EQ(InstallFlow(state, host, stopping, records).RunSingleInstall(source), SingleInstallOutcome::Declined);
+        ClearInstallerStop();
+        EXPECT_EQ(stopping.messages.size() + stopping.questions.size(), 1u) << "the question only";
+        EXPECT_FALSE(Copied("Install"));
+        EXPECT_EQ(RecordedVersion("Solo"), "");
+        EXPECT_EQ(Log().find("Script File:", logged), std::string::npos) << Log();
+    }
+}
+
 TEST_F(SingleInstall, FailuresAreToldAndWriteNoRecord) {
     // A file that names no package, and a script that fails.
     PackageSource unreadable;
     unreadable.singleInstallPath = "C:\\Pkg\\Missing.txt";
-    EXPECT_EQ(InstallFlow(state, host, dialogs, records).RunSingleInstall(unreadable), kXOk);
+    EXPECT_EQ(InstallFlow(state, host, dialogs, records).RunSingleInstall(unreadable), SingleInstallOutcome::Failed);
     EXPECT_EQ(dialogs.messages,
               std::vector<std::string>{"Error|An error occurred while trying to check the version.|Quit"});
     dialogs = FakeDialogs();
@@ -297,7 +343,7 @@ TEST_F(SingleInstall, FailuresAreToldAndWriteNoRecord) {
         Host("C:\\Pkg\\Broken.txt"),
         "PACKAGE = \"Broken\"; \"Broken package\"; \"Demo\"; \"1.0\"; SCRIPT_FILE = \"\"; FREE = true; APPQUIT = \"\"\n"
         "SHOW_INSTRUCTIONS = \"Nowhere.txt\"");
-    EXPECT_EQ(InstallFlow(state, host, dialogs, records).RunSingleInstall(broken), kXOk);
+    EXPECT_EQ(InstallFlow(state, host, dialogs, records).RunSingleInstall(broken), SingleInstallOutcome::Failed);
     EXPECT_EQ(dialogs.messages,
               std::vector<std::string>{"Error|An error occurred while parsing the script file.|Quit"});
     EXPECT_EQ(RecordedVersion("Broken"), "");
@@ -306,7 +352,7 @@ TEST_F(SingleInstall, FailuresAreToldAndWriteNoRecord) {
     RunningProgram program;
     dialogs = FakeDialogs();
     dialogs.answer = 2;
-    EXPECT_EQ(Run(false, true, "sleep"), kXOk);
+    EXPECT_EQ(Run(false, true, "sleep"), SingleInstallOutcome::Declined);
     ASSERT_EQ(dialogs.questions.size(), 1u);
     EXPECT_EQ(dialogs.questions[0],
               "Installer|The package 'Solo' requires the application 'sleep' to quit.\r\nWARNING: Any unsaved "
@@ -316,7 +362,7 @@ TEST_F(SingleInstall, FailuresAreToldAndWriteNoRecord) {
 
     dialogs = FakeDialogs();
     host.quitResult = kXErrFailed;
-    EXPECT_EQ(Run(false, true, "sleep"), kXOk);
+    EXPECT_EQ(Run(false, true, "sleep"), SingleInstallOutcome::Failed);
     EXPECT_EQ(dialogs.messages,
               std::vector<std::string>{"Error|An error occurred while trying to quit the application. |Quit"});
     EXPECT_EQ(host.quits, std::vector<std::string>{"sleep|"});
@@ -326,7 +372,7 @@ TEST_F(SingleInstall, FailuresAreToldAndWriteNoRecord) {
     // Yes and a quit that works: installed.
     dialogs = FakeDialogs();
     host.quitResult = kXOk;
-    EXPECT_EQ(Run(false, true, "sleep"), kXOk);
+    EXPECT_EQ(Run(false, true, "sleep"), SingleInstallOutcome::Installed);
     EXPECT_EQ(RecordedVersion("Solo"), "2.0");
 }
 
@@ -335,7 +381,7 @@ TEST_F(SingleInstall, AFailureSaysWhyAndCountsAsFailedUnlikeADecline) {
         const char* name;
         std::function<void()> arrange;
         int32 answer;
-        bool failed;
+        SingleInstallOutcome outcome;
         const char* message;  // the start of the one message shown; "" none
         const char* logged;
     };
@@ -349,7 +395,7 @@ TEST_F(SingleInstall, AFailureSaysWhyAndCountsAsFailedUnlikeADecline) {
                        "\"\"\n" +
                            Script("Big", ""));
          },
-         1, true,
+         1, SingleInstallOutcome::Failed,
          "Error|An error occurred while parsing the script file.\r\n\r\nCould not copy C:\\Pkg\\Big.txt to "
          "C:\\Inst\\Big.txt: File too large|Quit",
          "InstallFiles(): Could not copy C:\\Pkg\\Big.txt to C:\\Inst\\Big.txt: File too large"},
@@ -358,9 +404,9 @@ TEST_F(SingleInstall, AFailureSaysWhyAndCountsAsFailedUnlikeADecline) {
              for (const char* t : {"C:\\THITemp", "C:\\THITemp1", "C:\\THITemp2", "C:\\THITemp3", "C:\\THITemp4"})
                  WriteHost(Host(t), "a file in the way");
          },
-         1, true, "Error|Could not create the temporary folder c:\\THITemp4: ",
+         1, SingleInstallOutcome::Failed, "Error|Could not create the temporary folder c:\\THITemp4: ",
          "Could not create the temporary folder c:\\THITemp4: "},
-        {"declined", [] {}, 2, false, "", "ParsePackageVer: PackageName Solo"},
+        {"declined", [] {}, 2, SingleInstallOutcome::Declined, "", "ParsePackageVer: PackageName Solo"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -381,9 +427,8 @@ TEST_F(SingleInstall, AFailureSaysWhyAndCountsAsFailedUnlikeADecline) {
         InstallFlow flow(state, host, dialogs, records);
         {
             th::test::FileSizeLimit limit(100 * 1024);
-            (void)flow.RunSingleInstall(source);  // what the case checks is Failed()
+            EXPECT_EQ(flow.RunSingleInstall(source), c.outcome);
         }
-        EXPECT_EQ(flow.Failed(), c.failed);
         if (*c.message) {
             ASSERT_EQ(dialogs.messages.size(), 1u);
             EXPECT_EQ(dialogs.messages[0].rfind(c.message, 0), 0u) << dialogs.messages[0];

@@ -157,7 +157,7 @@ TEST_F(Rows, OnlyInstallingTheInstallersRowMakesItUpdateItself) {
     EXPECT_TRUE(state.installingItself);
     EXPECT_FALSE(state.installerRowRun) << "the flags are the row's own";
     // Its install ended without a pending swap of its folder: nothing waits for the quit.
-    EndRowInstall(state);
+    EndRowInstall(state, true);
     EXPECT_FALSE(state.installingItself);
     EXPECT_TRUE(state.ownUpdateFolder.IsEmpty());
 

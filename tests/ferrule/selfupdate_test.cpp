@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <string>
 #include <thread>
@@ -47,10 +48,18 @@ public:
     }
     bool IsXPEmbedded() override { return embedded; }
 
+    int32 ShowInstructions(const XString&) override { return instructionsAnswer; }
+    void SetProgress(const char* text, int32 percent) override {
+        ProgressHost::SetProgress(text, percent);
+        if (text && onProgress) onProgress(text);
+    }
+
     std::vector<std::string> launched;
     XResult launchResult = kXOk;
     bool realSleep = false;
     bool embedded = false;
+    int32 instructionsAnswer = 1;
+    std::function<void(const std::string&)> onProgress;
 };
 
 int32 RelaunchValue() {
@@ -244,8 +253,9 @@ TEST_F(SelfUpdate, ARelaunchThatCannotSwapClearsItsValueAndLeavesTheInstallerInP
          RelaunchOutcome::Quit,
          "XRenameDirectory from C:\\Program Files\\Ferrule to C:\\Program Files\\Ferrule.bak, error code -2147483647",
          old, true},
-        {"the second rename fails", [] { fs::remove_all(Host("C:\\Program Files\\Ferrule.new")); },
-         RelaunchOutcome::Quit, "XRenameDirectory: C:\\Program Files\\Ferrule.bak back to C:\\Program Files\\Ferrule",
+        {"the new folder is gone", [] { fs::remove_all(Host("C:\\Program Files\\Ferrule.new")); },
+         RelaunchOutcome::Quit,
+         "XRenameDirectory from C:\\Program Files\\Ferrule.new to C:\\Program Files\\Ferrule, error code -2147483647",
          old, true},
     };
     for (const Case& c : cases) {
@@ -420,6 +430,138 @@ TEST_F(SelfUpdate, TheInstallersOwnSwapWaitsForTheQuitWhileAnotherProductSwapsIt
         EXPECT_EQ(host.launched, std::vector<std::string>{"c:\\THITemp\\Ferrule\\Ferrule.exe"});
         EXPECT_FALSE(ResumeOwnUpdate(state)) << "once";
     }
+}
+
+// Rows of packages installed from the installed location in one session: the installer's
+// own row ("Ferrule") and others, each with its script in C:\Pkg.
+class OwnUpdate : public SelfUpdate {
+protected:
+    XResult InstallRows(const std::vector<std::string>& names) {
+        std::vector<PackageRow> rows;
+        for (const std::string& name : names) {
+            if (FindPackageScript(records, name.c_str()).IsEmpty())
+                records.Add(std::make_unique<PackageRecord>(name.c_str(), "", "", "2.0", (name + ".txt").c_str(), "",
+                                                            "", "", "", kPackageFree));
+            PackageRow row;
+            row.cells[kCellName] = name.c_str();
+            row.cells[kCellVersion] = "2.0";
+            row.cells[kCellState] = kStateNeedsUpdate;
+            rows.push_back(row);
+        }
+        InstallFlow flow(state, host, dialogs, records);
+        return flow.InstallRows(rows, true, nullptr);
+    }
+
+    // A session of the installed installer ("v.txt" 1) with its package's new files
+    // ("v.txt" 2) in the machine root in place.
+    void NewSession() {
+        records.MakeEmpty();
+        state = InstallerState();
+        state.packageFolder = "C:\\Pkg";
+        state.runningFromInstalledLocation = true;
+        WriteHost(Host("C:\\Program Files\\Ferrule\\v.txt"), "1");
+        WriteHost(Host("C:\\Pkg\\Ferrule\\v.txt"), "2");
+    }
+
+    PackageRecordList records;
+    InstallerState state;
+    FakeDialogs dialogs;
+};
+
+// The installer's own update is kept for the quit only when its row's install ended well:
+// failed, stopped or cancelled after its SET PRODUCT_DIR, it is dropped with its ".new"
+// folder and the installer in place stays; the quit then has nothing to swap or launch.
+TEST_F(OwnUpdate, AFailedStoppedOrCancelledUpdateOfTheInstallerIsDroppedWithItsNewFolder) {
+    const std::string head =
+        "SET INSTALL_ROOT = \"C:\\Program Files\" SET PRODUCT_DIR = \"Ferrule\"\n"
+        "SET_SOURCE_DIR = \"C:\\Pkg\\Ferrule\" SET_DEST_DIR = \"%TEMP_DIR%\\Ferrule\" COPY_ALL DO_COPY\n";
+    const std::string tail = "SET_DEST_DIR = \"%PRODUCT_DIR%\" COPY_ALL DO_COPY\nSWAP_INSTALL_FOLDERS\n";
+    struct Case {
+        const char* name;
+        std::string script;
+        bool stopAfterCopy;  // a stop asked once the first copies are done
+        XResult result;
+        const char* logged;
+    } cases[] = {
+        {"failed", head + "SET_SOURCE_DIR = \"C:\\Pkg\\Missing\"\nCOPY_ALL\n" + tail, false, kXErrFailed,
+         "COPY_ALL: Error - Source dir does not exist"},
+        {"stopped", head + tail, true, kXErrFailed, "RunInstallScript: Stopped before SET_DEST_DIR"},
+        {"cancelled", head + "SHOW_INSTRUCTIONS = \"Note.txt\"\n" + tail, false, kXOk, "SHOW_INSTRUCTIONS: Note.txt"},
+    };
+    struct Stopper {
+        ~Stopper() { ClearInstallerStop(); }
+    } clear;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        th::test::ScopedMachineRoot fresh;
+        NewSession();
+        WriteHost(Host("C:\\Pkg\\Note.txt"), "Read me.");
+        WriteHost(Host("C:\\Pkg\\Ferrule.txt"), c.script);
+        host.instructionsAnswer = 2;  // the cancelled case's only question
+        host.onProgress = [&c](const std::string& text) {
+            if (c.stopAfterCopy && text == "Copying complete.") RequestInstallerStop();
+        };
+        EXPECT_EQ(InstallRows({"Ferrule"}), c.result);
+        ClearInstallerStop();
+        EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+        EXPECT_NE(Log().find("The installer's update in C:\\Program Files\\Ferrule.new was not installed whole: it is "
+                             "not swapped in\r\n"),
+                  std::string::npos)
+            << Log();
+        EXPECT_TRUE(state.ownUpdateFolder.IsEmpty());
+        EXPECT_FALSE(state.swapPending);
+        EXPECT_FALSE(fs::exists(Host("C:\\Program Files\\Ferrule.new")));
+        EXPECT_EQ(TreeOf(Host("C:\\Program Files\\Ferrule")), (std::map<std::string, std::string>{{"v.txt", "1"}}));
+        EXPECT_FALSE(ResumeOwnUpdate(state));
+        EXPECT_FALSE(LaunchTemporaryInstaller(state, host));
+        EXPECT_EQ(RelaunchValue(), 0);
+    }
+    host.onProgress = nullptr;
+    host.instructionsAnswer = 1;
+
+    // Installed well once, then failed again in the same session: the second install made
+    // the ".new" folder anew, so the first update is gone with it.
+    th::test::ScopedMachineRoot fresh;
+    NewSession();
+    WriteHost(Host("C:\\Pkg\\Ferrule.txt"), head + tail);
+    ASSERT_EQ(InstallRows({"Ferrule"}), kXOk) << Log();
+    EXPECT_STREQ(state.ownUpdateFolder.CStr(), "C:\\Program Files\\Ferrule.new");
+    WriteHost(Host("C:\\Pkg\\Ferrule.txt"), head + "SET_SOURCE_DIR = \"C:\\Pkg\\Missing\"\nCOPY_ALL\n" + tail);
+    EXPECT_EQ(InstallRows({"Ferrule"}), kXErrFailed);
+    EXPECT_TRUE(state.ownUpdateFolder.IsEmpty());
+    EXPECT_FALSE(fs::exists(Host("C:\\Program Files\\Ferrule.new")));
+    EXPECT_FALSE(ResumeOwnUpdate(state));
+}
+
+// Another product's swap left pending by its failed install is never taken: not as the
+// installer's own update by the installer's row that follows (which sets no PRODUCT_DIR),
+// and not by another package's SWAP_INSTALL_FOLDERS.
+TEST_F(OwnUpdate, AnotherProductsPendingSwapIsNeverTakenForTheInstallersOrAnotherPackages) {
+    state.packageFolder = "C:\\Pkg";
+    state.runningFromInstalledLocation = true;
+    WriteHost(Host("C:\\Program Files\\Ferrule\\v.txt"), "1");
+    WriteHost(Host("C:\\Apps\\Prod\\v.txt"), "1");
+    WriteHost(Host("C:\\Pkg\\note.txt"), "note");
+    WriteHost(Host("C:\\Pkg\\Prod.txt"),
+              "SET INSTALL_ROOT = \"C:\\Apps\" SET PRODUCT_DIR = \"Prod\"\n"
+              "SET_SOURCE_DIR = \"C:\\Pkg\\Missing\" SET_DEST_DIR = \"\" COPY_ALL DO_COPY\n");
+    WriteHost(Host("C:\\Pkg\\Ferrule.txt"),
+              "SET_SOURCE_DIR = \"C:\\Pkg\" SET_DEST_DIR = \"C:\\Program Files\\Ferrule\" COPY_FILE = \"note.txt\" "
+              "DO_COPY\n");
+    WriteHost(Host("C:\\Pkg\\Other.txt"), "SWAP_INSTALL_FOLDERS\n");
+
+    EXPECT_EQ(InstallRows({"Prod"}), kXErrFailed);
+    EXPECT_TRUE(fs::exists(Host("C:\\Apps\\Prod.new"))) << "what the failed script made stays";
+    EXPECT_FALSE(state.swapPending) << "the pending swap ended with its row";
+    EXPECT_EQ(InstallRows({"Ferrule", "Other"}), kXOk);
+    EXPECT_EQ(ReadHost(Host("C:\\Program Files\\Ferrule\\note.txt")), "note");
+    EXPECT_TRUE(state.ownUpdateFolder.IsEmpty());
+    EXPECT_FALSE(ResumeOwnUpdate(state));
+    EXPECT_FALSE(LaunchTemporaryInstaller(state, host));
+    EXPECT_EQ(ReadHost(Host("C:\\Apps\\Prod\\v.txt")), "1");
+    EXPECT_FALSE(fs::exists(Host("C:\\Apps\\Prod.bak")));
+    EXPECT_EQ(RelaunchValue(), 0);
+    EXPECT_EQ(RegText(kPrefsSubKey, kPrefInstallUpdateDefaultPath), "");
 }
 
 TEST_F(SelfUpdate, OnlyARecordedSwapLaunchesTheTemporaryCopy) {

@@ -39,6 +39,10 @@ constexpr const char* kProgressTextParam = "quellbay\\progresstextparam";
 constexpr int32 kUnitPercent = 3;
 constexpr int32 kProgressSteps = 1001;
 
+// The main window's full size.
+constexpr int32 kDefaultWindowWidth = 1028;
+constexpr int32 kDefaultWindowHeight = 784;
+
 const XColor kButtonTextDisabled(100, 100, 100, 255);
 const XColor kButtonTextEnabled(185, 186, 187, 255);
 
@@ -143,6 +147,11 @@ void Ferrule::AppFolder(XString& out) {
 const char* Ferrule::VersionText() {
     static const XString version = InstallerVersionText();
     return version.CStr();
+}
+
+bool Ferrule::DefaultWindowRect(XRect& out) const {
+    out = XRect(0, 0, kDefaultWindowWidth, kDefaultWindowHeight);
+    return false;
 }
 
 const XString& Ferrule::GetRootFolder() {

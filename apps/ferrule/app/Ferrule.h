@@ -20,6 +20,7 @@
 #include "engine/PackageRows.h"
 #include "engine/PackageSources.h"
 #include "core/XMessageCodes.h"
+#include "core/XRect.h"
 #include "juce/views/XGuiApp.h"
 
 // The shortest time between two passes of the toolkit's loop from the dispatch rounds
@@ -74,6 +75,10 @@ public:
     // The root folder.
     void AppFolder(XString& out) override;
     const char* VersionText() override;
+    // The application's default window rectangle: the main window's full size, left 0, top
+    // 0, right 1028, bottom 784, answered false: no window is placed by it, each takes its
+    // frame from its template ("QuellbayWindow.txt") and is centred on the display.
+    bool DefaultWindowRect(XRect& out) const;
 
     // ---- the looper ----
     // 'init' runs InitQuellbay; other pulses are ignored.

@@ -121,10 +121,14 @@ void Ferrule::RunSingleInstall() {
     OpenSingleInstallWindow(true);
     RunningInstall running(installing_);
     InstallFlow flow(state_, *this, *dialogs_, records_);
-    (void)flow.RunSingleInstall(source_);  // Failed() tells a failure from a declined install
-    if (flow.Failed()) {
-        XString what;
-        what.Format("the single install %s failed", source_.singleInstallPath.CStr());
-        ReportFailedRun(what.CStr());
+    switch (flow.RunSingleInstall(source_)) {
+        case SingleInstallOutcome::Installed: return;
+        case SingleInstallOutcome::Declined: return;  // nothing ran: not a failure
+        case SingleInstallOutcome::Failed: {
+            XString what;
+            what.Format("the single install %s failed", source_.singleInstallPath.CStr());
+            ReportFailedRun(what.CStr());
+            return;
+        }
     }
 }

@@ -48,6 +48,21 @@ private:
     InstallerState& fState;
 };
 
+// One row's install, from its start to its end on every way out (NoteRowInstall,
+// EndRowInstall); installed once the row ended well.
+class RowInstall {
+public:
+    RowInstall(InstallerState& state, const PackageRow& row) : fState(state) { NoteRowInstall(row, fState); }
+    ~RowInstall() { EndRowInstall(fState, installed); }
+    RowInstall(const RowInstall&) = delete;
+    RowInstall& operator=(const RowInstall&) = delete;
+
+    bool installed = false;
+
+private:
+    InstallerState& fState;
+};
+
 }  // namespace
 
 XString QuitQuestionText(const char* packageName, const char* moduleName) {
@@ -115,11 +130,10 @@ XResult InstallFlow::InstallRows(std::vector<PackageRow>& rows, bool repair,
                 return kXOk;
             }
         }
-        NoteRowInstall(row, fState);
+        RowInstall install(fState, row);
         const PendingRecord pending(fState, row.IsInstallerRow() ? XString() : name, row.Cell(kCellVersion));
         const XResult result =
             InstallPackage(name.CStr(), row.Cell(kCellModule).CStr(), row.Cell(kCellWindowTitle).CStr());
-        EndRowInstall(fState);
         if (result == kXErrMissing || result == kXErrDriver) continue;
         if (result != kXOk) {
             if (fState.failureReason.IsEmpty()) {
@@ -141,12 +155,13 @@ XResult InstallFlow::InstallRows(std::vector<PackageRow>& rows, bool repair,
             MarkRowInstalled(row);
             if (rowInstalled) rowInstalled(row);
         }
+        install.installed = true;
         fHost.SetProgress(Formatted("Installation of %s complete.", name.CStr()).CStr(), 100);
     }
     return kXOk;
 }
 
-XResult InstallFlow::RunSingleInstall(const PackageSource& source) {
+SingleInstallOutcome InstallFlow::RunSingleInstall(const PackageSource& source) {
     const char* path = source.singleInstallPath.CStr();
     const bool quiet = source.singleQuiet;
     LogPrintf("Running Single Install: %s", path);
@@ -154,10 +169,9 @@ XResult InstallFlow::RunSingleInstall(const PackageSource& source) {
     const int32 answer = ParsePackageVer(path, name, version, installed);
     LogPrintf("ParsePackageVer: PackageName %s, PackageVer %s, InstalledVer %s", name.CStr(), version.CStr(),
               installed.CStr());
-    fFailed = true;  // until the install is done or the user declines it
     if (answer == 0) {
         if (!quiet) fDialogs.ShowMessage("Error", "An error occurred while trying to check the version.", "Quit");
-        return kXOk;
+        return SingleInstallOutcome::Failed;
     }
 
     XString question;
@@ -180,23 +194,20 @@ XResult InstallFlow::RunSingleInstall(const PackageSource& source) {
             fDialogs.ShowMessage("Install?", question.CStr(), "OK");
         else
             accepted = fDialogs.AskOkCancel("Install?", question.CStr(), "OK", "Cancel");
-        if (accepted != 1) {
-            fFailed = false;
-            return kXErrFailed;
-        }
+        // The forced question has no Cancel: a stop asked while it waits is its decline.
+        if (accepted != 1 || InstallerStopRequested()) return SingleInstallOutcome::Declined;
     }
 
     fHost.SetProgress("Creating temp directory...", 0);
-    const XResult temp = EnsureTemporaryFolder(fState);
-    if (temp != kXOk) {
+    if (EnsureTemporaryFolder(fState) != kXOk) {
         fDialogs.ShowMessage("Error", fState.failureReason.CStr(), "Quit");
-        return temp;
+        return SingleInstallOutcome::Failed;
     }
 
     PackageRecordList records;
     if (!ParsePackageFile(path, records, true) || records.Count() == 0) {
         LogPrintf("ParsePackageFile error...");
-        return kXErrFailed;
+        return SingleInstallOutcome::Failed;
     }
     const PackageRecord& record = *records.At(0);
 
@@ -209,13 +220,12 @@ XResult InstallFlow::RunSingleInstall(const PackageSource& source) {
         if (fDialogs.AskOkCancel("Installer", text.CStr(), "Yes", "No") != 1) {
             fHost.SetProgress("Aborting installation...", 100);
             PauseDispatching(fHost, kAbortDelayMs);
-            fFailed = false;
-            return kXOk;
+            return SingleInstallOutcome::Declined;
         }
         if (fHost.QuitApp(record.module.CStr(), record.windowTitle.CStr()) != kXOk) {
             LogPrintf("QUIT_APP: Error - could not quit app");
             fDialogs.ShowMessage("Error", "An error occurred while trying to quit the application. ", "Quit");
-            return kXOk;
+            return SingleInstallOutcome::Failed;
         }
     }
 
@@ -226,7 +236,7 @@ XResult InstallFlow::RunSingleInstall(const PackageSource& source) {
     if (interpreter.RunInstallScript(path) != kXOk) {
         fDialogs.ShowMessage(
             "Error", WithFailureReason("An error occurred while parsing the script file.", fState).CStr(), "Quit");
-        return kXOk;
+        return SingleInstallOutcome::Failed;
     }
     LogPrintf("Updating package %s to version %s", name.CStr(), version.CStr());
     TestPausePoint("record");
@@ -237,12 +247,11 @@ XResult InstallFlow::RunSingleInstall(const PackageSource& source) {
         fDialogs.ShowMessage("Error",
                              WithFailureReason("An error occurred while trying to update the registry.", fState).CStr(),
                              "Quit");
-        return kXOk;
+        return SingleInstallOutcome::Failed;
     }
     TestPausePoint("recorded");
-    fFailed = false;
     fHost.SetProgress("Installation complete.", 100);
     LogPrintf("Install Result: %d", 0);
     if (!quiet) fDialogs.ShowMessage("Installer", "Installation is complete.", "OK");
-    return kXOk;
+    return SingleInstallOutcome::Installed;
 }

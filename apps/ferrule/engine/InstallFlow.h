@@ -23,6 +23,13 @@ XString QuitQuestionText(const char* packageName, const char* moduleName);
 // after it, on a paragraph of its own; the message alone when there is none.
 XString WithFailureReason(const char* text, const InstallerState& state);
 
+// How a single install ended.
+enum class SingleInstallOutcome {
+    Installed,  // the script ran to its end and the record names the package's version
+    Declined,   // the user (or a stop asked at a question) declined it: nothing ran
+    Failed,     // it could not be done; the reason was told in a dialog and the log
+};
+
 class InstallFlow {
 public:
     InstallFlow(InstallerState& state, InstallerHost& host, InstallerDialogs& dialogs, const PackageRecordList& records)
@@ -42,13 +49,10 @@ public:
                         const std::function<void(const PackageRow&)>& rowInstalled);
 
     // The single install of the source's single-install file, the file being its own
-    // script; its force and quiet flags choose the questions. Answers 0 once the install
-    // ended either way (told to the user), or 0x80000001 / the temporary folder's failure
-    // when the user declined or the file named no package. The installer quits after it.
-    XResult RunSingleInstall(const PackageSource& source);
-    // The last single install ended without its package installed, for a reason other than
-    // the user's choice (a failure told in a dialog and the log).
-    bool Failed() const { return fFailed; }
+    // script; its force and quiet flags choose the questions. A stop asked while a question
+    // waits declines the install, whether the question offered Cancel or not (-If). The
+    // installer quits after it.
+    [[nodiscard]] SingleInstallOutcome RunSingleInstall(const PackageSource& source);
 
 private:
     // Quits the package's application when it runs, after asking: 0, 0x80000002 declined,
@@ -59,5 +63,4 @@ private:
     InstallerHost& fHost;
     InstallerDialogs& fDialogs;
     const PackageRecordList& fRecords;
-    bool fFailed = false;
 };

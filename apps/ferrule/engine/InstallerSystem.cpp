@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -276,6 +277,9 @@ namespace {
 
 // The preference that names the product folder while a swap is between its two renames.
 constexpr const char* kSwapJournal = "installSwapInProgress";
+// What the new folder is (platform::PathIdentity), noted with the swap: after an exchange it
+// stands at the product's path, which the folders' names alone cannot tell.
+constexpr const char* kSwapNewFolder = "installSwapNewFolder";
 // The record entry of the install whose swap this is, noted with the swap and kept after
 // it until the install has written its record: a start that finds it after a done swap
 // writes it, so that the record names the version in place.
@@ -290,8 +294,20 @@ void DropPendingRecord() {
 
 // A note of a swap in progress that stayed would have the next start finish the swap again.
 void DropSwapJournal() {
+    if (!ReadPref(kSwapNewFolder).empty() && DeleteRegKeyVal(kInstallerPrefsKey, kSwapNewFolder) != kXOk)
+        LogPrintf("ERROR: the swap note %s could not be deleted", kSwapNewFolder);
     if (DeleteRegKeyVal(kInstallerPrefsKey, kSwapJournal) != kXOk)
         LogPrintf("ERROR: the swap note %s could not be deleted", kSwapJournal);
+}
+
+std::string Identity(const XString& folder) {
+    return platform::PathIdentity(platform::ToHostPath(folder.CStr()));
+}
+
+// The two folders exchanged in one step: 0, or the system's error number (EINVAL or ENOSYS
+// when the file system cannot exchange).
+int Exchange(const XString& a, const XString& b) {
+    return platform::ExchangePaths(platform::ToHostPath(a.CStr()), platform::ToHostPath(b.CStr()));
 }
 
 // Ends the record entry that a cut-off install left noted: written when its version is in
@@ -330,9 +346,59 @@ bool FlushFolder(const XString& folder, bool wholeTree) {
 
 bool NoteSwapStart(const XString& productFolder, const XString& newFolder) {
     FlushFolder(newFolder, true);
-    if (CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kSwapJournal, productFolder.CStr()) == kXOk) return true;
+    // The new folder's identity first: a note of the swap without it is read as an older
+    // run's, whose folders only ever moved by renames.
+    const std::string identity = Identity(newFolder);
+    if ((identity.empty() || CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kSwapNewFolder, identity.c_str()) == kXOk) &&
+        CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, kSwapJournal, productFolder.CStr()) == kXOk)
+        return true;
     LogPrintf("The swap of %s could not be noted", productFolder.CStr());
     return false;
+}
+
+FolderSwap SwapFolderIntoPlace(const XString& productFolder, const XString& newFolder, const XString& backupFolder,
+                               const char* pausePoint) {
+    FolderSwap out;
+    auto fail = [&out](const XString& from, const XString& to) {
+        out.failedFrom = from;
+        out.failedTo = to;
+        out.failure = kXErrFailed;
+        return out;
+    };
+    const int exchanged = XFolderExists(productFolder.CStr()) && XFolderExists(newFolder.CStr())
+                              ? Exchange(newFolder, productFolder)
+                              : ENOENT;
+    if (exchanged == 0) {
+        // The new folder is in place; the old one stands at the new folder's path.
+        TestPausePoint(pausePoint);
+        if (XMoveFile(newFolder.CStr(), backupFolder.CStr(), true) == kXOk) {
+            out.swapped = true;
+            return out;
+        }
+        if (Exchange(newFolder, productFolder) == 0) return fail(productFolder, backupFolder);
+        // Neither way: the new folder stays in place, the old one beside it.
+        LogPrintf("XRenameDirectory from %s to %s failed: the old folder stays at %s", newFolder.CStr(),
+                  backupFolder.CStr(), newFolder.CStr());
+        out.swapped = true;
+        return out;
+    }
+    if (exchanged != EINVAL && exchanged != ENOSYS) {
+        // A folder missing, or the exchange refused for another reason: nothing has moved.
+        return XFolderExists(productFolder.CStr()) ? fail(newFolder, productFolder) : fail(productFolder, backupFolder);
+    }
+    // This file system cannot exchange: two renames.
+    if (XMoveFile(productFolder.CStr(), backupFolder.CStr(), true) != kXOk) return fail(productFolder, backupFolder);
+    TestPausePoint(pausePoint);
+    if (XMoveFile(newFolder.CStr(), productFolder.CStr(), true) == kXOk) {
+        out.swapped = true;
+        return out;
+    }
+    // The old folder goes back to its place: the product is never left without a folder at
+    // its path.
+    fail(newFolder, productFolder);
+    out.triedPutBack = true;
+    out.putBack = XMoveFile(backupFolder.CStr(), productFolder.CStr(), false);
+    return out;
 }
 
 void EndSwapNote(const XString& productFolder, bool swapped) {
@@ -398,20 +464,12 @@ XResult SwapInstallFolders(InstallerState& state) {
         return kXErrFailed;
     }
 
-    XResult result = kXOk;
-    if (XMoveFile(oldFolder.CStr(), backupFolder.CStr(), true) != kXOk) {
-        LogPrintf("XRenameDirectory from %s to %s failed", oldFolder.CStr(), backupFolder.CStr());
-        result = kXErrFailed;
-    } else {
-        TestPausePoint("swap");
-        if (XMoveFile(newFolder.CStr(), oldFolder.CStr(), true) != kXOk) {
-            LogPrintf("XRenameDirectory from %s to %s failed", newFolder.CStr(), oldFolder.CStr());
-            // The old installation goes back to its place: the product is never left without
-            // a folder at its path.
-            if (XMoveFile(backupFolder.CStr(), oldFolder.CStr(), false) != kXOk)
-                LogPrintf("XRenameDirectory from %s to %s failed", backupFolder.CStr(), oldFolder.CStr());
-            result = kXErrFailed;
-        }
+    const FolderSwap swap = SwapFolderIntoPlace(oldFolder, newFolder, backupFolder, "swap");
+    const XResult result = swap.swapped ? kXOk : kXErrFailed;
+    if (!swap.swapped) {
+        LogPrintf("XRenameDirectory from %s to %s failed", swap.failedFrom.CStr(), swap.failedTo.CStr());
+        if (swap.triedPutBack && swap.putBack != kXOk)
+            LogPrintf("XRenameDirectory from %s to %s failed", backupFolder.CStr(), oldFolder.CStr());
     }
     EndSwapNote(oldFolder, result == kXOk);
     if (result != kXOk) return result;
@@ -452,9 +510,24 @@ void RepairInterruptedSwap() {
     }
     // Whether the new version ends up at the product's path.
     bool swapped = false;
-    if (XFolderExists(product.CStr())) {
-        // Cut before the first rename (the new folder is still beside it) or after the
-        // second: the product folder is whole.
+    const std::string newIdentity = ReadPref(kSwapNewFolder);
+    if (XFolderExists(product.CStr()) && XFolderExists(build.CStr()) && !newIdentity.empty() &&
+        Identity(product) == newIdentity) {
+        // Cut after the exchange, before the old folder went on to the backup: the
+        // installation record still names the old version, which goes back in one step.
+        if (Exchange(product, build) == 0) {
+            LogPrintf("Interrupted swap of %s: the old folder is back from %s", product.CStr(), build.CStr());
+        } else if (XMoveFile(build.CStr(), backup.CStr(), true) == kXOk) {
+            swapped = true;
+            LogPrintf("Interrupted swap of %s: the new folder stays, the old one is moved to %s", product.CStr(),
+                      backup.CStr());
+        } else {
+            swapped = true;
+            LogPrintf("Interrupted swap of %s: the new folder stays, the old one at %s", product.CStr(), build.CStr());
+        }
+    } else if (XFolderExists(product.CStr())) {
+        // Cut before the folders moved (the new folder is still beside it) or after they
+        // did: the product folder is whole.
         swapped = !XFolderExists(build.CStr());
     } else if (XFolderExists(backup.CStr())) {
         // The installation record still names the old version: the old folder goes back.

@@ -53,7 +53,7 @@ int32 RegValueType(const char* word);
 
 // Swaps the product folder that SET PRODUCT_DIR installed beside the old one (its path
 // with ".new") into place: the old folder becomes the backup (".bak", an earlier one is
-// deleted), the new one takes its path. A failed second rename puts the first one back.
+// deleted), the new one takes its path (SwapFolderIntoPlace).
 // Then the main application's path is reset when the preferences ask for it, the swap is
 // no longer pending and the temporary folder is deleted (kept while the installer's own update
 // waits for the quit, InstallerState::ownUpdateFolder). 0, or 0x80000001 when a rename
@@ -64,19 +64,44 @@ int32 RegValueType(const char* word);
 // installed location, nothing is renamed: the swap is recorded in the "installUpdate"
 // preferences for the relaunch step (SelfUpdate.h) and stays pending.
 XResult SwapInstallFolders(InstallerState& state);
+// How a swap of a product folder with its new folder went (SwapFolderIntoPlace).
+struct FolderSwap {
+    // The new folder stands at the product folder's path and the old one at the backup path.
+    bool swapped = false;
+    // When not swapped: the move that failed (from, to) and its result. Nothing has moved
+    // then, unless the old folder's way back failed too (triedPutBack, putBack).
+    XString failedFrom, failedTo;
+    XResult failure = kXOk;
+    bool triedPutBack = false;
+    XResult putBack = kXOk;
+};
+// The moves of a swap: the new folder takes the product folder's path, the old folder the
+// backup path (an earlier backup is the caller's to delete first). Where the file system
+// can, the two folders are exchanged in one step and the old one then goes from the new
+// folder's path to the backup path, so that at every moment a whole folder, the old or the
+// new, stands at the product folder's path; a backup path that cannot be taken exchanges
+// them back. Where it cannot exchange, by two renames, the old folder to the backup and the
+// new one into place, the first put back when the second fails. The test pause point
+// (TestPausePoint) is passed between the two steps.
+FolderSwap SwapFolderIntoPlace(const XString& productFolder, const XString& newFolder, const XString& backupFolder,
+                               const char* pausePoint);
+
 // The note of a swap of the product folder with its new folder, for a repair at the next
-// start (RepairInterruptedSwap). NoteSwapStart, before the first rename, writes the new
-// folder's files to the disk and notes the swap; false (logged) when the note cannot be
-// written. EndSwapNote, once the renames are over, writes them to the disk and deletes the
+// start (RepairInterruptedSwap). NoteSwapStart, before the folders move, writes the new
+// folder's files to the disk and notes the swap with what the new folder is (its
+// identity, which its exchange keeps); false (logged) when the note cannot be written. EndSwapNote, once the renames are over, writes them to the disk and deletes the
 // note when the product folder is at its path (else it stays for the next start); without
 // swapped (the old version stayed or went back), the record entry noted for the new
 // version goes too.
 bool NoteSwapStart(const XString& productFolder, const XString& newFolder);
 void EndSwapNote(const XString& productFolder, bool swapped);
-// The start-up's repair of a swap cut off between its two renames (the installer killed,
-// the power gone), which leaves nothing at the product folder's path: the old folder
-// (".bak") is put back, since the installation record still names its version; without
-// it the new folder (".new") is moved in. Then the record entry noted with the swap is
+// The start-up's repair of a swap cut off part-way (the installer killed, the power gone).
+// Cut after the exchange, before the old folder's rename to the backup (the noted new
+// folder at the product's path, the old one at the ".new" path): the two are exchanged
+// back, since the installation record still names the old version. Cut between two
+// renames (nothing at the product folder's path, as a swap without the exchange or an
+// older run's leaves it): the old folder (".bak") is put back; without it the new folder
+// (".new") is moved in. Then the record entry noted with the swap is
 // written when the new version ended up in place (also when the install was cut off after
 // a done swap), else dropped. Logged; nothing is done when no swap was cut off. The
 // installer calls it once its log is open, before it reads any package state.
@@ -89,7 +114,7 @@ void EndPendingRecord(InstallerState& state);
 // For the crash tests: when the environment's FERRULE_TEST_PAUSE_AT names the point, the
 // process logs it and stops itself there (SIGSTOP) for the test to kill. Points: "unzip"
 // (after the first file unpacked), "copy" (after the first queued copy), "swap" (between
-// the swap's two renames), "relaunch" (between the relaunch step's two renames), "record"
+// the two steps of the swap's moves), "relaunch" (the same in the relaunch step), "record"
 // and "recorded" (before and after the record write).
 // Nothing happens without the variable.
 void TestPausePoint(const char* point);

@@ -7,6 +7,7 @@
 #include "engine/InstallerPaths.h"
 #include "engine/PackageList.h"
 #include "engine/PackageSources.h"
+#include "juce/base/XFileOps.h"
 #include "juce/base/XRegistryValues.h"
 #include "platform/Registry.h"
 
@@ -103,14 +104,27 @@ XResult WriteRowRecordEntry(const PackageRow* row) {
 void NoteRowInstall(const PackageRow& row, InstallerState& state) {
     state.installingItself = row.Cell(kCellName).Compare(kInstallerName, true) == 0;
     state.installerRowRun = row.IsInstallerRow();
+    state.swapPending = false;
 }
 
-void EndRowInstall(InstallerState& state) {
+void EndRowInstall(InstallerState& state, bool installed) {
     if (state.installingItself && state.swapPending) {
-        state.ownUpdateFolder = state.productFolder;
-        state.swapPending = false;
-        LogPrintf("The installer's update in %s is swapped in when the installer quits", state.productFolder.CStr());
+        const XString& folder = state.productFolder;
+        if (installed) {
+            state.ownUpdateFolder = folder;
+            LogPrintf("The installer's update in %s is swapped in when the installer quits", folder.CStr());
+        } else {
+            LogPrintf("The installer's update in %s was not installed whole: it is not swapped in", folder.CStr());
+            // An earlier update of this session went with it: SET PRODUCT_DIR made the
+            // folder anew.
+            if (state.ownUpdateFolder.Compare(folder, true) == 0) state.ownUpdateFolder = XString();
+            const std::string path = folder.CStr();
+            if (path.ends_with(".new") && XFolderExists(folder.CStr()) &&
+                XDeleteDirectoryRecursive(folder.CStr()) != kXOk)
+                LogPrintf("%s could not be deleted", folder.CStr());
+        }
     }
+    state.swapPending = false;
     state.installingItself = false;
     state.installerRowRun = false;
 }

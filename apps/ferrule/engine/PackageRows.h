@@ -78,13 +78,15 @@ XResult WriteRowRecordEntry(const PackageRow* row);
 
 // Before a row's package is installed: installing the installer's own row ("Ferrule")
 // means the installer updates itself; an external installer's row is remembered as run.
-// Both flags describe this row only.
+// Both flags describe this row only, and a swap left pending before it is not its own.
 void NoteRowInstall(const PackageRow& row, InstallerState& state);
-// After a row's install, whatever its result: when it was the installer's own and its
-// script left the swap of its folder pending, that swap is kept for the quit
-// (InstallerState::ownUpdateFolder); the row's flags are cleared, so that the next
-// package's swap and backup are its own.
-void EndRowInstall(InstallerState& state);
+// After a row's install, installed telling whether it ended well (its script and its record
+// entry). When it was the installer's own and its script's SET PRODUCT_DIR left the swap of
+// its folder pending, that swap is kept for the quit (InstallerState::ownUpdateFolder) only
+// when installed; a failed, stopped or cancelled update of the installer is dropped with
+// its ".new" folder, so that the installer in place stays. The row's flags and pending swap
+// are cleared, so that the next package's swap and backup are its own.
+void EndRowInstall(InstallerState& state, bool installed);
 // After a row's package was installed: "Needs Update" becomes "Up to Date", "Not Installed"
 // becomes "Installed"; other states stay.
 void MarkRowInstalled(PackageRow& row);

@@ -156,38 +156,30 @@ RelaunchOutcome RunRelaunchStep(const XString& rootFolder, const char* moduleNam
         // the installed folder back whole (RepairInterruptedSwap).
         NoteSwapStart(defaultPath, buildPath);
         LogPrintfTo(log, "XRenameDirectory: %s to %s", defaultPath.CStr(), backupPath.CStr());
-        XResult r = XRenameDirectory(defaultPath.CStr(), backupPath.CStr(), true, true);
-        if (r != kXOk) {
-            LogPrintfTo(log, "XRenameDirectory from %s to %s, error code %d", defaultPath.CStr(), backupPath.CStr(),
-                        int(r));
-            EndSwapNote(defaultPath, false);
-            ClearRelaunch(log);
-        } else {
-            TestPausePoint("relaunch");
-            LogPrintfTo(log, "XRenameDirectory: %s to %s", buildPath.CStr(), defaultPath.CStr());
-            r = XRenameDirectory(buildPath.CStr(), defaultPath.CStr(), true, true);
-            if (r != kXOk) {
-                LogPrintfTo(log, "XRenameDirectory from %s to %s, error code %d", buildPath.CStr(), defaultPath.CStr(),
-                            int(r));
-                // The installed installer goes back to its place rather than staying in
-                // the backup folder with nothing at its path.
-                const XResult back = XRenameDirectory(backupPath.CStr(), defaultPath.CStr(), false, true);
-                if (back == kXOk)
+        LogPrintfTo(log, "XRenameDirectory: %s to %s", buildPath.CStr(), defaultPath.CStr());
+        const FolderSwap swap = SwapFolderIntoPlace(defaultPath, buildPath, backupPath, "relaunch");
+        if (!swap.swapped) {
+            LogPrintfTo(log, "XRenameDirectory from %s to %s, error code %d", swap.failedFrom.CStr(),
+                        swap.failedTo.CStr(), int(swap.failure));
+            if (swap.triedPutBack) {
+                // The installed installer went back to its place rather than staying in the
+                // backup folder with nothing at its path.
+                if (swap.putBack == kXOk)
                     LogPrintfTo(log, "XRenameDirectory: %s back to %s", backupPath.CStr(), defaultPath.CStr());
                 else
                     LogPrintfTo(log, "XRenameDirectory from %s back to %s, error code %d", backupPath.CStr(),
-                                defaultPath.CStr(), int(back));
-                EndSwapNote(defaultPath, false);
-                ClearRelaunch(log);
-            } else {
-                EndSwapNote(defaultPath, true);
-                LogPrintfTo(log, "Deleting temp install update folder");
-                if (XDeleteDirectoryRecursive(buildPath.CStr()) != kXOk)
-                    LogPrintfTo(log, "%s could not be deleted", buildPath.CStr());
-                ClearRelaunch(log);
-                launch = ferrule::JoinPath(defaultPath, kInstallerProgram);
-                LogPrintfTo(log, "Launching app %s...", launch.CStr());
+                                defaultPath.CStr(), int(swap.putBack));
             }
+            EndSwapNote(defaultPath, false);
+            ClearRelaunch(log);
+        } else {
+            EndSwapNote(defaultPath, true);
+            LogPrintfTo(log, "Deleting temp install update folder");
+            if (XFolderExists(buildPath.CStr()) && XDeleteDirectoryRecursive(buildPath.CStr()) != kXOk)
+                LogPrintfTo(log, "%s could not be deleted", buildPath.CStr());
+            ClearRelaunch(log);
+            launch = ferrule::JoinPath(defaultPath, kInstallerProgram);
+            LogPrintfTo(log, "Launching app %s...", launch.CStr());
         }
     }
     CloseLog(log);

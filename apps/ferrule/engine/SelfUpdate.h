@@ -51,15 +51,17 @@ enum class RelaunchOutcome {
 
 // The relaunch step, run at start when "installUpdateRelaunch" is set: waits for the old
 // installer (a process named moduleName) to end, at most kOldInstallerWaitMs, then, logging
-// to "relaunchLog.txt" in the root folder, renames the installed folder to its ".bak" and
-// the ".new" folder into its place, deletes "installUpdateRelaunch", copies the closed log
-// into the installed folder (the temporary folder goes when the new installer starts) and
-// starts "Ferrule.exe" of the installed folder (host.LaunchApp). A missing path preference or a
-// failed rename clears the relaunch value too, so the next start is an ordinary one; a
-// failed second rename puts the first one back. The renames are noted like the ordinary
-// swap's (NoteSwapStart), so that the next start of either copy repairs a step cut off
-// between them (RepairInterruptedSwap) and, the relaunch value still set, runs it again. Paths not of the shape a swap writes (an
-// existing folder, its path with ".bak", its path with ".new") are not touched.
+// to "relaunchLog.txt" in the root folder, puts the ".new" folder in the installed folder's
+// place and the installed one at its ".bak" (SwapFolderIntoPlace: one exchange where the
+// file system allows), deletes "installUpdateRelaunch", copies the closed log into the
+// installed folder (the temporary folder goes when the new installer starts) and starts
+// "Ferrule.exe" of the installed folder (host.LaunchApp). A missing path preference or a
+// failed move clears the relaunch value too, so the next start is an ordinary one, with
+// the installed installer in place. The moves are noted like the ordinary swap's
+// (NoteSwapStart), so that the next start of either copy repairs a step cut off between
+// them (RepairInterruptedSwap) and, the relaunch value still set, runs it again. Paths not
+// of the shape a swap writes (an existing folder, its path with ".bak", its path with
+// ".new") are not touched.
 RelaunchOutcome RunRelaunchStep(const XString& rootFolder, const char* moduleName, InstallerHost& host);
 
 // The quit's start of the installer's own update: the swap its package left pending

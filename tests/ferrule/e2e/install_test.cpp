@@ -273,6 +273,30 @@ TEST_F(FerruleInstall, AStopEndsTheProgramWhileADialogWaitsAndBetweenStatements)
     EXPECT_EQ(Recorded("Solo"), "");
 }
 
+// Ctrl+C while the single install's question waits, with OK and Cancel (-I) or with OK
+// alone (-If): a stop, not an answer. No statement of the script runs, nothing is recorded,
+// and the installer ends as a declined install does: status 0, nothing on stderr.
+TEST_F(FerruleInstall, AStopAtTheSingleInstallsQuestionEndsItAsDeclinedWithOrWithoutCancel) {
+    for (const char* mode : {"-I", "-If"}) {
+        SCOPED_TRACE(mode);
+        th::test::ScopedMachineRoot fresh;
+        Write("C:\\Pkg\\Install.txt", std::string(kPackageLine) + "CREATE_FOLDER = \"C:\\After\"\n");
+        const fs::path errors = th::test::MakeTempDir("stderr") / "stderr.txt";
+        Ferrule program("C:\\Ferrule", {std::string(mode) + "C:\\Pkg\\Install.txt"}, BuiltProgram(), {}, errors);
+        ASSERT_TRUE(program.WaitFor("Install?: Would you like to install Solo version 2.0?")) << program.Log();
+        std::this_thread::sleep_for(300ms);
+        program.Signal(SIGINT);
+        ASSERT_TRUE(program.Ended(30s)) << program.Log();
+        const std::string log = program.Log();
+        EXPECT_TRUE(WIFEXITED(program.ExitStatus()) && WEXITSTATUS(program.ExitStatus()) == 0) << log;
+        EXPECT_EQ(th::test::ReadFileText(errors), "");
+        EXPECT_EQ(log.find("Script File:"), std::string::npos) << log;
+        EXPECT_EQ(log.find("RunInstallScript:"), std::string::npos) << log;
+        EXPECT_FALSE(fs::exists(Host("C:\\After")));
+        EXPECT_EQ(Recorded("Solo"), "");
+    }
+}
+
 // The log's text in lower case with "/" for "\", for lines whose spelling of a path the test
 // does not fix.
 std::string Folded(std::string text) {
@@ -660,8 +684,10 @@ TEST(FerruleCrashes, AKilledUpdateLeavesOneWholeVersionAndATruthfulRecord) {
     } cases[] = {
         {"unzip", true, "1.0", nullptr},
         {"copy", true, "1.0", nullptr},
-        {"swap", false, "1.0",
-         "Interrupted swap of C:\\Apps\\Product: the old folder is back from C:\\Apps\\Product.bak\r\n"
+        // Between the swap's exchange and the old folder's rename: the new version is whole in
+        // place, and goes back, as the record still names the old one.
+        {"swap", true, "1.0",
+         "Interrupted swap of C:\\Apps\\Product: the old folder is back from C:\\Apps\\Product.new\r\n"
          "Interrupted install of Solo: version 2.0 is not in place; the installation record stays as it was\r\n"},
         {"record", true, "2.0", "Interrupted install of Solo: the installation record now names version 2.0\r\n"},
         {"recorded", true, "2.0", "Interrupted install of Solo: the installation record now names version 2.0\r\n"},
@@ -692,6 +718,10 @@ TEST(FerruleCrashes, AKilledUpdateLeavesOneWholeVersionAndATruthfulRecord) {
             const auto copied = tree("C:\\Apps\\Product.new");
             EXPECT_GT(copied.size(), 0u);
             EXPECT_LT(copied.size(), newTree.size()) << "killed inside the copy queue";
+        }
+        if (std::string(c.point) == "swap") {
+            EXPECT_EQ(tree("C:\\Apps\\Product"), newTree);
+            EXPECT_EQ(tree("C:\\Apps\\Product.new"), oldTree);
         }
         if (std::string(c.point) == "record") {
             EXPECT_EQ(Recorded("Solo"), "1.0") << "killed before the record write";

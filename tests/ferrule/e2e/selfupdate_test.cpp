@@ -1,9 +1,11 @@
 // Self-update end to end: the real Ferrule in a fresh machine root under the test run's X
 // display. The installed installer updates itself across three processes (it, its copy in
 // the temporary folder, the new installed one), and the time of that hand-over is printed
-// beside the fixed waits it replaces; the copy killed between its two renames is repaired
-// at its next start; a self-update list stops at its failing entry; a restart asked for by
-// a script runs the configured restart program.
+// beside the fixed waits it replaces; an update of the installer that failed, was stopped,
+// or was never its own (another product's pending swap) is never swapped in; the copy
+// killed between its two steps leaves a whole installer and is repaired at its next start;
+// a self-update list stops at its failing entry; a restart asked for by a script runs the
+// configured restart program.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -315,11 +317,138 @@ TEST_F(FerruleSelfUpdate, TheInstallersOwnUpdateAndAnotherProductsEachSwapWhereT
         << relaunchLog;
 }
 
-// The copy in the temporary folder killed between the relaunch step's two renames: nothing
-// is at the installed path. Started again, the copy repairs the cut swap (the old installer
-// back whole, logged), runs the relaunch step again and the new installer starts from the
-// installed path.
-TEST_F(FerruleSelfUpdate, ACopyKilledBetweenItsRenamesIsRepairedAtItsNextStart) {
+// The installed installer with a list of its own package ("Ferrule" 1.0.024, its script
+// copying the new program to the temporary folder and, through SET PRODUCT_DIR, to
+// "C:\Program Files\Ferrule.new") and another product's ("Prod" 2.0 in "C:\Apps\Prod"). The
+// scripts are the test's.
+void PlaceOwnAndProductPackages(const std::string& ferruleScript, const std::string& prodScript) {
+    PlaceInstaller("C:\\Program Files\\Ferrule");
+    Write("C:\\Program Files\\Ferrule\\old.txt", "old");
+    PlaceInstaller("C:\\Pkg\\Ferrule");
+    Write("C:\\Pkg\\Ferrule\\new.txt", "new");
+    Write("C:\\Apps\\Prod\\v.txt", "1");
+    Write("C:\\Pkg\\Prod\\v.txt", "2");
+    Write("C:\\Pkg\\note.txt", "note");
+    Write("C:\\Pkg\\Packages.txt",
+          "PACKAGE = \"Ferrule\"; \"Package installer\"; \"System\"; \"1.0.024\"; SCRIPT_FILE = \"Ferrule.txt\"; "
+          "FREE = true; APPQUIT = \"\"\n"
+          "PACKAGE = \"Prod\"; \"Product\"; \"Apps\"; \"2.0\"; SCRIPT_FILE = \"Prod.txt\"; FREE = true; "
+          "APPQUIT = \"\"\n");
+    Write("C:\\Pkg\\Ferrule.txt", ferruleScript);
+    Write("C:\\Pkg\\Prod.txt", prodScript);
+}
+
+// The installer's own script up to its copy into the temporary folder, after its SET
+// PRODUCT_DIR.
+constexpr const char* kOwnScriptHead =
+    "SET INSTALL_ROOT = \"C:\\Program Files\"\nSET PRODUCT_DIR = \"Ferrule\"\n"
+    "SET_SOURCE_DIR = \"C:\\Pkg\\Ferrule\"\nSET_DEST_DIR = \"%TEMP_DIR%\\Ferrule\"\nCOPY_ALL\nDO_COPY\n";
+constexpr const char* kOwnScriptTail = "SET_DEST_DIR = \"%PRODUCT_DIR%\"\nCOPY_ALL\nDO_COPY\nSWAP_INSTALL_FOLDERS\n";
+
+// Clicks the main window's close box until the installer ends.
+bool CloseUntilEnded(th::test::X11Screen& screen, Ferrule& program) {
+    return WaitUntil(
+        [&] {
+            screen.Click(kWindowLeft + 1010, kWindowTop + 14);
+            return program.Ended(1500ms);
+        },
+        30s);
+}
+
+// After the session: the installer in place is the old one, whole, and runs again as it
+// did; the other product is untouched; nothing was recorded for a relaunch and no copy of
+// the installer was started.
+void ExpectTheInstallerAndTheProductStayWhole(const fs::path& root, const std::string& log) {
+    EXPECT_EQ(log.find("is swapped in when the installer quits"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Launching temp dir Ferrule:"), std::string::npos) << log;
+    EXPECT_TRUE(InstallersInRoot(root).empty()) << "no copy of the installer was started";
+    EXPECT_EQ(Read("C:\\Program Files\\Ferrule\\old.txt"), "old");
+    EXPECT_TRUE(fs::exists(Host("C:\\Program Files\\Ferrule\\Ferrule")));
+    EXPECT_FALSE(fs::exists(Host("C:\\Program Files\\Ferrule.bak")));
+    EXPECT_FALSE(fs::exists(Host("C:\\Program Files\\Ferrule.new")));
+    EXPECT_EQ(Read("C:\\Apps\\Prod\\v.txt"), "1");
+    EXPECT_FALSE(fs::exists(Host("C:\\Apps\\Prod.bak")));
+    for (const char* name :
+         {"installUpdateRelaunch", "installUpdateDefaultPath", "installUpdateBackupPath", "installUpdateBuildPath"})
+        EXPECT_FALSE(HasValue("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", name)) << name;
+
+    Ferrule again("C:\\Program Files\\Ferrule", {"-PC:\\Pkg\\Packages.txt"},
+                  Host("C:\\Program Files\\Ferrule\\Ferrule"));
+    EXPECT_TRUE(again.WaitFor("Package list shown: 2 rows")) << again.Log();
+    EXPECT_EQ(again.Log().find("installUpdateRelaunch pref: 1"), std::string::npos) << again.Log();
+    EndInstallersInRoot(root);
+    EXPECT_EQ(Read("C:\\Apps\\Prod\\v.txt"), "1");
+}
+
+// Ctrl+C while the installer's own script runs, after it copied the new program to the
+// temporary folder and before it filled its ".new" folder: the update is dropped with its
+// ".new" folder, and the quit swaps nothing in.
+TEST_F(FerruleSelfUpdate, AStoppedUpdateOfTheInstallerIsNeverSwappedIn) {
+    th::test::ScopedMachineRoot root;
+    PlaceOwnAndProductPackages(std::string(kOwnScriptHead) + "SLEEP = 60000\n" + kOwnScriptTail, "");
+    Ferrule old("C:\\Program Files\\Ferrule", {"-PC:\\Pkg\\Packages.txt"}, Host("C:\\Program Files\\Ferrule\\Ferrule"));
+    ASSERT_TRUE(old.WaitFor("Package list shown: 2 rows")) << old.Log();
+    InstallRow(screen_, old, 0, "Set Product Directory: C:\\Program Files\\Ferrule.new");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(old.WaitFor("DO_COPY: Files copied")) << old.Log();
+    old.Signal(SIGINT);
+    ASSERT_TRUE(old.Ended(30s)) << old.Log();
+    const std::string log = old.Log();
+    EXPECT_NE(log.find("RunInstallScript: Stopped before"), std::string::npos) << log;
+    EXPECT_NE(log.find("The installer's update in C:\\Program Files\\Ferrule.new was not installed whole: it is not "
+                       "swapped in"),
+              std::string::npos)
+        << log;
+    ExpectTheInstallerAndTheProductStayWhole(root.Path(), log);
+}
+
+// The installer's own script fails after its SET PRODUCT_DIR, and the user closes the
+// window: the quit records no relaunch and the next start is an ordinary one.
+TEST_F(FerruleSelfUpdate, AFailedUpdateOfTheInstallerIsNeverSwappedIn) {
+    th::test::ScopedMachineRoot root;
+    PlaceOwnAndProductPackages(
+        std::string(kOwnScriptHead) + "SET_SOURCE_DIR = \"C:\\Pkg\\Missing\"\nCOPY_ALL\n" + kOwnScriptTail, "");
+    Ferrule old("C:\\Program Files\\Ferrule", {"-PC:\\Pkg\\Packages.txt"}, Host("C:\\Program Files\\Ferrule\\Ferrule"));
+    ASSERT_TRUE(old.WaitFor("Package list shown: 2 rows")) << old.Log();
+    InstallRow(screen_, old, 0, "Set Product Directory: C:\\Program Files\\Ferrule.new");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(old.WaitFor("was not installed whole: it is not swapped in")) << old.Log();
+    ASSERT_TRUE(CloseUntilEnded(screen_, old)) << old.Log();
+    const std::string log = old.Log();
+    EXPECT_NE(log.find("COPY_ALL: Error - Source dir does not exist"), std::string::npos) << log;
+    ExpectTheInstallerAndTheProductStayWhole(root.Path(), log);
+}
+
+// Another product's script fails after its SET PRODUCT_DIR, leaving its ".new" folder;
+// then the installer's own package, which only copies a file (no PRODUCT_DIR), installs
+// well. The product's pending swap is not taken for the installer's: the quit swaps
+// nothing, and the product keeps its working folder.
+TEST_F(FerruleSelfUpdate, AnotherProductsPendingSwapIsNeverTakenForTheInstallersUpdate) {
+    th::test::ScopedMachineRoot root;
+    PlaceOwnAndProductPackages(
+        "SET_SOURCE_DIR = \"C:\\Pkg\"\nSET_DEST_DIR = \"C:\\Program Files\\Ferrule\"\nCOPY_FILE = \"note.txt\"\n"
+        "DO_COPY\n",
+        "SET INSTALL_ROOT = \"C:\\Apps\"\nSET PRODUCT_DIR = \"Prod\"\nSET_SOURCE_DIR = \"C:\\Pkg\\Missing\"\n"
+        "SET_DEST_DIR = \"\"\nCOPY_ALL\nDO_COPY\nSWAP_INSTALL_FOLDERS\n");
+    Ferrule old("C:\\Program Files\\Ferrule", {"-PC:\\Pkg\\Packages.txt"}, Host("C:\\Program Files\\Ferrule\\Ferrule"));
+    ASSERT_TRUE(old.WaitFor("Package list shown: 2 rows")) << old.Log();
+    InstallRow(screen_, old, 1, "Set Product Directory: C:\\Apps\\Prod.new");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(old.WaitFor("COPY_ALL: Error - Source dir does not exist")) << old.Log();
+    InstallRow(screen_, old, 0, "DO_COPY: Files copied");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitUntil([] { return Read("C:\\Program Files\\Ferrule\\note.txt") == "note"; })) << old.Log();
+    ASSERT_TRUE(CloseUntilEnded(screen_, old)) << old.Log();
+    EXPECT_TRUE(fs::exists(Host("C:\\Apps\\Prod.new"))) << "what the failed script made stays";
+    ExpectTheInstallerAndTheProductStayWhole(root.Path(), old.Log());
+}
+
+// The copy in the temporary folder killed between the relaunch step's two steps (the
+// folders exchanged, the old one not yet renamed to ".bak"): a whole installer, the new
+// one, is at the installed path. Started again, the copy repairs the cut swap (the old
+// installer back whole, logged), runs the relaunch step again and the new installer starts
+// from the installed path.
+TEST_F(FerruleSelfUpdate, ACopyKilledBetweenItsStepsLeavesAWholeInstallerAndIsRepairedAtItsNextStart) {
     th::test::ScopedMachineRoot root;
     PlaceInstaller("C:\\Program Files\\Ferrule");
     Write("C:\\Program Files\\Ferrule\\old.txt", "old");
@@ -342,9 +471,10 @@ TEST_F(FerruleSelfUpdate, ACopyKilledBetweenItsRenamesIsRepairedAtItsNextStart) 
         Ferrule killed("c:\\THITemp\\Ferrule", {}, copy, {"FERRULE_TEST_PAUSE_AT=relaunch"});
         ASSERT_TRUE(killed.KilledWhenStopped()) << killed.Log();
     }
-    EXPECT_FALSE(fs::exists(Host("C:\\Program Files\\Ferrule")));
-    EXPECT_EQ(Read("C:\\Program Files\\Ferrule.bak\\old.txt"), "old");
-    EXPECT_EQ(Read("C:\\Program Files\\Ferrule.new\\new.txt"), "new");
+    EXPECT_EQ(Read("C:\\Program Files\\Ferrule\\new.txt"), "new");
+    EXPECT_TRUE(fs::exists(Host("C:\\Program Files\\Ferrule\\Ferrule")));
+    EXPECT_EQ(Read("C:\\Program Files\\Ferrule.new\\old.txt"), "old");
+    EXPECT_FALSE(fs::exists(Host("C:\\Program Files\\Ferrule.bak")));
 
     // The copy's log goes with the temporary folder, which the new installer deletes: it is
     // read while it is there.
@@ -364,7 +494,7 @@ TEST_F(FerruleSelfUpdate, ACopyKilledBetweenItsRenamesIsRepairedAtItsNextStart) 
     ASSERT_TRUE(shown) << "copy:\n" << copyLog << "\nnew:\n" << newLog;
     EXPECT_TRUE(Contains(copyLog,
                          "Interrupted swap of C:\\Program Files\\Ferrule: the old folder is back from C:\\Program "
-                         "Files\\Ferrule.bak"))
+                         "Files\\Ferrule.new"))
         << copyLog;
     EXPECT_TRUE(copyEnded) << "the copy quits after the relaunch step";
     EXPECT_EQ(Read("C:\\Program Files\\Ferrule\\new.txt"), "new");
