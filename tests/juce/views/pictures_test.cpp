@@ -8,7 +8,7 @@
 #include <sys/resource.h>
 #include <zlib.h>
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <ctime>
 #include <filesystem>
@@ -41,6 +41,12 @@ struct Frame {
     std::vector<GifColorType> localColours;  // none: the global table
     bool interlaced;
     int transparent;
+};
+
+// JUCE's shared objects (made by the encoders) are made and freed as in the program.
+class Pictures : public ::testing::Test {
+protected:
+    juce::ScopedJuceInitialiser_GUI gui_;
 };
 
 std::vector<uint8> Pattern(int width, int height, int count) {
@@ -163,7 +169,7 @@ juce::Colour Expected(const GifCase& c, int x, int y) {
     return juce::Colour(table[size_t(index)].Red, table[size_t(index)].Green, table[size_t(index)].Blue);
 }
 
-TEST(Pictures, GifsDecodeToTheirTablesColoursAtTheirPlaceOnTheScreen) {
+TEST_F(Pictures, GifsDecodeToTheirTablesColoursAtTheirPlaceOnTheScreen) {
     for (const GifCase& c : GifCases()) {
         SCOPED_TRACE(c.name);
         const std::string bytes = c.Bytes();
@@ -209,7 +215,7 @@ void ExpectRefusedOrWhole(const std::string& bytes, size_t length, int width = 0
     EXPECT_EQ(image.getHeight(), height);
 }
 
-TEST(Pictures, EveryCutAndEveryChangedByteIsRefusedOrDecodedWhole) {
+TEST_F(Pictures, EveryCutAndEveryChangedByteIsRefusedOrDecodedWhole) {
     const auto pictures = SoundPictures();
     ASSERT_GE(pictures.size(), 15u);
     int whole = 0;
@@ -283,7 +289,7 @@ long PeakResidentKb() {
     return usage.ru_maxrss;
 }
 
-TEST(Pictures, DeclaredSizesBeyondWhatTheBytesHoldAreRefusedCheaply) {
+TEST_F(Pictures, DeclaredSizesBeyondWhatTheBytesHoldAreRefusedCheaply) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -326,7 +332,7 @@ std::string Encode(const juce::Image& image, juce::ImageFileFormat&& format) {
     return std::string(static_cast<const char*>(out.getData()), out.getDataSize());
 }
 
-TEST(Pictures, LargePlainPicturesAsSkinsHaveThemDecode) {
+TEST_F(Pictures, LargePlainPicturesAsSkinsHaveThemDecode) {
     juce::Image plain(juce::Image::RGB, 1600, 1200, true);
     plain.clear(plain.getBounds(), juce::Colour(20, 30, 40));
     juce::Image clear(juce::Image::ARGB, 2048, 1024, true);
