@@ -38,4 +38,7 @@ endforeach()
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TH_JUCE_LINUX REQUIRED IMPORTED_TARGET freetype2 fontconfig libpng libjpeg zlib)
-target_link_libraries(th_juce_modules PUBLIC PkgConfig::TH_JUCE_LINUX Threads::Threads ${CMAKE_DL_LIBS} rt)
+# giflib decodes the skins' GIF pictures (JUCE's own GIF reader is not safe on damaged files);
+# Debian's giflib has no pkg-config file.
+find_package(GIF REQUIRED)
+target_link_libraries(th_juce_modules PUBLIC PkgConfig::TH_JUCE_LINUX GIF::GIF Threads::Threads ${CMAKE_DL_LIBS} rt)

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-tools-dev libqt6opengl6-dev
   juce-modules-source libx11-dev libxtst-dev libxrandr-dev libxinerama-dev libxext-dev libxcursor-dev
-  libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev
+  libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev libgif-dev
   libminizip-dev zlib1g-dev libsqlite3-dev libasound2-dev sqlite3 zip unzip
   clang libclang-rt-14-dev clang-format
   xvfb xauth x11-utils imagemagick fonts-dejavu-core

@@ -1,17 +1,20 @@
 // XImage and picture decoding.
 //
-// PNG and JPEG pictures are decoded here with libpng and libjpeg directly rather than
-// through JUCE's loaders: with the system's libraries, JUCE's error handlers return into
-// the decoder (libpng then jumps into a dead stack frame, libjpeg reads on in a broken
-// state), so a damaged picture would crash the program. Here each library's error path
-// jumps back to a frame that is still live, the message becomes the failure's reason, and
-// the picture counts as missing. The pixels are those JUCE's loaders give a sound picture.
+// PNG, JPEG and GIF pictures are decoded here with libpng, libjpeg and giflib directly
+// rather than through JUCE's loaders: with the system's libraries, JUCE's error handlers
+// return into the decoder (libpng then jumps into a dead stack frame, libjpeg reads on in a
+// broken state), and JUCE's own GIF reader writes out of bounds on cut or damaged files, so
+// a damaged picture would crash the program. Here each library's error path ends in a frame
+// that is still live, the message becomes the failure's reason, and the picture counts as
+// missing. The pixels are those JUCE's loaders give a sound picture.
 #include "juce/views/XImage.h"
 
+#include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
 #include <setjmp.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,10 +27,20 @@ inline namespace juce_edition {
 
 namespace {
 
-// The largest picture decoded: no skin picture comes near it, and a few bytes of a damaged
-// or hostile file cannot make the decoder ask for gigabytes.
+// The sizes a picture may declare. The check runs on the header, before the decoder
+// allocates anything for the pixels:
+// - a side of at most kMaxPictureSide and at most kMaxPicturePixels pixels (64 MB decoded);
+// - up to kFreePixels pixels (4 MB decoded) whatever the file's size;
+// - above that, at least one byte of file for every kMaxPixelsPerByte pixels declared. Real
+//   encoders stay well below that for skin pictures: deflate packs at most 1032 bytes of rows
+//   into a byte (344 RGB or 258 RGBA pixels of a PNG), a Huffman-coded JPEG spends at least
+//   a bit on each 8 x 8 block of each plane (at most 512 pixels a byte), and a GIF's LZW
+//   codes grow by one pixel each. A file of a few hundred bytes that declares a picture of
+//   hundreds of megabytes (the decoders fill what the data leaves out) is refused instead.
 constexpr uint32 kMaxPictureSide = 16384;
-constexpr uint64 kMaxPicturePixels = uint64(1) << 26;
+constexpr uint64 kMaxPicturePixels = uint64(1) << 24;
+constexpr uint64 kFreePixels = uint64(1) << 20;
+constexpr uint64 kMaxPixelsPerByte = 1024;
 
 // Decoded pixels, 4 bytes a pixel (R, G, B, A), row after row.
 struct RgbaPixels {
@@ -40,9 +53,22 @@ struct RgbaPixels {
     std::vector<uint8> line;
 };
 
-bool SizeAllowed(uint64 width, uint64 height) {
-    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
-           width * height <= kMaxPicturePixels;
+// True when a picture of the file's size may declare width x height pixels; else false with
+// the reason in why.
+bool SizeAllowed(uint64 width, uint64 height, size_t fileBytes, char* why, size_t whySize) {
+    const uint64 pixels = width * height;
+    if (pixels == 0) {
+        std::snprintf(why, whySize, "the picture has no pixels");
+    } else if (pixels > kFreePixels && (pixels - kFreePixels) / kMaxPixelsPerByte > fileBytes) {
+        std::snprintf(why, whySize, "the picture declares %llu x %llu pixels, more than its %zu bytes can hold",
+                      static_cast<unsigned long long>(width), static_cast<unsigned long long>(height), fileBytes);
+    } else if (width > kMaxPictureSide || height > kMaxPictureSide || pixels > kMaxPicturePixels) {
+        std::snprintf(why, whySize, "the picture is too large (%llu x %llu pixels)",
+                      static_cast<unsigned long long>(width), static_cast<unsigned long long>(height));
+    } else {
+        return true;
+    }
+    return false;
 }
 
 // The JUCE image of the pixels: ARGB (premultiplied) when the picture has alpha, else RGB.
@@ -103,7 +129,8 @@ bool ReadPng(png_structp png, png_infop info, PngSource* source, RgbaPixels* out
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colorType = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
-    if (!SizeAllowed(width, height)) png_error(png, "the picture is too large");
+    char refused[160];
+    if (!SizeAllowed(width, height, source->size, refused, sizeof refused)) png_error(png, refused);
     const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     if (bitDepth == 16) png_set_strip_16(png);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -168,10 +195,8 @@ bool ReadJpeg(jpeg_decompress_struct* info, JpegErrors* errors, const uint8* dat
     jpeg_read_header(info, TRUE);
     info->out_color_space = JCS_RGB;
     jpeg_calc_output_dimensions(info);
-    if (!SizeAllowed(info->output_width, info->output_height)) {
-        std::snprintf(errors->message, sizeof errors->message, "the picture is too large");
+    if (!SizeAllowed(info->output_width, info->output_height, size, errors->message, sizeof errors->message))
         return false;
-    }
     jpeg_start_decompress(info);
     if (info->output_components != 3) {
         std::snprintf(errors->message, sizeof errors->message, "unexpected colour layout");
@@ -210,6 +235,133 @@ juce::Image DecodeJpeg(const uint8* data, size_t size, std::string& why) {
     return ToJuceImage(pixels);
 }
 
+// ---- GIF
+
+struct GifSource {
+    const uint8* data;
+    size_t size;
+    size_t at;
+};
+
+int GifRead(GifFileType* gif, GifByteType* out, int n) {
+    auto* source = static_cast<GifSource*>(gif->UserData);
+    const size_t count = std::min(static_cast<size_t>(n > 0 ? n : 0), source->size - source->at);
+    std::memcpy(out, source->data + source->at, count);
+    source->at += count;
+    return static_cast<int>(count);
+}
+
+// The reason of giflib's error. giflib also says "read failed" for a code size out of range.
+std::string GifReason(int error, const GifSource& source) {
+    if (error == D_GIF_ERR_READ_FAILED) return source.at < source.size ? "damaged GIF data" : "the file ends early";
+    const char* text = GifErrorString(error);
+    return text ? text : "damaged GIF data";
+}
+
+// The rows of a frame in the order its lines are stored: interlaced frames in four passes
+// (every 8th row from 0, every 8th from 4, every 4th from 2, every 2nd from 1).
+std::vector<uint32> GifRowOrder(uint32 height, bool interlaced) {
+    std::vector<uint32> rows;
+    rows.reserve(height);
+    if (!interlaced) {
+        for (uint32 y = 0; y < height; ++y) rows.push_back(y);
+        return rows;
+    }
+    static const uint32 kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+        for (uint32 y = kStart[pass]; y < height; y += kStep[pass]) rows.push_back(y);
+    return rows;
+}
+
+// The file's first picture on its logical screen (the frame's own extent when the screen
+// is given as empty): the frame at its offset, cut to the screen, in its local colour table
+// or else the global one. Its transparent colour, and the screen around a frame that does
+// not cover it, are transparent; the picture then has alpha. A colour index beyond the table
+// is black. Later frames of an animation are not read.
+bool ReadGif(GifFileType* gif, size_t fileBytes, RgbaPixels* out, std::string& why) {
+    const auto failed = [&] {
+        why = GifReason(gif->Error, *static_cast<const GifSource*>(gif->UserData));
+        return false;
+    };
+    int transparent = NO_TRANSPARENT_COLOR;
+    for (;;) {
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &record) == GIF_ERROR) return failed();
+        if (record == IMAGE_DESC_RECORD_TYPE) break;
+        if (record == TERMINATE_RECORD_TYPE) {
+            why = "the file holds no picture";
+            return false;
+        }
+        if (record != EXTENSION_RECORD_TYPE) continue;
+        int code = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return failed();
+        // The graphics control block before the picture names its transparent colour.
+        GraphicsControlBlock control;
+        if (code == GRAPHICS_EXT_FUNC_CODE && block && DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
+            transparent = control.TransparentColor;
+        while (block)
+            if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return failed();
+    }
+    if (DGifGetImageDesc(gif) == GIF_ERROR) return failed();
+    const GifImageDesc& frame = gif->Image;
+    const uint32 left = static_cast<uint32>(frame.Left), top = static_cast<uint32>(frame.Top);
+    const uint32 frameWidth = static_cast<uint32>(frame.Width), frameHeight = static_cast<uint32>(frame.Height);
+    const uint32 width = gif->SWidth > 0 ? static_cast<uint32>(gif->SWidth) : left + frameWidth;
+    const uint32 height = gif->SHeight > 0 ? static_cast<uint32>(gif->SHeight) : top + frameHeight;
+    char refused[160];
+    if (!SizeAllowed(width, height, fileBytes, refused, sizeof refused) ||
+        !SizeAllowed(frameWidth, frameHeight, fileBytes, refused, sizeof refused)) {
+        why = refused;
+        return false;
+    }
+    const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+    if (!colours || !colours->Colors) {
+        why = "the picture has no colour table";
+        return false;
+    }
+    out->width = width;
+    out->height = height;
+    out->alpha = transparent != NO_TRANSPARENT_COLOR || left > 0 || top > 0 || left + frameWidth < width ||
+                 top + frameHeight < height;
+    out->bytes.assign(size_t(width) * height * 4, 0);
+    out->line.resize(frameWidth);
+    for (const uint32 row : GifRowOrder(frameHeight, frame.Interlace)) {
+        if (DGifGetLine(gif, out->line.data(), static_cast<int>(frameWidth)) == GIF_ERROR) return failed();
+        const uint32 y = top + row;
+        if (y >= height || left >= width) continue;
+        uint8* dest = out->bytes.data() + (size_t(y) * width + left) * 4;
+        const uint32 shown = std::min(frameWidth, width - left);
+        for (uint32 x = 0; x < shown; ++x, dest += 4) {
+            const int index = out->line[x];
+            if (index == transparent) continue;
+            if (index < colours->ColorCount) {
+                const GifColorType& c = colours->Colors[index];
+                dest[0] = c.Red;
+                dest[1] = c.Green;
+                dest[2] = c.Blue;
+            }
+            dest[3] = 0xff;
+        }
+    }
+    return true;
+}
+
+juce::Image DecodeGif(const uint8* data, size_t size, std::string& why) {
+    GifSource source{data, size, 0};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&source, GifRead, &error);
+    if (!gif) {
+        why = GifReason(error, source);
+        return {};
+    }
+    RgbaPixels pixels;
+    const bool read = ReadGif(gif, size, &pixels, why);
+    DGifCloseFile(gif, &error);
+    if (!read) return {};
+    return ToJuceImage(pixels);
+}
+
 }  // namespace
 
 juce::Image DecodePicture(const void* data, size_t size, std::string* why) {
@@ -223,16 +375,10 @@ juce::Image DecodePicture(const void* data, size_t size, std::string* why) {
         image = DecodePng(bytes, size, reason);
     } else if (size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
         image = DecodeJpeg(bytes, size, reason);
+    } else if (size >= 4 && std::memcmp(bytes, "GIF8", 4) == 0) {
+        image = DecodeGif(bytes, size, reason);
     } else {
-        juce::GIFImageFormat gif;
-        juce::MemoryInputStream in(data, size, false);
-        if (gif.canUnderstand(in)) {
-            in.setPosition(0);
-            image = gif.decodeImage(in);
-            if (!image.isValid()) reason = "damaged GIF data";
-        } else {
-            reason = "not a PNG, JPEG or GIF picture";
-        }
+        reason = "not a PNG, JPEG or GIF picture";
     }
     if (why) *why = image.isValid() ? std::string() : reason;
     return image;

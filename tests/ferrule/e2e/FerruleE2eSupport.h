@@ -115,6 +115,12 @@ public:
         if (ended) pid_ = -1;
         return ended;
     }
+    // The largest resident size the running program has had, in kB (VmHWM); -1 once it ended.
+    long PeakResidentKb() const {
+        const std::string status = th::test::ReadFileText("/proc/" + std::to_string(pid_) + "/status");
+        const size_t at = status.find("VmHWM:");
+        return pid_ > 0 && at != std::string::npos ? std::stol(status.substr(at + 6)) : -1;
+    }
     // How the program ended (a waitpid status), once Ended said it did.
     int ExitStatus() const { return status_; }
     void Signal(int signal) const {

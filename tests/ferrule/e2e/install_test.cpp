@@ -337,6 +337,64 @@ TEST_F(FerruleInstall, ADamagedSkinPictureAndALineBreakInTheCommandLineAreLogged
     EXPECT_EQ(Recorded("Tolvane"), "3.0");
 }
 
+// A damaged GIF (its LZW code size out of range), and a JPEG of 175 bytes whose header
+// declares 4096 x 16384 pixels, each as the installer's strip texture: the program shows its
+// list, names the picture in the log, stays as small as with its own pictures, and ends
+// normally.
+TEST_F(FerruleInstall, DamagedAndOversizedSkinPicturesAreLoggedByNameAndTheListShows) {
+    const fs::path seeds = th::test::SourceDir() / "tests" / "fuzz-seeds" / "picture_fuzz";
+    std::string jpeg = th::test::ReadFileText(seeds / "grey.jpg");
+    const size_t frame = jpeg.find("\xff\xc0");
+    ASSERT_NE(frame, std::string::npos);
+    jpeg.replace(frame + 5, 4, std::string("\x40\x00\x10\x00", 4));  // height 16384, width 4096
+    std::string gif = th::test::ReadFileText(seeds / "static.gif");
+    ASSERT_EQ(gif[35], 2);
+    gif[35] = char(0xEA);  // the LZW code size, at most 8 in a sound GIF
+    const std::string path =
+        "c:/ferrule/system/skins/quellbay/images/widgets/windowbg/striptexture.png in system.rsc: ";
+    struct Case {
+        const char* name;
+        std::string bytes;  // the strip texture; none for the installer's own
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"the installer's own pictures", "", ""},
+        {"a GIF whose code size is out of range", gif, path + "damaged gif data"},
+        {"a JPEG declaring 4096 x 16384", jpeg,
+         path + "the picture declares 4096 x 16384 pixels, more than its 175 bytes can hold"},
+    };
+    long ownPeak = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        th::test::ScopedMachineRoot fresh;
+        if (!c.bytes.empty())
+            Zip("C:\\Ferrule\\System\\System.rsc",
+                {{"Skins/Quellbay/Images/Widgets/windowBg/StripTexture.png", c.bytes}});
+        Write(
+            "C:\\Ferrule\\Packages.txt",
+            "PACKAGE = \"Tolvane\"; \"Skin\"; \"Demo\"; \"3.0\"; SCRIPT_FILE = \"Tolvane.txt\"; FREE = true; APPQUIT = "
+            "\"\"\n");
+        Ferrule program("C:\\Ferrule", {});
+        ASSERT_TRUE(program.WaitFor("Package list shown: 1 rows")) << program.Log();
+        const long peak = program.PeakResidentKb();
+        RecordProperty(std::string("peak kB, ") + c.name, std::to_string(peak));
+        program.Signal(SIGINT);
+        ASSERT_TRUE(program.Ended()) << program.Log();
+        ASSERT_TRUE(WIFEXITED(program.ExitStatus())) << "signal " << WTERMSIG(program.ExitStatus());
+        EXPECT_EQ(WEXITSTATUS(program.ExitStatus()), 0);
+        const std::string log = program.Log();
+        EXPECT_NE(log.find("InitQuellbay: Setting default draw style..."), std::string::npos) << log;
+        if (c.reason.empty()) {
+            ownPeak = peak;
+            EXPECT_EQ(log.find("Could not decode picture"), std::string::npos) << log;
+            continue;
+        }
+        EXPECT_NE(Folded(log).find("error: could not decode picture " + c.reason), std::string::npos) << log;
+        // A picture refused costs nothing: the peak stays near the run with the installer's own.
+        EXPECT_LT(peak, ownPeak + 32 * 1024) << "kB at the peak, " << ownPeak << " kB with its own pictures";
+    }
+}
+
 // With drive C: read-only (nothing can be created on it, not even the log), a quiet install
 // says so: a dialog, a line on stderr, and the exit status 1.
 TEST_F(FerruleInstall, AQuietInstallOnAReadOnlyDriveSaysWhyAndEndsWithStatusOne) {

@@ -1,0 +1,359 @@
+// The skins' picture decoder on its own: GIFs (made here with giflib's encoder) decode to the
+// pixels their colour tables give, at their place on the screen; every sound picture cut at
+// every length or with any byte changed is refused or decoded whole, never read or written
+// out of bounds; and a picture that declares more pixels than its bytes can hold is refused
+// before anything is allocated for it, while large plain pictures, as skins have, decode.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "FileSupport.h"
+#include "TestRoot.h"
+#include "juce/views/XImage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One frame of a GIF: its place, its colour indices row after row, and what goes with it.
+struct Frame {
+    Frame(int left, int top, int width, int height, std::vector<uint8> indices, std::vector<GifColorType> local = {},
+          bool interlaced = false, int transparent = NO_TRANSPARENT_COLOR)
+        : left(left),
+          top(top),
+          width(width),
+          height(height),
+          indices(std::move(indices)),
+          localColours(std::move(local)),
+          interlaced(interlaced),
+          transparent(transparent) {}
+    int left, top, width, height;
+    std::vector<uint8> indices;
+    std::vector<GifColorType> localColours;  // none: the global table
+    bool interlaced;
+    int transparent;
+};
+
+// JUCE's shared objects (made by the encoders) are made and freed as in the program.
+class Pictures : public ::testing::Test {
+protected:
+    juce::ScopedJuceInitialiser_GUI gui_;
+};
+
+std::vector<uint8> Pattern(int width, int height, int count) {
+    std::vector<uint8> indices;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) indices.push_back(uint8((x * 3 + y * 5 + x * y) % count));
+    return indices;
+}
+
+std::vector<GifColorType> Colours(int count) {
+    std::vector<GifColorType> colours;
+    for (int i = 0; i < count; ++i) colours.push_back({uint8(i * 37), uint8(255 - i * 11), uint8(i * 5 + 3)});
+    return colours;
+}
+
+int GifWrite(GifFileType* gif, const GifByteType* data, int n) {
+    static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), size_t(n));
+    return n;
+}
+
+// The GIF of the frame on a screen of the size given, written by giflib's encoder (lines in
+// the order they are stored, so interlaced ones in their four passes).
+std::string EncodeGif(int screenWidth, int screenHeight, const std::vector<GifColorType>& global, const Frame& frame) {
+    std::string bytes;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&bytes, GifWrite, &error);
+    EXPECT_NE(gif, nullptr);
+    auto map = [](const std::vector<GifColorType>& colours) {
+        return colours.empty() ? nullptr : GifMakeMapObject(int(colours.size()), colours.data());
+    };
+    ColorMapObject* globalMap = map(global);
+    ColorMapObject* localMap = map(frame.localColours);
+    EGifSetGifVersion(gif, true);
+    EXPECT_EQ(EGifPutScreenDesc(gif, screenWidth, screenHeight, 8, 0, globalMap), GIF_OK);
+    if (frame.transparent != NO_TRANSPARENT_COLOR) {
+        GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, frame.transparent};
+        GifByteType block[4];
+        const size_t length = EGifGCBToExtension(&control, block);
+        EXPECT_EQ(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), block), GIF_OK);
+    }
+    EXPECT_EQ(EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, frame.interlaced, localMap),
+              GIF_OK);
+    std::vector<int> rows;
+    if (frame.interlaced) {
+        for (const auto& [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+            for (int y = start; y < frame.height; y += step) rows.push_back(y);
+    } else {
+        for (int y = 0; y < frame.height; ++y) rows.push_back(y);
+    }
+    std::vector<uint8> line(size_t(frame.width));
+    for (const int y : rows) {
+        std::copy_n(frame.indices.begin() + y * frame.width, frame.width, line.begin());
+        EXPECT_EQ(EGifPutLine(gif, line.data(), frame.width), GIF_OK);
+    }
+    EXPECT_EQ(EGifCloseFile(gif, &error), GIF_OK);
+    GifFreeMapObject(globalMap);
+    GifFreeMapObject(localMap);
+    return bytes;
+}
+
+struct GifCase {
+    const char* name;
+    int screenWidth, screenHeight;
+    std::vector<GifColorType> global;
+    Frame frame;
+    int width, height;  // of the picture
+    bool alpha;
+    size_t globalKept = 0;  // when set, the global table is cut to so many colours after encoding
+
+    std::string Bytes() const {
+        std::string bytes = EncodeGif(screenWidth, screenHeight, global, frame);
+        if (globalKept) {
+            int bits = 0;
+            while ((size_t(2) << bits) < globalKept) ++bits;
+            bytes[10] = char((uint8(bytes[10]) & ~7) | bits);
+            bytes.erase(13 + globalKept * 3, (global.size() - globalKept) * 3);
+        }
+        return bytes;
+    }
+    std::vector<GifColorType> Global() const {
+        return {global.begin(), global.begin() + std::ptrdiff_t(globalKept ? globalKept : global.size())};
+    }
+};
+
+std::vector<GifCase> GifCases() {
+    return {
+        {"a global table", 8, 6, Colours(4), {0, 0, 8, 6, Pattern(8, 6, 4)}, 8, 6, false},
+        {"interlaced rows", 9, 19, Colours(32), {0, 0, 9, 19, Pattern(9, 19, 32), {}, true}, 9, 19, false},
+        {"a transparent colour", 7, 5, Colours(4), {0, 0, 7, 5, Pattern(7, 5, 4), {}, false, 1}, 7, 5, true},
+        {"a local table on a frame inside its screen",
+         10,
+         8,
+         Colours(2),
+         {2, 1, 6, 5, Pattern(6, 5, 16), Colours(16)},
+         10,
+         8,
+         true},
+        {"a frame reaching past its screen, interlaced",
+         5,
+         4,
+         Colours(8),
+         {2, 2, 6, 5, Pattern(6, 5, 8), {}, true},
+         5,
+         4,
+         true},
+        {"an empty screen, sized by the frame", 0, 0, Colours(4), {1, 1, 4, 3, Pattern(4, 3, 4)}, 5, 4, true},
+        {"indices beyond a table of two", 6, 3, Colours(4), {0, 0, 6, 3, Pattern(6, 3, 4)}, 6, 3, false, 2},
+    };
+}
+
+// The colour the picture should have at (x, y): the frame's table's colour, black for an
+// index beyond it, clear for the transparent colour and outside the frame.
+juce::Colour Expected(const GifCase& c, int x, int y) {
+    const Frame& f = c.frame;
+    if (x < f.left || y < f.top || x >= f.left + f.width || y >= f.top + f.height) return juce::Colour(0u);
+    const int index = f.indices[size_t((y - f.top) * f.width + (x - f.left))];
+    if (index == f.transparent) return juce::Colour(0u);
+    const std::vector<GifColorType> table = f.localColours.empty() ? c.Global() : f.localColours;
+    if (index >= int(table.size())) return juce::Colour(0, 0, 0);
+    return juce::Colour(table[size_t(index)].Red, table[size_t(index)].Green, table[size_t(index)].Blue);
+}
+
+TEST_F(Pictures, GifsDecodeToTheirTablesColoursAtTheirPlaceOnTheScreen) {
+    for (const GifCase& c : GifCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = c.Bytes();
+        std::string why = "unset";
+        const juce::Image image = DecodePicture(bytes.data(), bytes.size(), &why);
+        ASSERT_TRUE(image.isValid()) << why;
+        EXPECT_EQ(why, "");
+        ASSERT_EQ(image.getWidth(), c.width);
+        ASSERT_EQ(image.getHeight(), c.height);
+        EXPECT_EQ(image.hasAlphaChannel(), c.alpha);
+        int differ = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const juce::Colour want = Expected(c, x, y), got = image.getPixelAt(x, y);
+                const bool same = want.getAlpha() == 0 ? got.getAlpha() == 0 : got == want;
+                if (!same && ++differ <= 3)
+                    ADD_FAILURE() << "at " << x << "," << y << ": " << got.toString() << " for " << want.toString();
+            }
+        EXPECT_EQ(differ, 0);
+    }
+}
+
+// Every sound picture of the fuzzer's seeds and of the GIF cases.
+std::vector<std::pair<std::string, std::string>> SoundPictures() {
+    std::vector<std::pair<std::string, std::string>> pictures;
+    for (const auto& entry : fs::directory_iterator(th::test::SourceDir() / "tests" / "fuzz-seeds" / "picture_fuzz"))
+        pictures.emplace_back(entry.path().filename().string(), th::test::ReadFileText(entry.path()));
+    for (const GifCase& c : GifCases()) pictures.emplace_back(c.name, c.Bytes());
+    return pictures;
+}
+
+// Decodes a copy of exactly the bytes (so that a read past them is caught): refused with a
+// reason, or a picture whose every pixel is there, of the size given when one is.
+void ExpectRefusedOrWhole(const std::string& bytes, size_t length, int width = 0, int height = 0) {
+    const std::vector<uint8> copy(bytes.begin(), bytes.begin() + std::ptrdiff_t(length));
+    std::string why;
+    const juce::Image image = DecodePicture(copy.data(), copy.size(), &why);
+    EXPECT_EQ(image.isValid(), why.empty()) << why;
+    if (!image.isValid()) return;
+    (void)image.getPixelAt(image.getWidth() - 1, image.getHeight() - 1);
+    if (width == 0) return;
+    EXPECT_EQ(image.getWidth(), width);
+    EXPECT_EQ(image.getHeight(), height);
+}
+
+TEST_F(Pictures, EveryCutAndEveryChangedByteIsRefusedOrDecodedWhole) {
+    const auto pictures = SoundPictures();
+    ASSERT_GE(pictures.size(), 15u);
+    int whole = 0;
+    for (const auto& [name, bytes] : pictures) {
+        SCOPED_TRACE(name);
+        const juce::Image image = DecodePicture(bytes.data(), bytes.size());
+        whole += image.isValid();
+        for (size_t length = 0; length < bytes.size(); ++length)
+            ExpectRefusedOrWhole(bytes, length, image.getWidth(), image.getHeight());
+        // Sizes and offsets may change with a byte: any size then.
+        for (size_t at = 0; at < bytes.size(); ++at)
+            for (const char value : {'\0', '\xff', char(bytes[at] ^ 0x10)}) {
+                std::string changed = bytes;
+                changed[at] = value;
+                ExpectRefusedOrWhole(changed, changed.size());
+            }
+    }
+    // All but the seed of a PNG cut short are whole pictures.
+    EXPECT_EQ(whole, int(pictures.size()) - 1);
+}
+
+void PutBigEndian(std::string& b, size_t at, uint32 v, int bytes = 4) {
+    for (int i = 0; i < bytes; ++i) b[at + size_t(i)] = char(v >> (8 * (bytes - 1 - i)));
+}
+
+void PutLittleEndian16(std::string& b, size_t at, uint32 v) {
+    b[at] = char(v & 0xff);
+    b[at + 1] = char(v >> 8);
+}
+
+std::string Seed(const char* name) {
+    return th::test::ReadFileText(th::test::SourceDir() / "tests" / "fuzz-seeds" / "picture_fuzz" / name);
+}
+
+// The PNG with its header declaring the size (its CRC made right).
+std::string PngSized(uint32 width, uint32 height) {
+    std::string png = Seed("closebox.png");
+    PutBigEndian(png, 16, width);
+    PutBigEndian(png, 20, height);
+    const auto* type = reinterpret_cast<const Bytef*>(png.data() + 12);
+    PutBigEndian(png, 29, uint32(crc32(0, type, 17)));
+    return png;
+}
+
+// The JPEG with its frame header declaring the size.
+std::string JpegSized(uint32 width, uint32 height) {
+    std::string jpeg = Seed("grey.jpg");
+    const size_t frame = jpeg.find("\xff\xc0");
+    EXPECT_NE(frame, std::string::npos);
+    PutBigEndian(jpeg, frame + 5, height, 2);
+    PutBigEndian(jpeg, frame + 7, width, 2);
+    return jpeg;
+}
+
+// The GIF with its screen, or its frame, declaring the size.
+std::string GifSized(bool frame, uint32 width, uint32 height) {
+    std::string gif = Seed("static.gif");
+    const size_t at = frame ? gif.find(',') + 5 : 6;
+    PutLittleEndian16(gif, at, width);
+    PutLittleEndian16(gif, at + 2, height);
+    return gif;
+}
+
+double ProcessorSeconds() {
+    return double(std::clock()) / CLOCKS_PER_SEC;
+}
+
+long PeakResidentKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST_F(Pictures, DeclaredSizesBeyondWhatTheBytesHoldAreRefusedCheaply) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    };
+    const std::string jpeg = JpegSized(4096, 16384);
+    const Case cases[] = {
+        {"a JPEG of 4096 x 16384", jpeg,
+         "declares 4096 x 16384 pixels, more than its " + std::to_string(jpeg.size()) + " bytes can hold"},
+        {"a PNG of 4096 x 4096", PngSized(4096, 4096), "declares 4096 x 4096 pixels, more than its 265 bytes"},
+        {"a GIF screen of 4000 x 4000", GifSized(false, 4000, 4000), "declares 4000 x 4000 pixels, more than its 76"},
+        {"a GIF frame of 3000 x 3000", GifSized(true, 3000, 3000), "declares 3000 x 3000 pixels, more than its 76"},
+        {"a GIF frame of 65535 x 65535", GifSized(true, 65535, 65535), "declares 65535 x 65535 pixels"},
+        // Bytes enough (after its end) for the ratio, but more than the largest picture taken.
+        {"a JPEG of 8000 x 8000", JpegSized(8000, 8000) + std::string(70000, '\0'), "too large (8000 x 8000 pixels)"},
+        {"a PNG wider than 16384", PngSized(20000, 10), "IHDR"},
+        {"a PNG of no width", PngSized(0, 10), "IHDR"},
+    };
+    const long peakBefore = PeakResidentKb();
+    const double start = ProcessorSeconds();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        EXPECT_FALSE(DecodePicture(c.bytes.data(), c.bytes.size(), &why).isValid());
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    }
+    EXPECT_LT(ProcessorSeconds() - start, 0.5);
+    EXPECT_LT(PeakResidentKb() - peakBefore, 16 * 1024) << "kB more at the peak";
+
+    // The same declared size with the bytes to back it decodes: the bound is a ratio.
+    const std::string backed = PngSized(2048, 2048) + std::string(4 << 20, '\0');
+    std::string why;
+    DecodePicture(backed.data(), backed.size(), &why);
+    EXPECT_EQ(why.find("more than its"), std::string::npos) << why;
+}
+
+std::string Encode(const juce::Image& image, juce::ImageFileFormat&& format) {
+    juce::MemoryOutputStream out;
+    format.writeImageToStream(image, out);
+    return std::string(static_cast<const char*>(out.getData()), out.getDataSize());
+}
+
+TEST_F(Pictures, LargePlainPicturesAsSkinsHaveThemDecode) {
+    juce::Image plain(juce::Image::RGB, 1600, 1200, true);
+    plain.clear(plain.getBounds(), juce::Colour(20, 30, 40));
+    juce::Image clear(juce::Image::ARGB, 2048, 1024, true);
+    const std::pair<const char*, std::string> pictures[] = {
+        {"a plain PNG of 1600 x 1200", Encode(plain, juce::PNGImageFormat())},
+        {"a clear PNG of 2048 x 1024", Encode(clear, juce::PNGImageFormat())},
+        {"a plain JPEG of 1600 x 1200", Encode(plain, juce::JPEGImageFormat())},
+    };
+    for (const auto& [name, bytes] : pictures) {
+        SCOPED_TRACE(name);
+        std::string why;
+        const juce::Image image = DecodePicture(bytes.data(), bytes.size(), &why);
+        EXPECT_TRUE(image.isValid()) << why << " (" << bytes.size() << " bytes)";
+    }
+    // A plain GIF of the size of a screen, from giflib's encoder.
+    Frame frame{0, 0, 1600, 1200, std::vector<uint8>(1600 * 1200, 1)};
+    const std::string gif = EncodeGif(1600, 1200, Colours(4), frame);
+    std::string why;
+    const juce::Image image = DecodePicture(gif.data(), gif.size(), &why);
+    ASSERT_TRUE(image.isValid()) << why << " (" << gif.size() << " bytes)";
+    EXPECT_EQ(image.getPixelAt(1599, 1199), juce::Colour(37, 244, 8));
+}
+
+}  // namespace
