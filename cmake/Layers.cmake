@@ -10,20 +10,22 @@ set(TH_LAYERS
   "platform:th_platform:platform/"
   "core:th_core:platform/ core/"
   "models:th_models:platform/ core/ models/"
-  "qt/views:th_qt:platform/ core/ models/ qt/"
-  "qt/widgets:th_widgets:platform/ core/ models/ qt/"
-  "qt/filebrowser:th_filebrowser:platform/ core/ models/ qt/"
+  "editions:th_editions:platform/ core/ models/ editions/"
+  "qt/views:th_qt:platform/ core/ models/ editions/XQtEdition.h qt/"
+  "qt/widgets:th_widgets:platform/ core/ models/ editions/XQtEdition.h qt/"
+  "qt/filebrowser:th_filebrowser:platform/ core/ models/ editions/XQtEdition.h qt/"
   # The JUCE edition's base builds without JUCE: no JUCE header, none of the edition's others.
-  "juce/base:th_juce_base:platform/ core/ models/ juce/base/"
-  "juce/views:th_juce:platform/ core/ models/ juce/"
-  "juce/widgets:th_widgets_juce:platform/ core/ models/ juce/"
-  "juce/filebrowser:th_widgets_juce:platform/ core/ models/ juce/")
+  "juce/base:th_juce_base:platform/ core/ models/ editions/XJuceEdition.h juce/base/"
+  "juce/views:th_juce:platform/ core/ models/ editions/XJuceEdition.h juce/"
+  "juce/widgets:th_widgets_juce:platform/ core/ models/ editions/XJuceEdition.h juce/"
+  "juce/filebrowser:th_widgets_juce:platform/ core/ models/ editions/XJuceEdition.h juce/")
 
 # Each folder's chief header.
 set(TH_CHIEF_HEADERS
   platform/Platform.h
   core/XCore.h
   models/XModels.h
+  editions/XEditions.h
   qt/views/XQt.h
   qt/widgets/XWidgets.h
   qt/filebrowser/XFileBrowsers.h

@@ -5,11 +5,12 @@
 #include <cmath>
 
 #include "core/XApplication.h"
-#include "models/XInputState.h"
-#include "models/XListViewRules.h"
 #include "core/XMessage.h"
 #include "core/XObjectList.h"
 #include "core/XParam.h"
+#include "models/XInputState.h"
+#include "models/XListViewRules.h"
+#include "editions/XJuceEdition.h"
 #include "juce/views/XFont.h"
 #include "juce/views/XGraphicsPort.h"
 #include "juce/views/XImage.h"
@@ -109,7 +110,7 @@ bool XListColumnView::MouseDown(const XPoint& p, int32 button) {
 
 // ---- XListScrollContainer ----
 
-XListScrollContainer::XListScrollContainer(XListView* list) : list_(list) {
+XListScrollContainer::XListScrollContainer(XListView* list) : XListModel(kJuceListViewEdition), list_(list) {
     SetName("scrolling container");
     SetLabelText(XString("scrolling container"));
     setWantsKeyboardFocus(true);
@@ -583,7 +584,7 @@ XListView::~XListView() {
 void XListView::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
     // A "style" value here is a list of words separated by commas.
-    const XListViewRules::Style style = XListViewRules::ReadStyle(attrs, true);
+    const XListViewRules::Style style = XListViewRules::ReadStyle(attrs, kJuceListViewEdition);
     if (style.noHeader) noHeader_ = true;
     if (style.attachBottomRight) {
         attachBottomRight_ = true;
@@ -613,7 +614,7 @@ void XListView::Configure(const XMessage& attrs) {
     container_->SetAlternateRowColor(colors.alternateRows);
     XFont* headerFont = nullptr;
     XListTemplate::Font f;
-    if (XListViewRules::ReadHeaderFont(attrs, true, f))
+    if (XListViewRules::ReadHeaderFont(attrs, kJuceListViewEdition, f))
         headerFont = XFontRegistry::GetFont(f.face.CStr(), f.size, f.bold, f.italic, f.underline);
     header_->SetFont(headerFont ? headerFont : FontPointer());
     int32 h = 0;

@@ -13,17 +13,18 @@
 #include <vector>
 
 #include "core/XApplication.h"
-#include "models/XColorTable.h"
-#include "models/XInputState.h"
 #include "core/XKeyCodes.h"
-#include "models/XListViewRules.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XSorter.h"
 #include "core/XString.h"
+#include "models/XColorTable.h"
+#include "models/XInputState.h"
+#include "models/XListViewRules.h"
+#include "editions/XQtEdition.h"
+#include "qt/views/IViewContainer.h"
 #include "qt/views/XDrawSession.h"
 #include "qt/views/XFont.h"
-#include "qt/views/IViewContainer.h"
 #include "qt/views/XGraphicsPort.h"
 #include "qt/views/XResourceManager.h"
 #include "qt/views/XViewInput.h"
@@ -186,7 +187,7 @@ bool XListColumnView::MouseDown(const XPoint& p, int button) {
 
 // ---- XListScrollContainer ----
 
-XListScrollContainer::XListScrollContainer(XListView* list) : list_(list) {
+XListScrollContainer::XListScrollContainer(XListView* list) : XListModel(kQtListViewEdition), list_(list) {
     SetLabelTranslated("scrolling container");
 }
 
@@ -693,7 +694,7 @@ XListView::~XListView() {
 void XListView::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
     // Each "style" value is one word here.
-    const XListViewRules::Style style = XListViewRules::ReadStyle(attrs, false);
+    const XListViewRules::Style style = XListViewRules::ReadStyle(attrs, kQtListViewEdition);
     if (style.noHeader) noHeader_ = true;
     if (style.attachBottomRight) SetResizeMask(15);
     if (style.drawDividers) container_->SetDividers(true);
@@ -718,7 +719,7 @@ void XListView::Configure(const XMessage& attrs) {
     container_->SetAlternateColor(colors.alternateRows);
     XFont* headerFont = nullptr;
     XListTemplate::Font f;
-    if (XListViewRules::ReadHeaderFont(attrs, false, f))
+    if (XListViewRules::ReadHeaderFont(attrs, kQtListViewEdition, f))
         headerFont = XFontRegistry::GetFont(f.face.CStr(), f.size, f.bold, f.italic, f.underline);
     header_->SetFont(headerFont ? headerFont : Font());
     container_->SetBackColor(BackColor());
@@ -907,7 +908,7 @@ XListRow* XListView::RowAtPoint(XPoint p) const {
 }
 
 XResult XListView::GetSelectedRows(XObjectList* out) const {
-    if (!out) return static_cast<XResult>(0x80000002);
+    if (!out) return kXErrMissing;
     out->MakeEmpty();
     return container_->AppendSelectedRows(out);
 }
