@@ -59,7 +59,7 @@ private:
     std::vector<PackageRow> fRows;
 };
 
-// Adds the record's row: 0, or 0x80000002 for a null record.
+// Adds the record's row: 0, or kXErrMissing for a null record.
 XResult AddPackageRow(PackageRows& rows, const PackageRecord* record, const char* installedVersion, bool needsUpdate);
 // One row per listed record, each with its state against the installation record. A
 // FORCE_PACKAGE record is never listed; a record that is not installed only when FREE. A
@@ -70,7 +70,7 @@ void AddPackageRows(const PackageRecordList& records, PackageRows& rows, Install
 XString FindPackageScript(const PackageRecordList& records, const char* name);
 // The installation record's entry name = version: the result of the registry write.
 XResult WritePackageRecordEntry(const char* name, const char* version);
-// The row's entry (its name and version); 0x80000002 for a null row.
+// The row's entry (its name and version); kXErrMissing for a null row.
 XResult WriteRowRecordEntry(const PackageRow* row);
 
 // Before a row's package is installed: installing the installer's own row ("Ferrule")
