@@ -1,6 +1,8 @@
 // The core is one library for both programs. Where the installer's edition of a core
 // operation differs, the operation asks this table; the installer's toolkit layer fills it
-// once at start (the other program leaves it as it is).
+// once at start (InstallJuceEdition, from the edition's kJuceCoreEdition; the other program
+// leaves it as it is). The models' differences are not here: each model takes its
+// edition's struct where it is built.
 #pragma once
 
 #include "core/XTypes.h"
@@ -27,20 +29,6 @@ struct XCoreEdition {
     // XLooper::PostMessageFor without a reply handler gives the looper itself as the sender
     // (else no sender).
     bool looperIsDefaultSender = false;
-    // Menus: check items are of kind 5 and submenu items of kind 6 (else 4 and 5), and a
-    // check item answers that it is disabled (else enabled).
-    bool menuKindsFromFive = false;
-    bool checkMenuItemDisabled = false;
-    // Menus: a dynamic menu whose first item is a parameter item shows all its items with
-    // every parameter item expanded into its values, the leaves of a value tree keeping
-    // their own label; else a menu whose only item is a parameter item shows its values.
-    bool menuExpandsEveryParamItem = false;
-    // XListModel::SelectRange compares row positions as signed numbers (a range from -1
-    // starts at the first row) instead of unsigned ones (-1 lies past the last row).
-    bool signedListRanges = false;
-    // XListModel::KeyStep starts the range at the first row when there is no current row
-    // (else when no row is selected).
-    bool listKeysFromCurrentRow = false;
     // Makes the streams of each new XFile; null: the core's own.
     XFileStreams* (*makeFileStreams)() = nullptr;
     // Lists one folder for XFolderScan (path, folders too, filter, with dates), appending

@@ -24,19 +24,19 @@ bool XIsExistingFile(const char* path);
 // process's normal permissions; 0, or 0x80000001 for a path without a drive part or when
 // a folder cannot be made.
 XResult XCreateDirectoryTree(const char* path);
-// Deletes a file: null or empty 0x80000002; missing 0x80000001; a folder 0x80000001 (nothing
-// deleted); otherwise makes the file writable and deletes it: 0 or 0x80000001.
+// Deletes a file: null or empty kXErrMissing; missing kXErrFailed; a folder kXErrFailed (nothing
+// deleted); otherwise makes the file writable and deletes it: 0 or kXErrFailed.
 XResult XDeleteFile(const char* path);
-// Copies or moves a file: null or empty argument 0x80000002; from not an existing file 0x80000001.
+// Copies or moves a file: null or empty argument kXErrMissing; from not an existing file kXErrFailed.
 // A copy with noOverwrite fails when the target exists; without it an existing target (a
 // read-only one too) is replaced whole: a copy that fails part-way leaves it as it was. A
-// move replaces the target unless noOverwrite. 0 or 0x80000001.
+// move replaces the target unless noOverwrite. 0 or kXErrFailed.
 XResult XCopyOrMoveFile(const char* from, const char* to, bool copy, bool noOverwrite);
 // Copies (copy) or moves a file onto to, replacing whatever file or link is there as a
 // whole: the copy is written beside it under a temporary name and renamed over it, so a
 // failure leaves the old one as it was. A link at to is itself replaced, never the file it
-// names; a folder at to is never replaced. Null or empty argument 0x80000002; from not an
-// existing file, or any failure, 0x80000001.
+// names; a folder at to is never replaced. Null or empty argument kXErrMissing; from not an
+// existing file, or any failure, kXErrFailed.
 XResult XReplaceFile(const char* from, const char* to, bool copy);
 // The name of the temporary file that stands beside the file `name` while a copy replaces
 // it, for the attempt'th try: "." + name + ".copyN.tmp", with the name cut short (at a
@@ -48,10 +48,10 @@ XResult XMoveFile(const char* from, const char* to, bool replace);
 // Copies (copy) or moves from to to, folders with everything in them; a '*' pattern in
 // the last component of from names the matching entries of its folder. No dialog is
 // shown. A folder is never copied or moved into itself or below itself: such a call
-// answers 0x80000001 before anything is touched. A move that cannot rename copies
+// answers kXErrFailed before anything is touched. A move that cannot rename copies
 // everything first and deletes the source only after the whole copy succeeded; a failed
 // copy leaves the source as it was and removes a target it made itself. Null or empty
-// argument 0x80000002; failure 0x80000001.
+// argument kXErrMissing; failure kXErrFailed.
 XResult XShellCopy(const char* from, const char* to, bool copy, bool confirm);
 // XShellCopy of the one file or folder from names, taken literally: '*' and '?' in its
 // last component are part of the name (a host name may hold them).
@@ -61,8 +61,8 @@ XResult XShellCopyItem(const char* from, const char* to, bool copy);
 // stored). False for a null or empty path.
 bool XPathLiesWithin(const char* inner, const char* outer);
 // Deletes a file or a whole folder tree; a '*' pattern in the last component names the
-// matching entries of its folder, as in XShellCopy. Null or empty 0x80000002; failure
-// 0x80000001.
+// matching entries of its folder, as in XShellCopy. Null or empty kXErrMissing; failure
+// kXErrFailed.
 XResult XShellDelete(const char* path);
 // XShellDelete of the one file or folder the path names, taken literally as XShellCopyItem.
 XResult XShellDeleteItem(const char* path);

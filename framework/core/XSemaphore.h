@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "core/XTypes.h"
 #include "platform/Threads.h"
+#include "core/XTypes.h"
 
 // A base class of objects that count their live instances.
 class XCountedObject {
@@ -21,10 +21,10 @@ public:
 // only the original owns it (a copy keeps it alive as long as the copy lives).
 class XSemaphore : public XCountedObject {
 public:
-    // Acquire answers.
-    static constexpr int32 kAcquired = 0;
+    // Acquire answers (the platform semaphore's, and two it never gives).
+    static constexpr int32 kAcquired = platform::Semaphore::kAcquired;
     static constexpr int32 kAbandoned = 1;
-    static constexpr int32 kTimedOut = 2;
+    static constexpr int32 kTimedOut = platform::Semaphore::kTimedOut;
     static constexpr int32 kWaitFailed = 3;
 
     explicit XSemaphore(int32 maximum);

@@ -10,9 +10,9 @@
 #pragma once
 
 #include "core/XApplication.h"
-#include "models/XButtonModel.h"
 #include "core/XMessage.h"
 #include "core/XTypes.h"
+#include "models/XButtonModel.h"
 
 template <class View, class Self>
 class XBlinkTimer : public View {

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "core/XFileUtils.h"
+#include "core/XObjectList.h"
 #include "models/XListRow.h"
 #include "models/XListingRules.h"
-#include "core/XObjectList.h"
 
 const char* const kXConfirmDeleteCaption = "Confirm Delete";
 

@@ -6,11 +6,11 @@
 
 #include <vector>
 
-#include "models/XFileRules.h"
 #include "core/XRect.h"
 #include "core/XString.h"
 #include "core/XStringList.h"
 #include "core/XTypes.h"
+#include "models/XFileRules.h"
 
 class XObjectList;
 

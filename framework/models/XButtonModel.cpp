@@ -1,8 +1,8 @@
 // The toolkit-free parts of the button family.
 #include "models/XButtonModel.h"
 
-#include "models/XColorTable.h"
 #include "core/XMessage.h"
+#include "models/XColorTable.h"
 
 XButtonColors XButtonColors::FromTable() {
     XButtonColors colors;

@@ -25,41 +25,8 @@ XEditParamOutcome XApplyEditParamMessage(int32 what, XParam* param, bool disable
     }
 }
 
-XEditBoxBase::XEditBoxBase(const XEditRules& rules, XEditOwner* owner, XHandler* ownerHandler)
-    : XEditController(rules), owner_(owner), ownerHandler_(ownerHandler) {}
-
-void XEditBoxBase::ForgetOwner() {
-    owner_ = nullptr;
-    ownerHandler_ = nullptr;
-}
-
-// ---- the owner --------------------------------------------------------------------------------
-
-bool XEditBoxBase::OwnerDisabled() const {
-    return owner_ && owner_->EditorDisabled();
-}
-
-bool XEditBoxBase::OwnerAcceptsChar(char c) {
-    return !owner_ || owner_->EditorAcceptsChar(c);
-}
-
-void XEditBoxBase::OwnerStep(bool up, int32 amount) {
-    if (owner_) owner_->EditorStep(up, amount);
-}
-
-void XEditBoxBase::OwnerEditFinished() {
-    if (owner_) owner_->EditorFinished();
-}
-
-void XEditBoxBase::OwnerTabFocus(bool backwards) {
-    if (owner_) owner_->EditorTab(backwards);
-}
-
-void XEditBoxBase::Tell(int32 what) {
-    if (!ownerHandler_) return;
-    XMessage m(what);
-    ownerHandler_->MessageReceived(&m);
-}
+XEditBoxBase::XEditBoxBase(const XEditBoxEdition& edition, XEditOwner* owner, XHandler* ownerHandler)
+    : XEditController(edition, owner, ownerHandler) {}
 
 bool XEditParamText(int32 code, XParam* source, XParam* bound, bool shortText, XString& text) {
     if ((code != kXParamChanged && code != kXParamChangedApproved) || !source || source != bound) return false;
@@ -97,8 +64,9 @@ bool XEditBoxBase::ApplyStyleWord(const char* word) {
     return true;
 }
 
-XEntryRequest XEditBoxBase::EntryRequest(void* window, void* editor, XParam* param) const {
+XEntryRequest XEditBoxBase::EntryRequestFor(void* window, void* editor, XParam* param) const {
     XEntryRequest r;
+    r.windowField = Edition().entryWindowField;
     r.window = window;
     r.editor = editor;
     r.numeric = IsNumeric();

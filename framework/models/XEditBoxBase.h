@@ -1,9 +1,8 @@
 // XEditBoxBase: what the edit boxes of both toolkit editions share beyond the editing itself.
 //
-// The controller (XEditController) asks its box for the owning editor's operations and for
-// the pulses; this base answers them once: it reports to the editor through XEditOwner and
-// the editor's handler (messages are delivered at once, not queued), and runs the caret and
-// field-step pulses through two hooks. Each edition's edit box derives from it and keeps
+// The controller (XEditController) reports to the owning editor itself (XEditOwner) and asks
+// its box for the pulses; this base runs the caret and field-step pulses through two hooks,
+// and reads the editor's template and taps. Each edition's edit box derives from it and keeps
 // the drawing, the scrolling and the toolkit's focus.
 //
 // GUI thread only.
@@ -11,34 +10,17 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "core/XColor.h"
+#include "core/XTypes.h"
 #include "models/XEditController.h"
 #include "models/XEditText.h"
-#include "core/XTypes.h"
 
 class XHandler;
 class XMessage;
 class XParam;
 class XString;
-
-// The editor that owns an edit box (each edition's text field): what the box asks of it.
-class XEditOwner {
-public:
-    // The editor's disable rule holds.
-    virtual bool EditorDisabled() const = 0;
-    // Whether a typed character may be inserted.
-    virtual bool EditorAcceptsChar(char c) = 0;
-    // The editor's field stepping.
-    virtual void EditorStep(bool up, int32 amount) = 0;
-    // Editing ended (after every focus loss and field step).
-    virtual void EditorFinished() = 0;
-    // Tab: the focus moves on (back when backwards).
-    virtual void EditorTab(bool backwards) = 0;
-
-protected:
-    ~XEditOwner() = default;
-};
 
 // What became of a box's message on its editor's parameter (XApplyEditParamMessage).
 enum class XEditParamOutcome {
@@ -63,11 +45,7 @@ bool XEditParamText(int32 code, XParam* source, XParam* bound, bool shortText, X
 class XEditBoxBase : public XEditController {
 public:
     // The owner and its handler are the same editor; either may be null (a box alone).
-    XEditBoxBase(const XEditRules& rules, XEditOwner* owner, XHandler* ownerHandler);
-
-    XEditOwner* EditOwner() const { return owner_; }
-    // The box stops reporting to its editor (the editor goes away first).
-    void ForgetOwner();
+    XEditBoxBase(const XEditBoxEdition& edition, XEditOwner* owner, XHandler* ownerHandler);
 
     // Ends editing as a focus loss does, when this box is the focused edit box, and stops
     // the pulses.
@@ -82,9 +60,14 @@ public:
     // The box's style words "numeric", "readonly", "inspinner" and "password" (any case) set
     // its flag; answers whether word was one of them.
     bool ApplyStyleWord(const char* word);
-    // The entry request a tap on the editor posts: the editor's window, the editor and its
-    // parameter with the box's numeric, spinner and time-field flags.
-    XEntryRequest EntryRequest(void* window, void* editor, XParam* param) const;
+    // The entry request a tap on the editor posts: the editor's window (the edition's window
+    // field), the editor and its parameter with the box's numeric, spinner and time-field
+    // flags. Window and Editor are the edition's types; the request carries them untyped.
+    template <class Window, class Editor>
+    XEntryRequest EntryRequest(Window* window, Editor* editor, XParam* param) const {
+        static_assert(!std::is_void_v<Window> && !std::is_void_v<Editor>, "the window and editor keep their types");
+        return EntryRequestFor(static_cast<void*>(window), static_cast<void*>(editor), param);
+    }
 
 protected:
     // The toolkit's focus change: a gained focus starts the caret pulse, makes this box the
@@ -95,13 +78,7 @@ protected:
     // any other code.
     bool HandleBoxPulse(int32 code);
 
-    // ---- the controller's hooks, answered through the owner ----
-    bool OwnerDisabled() const override;
-    bool OwnerAcceptsChar(char c) override;
-    void OwnerStep(bool up, int32 amount) override;
-    void OwnerEditFinished() override;
-    void OwnerTabFocus(bool backwards) override;
-    void Tell(int32 what) override;
+    // ---- the controller's pulse hooks ----
     void StartStepRepeat() override;
     void StopStepRepeat() override;
 
@@ -113,8 +90,6 @@ protected:
     virtual void FocusShown() = 0;
 
 private:
+    XEntryRequest EntryRequestFor(void* window, void* editor, XParam* param) const;
     void LoseFocus();
-
-    XEditOwner* owner_;
-    XHandler* ownerHandler_;
 };

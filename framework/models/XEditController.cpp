@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "core/XHandler.h"
+#include "core/XMessage.h"
 #include "models/XInputState.h"
 
 namespace {
@@ -14,10 +16,26 @@ bool gCaretShown = false;
 
 }  // namespace
 
-XEditController::XEditController(const XEditRules& rules) : rules_(rules), model_(rules.insertionsKeepText) {}
+XEditController::XEditController(const XEditBoxEdition& edition, XEditOwner* owner, XHandler* ownerHandler)
+    : edition_(edition), owner_(owner), ownerHandler_(ownerHandler), model_(edition) {}
 
 XEditController::~XEditController() {
     if (gFocused == this) gFocused = nullptr;
+}
+
+void XEditController::ForgetOwner() {
+    owner_ = nullptr;
+    ownerHandler_ = nullptr;
+}
+
+bool XEditController::OwnerDisabled() const {
+    return owner_ && owner_->EditorDisabled();
+}
+
+void XEditController::Tell(int32 what) {
+    if (!ownerHandler_) return;
+    XMessage m(what);
+    ownerHandler_->MessageReceived(&m);
 }
 
 XEditController* XEditController::Focused() {
@@ -51,7 +69,7 @@ bool XEditController::BlinkCaret() {
 }
 
 XEditPos& XEditController::PressAnchor() {
-    return rules_.sharedPressAnchor ? gSharedPressAnchor : pressAnchor_;
+    return edition_.sharedPressAnchor ? gSharedPressAnchor : pressAnchor_;
 }
 
 void XEditController::CommitIfPending() {
@@ -89,11 +107,11 @@ void XEditController::Clear() {
 }
 
 void XEditController::SetSelection(XEditPos a, XEditPos b, bool redraw) {
-    if (rules_.orderedSelection && b < a) std::swap(a, b);
+    if (edition_.orderedSelection && b < a) std::swap(a, b);
     a = XEditPos(model_.Clamp(a.x));
     b = XEditPos(model_.Clamp(b.x));
     XEditPos caret = a;
-    if (rules_.orderedSelection) {
+    if (edition_.orderedSelection) {
         // The caret goes to the end that changed (the start when neither did).
         if (a == model_.SelectionStart() && b != model_.SelectionStop()) caret = b;
     } else if (a == model_.Anchor() && b == model_.End()) {
@@ -136,18 +154,18 @@ void XEditController::StepField(bool up, int32 amount) {
     // A field that grew (99 to 100) or shrank (100 to 99) stays selected as a whole.
     if (model_.StepSelectedField(up, amount, &length) && start + length != stop)
         SetSelection(XEditPos(start), XEditPos(start + length), true);
-    OwnerEditFinished();
+    if (owner_) owner_->EditorFinished();
     RepaintAll();
 }
 
 void XEditController::EditingEnded() {
     model_.CollapseAt(XEditPos(0));
-    if (rules_.focusLossScrollsToCaret)
+    if (edition_.focusLossScrollsToCaret)
         ScrollToCaret();
     else
         ScrollHome();
     CommitIfPending();
-    OwnerEditFinished();
+    if (owner_) owner_->EditorFinished();
     RepaintAll();
 }
 
@@ -181,7 +199,7 @@ void XEditController::Press(const XPoint& p) {
         // The selection as a range, whichever of its points the keys moved last.
         XEditPos a = SelectionStart();
         XEditPos b = SelectionStop();
-        const int32 midpoint = (rules_.pressMidpointFromStart ? a.x : 0) + (b.x - a.x) / 2;
+        const int32 midpoint = (edition_.pressMidpointFromStart ? a.x : 0) + (b.x - a.x) / 2;
         if (caret < a)
             a = caret;
         else if (b < caret)
@@ -205,7 +223,7 @@ void XEditController::Press(const XPoint& p) {
         SetSelection(caret, caret, true);
         RepaintAll();
     }
-    if (!rules_.sharedPressAnchor)
+    if (!edition_.sharedPressAnchor)
         pressAnchor_ = shift ? oldCaret : caret;
     else if (!shift && !(doubleClick && timeField_))
         gSharedPressAnchor = caret;
@@ -239,7 +257,7 @@ void XEditController::RepeatStep() {
 // ---- keys -------------------------------------------------------------------------------------
 
 void XEditController::MoveCaretTo(XEditPos target, XEditPos collapseAt) {
-    if (rules_.orderedSelection) {
+    if (edition_.orderedSelection) {
         SelectionChanging(true);
         model_.CollapseAt(target);
         SetSelection(target, target, true);
@@ -254,7 +272,7 @@ void XEditController::MoveCaretTo(XEditPos target, XEditPos collapseAt) {
 }
 
 void XEditController::ExtendBy(int32 step) {
-    if (rules_.orderedSelection) {
+    if (edition_.orderedSelection) {
         // The caret sits at one end of the selection; the other end stays.
         const XEditPos caret = Caret();
         const XEditPos other = !HasSelection() ? caret : caret == SelectionStart() ? SelectionStop() : SelectionStart();
@@ -268,7 +286,7 @@ void XEditController::ExtendBy(int32 step) {
 
 bool XEditController::TypeChar(int32 key, bool shift) {
     if (!XEditText::IsTypable(key)) return false;
-    if (!OwnerAcceptsChar(static_cast<char>(key))) return false;
+    if (owner_ && !owner_->EditorAcceptsChar(static_cast<char>(key))) return false;
     char c = 0;
     if (!XEditText::TypedChar(key, shift, numeric_, c)) return false;
     if (HasSelection()) DeleteRange(SelectionStart(), SelectionStop(), true);
@@ -281,7 +299,7 @@ bool XEditController::TypeChar(int32 key, bool shift) {
 
 bool XEditController::HandleKey(int32 keyCode, int32 modifiers) {
     if (!TakesInput()) return false;
-    const int32 key = rules_.keyLowByte ? keyCode & 0xFF : keyCode;
+    const int32 key = edition_.keyLowByte ? keyCode & 0xFF : keyCode;
     const bool shift = (modifiers & kXModShift) != 0;
 
     const bool caretKey = key == kXKeyHome || key == kXKeyEnd || key == kXKeyLeft || key == kXKeyRight;
@@ -299,7 +317,7 @@ bool XEditController::HandleKey(int32 keyCode, int32 modifiers) {
                 return true;
             }
             // From the earlier point of the selection (the caret without one) to the target.
-            if (!rules_.orderedSelection && !HasSelection()) model_.CollapseAt(Caret());
+            if (!edition_.orderedSelection && !HasSelection()) model_.CollapseAt(Caret());
             SetSelection(HasSelection() ? SelectionStart() : Caret(), target, true);
             return true;
         }
@@ -315,11 +333,15 @@ bool XEditController::HandleKey(int32 keyCode, int32 modifiers) {
             return true;
         }
         case kXKeyUp:
-        case kXKeyDown: OwnerStep(key == kXKeyUp, 1); return true;
+        case kXKeyDown:
+            if (owner_) owner_->EditorStep(key == kXKeyUp, 1);
+            return true;
         case kXKeyPageUp:
-        case kXKeyPageDown: OwnerStep(key == kXKeyPageUp, 10); return true;
+        case kXKeyPageDown:
+            if (owner_) owner_->EditorStep(key == kXKeyPageUp, 10);
+            return true;
         case kXKeyBackspace:
-            if (modifiers & rules_.undoModifiers)
+            if (modifiers & edition_.undoModifiers)
                 Undo();
             else if (Caret() != XEditPos(0) || HasSelection())
                 DeleteBackward();
@@ -329,13 +351,15 @@ bool XEditController::HandleKey(int32 keyCode, int32 modifiers) {
         case kXKeyEscape:
             // Only a change made in this edit is taken back: the step that put the text in
             // (a template's text, a parameter's value) stays.
-            if (rules_.escapeUndoes && pendingCommit_) Undo();
+            if (edition_.escapeUndoes && pendingCommit_) Undo();
             pendingCommit_ = false;
             GiveUpFocus();
-            return rules_.escapeHandled;
-        case kXKeyTab: OwnerTabFocus(shift); return true;
+            return edition_.escapeHandled;
+        case kXKeyTab:
+            if (owner_) owner_->EditorTab(shift);
+            return true;
         default: break;
     }
     if (modifiers & (kXModControl | kXModAlt)) return false;
-    return TypeChar(key, shift) || rules_.otherKeysHandled;
+    return TypeChar(key, shift) || edition_.otherKeysHandled;
 }

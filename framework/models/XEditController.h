@@ -5,55 +5,40 @@
 // map, typing, selection moves, deletion and undo, field stepping and the commit (20000012)
 // that ends a change. It draws nothing and knows no toolkit: the edit box of each edition
 // derives from it and answers its hooks (scrolling, repainting, the toolkit's focus, the
-// geometry of the text, and the owning editor's operations).
+// geometry of the text). It reports to the owning editor (XEditOwner) and delivers the
+// editor's messages to the editor's handler at once.
 //
-// Where the editions differ the controller asks its rules (XEditRules), which each edition
-// fills once.
+// Where the editions differ the controller asks its edition (XEditBoxEdition), which each
+// edition states once.
 #pragma once
 
 #include "core/XColor.h"
-#include "models/XEditText.h"
 #include "core/XKeyCodes.h"
 #include "core/XPoint.h"
 #include "core/XTypes.h"
+#include "models/XEditBoxEdition.h"
+#include "models/XEditOwner.h"
+#include "models/XEditText.h"
 
-struct XEditRules {
-    // Insertion records keep the inserted text (XEditText).
-    bool insertionsKeepText = false;
-    // Keys are compared on their low byte (the toolkit's own code may sit above it).
-    bool keyLowByte = false;
-    // Backspace with one of these modifier bits held undoes the newest step.
-    uint8 undoModifiers = kXModControl;
-    // Escape first undoes the newest step of a changed box.
-    bool escapeUndoes = false;
-    // Escape counts as handled (else it goes on to the window's key handling).
-    bool escapeHandled = true;
-    // A key that types nothing still counts as handled.
-    bool otherKeysHandled = false;
-    // The selection is kept in order and the caret goes to the end that changed; the caret
-    // keys set the selection. Otherwise the selection runs from its anchor (where the caret
-    // stays) to its end as given, and a caret key collapses it and moves the caret alone.
-    bool orderedSelection = false;
-    // A Shift press inside the selection moves its end when the caret lies beyond the
-    // selection's midpoint (start + half the length); otherwise beyond half the length.
-    bool pressMidpointFromStart = false;
-    // Drags select from the last press position, which is process-wide and kept by a Shift
-    // press and by a double click on a time field; otherwise every press sets the box's own
-    // drag anchor (the caret before a Shift press, else the pressed position).
-    bool sharedPressAnchor = false;
-    // Losing the focus scrolls the caret (at 0) into view; otherwise the box scrolls home.
-    bool focusLossScrollsToCaret = false;
-};
+class XHandler;
 
 class XEditController {
 public:
-    explicit XEditController(const XEditRules& rules);
+    // The owner and its handler are the same editor; either may be null (a box alone).
+    XEditController(const XEditBoxEdition& edition, XEditOwner* owner, XHandler* ownerHandler);
     virtual ~XEditController();
 
     XEditController(const XEditController&) = delete;
     XEditController& operator=(const XEditController&) = delete;
 
-    const XEditRules& Rules() const { return rules_; }
+    const XEditBoxEdition& Edition() const { return edition_; }
+
+    // ---- the owning editor ----
+    XEditOwner* EditOwner() const { return owner_; }
+    // The box stops reporting to its editor (the editor goes away first).
+    void ForgetOwner();
+    // The editor's disable rule holds (false without an editor).
+    bool OwnerDisabled() const;
 
     // ---- text model ----
     const XEditText& Model() const { return model_; }
@@ -82,7 +67,7 @@ public:
     void DeleteBackward() { DeleteAdjacent(false); }
     // Text "", caret 0, scroll offset 0.
     void Clear();
-    // Sets the selection (see XEditRules::orderedSelection); with redraw the caret is
+    // Sets the selection (see XEditBoxEdition::orderedSelection); with redraw the caret is
     // scrolled into view; tells the owner 20000013 when the selection changed.
     void SetSelection(XEditPos a, XEditPos b, bool redraw);
     void SelectAll() { SetSelection(XEditPos(0), XEditPos(Length()), true); }
@@ -157,15 +142,6 @@ public:
     bool BlinkCaret();
 
 protected:
-    // ---- the owning editor ----
-    virtual bool OwnerDisabled() const = 0;
-    virtual bool OwnerAcceptsChar(char c) = 0;
-    virtual void OwnerStep(bool up, int32 amount) = 0;
-    virtual void OwnerEditFinished() = 0;
-    virtual void OwnerTabFocus(bool backwards) = 0;
-    // Delivers a message (20000012, 20000013) to the owner at once.
-    virtual void Tell(int32 what) = 0;
-
     // ---- the box as a view ----
     virtual void TakeFocus() = 0;
     virtual void GiveUpFocus() = 0;
@@ -191,6 +167,8 @@ protected:
     virtual void StopStepRepeat() = 0;
 
 private:
+    // Delivers a message (20000012, 20000013) to the owner's handler at once.
+    void Tell(int32 what);
     void DeleteAdjacent(bool forward);
     void CommitIfPending();
     // A caret key without Shift: the caret goes to target (a selection first collapses at
@@ -201,7 +179,9 @@ private:
     bool TypeChar(int32 key, bool shift);
     XEditPos& PressAnchor();
 
-    const XEditRules rules_;
+    const XEditBoxEdition edition_;
+    XEditOwner* owner_;
+    XHandler* ownerHandler_;
     XEditText model_;
     bool password_ = false;
     bool readonly_ = false;

@@ -15,8 +15,13 @@
 
 #include "core/XMessageCodes.h"
 #include "core/XTypes.h"
+#include "models/XEditBoxEdition.h"
 
 class XParam;
+
+// The width of an edit box's frame: far wider than any text, so that the box never wraps and
+// only ever scrolls.
+constexpr int32 kXEditBoxWidth = 16000000;
 
 // Periods of the edit box's pulses (kXPulseCaret, kXPulseFieldStep).
 constexpr int kXCaretPeriodMs = 400;
@@ -55,9 +60,11 @@ constexpr int32 kXUndoKeptRecords = 5;
 
 class XEditText {
 public:
-    // With insertionsKeepText, an insertion record also keeps the inserted text (and counts
-    // it against the budget); otherwise it holds only its range.
-    explicit XEditText(bool insertionsKeepText = false) : insertionsKeepText_(insertionsKeepText) {}
+    // Where the edition's insertions keep their text (XEditBoxEdition::insertionsKeepText),
+    // an insertion record also keeps the inserted text (and counts it against the budget);
+    // otherwise it holds only its range.
+    explicit XEditText(const XEditBoxEdition& edition = XEditBoxEdition{})
+        : insertionsKeepText_(edition.insertionsKeepText) {}
 
     const std::u32string& Text() const { return text_; }
     int32 Length() const { return static_cast<int32>(text_.size()); }

@@ -6,6 +6,6 @@ std::array<XFileManagerModel::Button, 3> XFileManagerModel::SwitchedBy(Side side
 }
 
 bool XFileManagerModel::RelistsOther(const XString& path, const XString& otherPath, bool otherAttached) const {
-    if (relistAttachedOnly_ && !otherAttached) return false;
+    if (edition_.relistAttachedOnly && !otherAttached) return false;
     return otherPath == path;
 }

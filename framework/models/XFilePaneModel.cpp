@@ -4,13 +4,13 @@
 #include <string>
 
 #include "core/XColor.h"
-#include "models/XFileRules.h"
 #include "core/XFileUtils.h"
-#include "models/XListRow.h"
-#include "models/XListingRules.h"
 #include "core/XMessage.h"
 #include "core/XObjectList.h"
 #include "core/XParam.h"
+#include "models/XFileRules.h"
+#include "models/XListRow.h"
+#include "models/XListingRules.h"
 
 namespace {
 
@@ -32,8 +32,8 @@ bool IsChange(int32 code) {
 
 }  // namespace
 
-XFilePaneModel::XFilePaneModel(const XFilePaneRules& rules)
-    : rules_(rules), pathParam_(std::make_unique<XStringParam>()) {
+XFilePaneModel::XFilePaneModel(const XFilePaneEdition& edition)
+    : edition_(edition), pathParam_(std::make_unique<XStringParam>()) {
     pathParam_->SetTextCallback(&PathTextOf, this);
 }
 
@@ -90,7 +90,7 @@ XString XFilePaneModel::FolderChoicePath() const {
 bool XFilePaneModel::ReadPath(const char* path, bool list) {
     const XString next = XBrowserPath(path);
     if (next.Compare(scan_.Path(), false) == 0) return false;
-    (void)scan_.ScanPath(next.CStr(), rules_.listFlagKeepsFolders ? list : true,
+    (void)scan_.ScanPath(next.CStr(), edition_.listFlagKeepsFolders ? list : true,
                          "*");  // an unreadable folder lists nothing
     return true;
 }
@@ -126,7 +126,7 @@ XString XFilePaneModel::ParentPath() const {
 
 const char* XFilePaneModel::PathDisplayText() {
     const XString& path = scan_.Path();
-    if (!rules_.driveDisplayName) {
+    if (!edition_.driveDisplayName) {
         displayText_ = path;
         if (displayText_ != "Root" && !displayText_.EndsWith('\\')) displayText_ += '\\';
     } else if (path.IsEmpty()) {
@@ -137,7 +137,7 @@ const char* XFilePaneModel::PathDisplayText() {
             if (shown.back() != '\\') shown += '\\';
             const size_t cut = shown.find('\\');
             XString name;
-            if (rules_.driveDisplayName(shown.substr(0, cut).c_str(), name))
+            if (edition_.driveDisplayName(shown.substr(0, cut).c_str(), name))
                 shown = std::string(name.CStr()) + shown.substr(cut);
             else
                 shown = "[Missing]";
@@ -154,7 +154,7 @@ const char* XFilePaneModel::FolderDisplayText(double value) {
     const int32 index = int32(value);
     if (value < 0.0 || index >= parts.CountItems()) return "Error";
     const char* part = parts.StringAt(index);
-    if (!rules_.driveDisplayName || !rules_.driveDisplayName(part, displayText_)) displayText_ = part;
+    if (!edition_.driveDisplayName || !edition_.driveDisplayName(part, displayText_)) displayText_ = part;
     displayText_.ReplaceChar(':', '|');
     return displayText_.CStr();
 }
@@ -177,7 +177,7 @@ std::vector<XFolderEntry*> XFilePaneModel::ListedEntries() {
     for (int32 i = 0; i < scan_.CountEntries(); ++i) {
         XFolderEntry* entry = scan_.EntryAt(i);
         if (!entry) continue;
-        if (!rules_.isListable) {
+        if (!edition_.isListable) {
             if (root ? IsPathVisible(entry->fPath.CStr())
                      : XEntryIsListed(folder.CStr(), *entry, currentFilter_.CStr()))
                 listed.push_back(entry);
@@ -188,7 +188,7 @@ std::vector<XFolderEntry*> XFilePaneModel::ListedEntries() {
         const XString full = root ? name : XJoinPath(folder.CStr(), name.CStr());
         // A hidden name (a leading dot) stays hidden also where the path cannot spell it.
         if (!XIsReachableName(name) && name.CStr()[0] == '.') continue;
-        if (rules_.isListable(full.CStr())) listed.push_back(entry);
+        if (edition_.isListable(full.CStr())) listed.push_back(entry);
     }
     return listed;
 }
@@ -248,9 +248,9 @@ XFilePaneModel::DeletePlan XFilePaneModel::PlanDelete(const XObjectList& selecte
 }
 
 XResult XFilePaneModel::DeleteItems(const std::vector<XDeleteItem>& items) const {
-    bool (*folderExists)(const char*) = rules_.folderExists ? rules_.folderExists : &XIsDirectory;
-    XResult (*deleteFolder)(const char*) = rules_.deleteFolder ? rules_.deleteFolder : &XShellDeleteItem;
-    bool (*fileExists)(const char*) = rules_.fileExists ? rules_.fileExists : &XIsExistingFile;
+    bool (*folderExists)(const char*) = edition_.folderExists ? edition_.folderExists : &XIsDirectory;
+    XResult (*deleteFolder)(const char*) = edition_.deleteFolder ? edition_.deleteFolder : &XShellDeleteItem;
+    bool (*fileExists)(const char*) = edition_.fileExists ? edition_.fileExists : &XIsExistingFile;
     for (const XDeleteItem& item : items) {
         XResult result = kXOk;
         if (!item.reachable)

@@ -10,9 +10,9 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/Paths.h"
 #include "core/XFileUtils.h"
 #include "models/XListingRules.h"
-#include "platform/Paths.h"
 
 const char* const kXOverwriteCaption = "Overwrite?";
 const char* const kXOverwriteQuestion = "A file named \"%1\" already exists in the location %2 Overwrite the file?";

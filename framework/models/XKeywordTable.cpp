@@ -1,17 +1,8 @@
 #include "models/XKeywordTable.h"
 
-#include "core/XString.h"
-
-void XKeywordTable::EnterSlot(const char* keyword, void* creator) {
-    if (!keyword || !creator || (ignoreEmpty_ && !*keyword)) return;
-    XString key(keyword);
-    key.ToLower();
-    keywords_.Insert(key.CStr(), creator);
-}
-
-void* XKeywordTable::FindSlot(const char* keyword) const {
-    if (!keyword) return nullptr;
-    XString key(keyword);
-    key.ToLower();
-    return keywords_.Find(key.CStr());
+std::string XLowerKeyword(const char* keyword) {
+    std::string key(keyword);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
 }

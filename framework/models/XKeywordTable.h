@@ -5,54 +5,59 @@
 // so "PanelContainer" and "panelcontainer" name the same control; a keyword entered again
 // takes the new creator. Null keywords and null creators are ignored, and so is an empty
 // keyword where the edition says so. The creators are the edition's functions, kept as
-// pointers. Not locked: the registries use it on the GUI thread.
+// pointers of their own type. Not locked: the registries use it on the GUI thread.
 #pragma once
 
 #include <new>
+#include <string>
+#include <unordered_map>
 
-#include "core/XDictionary.h"
 #include "core/XGlobalObjects.h"
 #include "core/XTypes.h"
+#include "models/XKeywordRegistryEdition.h"
 
+// The keyword lower-cased (A to Z only).
+std::string XLowerKeyword(const char* keyword);
+
+// The keywords and their creators, each of the one creator type.
+template <class Creator>
 class XKeywordTable {
 public:
-    explicit XKeywordTable(bool ignoreEmpty) : ignoreEmpty_(ignoreEmpty) {}
+    explicit XKeywordTable(const XKeywordRegistryEdition& edition) : edition_(edition) {}
     XKeywordTable(const XKeywordTable&) = delete;
     XKeywordTable& operator=(const XKeywordTable&) = delete;
 
-    template <class Creator>
     void Enter(const char* keyword, Creator creator) {
-        EnterSlot(keyword, reinterpret_cast<void*>(creator));
+        if (!keyword || !creator || (edition_.ignoreEmptyKeywords && !*keyword)) return;
+        creators_[XLowerKeyword(keyword)] = creator;
     }
     // The creator of the keyword (any case), or null.
-    template <class Creator>
     Creator Find(const char* keyword) const {
-        return reinterpret_cast<Creator>(FindSlot(keyword));
+        if (!keyword) return nullptr;
+        const auto it = creators_.find(XLowerKeyword(keyword));
+        return it == creators_.end() ? nullptr : it->second;
     }
-    int32 Count() const { return keywords_.Count(); }
+    int32 Count() const { return static_cast<int32>(creators_.size()); }
 
 private:
-    void EnterSlot(const char* keyword, void* creator);
-    void* FindSlot(const char* keyword) const;
-
-    XStringDictionary keywords_;
-    bool ignoreEmpty_;
+    std::unordered_map<std::string, Creator> creators_;
+    XKeywordRegistryEdition edition_;
 };
 
 // The static operations of a control registry over the process's table of layout keywords
 // (made on first use, destroyed at exit), one table a registry.
-template <class Creator, bool IgnoreEmpty>
+template <class Creator, XKeywordRegistryEdition Edition>
 class XKeywordRegistry {
 public:
     // Enters the lower-cased keyword; a keyword registered again takes the new creator.
     static void Register(const char* keyword, Creator creator) { Table().Enter(keyword, creator); }
     // The creator of the keyword (any case), or null.
-    static Creator Find(const char* keyword) { return Table().template Find<Creator>(keyword); }
+    static Creator Find(const char* keyword) { return Table().Find(keyword); }
     static int32 Count() { return Table().Count(); }
 
 private:
-    static XKeywordTable& Table() {
-        static XKeywordTable* table = NewGlobalObject<XKeywordTable>("layout keywords", IgnoreEmpty);
+    static XKeywordTable<Creator>& Table() {
+        static XKeywordTable<Creator>* table = NewGlobalObject<XKeywordTable<Creator>>("layout keywords", Edition);
         return *table;
     }
 };

@@ -36,6 +36,8 @@ enum class XListResizeStop {
 struct XListHeaderPress {
     // A resized column is never narrower than this.
     static constexpr int32 kMinColumnWidth = 3;
+    // The cursor (by its id) the header shows over a column divider.
+    static constexpr int32 kResizeCursor = 7;
 
     explicit XListHeaderPress(const XListHeaderEdition& e) : edition(e) {}
 

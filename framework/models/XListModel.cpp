@@ -1,9 +1,6 @@
 // XListModel: rows, selection and sorting of the list views.
 #include "models/XListModel.h"
 
-#include "core/XEdition.h"
-#include "core/XKeyCodes.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -13,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/XKeyCodes.h"
 #include "core/XMessage.h"
 #include "core/XSorter.h"
 #include "core/XString.h"
@@ -433,7 +431,7 @@ void XListModel::SetRowSelected(int index, bool select, bool redraw) {
 }
 
 void XListModel::SelectRange(int first, int last, bool exclusive) {
-    if (!CoreEdition().signedListRanges) {
+    if (!edition_.signedRanges) {
         // Unsigned bounds: -1 (no current row) lies past the last row.
         const long long ua = static_cast<uint32>(first), ub = static_cast<uint32>(last);
         const long long lo = std::min(ua, ub), hi = std::max(ua, ub);
@@ -482,7 +480,7 @@ bool XListModel::AnyRowSelected() const {
 }
 
 XResult XListModel::AppendSelectedRows(XObjectList* out) const {
-    if (!out) return static_cast<XResult>(0x80000002);
+    if (!out) return kXErrMissing;
     for (int i = 0; i < CountRows(); ++i) {
         XListRow* r = RowAt(i);
         if (r->selected && out->AddItem(r) != kXOk) return static_cast<XResult>(0x80000001);
@@ -562,7 +560,7 @@ XListKeyStep XListModel::KeyStep(int32 key, int32 modifiers, int pageRows) {
     const bool down = key == kXKeyDown || key == kXKeyPageDown;
     if (!up && !down) return XListKeyStep::kNotTaken;
     const bool page = key == kXKeyPageUp || key == kXKeyPageDown;
-    const bool noCurrentRow = CoreEdition().listKeysFromCurrentRow ? firstSelected_ < 0 : !AnyRowSelected();
+    const bool noCurrentRow = edition_.keysFromCurrentRow ? firstSelected_ < 0 : !AnyRowSelected();
     MoveRange(up, page ? std::max(1, pageRows) : 1, (modifiers & kXModShift) != 0, noCurrentRow);
     return XListKeyStep::kMoved;
 }

@@ -14,10 +14,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "models/XListRow.h"
 #include "core/XObjectList.h"
 #include "core/XString.h"
 #include "core/XTypes.h"
+#include "models/XListRow.h"
+#include "models/XListViewEdition.h"
 
 class XMessage;
 class XSorter;
@@ -81,7 +82,9 @@ Font ReadFont(const char* value);
 
 class XListModel {
 public:
-    XListModel() = default;
+    // The edition's range and key rules; the default is the unsigned ranges and keys from the
+    // selection.
+    explicit XListModel(const XListViewEdition& edition = XListViewEdition{}) : edition_(edition) {}
     // Deletes the rows.
     virtual ~XListModel();
     XListModel(const XListModel&) = delete;
@@ -116,7 +119,7 @@ public:
     // else WillSelectRow, the flags, DidSelectRow and, with redraw, InvalidateRowBand.
     void SetRowSelected(int row, bool select, bool redraw);
     // Positions are swapped when reversed. They compare as unsigned numbers (-1, no current
-    // row, lies past the last row), in the installer's edition as signed ones (a range from
+    // row, lies past the last row), where the edition says so as signed ones (a range from
     // -1 to a row starts at the first row); -1 .. -1 holds no row either way.
     // Exclusive: every row gets first <= row <= last as its state; else the rows
     // first .. last (cut to the rows there are) are selected.
@@ -125,7 +128,7 @@ public:
     void DeselectAll() { SelectAll(false); }
     bool IsRowSelected(int index) const;
     bool AnyRowSelected() const;
-    // Appends every selected row to out: 0x80000002 without a list, 0x80000001 when
+    // Appends every selected row to out: kXErrMissing without a list, kXErrFailed when
     // appending fails, else 0.
     XResult AppendSelectedRows(XObjectList* out) const;
     // Single selection (bit 0 of the selection flags clear): a press selects one row.
@@ -153,7 +156,7 @@ public:
     // A key in the rows (framework key codes and modifier bits): nothing while there are
     // no rows; Delete asks for the current row's removal; Up and Down move the range by one
     // row, Page Up and Page Down by pageRows (at least 1), Shift extending it. The range
-    // starts at the first row when no row is selected (in the installer's edition: when
+    // starts at the first row when no row is selected (where the edition says so: when
     // there is no current row).
     XListKeyStep KeyStep(int32 key, int32 modifiers, int pageRows);
 
@@ -206,6 +209,7 @@ protected:
     virtual void InvalidateRowBand(int index) { (void)index; }
 
 private:
+    const XListViewEdition edition_;
     // Walks over many rows ask for each row's memory this many rows ahead.
     static constexpr int kRowsAhead = 8;
     void PrefetchRow(int index) const;

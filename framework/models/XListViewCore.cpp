@@ -1,9 +1,9 @@
 // XListViewCore: the list's rows and messages, shared by both editions.
 #include "models/XListViewCore.h"
 
-#include "models/XListViewRules.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "models/XListViewRules.h"
 
 void XListViewCore::ObserveWith(XHandler* handler, XParam* param) {
     if (param_) param_->RemoveObserver(handler);

@@ -9,9 +9,9 @@
 #pragma once
 
 #include "core/XInvoker.h"
+#include "core/XTypes.h"
 #include "models/XListModel.h"
 #include "models/XListRow.h"
-#include "core/XTypes.h"
 
 class XHandler;
 class XParam;

@@ -11,7 +11,7 @@
 
 namespace XListViewRules {
 
-Style ReadStyle(const XMessage& attrs, bool splitWords) {
+Style ReadStyle(const XMessage& attrs, const XListViewEdition& edition) {
     Style style;
     auto take = [&style](const char* word) {
         if (!word) return;
@@ -25,7 +25,7 @@ Style ReadStyle(const XMessage& attrs, bool splitWords) {
         if (is("noscrollbarimages")) style.noScrollBarImages = true;
         if (is("forceHorizScrollBar")) style.forceHorizScrollBar = true;
     };
-    if (splitWords) {
+    if (edition.styleWordLists) {
         ForEachTemplateStyleWord(attrs, take);
     } else {
         const char* s = nullptr;
@@ -34,9 +34,9 @@ Style ReadStyle(const XMessage& attrs, bool splitWords) {
     return style;
 }
 
-bool ReadHeaderFont(const XMessage& attrs, bool emptyIsFont, XListTemplate::Font& font) {
+bool ReadHeaderFont(const XMessage& attrs, const XListViewEdition& edition, XListTemplate::Font& font) {
     const char* s = nullptr;
-    if (attrs.FindString("headerfont", &s) != kXOk || !s || (!*s && !emptyIsFont)) return false;
+    if (attrs.FindString("headerfont", &s) != kXOk || !s || (!*s && !edition.emptyHeaderFontIsDefault)) return false;
     font = XListTemplate::ReadFont(s);
     return true;
 }

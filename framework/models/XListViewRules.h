@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "core/XColor.h"
-#include "models/XListModel.h"
 #include "core/XMessage.h"
 #include "core/XPoint.h"
 #include "core/XRect.h"
 #include "core/XString.h"
 #include "core/XTypes.h"
+#include "models/XListModel.h"
+#include "models/XListViewEdition.h"
 
 namespace XListViewRules {
 
@@ -31,9 +32,9 @@ struct Style {
     bool noScrollBarImages = false;
     bool forceHorizScrollBar = false;
 };
-// Case ignored; each "style" value is one word, or with splitWords a list of words
-// separated by commas (blanks around them dropped).
-Style ReadStyle(const XMessage& attrs, bool splitWords);
+// Case ignored; each "style" value is one word, or a list of words separated by commas
+// (blanks around them dropped) where the edition says so.
+Style ReadStyle(const XMessage& attrs, const XListViewEdition& edition);
 
 // The template's rows: each "addrow" value (XListTemplate::ReadRow) given to add, then
 // the "rowHeight" it asks for (XListTemplate::ReadRowHeight) set on the rows.
@@ -46,8 +47,8 @@ void ReadRows(const XMessage& attrs, XListModel& rows, AddRow add) {
 }
 
 // "headerfont": true with the font it names; an empty value names the default font only
-// where emptyIsFont.
-bool ReadHeaderFont(const XMessage& attrs, bool emptyIsFont, XListTemplate::Font& font);
+// where the edition says so.
+bool ReadHeaderFont(const XMessage& attrs, const XListViewEdition& edition, XListTemplate::Font& font);
 
 // "color1" (header back, default 222 223 216), "color2" (header fore, default black) and
 // "color3" (the alternate rows, default the list's back colour).

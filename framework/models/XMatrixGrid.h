@@ -8,8 +8,8 @@
 #include "core/XColor.h"
 #include "core/XMessage.h"
 #include "core/XPoint.h"
-#include "core/XTypes.h"
 #include "core/XRect.h"
+#include "core/XTypes.h"
 
 struct XMatrixGrid {
     // Counts and sizes from templates are held to this range: negative values mean none,

@@ -3,13 +3,12 @@
 
 #include "core/XApplication.h"
 #include "core/XCommand.h"
-#include "core/XEdition.h"
 #include "core/XHandler.h"
-#include "models/XMenuModel.h"
 #include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XMessenger.h"
 #include "core/XParam.h"
+#include "models/XMenuModel.h"
 
 namespace {
 XMenuTranslator gTranslator = nullptr;
@@ -25,14 +24,6 @@ XMenuTranslator MenuTranslator() {
 
 XString TranslateMenuText(const char* text) {
     return gTranslator ? gTranslator(text) : XString(text ? text : "");
-}
-
-int32 XMenuCheckKind() {
-    return CoreEdition().menuKindsFromFive ? 5 : 4;
-}
-
-int32 XMenuSubmenuKind() {
-    return CoreEdition().menuKindsFromFive ? 6 : 5;
 }
 
 XMenuItem::~XMenuItem() = default;
@@ -152,10 +143,6 @@ XMessageMenuItem::~XMessageMenuItem() {
 void XMessageMenuItem::Activate(XMessage*) {
     if (handler_ && message_ && handler_->PostMessage(message_) != kXOk)
         LogPrintf("XMenuItem: the message of %s could not be posted", label_.CStr());
-}
-
-bool XCheckMenuItem::IsEnabled(XMessage*) {
-    return !CoreEdition().checkMenuItemDisabled;
 }
 
 XSubMenuItem::~XSubMenuItem() {

@@ -8,6 +8,7 @@
 
 #include "core/XString.h"
 #include "core/XTypes.h"
+#include "models/XMenuEdition.h"
 
 class XHandler;
 class XMessage;
@@ -21,9 +22,7 @@ enum : int32 {
     kXMenuCommand = 2,
     kXMenuMessage = 3,
 };
-// The kinds of check and submenu items: 4 and 5, in the installer's edition 5 and 6.
-int32 XMenuCheckKind();
-int32 XMenuSubmenuKind();
+// The kinds of check and submenu items are the edition's (XMenuEdition).
 
 // Translates a menu text (context "MainMenu"); null leaves texts as they are. Each toolkit
 // edition installs its own; the menus and command items of a process share it.
@@ -57,11 +56,6 @@ public:
     virtual void Label(XString& out) { out = ""; }
     virtual void ShortcutText(XString& out) { out = ""; }
     virtual void Activate(XMessage*) {}
-
-    // The same operations by the names the Qt edition's menu uses.
-    bool IsSubmenu() { return HasSubmenu(); }
-    void SetChecked(bool on) { Select(on); }
-    int32 CheckStyle() { return CheckState(); }
 };
 
 // One value of a parameter (a value item), or one entry that switches or sets it.
@@ -158,31 +152,34 @@ private:
 
 class XCheckMenuItem : public XMenuItem {
 public:
-    XCheckMenuItem(const char* label, bool checked) : label_(label ? label : ""), checked_(checked) {}
+    XCheckMenuItem(const char* label, bool checked, const XMenuEdition& edition)
+        : label_(label ? label : ""), checked_(checked), edition_(edition) {}
 
     bool IsDecoration() override { return false; }
     bool IsCheckItem() override { return true; }
     bool IsChecked() override { return checked_; }
     void Select(bool on) override { checked_ = on; }
-    int32 Kind() override { return XMenuCheckKind(); }
-    // Enabled, except in the installer's edition.
-    bool IsEnabled(XMessage*) override;
+    int32 Kind() override { return edition_.CheckKind(); }
+    // Enabled, unless the edition's check items are disabled.
+    bool IsEnabled(XMessage*) override { return !edition_.checkItemsDisabled; }
     void Label(XString& out) override { out = label_; }
 
 private:
     XString label_;
     bool checked_;
+    XMenuEdition edition_;
 };
 
 // Owns its submenu.
 class XSubMenuItem : public XMenuItem {
 public:
-    XSubMenuItem(const char* label, XMenuModel* submenu) : label_(label ? label : ""), submenu_(submenu) {}
+    XSubMenuItem(const char* label, XMenuModel* submenu, const XMenuEdition& edition)
+        : label_(label ? label : ""), submenu_(submenu), edition_(edition) {}
     ~XSubMenuItem() override;
 
     bool HasSubmenu() override { return true; }
     bool IsDecoration() override { return false; }
-    int32 Kind() override { return XMenuSubmenuKind(); }
+    int32 Kind() override { return edition_.SubmenuKind(); }
     bool IsEnabled(XMessage*) override { return submenu_ != nullptr; }
     void Label(XString& out) override { out = label_; }
     XMenuModel* Submenu() override { return submenu_; }
@@ -190,7 +187,5 @@ public:
 private:
     XString label_;
     XMenuModel* submenu_;
+    XMenuEdition edition_;
 };
-
-// The Qt edition's name of the submenu item.
-using XSubmenuItem = XSubMenuItem;

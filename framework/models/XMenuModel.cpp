@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/XEdition.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 
@@ -45,7 +44,7 @@ void XMenuModel::AddCommand(const char* name) {
 }
 
 void XMenuModel::AddCheck(const char* label, bool checked) {
-    items_.push_back(new XCheckMenuItem(label, checked));
+    items_.push_back(new XCheckMenuItem(label, checked, edition_));
     changed_ = true;
 }
 
@@ -113,7 +112,7 @@ bool XMenuModel::SingleParamItem() const {
 }
 
 bool XMenuModel::ShowsBuiltItems() const {
-    if (!CoreEdition().menuExpandsEveryParamItem) return SingleParamItem();
+    if (!edition_.expandsEveryParamItem) return SingleParamItem();
     return dynamic_ && !items_.empty() && items_[0]->Kind() == kXMenuParam;
 }
 
@@ -145,12 +144,12 @@ XMenuModel* XMenuModel::GroupSubmenu(const char* group) {
     }
     XMenuModel* sub = NewSubmenu(group);
     sub->maxPerColumn_ = maxPerColumn_;
-    Built(new XSubMenuItem(groupLabel.CStr(), sub));
+    Built(new XSubMenuItem(groupLabel.CStr(), sub, edition_));
     return sub;
 }
 
 void XMenuModel::BuildEntries() {
-    if (CoreEdition().menuExpandsEveryParamItem) {
+    if (edition_.expandsEveryParamItem) {
         BuildValueTree();
         return;
     }

@@ -4,7 +4,7 @@
 // parameter item shows the parameter's values instead (one entry per value, checked when
 // the parameter holds it, or a tree of submenus grouped by the value texts "group:leaf");
 // those entries are rebuilt from the parameter's current range each time they are built.
-// In the installer's edition (XCoreEdition::menuExpandsEveryParamItem) this holds for a
+// Where the edition says so (XMenuEdition::expandsEveryParamItem) this holds for a
 // dynamic menu whose first item is a parameter item: every parameter item of it expands
 // into its values and the other items are shown among them as they are.
 // The toolkit edition turns the entries into its own menu and makes the submenus.
@@ -13,8 +13,9 @@
 
 #include <vector>
 
-#include "models/XMenuItem.h"
 #include "core/XTypes.h"
+#include "models/XMenuEdition.h"
+#include "models/XMenuItem.h"
 
 class XHandler;
 class XMessage;
@@ -25,7 +26,7 @@ public:
     // At most this many values of a parameter become entries; a larger range gives none.
     static constexpr int32 kMaxValueEntries = 1025;
 
-    explicit XMenuModel(bool dynamic) : dynamic_(dynamic) {}
+    XMenuModel(const XMenuEdition& edition, bool dynamic) : edition_(edition), dynamic_(dynamic) {}
     virtual ~XMenuModel();
     XMenuModel(const XMenuModel&) = delete;
     XMenuModel& operator=(const XMenuModel&) = delete;
@@ -53,10 +54,11 @@ public:
     // Builds the value entries of a menu that shows them (nothing for other menus): by the
     // edition's rule, BuildValueTree or the entries of a single parameter item.
     void BuildEntries();
-    // The installer's rule: the built items of a dynamic menu whose first item is a
-    // parameter item. Earlier entries go; each parameter item becomes its values (none
-    // beyond a range of kMaxValueEntries, which also ends the building), grouped into
-    // submenus "group:leaf" with the value tree; other items are taken as they are.
+    // The rule of the editions that expand every parameter item: the built items of a
+    // dynamic menu whose first item is a parameter item. Earlier entries go; each parameter
+    // item becomes its values (none beyond a range of kMaxValueEntries, which also ends the
+    // building), grouped into submenus "group:leaf" with the value tree; other items are
+    // taken as they are.
     void BuildValueTree();
     // The entries shown: the built value entries when the menu shows them, else the items.
     const std::vector<XMenuItem*>& Entries() const;
@@ -70,6 +72,7 @@ public:
     const std::vector<XMenuItem*>& ShownItems() const { return shown_; }
     bool IsChanged() const { return changed_; }
     void SetChanged(bool on) { changed_ = on; }
+    const XMenuEdition& Edition() const { return edition_; }
     bool IsDynamic() const { return dynamic_; }
     void SetDynamic(bool on) { dynamic_ = on; }
     bool IsValueTree() const { return valueTree_; }
@@ -91,6 +94,7 @@ private:
     // one when there is none.
     XMenuModel* GroupSubmenu(const char* group);
 
+    const XMenuEdition edition_;
     std::vector<XMenuItem*> items_;
     std::vector<XMenuItem*> shown_;  // the entries shown when built
     std::vector<XMenuItem*> built_;  // the entries made for them, owned

@@ -16,11 +16,11 @@
 #include "core/XColor.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
-#include "models/XParamBinding.h"
 #include "core/XPoint.h"
 #include "core/XRect.h"
 #include "core/XString.h"
 #include "core/XTypes.h"
+#include "models/XParamBinding.h"
 
 class XHandler;
 

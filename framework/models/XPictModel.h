@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <string>
 
-#include "models/XButtonModel.h"
 #include "core/XMessage.h"
 #include "core/XObjectList.h"
 #include "core/XRect.h"
 #include "core/XTypes.h"
+#include "models/XButtonModel.h"
 
 // Limits of "imageCount" and "tilecount".
 constexpr int32 kPictMaxImages = 4096;

@@ -1,8 +1,8 @@
 // XPopupButtonLook: the popup menu button's template keys.
 #include "models/XPopupButtonLook.h"
 
-#include "models/XColorTable.h"
 #include "core/XMessage.h"
+#include "models/XColorTable.h"
 
 XPopupButtonLook::XPopupButtonLook() {
     XColor c;

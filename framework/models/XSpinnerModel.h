@@ -4,12 +4,12 @@
 #pragma once
 
 #include "core/XColor.h"
-#include "models/XEditText.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XPoint.h"
 #include "core/XRect.h"
 #include "core/XTypes.h"
+#include "models/XEditText.h"
 
 // The skin pictures of the "fancyRender" look.
 constexpr const char* kXSpinnerLeftPicture = "Widgets\\plusMinusBox\\plusMinusBoxLeft.png";

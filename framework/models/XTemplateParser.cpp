@@ -9,11 +9,11 @@
 #include <map>
 #include <new>
 
-#include "models/XColorTable.h"
 #include "core/XGlobalObjects.h"
 #include "core/XLog.h"
 #include "core/XMemoryStream.h"
 #include "core/XParam.h"
+#include "models/XColorTable.h"
 
 namespace {
 

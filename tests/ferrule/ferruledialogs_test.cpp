@@ -8,11 +8,12 @@
 
 #include "JuceAppSupport.h"
 #include "JuceDialogSupport.h"
-#include "app/FerruleDialogs.h"
-#include "juce/views/XTemplateReader.h"
+
 #include "juce/views/XQDialog.h"
 #include "juce/views/XQPopupWindow.h"
-#include "juce/widgets/XWidgetControls.h"
+#include "juce/views/XTemplateReader.h"
+#include "juce/filebrowser/XFileManagerControls.h"
+#include "app/FerruleDialogs.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ class InstallerDialogPlacement : public ::testing::Test {
 protected:
     void SetUp() override {
         JuceApp();
-        RegisterWidgetControls();
+        RegisterFileBrowserControls();
         XTemplateReader::SetTextSource(&DialogTemplate);
     }
     void TearDown() override {

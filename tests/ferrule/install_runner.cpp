@@ -27,12 +27,13 @@
 #include <string>
 
 #include "core/XLog.h"
+#include "juce/base/XFileOps.h"
+#include "juce/base/XInstallJuceEdition.h"
 #include "engine/InstallerHost.h"
 #include "engine/InstallerSystem.h"
 #include "engine/PackageRows.h"
 #include "engine/ScriptInterpreter.h"
 #include "engine/SelfUpdate.h"
-#include "juce/base/XFileOps.h"
 
 namespace {
 

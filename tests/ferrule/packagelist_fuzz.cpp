@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "juce/base/XInstallJuceEdition.h"
 #include "engine/PackageList.h"
-#include "juce/base/XFileOps.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     InstallJuceEdition();

@@ -23,10 +23,11 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "core/XLog.h"
-#include "engine/ScriptInterpreter.h"
-#include "juce/base/XFileOps.h"
 #include "platform/MachineRoot.h"
+#include "core/XLog.h"
+#include "juce/base/XFileOps.h"
+#include "juce/base/XInstallJuceEdition.h"
+#include "engine/ScriptInterpreter.h"
 
 namespace fs = std::filesystem;
 

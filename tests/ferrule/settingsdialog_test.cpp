@@ -11,13 +11,14 @@
 #include "JuceAppSupport.h"
 #include "JuceDialogSupport.h"
 #include "TestRoot.h"
-#include "app/ServerSettingsDialog.h"
+
+#include "platform/Paths.h"
 #include "juce/views/XControlRegistry.h"
 #include "juce/views/XResourceManager.h"
-#include "platform/Paths.h"
 #include "juce/widgets/XTextEditView.h"
-#include "juce/widgets/XWidgetControls.h"
 #include "juce/widgets/XWindowFrame.h"
+#include "juce/filebrowser/XFileManagerControls.h"
+#include "app/ServerSettingsDialog.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void InstallSkin(const std::string& settingsTemplate) {
     manager.SetApplication("SettingsTest", kSystem);
     manager.FlushCaches();
     if (manager.CountSkins() == 0) manager.AddSkin("Quellbay");
-    RegisterWidgetControls();
+    RegisterFileBrowserControls();
     XControlRegistry::Register("installerwindowframe", &XMakeView<XWindowFrame>);
 }
 

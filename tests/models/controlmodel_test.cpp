@@ -10,6 +10,7 @@
 #include "core/XInvoker.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "models/XControlModel.h"
 #include "models/XParamBinding.h"
 
 namespace {

@@ -37,7 +37,7 @@ public:
 // A box of 10-pixel characters that records its pulses and focus repaints.
 class FakeBox : public XEditBoxBase {
 public:
-    FakeBox(XEditOwner* owner, XHandler* handler) : XEditBoxBase(XEditRules{}, owner, handler) {}
+    FakeBox(XEditOwner* owner, XHandler* handler) : XEditBoxBase(XEditBoxEdition{}, owner, handler) {}
     ~FakeBox() override { EndEditing(); }
 
     std::vector<std::pair<int32, int32>> started;  // code, period
@@ -200,7 +200,8 @@ TEST(EditBoxBase, TakesTheEditorsTemplateAndBuildsItsEntryRequest) {
     EXPECT_EQ(r.param, &param);
     EXPECT_TRUE(r.numeric && r.inSpinner && r.timeField);
     FakeBox plain(nullptr, nullptr);
-    const XEntryRequest p = plain.EntryRequest(nullptr, nullptr, nullptr);
+    int* none = nullptr;
+    const XEntryRequest p = plain.EntryRequest(none, none, nullptr);
     EXPECT_FALSE(p.numeric || p.inSpinner || p.timeField);
 }
 

@@ -8,33 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "core/XHandler.h"
+#include "core/XMessage.h"
+#include "editions/XJuceEdition.h"
+#include "editions/XQtEdition.h"
+
 namespace {
 
 std::u32string U(const char* s) {
     return std::u32string(s, s + std::char_traits<char>::length(s));
 }
 
-// The rules the two editions fill.
-XEditRules RulesOf(bool juce) {
-    XEditRules r;
-    r.insertionsKeepText = !juce;
-    r.undoModifiers = juce ? kXModAlt : kXModControl;
-    r.keyLowByte = r.escapeUndoes = r.otherKeysHandled = r.orderedSelection = r.pressMidpointFromStart =
-        r.sharedPressAnchor = r.focusLossScrollsToCaret = juce;
-    r.escapeHandled = !juce;
-    return r;
-}
-XEditRules QtRules() {
-    return RulesOf(false);
-}
-XEditRules JuceRules() {
-    return RulesOf(true);
-}
-
 // A box of fixed-width characters (10 pixels each) that records the owner's operations.
-class FakeBox : public XEditController {
+class FakeBox : public XEditOwner, public XHandler, public XEditController {
 public:
-    explicit FakeBox(const XEditRules& rules) : XEditController(rules) {}
+    explicit FakeBox(const XEditBoxEdition& edition) : XEditController(edition, this, this) {}
 
     std::string Text() const { return std::string(Model().Text().begin(), Model().Text().end()); }
     void Load(const char* text) {
@@ -60,19 +48,20 @@ public:
     bool doubleClick = false;
     bool repeating = false;
 
-protected:
-    bool OwnerDisabled() const override { return disabled; }
-    bool OwnerAcceptsChar(char c) override { return accepted.empty() || accepted.find(c) != std::string::npos; }
-    void OwnerStep(bool up, int32 amount) override {
+    bool EditorDisabled() const override { return disabled; }
+    bool EditorAcceptsChar(char c) override { return accepted.empty() || accepted.find(c) != std::string::npos; }
+    void EditorStep(bool up, int32 amount) override {
         steps.emplace_back(up, amount);
         StepField(up, amount);
     }
-    void OwnerEditFinished() override { ++finished; }
-    void OwnerTabFocus(bool backwards) override {
+    void EditorFinished() override { ++finished; }
+    void EditorTab(bool backwards) override {
         ++tabs;
         tabBackwards = backwards;
     }
-    void Tell(int32 what) override { told.push_back(what); }
+    void MessageReceived(XMessage* m) override { told.push_back(m->What()); }
+
+protected:
     void TakeFocus() override { ++focusTaken; }
     void GiveUpFocus() override {
         ++focusGiven;
@@ -96,8 +85,8 @@ protected:
 
 enum Edition { kQt, kJuce };
 
-XEditRules RulesOf(Edition e) {
-    return RulesOf(e == kJuce);
+const XEditBoxEdition& RulesOf(Edition e) {
+    return e == kJuce ? kJuceEditBoxEdition : kQtEditBoxEdition;
 }
 
 // ---- caret keys and Shift selection ----
@@ -187,7 +176,7 @@ TEST(EditController, EditingKeysFollowEachEditionsUndoAndEscapeRules) {
 }
 
 TEST(EditController, TypingReplacesTheSelectionAndHonoursOwnerAndNumericBox) {
-    FakeBox box(QtRules());
+    FakeBox box(kQtEditBoxEdition);
     box.Load("12:34");
     box.SetSelection(XEditPos(0), XEditPos(2), true);
     EXPECT_TRUE(box.HandleKey('7', 0));
@@ -212,7 +201,7 @@ TEST(EditController, TypingReplacesTheSelectionAndHonoursOwnerAndNumericBox) {
 }
 
 TEST(EditController, TabAndStepKeysGoToTheOwner) {
-    FakeBox box(JuceRules());
+    FakeBox box(kJuceEditBoxEdition);
     box.Load("10:59");
     EXPECT_TRUE(box.HandleKey(kXKeyTab, kXModShift));
     EXPECT_EQ(box.tabs, 1);
@@ -262,7 +251,7 @@ TEST(EditController, TimeFieldCaretKeysCommitAChangedSelectedField) {
 }
 
 TEST(EditController, ZonesAndRepeatingStepsOfAPressedField) {
-    FakeBox box(JuceRules());
+    FakeBox box(kJuceEditBoxEdition);
     box.SetTimeField(true);
     box.Load("01:02");
     EXPECT_EQ(box.ZoneFor(true, true), 1);  // nothing selected
@@ -311,7 +300,7 @@ TEST(EditController, PressCommitsThenPlacesTheCaretAndDragsSelect) {
 
 TEST(EditController, DoubleClickSelectsTheFieldOfATimeFieldElseAll) {
     for (bool time : {false, true}) {
-        FakeBox box(QtRules());
+        FakeBox box(kQtEditBoxEdition);
         box.SetTimeField(time);
         box.Load("12:34.5");
         box.doubleClick = true;
@@ -323,7 +312,7 @@ TEST(EditController, DoubleClickSelectsTheFieldOfATimeFieldElseAll) {
 }
 
 TEST(EditController, FocusLossCommitsOncePendingAndAlwaysFinishes) {
-    FakeBox box(QtRules());
+    FakeBox box(kQtEditBoxEdition);
     box.Load("abc");
     box.EditingEnded();
     EXPECT_EQ(box.Count(kXMsgEditCommit), 0);  // setting the text is no change
@@ -340,8 +329,8 @@ TEST(EditController, FocusLossCommitsOncePendingAndAlwaysFinishes) {
 }
 
 TEST(EditController, OneFocusedBoxBlinksAndALaterOneTakesOver) {
-    FakeBox a(QtRules());
-    FakeBox b(JuceRules());
+    FakeBox a(kQtEditBoxEdition);
+    FakeBox b(kJuceEditBoxEdition);
     a.Load("abc");
     b.Load("xyz");
     a.FocusGained();
@@ -362,7 +351,7 @@ TEST(EditController, OneFocusedBoxBlinksAndALaterOneTakesOver) {
     EXPECT_EQ(b.finished, 1);
     EXPECT_EQ(XEditController::Focused(), nullptr);
     {
-        FakeBox c(QtRules());
+        FakeBox c(kQtEditBoxEdition);
         c.FocusGained();
     }
     EXPECT_EQ(XEditController::Focused(), nullptr);  // a destroyed box is not left focused

@@ -1,10 +1,11 @@
 // The text model of the edit boxes: edits and their undo records, the undo budget, fields and
 // their stepping (typed numbers too long for the number type included), and typed characters.
-#include "models/XEditText.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "models/XEditText.h"
+#include "editions/XQtEdition.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST(EditText, EditsRecordStepsThatUndoTakesBackNewestFirst) {
     EXPECT_EQ(t.UndoCost(), 0);
 
     // An edition whose insertion records keep their text.
-    XEditText keeping(true);
+    XEditText keeping(kQtEditBoxEdition);
     keeping.Insert(U("abc"), true);
     EXPECT_EQ(keeping.UndoCost(), 3 + kXUndoRecordCost);
     ASSERT_TRUE(keeping.PopUndo(r));

@@ -1,8 +1,6 @@
 // The file manager pane's model under both editions' rules (paths, parameters, display
 // texts, listing, double clicks, the name field, deleting) and the two-pane model's
 // routing, on a small tree in the test's machine root.
-#include "models/XFilePaneModel.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,14 +14,20 @@
 
 #include "FileSupport.h"
 #include "TestRoot.h"
-#include "models/XFileManagerModel.h"
-#include "core/XFileUtils.h"
+
+#include "platform/Paths.h"
 #include "core/XColor.h"
-#include "models/XListRow.h"
+#include "core/XFileUtils.h"
 #include "core/XMessage.h"
 #include "core/XObjectList.h"
 #include "core/XParam.h"
-#include "platform/Paths.h"
+#include "models/XFileManagerModel.h"
+#include "models/XFileManagerPanes.h"
+#include "models/XFilePaneFront.h"
+#include "models/XFilePaneModel.h"
+#include "models/XListRow.h"
+#include "editions/XJuceEdition.h"
+#include "editions/XQtEdition.h"
 
 namespace fs = std::filesystem;
 
@@ -42,8 +46,8 @@ bool FakeListable(const char* path) {
     return std::string(path).find("secret") == std::string::npos;
 }
 
-XFilePaneRules AppRules() {
-    XFilePaneRules rules;
+XFilePaneEdition AppRules() {
+    XFilePaneEdition rules;
     rules.listFlagKeepsFolders = false;
     rules.driveDisplayName = &FakeDriveName;
     rules.isListable = &FakeListable;
@@ -78,7 +82,7 @@ protected:
 };
 
 TEST_F(FilePaneModel, PathsReadOnceAndMoveTheFolderParameter) {
-    XFilePaneModel pane{XFilePaneRules{}};
+    XFilePaneModel pane{XFilePaneEdition{}};
     pane.MakeParams("PaneFiltersParam", nullptr);
     EXPECT_EQ(pane.Path(), XString(""));
     struct Step {
@@ -114,7 +118,7 @@ TEST_F(FilePaneModel, PathsReadOnceAndMoveTheFolderParameter) {
 }
 
 TEST_F(FilePaneModel, ParameterChangesAskForRefreshOrNavigation) {
-    XFilePaneModel pane{XFilePaneRules{}};
+    XFilePaneModel pane{XFilePaneEdition{}};
     pane.MakeParams("SourceBrowserFiltersParam", nullptr);
     EXPECT_STREQ(pane.FiltersParam()->Name(), "SourceBrowserFiltersParam");
     EXPECT_EQ(pane.Filters().CountItems(), 1);
@@ -160,7 +164,7 @@ TEST_F(FilePaneModel, DisplayTextsUnderEachEditionsRules) {
         {true, "Q:\\Gone", "[Missing]", 1, "Q|"},
     };
     for (const Case& c : cases) {
-        XFilePaneModel pane(c.appRules ? AppRules() : XFilePaneRules{});
+        XFilePaneModel pane(c.appRules ? AppRules() : XFilePaneEdition{});
         pane.MakeParams("Pane", nullptr);
         if (c.path) pane.ReadPath(c.path, true);
         const std::string label = std::string(c.appRules ? "app " : "plain ") + (c.path ? c.path : "none");
@@ -173,7 +177,7 @@ TEST_F(FilePaneModel, DisplayTextsUnderEachEditionsRules) {
 }
 
 TEST_F(FilePaneModel, ListingFollowsTheEditionsRules) {
-    XFilePaneModel plain{XFilePaneRules{}};
+    XFilePaneModel plain{XFilePaneEdition{}};
     plain.MakeParams("Pane", nullptr);
     plain.ReadPath("C:\\Audio", true);
     // The listing rules: ".sys" files stay out of sight (dot names are never read).
@@ -219,7 +223,7 @@ TEST_F(FilePaneModel, DoubleClickAndNameFieldDecisions) {
         {"C:\\Audio", false, file.get(), 1, kXOk, P::kAnnounce, "C:\\Audio\\song.wav"},
     };
     for (const Case& c : cases) {
-        XFilePaneModel pane{XFilePaneRules{}};
+        XFilePaneModel pane{XFilePaneEdition{}};
         pane.renameOnDoubleClick = c.rename;
         pane.ReadPath(c.path, true);
         const P::RowOpening opening = pane.OpenRow(c.row, c.column);
@@ -245,7 +249,7 @@ XResult CountedFolderDelete(const char* path) {
 }
 
 TEST_F(FilePaneModel, DeletePlansAskThenDeleteUntilTheFirstFailure) {
-    XFilePaneModel pane{XFilePaneRules{}};
+    XFilePaneModel pane{XFilePaneEdition{}};
     pane.ReadPath("C:\\Audio", true);
 
     XObjectList none;
@@ -271,7 +275,7 @@ TEST_F(FilePaneModel, DeletePlansAskThenDeleteUntilTheFirstFailure) {
     ASSERT_EQ(plan.items.size(), 1u);
 
     // An item whose name its path cannot reach stops the delete; what went before is gone.
-    XFilePaneRules rules;
+    XFilePaneEdition rules;
     rules.deleteFolder = &CountedFolderDelete;
     XFilePaneModel counted(rules);
     const std::vector<XDeleteItem> items = {
@@ -290,7 +294,7 @@ TEST_F(FilePaneModel, DeletePlansAskThenDeleteUntilTheFirstFailure) {
     EXPECT_EQ(counted.DeleteItems({items[0], items[1], items[3]}), kXOk);
     EXPECT_FALSE(fs::exists(platform::ToHostPath("C:\\Audio\\boot.sys")));
 
-    XFilePaneModel atRoot{XFilePaneRules{}};
+    XFilePaneModel atRoot{XFilePaneEdition{}};
     atRoot.ReadPath("Root", true);
     EXPECT_FALSE(atRoot.CanMakeFolder());
     EXPECT_TRUE(pane.CanMakeFolder());
@@ -323,7 +327,7 @@ TEST_F(FilePaneModel, AWholeDeleteAsksOnceAndRelists) {
         {"accepted", "C:\\Audio", true, &selected, true, kXOk, 1, 1, false},
     };
     for (const Case& c : cases) {
-        XFilePaneModel pane{XFilePaneRules{}};
+        XFilePaneModel pane{XFilePaneEdition{}};
         pane.ReadPath(c.path, true);
         int questions = 0, relists = 0;
         std::string asked;
@@ -363,7 +367,7 @@ TEST(FileManagerModel, RoutesSwitchesAndRelists) {
               (std::array<M::Button, 3>{M::kCopyToSource, M::kMoveToSource, M::kDeleteButton}));
 
     struct Relist {
-        bool attachedOnly;
+        bool attachedOnly;  // the Qt edition's rule, else the JUCE edition's
         const char* path;
         const char* other;
         bool otherAttached;
@@ -374,7 +378,9 @@ TEST(FileManagerModel, RoutesSwitchesAndRelists) {
         {true, "Root", "C:\\", true, false},
     };
     for (const Relist& r : relists)
-        EXPECT_EQ(M(r.attachedOnly).RelistsOther(r.path, r.other, r.otherAttached), r.relists)
+        EXPECT_EQ(M(r.attachedOnly ? kQtFileManagerEdition : kJuceFileManagerEdition)
+                      .RelistsOther(r.path, r.other, r.otherAttached),
+                  r.relists)
             << r.attachedOnly << " " << r.path << " " << r.other << " " << r.otherAttached;
 }
 
@@ -399,7 +405,7 @@ struct FakePart {};
 
 class FakePane : public XFilePaneFront<FakeList, FakePart, FakePart, FakePart, FakePart> {
 public:
-    explicit FakePane(FakeList* list) : XFilePaneFront(XFilePaneRules{}) {
+    explicit FakePane(FakeList* list) : XFilePaneFront(XFilePaneEdition{}) {
         list_ = list;
         pane_.MakeParams("PaneFiltersParam", nullptr);
     }
@@ -585,7 +591,7 @@ struct FakeManagedPane {
 
 class FakeManager : public XFileManagerPanes<FakeManagedPane, FakeButton> {
 public:
-    explicit FakeManager(bool attachedOnly, bool allButtons = true) : XFileManagerPanes(attachedOnly) {
+    explicit FakeManager(const XFileManagerEdition& edition, bool allButtons = true) : XFileManagerPanes(edition) {
         source_ = &panes[0];
         dest_ = &panes[1];
         copyToDest_ = &buttons[0];
@@ -630,7 +636,7 @@ TEST(FileManagerPanes, ButtonsFollowTheSelectionAndPanesRelistEachOther) {
         {"one missing", false, M::kSource, true, {false, false, false, false, true}},
     };
     for (const Case& c : cases) {
-        FakeManager manager(true, c.allButtons);
+        FakeManager manager(kQtFileManagerEdition, c.allButtons);
         manager.DisableButtons();
         EXPECT_EQ(manager.Enabled(), (std::vector<bool>{false, c.allButtons ? false : true, false, false, false}))
             << c.label;
@@ -639,7 +645,7 @@ TEST(FileManagerPanes, ButtonsFollowTheSelectionAndPanesRelistEachOther) {
         EXPECT_EQ(manager.Enabled(), c.enabled) << c.label;
     }
 
-    FakeManager manager(true);
+    FakeManager manager(kQtFileManagerEdition);
     EXPECT_EQ(manager.SourcePane(), &manager.panes[0]);
     EXPECT_EQ(manager.DeleteButton(), &manager.buttons[4]);
     manager.PaneActivated(M::kSource, true);
@@ -658,7 +664,7 @@ TEST(FileManagerPanes, ButtonsFollowTheSelectionAndPanesRelistEachOther) {
     // The other pane is read and listed again, without notifying, when it shows the same
     // path (and is attached where the edition asks for that); a pane of no manager is ignored.
     struct Relist {
-        bool attachedOnly;
+        bool attachedOnly;  // the Qt edition's rule, else the JUCE edition's
         const char* other;
         bool otherAttached;
         int listings;
@@ -669,7 +675,7 @@ TEST(FileManagerPanes, ButtonsFollowTheSelectionAndPanesRelistEachOther) {
         {true, "C:\\B\\", true, 0},
     };
     for (const Relist& r : relists) {
-        FakeManager m(r.attachedOnly);
+        FakeManager m(r.attachedOnly ? kQtFileManagerEdition : kJuceFileManagerEdition);
         m.panes[0].path = "C:\\A\\";
         m.panes[1].path = r.other;
         m.panes[1].attached = r.otherAttached;

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <type_traits>
+#include <utility>
 
 #include "models/XKeywordTable.h"
+#include "editions/XJuceEdition.h"
+#include "editions/XQtEdition.h"
 
 namespace {
 
@@ -26,7 +30,7 @@ Shape* MakeTwo() {
 }
 
 TEST(KeywordTable, KeywordsAreFoundWhateverTheirCaseOfAToZ) {
-    XKeywordTable table(true);
+    XKeywordTable<Maker> table(kJuceKeywordRegistryEdition);
     table.Enter("PanelContainer", &MakeOne);
     table.Enter("\xC3\x84rger", &MakeTwo);  // bytes past ASCII stay as written
     struct Case {
@@ -44,31 +48,39 @@ TEST(KeywordTable, KeywordsAreFoundWhateverTheirCaseOfAToZ) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keyword ? c.keyword : "(null)");
-        EXPECT_EQ(table.Find<Maker>(c.keyword), c.found);
+        EXPECT_EQ(table.Find(c.keyword), c.found);
     }
     EXPECT_EQ(table.Count(), 2);
 }
 
 TEST(KeywordTable, AKeywordEnteredAgainTakesTheNewCreatorAndNullsAreIgnored) {
-    XKeywordTable table(true);
+    XKeywordTable<Maker> table(kJuceKeywordRegistryEdition);
     table.Enter("button", &MakeOne);
     table.Enter("BUTTON", &MakeTwo);
     table.Enter(nullptr, &MakeOne);
     table.Enter("knob", static_cast<Maker>(nullptr));
-    EXPECT_EQ(table.Find<Maker>("button"), &MakeTwo);
-    EXPECT_EQ(table.Find<Maker>("knob"), nullptr);
+    EXPECT_EQ(table.Find("button"), &MakeTwo);
+    EXPECT_EQ(table.Find("knob"), nullptr);
     EXPECT_EQ(table.Count(), 1);
 }
 
 TEST(KeywordTable, TheEmptyKeywordFollowsTheEditionsRule) {
     for (const bool ignoreEmpty : {true, false}) {
         SCOPED_TRACE(ignoreEmpty ? "ignored" : "taken");
-        XKeywordTable table(ignoreEmpty);
+        XKeywordTable<Maker> table(ignoreEmpty ? kJuceKeywordRegistryEdition : kQtKeywordRegistryEdition);
         table.Enter("", &MakeOne);
-        EXPECT_EQ(table.Find<Maker>(""), ignoreEmpty ? nullptr : &MakeOne);
+        EXPECT_EQ(table.Find(""), ignoreEmpty ? nullptr : &MakeOne);
         EXPECT_EQ(table.Count(), ignoreEmpty ? 0 : 1);
     }
 }
+
+// A table keeps its creators' one type: a creator of another type is neither entered nor
+// answered.
+using OtherMaker = int (*)();
+static_assert(std::is_same_v<decltype(std::declval<const XKeywordTable<Maker>&>().Find("")), Maker>);
+static_assert(
+    !std::is_invocable_v<decltype(&XKeywordTable<Maker>::Enter), XKeywordTable<Maker>&, const char*, OtherMaker>);
+static_assert(std::is_invocable_v<decltype(&XKeywordTable<Maker>::Enter), XKeywordTable<Maker>&, const char*, Maker>);
 
 TEST(KeywordTable, ACreatorGivesNullWhenMemoryRunsOut) {
     Shape* square = XNewOrNull<Shape, Square>();
@@ -79,7 +91,7 @@ TEST(KeywordTable, ACreatorGivesNullWhenMemoryRunsOut) {
 }
 
 TEST(KeywordTable, ARegistryKeepsOneProcessWideTable) {
-    using Registry = XKeywordRegistry<Maker, true>;
+    using Registry = XKeywordRegistry<Maker, kJuceKeywordRegistryEdition>;
     const int32 before = Registry::Count();
     Registry::Register("Fader", &MakeOne);
     Registry::Register("", &MakeTwo);
@@ -87,7 +99,7 @@ TEST(KeywordTable, ARegistryKeepsOneProcessWideTable) {
     EXPECT_EQ(Registry::Find(""), nullptr);
     EXPECT_EQ(Registry::Count(), before + 1);
     // The other rule is another registry with a table of its own.
-    using Other = XKeywordRegistry<Maker, false>;
+    using Other = XKeywordRegistry<Maker, kQtKeywordRegistryEdition>;
     Other::Register("", &MakeTwo);
     EXPECT_EQ(Other::Find(""), &MakeTwo);
     EXPECT_EQ(Other::Find("fader"), nullptr);

@@ -3,26 +3,21 @@
 // rule the two editions differ in (when the range starts again at the first row).
 #include <gtest/gtest.h>
 
-#include "core/XEdition.h"
 #include "core/XKeyCodes.h"
 #include "models/XListModel.h"
 #include "models/XListRow.h"
+#include "editions/XJuceEdition.h"
+#include "editions/XQtEdition.h"
 
 namespace {
 
 // A model of n text rows with multiple selection.
 struct Rows {
     XListModel model;
-    explicit Rows(int n) {
+    explicit Rows(int n, const XListViewEdition& edition = kQtListViewEdition) : model(edition) {
         for (int i = 0; i < n; ++i) model.AddRow(new XListStringRow(i));
         model.SetMultipleSelection(true);
     }
-};
-
-// Restores the edition's rules after a test changed them.
-struct EditionRules {
-    XCoreEdition saved = CoreEdition();
-    ~EditionRules() { CoreEdition() = saved; }
 };
 
 struct KeyCase {
@@ -90,12 +85,10 @@ TEST(ListKeys, NoRowsTakeNoKeyAndSingleSelectionNeverExtends) {
 }
 
 TEST(ListKeys, TheEditionsRuleForStartingAgainAtTheTop) {
-    EditionRules keep;
     // Rows selected but no current row: the Qt edition moves on, the installer's starts again.
     for (bool fromCurrentRow : {false, true}) {
         SCOPED_TRACE(fromCurrentRow);
-        CoreEdition().listKeysFromCurrentRow = fromCurrentRow;
-        Rows rows(6);
+        Rows rows(6, fromCurrentRow ? kJuceListViewEdition : kQtListViewEdition);
         rows.model.SetRowSelected(3, true, false);
         rows.model.SetAnchorCursor(3, 3);
         rows.model.SetSelectionBounds(-1, -1);
@@ -105,8 +98,7 @@ TEST(ListKeys, TheEditionsRuleForStartingAgainAtTheTop) {
     // A current row but nothing selected: the other way round.
     for (bool fromCurrentRow : {false, true}) {
         SCOPED_TRACE(fromCurrentRow);
-        CoreEdition().listKeysFromCurrentRow = fromCurrentRow;
-        Rows rows(6);
+        Rows rows(6, fromCurrentRow ? kJuceListViewEdition : kQtListViewEdition);
         rows.model.SetAnchorCursor(3, 3);
         rows.model.SetSelectionBounds(3, 3);
         EXPECT_EQ(rows.model.KeyStep(kXKeyDown, 0, 4), XListKeyStep::kMoved);

@@ -6,11 +6,13 @@
 #include <cstring>
 #include <vector>
 
+#include "core/XMessage.h"
+#include "core/XMessageCodes.h"
 #include "models/XListModel.h"
 #include "models/XListRow.h"
 #include "models/XListViewRules.h"
-#include "core/XMessage.h"
-#include "core/XMessageCodes.h"
+#include "editions/XJuceEdition.h"
+#include "editions/XQtEdition.h"
 
 namespace {
 
@@ -19,7 +21,7 @@ using XListViewRules::Style;
 struct StyleCase {
     const char* what;
     std::vector<const char*> values;
-    bool splitWords;
+    bool splitWords;  // the JUCE edition, else the Qt edition
     Style want;
 };
 
@@ -50,7 +52,7 @@ TEST(ListViewRules, StyleWordsWholeOrSplit) {
         SCOPED_TRACE(c.what);
         XMessage attrs(0);
         for (const char* v : c.values) attrs.AddString("style", v);
-        const Style got = XListViewRules::ReadStyle(attrs, c.splitWords);
+        const Style got = XListViewRules::ReadStyle(attrs, c.splitWords ? kJuceListViewEdition : kQtListViewEdition);
         EXPECT_EQ(got.noHeader, c.want.noHeader);
         EXPECT_EQ(got.drawFrame, c.want.drawFrame);
         EXPECT_EQ(got.drawDividers, c.want.drawDividers);
@@ -62,7 +64,7 @@ TEST(ListViewRules, StyleWordsWholeOrSplit) {
     }
     XMessage rest(0);
     rest.AddString("style", "attachbottomright,toggleselections,noscrollbarimages");
-    const Style got = XListViewRules::ReadStyle(rest, true);
+    const Style got = XListViewRules::ReadStyle(rest, kJuceListViewEdition);
     EXPECT_TRUE(got.attachBottomRight && got.toggleSelections && got.noScrollBarImages);
 }
 
@@ -98,17 +100,17 @@ TEST(ListViewRules, TemplateRowsAndHeaderFont) {
     EXPECT_EQ(rows.RowHeight(), 30);
 
     XListTemplate::Font font;
-    EXPECT_FALSE(XListViewRules::ReadHeaderFont(attrs, true, font));
+    EXPECT_FALSE(XListViewRules::ReadHeaderFont(attrs, kJuceListViewEdition, font));
     XMessage named(0);
     named.AddString("headerfont", "Sans,12,1");
-    ASSERT_TRUE(XListViewRules::ReadHeaderFont(named, false, font));
+    ASSERT_TRUE(XListViewRules::ReadHeaderFont(named, kQtListViewEdition, font));
     EXPECT_STREQ(font.face.CStr(), "Sans");
     EXPECT_EQ(font.size, 12);
     // An empty value is the default font in one edition and no font in the other.
     XMessage empty(0);
     empty.AddString("headerfont", "");
-    EXPECT_FALSE(XListViewRules::ReadHeaderFont(empty, false, font));
-    ASSERT_TRUE(XListViewRules::ReadHeaderFont(empty, true, font));
+    EXPECT_FALSE(XListViewRules::ReadHeaderFont(empty, kQtListViewEdition, font));
+    ASSERT_TRUE(XListViewRules::ReadHeaderFont(empty, kJuceListViewEdition, font));
     EXPECT_EQ(font.size, 10);
 }
 

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #if defined(TH_TEST_JUCE_EDITION)
-#include "juce/base/XFileOps.h"
+#include "juce/base/XInstallJuceEdition.h"
 #if TH_TEST_JUCE_EDITION == 2
 #include "juce/views/XJuceFile.h"
 #endif

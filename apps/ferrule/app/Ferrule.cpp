@@ -7,27 +7,27 @@
 #include <cstring>
 #include <vector>
 
-#include "app/FerruleDialogs.h"
-#include "app/InstallerLookAndFeel.h"
-#include "models/XColorTable.h"
+#include "platform/Paths.h"
 #include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XThreads.h"
-#include "engine/InstallerPaths.h"
-#include "engine/InstallerSystem.h"
-#include "engine/PackageList.h"
-#include "engine/ScriptInterpreter.h"
+#include "models/XColorTable.h"
 #include "juce/views/XControl.h"
 #include "juce/views/XControlRegistry.h"
 #include "juce/views/XKeys.h"
 #include "juce/views/XLookAndFeel.h"
-#include "juce/views/XResourceManager.h"
-#include "platform/Paths.h"
-#include "juce/widgets/XListView.h"
 #include "juce/views/XQPopupWindow.h"
-#include "juce/widgets/XWidgetControls.h"
+#include "juce/views/XResourceManager.h"
+#include "juce/widgets/XListView.h"
 #include "juce/widgets/XWindowFrame.h"
+#include "juce/filebrowser/XFileManagerControls.h"
+#include "app/FerruleDialogs.h"
+#include "app/InstallerLookAndFeel.h"
+#include "engine/InstallerPaths.h"
+#include "engine/InstallerSystem.h"
+#include "engine/PackageList.h"
+#include "engine/ScriptInterpreter.h"
 
 namespace {
 
@@ -94,10 +94,10 @@ Ferrule::~Ferrule() {
 }
 
 void Ferrule::InitFramework() {
-    // The widget set's keywords and its text-entry start-up are entered first: the base's
-    // XControlRegistry::RegisterAll runs that start-up (the keyboard parameters, the entry
-    // constants) once, and only when it is there.
-    RegisterWidgetControls();
+    // The widget set's and the file manager's keywords and the text-entry start-up are entered
+    // first: the base's XControlRegistry::RegisterAll runs that start-up (the keyboard
+    // parameters, the entry constants) once, and only when it is there.
+    RegisterFileBrowserControls();
     XGuiApp::InitFramework();
     XControlRegistry::Register("installerwindowframe", &XMakeView<XWindowFrame>);
 }

@@ -74,8 +74,8 @@ bool InstallerStopRequested();
 void ClearInstallerStop();
 
 // Deletes the temporary folder with its contents when it exists and is the installer's own
-// (see tempFolderOwned): 0 when deleted, 0x80000001 when it was left in place or the
-// delete failed, 0x80000002 when there is no such folder.
+// (see tempFolderOwned): 0 when deleted, kXErrFailed when it was left in place or the
+// delete failed, kXErrMissing when there is no such folder.
 XResult DeleteTemporaryFolder(const InstallerState& state);
 
 class InstallerHost {

@@ -59,7 +59,7 @@ private:
     std::vector<PackageRow> fRows;
 };
 
-// Adds the record's row: 0, or 0x80000002 for a null record.
+// Adds the record's row: 0, or kXErrMissing for a null record.
 XResult AddPackageRow(PackageRows& rows, const PackageRecord* record, const char* installedVersion, bool needsUpdate);
 // One row per listed record, each with its state against the installation record. A
 // FORCE_PACKAGE record is never listed; a record that is not installed only when FREE. A
@@ -73,7 +73,7 @@ XResult WritePackageRecordEntry(const char* name, const char* version);
 // Why the last write of the installation record failed, in the store's or the system's words
 // and in brackets (" (attempt to write a readonly database)"); "" when nothing more is known.
 XString RecordFailureText();
-// The row's entry (its name and version); 0x80000002 for a null row.
+// The row's entry (its name and version); kXErrMissing for a null row.
 XResult WriteRowRecordEntry(const PackageRow* row);
 
 // Before a row's package is installed: installing the installer's own row ("Ferrule")

@@ -1,8 +1,8 @@
 // The install-script interpreter: reads a script statement by statement and acts on each at
 // once, except file copies, which it queues and carries out on DO_COPY and at the end of
-// the script. Results: 0 the script ran to its end; 0x80000001 a statement failed (or the
-// script could not be loaded); 0x80000002 the user cancelled SHOW_INSTRUCTIONS;
-// 0x80000003 INSTALL_DRIVER failed. A stop asked meanwhile ends the script with 0x80000001
+// the script. Results: 0 the script ran to its end; kXErrFailed a statement failed (or the
+// script could not be loaded); kXErrMissing the user cancelled SHOW_INSTRUCTIONS;
+// 0x80000003 INSTALL_DRIVER failed. A stop asked meanwhile ends the script with kXErrFailed
 // before its next statement or queued copy.
 //
 // A statement is a command keyword, for most commands "=" and quoted values separated by

@@ -14,14 +14,10 @@
 #include <vector>
 #include <strings.h>
 
-#include "core/XCommand.h"
-#include "core/XEdition.h"
+#include "platform/Paths.h"
 #include "core/XFileUtils.h"
 #include "core/XFolderScan.h"
-#include "core/XFramework.h"
 #include "core/XLog.h"
-#include "core/XPort.h"
-#include "platform/Paths.h"
 
 namespace fs = std::filesystem;
 
@@ -71,43 +67,6 @@ std::string JoinPath(const char* folder, const std::string& name) {
     std::string path = folder ? folder : "";
     if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
     return path + name;
-}
-
-// The folder scan's listing of one folder.
-XResult ListFolder(const char* path, bool keepFolders, const char* filter, bool withDates,
-                   void (*add)(void* out, XFolderEntry* entry), void* out) {
-    // The folder's host path is worked out once; its entries lie right inside it.
-    const fs::path folder = HostPath(path);
-    std::vector<Found> found;
-    if (!ReadFolder(folder, found)) return kXErrFailed;
-    const std::string wanted = filter ? filter : "";
-    const bool everything = wanted.empty() || keepFolders;
-    const std::string pattern = "*." + (everything ? std::string("*") : wanted);
-    const bool byExtension = keepFolders && !wanted.empty() && wanted != "*";
-    for (const Found& item : found) {
-        if (item.folder && !keepFolders) continue;
-        if (!XWildcardMatch(pattern.c_str(), item.name.c_str())) continue;
-        const std::string full = JoinPath(path, item.name);
-        if (byExtension && !item.folder) {
-            XString extension;
-            XString(item.name.c_str()).Extension(extension);
-            if (strcasecmp(extension.CStr(), wanted.c_str()) != 0) continue;
-        }
-        XFolderEntry* entry = new XFolderEntry;
-        entry->fPath.Assign(full.c_str());
-        // A host name holding a backslash reads as two components in the path: the entry
-        // keeps the name as the folder holds it, so that nothing takes it for another item.
-        if (item.name.find('\\') != std::string::npos) entry->fName.Assign(item.name.c_str());
-        entry->fFolder = item.folder ? 1 : 0;
-        struct stat info;
-        if (withDates && ::stat((folder / item.name).c_str(), &info) == 0) {
-            // The host keeps no creation time: the last status change stands in for it.
-            entry->fText3 = XFolderDateText(int64(info.st_ctime));
-            entry->fText4 = XFolderDateText(int64(info.st_mtime));
-        }
-        add(out, entry);
-    }
-    return kXOk;
 }
 
 // Removes a temporary file when it was not put in place.
@@ -177,6 +136,42 @@ bool CopyBytes(const fs::path& source, const fs::path& dest, XCopyProgressFn cal
 }
 
 }  // namespace
+
+XResult XListFolderForScan(const char* path, bool keepFolders, const char* filter, bool withDates,
+                           void (*add)(void* out, XFolderEntry* entry), void* out) {
+    // The folder's host path is worked out once; its entries lie right inside it.
+    const fs::path folder = HostPath(path);
+    std::vector<Found> found;
+    if (!ReadFolder(folder, found)) return kXErrFailed;
+    const std::string wanted = filter ? filter : "";
+    const bool everything = wanted.empty() || keepFolders;
+    const std::string pattern = "*." + (everything ? std::string("*") : wanted);
+    const bool byExtension = keepFolders && !wanted.empty() && wanted != "*";
+    for (const Found& item : found) {
+        if (item.folder && !keepFolders) continue;
+        if (!XWildcardMatch(pattern.c_str(), item.name.c_str())) continue;
+        const std::string full = JoinPath(path, item.name);
+        if (byExtension && !item.folder) {
+            XString extension;
+            XString(item.name.c_str()).Extension(extension);
+            if (strcasecmp(extension.CStr(), wanted.c_str()) != 0) continue;
+        }
+        XFolderEntry* entry = new XFolderEntry;
+        entry->fPath.Assign(full.c_str());
+        // A host name holding a backslash reads as two components in the path: the entry
+        // keeps the name as the folder holds it, so that nothing takes it for another item.
+        if (item.name.find('\\') != std::string::npos) entry->fName.Assign(item.name.c_str());
+        entry->fFolder = item.folder ? 1 : 0;
+        struct stat info;
+        if (withDates && ::stat((folder / item.name).c_str(), &info) == 0) {
+            // The host keeps no creation time: the last status change stands in for it.
+            entry->fText3 = XFolderDateText(int64(info.st_ctime));
+            entry->fText4 = XFolderDateText(int64(info.st_mtime));
+        }
+        add(out, entry);
+    }
+    return kXOk;
+}
 
 bool XFolderExists(const char* path) {
     std::error_code ec;
@@ -322,36 +317,6 @@ XString XFolderDateText(int64 secondsSince1970) {
     XString text;
     text.Format("%s %02d, %d %s", kMonths[local.tm_mon % 12], local.tm_mday, local.tm_year + 1900, time);
     return text;
-}
-
-void InstallJuceEdition(XFileStreams* (*makeFileStreams)()) {
-    XCoreEdition& edition = CoreEdition();
-    edition.panTextByStep = true;
-    edition.emptyTextFileIsBad = true;
-    edition.unflattenStopsAtEmptyEntry = true;
-    edition.bareDriveLetter = true;
-    edition.missingFileIsDeleted = true;
-    edition.wholeSampleTimeText = true;
-    edition.looperIsDefaultSender = true;
-    edition.menuKindsFromFive = true;
-    edition.checkMenuItemDisabled = true;
-    edition.menuExpandsEveryParamItem = true;
-    edition.signedListRanges = true;
-    edition.listKeysFromCurrentRow = true;
-    edition.makeFileStreams = makeFileStreams;
-    edition.listFolder = &ListFolder;
-    edition.startFramework = &JuceStartFramework;
-    edition.stopFramework = &JuceStopFramework;
-}
-
-void JuceStartFramework() {
-    RegisterQuitCommand(false);
-    OpenFrameworkLog();
-}
-
-void JuceStopFramework() {
-    DeleteNamedObjects();
-    DeleteAllPorts();
 }
 
 }  // namespace juce_edition

@@ -8,7 +8,7 @@
 #include "core/XString.h"
 #include "core/XTypes.h"
 
-class XFileStreams;
+class XFolderEntry;
 
 inline namespace juce_edition {
 
@@ -31,7 +31,7 @@ XResult XCreateDirectory(const char* path);
 // 0 when the folder exists, else XCreateDirectory.
 XResult XEnsureDirectory(const char* path);
 // Deletes a folder with everything in it (links are removed, never followed); a missing
-// path counts as deleted. 0x80000002 for null or empty, 0x80000001 on failure.
+// path counts as deleted. kXErrMissing for null or empty, kXErrFailed on failure.
 XResult XDeleteDirectoryRecursive(const char* path);
 // Renames or moves a folder: 0x80000001 when oldPath is no folder (a file moves nothing)
 // or the move fails, or either path is empty; replace lets an existing empty folder be
@@ -40,8 +40,8 @@ XResult XRenameDirectory(const char* oldPath, const char* newPath, bool replace,
 
 // Told the percentage done (0 to 100) while a file is copied or moved.
 typedef void (*XCopyProgressFn)(float percent, void* user);
-// Copies (copy) or moves one file, calling back after every chunk. 0x80000002 for a null
-// or empty path; 0x80000001 when the source is no file, the target exists and noReplace is
+// Copies (copy) or moves one file, calling back after every chunk. kXErrMissing for a null
+// or empty path; kXErrFailed when the source is no file, the target exists and noReplace is
 // set, the target is the source itself (a move there answers 0), or the copy fails. A copy goes to a temporary file beside the target that replaces it only
 // when complete, so a failed copy leaves the old target as it was.
 XResult XCopyFileWithProgress(const char* source, const char* target, bool copy, bool noReplace,
@@ -60,20 +60,9 @@ XResult XListFoldersAsText(const char* folder, XString& out);
 // since 1970.
 XString XFolderDateText(int64 secondsSince1970);
 
-// Makes the core run as the installer's edition: folder scans with date texts, and the
-// installer's rules for pan texts, empty text files, message reading, bare drive letters,
-// deleting missing files and the sender of messages posted for a handler. makeFileStreams gives every XFile its streams: the program
-// passes MakeJuceFileStreams (juce/XJuceFile.h); null keeps the core's own (headless
-// code). Call once at start, before other threads run.
-// It also sets the framework's start and stop to the two below.
-void InstallJuceEdition(XFileStreams* (*makeFileStreams)() = nullptr);
-
-// The installer's framework start: the built-in "quit" command (no undo commands), then the
-// framework log "log.txt" in the current folder ("C:" when that cannot be read).
-void JuceStartFramework();
-// The installer's framework stop (run once by StopFramework): the named objects and the
-// message ports go; the log stays open, so that the shutdown's last lines reach it before
-// the program closes it (CloseFrameworkLog).
-void JuceStopFramework();
+// The folder scan's listing of one folder (XCoreEdition::listFolder): entries with the date
+// texts above, appended through add.
+XResult XListFolderForScan(const char* path, bool keepFolders, const char* filter, bool withDates,
+                           void (*add)(void* out, XFolderEntry* entry), void* out);
 
 }  // namespace juce_edition

@@ -5,6 +5,7 @@
 
 #include "juce/base/XBroadcaster.h"
 #include "juce/base/XFileOps.h"
+#include "juce/base/XInstallJuceEdition.h"
 #include "juce/base/XRegistryValues.h"
 #include "juce/base/XThread.h"
 #include "juce/base/XVirtualBlockPool.h"

@@ -7,23 +7,24 @@
 #include <string>
 #include <vector>
 
+#include "core/XLog.h"
+#include "core/XMessage.h"
+#include "core/XObjectList.h"
 #include "models/XBrowserRules.h"
 #include "models/XColorTable.h"
 #include "models/XFileRules.h"
 #include "models/XListingRules.h"
-#include "core/XLog.h"
-#include "core/XMessage.h"
-#include "core/XObjectList.h"
+#include "editions/XJuceEdition.h"
 #include "juce/base/XFileOps.h"
 #include "juce/views/XFont.h"
 #include "juce/views/XGuiApp.h"
-#include "juce/views/XTextView.h"
-#include "juce/filebrowser/CopyThread.h"
-#include "juce/widgets/XButton.h"
-#include "juce/filebrowser/XFileDialogs.h"
-#include "juce/widgets/XPopupMenu.h"
 #include "juce/views/XQDialog.h"
+#include "juce/views/XTextView.h"
+#include "juce/widgets/XButton.h"
+#include "juce/widgets/XPopupMenu.h"
 #include "juce/widgets/XTextEditView.h"
+#include "juce/filebrowser/CopyThread.h"
+#include "juce/filebrowser/XFileDialogs.h"
 
 inline namespace juce_edition {
 
@@ -89,17 +90,16 @@ bool DriveDisplayName(const char* text, XString& out) {
     return true;
 }
 
-// This edition's pane: drives by their display names, the application's listing test, every
-// path read with its folders, and folders and files deleted by the JUCE file helpers.
-XFilePaneRules PaneRules() {
-    XFilePaneRules rules;
-    rules.listFlagKeepsFolders = false;
-    rules.driveDisplayName = &DriveDisplayName;
-    rules.isListable = &IsListable;
-    rules.folderExists = &XFolderExists;
-    rules.deleteFolder = &XDeleteDirectoryRecursive;
-    rules.fileExists = &XFileExists;
-    return rules;
+// This edition's pane (kJuceFilePaneEdition) with its hooks: drives by their display names,
+// the application's listing test, and folders and files deleted by the JUCE file helpers.
+XFilePaneEdition PaneEdition() {
+    XFilePaneEdition edition = kJuceFilePaneEdition;
+    edition.driveDisplayName = &DriveDisplayName;
+    edition.isListable = &IsListable;
+    edition.folderExists = &XFolderExists;
+    edition.deleteFolder = &XDeleteDirectoryRecursive;
+    edition.fileExists = &XFileExists;
+    return edition;
 }
 
 void ShowPlainError(const char* text, XView* owner) {
@@ -211,7 +211,7 @@ void XQFileBrowserListView::ForgetEdit() {
 
 // ---- XQFileBrowser: construction -------------------------------------------------------------
 
-XQFileBrowser::XQFileBrowser(const char* name) : XFilePaneFront(PaneRules()) {
+XQFileBrowser::XQFileBrowser(const char* name) : XFilePaneFront(PaneEdition()) {
     SetLabelTranslated(name, 0);
     SetName(name);
     setName(name);

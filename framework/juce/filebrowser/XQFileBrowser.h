@@ -16,12 +16,13 @@
 
 #include <vector>
 
-#include "models/XFilePaneModel.h"
-#include "models/XListRow.h"
 #include "core/XParam.h"
 #include "core/XString.h"
 #include "core/XStringList.h"
 #include "core/XTypes.h"
+#include "models/XFilePaneFront.h"
+#include "models/XFilePaneModel.h"
+#include "models/XListRow.h"
 #include "juce/base/XBroadcaster.h"
 #include "juce/views/XView.h"
 #include "juce/widgets/XListView.h"

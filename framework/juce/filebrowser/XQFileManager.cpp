@@ -2,13 +2,14 @@
 
 #include <utility>
 
+#include "core/XMessage.h"
 #include "models/XBrowserRules.h"
 #include "models/XColorTable.h"
-#include "core/XMessage.h"
+#include "editions/XJuceEdition.h"
 #include "juce/views/XControlRegistry.h"
+#include "juce/views/XQDialog.h"
 #include "juce/views/XTextView.h"
 #include "juce/widgets/XButton.h"
-#include "juce/views/XQDialog.h"
 #include "juce/filebrowser/XQFileBrowser.h"
 
 inline namespace juce_edition {
@@ -24,7 +25,7 @@ void ShowError(const char* text) {
 
 XQFileManager::XQFileManager(const char* initialPath, bool sourceFilters, bool destFilters, bool sourceNameField,
                              bool destNameField)
-    : XFileManagerPanes(false) {
+    : XFileManagerPanes(kJuceFileManagerEdition) {
     // A manager draws a ground only when its template gives it one (Configure): built by
     // code, it takes none from the views configured before it, and what lies behind shows.
     SetTransparent(true);

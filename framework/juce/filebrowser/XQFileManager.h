@@ -11,8 +11,9 @@
 
 #include <vector>
 
-#include "models/XFileManagerModel.h"
 #include "core/XTypes.h"
+#include "models/XFileManagerModel.h"
+#include "models/XFileManagerPanes.h"
 #include "juce/views/XView.h"
 
 class XListRow;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "core/XInvoker.h"
+#include "models/XControlModel.h"
 #include "models/XParamBinding.h"
 #include "juce/views/XView.h"
 

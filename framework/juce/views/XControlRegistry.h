@@ -7,8 +7,9 @@
 // GUI thread only; the registry is a process-wide object destroyed at exit.
 #pragma once
 
-#include "models/XKeywordTable.h"
 #include "core/XTypes.h"
+#include "models/XKeywordTable.h"
+#include "editions/XJuceEdition.h"
 
 inline namespace juce_edition {
 
@@ -23,7 +24,7 @@ XView* XMakeView() {
 }
 
 // Register, Find and Count; null or empty keywords and null creators are ignored.
-class XControlRegistry : public XKeywordRegistry<XViewCreator, true> {
+class XControlRegistry : public XKeywordRegistry<XViewCreator, kJuceKeywordRegistryEdition> {
 public:
     // The framework's views and controls: "colorpicker", "basic" ("text" joins with the
     // text view).

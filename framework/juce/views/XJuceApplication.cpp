@@ -5,6 +5,7 @@
 #include "core/XLog.h"
 #include "core/XThreads.h"
 #include "juce/base/XFileOps.h"
+#include "juce/base/XInstallJuceEdition.h"
 #include "juce/views/XGuiApp.h"
 #include "juce/views/XJuceFile.h"
 

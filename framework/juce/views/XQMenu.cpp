@@ -5,10 +5,11 @@
 
 #include "core/XMessage.h"
 #include "models/XParamBinding.h"
+#include "editions/XJuceEdition.h"
 
 inline namespace juce_edition {
 
-XQMenu::XQMenu(const char* name, bool dynamic) : XMenuModel(dynamic) {
+XQMenu::XQMenu(const char* name, bool dynamic) : XMenuModel(kJuceMenuEdition, dynamic) {
     SetName(name ? name : "");
 }
 

@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "core/XApplication.h"
-#include "models/XInputState.h"
-#include "models/XListHeaderPress.h"
-#include "models/XListViewRules.h"
 #include "core/XMessage.h"
 #include "core/XObjectList.h"
 #include "core/XParam.h"
+#include "models/XInputState.h"
+#include "models/XListViewRules.h"
+#include "editions/XJuceEdition.h"
 #include "juce/views/XFont.h"
 #include "juce/views/XGraphicsPort.h"
 #include "juce/views/XImage.h"
@@ -21,19 +21,6 @@ inline namespace juce_edition {
 
 namespace {
 
-constexpr int32 kResizeCursor = 7;
-
-// How this edition's header stops a column-resize drag.
-constexpr XListHeaderEdition kListHeaderEdition{
-    // The column is cut 3 pixels inside the header once its right edge passes the header's.
-    .rightStopInset = 0,
-    // The moves go on resizing; each one that passes the edge is cut again.
-    .holdAtRightStop = false,
-    // At the narrowest width, moves outside the header and left of the column's right edge
-    // are ignored.
-    .widthStopHoldsOnTheEdge = false,
-    .widthStopHoldsOnlyOutside = true,
-};
 // The text flags of a cell: vertically centred, with the column's justification.
 constexpr int32 kCellTextFlags = 160;
 
@@ -121,7 +108,7 @@ bool XListColumnView::MouseDown(const XPoint& p, int32 button) {
 
 // ---- XListScrollContainer ----
 
-XListScrollContainer::XListScrollContainer(XListView* list) : list_(list) {
+XListScrollContainer::XListScrollContainer(XListView* list) : XListModel(kJuceListViewEdition), list_(list) {
     SetName("scrolling container");
     SetLabelText(XString("scrolling container"));
     setWantsKeyboardFocus(true);
@@ -383,7 +370,7 @@ void XListScrollContainer::Step(bool backward, bool horizontal) {
 // ---- XListHeaderView ----
 
 XListHeaderView::XListHeaderView(XListView* list)
-    : XScrolledView(XRect(0, 0, 1, 1)), list_(list), press_(kListHeaderEdition) {
+    : XScrolledView(XRect(0, 0, 1, 1)), list_(list), press_(kJuceListHeaderEdition) {
     SetName("header_view");
     SetLabelText(XString("header_view"));
     SetResizeMask(5);
@@ -453,7 +440,9 @@ void XListHeaderView::Draw(XGraphicsPort* port) {
 
 int32 XListHeaderView::CursorAt(const XPoint& p) {
     if (p.y < 0 || p.y >= headerHeight_) return 0;
-    return XListViewRules::NearDivider(container_->ColumnSpans(container_->Frame().left), p.x) ? kResizeCursor : 0;
+    return XListViewRules::NearDivider(container_->ColumnSpans(container_->Frame().left), p.x)
+               ? XListHeaderPress::kResizeCursor
+               : 0;
 }
 
 bool XListHeaderView::KeyDown(int32 key, int32 modifiers) {
@@ -463,7 +452,7 @@ bool XListHeaderView::KeyDown(int32 key, int32 modifiers) {
 bool XListHeaderView::MouseDown(const XPoint& p, int32 button) {
     const int n = container_->CountColumns();
     if (button != 1 || n == 0 || p.y < 0 || p.y >= headerHeight_) return XScrolledView::MouseDown(p, button);
-    press_.Press(container_->ColumnSpans(container_->Frame().left), p, CursorAt(p) == kResizeCursor);
+    press_.Press(container_->ColumnSpans(container_->Frame().left), p, CursorAt(p) == XListHeaderPress::kResizeCursor);
     SetFocus(true);
     InvalidateBounds();
     return true;
@@ -580,7 +569,7 @@ XListView::~XListView() {
 void XListView::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
     // A "style" value here is a list of words separated by commas.
-    const XListViewRules::Style style = XListViewRules::ReadStyle(attrs, true);
+    const XListViewRules::Style style = XListViewRules::ReadStyle(attrs, kJuceListViewEdition);
     if (style.noHeader) noHeader_ = true;
     if (style.attachBottomRight) {
         attachBottomRight_ = true;
@@ -610,7 +599,7 @@ void XListView::Configure(const XMessage& attrs) {
     container_->SetAlternateRowColor(colors.alternateRows);
     XFont* headerFont = nullptr;
     XListTemplate::Font f;
-    if (XListViewRules::ReadHeaderFont(attrs, true, f))
+    if (XListViewRules::ReadHeaderFont(attrs, kJuceListViewEdition, f))
         headerFont = XFontRegistry::GetFont(f.face.CStr(), f.size, f.bold, f.italic, f.underline);
     header_->SetFont(headerFont ? headerFont : FontPointer());
     int32 h = 0;

@@ -225,7 +225,7 @@ public:
     int IndexOfRow(XListRow* row) const;
     // y in row coordinates divided by the pitch; -1 outside the rows.
     int RowIndexAt(int y) const;
-    // Appends every selected row: 0x80000002 without a list, 0x80000001 when appending
+    // Appends every selected row: kXErrMissing without a list, kXErrFailed when appending
     // fails, else 0.
     XResult GetSelectedRows(XObjectList* out) const;
     // Nothing on an empty list; else selects first..last (exclusive: only those), makes

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "models/XInputState.h"
+#include "editions/XJuceEdition.h"
 #include "juce/views/XGraphicsPort.h"
 #include "juce/views/XImage.h"
 #include "juce/views/XResourceManager.h"
@@ -46,21 +47,9 @@ void DrawBevelled(XGraphicsPort* port, const XRect& r, const XColor& back, bool 
     port->SetForeColor(keep);
 }
 
-// How this edition's bitmap scroll bar differs.
-constexpr XScrollBarEdition kScrollBarEdition{
-    // Each arrow is its square; the track is everything between the two.
-    .arrowsHoldTheirEdge = false,
-    // The thumb travels one pixel past the free track: at the maximum the track's end cuts
-    // its last pixel off.
-    .thumbTravelsOnePixelMore = true,
-    // The press's own step counts as a change: the release sends the value message once
-    // more.
-    .firstStepIsChange = true,
-};
-
 }  // namespace
 
-XScrollBar::XScrollBar() : state_(kScrollBarEdition) {
+XScrollBar::XScrollBar() : state_(kJuceScrollBarEdition) {
     SetOrientation(false);
 }
 

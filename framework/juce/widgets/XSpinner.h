@@ -16,8 +16,8 @@
 
 #include "core/XColor.h"
 #include "core/XRect.h"
-#include "models/XSpinnerModel.h"
 #include "core/XTypes.h"
+#include "models/XSpinnerModel.h"
 #include "juce/views/XControl.h"
 
 inline namespace juce_edition {
@@ -34,7 +34,7 @@ public:
     void Draw(XGraphicsPort* port) override;
 
     void MessageReceived(XMessage* message) override;
-    // Retargets both buttons and the spinner; 0x80000002 for a null handler or while the
+    // Retargets both buttons and the spinner; kXErrMissing for a null handler or while the
     // buttons are not built.
     XResult SetTarget(XHandler* handler, XLooper* looper) override;
     using XControl::SetTarget;

@@ -8,6 +8,7 @@
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "models/XParamBinding.h"
+#include "editions/XJuceEdition.h"
 #include "juce/views/XFont.h"
 #include "juce/views/XGraphicsPort.h"
 
@@ -15,23 +16,8 @@ inline namespace juce_edition {
 
 namespace {
 
-// The box is far wider than any text, so that it never wraps and only ever scrolls.
-constexpr int32 kBoxWidth = 16000000;
 // How far past the caret the box scrolls when the caret leaves the visible part.
 constexpr int32 kScrollMargin = 12;
-
-// This edition's editing rules: keys on their low byte, Alt+Backspace undoes, Escape takes
-// back the change made in this edit and goes on to the window, the selection is kept in
-// order, drags share the last press position.
-constexpr XEditRules kJuceEditRules{.keyLowByte = true,
-                                    .undoModifiers = kXModAlt,
-                                    .escapeUndoes = true,
-                                    .escapeHandled = false,
-                                    .otherKeysHandled = true,
-                                    .orderedSelection = true,
-                                    .pressMidpointFromStart = true,
-                                    .sharedPressAnchor = true,
-                                    .focusLossScrollsToCaret = true};
 
 std::u32string ToText32(const char* text) {
     const juce::String s = ToJuceText(text ? text : "");
@@ -61,7 +47,7 @@ XColor Dimmed(const XColor& c) {
 
 // ==== XEditBox =================================================================================
 
-XEditBox::XEditBox(XTextEditView* owner) : XEditBoxBase(kJuceEditRules, owner, owner) {
+XEditBox::XEditBox(XTextEditView* owner) : XEditBoxBase(kJuceEditBoxEdition, owner, owner) {
     SetName("edit_box");
     setWantsKeyboardFocus(true);
 }
@@ -259,7 +245,7 @@ XTextEditView::XTextEditView() {
     clip->SetName("clipping child");
     clip->SetResizeMask(kXResizeLeft | kXResizeRight | kXResizeTop | kXResizeBottom);
     auto* box = new XEditBox(this);
-    box->SetFrame(XRect(0, 0, kBoxWidth, clip->Height()));
+    box->SetFrame(XRect(0, 0, kXEditBoxWidth, clip->Height()));
     box->SetResizeMask(kXResizeLeft | kXResizeRight | kXResizeTop | kXResizeBottom);
     clip->AddChild(box);
     AddChild(clip);
@@ -353,7 +339,7 @@ void XTextEditView::SizeChanged(int32 dw, int32 dh) {
     // The clipping child (and the box with it) follows first, so that the box's frame set
     // here is the last word; the toolkit's own follow-up then finds nothing to change.
     if (XView* clip = ClippingChild()) clip->parentSizeChanged();
-    if (XEditBox* box = EditBox()) box->SetFrame(XRect(0, 0, kBoxWidth, Height()));
+    if (XEditBox* box = EditBox()) box->SetFrame(XRect(0, 0, kXEditBoxWidth, Height()));
 }
 
 bool XTextEditView::KeyDown(int32 key, int32 modifiers) {

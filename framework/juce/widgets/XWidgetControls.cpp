@@ -4,7 +4,6 @@
 #include "juce/views/XControlRegistry.h"
 #include "juce/widgets/XButton.h"
 #include "juce/widgets/XFaderBar.h"
-#include "juce/filebrowser/XFileManagerControls.h"
 #include "juce/widgets/XLCDView.h"
 #include "juce/widgets/XListView.h"
 #include "juce/widgets/XMatrix.h"
@@ -33,8 +32,6 @@ inline namespace juce_edition {
 void RegisterWidgetControls() {
     XControlRegistry::SetTextEntryInit(&TextEntryDialog_Init);
     InstallDialogTextField();
-    // The file manager ("filemanager").
-    RegisterFileManagerControls();
     XControlRegistry::Register("popupwindow", &XMakeView<XQPopupWindow>);
     XControlRegistry::Register("button", &XMakeView<XButton>);
     XControlRegistry::Register("switch", &XMakeView<XButton>);

@@ -18,9 +18,9 @@
 #include "core/XString.h"
 #include "core/XStringList.h"
 #include "core/XTypes.h"
-#include "qt/filebrowser/XFileOperations.h"
 #include "qt/views/XView.h"
 #include "qt/widgets/XListView.h"
+#include "qt/filebrowser/XFileOperations.h"
 
 class XFileBrowser;
 class XFileManagerView;
@@ -116,7 +116,7 @@ public:
     // The folder listing's path ("" when none).
     XString CurrentFolder() const;
     bool IsAtRoot() const;
-    // The handler that receives the list's messages; 0x80000002 without a list.
+    // The handler that receives the list's messages; kXErrMissing without a list.
     XResult SetListTarget(XHandler* handler);
     // Appends name|pattern to the filters; with select it becomes the current filter.
     void AddFilter(const char* name, const char* pattern, bool select);

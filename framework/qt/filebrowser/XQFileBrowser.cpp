@@ -6,28 +6,23 @@
 #include <cstring>
 #include <vector>
 
-#include "models/XBrowserRules.h"
 #include "core/XFileUtils.h"
 #include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
-#include "qt/filebrowser/XFileDialogs.h"
-#include "models/XListingRules.h"
+#include "models/XBrowserRules.h"
 #include "models/XColorTable.h"
+#include "models/XListRow.h"
+#include "models/XListingRules.h"
+#include "editions/XQtEdition.h"
 #include "qt/views/XQDialog.h"
 #include "qt/views/XTextView.h"
 #include "qt/widgets/XButton.h"
-#include "models/XListRow.h"
 #include "qt/widgets/XPopupMenu.h"
 #include "qt/widgets/XTextEditView.h"
+#include "qt/filebrowser/XFileDialogs.h"
 
 namespace {
-
-// This edition's pane: paths as they are spelled, the listing rules, a double click on the
-// name column renames, and the listing flag keeps folders in the reading.
-XFilePaneRules PaneRules() {
-    return XFilePaneRules{};
-}
 
 XColor TableColor(const char* name) {
     XColor c;
@@ -98,7 +93,7 @@ void XQFileBrowserListView::ForgetEdit() {
 
 // ---- XQFileBrowser: construction ---------------------------------------------------------------
 
-XQFileBrowser::XQFileBrowser(const char* name) : XFilePaneFront(PaneRules()) {
+XQFileBrowser::XQFileBrowser(const char* name) : XFilePaneFront(kQtFilePaneEdition) {
     // A double click on the name column always renames.
     pane_.renameOnDoubleClick = true;
     SetColorKey(XColor(0, 0, 0, 255));

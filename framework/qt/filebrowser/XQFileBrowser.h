@@ -10,15 +10,16 @@
 // GUI thread only.
 #pragma once
 
-#include "models/XFilePaneModel.h"
 #include "core/XObjectList.h"
 #include "core/XSorter.h"
 #include "core/XString.h"
 #include "core/XStringList.h"
 #include "core/XTypes.h"
-#include "qt/filebrowser/XFileOperations.h"
+#include "models/XFilePaneFront.h"
+#include "models/XFilePaneModel.h"
 #include "qt/views/XView.h"
 #include "qt/widgets/XListView.h"
+#include "qt/filebrowser/XFileOperations.h"
 
 class XImageButton;
 class XNumericParam;

@@ -1,18 +1,19 @@
 #include "qt/filebrowser/XQFileManager.h"
 
-#include "models/XBrowserRules.h"
 #include "core/XMessage.h"
-#include "qt/filebrowser/XFileDialogs.h"
-#include "qt/filebrowser/XQFileBrowser.h"
+#include "models/XBrowserRules.h"
 #include "models/XColorTable.h"
+#include "editions/XQtEdition.h"
 #include "qt/views/XControlRegistry.h"
 #include "qt/views/XTextView.h"
 #include "qt/widgets/XButton.h"
 #include "qt/widgets/XListView.h"
+#include "qt/filebrowser/XFileDialogs.h"
+#include "qt/filebrowser/XQFileBrowser.h"
 
 XQFileManager::XQFileManager(const char* initialPath, bool sourceFilters, bool destFilters, bool sourceNameField,
                              bool destNameField)
-    : XFileManagerPanes(true) {
+    : XFileManagerPanes(kQtFileManagerEdition) {
     source_ = MakePane("SourceBrowser", initialPath, sourceFilters, sourceNameField);
     connect(source_, &XQFileBrowser::BrowserListRefreshed, this, &XQFileManager::SourceBrowserRefreshed);
     connect(source_->List(), &XListView::WasActivated, this, &XQFileManager::SourceBrowserActivated);

@@ -9,8 +9,9 @@
 // GUI thread only.
 #pragma once
 
-#include "models/XFileManagerModel.h"
 #include "core/XTypes.h"
+#include "models/XFileManagerModel.h"
+#include "models/XFileManagerPanes.h"
 #include "qt/views/XView.h"
 
 class XImageButton;

@@ -19,8 +19,9 @@
 #include <vector>
 
 #include "core/XInvoker.h"
-#include "models/XParamBinding.h"
 #include "core/XTypes.h"
+#include "models/XControlModel.h"
+#include "models/XParamBinding.h"
 #include "qt/views/XView.h"
 
 class XParam;

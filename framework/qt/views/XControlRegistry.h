@@ -17,8 +17,9 @@
 // core/XGlobalObjects.h).
 #pragma once
 
-#include "models/XKeywordTable.h"
 #include "core/XTypes.h"
+#include "models/XKeywordTable.h"
+#include "editions/XQtEdition.h"
 
 class QWidget;
 class XView;
@@ -34,7 +35,7 @@ XView* XMakeView() {
 }
 
 // Register, Find and Count; an empty keyword is a keyword like any other.
-class XControlRegistry : public XKeywordRegistry<XViewCreator, false> {
+class XControlRegistry : public XKeywordRegistry<XViewCreator, kQtKeywordRegistryEdition> {
 public:
     // The controls of framework/qt ("colorpicker", "text", "basic", "window"), then every
     // registrar in the order added.

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "core/XMessage.h"
+#include "editions/XQtEdition.h"
 #include "qt/views/IViewContainer.h"
 #include "qt/views/XQView.h"
 #include "qt/views/XQtAppGlue.h"
@@ -26,7 +27,7 @@ bool FitsOnScreen(const QPoint& at, const QSize& size) {
 
 }  // namespace
 
-XQMenu::XQMenu(QWidget* parent, const char* name, bool dynamic) : QMenu(parent), XMenuModel(dynamic) {
+XQMenu::XQMenu(QWidget* parent, const char* name, bool dynamic) : QMenu(parent), XMenuModel(kQtMenuEdition, dynamic) {
     setObjectName(QString::fromUtf8(name ? name : ""));
     connect(this, &QMenu::aboutToShow, this, &XQMenu::AboutToOpen);
     setWindowOpacity(0.9);
@@ -105,7 +106,7 @@ void XQMenu::FillMenu() {
         QAction* a = nullptr;
         if (item->Kind() == kXMenuSeparator) {
             a = addSeparator();
-        } else if (item->Kind() == XMenuSubmenuKind()) {
+        } else if (item->Kind() == Edition().SubmenuKind()) {
             auto* sub = static_cast<XQMenu*>(item->Submenu());
             if (sub) {
                 sub->setTitle(label);
@@ -137,7 +138,7 @@ void XQMenu::AboutToOpen() {
         QAction* a = actions_[i];
         a->setEnabled(item->IsEnabled(nullptr));
         const bool checked = item->IsChecked();
-        const bool checkable = checked || item->IsCheckItem() || (item->IsParamItem() && item->CheckStyle() != 0) ||
+        const bool checkable = checked || item->IsCheckItem() || (item->IsParamItem() && item->CheckState() != 0) ||
                                item->Kind() == kXMenuCommand;
         if (!a->isSeparator() && !a->menu()) {
             a->setCheckable(checkable);

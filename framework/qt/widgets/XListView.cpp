@@ -13,18 +13,18 @@
 #include <vector>
 
 #include "core/XApplication.h"
-#include "models/XColorTable.h"
-#include "models/XInputState.h"
 #include "core/XKeyCodes.h"
-#include "models/XListHeaderPress.h"
-#include "models/XListViewRules.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XSorter.h"
 #include "core/XString.h"
+#include "models/XColorTable.h"
+#include "models/XInputState.h"
+#include "models/XListViewRules.h"
+#include "editions/XQtEdition.h"
+#include "qt/views/IViewContainer.h"
 #include "qt/views/XDrawSession.h"
 #include "qt/views/XFont.h"
-#include "qt/views/IViewContainer.h"
 #include "qt/views/XGraphicsPort.h"
 #include "qt/views/XResourceManager.h"
 #include "qt/views/XViewInput.h"
@@ -32,20 +32,6 @@
 #include "qt/widgets/XTextEditView.h"
 
 namespace {
-
-constexpr int kResizeCursor = 7;
-
-// How this edition's header stops a column-resize drag.
-constexpr XListHeaderEdition kListHeaderEdition{
-    // The column is cut 3 pixels inside the header once its right edge passes that place.
-    .rightStopInset = 3,
-    // Cut there, it stays until the pointer is back inside the header.
-    .holdAtRightStop = true,
-    // At the narrowest width it stays until the pointer is right of the column's right
-    // edge, inside the header or outside it.
-    .widthStopHoldsOnTheEdge = true,
-    .widthStopHoldsOnlyOutside = false,
-};
 
 const char kImageMarkup[] = ".image=";
 const int kImageMarkupLength = 7;
@@ -198,7 +184,7 @@ bool XListColumnView::MouseDown(const XPoint& p, int button) {
 
 // ---- XListScrollContainer ----
 
-XListScrollContainer::XListScrollContainer(XListView* list) : list_(list) {
+XListScrollContainer::XListScrollContainer(XListView* list) : XListModel(kQtListViewEdition), list_(list) {
     SetLabelTranslated("scrolling container");
 }
 
@@ -461,7 +447,7 @@ void XListScrollContainer::StepScroll(bool towardsStart, bool horizontal) {
 
 // ---- XListHeaderView ----
 
-XListHeaderView::XListHeaderView(XListView* list) : list_(list), press_(kListHeaderEdition) {
+XListHeaderView::XListHeaderView(XListView* list) : list_(list), press_(kQtListHeaderEdition) {
     SetLabelTranslated("header_view");
     SetResizeMask(5);
     container_ = new XListScrollContainer(list);
@@ -569,7 +555,7 @@ void XListHeaderView::Draw() {
 }
 
 int XListHeaderView::CursorAt(const XPoint& p) {
-    if (XListViewRules::NearDivider(container_->ColumnSpans(), p.x)) return kResizeCursor;
+    if (XListViewRules::NearDivider(container_->ColumnSpans(), p.x)) return XListHeaderPress::kResizeCursor;
     return XView::CursorAt(p);
 }
 
@@ -585,7 +571,7 @@ bool XListHeaderView::MouseDown(const XPoint& p, int button) {
     const int n = static_cast<int>(container_->DisplayOrder().size());
     if (n == 0 || p.y < 0 || p.y >= headerHeight_) return XView::MouseDown(p, button);
     SetFocus(true);
-    press_.Press(container_->ColumnSpans(), p, CursorAt(p) == kResizeCursor);
+    press_.Press(container_->ColumnSpans(), p, CursorAt(p) == XListHeaderPress::kResizeCursor);
     Invalidate();
     return true;
 }
@@ -688,7 +674,7 @@ XListView::~XListView() {
 void XListView::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
     // Each "style" value is one word here.
-    const XListViewRules::Style style = XListViewRules::ReadStyle(attrs, false);
+    const XListViewRules::Style style = XListViewRules::ReadStyle(attrs, kQtListViewEdition);
     if (style.noHeader) noHeader_ = true;
     if (style.attachBottomRight) SetResizeMask(15);
     if (style.drawDividers) container_->SetDividers(true);
@@ -713,7 +699,7 @@ void XListView::Configure(const XMessage& attrs) {
     container_->SetAlternateColor(colors.alternateRows);
     XFont* headerFont = nullptr;
     XListTemplate::Font f;
-    if (XListViewRules::ReadHeaderFont(attrs, false, f))
+    if (XListViewRules::ReadHeaderFont(attrs, kQtListViewEdition, f))
         headerFont = XFontRegistry::GetFont(f.face.CStr(), f.size, f.bold, f.italic, f.underline);
     header_->SetFont(headerFont ? headerFont : Font());
     container_->SetBackColor(BackColor());
@@ -902,7 +888,7 @@ XListRow* XListView::RowAtPoint(XPoint p) const {
 }
 
 XResult XListView::GetSelectedRows(XObjectList* out) const {
-    if (!out) return static_cast<XResult>(0x80000002);
+    if (!out) return kXErrMissing;
     out->MakeEmpty();
     return container_->AppendSelectedRows(out);
 }

@@ -10,6 +10,7 @@
 
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "editions/XQtEdition.h"
 #include "qt/views/XDrawSession.h"
 #include "qt/views/XFont.h"
 #include "qt/views/XGraphicsPort.h"
@@ -45,21 +46,9 @@ const char* const kArrowPictures[2][2][2] = {
      {"winframe\\scrollright.bmp", "winframe\\scrollrightL.bmp"}},
 };
 
-// How this edition's bitmap scroll bar differs.
-constexpr XScrollBarEdition kScrollBarEdition{
-    // A press on the pixel just past an arrow's square is on the arrow; the track starts one
-    // pixel after the start arrow's square.
-    .arrowsHoldTheirEdge = true,
-    // The thumb at the maximum ends with the track.
-    .thumbTravelsOnePixelMore = false,
-    // The press's own step has sent its message; the release sends one more only when the
-    // press changed more.
-    .firstStepIsChange = false,
-};
-
 }  // namespace
 
-XScrollBar::XScrollBar() : XControl(), state_(kScrollBarEdition) {
+XScrollBar::XScrollBar() : XControl(), state_(kQtScrollBarEdition) {
     InstallLinks();
     SetOrientation(false);
 }

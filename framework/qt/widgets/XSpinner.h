@@ -16,8 +16,8 @@
 
 #include "core/XColor.h"
 #include "core/XRect.h"
-#include "models/XSpinnerModel.h"
 #include "core/XTypes.h"
+#include "models/XSpinnerModel.h"
 #include "qt/views/XControl.h"
 
 class XImageButton;
@@ -33,7 +33,7 @@ public:
     void Draw() override;
 
     void MessageReceived(XMessage* message) override;
-    // Retargets the buttons and the spinner; 0x80000002 for a null handler or while the
+    // Retargets the buttons and the spinner; kXErrMissing for a null handler or while the
     // buttons are not built.
     XResult SetTarget(XHandler* handler, XLooper* looper) override;
     using XControl::SetTarget;

@@ -9,19 +9,12 @@
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XString.h"
+#include "editions/XQtEdition.h"
 #include "qt/views/XFont.h"
 #include "qt/views/XGraphicsPort.h"
 #include "qt/views/XViewInput.h"
 
 namespace {
-
-// The frame of the edit box: far wider than any text, so that it only ever scrolls.
-constexpr int32 kBoxWidth = 16000000;
-
-// This edition's editing rules: Control+Backspace undoes, Escape only drops the pending
-// change and is handled, the selection runs from its anchor, each box keeps its own drag
-// anchor.
-constexpr XEditRules kQtEditRules{.insertionsKeepText = true, .undoModifiers = kXModControl};
 
 QString ToQString(const std::u32string& text) {
     return QString::fromStdU32String(text);
@@ -31,7 +24,7 @@ QString ToQString(const std::u32string& text) {
 
 // ==== XEditBox =================================================================================
 
-XEditBox::XEditBox(XTextEditView* owner) : XView(), XEditBoxBase(kQtEditRules, owner, owner) {
+XEditBox::XEditBox(XTextEditView* owner) : XView(), XEditBoxBase(kQtEditBoxEdition, owner, owner) {
     SetName("edit_box");
 }
 
@@ -225,7 +218,7 @@ XTextEditView::XTextEditView() : XControl() {
     clip_->SetFrame(XRect(1, 1, 99, 99));
     clip_->SetResizeMask(kResizeAll);
     box_ = new XEditBox(this);
-    box_->SetFrame(XRect(0, 0, kBoxWidth, clip_->Height()));
+    box_->SetFrame(XRect(0, 0, kXEditBoxWidth, clip_->Height()));
     box_->SetResizeMask(kResizeAll);
     clip_->AddChild(box_);
     AddChild(clip_);
@@ -314,7 +307,7 @@ void XTextEditView::Attached() {
 
 void XTextEditView::FrameChanged(const XPoint& delta) {
     XControl::FrameChanged(delta);
-    if (box_) box_->SetFrame(XRect(0, 0, kBoxWidth, Height()));
+    if (box_) box_->SetFrame(XRect(0, 0, kXEditBoxWidth, Height()));
 }
 
 void XTextEditView::Draw() {
@@ -343,9 +336,7 @@ void XTextEditView::FocusChanged(bool focused) {
 
 XView* XTextEditView::Click(const XPoint& p) {
     if (TapRequest() && IsEnabled() && box_) {
-        XEntryRequest r = box_->EntryRequest(TopLevelWidget(), this, Param());
-        r.windowField = "pWidget";
-        PostEntryRequest(r);
+        PostEntryRequest(box_->EntryRequest(TopLevelWidget(), this, Param()));
     }
     return XControl::Click(p);
 }

@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "FileSupport.h"
-#include "../views/JuceFilesFixture.h"
+#include "JuceFilesFixture.h"
+
+#include "platform/Paths.h"
 #include "core/XFolderScan.h"
 #include "juce/base/XFileOps.h"
-#include "platform/Paths.h"
 
 namespace fs = std::filesystem;
 

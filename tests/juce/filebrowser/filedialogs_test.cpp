@@ -12,11 +12,12 @@
 #include "FileSupport.h"
 #include "JuceAppSupport.h"
 #include "JuceDialogSupport.h"
-#include "TestRoot.h"
 #include "JuceViewSupport.h"
-#include "juce/views/XTemplateReader.h"
+#include "TestRoot.h"
+
 #include "platform/Paths.h"
-#include "juce/widgets/XWidgetControls.h"
+#include "juce/views/XTemplateReader.h"
+#include "juce/filebrowser/XFileManagerControls.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void InstallTemplates() {
     for (const char* name : {"OKDialog.txt", "okcanceldialog.txt", "GetTextDialog.txt", "ProgressDialog.txt"})
         th::test::TemplateTable()[std::string("Dialogs\\") + name] = th::test::ReadFileText(fixtures / name);
     XTemplateReader::SetTextSource(&th::test::TemplateFromTable);
-    RegisterWidgetControls();
+    RegisterFileBrowserControls();
 }
 
 class FileDialogs : public ::testing::Test {

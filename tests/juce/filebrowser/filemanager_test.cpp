@@ -21,6 +21,8 @@
 #include "JuceDialogSupport.h"
 #include "JuceViewSupport.h"
 #include "TestRoot.h"
+
+#include "platform/Paths.h"
 #include "core/XHandler.h"
 #include "core/XObjectList.h"
 #include "core/XParam.h"
@@ -28,14 +30,13 @@
 #include "juce/views/XGuiApp.h"
 #include "juce/views/XTemplateReader.h"
 #include "juce/views/XTextView.h"
-#include "platform/Paths.h"
-#include "juce/filebrowser/CopyThread.h"
 #include "juce/widgets/XButton.h"
-#include "juce/filebrowser/XFileDialogs.h"
 #include "juce/widgets/XPopupMenu.h"
-#include "juce/filebrowser/XQFileBrowser.h"
 #include "juce/widgets/XTextEditView.h"
-#include "juce/widgets/XWidgetControls.h"
+#include "juce/filebrowser/CopyThread.h"
+#include "juce/filebrowser/XFileDialogs.h"
+#include "juce/filebrowser/XFileManagerControls.h"
+#include "juce/filebrowser/XQFileBrowser.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void InstallTemplates() {
     for (const char* name : {"OKDialog.txt", "okcanceldialog.txt", "GetTextDialog.txt", "ProgressDialog.txt"})
         th::test::TemplateTable()[std::string("Dialogs\\") + name] = th::test::ReadFileText(fixtures / name);
     XTemplateReader::SetTextSource(&th::test::TemplateFromTable);
-    RegisterWidgetControls();
+    RegisterFileBrowserControls();
 }
 
 // The text of a message dialog's "DialogText".

@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <string>
 
-#include "JuceFilesFixture.h"
-#include "core/XLog.h"
+#include "platform/Paths.h"
 #include "core/XFile.h"
+#include "core/XLog.h"
 #include "core/XTextFile.h"
 #include "juce/base/XFileOps.h"
-#include "platform/Paths.h"
+#include "../base/JuceFilesFixture.h"
 
 namespace fs = std::filesystem;
 

@@ -12,9 +12,11 @@
 #include "JuceMenuSupport.h"
 #include "JuceWidgetTestSupport.h"
 #include "ParamTestSupport.h"
+
 #include "core/XCommand.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "editions/XJuceEdition.h"
 
 namespace {
 
@@ -234,8 +236,8 @@ TEST_F(JuceMenus, ValueTreeGroupsValuesAtTheColon) {
 }
 
 TEST_F(JuceMenus, ItemKindsChecksAndTheQtNames) {
-    XCheckMenuItem check("Loop", false);
-    XSubMenuItem none("None", nullptr);
+    XCheckMenuItem check("Loop", false, kJuceMenuEdition);
+    XSubMenuItem none("None", nullptr, kJuceMenuEdition);
     EXPECT_EQ(XParamMenuItem(nullptr, 1.0f, nullptr, nullptr, false, false).Kind(), 0);
     EXPECT_EQ(XSeparatorMenuItem().Kind(), 1);
     EXPECT_EQ(XCommandMenuItem("x").Kind(), 2);

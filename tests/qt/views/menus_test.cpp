@@ -11,10 +11,12 @@
 
 #include "ParamTestSupport.h"
 #include "QtViewTestSupport.h"
+
 #include "core/XApplication.h"
 #include "core/XCommand.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "editions/XQtEdition.h"
 #include "qt/views/XQtAppGlue.h"
 
 namespace {
@@ -106,7 +108,7 @@ TEST_F(Menus, ValueTreeGroupsValuesIntoSubmenus) {
     menu.AboutToOpen();
     ASSERT_EQ(menu.ShownItems().size(), 3u);
     EXPECT_EQ(Labels(menu), (std::vector<QString>{"A", "B", "plain"}));
-    ASSERT_TRUE(menu.ShownItems()[0]->IsSubmenu());
+    ASSERT_TRUE(menu.ShownItems()[0]->HasSubmenu());
     auto* a = static_cast<XQMenu*>(menu.ShownItems()[0]->Submenu());
     EXPECT_EQ(a->Items().size(), 2u);
     EXPECT_EQ(a->MaxItemsPerColumn(), 12);
@@ -220,11 +222,11 @@ TEST_F(Menus, MessageCheckAndSubmenuItems) {
     Dispatch();
     EXPECT_EQ(receiver.whats, std::vector<int32>{4242});
     XMenuItem* check = menu.Items()[1];
-    check->SetChecked(false);
+    check->Select(false);
     menu.AboutToOpen();
     EXPECT_FALSE(menu.actions()[1]->isChecked());
 
-    XSubmenuItem empty("None", nullptr);
+    XSubMenuItem empty("None", nullptr, kQtMenuEdition);
     EXPECT_FALSE(empty.IsEnabled(nullptr));
     EXPECT_EQ(XSeparatorMenuItem().Kind(), kXMenuSeparator);
     EXPECT_TRUE(XSeparatorMenuItem().IsDecoration());
