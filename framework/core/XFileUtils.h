@@ -25,7 +25,8 @@ bool XIsExistingFile(const char* path);
 // a folder cannot be made.
 XResult XCreateDirectoryTree(const char* path);
 // Deletes a file: null or empty 0x80000002; missing 0x80000001; a folder 0x80000001 (nothing
-// deleted); otherwise makes the file writable and deletes it: 0 or 0x80000001.
+// deleted); otherwise deletes it, a read-only one too, leaving the mode of the file (which
+// other hard links share) as it was: 0 or 0x80000001.
 XResult XDeleteFile(const char* path);
 // Copies or moves a file: null or empty argument 0x80000002; from not an existing file 0x80000001.
 // A copy with noOverwrite fails when the target exists; without it an existing target (a
