@@ -320,7 +320,8 @@ XResult XDeleteFile(const char* path) {
     const fs::file_status status = fs::symlink_status(host, ec);
     if (!fs::exists(status)) return CoreEdition().missingFileIsDeleted ? kXOk : kXErrFailed;
     if (fs::is_directory(status)) return kXErrFailed;  // a folder is not a file: nothing deleted, and that is a failure
-    if (!fs::is_symlink(status)) MakeWritable(host);
+    // Removing a name needs no write permission on the file: its mode is left alone, for a
+    // hard link shares it with every other name of the file.
     return fs::remove(host, ec) && !ec ? kXOk : kXErrFailed;
 }
 

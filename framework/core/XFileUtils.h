@@ -25,7 +25,8 @@ bool XIsExistingFile(const char* path);
 // a folder cannot be made.
 XResult XCreateDirectoryTree(const char* path);
 // Deletes a file: null or empty kXErrMissing; missing kXErrFailed; a folder kXErrFailed (nothing
-// deleted); otherwise makes the file writable and deletes it: 0 or kXErrFailed.
+// deleted); otherwise deletes it, a read-only one too, leaving the mode of the file (which
+// other hard links share) as it was: 0 or kXErrFailed.
 XResult XDeleteFile(const char* path);
 // Copies or moves a file: null or empty argument kXErrMissing; from not an existing file kXErrFailed.
 // A copy with noOverwrite fails when the target exists; without it an existing target (a

@@ -1,6 +1,7 @@
 #include "core/XLog.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -284,11 +285,60 @@ void XLogFile::FlushLoop() {
 
 // ---- opening and closing
 
+namespace {
+
+// Makes sure the log's path names a regular file of its own, or nothing, before the log's
+// file is opened by name: a link there is removed (its target left alone) and a new file
+// made in its place. False when the path is no regular file (a folder, a pipe: opening a
+// pipe for writing would wait for a reader) or cannot be made one. note tells what was
+// done or found, or stays empty.
+bool PrepareLogFile(const char* path, std::string& note) {
+    note.clear();
+    const std::filesystem::path host = platform::ToHostPath(path ? path : "");
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(host.c_str(), flags, 0644);
+    if (fd < 0 && errno == ELOOP) {
+        std::error_code ec;
+        const std::filesystem::path target = std::filesystem::read_symlink(host, ec);
+        if (::unlink(host.c_str()) != 0) {
+            note = "The log " + XPrintableText(host.string()) + " is a symbolic link that cannot be removed (" +
+                   std::strerror(errno) + "): it is not written";
+            return false;
+        }
+        note = "The log " + XPrintableText(host.string()) + " was a symbolic link to " +
+               XPrintableText(target.string()) + ": the link is removed and the log written in its place";
+        fd = ::open(host.c_str(), flags | O_EXCL, 0644);
+    }
+    if (fd < 0) {
+        const int error = errno;
+        // A file that cannot be opened here cannot be by the log either: its open tells.
+        if (error != ENXIO && error != EISDIR && error != ELOOP && error != EEXIST) return true;
+        note = "The log " + XPrintableText(host.string()) +
+               (error == ENXIO || error == EISDIR ? std::string(" is no regular file")
+                                                  : std::string(" cannot be made: ") + std::strerror(error)) +
+               ": it is not written";
+        return false;
+    }
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!regular) note = "The log " + XPrintableText(host.string()) + " is no regular file: it is not written";
+    return regular;
+}
+
+}  // namespace
+
 XLog* OpenLog(bool disabled, const char* path, bool truncate) {
     if (disabled) return nullptr;
     XLogFile* log = new XLogFile(path);
-    if (log->File()->Open(truncate ? 0x8B : 0x0B) == kXOk && !truncate) log->File()->Seek(0, 2);
+    std::string note;
+    if (PrepareLogFile(path, note) && log->File()->Open(truncate ? 0x8B : 0x0B) == kXOk && !truncate)
+        log->File()->Seek(0, 2);
     WriteBanner(log);
+    if (!note.empty()) {
+        std::fprintf(stderr, "%s\n", note.c_str());
+        log->WriteLine(note.c_str());
+    }
     return log;
 }
 
@@ -341,7 +391,7 @@ XLog* OpenFrameworkLog() {
     if (XFile* file = static_cast<XLogFile*>(log)->File(); !file || !file->IsOpen()) {
         // Nothing logged from now on reaches a reader: say so where someone may see it.
         const std::filesystem::path host = platform::ToHostPath(path);
-        const int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        const int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
         const int error = fd < 0 ? errno : 0;
         if (fd >= 0) ::close(fd);
         std::fprintf(stderr, "The log %s cannot be written: %s\n", XPrintableText(host.string()).c_str(),

@@ -199,9 +199,16 @@ FolderNames& KeptFolderNames() {
 
 // The name in folder that matches name: the name itself when it exists, else the smallest
 // entry equal to it ignoring case, else empty.
-std::string MatchEntry(const fs::path& folder, const std::string& name) {
+// mayBeLink, when given, is set when the entry found may be a link: it is one, or it was
+// matched ignoring case (and not looked at).
+std::string MatchEntry(const fs::path& folder, const std::string& name, bool* mayBeLink = nullptr) {
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(folder / name, ec))) return name;
+    struct stat st {};
+    if (::lstat((folder / name).c_str(), &st) == 0) {
+        if (mayBeLink && S_ISLNK(st.st_mode)) *mayBeLink = true;
+        return name;
+    }
+    if (mayBeLink) *mayBeLink = true;  // whatever is found below was not looked at
     std::string best;
     if (KeptFolderNames().Find(folder, name, best)) return best;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -214,7 +221,10 @@ std::string MatchEntry(const fs::path& folder, const std::string& name) {
 // Appends the components to base, resolving "." and ".." lexically (never above floor,
 // which base starts at or below) and matching each component ignoring case while the
 // folders exist.
-fs::path Resolve(fs::path base, const fs::path& floor, const std::vector<std::string>& parts) {
+// passesLink, when given, is set when the path may pass a link: an existing component is a
+// link or was matched ignoring case. Past a missing component nothing exists.
+fs::path Resolve(fs::path base, const fs::path& floor, const std::vector<std::string>& parts,
+                 bool* passesLink = nullptr) {
     // The matched prefix ends once a component is missing: nothing below it can exist.
     bool existing = true;
     std::vector<bool> existingStack;  // whether each appended component existed
@@ -236,7 +246,9 @@ fs::path Resolve(fs::path base, const fs::path& floor, const std::vector<std::st
         }
         std::string name = part;
         if (existing) {
-            std::string match = MatchEntry(current, part);
+            bool mayBeLink = false;
+            std::string match = MatchEntry(current, part, &mayBeLink);
+            if (passesLink && mayBeLink && !match.empty()) *passesLink = true;
             if (match.empty())
                 existing = false;
             else
@@ -255,22 +267,32 @@ bool HasDriveLetter(std::string_view path) {
     return path.size() >= 2 && IsLetter(path[0]) && path[1] == ':';
 }
 
-fs::path ToHostPath(std::string_view path) {
+namespace {
+
+// ToHostPath; passesLink as Resolve gives it.
+fs::path MapPath(std::string_view path, bool* passesLink) {
     std::error_code ec;
     if (HasDriveLetter(path)) {
         fs::path drive = DriveFolder(path[0]);
         // An unknown drive maps where such a drive would be, so that using it fails.
         if (drive.empty()) drive = MachineRoot() / "drives" / std::string(1, char(Upper(path[0]) - 'A' + 'a'));
-        return Resolve(drive, drive, SplitComponents(path.substr(2)));
+        return Resolve(drive, drive, SplitComponents(path.substr(2)), passesLink);
     }
-    if (!path.empty() && path[0] == '/') return Resolve(fs::path("/"), fs::path("/"), SplitComponents(path));
+    if (!path.empty() && path[0] == '/')
+        return Resolve(fs::path("/"), fs::path("/"), SplitComponents(path), passesLink);
     if (!path.empty() && path[0] == '\\') {
         // Rooted without a drive: the root of the system drive.
         const fs::path drive = SystemDriveFolder();
-        return Resolve(drive, drive, SplitComponents(path));
+        return Resolve(drive, drive, SplitComponents(path), passesLink);
     }
     const fs::path cwd = fs::current_path(ec);
-    return Resolve(cwd, fs::path("/"), SplitComponents(path));
+    return Resolve(cwd, fs::path("/"), SplitComponents(path), passesLink);
+}
+
+}  // namespace
+
+fs::path ToHostPath(std::string_view path) {
+    return MapPath(path, nullptr);
 }
 
 std::string ToWindowsPath(const fs::path& host) {
@@ -478,23 +500,32 @@ bool ClimbsAbove(const std::vector<std::string>& parts) {
 
 }  // namespace
 
-bool FollowLinks(const fs::path& path, LastLink last, fs::path& out) {
-    out.clear();
-    std::error_code ec;
-    const fs::path absolute = path.is_absolute() ? path : fs::absolute(path, ec);
-    if (ec) return false;
-    // The components still to walk, the next one last, so that a link's target goes on top.
-    std::vector<std::string> todo;
-    for (const fs::path& part : absolute) {
-        const std::string s = part.string();
-        if (!s.empty() && s != "/") todo.push_back(s);
+namespace {
+
+// The path in its lexically normal form, without a trailing separator ("/a/b/" is "/a/b").
+fs::path WithoutTrailingSeparator(const fs::path& path) {
+    fs::path p = path.lexically_normal();
+    if (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
+    return p;
+}
+
+// Splits an absolute host path into its components, the first one last.
+void PushComponents(const fs::path& path, std::vector<std::string>& todo) {
+    std::vector<std::string> parts;
+    for (const fs::path& part : path) {
+        std::string s = part.string();
+        if (!s.empty() && s != "/") parts.push_back(std::move(s));
     }
-    std::reverse(todo.begin(), todo.end());
+    todo.insert(todo.end(), std::make_move_iterator(parts.rbegin()), std::make_move_iterator(parts.rend()));
+}
+
+// FollowLinks from current, a folder the system reaches without a link on its way, with
+// the components still to walk in todo (the next one last).
+bool WalkLinks(fs::path current, std::vector<std::string> todo, LastLink last, fs::path& out) {
     // As many links as the system follows in one lookup before it answers ELOOP.
     constexpr int kMaxLinks = 40;
     int links = 0;
     bool missing = false;  // past a component that does not exist, nothing is a link
-    fs::path current("/");
     std::string target;
     while (!todo.empty()) {
         std::string part = std::move(todo.back());
@@ -515,12 +546,7 @@ bool FollowLinks(const fs::path& path, LastLink last, fs::path& out) {
             target.resize(size_t(n));
             const fs::path to(target);
             if (to.is_absolute()) current = "/";
-            std::vector<std::string> parts;
-            for (const fs::path& p : to) {
-                const std::string s = p.string();
-                if (!s.empty() && s != "/") parts.push_back(s);
-            }
-            todo.insert(todo.end(), parts.rbegin(), parts.rend());
+            PushComponents(to, todo);
             continue;
         }
         current = std::move(next);
@@ -529,25 +555,125 @@ bool FollowLinks(const fs::path& path, LastLink last, fs::path& out) {
     return true;
 }
 
-bool IsPathOnMachine(std::string_view path, const std::vector<fs::path>& alsoInside, LastLink last) {
-    // On a drive by its spelling: only ".." could leave it.
-    if (HasDriveLetter(path) && ClimbsAbove(SplitComponents(path.substr(2)))) return false;
-    if (!path.empty() && path[0] == '\\' && ClimbsAbove(SplitComponents(path))) return false;
+// Whether the real path lies in one of the folders' drives or further folders.
+bool WithinFolders(const fs::path& real, const MachineFolders& folders) {
+    for (const MachineFolders::Drive& d : folders.drives)
+        if (!d.real.empty() && IsWithin(real, d.real)) return true;
+    for (const fs::path& inside : folders.alsoInside)
+        if (IsWithin(real, inside)) return true;
+    return false;
+}
 
+// Where a host path made by ToHostPath leads, as FollowLinks answers, its walk started at
+// the real place of the innermost existing drive folder that holds it as spelled.
+bool FollowFromDrive(const fs::path& host, const MachineFolders& folders, LastLink last, fs::path& out) {
+    const MachineFolders::Drive* best = nullptr;
+    size_t bestDepth = 0;
+    for (const MachineFolders::Drive& d : folders.drives) {
+        if (!d.existing || !IsWithin(host, d.spelled)) continue;
+        const size_t depth = size_t(std::distance(d.spelled.begin(), d.spelled.end()));
+        if (!best || depth > bestDepth) {
+            best = &d;
+            bestDepth = depth;
+        }
+    }
+    if (!best) return FollowLinks(host, last, out);
+    std::vector<std::string> todo;
+    PushComponents(host.lexically_normal().lexically_relative(best->spelled), todo);
+    // lexically_relative answers "." for the folder itself.
+    if (todo.size() == 1 && todo.back() == ".") todo.clear();
+    return WalkLinks(best->real, std::move(todo), last, out);
+}
+
+bool ClimbsAboveDrive(std::string_view path) {
+    if (HasDriveLetter(path) && ClimbsAbove(SplitComponents(path.substr(2)))) return true;
+    return !path.empty() && path[0] == '\\' && ClimbsAbove(SplitComponents(path));
+}
+
+}  // namespace
+
+bool FollowLinks(const fs::path& path, LastLink last, fs::path& out) {
+    out.clear();
+    std::error_code ec;
+    const fs::path absolute = path.is_absolute() ? path : fs::absolute(path, ec);
+    if (ec) return false;
+    std::vector<std::string> todo;
+    PushComponents(absolute, todo);
+    return WalkLinks(fs::path("/"), std::move(todo), last, out);
+}
+
+MachineFolders ResolveMachineFolders(const std::vector<fs::path>& alsoInside) {
+    MachineFolders folders;
+    fs::path real;
+    for (const DriveInfo& d : Drives()) {
+        MachineFolders::Drive drive;
+        drive.spelled = WithoutTrailingSeparator(d.letter == 'C' ? SystemDriveFolder() : d.hostFolder);
+        if (FollowLinks(drive.spelled, LastLink::Follow, real)) {
+            struct stat st {};
+            drive.existing = ::stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+            drive.real = real;
+        }
+        folders.drives.push_back(std::move(drive));
+    }
+    for (const fs::path& inside : alsoInside)
+        if (!inside.empty() && FollowLinks(inside, LastLink::Follow, real)) folders.alsoInside.push_back(real);
+    if (FollowLinks(MachineRoot() / "drives", LastLink::Follow, real)) folders.unknownDrives = real;
+    return folders;
+}
+
+bool IsPathOnMachine(std::string_view path, const MachineFolders& folders, LastLink last) {
+    // On a drive by its spelling: only ".." could leave it.
+    if (ClimbsAboveDrive(path)) return false;
+    bool passesLink = false;
+    const fs::path host = MapPath(path, &passesLink);
+    if (!passesLink && (HasDriveLetter(path) || path[0] == '\\')) {
+        // No link on the way below a drive's folder that was there: the path lies where it
+        // is spelled, inside that folder.
+        for (const MachineFolders::Drive& d : folders.drives)
+            if (d.existing && IsWithin(host, d.spelled)) return true;
+    }
     // Where the path leads once the links on its way are followed.
     fs::path real;
-    if (!FollowLinks(ToHostPath(path), last, real)) return false;
-    fs::path folder;
-    for (const DriveInfo& d : Drives()) {
-        if (FollowLinks(d.hostFolder, LastLink::Follow, folder) && IsWithin(real, folder)) return true;
-    }
-    for (const fs::path& inside : alsoInside) {
-        if (!inside.empty() && FollowLinks(inside, LastLink::Follow, folder) && IsWithin(real, folder)) return true;
-    }
+    if (!FollowFromDrive(host, folders, last, real)) return false;
+    if (WithinFolders(real, folders)) return true;
     // A drive letter that names no drive maps to where such a drive would be.
     if (HasDriveLetter(path) && DriveFolder(path[0]).empty())
-        return FollowLinks(MachineRoot() / "drives", LastLink::Follow, folder) && IsWithin(real, folder);
+        return !folders.unknownDrives.empty() && IsWithin(real, folders.unknownDrives);
     return false;
+}
+
+bool IsPathOnMachine(std::string_view path, const std::vector<fs::path>& alsoInside, LastLink last) {
+    if (ClimbsAboveDrive(path)) return false;
+    return IsPathOnMachine(path, ResolveMachineFolders(alsoInside), last);
+}
+
+bool LinkStaysOnMachineAt(std::string_view linkPath, std::string_view newPath) {
+    const fs::path link = ToHostPath(linkPath);
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(link, ec))) return true;
+    const fs::path target = fs::read_symlink(link, ec);
+    if (ec) return false;
+    // The folder the link would lie in, as the system reaches it; the target from there.
+    fs::path folder;
+    if (!FollowLinks(ToHostPath(newPath).parent_path(), LastLink::Follow, folder)) return false;
+    fs::path real;
+    if (!FollowLinks(target.is_absolute() ? target : folder / target, LastLink::Follow, real)) return false;
+    return WithinFolders(real, ResolveMachineFolders());
+}
+
+char DriveFolderWithin(std::string_view path, bool* itself) {
+    if (itself) *itself = false;
+    fs::path real;
+    if (!FollowLinks(ToHostPath(path), LastLink::Itself, real)) return 0;
+    const MachineFolders folders = ResolveMachineFolders();
+    const std::vector<DriveInfo> drives = Drives();
+    for (size_t i = 0; i < folders.drives.size() && i < drives.size(); ++i) {
+        const MachineFolders::Drive& d = folders.drives[i];
+        if (!IsWithin(d.real, real) && !IsWithin(d.spelled, real)) continue;
+        if (itself) *itself = d.real == WithoutTrailingSeparator(real) || d.spelled == WithoutTrailingSeparator(real);
+        return drives[i].letter;
+    }
+    return 0;
 }
 
 std::string SpecialFolderPath(SpecialFolder f) {

@@ -76,6 +76,37 @@ enum class LastLink { Follow, Itself };
 bool IsPathOnMachine(std::string_view path, const std::vector<std::filesystem::path>& alsoInside = {},
                      LastLink last = LastLink::Follow);
 
+// The places a confined path may lie, each resolved as the system resolves it: worked out
+// once by a caller that judges many paths in a row (an install script's run), so that each
+// path costs only its own walk. A drive's folder cannot change under a script: no script
+// statement may delete, move or replace a folder that is or holds one (DriveFolderWithin).
+struct MachineFolders {
+    struct Drive {
+        std::filesystem::path spelled;  // as the drive table gives it
+        std::filesystem::path real;     // where it really lies
+        bool existing = false;          // a folder when resolved: paths below it start there
+    };
+    std::vector<Drive> drives;
+    std::vector<std::filesystem::path> alsoInside;  // real places of the further folders
+    std::filesystem::path unknownDrives;            // where a drive that is not there would lie
+};
+// The machine's drives and the given host folders, resolved now.
+MachineFolders ResolveMachineFolders(const std::vector<std::filesystem::path>& alsoInside = {});
+// IsPathOnMachine against folders resolved beforehand: the same answer while no drive's
+// folder (nor a folder above one) has changed since.
+bool IsPathOnMachine(std::string_view path, const MachineFolders& folders, LastLink last = LastLink::Follow);
+
+// Whether a link lying at linkPath, if it were moved to newPath, would lead onto the
+// machine from there (the link read where it lies now; its target followed from newPath's
+// folder as the system would). True when linkPath is no link.
+bool LinkStaysOnMachineAt(std::string_view linkPath, std::string_view newPath);
+
+// The letter of a drive whose folder the path names or holds, judged where the path lies
+// with its last link not followed (deleting or moving a link never touches its target);
+// 0 when there is none. Such a folder is no folder an install script may delete or move.
+// itself, when given, tells whether the path is that drive's folder itself.
+char DriveFolderWithin(std::string_view path, bool* itself = nullptr);
+
 // The host path as the system resolves it when it is used: every link met on the way is
 // replaced by where it points (the last component's only with LastLink::Follow), "." and
 // ".." are resolved, and from the first component that does not exist the rest stays as

@@ -357,8 +357,9 @@ void BM_Script10000Statements(benchmark::State& state) {
     }
     XLog* log = OpenLog(false, (gTop / "log.txt").c_str(), true);
     SetCurrentLog(log);
+    // A script's folders lie on the machine, as the installer's do.
     InstallerState st;
-    st.tempFolder = (gTop / "temp").c_str();
+    st.tempFolder = "C:\\THITemp";
     st.programFilesFolder = "C:\\Program Files";
     BenchHost host;
     ScriptInterpreter interpreter(st, host);
@@ -367,6 +368,9 @@ void BM_Script10000Statements(benchmark::State& state) {
     }
     CloseLog(log);
     state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
+    // Shown as the time a statement takes ("10.2us").
+    state.counters["per_statement"] = benchmark::Counter(double(state.iterations()) * 10000,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // 500 packages, one "*.pkg" file each; every tenth is recorded as installed.
@@ -442,7 +446,11 @@ void ThreeRuns(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_BuildPackage200MB)->Apply(ThreeRuns);
 BENCHMARK(BM_InfoZipZip200MB)->Apply(ThreeRuns);
-BENCHMARK(BM_Script10000Statements)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+// Five scripts a run; min, median and max of three runs.
+BENCHMARK(BM_Script10000Statements)->Apply([](benchmark::internal::Benchmark* b) {
+    MinMedianMax(b, 3);
+    b->Iterations(5);
+});
 
 int main(int argc, char** argv) {
     return th::bench::RunInTempFolder(argc, argv, "ferrule-bench");

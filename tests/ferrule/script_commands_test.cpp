@@ -14,8 +14,11 @@
 
 #include "FerruleTestSupport.h"
 #include "FileSizeLimit.h"
+#include "ImmutablePath.h"
+#include "RawZip.h"
 #include "ScriptFixture.h"
 #include "TestRoot.h"
+#include "TreeSnapshot.h"
 #include "WaitSupport.h"
 #include "core/XLog.h"
 #include "engine/InstallerSystem.h"
@@ -241,8 +244,131 @@ TEST_F(Commands, DeletesThatFailEndTheScript) {
     EXPECT_TRUE(Logged("DELETE_FILE: Error - file P:\\comm could not be deleted"));
     EXPECT_EQ(Log().find("DELETE_FILE: File P:\\comm deleted"), std::string::npos);
     EXPECT_EQ(Run("DELETE_FOLDER = \"P:\\fdinfo\" SET_PACKAGE_VER = \"after\""), kXErrFailed);
-    EXPECT_TRUE(Logged("DELETE_FOLDER: Error - folder P:\\fdinfo could not be deleted"));
+    // The line says what the system answered.
+    EXPECT_TRUE(Logged("DELETE_FOLDER: Error - folder P:\\fdinfo could not be deleted (Operation not permitted)"))
+        << Log();
     EXPECT_EQ(state.packageVersion, XString());
+}
+
+// A folder that cannot be made or deleted says why, after the line's usual start.
+TEST_F(Commands, FoldersThatCannotBeMadeOrDeletedSayWhy) {
+    WriteHost(Host("C:\\Locked\\old\\f.txt"), "f");
+    WriteHost(Host("C:\\Pkg\\x.zip"), "z");
+    th::test::Immutable old(Host("C:\\Locked\\old"));
+    th::test::Immutable locked(Host("C:\\Locked"));
+    if (!locked.On() || !old.On()) GTEST_SKIP() << "the immutable attribute is not available here";
+    const struct {
+        const char* script;
+        const char* line;
+    } cases[] = {
+        {"SET_DEST_DIR = \"C:\\Locked\\New\"",
+         "SET_DEST_DIR: Could not create folder C:\\Locked\\New (Operation not permitted)"},
+        {"DELETE_FOLDER = \"C:\\Locked\\old\"",
+         "DELETE_FOLDER: Error - folder C:\\Locked\\old could not be deleted (Operation not permitted)"},
+        {"CREATE_FOLDER = \"C:\\Locked\\New\"",
+         "CREATE_FOLDER: Error - folder C:\\Locked\\New could not be created (Operation not permitted)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(Run(c.script), kXErrFailed);
+        EXPECT_TRUE(Logged(c.line)) << Log();
+    }
+    EXPECT_TRUE(Exists("C:\\Locked\\old\\f.txt"));
+}
+
+// An unzip that fails leaves its reason for the caller to tell the user: the entries that
+// do not fit the disk, an archive that cannot be read.
+TEST_F(Commands, AnUnzipThatFailsLeavesItsReason) {
+    std::vector<RawEntry> huge;
+    for (int i = 0; i < 5000; ++i) {
+        RawEntry entry;
+        entry.name = "big" + std::to_string(i);
+        entry.data = "tiny";
+        entry.method = 0;
+        entry.size = 0xFFFFFFF0u;
+        huge.push_back(entry);
+    }
+    WriteHost(Host("C:\\Pkg\\Huge.zip"), BuildRawZip(huge));
+    WriteHost(Host("C:\\Pkg\\Not.zip"), "not a zip");
+    EXPECT_EQ(Run("UNZIP_FILE = \"Huge.zip\""), kXErrFailed);
+    EXPECT_EQ(
+        std::string(state.failureReason.CStr()).rfind("Could not unzip C:\\THITemp\\Huge.zip: The entries need ", 0),
+        0u)
+        << state.failureReason.CStr();
+    EXPECT_TRUE(Logged("UNZIP_FILE: Error unzipping file C:\\THITemp\\Huge.zip"));
+    EXPECT_EQ(Run("UNZIP_FILE = \"Not.zip\""), kXErrFailed);
+    EXPECT_STREQ(state.failureReason.CStr(),
+                 "Could not unzip C:\\THITemp\\Not.zip: C:\\THITemp\\Not.zip is not a readable zip archive");
+}
+
+// No statement deletes or moves a drive: the folder of drive C:, of a drive of drives.conf,
+// or a folder that holds a drive's folder. Each is refused with a line that names it, and
+// every drive keeps what it held.
+TEST_F(Commands, NoStatementDeletesOrMovesADrive) {
+    const fs::path usb = th::test::MakeTempDir("usb");
+    WriteHost(usb / "keep.txt", "usb");
+    WriteHost(Host("C:\\keep.txt"), "c");
+    WriteHost(Host("C:\\Outer\\e\\keep.txt"), "e");
+    WriteHost(Host("C:\\Prod.new\\keep.txt"), "f");
+    fs::create_directories(Host("C:\\Prod"));
+    fs::create_directories(Host("C:\\Root"));
+    WriteHost(root.Path() / "drives.conf", "D = removable " + usb.string() + "\nE = fixed " +
+                                               Host("C:\\Outer\\e").string() + "\nF = fixed " +
+                                               Host("C:\\Prod.new").string() + "\n");
+    const struct {
+        const char* script;
+        const char* line;
+    } cases[] = {
+        {"DELETE_FOLDER = \"C:\\\"", "DELETE_FOLDER: Error - C:\\ is the root of drive C: and cannot be deleted"},
+        {"DELETE_FOLDER = \"c:\\.\"", "DELETE_FOLDER: Error - c:\\. is the root of drive C: and cannot be deleted"},
+        {"SET_DEST_DIR = \"C:\\Root\" DELETE_FOLDER = \"..\"",
+         "DELETE_FOLDER: Error - C:\\Root\\.. is the root of drive C: and cannot be deleted"},
+        {"DELETE_FOLDER = \"D:\\\"", "DELETE_FOLDER: Error - D:\\ is the root of drive D: and cannot be deleted"},
+        {"DELETE_FOLDER = \"E:\\\"", "DELETE_FOLDER: Error - E:\\ is the root of drive E: and cannot be deleted"},
+        {"DELETE_FOLDER = \"C:\\Outer\"",
+         "DELETE_FOLDER: Error - C:\\Outer holds the root of drive E: and cannot be deleted"},
+        {"BACKUP_DIR = \"C:\\\"", "BACKUP_DIR: Error - C:\\ is the root of drive C: and cannot be moved"},
+        {"BACKUP_DIR = \"D:\\\"", "BACKUP_DIR: Error - D:\\ is the root of drive D: and cannot be moved"},
+        {"SET INSTALL_ROOT = \"C:\\Root\" BACKUP_DIR = \"..\\Outer\"",
+         "BACKUP_DIR: Error - C:\\Root\\..\\Outer holds the root of drive E: and cannot be moved"},
+        {"SET INSTALL_ROOT = \"C:\\Root\" SET PRODUCT_DIR = \"C:\\Prod\"",
+         "SET: Error - C:\\Prod.new is the root of drive F: and cannot be deleted"},
+        {"SET INSTALL_ROOT = \"C:\\Root\" SET PRODUCT_DIR = \"C:\\\" SWAP_INSTALL_FOLDERS",
+         "SWAP_INSTALL_FOLDERS: Error - C:\\ is the root of drive C: and cannot be moved"},
+    };
+    const std::set<fs::path> log = {Host("C:\\log.txt"), Host("C:\\Pkg")};
+    const auto drivesBefore = ferrule_test::TakeSnapshot(root.Path() / "drives", log);
+    const auto usbBefore = ferrule_test::TakeSnapshot(usb);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        state.swapPending = false;
+        EXPECT_EQ(Run(std::string(c.script) + " SET_PACKAGE_VER = \"after\""), kXErrFailed);
+        EXPECT_TRUE(Logged(c.line)) << Log();
+        EXPECT_EQ(ferrule_test::TakeSnapshot(usb), usbBefore);
+        // Only the product folder's ".new" that SET PRODUCT_DIR makes may be new.
+        std::error_code ec;
+        fs::remove(Host("C:\\.new"), ec);
+        EXPECT_EQ(ferrule_test::TakeSnapshot(root.Path() / "drives", log), drivesBefore);
+    }
+    EXPECT_EQ(state.packageVersion, XString());
+}
+
+// Deleting a file removes its name only: a hard link's other name, outside the machine,
+// keeps its read-only mode; a read-only file on a drive is deleted all the same.
+TEST_F(Commands, DeletingAFileLeavesTheModeOfItsOtherNamesAlone) {
+    const fs::path outside = th::test::MakeTempDir("outside");
+    WriteHost(outside / "shared.txt", "shared");
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(outside / "shared.txt", readOnly);
+    fs::create_directories(Host("C:\\F"));
+    fs::create_hard_link(outside / "shared.txt", Host("C:\\F\\hard.txt"));
+    WriteHost(Host("C:\\F\\ro.txt"), "ro");
+    fs::permissions(Host("C:\\F\\ro.txt"), fs::perms::owner_read);
+    ASSERT_EQ(Run("SET_DEST_DIR = \"C:\\F\" DELETE_FILE = \"hard.txt\" DELETE_FILE = \"ro.txt\""), kXOk);
+    EXPECT_FALSE(Exists("C:\\F\\hard.txt"));
+    EXPECT_FALSE(Exists("C:\\F\\ro.txt"));
+    EXPECT_EQ(fs::status(outside / "shared.txt").permissions() & fs::perms::all, readOnly);
+    EXPECT_EQ(ReadHost(outside / "shared.txt"), "shared");
 }
 
 TEST_F(Commands, SwapPutsTheNewProductInPlaceAndUndoesAHalfSwap) {

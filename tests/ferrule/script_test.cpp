@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -684,6 +685,57 @@ TEST_F(Scripts, LinksOffTheMachineAreNotFollowed) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(usb / "filelink")));
     EXPECT_EQ(ferrule_test::TakeSnapshot(outside), outsideBefore);
     EXPECT_FALSE(outsideBefore.empty());
+}
+
+// A link that a statement moves is judged where it leads from its new place: a relative
+// link whose ".." steps stay on C: where it lies, but reach "/" and a host file from a
+// shallower folder, is not moved there; links that lead onto the machine from there move.
+TEST_F(Scripts, ALinkMovedIsJudgedWhereItLeadsFromItsNewPlace) {
+    // The number of components of a host path below "/".
+    auto depth = [](const fs::path& p) {
+        const fs::path relative = fs::canonical(p).relative_path();
+        return size_t(std::distance(relative.begin(), relative.end()));
+    };
+    const fs::path outside = th::test::MakeTempDir("outside");
+    const fs::path victim = outside / "victim.txt";
+    fs::create_directories(Host("C:\\Program Files\\Ferrule"));
+    const fs::path drive = fs::canonical(Host("C:\\"));
+    const size_t ups = depth(Host("C:\\Program Files\\Ferrule"));
+    // The old folder lies ups levels below C:, so that the same steps end on C: there.
+    std::string oldFolder = "C:\\Pkg";
+    for (size_t i = 1; i < ups; ++i) oldFolder += "\\d";
+    fs::create_directories(Host(oldFolder));
+    ASSERT_EQ(depth(Host(oldFolder)), depth(drive) + ups);
+    std::string target;
+    for (size_t i = 0; i < ups; ++i) target += "../";
+    target += victim.relative_path().string();
+    fs::create_symlink(target, Host(oldFolder) / "deep");
+    const std::string link = oldFolder + "\\deep";
+    // Where it leads from its own depth: a file on C:.
+    WriteHost(drive / victim.relative_path(), "on C:");
+
+    EXPECT_EQ(RunText("RENAME_FILE = \"" + link + "\"; \"C:\\Program Files\\Ferrule\\log.txt\""), kXErrFailed);
+    EXPECT_TRUE(Logged("RENAME_FILE: Error - the link " + link +
+                       " would lead outside the machine from C:\\Program Files\\Ferrule\\log.txt"))
+        << Log();
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Host(link)))) << "the link stays where it was";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Host("C:\\Program Files\\Ferrule\\log.txt"))));
+    EXPECT_FALSE(fs::exists(victim));
+
+    // Moved to a folder as deep, the link still leads onto C:; an absolute link to a file on
+    // C: leads there from anywhere.
+    WriteHost(Host("C:\\Real\\file.txt"), "real");
+    fs::create_symlink(Host("C:\\Real\\file.txt"), Host("C:\\Pkg\\abs"));
+    std::string sameDepth = "C:\\Other";
+    for (size_t i = 1; i < ups; ++i) sameDepth += "\\e";
+    fs::create_directories(Host(sameDepth));
+    EXPECT_EQ(RunText("RENAME_FILE = \"" + link + "\"; \"" + sameDepth +
+                      "\\moved\"\n"
+                      "RENAME_FILE = \"C:\\Pkg\\abs\"; \"C:\\Program Files\\Ferrule\\abs.txt\""),
+              kXOk);
+    EXPECT_EQ(fs::read_symlink(Host(sameDepth + "\\moved")).string(), target);
+    EXPECT_EQ(ReadHost(Host("C:\\Program Files\\Ferrule\\abs.txt")), "real");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Host("C:\\Program Files\\Ferrule\\abs.txt"))));
 }
 
 TEST_F(Scripts, InstructionsWithoutSourceFolderAreLookedForAtTheDriveRoot) {

@@ -1,5 +1,6 @@
 #include "engine/PackageZip.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
@@ -30,6 +31,20 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+thread_local std::string gUnzipFailure;
+
+// Logs why the unzip fails, as "UnzipArchive: " and the reason, and keeps the reason for
+// LastUnzipFailure.
+__attribute__((format(printf, 1, 2))) void UnzipFailed(const char* format, ...) {
+    char reason[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(reason, sizeof reason, format, args);
+    va_end(args);
+    gUnzipFailure = reason;
+    LogPrintf("UnzipArchive: %s", reason);
+}
 
 constexpr unsigned kBufferSize = 65536;
 
@@ -160,7 +175,7 @@ struct Entry {
 bool ReadDirectory(unzFile zip, std::vector<Entry>& entries) {
     unz_global_info64 global;
     if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) {
-        LogPrintf("UnzipArchive: The archive's end record cannot be read");
+        UnzipFailed("The archive's end record cannot be read");
         return false;
     }
     entries.reserve(size_t(std::min<uint64>(global.number_entry, 65536)));
@@ -187,10 +202,10 @@ bool ReadDirectory(unzFile zip, std::vector<Entry>& entries) {
         r = unzGoToFilePos64(zip, &position);
     }
     if (walked != global.number_entry) {
-        LogPrintf("UnzipArchive: The end record counts %llu entries but the central directory holds %s%llu",
-                  static_cast<unsigned long long>(global.number_entry),
-                  walked > global.number_entry ? "more than " : "",
-                  static_cast<unsigned long long>(walked > global.number_entry ? global.number_entry : walked));
+        UnzipFailed("The end record counts %llu entries but the central directory holds %s%llu",
+                    static_cast<unsigned long long>(global.number_entry),
+                    walked > global.number_entry ? "more than " : "",
+                    static_cast<unsigned long long>(walked > global.number_entry ? global.number_entry : walked));
         return false;
     }
     return true;
@@ -200,13 +215,13 @@ bool ReadDirectory(unzFile zip, std::vector<Entry>& entries) {
 bool CheckEntries(std::vector<Entry>& entries) {
     for (Entry& e : entries) {
         if (e.nameLength > kZipMaxEntryName) {
-            LogPrintf("UnzipArchive: Entry %s... is longer than %u bytes", XPrintableText(e.name.substr(0, 64)).c_str(),
-                      kZipMaxEntryName);
+            UnzipFailed("Entry %s... is longer than %u bytes", XPrintableText(e.name.substr(0, 64)).c_str(),
+                        kZipMaxEntryName);
             return false;
         }
         std::string rel;
         if (!ZipEntryRelativePath(e.name.data(), e.name.size(), rel)) {
-            LogPrintf("UnzipArchive: Entry %s would leave the target folder", XPrintableText(e.name).c_str());
+            UnzipFailed("Entry %s would leave the target folder", XPrintableText(e.name).c_str());
             return false;
         }
         e.folder = rel.empty() || rel.back() == '\\';
@@ -219,16 +234,16 @@ bool CheckEntries(std::vector<Entry>& entries) {
         }
         if (e.folder) continue;
         if (e.parts.empty()) {
-            LogPrintf("UnzipArchive: Entry %s would leave the target folder", XPrintableText(e.name).c_str());
+            UnzipFailed("Entry %s would leave the target folder", XPrintableText(e.name).c_str());
             return false;
         }
         if (e.flags & (0x01 | 0x40)) {
-            LogPrintf("UnzipArchive: Entry %s is encrypted", XPrintableText(e.name).c_str());
+            UnzipFailed("Entry %s is encrypted", XPrintableText(e.name).c_str());
             return false;
         }
         if (e.method != 0 && e.method != Z_DEFLATED) {
-            LogPrintf("UnzipArchive: Entry %s uses compression method %lu, which cannot be unpacked here",
-                      XPrintableText(e.name).c_str(), e.method);
+            UnzipFailed("Entry %s uses compression method %lu, which cannot be unpacked here",
+                        XPrintableText(e.name).c_str(), e.method);
             return false;
         }
     }
@@ -256,8 +271,8 @@ bool CheckFoldedNames(const std::vector<Entry>& entries) {
             if (added) continue;
             const Entry& other = entries[it->second.entry];
             if (it->second.folder != folder) {
-                LogPrintf("UnzipArchive: Entries %s and %s fold to one name, a file and a folder",
-                          XPrintableText(other.name).c_str(), XPrintableText(e.name).c_str());
+                UnzipFailed("Entries %s and %s fold to one name, a file and a folder",
+                            XPrintableText(other.name).c_str(), XPrintableText(e.name).c_str());
                 return false;
             }
             if (!folder) {
@@ -283,24 +298,23 @@ bool CheckAgainstDisk(platform::FolderTree& tree, const std::vector<Entry>& entr
         const platform::FolderTree::Found found = tree.Find(e.parts);
         const bool onTheWay = found.depth < e.parts.size() || e.folder;
         if (found.kind == Kind::Link && onTheWay) {
-            LogPrintf("UnzipArchive: Entry %s would be written through the link %s", XPrintableText(e.name).c_str(),
-                      XPrintableText(found.hostName).c_str());
+            UnzipFailed("Entry %s would be written through the link %s", XPrintableText(e.name).c_str(),
+                        XPrintableText(found.hostName).c_str());
             return false;
         }
         if (onTheWay && found.kind != Kind::Missing && found.kind != Kind::Folder) {
-            LogPrintf("UnzipArchive: Entry %s needs a folder where %s is not one", XPrintableText(e.name).c_str(),
-                      XPrintableText(found.hostName).c_str());
+            UnzipFailed("Entry %s needs a folder where %s is not one", XPrintableText(e.name).c_str(),
+                        XPrintableText(found.hostName).c_str());
             return false;
         }
         if (onTheWay) continue;
         if (found.kind == Kind::Folder) {
-            LogPrintf("UnzipArchive: Entry %s would replace the folder %s", XPrintableText(e.name).c_str(),
-                      XPrintableText(found.hostName).c_str());
+            UnzipFailed("Entry %s would replace the folder %s", XPrintableText(e.name).c_str(),
+                        XPrintableText(found.hostName).c_str());
             return false;
         }
         if (found.kind == Kind::File && zipKnown && found.device == zipDevice && found.inode == zipInode) {
-            LogPrintf("UnzipArchive: Entry %s would replace the archive being unzipped",
-                      XPrintableText(e.name).c_str());
+            UnzipFailed("Entry %s would replace the archive being unzipped", XPrintableText(e.name).c_str());
             return false;
         }
     }
@@ -322,8 +336,8 @@ bool CheckRoom(const platform::FolderTree& tree, const std::vector<Entry>& entri
         need = bytes > UINT64_MAX - need ? UINT64_MAX : need + bytes;
     }
     if (need <= freeBytes) return true;
-    LogPrintf("UnzipArchive: The entries need %llu bytes but the target folder's disk has %llu free",
-              static_cast<unsigned long long>(need), static_cast<unsigned long long>(freeBytes));
+    UnzipFailed("The entries need %llu bytes but the target folder's disk has %llu free",
+                static_cast<unsigned long long>(need), static_cast<unsigned long long>(freeBytes));
     return false;
 }
 
@@ -332,13 +346,12 @@ bool CheckRoom(const platform::FolderTree& tree, const std::vector<Entry>& entri
 bool UnpackFile(unzFile zip, platform::FolderTree& tree, const Entry& e) {
     unz64_file_pos position = e.position;
     if (unzGoToFilePos64(zip, &position) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) {
-        LogPrintf("UnzipArchive: Entry %s could not be opened", XPrintableText(e.name).c_str());
+        UnzipFailed("Entry %s could not be opened", XPrintableText(e.name).c_str());
         return false;
     }
     platform::FolderTree::NewFile file;
     if (!tree.CreateFile(e.parts, file)) {
-        LogPrintf("UnzipArchive: Entry %s could not be written (%s)", XPrintableText(e.name).c_str(),
-                  std::strerror(file.Error()));
+        UnzipFailed("Entry %s could not be written (%s)", XPrintableText(e.name).c_str(), std::strerror(file.Error()));
         unzCloseCurrentFile(zip);
         return false;
     }
@@ -349,15 +362,15 @@ bool UnpackFile(unzFile zip, platform::FolderTree& tree, const Entry& e) {
         const int n = unzReadCurrentFile(zip, gUnzipBuffer, kBufferSize);
         if (n == 0) break;
         if (n < 0) {
-            LogPrintf("UnzipArchive: Entry %s could not be unpacked (error %d)", XPrintableText(e.name).c_str(), n);
+            UnzipFailed("Entry %s could not be unpacked (error %d)", XPrintableText(e.name).c_str(), n);
             ok = false;
             break;
         }
         crc = crc32(crc, reinterpret_cast<const Bytef*>(gUnzipBuffer), uInt(n));
         count += uint64(n);
         if (!file.Write(gUnzipBuffer, size_t(n))) {
-            LogPrintf("UnzipArchive: Entry %s could not be written (%s)", XPrintableText(e.name).c_str(),
-                      std::strerror(file.Error()));
+            UnzipFailed("Entry %s could not be written (%s)", XPrintableText(e.name).c_str(),
+                        std::strerror(file.Error()));
             ok = false;
             break;
         }
@@ -376,8 +389,8 @@ bool UnpackFile(unzFile zip, platform::FolderTree& tree, const Entry& e) {
         return false;
     }
     if (!file.Commit()) {
-        LogPrintf("UnzipArchive: Entry %s could not be put in place (%s)", XPrintableText(e.name).c_str(),
-                  std::strerror(file.Error()));
+        UnzipFailed("Entry %s could not be put in place (%s)", XPrintableText(e.name).c_str(),
+                    std::strerror(file.Error()));
         return false;
     }
     return true;
@@ -415,8 +428,8 @@ bool Unzip(unzFile zip, const fs::path& hostZip, const fs::path& hostBase) {
             platform::FolderTree::Found blocker;
             int error = 0;
             if (!tree.MakeFolders(e.parts, e.parts.size(), blocker, error)) {
-                LogPrintf("UnzipArchive: The folder of entry %s could not be made (%s)", XPrintableText(e.name).c_str(),
-                          error ? std::strerror(error) : "a link or a file is in the way");
+                UnzipFailed("The folder of entry %s could not be made (%s)", XPrintableText(e.name).c_str(),
+                            error ? std::strerror(error) : "a link or a file is in the way");
                 return false;
             }
         } else if (!UnpackFile(zip, tree, e)) {
@@ -765,7 +778,12 @@ bool ZipEntryRelativePath(const char* name, size_t length, std::string& out) {
     return true;
 }
 
+const char* LastUnzipFailure() {
+    return gUnzipFailure.c_str();
+}
+
 int UnzipArchive(const char* zipPath, const char* targetFolder) {
+    gUnzipFailure.clear();
     if (!zipPath || !*zipPath) return 0;
     const fs::path hostZip = platform::ToHostPath(zipPath);
     const fs::path hostBase =
@@ -773,7 +791,7 @@ int UnzipArchive(const char* zipPath, const char* targetFolder) {
     unzFile zip = OpenArchive(hostZip);
     if (!zip) {
         if (IsEmptyArchive(hostZip)) return 1;
-        LogPrintf("UnzipArchive: %s is not a readable zip archive", zipPath);
+        UnzipFailed("%s is not a readable zip archive", zipPath);
         return 0;
     }
     const bool ok = Unzip(zip, hostZip, hostBase);
@@ -783,6 +801,7 @@ int UnzipArchive(const char* zipPath, const char* targetFolder) {
 
 XResult UnzipUpdate(const char* zipPath, const char* targetFolder) {
     LogPrintf("Unzipping update");
+    gUnzipFailure.clear();
     if (!XFileExists(zipPath)) return kXErrFailed;
     return UnzipArchive(zipPath, targetFolder) == 1 ? kXOk : kXErrFailed;
 }

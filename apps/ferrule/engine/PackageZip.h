@@ -32,6 +32,10 @@ bool ZipEntryRelativePath(const char* name, size_t length, std::string& out);
 // match the declared size and CRC; a damaged entry leaves the file it would have replaced
 // as it was and stops the unzip.
 int UnzipArchive(const char* zipPath, const char* targetFolder);
+// Why the last UnzipArchive of this thread failed, as its log line gives it after
+// "UnzipArchive: " ("The entries need 5000000 bytes but the target folder's disk has 4096
+// free"); "" when it did not fail or gave no reason.
+const char* LastUnzipFailure();
 // Logs "Unzipping update" and unzips: 0, or 0x80000001 when the zip is not an existing
 // file or the unzip fails.
 XResult UnzipUpdate(const char* zipPath, const char* targetFolder);

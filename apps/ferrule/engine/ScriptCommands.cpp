@@ -15,6 +15,7 @@
 #include "engine/ScriptTables.h"
 #include "engine/ScriptTokens.h"
 #include "juce/base/XRegistryValues.h"
+#include "platform/Paths.h"
 #include "platform/ShellLinks.h"
 
 using ferrule::IsAbsoluteScriptPath;
@@ -61,6 +62,7 @@ XResult ScriptInterpreter::DoBackupDir(ScriptTokens& tokens) {
     fState.variables[kVarBackedUpDir] = target;
     if (!XFolderExists(target.CStr())) return kXOk;
 
+    if (!NotADrive("BACKUP_DIR", target, "moved")) return kXErrFailed;
     LogPrintf("BACKUP_DIR: Existing directory at %s found", value.CStr());
     XString backup(target);
     backup += ".bak";
@@ -69,7 +71,8 @@ XResult ScriptInterpreter::DoBackupDir(ScriptTokens& tokens) {
     if (!PathAllowed("BACKUP_DIR", backup, true)) return kXErrFailed;
     fState.variables[kVarBackupToDir] = backup;
     if (XEnsureDirectory(backup.CStr()) != kXOk) {
-        LogPrintf("BACKUP_DIR: Could not create installation directory.");
+        LogPrintf("BACKUP_DIR: Could not create installation directory. (%s)",
+                  *XLastFileError() ? XLastFileError() : "no reason given");
         return kXErrFailed;
     }
     // The backup folder holds what the target held, flat, in both ways. The installer's own
@@ -100,6 +103,12 @@ XResult ScriptInterpreter::DoRenameFile(ScriptTokens& tokens) {
     if (!ExpandValue("RENAME_FILE", to)) return kXErrFailed;
     LogPrintf("RENAME_FILE: %s to %s", from.CStr(), to.CStr());
     if (!PathAllowed("RENAME_FILE", from, true) || !PathAllowed("RENAME_FILE", to, true)) return kXErrFailed;
+    // A link moves as itself: where it leads is judged from its new place, where a relative
+    // link's ".." steps start from another folder.
+    if (!platform::LinkStaysOnMachineAt(from.CStr(), to.CStr())) {
+        LogPrintf("RENAME_FILE: Error - the link %s would lead outside the machine from %s", from.CStr(), to.CStr());
+        return kXErrFailed;
+    }
     if (XCopyOrMoveFile(from.CStr(), to.CStr(), false, false) != kXOk)
         LogPrintf("RENAME_FILE: %s to %s FAILED!", from.CStr(), to.CStr());
     return kXOk;
@@ -139,6 +148,8 @@ XResult ScriptInterpreter::DoSwapInstallFolders(ScriptTokens&) {
         !OnMachine("SWAP_INSTALL_FOLDERS", oldFolder, PathUse::Write) ||
         !OnMachine("SWAP_INSTALL_FOLDERS", backupFolder, PathUse::Write))
         return kXErrFailed;
+    for (const XString* folder : {&fState.productFolder, &oldFolder, &backupFolder})
+        if (!NotADrive("SWAP_INSTALL_FOLDERS", *folder, "moved")) return kXErrFailed;
     const std::string newFolder = fState.productFolder.CStr();
     const XResult r = SwapInstallFolders(fState);
     // Done when no longer pending: the new folder (the product's path with ".new") now

@@ -52,6 +52,11 @@ bool BeginsWithDrive(const XString& s) {
     return letter && p[1] == ':' && (p[2] == 0 || p[2] == '\\');
 }
 
+// Why the last file or folder step failed, for a log line: the system's reason.
+const char* FileErrorText() {
+    return *XLastFileError() ? XLastFileError() : "no reason given";
+}
+
 // Log lines of the copy queue: "source\ndestination" split in two.
 void SplitEntry(const XString& entry, XString& source, XString& dest) {
     uint32 pos = 0;
@@ -139,12 +144,22 @@ XResult ScriptInterpreter::RunInstallScript(const char* path) {
     // A script started from inside a dispatch round of another gets a run of its own.
     const bool nested = fDepth > 0;
     Run outer;
-    if (nested) outer = std::move(fRun);
+    Confinement outerConfinement;
+    if (nested) {
+        outer = std::move(fRun);
+        outerConfinement = std::move(fConfinement);
+    }
     fRun = Run();
+    // No statement can change where a drive lies: the drives are resolved once for the run.
+    fConfinement = ResolveConfinement();
     ++fDepth;
     const XResult r = RunTokens(tokens, path);
     --fDepth;
-    if (nested) fRun = std::move(outer);
+    fConfinement = Confinement();
+    if (nested) {
+        fRun = std::move(outer);
+        fConfinement = std::move(outerConfinement);
+    }
     return r;
 }
 
@@ -234,16 +249,39 @@ bool ScriptInterpreter::ExpandValue(const char* statement, XString& value) const
     return false;
 }
 
-bool ScriptInterpreter::OnMachine(const char* statement, const XString& path, PathUse use) const {
+ScriptInterpreter::Confinement ScriptInterpreter::ResolveConfinement() const {
     // A package folder on a drive adds nothing to the drives; one named by a host path (a
     // folder the user gave) is readable where it really lies.
     std::vector<std::filesystem::path> readable;
     const char* package = fState.packageFolder.CStr();
-    if (use == PathUse::Read && *package && !platform::HasDriveLetter(package) && package[0] != '\\')
+    if (*package && !platform::HasDriveLetter(package) && package[0] != '\\')
         readable.push_back(platform::ToHostPath(package));
+    Confinement c;
+    c.resolved = true;
+    c.write = platform::ResolveMachineFolders();
+    c.read = readable.empty() ? c.write : platform::ResolveMachineFolders(readable);
+    return c;
+}
+
+bool ScriptInterpreter::OnMachine(const char* statement, const XString& path, PathUse use) const {
+    // Outside a run (queued copies carried out by the caller) the places are resolved now.
+    const Confinement resolvedNow = fConfinement.resolved ? Confinement() : ResolveConfinement();
+    const Confinement& c = fConfinement.resolved ? fConfinement : resolvedNow;
     const platform::LastLink last = use == PathUse::Delete ? platform::LastLink::Itself : platform::LastLink::Follow;
-    if (platform::IsPathOnMachine(path.CStr(), readable, last)) return true;
+    if (platform::IsPathOnMachine(path.CStr(), use == PathUse::Read ? c.read : c.write, last)) return true;
     LogPrintf("%s: Error - %s is outside the machine", statement, path.CStr());
+    return false;
+}
+
+bool ScriptInterpreter::NotADrive(const char* statement, const XString& folder, const char* verb) const {
+    bool itself = false;
+    const char letter = platform::DriveFolderWithin(folder.CStr(), &itself);
+    if (!letter) return true;
+    if (itself)
+        LogPrintf("%s: Error - %s is the root of drive %c: and cannot be %s", statement, folder.CStr(), letter, verb);
+    else
+        LogPrintf("%s: Error - %s holds the root of drive %c: and cannot be %s", statement, folder.CStr(), letter,
+                  verb);
     return false;
 }
 
@@ -389,6 +427,7 @@ XResult ScriptInterpreter::SetScriptVariable(ScriptTokens& tokens) {
             if (XFolderExists(path.CStr())) {
                 path += ".new";
                 fState.swapPending = true;
+                if (!NotADrive("SET", path, "deleted")) return fail(kXErrFailed);
                 if (XFolderExists(path.CStr()) && XDeleteDirectoryRecursive(path.CStr()) != kXOk)
                     LogPrintf("SET: %s is left over from an earlier build and could not be deleted", path.CStr());
             }
@@ -403,7 +442,7 @@ XResult ScriptInterpreter::SetScriptVariable(ScriptTokens& tokens) {
             fState.tempFolder = value;
             fState.variables[kVarTempDir] = value;
             // A folder that was there before the script named it is not the installer's.
-            fState.tempFolderOwned = !existedBefore;
+            fState.tempFolderOwned = !existedBefore && !platform::DriveFolderWithin(value.CStr());
             return kXOk;
         case kVarTarnholtDir:
             fState.platformFolder = value;
@@ -458,7 +497,7 @@ XResult ScriptInterpreter::DoSetDestDir(ScriptTokens& tokens) {
     }
     if (!OnMachine("SET_DEST_DIR", fRun.destFolder, PathUse::Write)) return kXErrFailed;
     if (XEnsureDirectory(fRun.destFolder.CStr()) != kXOk) {
-        LogPrintf("SET_DEST_DIR: Could not create folder %s", fRun.destFolder.CStr());
+        LogPrintf("SET_DEST_DIR: Could not create folder %s (%s)", fRun.destFolder.CStr(), FileErrorText());
         return kXErrFailed;
     }
     LogPrintf("Set Dest Dir: %s", fRun.destFolder.CStr());
@@ -554,7 +593,7 @@ XResult ScriptInterpreter::DoCopyAll(ScriptTokens&) {
         return kXErrFailed;
     }
     if (!XFolderExists(fRun.destFolder.CStr()) && XCreateDirectory(fRun.destFolder.CStr()) != kXOk) {
-        LogPrintf("COPY_ALL: Error - Dest dir could not be created");
+        LogPrintf("COPY_ALL: Error - Dest dir could not be created (%s)", FileErrorText());
         return kXErrFailed;
     }
     LogPrintf("COPY_ALL: %s to %s", fRun.sourceFolder.CStr(), fRun.destFolder.CStr());
@@ -607,7 +646,7 @@ XResult ScriptInterpreter::DoUnzipFile(ScriptTokens& tokens) {
     tempWithSlash.AddTrailingBackslash();
     if (!OnMachine("UNZIP_FILE", tempWithSlash, PathUse::Write)) return kXErrFailed;
     if (XEnsureDirectory(tempWithSlash.CStr()) != kXOk) {
-        LogPrintf("UNZIP_FILE: Could not create temp directory");
+        LogPrintf("UNZIP_FILE: Could not create temp directory (%s)", FileErrorText());
         return kXErrFailed;
     }
     if (!XFileExists(zip.CStr())) {
@@ -631,6 +670,8 @@ XResult ScriptInterpreter::DoUnzipFile(ScriptTokens& tokens) {
     LogPrintf("UNZIP_FILE: Unzipping file %s", copy.CStr());
     if (UnzipUpdate(copy.CStr(), fState.tempFolder.CStr()) != kXOk) {
         LogPrintf("UNZIP_FILE: Error unzipping file %s", copy.CStr());
+        // The unzip's own line says why; the caller tells the user.
+        if (*LastUnzipFailure()) fState.failureReason.Format("Could not unzip %s: %s", copy.CStr(), LastUnzipFailure());
         return kXErrFailed;
     }
     LogPrintf("UNZIP_FILE: Unzip complete");
@@ -675,7 +716,10 @@ XResult ScriptInterpreter::DoCreateFolder(ScriptTokens& tokens) {
     XString value;
     if (!ReadEqualsValue(tokens, value)) return kXOk;
     if (!ExpandValue("CREATE_FOLDER", value) || !OnMachine("CREATE_FOLDER", value, PathUse::Write)) return kXErrFailed;
-    if (XEnsureDirectory(value.CStr()) != kXOk) return kXErrFailed;
+    if (XEnsureDirectory(value.CStr()) != kXOk) {
+        LogPrintf("CREATE_FOLDER: Error - folder %s could not be created (%s)", value.CStr(), FileErrorText());
+        return kXErrFailed;
+    }
     LogPrintf("Create Dir: %s", value.CStr());
     return kXOk;
 }
@@ -696,9 +740,10 @@ XResult ScriptInterpreter::DoDeleteFolder(ScriptTokens& tokens) {
         path = JoinPath(fRun.destFolder, value.CStr());
     else
         return kXOk;
-    if (!OnMachine("DELETE_FOLDER", path, PathUse::Delete)) return kXErrFailed;
+    if (!OnMachine("DELETE_FOLDER", path, PathUse::Delete) || !NotADrive("DELETE_FOLDER", path, "deleted"))
+        return kXErrFailed;
     if (XFolderExists(path.CStr()) && XDeleteDirectoryRecursive(path.CStr()) != kXOk) {
-        LogPrintf("DELETE_FOLDER: Error - folder %s could not be deleted", path.CStr());
+        LogPrintf("DELETE_FOLDER: Error - folder %s could not be deleted (%s)", path.CStr(), FileErrorText());
         return kXErrFailed;
     }
     LogPrintf("DELETE_FOLDER: Folder %s deleted", path.CStr());

@@ -15,6 +15,7 @@
 #include "core/XString.h"
 #include "core/XTypes.h"
 #include "engine/InstallerHost.h"
+#include "platform/Paths.h"
 
 class ScriptTokens;
 
@@ -72,6 +73,17 @@ private:
     // path is used: a link deleted is judged where it lies itself, its target left alone.
     // Any other path is logged, naming the statement, and refused.
     bool OnMachine(const char* statement, const XString& path, PathUse use) const;
+    // Whether the statement may delete or move the folder (verb says which): false (logged)
+    // when it is the folder of a drive or holds one. No script deletes or moves a drive.
+    bool NotADrive(const char* statement, const XString& folder, const char* verb) const;
+    // The places paths are judged against, resolved once per run: the drives (what a script
+    // writes) and the drives with the package folder (what it reads).
+    struct Confinement {
+        bool resolved = false;
+        platform::MachineFolders write;
+        platform::MachineFolders read;
+    };
+    Confinement ResolveConfinement() const;
     // Expands a value of the statement; false (logged) when it grows beyond kMaxValueLength.
     bool ExpandValue(const char* statement, XString& value) const;
 
@@ -140,5 +152,6 @@ private:
     InstallerState& fState;
     InstallerHost& fHost;
     Run fRun;
+    Confinement fConfinement;
     int fDepth = 0;
 };

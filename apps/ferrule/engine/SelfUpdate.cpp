@@ -187,7 +187,8 @@ RelaunchOutcome RunRelaunchStep(const XString& rootFolder, const char* moduleNam
     // the installed program first.
     if (keepLog && XFolderExists(defaultPath.CStr())) {
         const XString kept = ferrule::JoinPath(defaultPath, kRelaunchLogName);
-        if (XCopyOrMoveFile(logPath.CStr(), kept.CStr(), true, false) != kXOk)
+        // Copied over whatever stands there, a link itself rather than where it leads.
+        if (XReplaceFile(logPath.CStr(), kept.CStr(), true) != kXOk)
             LogPrintf("The relaunch log could not be kept as %s", kept.CStr());
     }
     if (!launch.IsEmpty() && host.LaunchApp(launch.CStr()) != kXOk)

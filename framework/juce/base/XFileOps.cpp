@@ -211,9 +211,10 @@ XResult XEnsureDirectory(const char* path) {
 
 XResult XDeleteDirectoryRecursive(const char* path) {
     if (!Given(path)) return kXErrMissing;
+    gLastFileError.clear();
     std::error_code ec;
     fs::remove_all(HostPath(path), ec);  // never follows a link; a missing path is no error
-    return ec ? kXErrFailed : kXOk;
+    return ec ? FileFailed(ec) : kXOk;
 }
 
 XResult XRenameDirectory(const char* oldPath, const char* newPath, bool replace, bool writeThrough) {

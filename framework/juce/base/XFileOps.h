@@ -23,7 +23,7 @@ bool XIsLink(const char* path);
 // A bare drive ("C:" or "C:\", either case) that exists; any other text answers false.
 bool XIsDrivePath(const char* text);
 
-// Why the last copy, move or folder creation of this thread that failed did so, as the
+// Why the last copy, move, folder creation or deletion of this thread that failed did so, as the
 // system says it ("No space left on device"); "" when it gave no reason.
 const char* XLastFileError();
 // Creates the folder and its missing parents: 0 or 0x80000001 (also for an empty path).

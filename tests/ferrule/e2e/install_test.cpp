@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "FerruleE2eSupport.h"
+#include "../RawZip.h"
+#include "../TreeSnapshot.h"
 #include "ImmutablePath.h"
 #include "InfoZipSupport.h"
 #include "X11ScreenSupport.h"
@@ -418,6 +420,119 @@ TEST_F(FerruleInstall, AQuietInstallOnAReadOnlyDriveSaysWhyAndEndsWithStatusOne)
               std::string::npos)
         << said;
     EXPECT_EQ(Recorded("Solo"), "");
+}
+
+// A package's relative link deep in its folder, moved onto the installer's log: where it
+// leads from there (a host file) is judged, and the move refused. A link that stands at the
+// log's place anyway is never written through: the next start removes it, says so on stderr
+// and in the log, and writes the log in its place. Nothing outside the machine root changes.
+TEST_F(FerruleInstall, ALinkIsNeverMovedOntoTheLogNorTheLogWrittenThroughOne) {
+    const fs::path outside = th::test::MakeTempDir("outside");
+    const fs::path victim = outside / "log.txt";
+    const std::string installed = "C:\\Program Files\\Ferrule";
+    fs::create_directories(Host(installed));
+    // From the installed folder, ups ".." reach "/"; from a folder ups levels below C:, the
+    // same steps end on C:.
+    const fs::path folder = fs::canonical(Host(installed)).relative_path();
+    const size_t ups = size_t(std::distance(folder.begin(), folder.end()));
+    std::string deep = "C:\\Pkg";
+    for (size_t i = 1; i < ups; ++i) deep += "\\d";
+    fs::create_directories(Host(deep));
+    std::string target;
+    for (size_t i = 0; i < ups; ++i) target += "../";
+    target += victim.relative_path().string();
+    fs::create_symlink(target, Host(deep) / "lnk");
+    Write("C:\\Pkg\\Install.txt",
+          std::string(kPackageLine) + "RENAME_FILE = \"" + deep + "\\lnk\" ; \"" + installed + "\\log.txt\"\n");
+    const auto outsideBefore = ferrule_test::TakeSnapshot(outside);
+    {
+        Ferrule program(installed, {"-IqC:\\Pkg\\Install.txt"});
+        ASSERT_TRUE(program.WaitFor("Error: An error occurred while parsing the script file.")) << program.Log();
+        ASSERT_TRUE(TypeUntilEnded(screen_, XK_Return, program)) << program.Log();
+        EXPECT_NE(program.Log().find("RENAME_FILE: Error - the link " + deep + "\\lnk would lead outside the machine"),
+                  std::string::npos)
+            << program.Log();
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Host(deep + "\\lnk"))));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Host(installed + "\\log.txt"))));
+
+    // The link put at the log's place all the same: the next start writes the log in place.
+    fs::remove(Host(installed + "\\log.txt"));
+    fs::create_symlink(target, Host(installed + "\\log.txt"));
+    Write("C:\\Pkg\\Install.txt", std::string(kPackageLine) + "SET_PACKAGE_VER = \"2.0\"\n");
+    const fs::path errors = th::test::MakeTempDir("stderr") / "stderr.txt";
+    {
+        Ferrule program(installed, {"-IqC:\\Pkg\\Install.txt"}, BuiltProgram(), {}, errors);
+        ASSERT_TRUE(program.Ended()) << program.Log();
+        EXPECT_EQ(WEXITSTATUS(program.ExitStatus()), 0);
+        const std::string log = program.Log();
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Host(installed + "\\log.txt"))));
+        EXPECT_NE(log.find("Install Result: 0"), std::string::npos) << log;
+        EXPECT_NE(log.find("log.txt was a symbolic link to " + target +
+                           ": the link is removed and the log written in its place"),
+                  std::string::npos)
+            << log;
+    }
+    EXPECT_NE(th::test::ReadFileText(errors).find("log.txt was a symbolic link to " + target), std::string::npos)
+        << th::test::ReadFileText(errors);
+    EXPECT_EQ(ferrule_test::TakeSnapshot(outside), outsideBefore);
+    EXPECT_FALSE(fs::exists(victim));
+}
+
+// A script that deletes a drive (C:, or a drive of drives.conf) fails with a line naming it,
+// the program ends with status 1, and the drive keeps everything, the installer included.
+TEST_F(FerruleInstall, AScriptThatDeletesADriveFailsAndTheDriveStays) {
+    const fs::path usb = th::test::MakeTempDir("usb");
+    for (const char* drive : {"C:\\", "D:\\"}) {
+        SCOPED_TRACE(drive);
+        th::test::ScopedMachineRoot fresh;
+        Write("C:\\keep.txt", "c");
+        th::test::WriteFileTextMakingFolders(fresh.Path() / "drives.conf", "D = removable " + usb.string() + "\n");
+        th::test::WriteFileTextMakingFolders(usb / "keep.txt", "d");
+        Write("C:\\Pkg\\Install.txt", std::string(kPackageLine) + "DELETE_FOLDER = \"" + drive + "\"\n");
+        const fs::path errors = th::test::MakeTempDir("stderr") / "stderr.txt";
+        Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"}, BuiltProgram(), {}, errors);
+        ASSERT_TRUE(program.WaitFor("Error: An error occurred while parsing the script file.")) << program.Log();
+        ASSERT_TRUE(TypeUntilEnded(screen_, XK_Return, program)) << program.Log();
+        ASSERT_TRUE(WIFEXITED(program.ExitStatus()));
+        EXPECT_EQ(WEXITSTATUS(program.ExitStatus()), 1);
+        EXPECT_NE(program.Log().find("DELETE_FOLDER: Error - " + std::string(drive) + " is the root of drive " +
+                                     std::string(drive).substr(0, 2) + " and cannot be deleted"),
+                  std::string::npos)
+            << program.Log();
+        EXPECT_EQ(Read("C:\\keep.txt"), "c");
+        EXPECT_EQ(th::test::ReadFileText(usb / "keep.txt"), "d");
+        EXPECT_TRUE(fs::exists(Host("C:\\Ferrule\\System")));
+        EXPECT_EQ(Recorded("Solo"), "");
+    }
+}
+
+// An unzip refused for room says why on stderr as in the log: the bytes it needs.
+TEST_F(FerruleInstall, AnUnzipRefusedForRoomSaysWhyOnStderr) {
+    std::vector<ferrule_test::RawEntry> huge;
+    for (int i = 0; i < 5000; ++i) {
+        ferrule_test::RawEntry entry;
+        entry.name = "big" + std::to_string(i);
+        entry.data = "tiny";
+        entry.method = 0;
+        entry.size = 0xFFFFFFF0u;
+        huge.push_back(entry);
+    }
+    Write("C:\\Pkg\\Huge.zip", ferrule_test::BuildRawZip(huge));
+    Write("C:\\Pkg\\Install.txt", std::string(kPackageLine) + "UNZIP_FILE = \"Huge.zip\"\n");
+    const fs::path errors = th::test::MakeTempDir("stderr") / "stderr.txt";
+    Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"}, BuiltProgram(), {}, errors);
+    ASSERT_TRUE(program.WaitFor("UNZIP_FILE: Error unzipping file")) << program.Log();
+    ASSERT_TRUE(TypeUntilEnded(screen_, XK_Return, program)) << program.Log();
+    ASSERT_TRUE(WIFEXITED(program.ExitStatus()));
+    EXPECT_EQ(WEXITSTATUS(program.ExitStatus()), 1);
+    const std::string said = th::test::ReadFileText(errors);
+    EXPECT_NE(
+        said.find("Ferrule: the single install C:\\Pkg\\Install.txt failed: Could not unzip c:\\THITemp\\Huge.zip: "
+                  "The entries need "),
+        std::string::npos)
+        << said;
+    EXPECT_NE(program.Log().find("UnzipArchive: The entries need "), std::string::npos);
 }
 
 // A single-install file that is no regular file (a FIFO nobody writes, a device) is refused
