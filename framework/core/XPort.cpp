@@ -66,9 +66,9 @@ void FreeBlock(Block* b) {
 // follows its link. Each block is thus touched once by its writer and once by its reader,
 // however many wait. The queue always keeps one node: when the reader takes the last block
 // it queues the record's own stub block behind it, which no reader ever hands out. Only a
-// reader that finds nothing takes the wait lock. Writers and waiting readers hold their own
-// reference, so a port deleted meanwhile stays a valid object until they have seen that it
-// is gone.
+// reader that finds nothing takes the wait lock. A port deleted meanwhile stays a valid
+// object for its writers and waiting readers: they hold a handle, and records are never
+// freed (see FreeRecords).
 struct XPortRecord {
     // What writers change, what readers change and what both only read lie on cache lines
     // of their own, so that busy writers do not slow down everyone else's reads.
@@ -196,13 +196,18 @@ struct XPortRecord {
         std::lock_guard<std::mutex> held(waitLock);
         signal.notify_all();
     }
-    // No writer is left: the blocks pushed while the port was being deleted go with it.
-    ~XPortRecord() {
+    // Once the last handle has gone: frees the blocks written while the port was being
+    // deleted and leaves the queue holding only the stub, for the record's next port.
+    void Clear() {
         for (Block* b = oldest.load(std::memory_order_relaxed); b != nullptr;) {
             Block* n = NextOf(b);
             if (b != &stub) FreeBlock(b);
             b = n;
         }
+        std::atomic_ref<Block*>(stub.next).store(nullptr, std::memory_order_relaxed);
+        oldest.store(&stub, std::memory_order_relaxed);
+        newest.store(&stub, std::memory_order_relaxed);
+        busy.store(false, std::memory_order_relaxed);
     }
 };
 
@@ -220,6 +225,54 @@ struct Registry {
     std::mutex sharedLock;
     std::atomic<bool> sharedLocking{false};
 };
+
+// Port records are never given back to the heap: the record of a port whose last handle
+// has gone waits on this list for the next port. A writer that has queued its block may
+// still look at its port's waiting readers after the reader has read the block and let the
+// port go (a looper that posts to itself and quits): with records kept, that look stays
+// harmless, and no writer pays for a reference of its own on a line that every writer
+// changes.
+struct FreeRecords {
+    std::mutex lock;
+    std::vector<Port*> records;
+};
+
+FreeRecords& TheFreeRecords() {
+    static FreeRecords* list = new FreeRecords;  // never destroyed, like the records
+    return *list;
+}
+
+void RecycleRecord(Port* p) {
+    p->Clear();
+    FreeRecords& f = TheFreeRecords();
+    std::lock_guard<std::mutex> held(f.lock);
+    try {
+        f.records.push_back(p);
+    } catch (const std::bad_alloc&) {
+        // Kept out of the list, the record is simply not used again.
+    }
+}
+
+std::shared_ptr<Port> NewRecord() {
+    Port* p = nullptr;
+    {
+        FreeRecords& f = TheFreeRecords();
+        std::lock_guard<std::mutex> held(f.lock);
+        if (!f.records.empty()) {
+            p = f.records.back();
+            f.records.pop_back();
+        }
+    }
+    if (p == nullptr) p = new (std::nothrow) Port;
+    if (p == nullptr) return nullptr;
+    p->deleted.store(false);
+    try {
+        return std::shared_ptr<Port>(p, &RecycleRecord);
+    } catch (const std::bad_alloc&) {
+        RecycleRecord(p);
+        return nullptr;
+    }
+}
 
 Registry& TheRegistry() {
     // Never destroyed: messages owing replies may still be written while global objects
@@ -349,7 +402,7 @@ bool CopyIn(void* to, void* context) {
 }  // namespace
 
 int32 CreatePort(const char* name, int32 capacity) {
-    auto port = std::shared_ptr<Port>(new (std::nothrow) Port);
+    std::shared_ptr<Port> port = NewRecord();
     if (!port) return -1;
     std::memset(port->name, 0, sizeof(port->name));
     if (name != nullptr) std::strncpy(port->name, name, sizeof(port->name) - 1);
@@ -397,10 +450,9 @@ int32 WritePortWith(int32 id, int32 code, int32 length, bool (*fill)(void*, void
 int32 WritePortWith(const XPortHandle& port, int32 code, int32 length, bool (*fill)(void*, void*), void* context) {
     if (length < 0 || !port) return -1;
     // The caller's handle may belong to the reader (a looper posting to itself from another
-    // thread): once the block is pushed, the reader may read it and let its handle go while
-    // this writer still looks at the record. The writer's own reference keeps it alive.
-    const XPortHandle held = port;
-    return Post(held.get(), code, length, fill, context);
+    // thread): once the block is queued, the reader may read it and let the port go while
+    // this writer still looks at the record, which is why records are never freed.
+    return Post(port.get(), code, length, fill, context);
 }
 
 int32 ReadPort(int32 id, int32* code, void* buffer, int32 bufferSize, uint32 timeout) {

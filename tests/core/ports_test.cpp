@@ -497,6 +497,34 @@ TEST(Ports, EveryBlockGoesBackToItsPoolReadOrDeleted) {
     EXPECT_EQ(XChunkPool::AllStats().blocksOut, before);
 }
 
+// A deleted port's record serves a later port once its last handle has gone: the later port
+// starts empty, with its own name and capacity, and nothing of the earlier one leaks into it.
+TEST(Ports, ALaterPortStartsEmptyInAnEarlierPortsRecord) {
+    XChunkPool::TrimAll();
+    const int64 before = XChunkPool::AllStats().blocksOut;
+    for (int round = 0; round < 20; ++round) {
+        const int32 id = CreatePort(round % 2 == 0 ? "even" : "odd", 10 + round);
+        XPortHandle port = FindPort(id);
+        ASSERT_TRUE(port);
+        EXPECT_EQ(PortCount(id), 0);
+        EXPECT_EQ(PortName(id), round % 2 == 0 ? "even" : "odd");
+        EXPECT_EQ(PortCapacity(id), 10 + round);
+        for (int32 i = 0; i < round; ++i) ASSERT_EQ(WritePort(id, round, &i, 4), 0);
+        int32 code = -1, value = -1;
+        if (round > 0) {
+            ASSERT_EQ(ReadPort(id, &code, &value, 4, 0), 0);
+            EXPECT_EQ(code, round);
+            EXPECT_EQ(value, 0);
+        }
+        EXPECT_EQ(DeletePort(id), 0);
+        // Blocks written through the handle after the deletion are refused.
+        EXPECT_EQ(WritePortWith(port, round, 0, nullptr, nullptr), -1);
+        port.reset();
+    }
+    XChunkPool::TrimAll();
+    EXPECT_EQ(XChunkPool::AllStats().blocksOut, before);
+}
+
 TEST(Ports, DeleteAllPortsEmptiesTheRegistry) {
     const int32 a = CreatePort("a", 4);
     const int32 b = CreatePort("b", 4);
