@@ -139,7 +139,9 @@ struct XPortRecord {
         }
         __builtin_prefetch(n);
         __builtin_prefetch(reinterpret_cast<const char*>(n) + 64);
-        oldest.store(n, std::memory_order_seq_cst);
+        // Only readers change oldest, under the readers' lock, and a reader that sleeps is
+        // woken through the wait lock: no fence is needed here, once per block.
+        oldest.store(n, std::memory_order_release);
         b->next = nullptr;
         return b;
     }
