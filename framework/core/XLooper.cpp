@@ -59,6 +59,11 @@ struct LooperList {
     XLooper* head = nullptr;
 };
 
+// The most messages a round takes from the port before it delivers them: a burst passes in
+// portions that stay in the processor's caches while they are turned into messages and
+// delivered, however many wait.
+constexpr int32 kRoundPortion = 256;
+
 LooperList& Loopers() {
     static LooperList* list = new LooperList;  // outlives every looper
     return *list;
@@ -178,8 +183,12 @@ XLooper::~XLooper() {
     UnlinkLooper(this);
     RemoveHandler(this);
     // Messages still in the port join the queue, so that the replies they owe are sent
-    // when the queue goes.
-    if (fQueue != nullptr) DrainPort(fPort, &QueueBlock, this);
+    // when the queue goes (the queue's lock before the port's, as in every round).
+    if (fQueue != nullptr) {
+        fQueue->Lock();
+        DrainPort(fPort, &QueueBlockLocked, this);
+        fQueue->Unlock();
+    }
     DeletePort(fPortId);
     fPortId = -1;
     fPort.reset();
@@ -396,41 +405,45 @@ bool XLooper::Round(bool block) {
         }
         for (const Pulse& p : fired) InsertPulse(p);
     }
-    // 4. Drain the port (the queue's lock is held once for all the blocks).
-    fQueue->Lock();
-    DrainPort(fPort, &QueueBlockLocked, this);
-    fQueue->Unlock();
-    // 5. Deliver.
-    for (;;) {
+    // 4. Drain the port, a portion at a time (the queue's lock is held once for all the
+    // blocks of a portion), and 5. deliver each portion before the next is taken, so that
+    // the messages of a long burst are delivered while they are fresh in the caches.
+    XPortDrain drain;
+    do {
         fQueue->Lock();
-        XMessage* m = fQueue->Pop();
+        DrainPortPortion(fPort, drain, kRoundPortion, &QueueBlockLocked, this);
         fQueue->Unlock();
-        if (m == nullptr) break;
-        if (m->what == kXMsgEndLoop) {
-            delete m;
-            return false;
-        }
-        if (m->what == kXMsgQuitRequest) {
-            delete m;
-            if (QuitRequested()) {
-                Quit();
+        for (;;) {
+            fQueue->Lock();
+            XMessage* m = fQueue->Pop();
+            fQueue->Unlock();
+            if (m == nullptr) break;
+            if (m->what == kXMsgEndLoop) {
+                delete m;
                 return false;
             }
-            return true;
-        }
-        {
-            ScopedLooperLock guard(this);
-            XHandler* target = nullptr;
-            if (m->TargetToken() != -1) {
-                auto it = fHandlers.find(m->TargetToken());
-                if (it != fHandlers.end()) target = it->second;
+            if (m->what == kXMsgQuitRequest) {
+                delete m;
+                if (QuitRequested()) {
+                    Quit();
+                    return false;
+                }
+                return true;
             }
-            DispatchMessage(m, target);
-            DeliverEchoes(m);
-            delete m;
+            {
+                ScopedLooperLock guard(this);
+                XHandler* target = nullptr;
+                if (m->TargetToken() != -1) {
+                    auto it = fHandlers.find(m->TargetToken());
+                    if (it != fHandlers.end()) target = it->second;
+                }
+                DispatchMessage(m, target);
+                DeliverEchoes(m);
+                delete m;
+            }
+            if (fDeletePending) return false;
         }
-        if (fDeletePending) return false;
-    }
+    } while (!drain.done);
     // 6. Idle work. Storage that a burst of messages needed goes back to the heap once the
     // burst is well over.
     XChunkPool::TrimAllIfDue();

@@ -58,22 +58,17 @@ void FreeBlock(Block* b) {
     XChunkPool::FreeAny(b);
 }
 
-void FreeChain(Block* b) {
-    while (b != nullptr) {
-        Block* n = b->next;
-        FreeBlock(b);
-        b = n;
-    }
-}
-
 }  // namespace
 
-// A port record. Writers push their blocks on the incoming stack without a lock; a reader,
-// under the readers' lock, takes the whole stack at once and turns it into the FIFO of
-// blocks to read, so blocks are read in the order in which they were written. Only a
-// reader that finds nothing takes the wait lock. Writers and waiting readers hold their
-// own reference, so a port deleted meanwhile stays a valid object until they have seen
-// that it is gone.
+// A port record. The waiting blocks form one queue, oldest first, linked through their
+// next fields: a writer, without a lock, swaps its block in as the newest and then links
+// the block it displaced to it; a reader, under the readers' lock, takes the oldest and
+// follows its link. Each block is thus touched once by its writer and once by its reader,
+// however many wait. The queue always keeps one node: when the reader takes the last block
+// it queues the record's own stub block behind it, which no reader ever hands out. Only a
+// reader that finds nothing takes the wait lock. A port deleted meanwhile stays a valid
+// object for its writers and waiting readers: they hold a handle, and records are never
+// freed (see FreeRecords).
 struct XPortRecord {
     // What writers change, what readers change and what both only read lie on cache lines
     // of their own, so that busy writers do not slow down everyone else's reads.
@@ -82,93 +77,92 @@ struct XPortRecord {
     int32 capacity = 0;
     std::atomic<bool> deleted{false};
 
-    // The one word that writers change: the top of the stack of blocks written since a
-    // reader last took it.
-    alignas(64) std::atomic<Block*> incoming{nullptr};  // newest first
+    // The one word that writers change: the newest block of the queue (the stub when the
+    // reader has taken the last one).
+    alignas(64) std::atomic<Block*> newest{&stub};
 
     alignas(64) std::atomic<int32> waiters{0};
     std::mutex waitLock;
     std::condition_variable signal;
 
-    alignas(64) std::mutex readLock;  // guards first and last and changes queued
-    Block* first = nullptr;
-    Block* last = nullptr;
-    std::atomic<int32> queued{0};  // blocks in the FIFO; readable without the lock
+    alignas(64) std::mutex readLock;  // guards oldest (which it alone changes) and the stub
+    // The oldest node of the queue: the next block to read, or the stub. Readable without
+    // the lock.
+    std::atomic<Block*> oldest{&stub};
+    Block stub{nullptr, 0, 0};
     // Whether the last reader found a block: then the next one is likely on its way.
     std::atomic<bool> busy{false};
 
-    // Whether a block waits, on the stack or in the FIFO; without a lock.
-    bool Waiting() const {
-        return incoming.load(std::memory_order_seq_cst) != nullptr || queued.load(std::memory_order_seq_cst) > 0;
-    }
-    // Under the readers' lock: the number of blocks waiting.
-    int32 CountLocked() {
-        TakeIncoming();
-        return queued.load(std::memory_order_relaxed);
-    }
+    XPortRecord() = default;
+    XPortRecord(const XPortRecord&) = delete;
+    XPortRecord& operator=(const XPortRecord&) = delete;
 
-    // The link of a block that its writer has not set yet.
-    static Block* Linking() { return reinterpret_cast<Block*>(uintptr_t(1)); }
-    // The block below b on the incoming stack, once its writer has linked it.
-    static Block* LinkOf(Block* b) {
-        std::atomic_ref<Block*> link(b->next);
-        Block* n = link.load(std::memory_order_acquire);
-        for (int spins = 0; n == Linking(); ++spins) {
+    // Whether a block waits; without a lock. Only the stub in the queue means none.
+    bool Waiting() const {
+        return newest.load(std::memory_order_seq_cst) != &stub || oldest.load(std::memory_order_seq_cst) != &stub;
+    }
+    static Block* NextOf(Block* b) { return std::atomic_ref<Block*>(b->next).load(std::memory_order_acquire); }
+    // The block after b, once the writer that displaced b as the newest has linked it.
+    static Block* AwaitNext(Block* b) {
+        Block* n = NextOf(b);
+        for (int spins = 0; n == nullptr; ++spins) {
             if (spins > 64) std::this_thread::yield();
-            n = link.load(std::memory_order_acquire);
+            n = NextOf(b);
         }
         return n;
     }
-    // Under the readers' lock: moves the blocks written meanwhile to the end of the FIFO.
-    bool TakeIncoming() {
-        Block* b = incoming.exchange(nullptr, std::memory_order_seq_cst);
-        if (b == nullptr) return false;
-        // The stack is newest first: reversed, it continues the FIFO.
-        Block* reversed = nullptr;
-        Block* tail = b;
-        int32 n = 0;
-        while (b != nullptr) {
-            Block* below = LinkOf(b);
-            // The walk down the stack waits for each block's first cache line in turn; the
-            // rest of a small block is fetched meanwhile, for the reader that uses it.
-            const uint32 bytes = sizeof(Block) + static_cast<uint32>(b->length);
-            for (uint32 at = 64; at < bytes && at < sizeof(Block) + kLargeRoom; at += 64)
-                __builtin_prefetch(reinterpret_cast<const char*>(b) + at);
-            b->next = reversed;
-            reversed = b;
-            b = below;
-            ++n;
-        }
-        if (last != nullptr)
-            last->next = reversed;
-        else
-            first = reversed;
-        last = tail;
-        queued.store(queued.load(std::memory_order_relaxed) + n, std::memory_order_seq_cst);
-        return true;
+    // Swaps b in as the newest block and links the one it displaced to it; answers that one.
+    Block* Append(Block* b) {
+        std::atomic_ref<Block*>(b->next).store(nullptr, std::memory_order_relaxed);
+        Block* before = newest.exchange(b, std::memory_order_seq_cst);
+        std::atomic_ref<Block*>(before->next).store(b, std::memory_order_release);
+        return before;
     }
-    // Under the readers' lock: the oldest block, or null.
+    // Under the readers' lock: takes the oldest block off the queue, or answers null. The
+    // block behind it is fetched meanwhile, for the next read.
     Block* Unlink() {
-        if (first == nullptr && !TakeIncoming()) return nullptr;
-        Block* b = first;
-        first = b->next;
-        if (first == nullptr) last = nullptr;
+        Block* b = oldest.load(std::memory_order_relaxed);
+        if (b == &stub) {
+            Block* n = NextOf(b);
+            if (n == nullptr) {
+                if (newest.load(std::memory_order_seq_cst) == &stub) return nullptr;
+                n = AwaitNext(b);  // a writer has swapped its block in and is linking it
+            }
+            b = n;
+        }
+        Block* n = NextOf(b);
+        if (n == nullptr) {
+            // b is the newest, unless a writer is linking its block behind it; otherwise the
+            // stub goes behind it, so that the queue never runs empty of nodes.
+            if (newest.load(std::memory_order_seq_cst) == b) Append(&stub);
+            n = AwaitNext(b);
+        }
+        __builtin_prefetch(n);
+        __builtin_prefetch(reinterpret_cast<const char*>(n) + 64);
+        // Only readers change oldest, under the readers' lock, and a reader that sleeps is
+        // woken through the wait lock: no fence is needed here, once per block.
+        oldest.store(n, std::memory_order_release);
         b->next = nullptr;
-        queued.store(queued.load(std::memory_order_relaxed) - 1, std::memory_order_seq_cst);
         return b;
     }
-    // Writers never retry: each swaps its block in as the stack's top and then links it to
-    // the block it displaced, which a reader taking the stack meanwhile waits for.
+    // Under the readers' lock: the number of blocks waiting.
+    int32 CountLocked() {
+        int32 n = 0;
+        for (Block* b = oldest.load(std::memory_order_relaxed);; b = AwaitNext(b)) {
+            if (b != &stub) ++n;
+            if (b == newest.load(std::memory_order_seq_cst)) return n;
+        }
+    }
+    // Writers never retry: each swaps its block in as the newest and then links the block it
+    // displaced to it, which a reader arriving meanwhile waits for.
     void Push(Block* b) {
-        b->next = Linking();
-        Block* below = incoming.exchange(b, std::memory_order_seq_cst);
-        std::atomic_ref<Block*>(b->next).store(below, std::memory_order_release);
-        // Only the writer that finds the stack empty wakes a reader: the blocks stacked on
-        // top of its block are taken with it, and a reader that takes more than it reads
-        // passes the wake on (WakeAnotherReader). A reader counts itself as waiting before
-        // it looks for blocks for the last time, so either it sees this block or this
-        // writer sees it waiting.
-        if (below == nullptr && waiters.load(std::memory_order_seq_cst) > 0) Wake();
+        Block* before = Append(b);
+        // Only the writer that finds the queue holding nothing but the stub wakes a reader
+        // (the blocks written behind its block are read with it, and a reader that leaves
+        // blocks behind passes the wake on: WakeAnotherReader). A reader counts itself as
+        // waiting before it looks for blocks for the last time, so either it sees this block
+        // or this writer sees it waiting.
+        if (before == &stub && waiters.load(std::memory_order_seq_cst) > 0) Wake();
     }
     void Wake() {
         { std::lock_guard<std::mutex> held(waitLock); }
@@ -199,17 +193,23 @@ struct XPortRecord {
         deleted.store(true);
         {
             std::lock_guard<std::mutex> held(readLock);
-            TakeIncoming();
-            FreeChain(first);
-            first = last = nullptr;
-            queued.store(0);
+            while (Block* b = Unlink()) FreeBlock(b);
         }
         std::lock_guard<std::mutex> held(waitLock);
         signal.notify_all();
     }
-    ~XPortRecord() {
-        FreeChain(first);
-        FreeChain(incoming.load());
+    // Once the last handle has gone: frees the blocks written while the port was being
+    // deleted and leaves the queue holding only the stub, for the record's next port.
+    void Clear() {
+        for (Block* b = oldest.load(std::memory_order_relaxed); b != nullptr;) {
+            Block* n = NextOf(b);
+            if (b != &stub) FreeBlock(b);
+            b = n;
+        }
+        std::atomic_ref<Block*>(stub.next).store(nullptr, std::memory_order_relaxed);
+        oldest.store(&stub, std::memory_order_relaxed);
+        newest.store(&stub, std::memory_order_relaxed);
+        busy.store(false, std::memory_order_relaxed);
     }
 };
 
@@ -227,6 +227,54 @@ struct Registry {
     std::mutex sharedLock;
     std::atomic<bool> sharedLocking{false};
 };
+
+// Port records are never given back to the heap: the record of a port whose last handle
+// has gone waits on this list for the next port. A writer that has queued its block may
+// still look at its port's waiting readers after the reader has read the block and let the
+// port go (a looper that posts to itself and quits): with records kept, that look stays
+// harmless, and no writer pays for a reference of its own on a line that every writer
+// changes.
+struct FreeRecords {
+    std::mutex lock;
+    std::vector<Port*> records;
+};
+
+FreeRecords& TheFreeRecords() {
+    static FreeRecords* list = new FreeRecords;  // never destroyed, like the records
+    return *list;
+}
+
+void RecycleRecord(Port* p) {
+    p->Clear();
+    FreeRecords& f = TheFreeRecords();
+    std::lock_guard<std::mutex> held(f.lock);
+    try {
+        f.records.push_back(p);
+    } catch (const std::bad_alloc&) {
+        // Kept out of the list, the record is simply not used again.
+    }
+}
+
+std::shared_ptr<Port> NewRecord() {
+    Port* p = nullptr;
+    {
+        FreeRecords& f = TheFreeRecords();
+        std::lock_guard<std::mutex> held(f.lock);
+        if (!f.records.empty()) {
+            p = f.records.back();
+            f.records.pop_back();
+        }
+    }
+    if (p == nullptr) p = new (std::nothrow) Port;
+    if (p == nullptr) return nullptr;
+    p->deleted.store(false);
+    try {
+        return std::shared_ptr<Port>(p, &RecycleRecord);
+    } catch (const std::bad_alloc&) {
+        RecycleRecord(p);
+        return nullptr;
+    }
+}
 
 Registry& TheRegistry() {
     // Never destroyed: messages owing replies may still be written while global objects
@@ -356,7 +404,7 @@ bool CopyIn(void* to, void* context) {
 }  // namespace
 
 int32 CreatePort(const char* name, int32 capacity) {
-    auto port = std::shared_ptr<Port>(new (std::nothrow) Port);
+    std::shared_ptr<Port> port = NewRecord();
     if (!port) return -1;
     std::memset(port->name, 0, sizeof(port->name));
     if (name != nullptr) std::strncpy(port->name, name, sizeof(port->name) - 1);
@@ -404,10 +452,9 @@ int32 WritePortWith(int32 id, int32 code, int32 length, bool (*fill)(void*, void
 int32 WritePortWith(const XPortHandle& port, int32 code, int32 length, bool (*fill)(void*, void*), void* context) {
     if (length < 0 || !port) return -1;
     // The caller's handle may belong to the reader (a looper posting to itself from another
-    // thread): once the block is pushed, the reader may read it and let its handle go while
-    // this writer still looks at the record. The writer's own reference keeps it alive.
-    const XPortHandle held = port;
-    return Post(held.get(), code, length, fill, context);
+    // thread): once the block is queued, the reader may read it and let the port go while
+    // this writer still looks at the record, which is why records are never freed.
+    return Post(port.get(), code, length, fill, context);
 }
 
 int32 ReadPort(int32 id, int32* code, void* buffer, int32 bufferSize, uint32 timeout) {
@@ -447,32 +494,42 @@ int32 ReadPortWith(const XPortHandle& port, uint32 timeout,
     return 0;
 }
 
-int32 DrainPort(const XPortHandle& port, void (*use)(int32 code, const void* data, int32 length, void* context),
-                void* context) {
-    if (!port) return 0;
+int32 DrainPortPortion(const XPortHandle& port, XPortDrain& drain, int32 most,
+                       void (*use)(int32 code, const void* data, int32 length, void* context), void* context) {
+    if (drain.done) return 0;
+    drain.done = true;  // until a block shows that more may follow
+    if (!port || most <= 0) return 0;
     Port* p = port.get();
     Registry& r = TheRegistry();
     if (!p->Waiting() && !r.sharedLocking.load(std::memory_order_relaxed)) return 0;
-    Block* chain = nullptr;
-    {
-        std::unique_lock<std::mutex> shared = SharedLockIfOn(r);
-        std::lock_guard<std::mutex> held(p->readLock);
-        if (p->deleted.load()) return 0;
-        p->TakeIncoming();
-        chain = p->first;
-        p->first = p->last = nullptr;
-        p->queued.store(0, std::memory_order_seq_cst);
+    std::unique_lock<std::mutex> shared = SharedLockIfOn(r);
+    std::lock_guard<std::mutex> held(p->readLock);
+    if (p->deleted.load()) return 0;
+    // The newest block when the drain begins is its last: busy writers cannot keep the
+    // reader here. (The stub as the newest means the drain ends when the port is empty.)
+    if (!drain.begun) {
+        drain.last = p->newest.load(std::memory_order_seq_cst);
+        drain.begun = true;
     }
     int32 n = 0;
-    p->busy.store(true, std::memory_order_relaxed);
-    while (chain != nullptr) {
-        Block* b = chain;
-        chain = b->next;
+    while (n < most) {
+        Block* b = p->Unlink();
+        if (b == nullptr) break;
         use(b->code, b->Data(), b->length, context);
+        const bool last = b == drain.last;
         FreeBlock(b);
         ++n;
+        if (last) break;
+        if (n == most) drain.done = false;
     }
+    if (n > 0) p->busy.store(true, std::memory_order_relaxed);
     return n;
+}
+
+int32 DrainPort(const XPortHandle& port, void (*use)(int32 code, const void* data, int32 length, void* context),
+                void* context) {
+    XPortDrain drain;
+    return DrainPortPortion(port, drain, INT32_MAX, use, context);
 }
 
 void DeleteAllPorts() {

@@ -48,9 +48,21 @@ int32 ReadPortWith(const XPortHandle& port, uint32 timeout,
                    void (*use)(int32 code, const void* data, int32 length, void* context), void* context);
 
 // Takes every block waiting in a held port at once and hands each, oldest first, to use as
-// ReadPortWith does; answers how many there were (0 for an empty handle or none waiting).
+// ReadPortWith does; blocks written after the call began are left for the next reader. use
+// runs under the port's readers' lock: it must not read this port. Answers how many there
+// were (0 for an empty handle or none waiting).
 int32 DrainPort(const XPortHandle& port, void (*use)(int32 code, const void* data, int32 length, void* context),
                 void* context);
+// The same in portions, so that a reader can deal with each portion while it is fresh in
+// the processor's caches: a drain takes the blocks that wait when its first portion is
+// taken, and none written later; each call takes at most most of them and answers how many.
+struct XPortDrain {
+    const void* last = nullptr;  // the newest block when the drain began
+    bool begun = false;
+    bool done = false;  // the drain has taken its last block, or found none
+};
+int32 DrainPortPortion(const XPortHandle& port, XPortDrain& drain, int32 most,
+                       void (*use)(int32 code, const void* data, int32 length, void* context), void* context);
 
 // Deletes every port (blocks included) and empties the registry.
 void DeleteAllPorts();

@@ -348,6 +348,106 @@ TEST(Ports, SeveralWritersIntoAHeldPortKeepEachOnesOrder) {
     EXPECT_EQ(ReadPortWith(port, 0, check, &seen), -1);
 }
 
+// A drain in portions takes the blocks that waited when its first portion was taken, oldest
+// first and at most a portion at a time; blocks written meanwhile wait for the next reader.
+// A port emptied and filled again, block by block, keeps its order and its count.
+TEST(Ports, DrainsInPortionsTakeWhatWaitedWhenTheyBegan) {
+    const int32 id = CreatePort("portions", 255);
+    const XPortHandle port = FindPort(id);
+    ASSERT_TRUE(port);
+    auto write = [id](int32 value) { return WritePort(id, 7, &value, 4, -2); };
+    std::vector<int32> got;
+    auto collect = [](int32 code, const void* data, int32 length, void* context) {
+        int32 value = -1;
+        if (code == 7 && length == 4) std::memcpy(&value, data, 4);
+        static_cast<std::vector<int32>*>(context)->push_back(value);
+    };
+    for (int32 i = 0; i < 10; ++i) ASSERT_EQ(write(i), 0);
+    XPortDrain drain;
+    EXPECT_EQ(DrainPortPortion(port, drain, 4, collect, &got), 4);
+    EXPECT_FALSE(drain.done);
+    for (int32 i = 10; i < 15; ++i) ASSERT_EQ(write(i), 0);
+    EXPECT_EQ(PortCount(id), 11);
+    EXPECT_EQ(DrainPortPortion(port, drain, 4, collect, &got), 4);
+    EXPECT_EQ(DrainPortPortion(port, drain, 4, collect, &got), 2);
+    EXPECT_TRUE(drain.done);
+    EXPECT_EQ(DrainPortPortion(port, drain, 4, collect, &got), 0);
+    EXPECT_EQ(PortCount(id), 5);
+    // A portion that ends exactly on the drain's last block ends the drain.
+    XPortDrain exact;
+    EXPECT_EQ(DrainPortPortion(port, exact, 5, collect, &got), 5);
+    EXPECT_TRUE(exact.done);
+    XPortDrain none;
+    EXPECT_EQ(DrainPortPortion(port, none, 5, collect, &got), 0);
+    EXPECT_TRUE(none.done);
+    // Emptied and filled again, one block and then two at a time.
+    for (int32 i = 15; i < 45; i += 3) {
+        ASSERT_EQ(write(i), 0);
+        EXPECT_EQ(PortCount(id), 1);
+        EXPECT_EQ(DrainPort(port, collect, &got), 1);
+        EXPECT_EQ(PortCount(id), 0);
+        ASSERT_EQ(write(i + 1), 0);
+        ASSERT_EQ(write(i + 2), 0);
+        int32 code = 0, value = -1;
+        ASSERT_EQ(ReadPort(id, &code, &value, 4, 0), 0);
+        got.push_back(value);
+        EXPECT_EQ(PortCount(id), 1);
+        ASSERT_EQ(ReadPort(id, &code, &value, 4, 0), 0);
+        got.push_back(value);
+        EXPECT_EQ(ReadPort(id, &code, &value, 4, 0), -1);
+    }
+    ASSERT_EQ(got.size(), 45u);
+    for (int32 i = 0; i < 45; ++i) EXPECT_EQ(got[size_t(i)], i);
+    DeletePort(id);
+}
+
+// Writers racing a reader that takes blocks one at a time and in portions of every size:
+// each writer's blocks arrive whole, once and in its order, and none is left.
+TEST(Ports, WritersRacingPortionDrainsKeepEachOnesOrder) {
+    const int32 id = CreatePort("racing portions", 255);
+    const XPortHandle port = FindPort(id);
+    ASSERT_TRUE(port);
+    constexpr int kWriters = 4;
+    constexpr int32 kEach = 20000;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([id, w] {
+            for (int32 i = 0; i < kEach; ++i) {
+                const int32 pair[2] = {w, i};
+                ASSERT_EQ(WritePort(id, w, pair, 8, -2), 0);
+            }
+        });
+    }
+    struct Seen {
+        int32 next[kWriters] = {};
+        int32 total = 0;
+        bool inOrder = true;
+    } seen;
+    auto check = [](int32 code, const void* data, int32 length, void* context) {
+        Seen* s = static_cast<Seen*>(context);
+        int32 pair[2] = {-1, -1};
+        if (length == 8) std::memcpy(pair, data, 8);
+        const bool known = pair[0] == code && code >= 0 && code < kWriters;
+        s->inOrder = s->inOrder && known && pair[1] == s->next[code];
+        if (known) ++s->next[code];
+        ++s->total;
+    };
+    const Clock::time_point start = Clock::now();
+    for (int32 round = 0; seen.total < kWriters * kEach && MsSince(start) < 60000; ++round) {
+        if (round % 3 == 0) {
+            (void)ReadPortWith(port, 1, check, &seen);
+            continue;
+        }
+        XPortDrain drain;
+        while (!drain.done) DrainPortPortion(port, drain, 1 + round % 7, check, &seen);
+    }
+    for (auto& t : writers) t.join();
+    EXPECT_EQ(seen.total, kWriters * kEach);
+    EXPECT_TRUE(seen.inOrder);
+    EXPECT_EQ(PortCount(id), 0);
+    DeletePort(id);
+}
+
 // A writer into a handle that its reader owns (a looper posting to itself from another
 // thread): the reader takes the block, deletes the port and lets its handle go while the
 // writer may still be inside its write, waking the reader. The write keeps the port alive
@@ -393,6 +493,34 @@ TEST(Ports, EveryBlockGoesBackToItsPoolReadOrDeleted) {
     }
     EXPECT_EQ(PortCount(p), 1000 * 7);
     EXPECT_EQ(DeletePort(p), 0);
+    XChunkPool::TrimAll();
+    EXPECT_EQ(XChunkPool::AllStats().blocksOut, before);
+}
+
+// A deleted port's record serves a later port once its last handle has gone: the later port
+// starts empty, with its own name and capacity, and nothing of the earlier one leaks into it.
+TEST(Ports, ALaterPortStartsEmptyInAnEarlierPortsRecord) {
+    XChunkPool::TrimAll();
+    const int64 before = XChunkPool::AllStats().blocksOut;
+    for (int round = 0; round < 20; ++round) {
+        const int32 id = CreatePort(round % 2 == 0 ? "even" : "odd", 10 + round);
+        XPortHandle port = FindPort(id);
+        ASSERT_TRUE(port);
+        EXPECT_EQ(PortCount(id), 0);
+        EXPECT_EQ(PortName(id), round % 2 == 0 ? "even" : "odd");
+        EXPECT_EQ(PortCapacity(id), 10 + round);
+        for (int32 i = 0; i < round; ++i) ASSERT_EQ(WritePort(id, round, &i, 4), 0);
+        int32 code = -1, value = -1;
+        if (round > 0) {
+            ASSERT_EQ(ReadPort(id, &code, &value, 4, 0), 0);
+            EXPECT_EQ(code, round);
+            EXPECT_EQ(value, 0);
+        }
+        EXPECT_EQ(DeletePort(id), 0);
+        // Blocks written through the handle after the deletion are refused.
+        EXPECT_EQ(WritePortWith(port, round, 0, nullptr, nullptr), -1);
+        port.reset();
+    }
     XChunkPool::TrimAll();
     EXPECT_EQ(XChunkPool::AllStats().blocksOut, before);
 }
