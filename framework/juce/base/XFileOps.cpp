@@ -328,6 +328,7 @@ void InstallJuceEdition(XFileStreams* (*makeFileStreams)()) {
     XCoreEdition& edition = CoreEdition();
     edition.panTextByStep = true;
     edition.emptyTextFileIsBad = true;
+    edition.emptyTextIsNotSaved = true;
     edition.unflattenStopsAtEmptyEntry = true;
     edition.bareDriveLetter = true;
     edition.missingFileIsDeleted = true;
