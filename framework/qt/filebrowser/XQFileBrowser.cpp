@@ -14,6 +14,7 @@
 #include "qt/filebrowser/XFileDialogs.h"
 #include "models/XListingRules.h"
 #include "models/XColorTable.h"
+#include "models/XFileRules.h"
 #include "qt/views/XQDialog.h"
 #include "qt/views/XTextView.h"
 #include "qt/widgets/XButton.h"
@@ -269,6 +270,8 @@ XResult XQFileBrowser::DoDoubleClickList(XListRow* row, long column) {
         SetPath(opening.path.CStr(), true);  // the row goes with the old listing
     else if (opening.action == XFilePaneModel::kRename)
         list_->EditRowCell(row, 1);
+    else if (opening.action == XFilePaneModel::kRefuse)
+        XShowFileError(XFileDialogsText(kXOpenRefusal).arg(QString::fromUtf8(opening.path.CStr())), TopLevelWidget());
     return opening.result;
 }
 

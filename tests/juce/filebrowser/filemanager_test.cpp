@@ -620,7 +620,7 @@ TEST_F(FileManagerTest, ACopyThreadStoppedDuringAnItemFinishesItAndStops) {
 // ---- hostile names ---------------------------------------------------------------------------
 
 // The shared table of names the host allows and Windows never did (HostileNamesTable.h),
-// through a pane's copy, move, delete and rename, checked on disk: each operation acts on
+// through a pane's copy, move, delete, rename and opening, checked on disk: each operation acts on
 // the items shown and selected and on nothing else, never reaches outside the drives, and
 // refuses with a message what it cannot do safely. Every dialog but the progress dialog is
 // answered OK.
@@ -667,7 +667,14 @@ TEST_F(FileManagerTest, HostileNamesEachOperationActsOnTheSelectedItemsOnly) {
             }
             for (size_t i = 0; i < rows.size(); ++i) from->List()->SelectRange(rows[i], rows[i], i == 0);
 
-            std::vector<std::string> seen;
+            std::vector<std::string> seen, announced;
+            struct Announcements : XListener {
+                ~Announcements() override { DisconnectAll(); }
+                void Opened(XString path) { paths->push_back(path.CStr()); }
+                std::vector<std::string>* paths;
+            } announcements;
+            announcements.paths = &announced;
+            from->FileOpened.Connect(&announcements, &Announcements::Opened);
             {
                 Answerer answerer;
                 switch (op) {
@@ -683,8 +690,18 @@ TEST_F(FileManagerTest, HostileNamesEachOperationActsOnTheSelectedItemsOnly) {
                         from->List()->MessageReceived(&done);
                         break;
                     }
+                    case Op::Open: from->DoDoubleClickList(from->List()->RowAt(rows[0]), 0); break;
                 }
                 seen = answerer.texts;
+            }
+            from->FileOpened.DisconnectAll();
+            if (op == Op::Open) {
+                // A folder is entered and a file announced, each by the path that reaches it.
+                const hostile::Opened opened = hostile::OpenedFor(c, folders, "C:\\src\\");
+                EXPECT_EQ(std::string(from->CurrentPath().CStr()),
+                          opened.entered.empty() ? "C:\\src\\" : opened.entered);
+                EXPECT_EQ(announced, opened.announced.empty() ? std::vector<std::string>{}
+                                                              : std::vector<std::string>{opened.announced});
             }
             const std::vector<std::string> dialogs = hostile::DialogsFor(c, op);
             ASSERT_EQ(seen.size(), dialogs.size());
