@@ -17,6 +17,9 @@ struct XCoreEdition {
     bool panTextByStep = false;
     // XTextFile::LoadFromFile answers 0x8000000B for an empty file (the text is kept).
     bool emptyTextFileIsBad = false;
+    // XTextFile::SaveToFile with an empty text writes nothing (the file is left as it is, or
+    // missing) and answers 0, instead of leaving an empty file.
+    bool emptyTextIsNotSaved = false;
     // XMessage::Unflatten stops at an entry of size 0 with 0x80000001, keeping the
     // entries read before it.
     bool unflattenStopsAtEmptyEntry = false;

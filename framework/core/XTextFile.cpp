@@ -43,6 +43,8 @@ XResult XTextFile::LoadFromFile(const char* path) {
 
 XResult XTextFile::SaveToFile(const char* path) {
     if (path == nullptr || *path == '\0') return kXErrFailed;
+    // The installer's edition keeps the file as it is when there is nothing to write.
+    if (IsEmpty() && CoreEdition().emptyTextIsNotSaved) return kXOk;
     // The text goes to a temporary file that then replaces the old one: a full disk or a
     // crash half-way leaves the old text whole.
     return platform::ReplaceFileContents(platform::ToHostPath(path), CStr(), Length()) ? kXOk : kXErrFailed;

@@ -29,6 +29,8 @@ public:
     virtual XResult LoadFromFile(const char* path);
     // Rewrites the file with the text (no terminator, no conversion), whole or not at all:
     // the new text replaces the old file only once it is all on the disk. kXErrFailed when
-    // the file cannot be written (the old one is then left as it was); 0 on success.
+    // the file cannot be written (the old one is then left as it was); 0 on success. An empty
+    // text leaves an empty file; in the installer's edition it writes nothing and answers 0
+    // (XCoreEdition::emptyTextIsNotSaved).
     virtual XResult SaveToFile(const char* path);
 };

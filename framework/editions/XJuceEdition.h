@@ -20,6 +20,7 @@
 // texts, start and stop) are the edition's functions, added by InstallJuceEdition.
 inline constexpr XCoreEdition kJuceCoreEdition{.panTextByStep = true,
                                                .emptyTextFileIsBad = true,
+                                               .emptyTextIsNotSaved = true,
                                                .unflattenStopsAtEmptyEntry = true,
                                                .bareDriveLetter = true,
                                                .missingFileIsDeleted = true,

@@ -212,12 +212,20 @@ XFilePaneModel::RowOpening XFilePaneModel::OpenRow(XListRow* row, int32 column) 
         opening.path = file->GetFileName();
         return opening;
     }
+    const bool rename = renameOnDoubleClick && column == 1;
+    if (!rename && !XIsReachableName(file->GetFileName())) {
+        // Joined to the folder, the name spells the path of another item: nothing is opened.
+        opening.result = kXErrFailed;
+        opening.action = kRefuse;
+        opening.path = file->GetFileName();
+        return opening;
+    }
     if (!file->Exists()) {
         opening.result = kXErrFailed;
         return opening;
     }
     opening.path = file->GetPath();
-    if (renameOnDoubleClick && column == 1)
+    if (rename)
         opening.action = kRename;
     else
         opening.action = file->IsDirectory() ? kEnter : kAnnounce;

@@ -111,15 +111,18 @@ public:
         kEnter,     // the pane goes to `path` (a drive at "Root", or a folder)
         kRename,    // the name cell is edited in place
         kAnnounce,  // a file: the pane may announce `path`
+        kRefuse,    // the row's name (`path`) holds a backslash: its path reaches another item;
+                    // the pane says so (kXOpenRefusal)
     };
     struct RowOpening {
         XResult result = kXOk;  // kXErrMissing no row, kXErrFailed no file row or a vanished item
         Opening action = kOpenNothing;
         XString path;
     };
-    // A row opened at the column: at "Root" the drive is entered; an item that no longer
-    // exists does nothing; with rename on double-click column 1 renames; else a folder is
-    // entered and a file announced.
+    // A row opened at the column: at "Root" the drive is entered; with rename on
+    // double-click column 1 renames (the rename refuses a name its path cannot reach); a
+    // name its path cannot reach is refused (0x80000001); an item that no longer exists does
+    // nothing; else a folder is entered and a file announced.
     RowOpening OpenRow(XListRow* row, int32 column) const;
     // The name field's text for the first selected row: false (the field keeps its text)
     // for a row that is no file row; "" for a folder; the file's name for a file.

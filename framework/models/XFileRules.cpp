@@ -21,6 +21,7 @@ const char* const kXOverwriteAllQuestion =
     "At least one of the files being copied has the same name as an existing file. Overwrite all files necessary?";
 const char* const kXUnknownItemsCopyRefusal = "Cannot copy these items because an unknown error occured.";
 const char* const kXRenameFailed = "Could not rename this item.";
+const char* const kXOpenRefusal = "Cannot open \"%1\" because its name contains a backslash.";
 const char* const kXFolderExists = "A folder named \"%1\" already exists. Please enter a different name.";
 const char* const kXNewFolderExists = "A folder with the name \"%1\" already exists. Please enter a different name.";
 const char* const kXCannotCreateFolder = "Cannot create directory. Please try again.";
@@ -35,6 +36,15 @@ namespace {
 // The whole path is looked at: a long name must not be cut short.
 bool IsExistingFile(const XString& path) {
     return XIsExistingFile(path.CStr());
+}
+
+// A symbolic link whose target is missing: an entry of its folder all the same, which a copy
+// of its name would replace.
+bool IsDanglingLink(const XString& path) {
+    const fs::path host = platform::ToHostPath(path.CStr());
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(host, ec))) return false;
+    return !fs::exists(fs::status(host, ec));
 }
 
 // The last component, empty when the path ends with a backslash.
@@ -145,7 +155,8 @@ int32 XCheckCopyTarget(const XString& source, const XString& dest) {
     if (HasEmptyName(source) || HasEmptyName(dest)) return 5;
     const bool sourceIsFile = IsExistingFile(source);
     const bool sourceIsFolder = XIsDirectory(source.CStr());
-    const bool destIsFile = IsExistingFile(dest);
+    // A link that leads nowhere stands in the way as a file does.
+    const bool destIsFile = IsExistingFile(dest) || IsDanglingLink(dest);
     const bool destIsFolder = XIsDirectory(dest.CStr());
     if (destIsFile && sourceIsFolder) return 2;
     if (destIsFile && sourceIsFile && !XIsSamePlace(source, dest)) {

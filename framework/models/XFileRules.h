@@ -12,7 +12,8 @@
 #include "core/XString.h"
 #include "core/XTypes.h"
 
-// What lies in the way of copying `source` to `dest`, tested in this order:
+// What lies in the way of copying `source` to `dest`, tested in this order (a link at dest
+// that leads nowhere counts as an existing file):
 //   5 either path, or its last component, is empty
 //   2 dest is an existing file and source a folder
 //   4 dest and source are existing files, the paths reach different files and their names
@@ -25,6 +26,8 @@ int32 XCheckCopyTarget(const XString& source, const XString& dest);
 // False for a listed name that holds a backslash (a host name may): joined to its folder it
 // would name another path, so no operation can reach the item it stands for.
 bool XIsReachableName(const XString& name);
+// Shown when a row whose name is not reachable is opened ("%1" the name).
+extern const char* const kXOpenRefusal;  // "Cannot open \"%1\" because its name contains a backslash."
 
 // Two paths that reach one file or folder, spelled alike or not.
 bool XIsSamePlace(const XString& a, const XString& b);

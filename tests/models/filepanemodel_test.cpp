@@ -54,10 +54,12 @@ XFilePaneEdition AppRules() {
     return rules;
 }
 
-std::unique_ptr<XFileRow> RowFor(const char* path, bool folder) {
+// A row for the path; `name` is the entry's own name where the path cannot spell it.
+std::unique_ptr<XFileRow> RowFor(const char* path, bool folder, const char* name = nullptr) {
     XFolderEntry entry;
     entry.fPath = path;
     entry.fFolder = folder ? 1 : 0;
+    if (name) entry.fName = name;
     return std::make_unique<XFileRow>(entry, -1);
 }
 
@@ -200,6 +202,11 @@ TEST_F(FilePaneModel, DoubleClickAndNameFieldDecisions) {
     const auto file = RowFor("C:\\Audio\\song.wav", false);
     const auto gone = RowFor("C:\\Audio\\notes.txt", false);
     const auto drive = RowFor("C:", true);
+    // Names holding a backslash: joined to the folder they spell other items, which exist.
+    fs::create_directories(platform::ToHostPath("C:\\Audio\\d\\e"));
+    th::test::WriteFileText(platform::ToHostPath("C:\\Audio\\Takes\\y"), "other");
+    const auto spelledFolder = RowFor("C:\\Audio\\d\\e", true, "d\\e");
+    const auto spelledFile = RowFor("C:\\Audio\\Takes\\y", false, "Takes\\y");
     XListStringRow plainRow(-1);
     using P = XFilePaneModel;
     struct Case {
@@ -221,6 +228,12 @@ TEST_F(FilePaneModel, DoubleClickAndNameFieldDecisions) {
         {"C:\\Audio", true, file.get(), 0, kXOk, P::kAnnounce, "C:\\Audio\\song.wav"},
         {"C:\\Audio", false, folder.get(), 1, kXOk, P::kEnter, "C:\\Audio\\Takes"},
         {"C:\\Audio", false, file.get(), 1, kXOk, P::kAnnounce, "C:\\Audio\\song.wav"},
+        // Never the item the joined path spells; the rename refuses such a name itself.
+        {"C:\\Audio", true, spelledFolder.get(), 0, kXErrFailed, P::kRefuse, "d\\e"},
+        {"C:\\Audio", false, spelledFolder.get(), 1, kXErrFailed, P::kRefuse, "d\\e"},
+        {"C:\\Audio", true, spelledFile.get(), 0, kXErrFailed, P::kRefuse, "Takes\\y"},
+        {"C:\\Audio", false, spelledFile.get(), 1, kXErrFailed, P::kRefuse, "Takes\\y"},
+        {"C:\\Audio", true, spelledFolder.get(), 1, kXOk, P::kRename, "C:\\Audio\\d\\e"},
     };
     for (const Case& c : cases) {
         XFilePaneModel pane{XFilePaneEdition{}};

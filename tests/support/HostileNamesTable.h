@@ -1,10 +1,10 @@
 // Names and entries the host allows and Windows never did, as a table that the file browser
-// panes of both editions go through with copy, move, delete and rename: wildcards, dot
-// names, names of 255 bytes, backslashes, names that differ only in letter case (selected
-// together, or in the receiving folder), and a link in the receiving folder that leads out
-// of every drive. Each case says what the disk must hold afterwards; the tests drive the
-// pane and compare snapshots of the source, the receiving folder and a folder outside the
-// drives.
+// panes of both editions go through with copy, move, delete, rename and a double click that
+// opens: wildcards, dot names, names of 255 bytes, backslashes, names that differ only in
+// letter case (selected together, or in the receiving folder), a link in the receiving
+// folder that leads out of every drive, and links there that lead nowhere. Each case says
+// what the disk must hold afterwards; the tests drive the pane and compare snapshots of the
+// source, the receiving folder and a folder outside the drives.
 #pragma once
 
 #include <filesystem>
@@ -85,7 +85,8 @@ struct Case {
     const char* what;
     std::function<void(const Folders&)> make;
     std::vector<std::string> select;  // the rows selected, by their names
-    // Every operation refuses: the name cannot be reached through its path.
+    // Every operation refuses: the name cannot be reached through its path (joined to its
+    // folder it spells another item, which the case makes too).
     bool unreachable = false;
     // Copy and move refuse (with transferText); delete and rename go on.
     bool transferRefused = false;
@@ -202,28 +203,51 @@ inline const std::vector<Case>& Cases() {
          false,
          false,
          kOverwriteAll},
+        {"a link in the receiving folder with a copied file's name that leads nowhere",
+         [](const Folders& f) {
+             File(f.src / "f.txt", "new");
+             fs::create_symlink(f.outside / "gone.txt", f.dst / "f.txt");
+         },
+         {"f.txt"},
+         false,
+         false,
+         kOverwriteAll},
+        {"a link in the receiving folder with a copied folder's name that leads nowhere",
+         [](const Folders& f) {
+             File(f.src / "d" / "in.txt", "in d");
+             fs::create_symlink(f.outside / "gone", f.dst / "d");
+         },
+         {"d"},
+         false,
+         true,
+         "Cannot copy these items because a folder \"d\" being copied has the same name as an existing file."},
     };
     return cases;
 }
 
-enum class Op { Copy, Move, Delete, Rename };
+enum class Op { Copy, Move, Delete, Rename, Open };
 
 inline const char* OpName(Op op) {
     switch (op) {
         case Op::Copy: return "copy";
         case Op::Move: return "move";
         case Op::Delete: return "delete";
-        default: return "rename";
+        case Op::Rename: return "rename";
+        default: return "open";
     }
 }
 
 // The name a rename gives the selected item.
 inline constexpr const char* kRenamed = "renamed";
 
-// The operations a case goes through: rename only with one item selected.
+// The operations a case goes through: rename and open (a double click on the icon column)
+// only with one item selected.
 inline std::vector<Op> OpsFor(const Case& c) {
     std::vector<Op> ops = {Op::Copy, Op::Move, Op::Delete};
-    if (c.select.size() == 1) ops.push_back(Op::Rename);
+    if (c.select.size() == 1) {
+        ops.push_back(Op::Rename);
+        ops.push_back(Op::Open);
+    }
     return ops;
 }
 
@@ -243,10 +267,29 @@ inline std::vector<std::string> DialogsFor(const Case& c, Op op) {
         case Op::Delete:
             if (Refused(c, op)) return {"", "Could not delete selected files."};
             return {""};
-        default:
+        case Op::Rename:
             if (Refused(c, op)) return {"Could not rename this item."};
             return {};
+        default:
+            if (Refused(c, op))
+                return {"Cannot open \"" + c.select.front() + "\" because its name contains a backslash."};
+            return {};
     }
+}
+
+// What opening the selected item leads to, given the source pane's path (ending with a
+// backslash): the folder the pane enters ("" when it stays), and the file it announces
+// where the edition announces files ("" when none).
+struct Opened {
+    std::string entered;
+    std::string announced;
+};
+
+inline Opened OpenedFor(const Case& c, const Folders& f, const std::string& srcPath) {
+    if (Refused(c, Op::Open)) return {};
+    const std::string& name = c.select.front();
+    if (fs::is_directory(f.src / name)) return {srcPath + name + "\\", ""};
+    return {"", srcPath + name};
 }
 
 // Whether a dialog's text is the one wanted: a "*" in the wanted text stands for any run
@@ -271,6 +314,7 @@ inline Expected ExpectedAfter(const Case& c, Op op, const Tree& src, const Tree&
         case Op::Copy: return {src, Overlaid(dst, Only(src, c.select))};
         case Op::Move: return {Without(src, c.select), Overlaid(dst, Only(src, c.select))};
         case Op::Delete: return {Without(src, c.select), dst};
+        case Op::Open: return {src, dst};
         default: return {Overlaid(Without(src, c.select), Only(src, c.select, kRenamed)), dst};
     }
 }

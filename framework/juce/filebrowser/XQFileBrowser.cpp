@@ -417,6 +417,7 @@ void XQFileBrowser::DoDoubleClickList(XListRow* row, int32 column) {
         case XFilePaneModel::kEnter: SetPath(opening.path.CStr(), true); return;
         case XFilePaneModel::kRename: list_->EditRow(row, 1); return;
         case XFilePaneModel::kAnnounce: FileOpened.Emit(opening.path); return;
+        case XFilePaneModel::kRefuse: ShowError(WithName(kXOpenRefusal, opening.path.CStr()).CStr()); return;
         case XFilePaneModel::kOpenNothing: return;
     }
 }

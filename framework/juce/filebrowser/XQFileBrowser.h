@@ -131,6 +131,8 @@ public:
     bool LastTransferStopped() const { return lastTransferStopped_; }
 
     // ---- receiver operations ----
+    // Opens a row (XFilePaneModel::OpenRow); a name holding a backslash opens nothing and
+    // says so.
     void DoDoubleClickList(XListRow* row, int32 column);
     void ListSelChanged(int32 first, int32 last);
     void Refresh() override;

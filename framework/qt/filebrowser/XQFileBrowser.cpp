@@ -12,6 +12,7 @@
 #include "core/XParam.h"
 #include "models/XBrowserRules.h"
 #include "models/XColorTable.h"
+#include "models/XFileRules.h"
 #include "models/XListRow.h"
 #include "models/XListingRules.h"
 #include "editions/XQtEdition.h"
@@ -264,6 +265,8 @@ XResult XQFileBrowser::DoDoubleClickList(XListRow* row, long column) {
         SetPath(opening.path.CStr(), true);  // the row goes with the old listing
     else if (opening.action == XFilePaneModel::kRename)
         list_->EditRowCell(row, 1);
+    else if (opening.action == XFilePaneModel::kRefuse)
+        XShowFileError(XFileDialogsText(kXOpenRefusal).arg(QString::fromUtf8(opening.path.CStr())), TopLevelWidget());
     return opening.result;
 }
 

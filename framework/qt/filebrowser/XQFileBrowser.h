@@ -98,7 +98,8 @@ public:
     XResult CopyToBrowser(XQFileBrowser* source, bool isMove);
 
 public slots:
-    // Opens a row: enters a folder or drive, or starts renaming on column 1.
+    // Opens a row: enters a folder or drive, or starts renaming on column 1; a name holding a
+    // backslash opens nothing and says so.
     XResult DoDoubleClickList(XListRow* row, long column);
     void ListSelChanged(long first, long last);
     // Re-reads the folder and lists it, emitting BrowserListRefreshed().

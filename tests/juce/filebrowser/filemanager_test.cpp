@@ -77,6 +77,13 @@ std::string DialogText(XQDialog& d) {
     return message ? message->Text().CStr() : "<no message dialog>";
 }
 
+// Records the paths a pane announces as opened.
+struct OpenedPaths : XListener {
+    ~OpenedPaths() override { DisconnectAll(); }
+    void Opened(XString path) { paths.push_back(path.CStr()); }
+    std::vector<std::string> paths;
+};
+
 // Records every value a parameter takes, with the time it came.
 class ValueRecorder : public XHandler {
 public:
@@ -325,18 +332,12 @@ TEST_F(FileManagerTest, DoubleClicksEnterFoldersOrRenameUpAndTheFolderPopupGoBac
     // Without rename on double click a folder is entered whatever the column, and a file
     // is announced.
     XQFileBrowser* plain = MakeBrowser("C:\\a\\", XRect(0, 0, 300, 300));
-    std::vector<std::string> opened;
-    struct Opener : XListener {
-        ~Opener() override { DisconnectAll(); }
-        void Opened(XString path) { list->push_back(path.CStr()); }
-        std::vector<std::string>* list;
-    } opener;
-    opener.list = &opened;
-    plain->FileOpened.Connect(&opener, &Opener::Opened);
+    OpenedPaths opened;
+    plain->FileOpened.Connect(&opened, &OpenedPaths::Opened);
     plain->DoDoubleClickList(plain->List()->RowAt(RowOf(plain, "b")), 1);
     EXPECT_EQ(plain->CurrentPath(), XString("C:\\a\\b\\"));
     plain->DoDoubleClickList(plain->List()->RowAt(0), 1);
-    EXPECT_EQ(opened, std::vector<std::string>{"C:\\a\\b\\note.txt"});
+    EXPECT_EQ(opened.paths, std::vector<std::string>{"C:\\a\\b\\note.txt"});
 }
 
 TEST_F(FileManagerTest, RenamingInPlaceChecksTheNewName) {
@@ -621,7 +622,7 @@ TEST_F(FileManagerTest, ACopyThreadStoppedDuringAnItemFinishesItAndStops) {
 // ---- hostile names ---------------------------------------------------------------------------
 
 // The shared table of names the host allows and Windows never did (HostileNamesTable.h),
-// through a pane's copy, move, delete and rename, checked on disk: each operation acts on
+// through a pane's copy, move, delete, rename and opening, checked on disk: each operation acts on
 // the items shown and selected and on nothing else, never reaches outside the drives, and
 // refuses with a message what it cannot do safely. Every dialog but the progress dialog is
 // answered OK.
@@ -669,6 +670,8 @@ TEST_F(FileManagerTest, HostileNamesEachOperationActsOnTheSelectedItemsOnly) {
             for (size_t i = 0; i < rows.size(); ++i) from->List()->SelectRange(rows[i], rows[i], i == 0);
 
             std::vector<std::string> seen;
+            OpenedPaths announced;
+            from->FileOpened.Connect(&announced, &OpenedPaths::Opened);
             {
                 Answerer answerer;
                 switch (op) {
@@ -684,8 +687,18 @@ TEST_F(FileManagerTest, HostileNamesEachOperationActsOnTheSelectedItemsOnly) {
                         from->List()->MessageReceived(&done);
                         break;
                     }
+                    case Op::Open: from->DoDoubleClickList(from->List()->RowAt(rows[0]), 0); break;
                 }
                 seen = answerer.texts;
+            }
+            from->FileOpened.DisconnectAll();
+            if (op == Op::Open) {
+                // A folder is entered and a file announced, each by the path that reaches it.
+                const hostile::Opened opened = hostile::OpenedFor(c, folders, "C:\\src\\");
+                EXPECT_EQ(std::string(from->CurrentPath().CStr()),
+                          opened.entered.empty() ? "C:\\src\\" : opened.entered);
+                EXPECT_EQ(announced.paths, opened.announced.empty() ? std::vector<std::string>{}
+                                                                    : std::vector<std::string>{opened.announced});
             }
             const std::vector<std::string> dialogs = hostile::DialogsFor(c, op);
             ASSERT_EQ(seen.size(), dialogs.size());

@@ -107,11 +107,12 @@ TEST_F(JuceFiles, TextFilesLoadAndSaveThroughTheEdition) {
     ASSERT_EQ(loaded.LoadFromFile(Win("saved.txt").c_str()), kXOk);
     EXPECT_STREQ(loaded.CStr(), "line one\r\nline two");
 
-    // An empty text empties the file instead of leaving the old contents behind.
+    // An empty text writes nothing: the file keeps its text, and a missing file is not made.
     XTextFile nothing;
     EXPECT_EQ(nothing.SaveToFile(Win("saved.txt").c_str()), kXOk);
-    EXPECT_TRUE(fs::exists(Host("saved.txt")));
-    EXPECT_EQ(Get("saved.txt"), "");
+    EXPECT_EQ(Get("saved.txt"), "line one\r\nline two");
+    EXPECT_EQ(nothing.SaveToFile(Win("unsaved.txt").c_str()), kXOk);
+    EXPECT_FALSE(fs::exists(Host("unsaved.txt")));
 }
 
 TEST_F(JuceFiles, TheLogAppendsThroughTheEditionsStreams) {

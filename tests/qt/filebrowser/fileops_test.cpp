@@ -59,6 +59,10 @@ TEST_F(FileOps, CopyTargetCodes) {
     Folder("C:\\dst\\f");
     Write("C:\\dst\\h", "file named like the folder");
     fs::create_directory_symlink(Host("C:\\src"), Host("C:\\link"));
+    // Links in the receiving folder that lead nowhere.
+    Write("C:\\src\\g2.txt", "g2");
+    fs::create_symlink(Host("C:\\gone.txt"), Host("C:\\dst\\g2.txt"));
+    fs::create_symlink(Host("C:\\gone"), Host("C:\\dst\\f2"));
     struct Case {
         const char* source;
         const char* dest;
@@ -85,6 +89,10 @@ TEST_F(FileOps, CopyTargetCodes) {
         {"C:\\link\\f", "C:\\src\\f\\sub\\f", 5},
         {"C:\\src\\f", "C:\\src\\f2\\f", 0},  // a neighbour whose name starts alike
         {"C:\\src\\f\\sub", "C:\\src\\f", 3},
+        // A link that leads nowhere is in the way as a file is.
+        {"C:\\src\\g2.txt", "C:\\dst\\g2.txt", 4},
+        {"C:\\src\\g.txt", "C:\\dst\\g2.txt", 0},  // another name
+        {"C:\\src\\f2", "C:\\dst\\f2", 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(XCheckCopyTarget(XString(c.source), XString(c.dest)), c.code) << c.source << " -> " << c.dest;
@@ -584,10 +592,13 @@ TEST_F(FileOps, AnItemNeverReplacesWhatAnEarlierItemWrote) {
     Write("C:\\src\\b.txt", "b");
     Folder("C:\\dst");
     fs::create_symlink("a.txt", Host("C:\\dst") / "b.txt");
+    // The link is in the way of b.txt (leading nowhere yet): the question comes first.
+    AnswerDialogs({{"OKButton"}}, &seen);
     XCopyOutcome outcome =
         XCopyItems({Item("C:\\src", "a.txt"), Item("C:\\src", "b.txt")}, XString("C:\\dst"), false, nullptr);
     EXPECT_TRUE(outcome.failed);
-    EXPECT_TRUE(seen.empty());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, "Overwrite All?");
     EXPECT_EQ(Read("C:\\dst\\a.txt"), "a");
     EXPECT_EQ(Read("C:\\src\\b.txt"), "b");
 }

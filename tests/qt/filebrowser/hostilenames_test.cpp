@@ -1,5 +1,5 @@
 // Names the host allows and Windows never did (the shared table of HostileNamesTable.h),
-// through the pane's copy, move, delete and rename, checked on disk. Each operation acts on
+// through the pane's copy, move, delete, rename and opening, checked on disk. Each operation acts on
 // the items shown and selected, and on nothing else; what it cannot do safely it refuses
 // with a message.
 #include <gtest/gtest.h>
@@ -79,6 +79,7 @@ TEST_F(HostileNames, EachOperationActsOnTheSelectedItemsOnly) {
                 case Op::Move: EXPECT_EQ(to->CopyToBrowser(from, op == Op::Move), kXOk); break;
                 case Op::Delete: from->Delete(); break;
                 case Op::Rename: RenameRow(from, c.select.front(), hostile::kRenamed); break;
+                case Op::Open: (void)from->DoDoubleClickList(list->RowAt(RowNamed(list, c.select.front())), 0); break;
             }
             ASSERT_EQ(seen.size(), dialogs.size());
             for (size_t i = 0; i < dialogs.size(); ++i)
@@ -86,6 +87,13 @@ TEST_F(HostileNames, EachOperationActsOnTheSelectedItemsOnly) {
                     EXPECT_TRUE(hostile::TextMatches(seen[i].text.toStdString(), dialogs[i]))
                         << seen[i].text.toStdString();
                 }
+
+            if (op == Op::Open) {
+                // A folder is entered; a file opens nothing in this edition.
+                const hostile::Opened opened = hostile::OpenedFor(c, folders, "C:\\src\\");
+                EXPECT_EQ(std::string(from->CurrentPath().CStr()),
+                          opened.entered.empty() ? "C:\\src\\" : opened.entered);
+            }
 
             const hostile::Expected expected = hostile::ExpectedAfter(c, op, src, dst);
             EXPECT_EQ(hostile::Snapshot(folders.src), expected.src);
