@@ -33,7 +33,7 @@ public:
     // application's preferences) dirty; 1000006 drops the parameter.
     void ParamChanged(int32 code, XParam* source, int32 userWord) override;
 
-    // 0x80000001 without a target path; otherwise the three sections in order, stopping
+    // kXErrFailed without a target path; otherwise the three sections in order, stopping
     // at the first error, which it answers; 0 on success.
     XResult WritePrefs();
     XResult WriteVersion();

@@ -106,11 +106,11 @@ public:
     void RunLooper();
     // The idle tick: one non-blocking round unless quitting.
     void IdleLoop();
-    // Posts message to the handler registered for its what code; 0x80000001 without one.
+    // Posts message to the handler registered for its what code; kXErrFailed without one.
     XResult PostToRegisteredHandler(XMessage* message);
     // Registers set in the directory of parameter sets under the printf-formatted path
     // (lower-cased) and hands it to the preference document, which watches its preferences
-    // even when the path is taken. 0x80000001 for a null set or when the path is taken.
+    // even when the path is taken. kXErrFailed for a null set or when the path is taken.
     XResult RegisterParamSet(XParamSet* set, const char* format, ...) __attribute__((format(printf, 3, 4)));
     int32 CountParamSets() const { return static_cast<int32>(fParamSets.size()); }
 

@@ -16,9 +16,9 @@ public:
     int64 Size() override;
     // Origin 2 needs offset < size; the new position must be >= 0; a position at or beyond
     // the size is allowed only with grow, and the buffer's size then becomes position + 1.
-    // Answers the position, or -1 with error 0x80000009.
+    // Answers the position, or -1 with error kXErrBadSeek.
     int64 Seek(int64 offset, int32 origin) override;
-    // Past the size: error 0x80000007 and n cut to what is left.
+    // Past the size: error kXErrReadPastEnd and n cut to what is left.
     uint32 Read(void* bytes, uint32 n) override;
     // Without grow: writes nothing, answers 0. Otherwise grows the buffer as needed.
     uint32 Write(const void* bytes, uint32 n) override;

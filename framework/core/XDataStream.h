@@ -4,7 +4,7 @@
 //
 // Reading past the end of a bounded stream is not an exception: the read answers fewer
 // bytes, a typed read answers its default (0xFF, -1, a NaN with every bit set) and the error
-// word records 0x80000007. The error word, once set, stays set.
+// word records kXErrReadPastEnd. The error word, once set, stays set.
 //
 // Implementations: XBufferIO (over an XBuffer), XMemoryStream (over a caller's memory) and
 // XFile (a file).

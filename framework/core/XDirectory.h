@@ -54,7 +54,7 @@ public:
     bool IsLeaf() const override { return false; }
     XDirectoryNode* AsFolder() override { return this; }
 
-    // 0x80000001 when the folder already has an entry of that name; else a new leaf, 0.
+    // kXErrFailed when the folder already has an entry of that name; else a new leaf, 0.
     XResult AddLeaf(void* object, const char* name);
     // Null when the folder already has an entry of that name; else a new empty folder.
     XDirectoryNode* AddFolder(const char* name);
@@ -91,7 +91,7 @@ public:
 
     // Lower-cases the path and looks it up from the root; null when nothing is found.
     XDirectoryEntry* Find(const char* path) const;
-    // Formats the path (at most 1023 characters), lower-cases it; 0x80000001 when Find
+    // Formats the path (at most 1023 characters), lower-cases it; kXErrFailed when Find
     // finds anything for it or the insertion fails, else inserts the object and answers 0.
     XResult Register(void* object, const char* format, ...) __attribute__((format(printf, 3, 4)));
     // Lower-cases the path and removes the leaf it names (see XDirectoryNode::RemoveLeaf).

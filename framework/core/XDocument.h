@@ -41,8 +41,8 @@ public:
     virtual bool IsModified();
     // SetPath, then Load.
     virtual XResult Open(const char* path);
-    // Reads the magic, the header and every chunk, handing each chunk to its loader. 0x80000001
-    // for an empty path; the open error; a loader's non-zero result; 0x8000000B (logged with
+    // Reads the magic, the header and every chunk, handing each chunk to its loader. kXErrFailed
+    // for an empty path; the open error; a loader's non-zero result; kXErrBadFile (logged with
     // the path) for a file that ends inside its header or a chunk; else 0.
     virtual XResult Load();
     // ReadMagicAndHeader, then copies the header message into out.
@@ -53,7 +53,7 @@ public:
     virtual void ClearPath();
     // SetPath, clears the keep-untitled flag; 0.
     virtual XResult SetPathUnloaded(const char* path);
-    // 0x80000001 for an empty path, else SetPathUnloaded with its own path.
+    // kXErrFailed for an empty path, else SetPathUnloaded with its own path.
     virtual XResult Revert();
     // Chunk 14 replaces the header message; 0.
     virtual XResult LoadMessageChunk(XMessage* message, int32 id);

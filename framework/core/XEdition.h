@@ -15,12 +15,12 @@ struct XCoreEdition {
     // XParam::ValueText of the pan unit counts from the step index (L 50 .. C .. R 50)
     // instead of the normalised value.
     bool panTextByStep = false;
-    // XTextFile::LoadFromFile answers 0x8000000B for an empty file (the text is kept).
+    // XTextFile::LoadFromFile answers kXErrBadFile for an empty file (the text is kept).
     bool emptyTextFileIsBad = false;
     // XTextFile::SaveToFile with an empty text writes nothing (the file is left as it is, or
     // missing) and answers 0, instead of leaving an empty file.
     bool emptyTextIsNotSaved = false;
-    // XMessage::Unflatten stops at an entry of size 0 with 0x80000001, keeping the
+    // XMessage::Unflatten stops at an entry of size 0 with kXErrFailed, keeping the
     // entries read before it.
     bool unflattenStopsAtEmptyEntry = false;
     // XString::DriveLetter also takes a bare "X:".

@@ -48,7 +48,7 @@ public:
     void SetPath(const char* path);
     const XString& Path() const { return fPath; }
 
-    // 0; 0x80000005 when the file is missing and flags lack 8; 0x80000001 when already
+    // 0; kXErrNoFile when the file is missing and flags lack 8; kXErrFailed when already
     // open or the open failed (a folder cannot be opened).
     XResult Open(uint32 flags);
     // The same; with autoFlush every write is pushed to the system at once.
@@ -56,24 +56,24 @@ public:
     bool IsOpen() const;
     uint32 OpenFlags() const { return fOpenFlags; }
 
-    // 0x80000001 when not open; else closes, 0.
+    // kXErrFailed when not open; else closes, 0.
     XResult Close() override;
     // 0 when not open, bytes is null or the open flags lack 1; else the count read.
     uint32 Read(void* bytes, uint32 n) override;
     // 0 when not open, bytes is null or the open flags lack 2; else the count written.
     uint32 Write(const void* bytes, uint32 n) override;
-    // 0x80000009 when not open; origin 1 adds the current position, origin 2 measures
-    // backwards from the size. 0 when the position is accepted (>= 0), else 0x80000001.
+    // kXErrBadSeek when not open; origin 1 adds the current position, origin 2 measures
+    // backwards from the size. 0 when the position is accepted (>= 0), else kXErrFailed.
     // Offsets use 32 bits. The answer is a result code, not the position.
     int64 Seek(int64 offset, int32 origin) override;
     // Current position and size when open, else 0.
     uint32 Position() override;
     int64 Size() override;
-    // 0x80000001 when not open or not opened for writing; otherwise the file's size
+    // kXErrFailed when not open or not opened for writing; otherwise the file's size
     // becomes n (extended with zero bytes or cut), the position moves to the start and 0 is
-    // answered; 0x80000001 when the size cannot be set.
+    // answered; kXErrFailed when the size cannot be set.
     XResult SetSize(uint32 n);
-    // Pushes written bytes to the system; 0x80000001 when not open.
+    // Pushes written bytes to the system; kXErrFailed when not open.
     XResult Flush();
     // Seek to position (from the start), then Read / Write; 0 when not open for that.
     uint32 ReadAt(uint32 position, void* bytes, uint32 n);

@@ -21,7 +21,7 @@ bool XIsHidden(const char* path);
 // read counts); false for null.
 bool XIsExistingFile(const char* path);
 // Creates every missing folder of an absolute path ("C:\a\b\c") in turn, with the
-// process's normal permissions; 0, or 0x80000001 for a path without a drive part or when
+// process's normal permissions; 0, or kXErrFailed for a path without a drive part or when
 // a folder cannot be made.
 XResult XCreateDirectoryTree(const char* path);
 // Deletes a file: null or empty kXErrMissing; missing kXErrFailed; a folder kXErrFailed (nothing
@@ -44,7 +44,7 @@ XResult XReplaceFile(const char* from, const char* to, bool copy);
 // character boundary) when the whole would pass the file system's 255 bytes.
 std::string XTempNameBeside(const std::string& name, int attempt);
 // from a file: XCopyOrMoveFile(from, to, move, !replace); from a folder: renamed or moved
-// (replacing an empty target folder only with replace); from missing: 0x80000001.
+// (replacing an empty target folder only with replace); from missing: kXErrFailed.
 XResult XMoveFile(const char* from, const char* to, bool replace);
 // Copies (copy) or moves from to to, folders with everything in them; a '*' pattern in
 // the last component of from names the matching entries of its folder. No dialog is

@@ -53,11 +53,11 @@ public:
     // Appends the entries of path: "Root" lists the drives; otherwise folders and files,
     // sorted by name ignoring case, without "." and ".." and hidden items. With a filter
     // other than "" and "*", files (and folders unless keepFolders) are kept only when
-    // their extension equals the filter exactly. 0, or 0x80000001 when the folder cannot
+    // their extension equals the filter exactly. 0, or kXErrFailed when the folder cannot
     // be read. An edition with a listing of its own (XCoreEdition) lists by its rules.
     XResult List(const char* path, bool keepFolders, const char* filter, bool withDates = false);
     int32 CountEntries() const;
-    // Copies the entry's texts and numbers; 0x80000001 for an index out of range.
+    // Copies the entry's texts and numbers; kXErrFailed for an index out of range.
     XResult GetEntry(XFolderEntry& out, int32 index) const;
     // The entry itself (owned by the scan); null out of range.
     XFolderEntry* EntryAt(int32 index) const;

@@ -19,7 +19,7 @@ public:
     // Makes message the invoker's own (deleting the current one when owned); with owned
     // the invoker deletes it in its turn, else the caller keeps it. 0.
     virtual XResult SetMessage(XMessage* message, bool owned = true);
-    // Copies the messenger and resolves it by name; 0x80000001 when no port is known.
+    // Copies the messenger and resolves it by name; kXErrFailed when no port is known.
     virtual XResult SetTarget(const XMessenger& target);
     virtual XResult SetTarget(XHandler* handler, XLooper* looper);
     virtual XResult SetReplyHandler(XHandler* handler);

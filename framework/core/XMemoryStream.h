@@ -10,11 +10,11 @@ public:
 
     uint32 Position() override;
     int64 Size() override;
-    // The new position must lie in [0, size); answers it, or -1 with error 0x80000009.
+    // The new position must lie in [0, size); answers it, or -1 with error kXErrBadSeek.
     int64 Seek(int64 offset, int32 origin) override;
-    // Beyond the end: error 0x80000007 and n cut to what is left.
+    // Beyond the end: error kXErrReadPastEnd and n cut to what is left.
     uint32 Read(void* bytes, uint32 n) override;
-    // Beyond the end: error 0x80000008 and n cut to what is left.
+    // Beyond the end: error kXErrWritePastEnd and n cut to what is left.
     uint32 Write(const void* bytes, uint32 n) override;
     XResult Close() override { return kXOk; }
     // Memory was given.

@@ -119,7 +119,7 @@ public:
     int32 ReplaceRect(const char* name, const XRect& rect, int32 index = 0);
     int32 ReplaceColor(const char* name, const XColor& color, int32 index = 0);
 
-    // --- finding: 0, or 0x80000001 when the field or item is missing ---
+    // --- finding: 0, or kXErrFailed when the field or item is missing ---
     XResult FindData(const char* name, int32 type, const void** data, int32* size, int32 index = 0) const;
     XResult FindBool(const char* name, bool* value, int32 index = 0) const;
     XResult FindInt32(const char* name, int32* value, int32 index = 0) const;

@@ -19,7 +19,7 @@ public:
 
     // Resolves by name when needed; whether a port id is known.
     bool IsValid();
-    // Posts message (which stays with the caller) to the address; 0x80000001 when the
+    // Posts message (which stays with the caller) to the address; kXErrFailed when the
     // address is unresolved, else the post's result.
     XResult SendMessage(XMessage* message, XHandler* replyHandler = nullptr);
 

@@ -82,7 +82,7 @@ private:
 
 // Eleven characters "hh:mm:ss:ff" ('.' accepted for ':') with every field in range.
 bool IsValidSMPTEText(const char* text, int32 format);
-// Rewrites the text into the two-digit SMPTE form; 0, or 0x80000001 with the text unchanged.
+// Rewrites the text into the two-digit SMPTE form; 0, or kXErrFailed with the text unchanged.
 XResult NormalizeSMPTEText(XString& text, bool carry);
 double SMPTEToSamples(uint32 packed);
 double FramesToSamples(uint32 frames);

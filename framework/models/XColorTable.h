@@ -19,13 +19,13 @@ public:
     XColorTable();
     virtual ~XColorTable();
 
-    // 0 and out = the colour; for an unknown name out = red (255, 0, 0, 255) and 0x80000001.
+    // 0 and out = the colour; for an unknown name out = red (255, 0, 0, 255) and kXErrFailed.
     XResult GetColor(const char* name, XColor& out) const;
     // Enters or replaces the colour under the upper-cased name.
     void SetColor(const char* name, const XColor& colour);
     // Reads a colour file and enters its colours (LoadText). The text comes through the
     // edition's table reader (XCoreEdition::readTableText), else from the file on disk.
-    // 0x80000001 when there is no text, else 0 (also when the reading stopped early, which
+    // kXErrFailed when there is no text, else 0 (also when the reading stopped early, which
     // is logged with the file and the line).
     XResult LoadFile(const char* path);
     // The same reading from a text in memory: a sequence of entries of three tokens each,

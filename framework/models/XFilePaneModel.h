@@ -121,7 +121,7 @@ public:
     };
     // A row opened at the column: at "Root" the drive is entered; with rename on
     // double-click column 1 renames (the rename refuses a name its path cannot reach); a
-    // name its path cannot reach is refused (0x80000001); an item that no longer exists does
+    // name its path cannot reach is refused (kXErrFailed); an item that no longer exists does
     // nothing; else a folder is entered and a file announced.
     RowOpening OpenRow(XListRow* row, int32 column) const;
     // The name field's text for the first selected row: false (the field keeps its text)
@@ -142,7 +142,7 @@ public:
     // New folders are made only in a folder.
     bool CanMakeFolder() const { return !AtRoot(); }
     // Deleting the selected rows: whether to ask (then `question` and `items`), else the
-    // answer of the delete (0 with nothing to delete, 0x80000001 for a row that is none).
+    // answer of the delete (0 with nothing to delete, kXErrFailed for a row that is none).
     struct DeletePlan {
         bool ask = false;
         XResult result = kXOk;

@@ -51,7 +51,7 @@ private:
 
 // How a font table reading ended.
 struct XFontTableResult {
-    // 0, or 0x8000000B when a key was not followed by "=".
+    // 0, or kXErrBadFile when a key was not followed by "=".
     XResult result = kXOk;
     // The line (from 1) where the reading stopped before the end of the text, else 0.
     int32 stopLine = 0;
@@ -62,7 +62,7 @@ struct XFontTableResult {
 
 // Reads the entries of a font table text into the table; every entry that was begun is
 // entered, also when it ended early. The reading ends at the end of the text, at a token
-// that cannot start or continue an entry, or (0x8000000B) at a key without "=".
+// that cannot start or continue an entry, or (kXErrBadFile) at a key without "=".
 XFontTableResult ReadFontTable(const char* text, uint32 length, XFontAliasTable& table);
 
 // Enters the default aliases "small" (arial 12), "medium" (arial 13) and "large" (arial

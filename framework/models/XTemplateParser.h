@@ -85,7 +85,7 @@ constexpr uint32 kXTemplateMaxLineWork = 1000000;
 void RegisterTemplateAttributes();
 // The id of a key (case as written), 0 when it is not in the table or the table is empty.
 int32 TemplateAttributeId(const char* key);
-// 0, or 0x80000001 when the name is already defined (or null or empty).
+// 0, or kXErrFailed when the name is already defined (or null or empty).
 XResult DefineTemplateConstant(const char* name, int32 value);
 bool FindTemplateConstant(const char* name, int32* value);
 // The process-wide last rectangle of "frame" values.

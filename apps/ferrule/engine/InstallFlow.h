@@ -35,14 +35,14 @@ public:
     InstallFlow(InstallerState& state, InstallerHost& host, InstallerDialogs& dialogs, const PackageRecordList& records)
         : fState(state), fHost(host), fDialogs(dialogs), fRecords(records) {}
 
-    // One package of the record list: 0 done; 0x80000001 its application could not be
-    // quit, its script was not found or failed; 0x80000002 the user cancelled (the quit
-    // question or the instructions); 0x80000003 a driver of the script failed.
+    // One package of the record list: 0 done; kXErrFailed its application could not be
+    // quit, its script was not found or failed; kXErrMissing the user cancelled (the quit
+    // question or the instructions); kXErrDriver a driver of the script failed.
     XResult InstallPackage(const char* name, const char* moduleName, const char* windowTitle);
 
     // Installs the rows in order (copies of the selected rows: the list they came from
     // may change while a script runs its dialogs). After each row installed, its record
-    // entry written and its state moved on, rowInstalled gets it. 0, or 0x80000001 when
+    // entry written and its state moved on, rowInstalled gets it. 0, or kXErrFailed when
     // the flow stopped (the progress text says why). Unless repair is set, an "Up to Date"
     // or "Installed" row is refused with a message and ends the flow with 0.
     XResult InstallRows(std::vector<PackageRow>& rows, bool repair,
@@ -55,8 +55,8 @@ public:
     [[nodiscard]] SingleInstallOutcome RunSingleInstall(const PackageSource& source);
 
 private:
-    // Quits the package's application when it runs, after asking: 0, 0x80000002 declined,
-    // 0x80000001 it could not be quit (logged).
+    // Quits the package's application when it runs, after asking: 0, kXErrMissing declined,
+    // kXErrFailed it could not be quit (logged).
     XResult QuitApplicationFor(const char* name, const char* moduleName, const char* windowTitle);
 
     InstallerState& fState;

@@ -100,16 +100,16 @@ public:
     // Quits an application by window title and module name (ShutdownApp): 0, or a failure.
     virtual XResult QuitApp(const char* moduleName, const char* windowTitle);
     // Starts a program and, unless asynchronous, waits for its end (RunExternalInstaller):
-    // 0, or 0x80000001 when it could not be started.
+    // 0, or kXErrFailed when it could not be started.
     virtual XResult RunExternalInstaller(const char* path, bool asynchronous);
-    // Makes a shortcut (CreateShortcut): 0, or 0x80000001 when it was not saved.
+    // Makes a shortcut (CreateShortcut): 0, or kXErrFailed when it was not saved.
     virtual XResult CreateShortcut(const char* target, const char* linkFile, const char* description, const char* icon);
     // Attaches a display device that is not part of the desktop (AttachDisplayDevices).
     virtual bool AttachDisplayDevices();
     // Loads a font file for the session: the number of fonts it added (0 when none). The
     // default loads nothing: only a toolkit can.
     virtual int32 AddFontResource(const char* fontFile);
-    // Starts a program without waiting (the end-of-script launch): 0, or 0x80000001 when the
+    // Starts a program without waiting (the end-of-script launch): 0, or kXErrFailed when the
     // path is not an existing file or the program could not be started. The default starts
     // it through the platform layer, without a shell, in its own folder ("X.exe" runs "X"
     // when only that exists), with its path as its only argument (argv[0]).

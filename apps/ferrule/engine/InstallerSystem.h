@@ -14,7 +14,7 @@ class InstallerHost;
 // step is logged ("ProcessMatch: ..."): a process that is not there does not open.
 bool ProcessMatch(uint32 pid, const char* moduleName);
 // Terminates the process when its module name matches, logging each step: 0 (also when it
-// does not match), or 0x80000001 when it is not there ("OpenProcess returns NULL"), ended
+// does not match), or kXErrFailed when it is not there ("OpenProcess returns NULL"), ended
 // before it could be ("GetExitCodeProcess failed") or could not be ended. The installer's
 // own process is never ended.
 XResult KillAllProcessesWithName(uint32 pid, const char* moduleName);
@@ -25,22 +25,22 @@ bool SaveCurrentDocInApp(const char* moduleName, uint32& pid);
 // to go, polling every 50 ms and running the host's dispatch rounds meanwhile, then
 // runs KillAllProcessesWithName's steps on every process, so that each one with the module
 // name is terminated (never the installer). A stop asked during the wait ends it: nothing
-// is terminated and the answer is 0x80000001. Without a display,
-// the window step asks the processes themselves to end (SIGTERM). 0, or 0x80000001 when a
+// is terminated and the answer is kXErrFailed. Without a display,
+// the window step asks the processes themselves to end (SIGTERM). 0, or kXErrFailed when a
 // window found can be asked neither way.
 XResult ShutdownApp(const char* moduleName, const char* windowTitle, InstallerHost& host);
 // Installs the driver of a hardware id from an INF file (the platform's stand-in): 0, or
-// 0x80000001 with the failure logged.
+// kXErrFailed with the failure logged.
 XResult InstallDriver(const char* hardwareId, const char* infPath);
 // Starts a program (no arguments, no shell) and, unless asynchronous, waits for its end,
 // running the host's dispatch rounds meanwhile. A program not waited for is reaped when it
-// ends. 0, or 0x80000001 when it could not be started.
+// ends. 0, or kXErrFailed when it could not be started.
 XResult RunExternalInstaller(const char* path, bool asynchronous, InstallerHost& host);
 // Attaches the first display device that is not part of the desktop; false when none was
 // attached (the reason is logged).
 bool AttachDisplayDevices();
 // Makes a shortcut (a desktop entry) to the target, its working folder the target's
-// folder: 0, or 0x80000001 when it could not be saved.
+// folder: 0, or kXErrFailed when it could not be saved.
 XResult CreateShortcut(const char* target, const char* linkFile, const char* description, const char* icon);
 
 // "X86", with "_SSE2" on processors that have SSE2 ("OSX" and "UNK" name other systems).
@@ -56,7 +56,7 @@ int32 RegValueType(const char* word);
 // deleted), the new one takes its path (SwapFolderIntoPlace).
 // Then the main application's path is reset when the preferences ask for it, the swap is
 // no longer pending and the temporary folder is deleted (kept while the installer's own update
-// waits for the quit, InstallerState::ownUpdateFolder). 0, or 0x80000001 when a rename
+// waits for the quit, InstallerState::ownUpdateFolder). 0, or kXErrFailed when a rename
 // failed (logged). The new folder's files are written to the disk before the first rename,
 // and the swap is noted in the preferences until both renames are done; with it the
 // install's record entry (InstallerState::recordName), which stays noted after a done swap
@@ -120,7 +120,7 @@ void EndPendingRecord(InstallerState& state);
 void TestPausePoint(const char* point);
 
 // Moves the target folder's files (except the first "log.txt", any case) and sub-folders
-// into the backup folder: 0, or 0x80000001 at the first that cannot be moved (logged).
+// into the backup folder: 0, or kXErrFailed at the first that cannot be moved (logged).
 XResult BackupDirectoryContents(const char* targetFolder, const char* backupFolder);
 
 // The preferences key of the installer.

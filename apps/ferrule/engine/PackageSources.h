@@ -43,7 +43,7 @@ bool ParseCommandLine(const char* commandLine, const XString& currentFolder, Ins
                       PackageSource& source);
 
 // Searches the current folder, then removable drives and CDs, then "<Windows drive>\Packages":
-// 0, or 0x80000001 when nothing was found.
+// 0, or kXErrFailed when nothing was found.
 XResult FindPackageSource(InstallerState& state, PackageSource& source);
 // The removable-drive and CD part of the search (drives A: and B: are never searched).
 bool FindRemovablePackageSource(InstallerState& state, PackageSource& source);

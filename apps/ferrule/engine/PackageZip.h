@@ -36,18 +36,18 @@ int UnzipArchive(const char* zipPath, const char* targetFolder);
 // "UnzipArchive: " ("The entries need 5000000 bytes but the target folder's disk has 4096
 // free"); "" when it did not fail or gave no reason.
 const char* LastUnzipFailure();
-// Logs "Unzipping update" and unzips: 0, or 0x80000001 when the zip is not an existing
+// Logs "Unzipping update" and unzips: 0, or kXErrFailed when the zip is not an existing
 // file or the unzip fails.
 XResult UnzipUpdate(const char* zipPath, const char* targetFolder);
 
 // Deletes an existing file at zipPath, writes a new archive there holding the folder tree
-// and closes it: 0, or 0x80000001 when the archive cannot be created, a file could not be
+// and closes it: 0, or kXErrFailed when the archive cannot be created, a file could not be
 // added whole (ZipFolder) or the archive could not be closed (written out).
 XResult ZipToFile(const char* folder, const char* zipPath, const char* prefixLengthText);
 // Adds the folder's files, then its sub-folders' trees, to an open archive (a minizip
 // zipFile), in that order whatever order the workers finish in. Entry names: the prefix, "\" and the file name; the prefix is the folder path
 // without as many leading characters as prefixLengthText has, or, with an empty
-// prefixLengthText, the folder path from its first backslash on. 0, or 0x80000001 without
+// prefixLengthText, the folder path from its first backslash on. 0, or kXErrFailed without
 // an archive or when the folder does not exist. Files that cannot be added are logged and
-// passed over; the answer is then 0x80000001 too.
+// passed over; the answer is then kXErrFailed too.
 XResult ZipFolder(const char* folder, const char* zipPath, void* archive, const char* prefixLengthText);

@@ -2,7 +2,7 @@
 // once, except file copies, which it queues and carries out on DO_COPY and at the end of
 // the script. Results: 0 the script ran to its end; kXErrFailed a statement failed (or the
 // script could not be loaded); kXErrMissing the user cancelled SHOW_INSTRUCTIONS;
-// 0x80000003 INSTALL_DRIVER failed. A stop asked meanwhile ends the script with kXErrFailed
+// kXErrDriver INSTALL_DRIVER failed. A stop asked meanwhile ends the script with kXErrFailed
 // before its next statement or queued copy.
 //
 // A statement is a command keyword, for most commands "=" and quoted values separated by
@@ -23,7 +23,7 @@ class ScriptInterpreter {
 public:
     ScriptInterpreter(InstallerState& state, InstallerHost& host);
 
-    // Runs the script file. A missing or unreadable file fails (0x80000001, logged); an
+    // Runs the script file. A missing or unreadable file fails (kXErrFailed, logged); an
     // empty file is no work and answers 0. A script whose text ends early, at a 0xFF byte,
     // fails (logged) without its end sequence: the statements after that byte never run.
     XResult RunInstallScript(const char* path);
@@ -55,7 +55,7 @@ public:
     static Handler HandlerFor(int32 code);
 
     // Carries out queue entries from the index on, each copy landing by a rename: 0, or
-    // 0x80000001 when a target folder cannot be made, a source is missing or a copy fails.
+    // kXErrFailed when a target folder cannot be made, a source is missing or a copy fails.
     XResult InstallFiles(const std::vector<XString>& queue, size_t from);
     // Progress of file copies: the bar, then one dispatch round.
     static void CopyProgressCallback(float percent, void* interpreter);

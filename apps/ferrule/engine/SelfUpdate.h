@@ -30,8 +30,8 @@ constexpr uint32 kOldInstallerWaitMs = 4000;
 
 // Installs every entry of the self-update list in order (its flags play no part). The
 // first entry whose install fails is told ("An error occurred while installing the package
-// %1.") and ends the list with 0x80000001; a cancelled entry or one whose driver failed is
-// passed over without a record entry. 0 once every entry was tried; 0x80000001 also when
+// %1.") and ends the list with kXErrFailed; a cancelled entry or one whose driver failed is
+// passed over without a record entry. 0 once every entry was tried; kXErrFailed also when
 // the list cannot be read or names no package, or a record entry cannot be written.
 XResult RunSequence(const char* listPath, InstallerState& state, InstallerHost& host, InstallerDialogs& dialogs);
 

@@ -84,7 +84,7 @@ public:
 
     // Finds, opens and starts the surface's input and becomes its client: 0; when it is not
     // there, refuses to open or fails to start, the engine keeps no device, posts 'port' and
-    // answers 0x80000001.
+    // answers kXErrFailed.
     XResult OpenInputPort();
     bool HandleSysEx(const uint8* data, uint32 length) override;
     // The input went away: the unit buffers are dropped and the application gets

@@ -165,7 +165,7 @@ public:
 
     XResult Open();
     XResult Close();
-    // 0, or 0x80000001 when not open or the system refuses.
+    // 0, or kXErrFailed when not open or the system refuses.
     XResult SendShortMsg(uint8 status, uint8 data1, uint8 data2);
     // Nothing when not open. Throws XMIDIOutMemFailure or XMIDIOutException.
     void SendSysEx(const uint8* data, uint32 length);

@@ -26,14 +26,14 @@ bool XIsDrivePath(const char* text);
 // Why the last copy, move, folder creation or deletion of this thread that failed did so, as the
 // system says it ("No space left on device"); "" when it gave no reason.
 const char* XLastFileError();
-// Creates the folder and its missing parents: 0 or 0x80000001 (also for an empty path).
+// Creates the folder and its missing parents: 0 or kXErrFailed (also for an empty path).
 XResult XCreateDirectory(const char* path);
 // 0 when the folder exists, else XCreateDirectory.
 XResult XEnsureDirectory(const char* path);
 // Deletes a folder with everything in it (links are removed, never followed); a missing
 // path counts as deleted. kXErrMissing for null or empty, kXErrFailed on failure.
 XResult XDeleteDirectoryRecursive(const char* path);
-// Renames or moves a folder: 0x80000001 when oldPath is no folder (a file moves nothing)
+// Renames or moves a folder: kXErrFailed when oldPath is no folder (a file moves nothing)
 // or the move fails, or either path is empty; replace lets an existing empty folder be
 // replaced.
 XResult XRenameDirectory(const char* oldPath, const char* newPath, bool replace, bool writeThrough);

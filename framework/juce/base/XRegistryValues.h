@@ -22,13 +22,13 @@ enum : int32 {
 };
 
 // Writes one value under the key path, creating the key and its parents. Types 0 and 5
-// to 11 create the key and store nothing. 0x80000001 for a type of 12 or more, an unknown
+// to 11 create the key and store nothing. kXErrFailed for a type of 12 or more, an unknown
 // root, a key that cannot be made or a store that fails; else 0.
 XResult CreateRegKeyVal(const char* keyPath, int32 type, const char* valueName, const char* data);
-// Deletes one value; 0 whether or not the key or value existed; 0x80000001 for an
+// Deletes one value; 0 whether or not the key or value existed; kXErrFailed for an
 // unknown root.
 XResult DeleteRegKeyVal(const char* keyPath, const char* valueName);
-// Copies a value as the given type (see CreateRegKeyVal). Text types fail (0x80000001)
+// Copies a value as the given type (see CreateRegKeyVal). Text types fail (kXErrFailed)
 // when the source text is missing, empty or the word "error"; a missing number copies 0.
 XResult CopyRegKeyVal(const char* sourceKey, const char* sourceName, const char* destKey, const char* destName,
                       int32 type);
@@ -38,7 +38,7 @@ void WriteRegistryDword(const char* keyPath, const char* valueName, int32 number
 // The value's bytes; the buffer is emptied first and stays empty when the value is
 // missing or cannot be read.
 void ReadRegistryBinary(const char* keyPath, const char* valueName, XBuffer& out);
-// Writes the buffer's used bytes as REG_BINARY. 0x80000001 for an unknown root or when
+// Writes the buffer's used bytes as REG_BINARY. kXErrFailed for an unknown root or when
 // the key or the value cannot be written.
 XResult WriteRegistryBinary(const char* keyPath, const char* valueName, const XBuffer& buffer);
 
@@ -55,7 +55,7 @@ public:
     // in a per-thread text that the next call overwrites.
     const char* Path() const;
     bool HasValue(const char* name) const;
-    // WriteRegistryDword, then 0 when the value reads back, else 0x80000001.
+    // WriteRegistryDword, then 0 when the value reads back, else kXErrFailed.
     XResult WriteInt(const char* name, int32 number);
     XResult WriteBool(const char* name, bool value);
     int32 ReadInt(const char* name, int32 defaultValue) const;

@@ -124,7 +124,7 @@ public:
     // first pass refused or the user declined.
     bool CopySelection(XObjectList& rows, const XString& sourceFolder, bool isMove);
     // Copies or moves the rows into this folder on a CopyThread under the progress dialog:
-    // 0 when the thread did every item, 0x80000001 when it failed or was stopped (the
+    // 0 when the thread did every item, kXErrFailed when it failed or was stopped (the
     // dialog closed) or there were no rows.
     XResult CopyWithProgress(XObjectList* rows, bool isMove);
     // Whether the last transfer was stopped by the user closing its dialog.

@@ -60,7 +60,7 @@ public:
     // notification goes the usual way.
     void Notify(int32 code, XParam* source, int32 userData) override;
     // Sends a copy of message (or of the invoker's) with "source", "value" and "pView"
-    // added; 0x80000001 without any message.
+    // added; kXErrFailed without any message.
     XResult Invoke(XMessage* message = nullptr) override;
 
     // ---- non-virtual ----

@@ -70,7 +70,7 @@ public:
     // Typefaces loaded from font files for this process (kept until it ends).
     int32 CountLoadedTypefaces();
     // Reads a font table into the aliases, through the resource manager's text reading:
-    // 0, or 0x8000000B when a key without "=" stopped it. Early stops and refused sizes are
+    // 0, or kXErrBadFile when a key without "=" stopped it. Early stops and refused sizes are
     // logged with the file and the line.
     static XResult LoadFontFile(const char* path);
 

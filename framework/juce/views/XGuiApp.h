@@ -81,7 +81,7 @@ public:
     // ---- the main looper ----
     // 10000025 changes nothing; 10000045 hides and deletes the window in "_window" while it
     // is still a top-level window; 10000005 quits when QuitRequested agrees; the document
-    // requests go to the document of their type (none: 0x80000001), answered with 20000018
+    // requests go to the document of their type (none: kXErrFailed), answered with 20000018
     // when a reply is owed; 20000025 without "pView" gets the main window's view; the rest
     // to the core.
     void MessageReceived(XMessage* message) override;

@@ -25,7 +25,7 @@ public:
     XRect Bounds() const { return XRect(0, 0, Width(), Height()); }
     bool HasAlpha() const { return image_.isValid() && image_.hasAlphaChannel(); }
 
-    // Decodes the picture file (a Windows or host path): 0, or 0x80000001 when it cannot be
+    // Decodes the picture file (a Windows or host path): 0, or kXErrFailed when it cannot be
     // read or decoded (the image is then empty).
     XResult LoadFromFile(const char* path);
 

@@ -67,7 +67,7 @@ public:
     // Quiet changes of the bound parameter queue the control; the rest goes the normal way.
     void Notify(int32 code, XParam* source, int32 userData) override;
     // Sends a copy of m (or of the invoker's message) with "source" (the control's handler
-    // part), "value" and "pWidget" added; 0x80000001 without any message.
+    // part), "value" and "pWidget" added; kXErrFailed without any message.
     XResult Invoke(XMessage* m = nullptr) override;
 
     // ---- non-virtual ----

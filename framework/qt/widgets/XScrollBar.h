@@ -48,7 +48,7 @@ public:
     // Held to 0..maximum; a new value scrolls every target and sends the value message.
     void SetValue(int v) override;
     void HandlePulse(int32 code) override;
-    // A copy of m (or of the bar's message) with "final" (true unless dragging); 0x80000001
+    // A copy of m (or of the bar's message) with "final" (true unless dragging); kXErrFailed
     // without any message.
     XResult Invoke(XMessage* m = nullptr) override;
 
