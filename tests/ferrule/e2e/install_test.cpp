@@ -507,6 +507,32 @@ TEST_F(FerruleInstall, AScriptThatDeletesADriveFailsAndTheDriveStays) {
     }
 }
 
+// A script that deletes a name on C: which is a hard link to a read-only file outside the
+// machine removes that name only: the outside file keeps its mode (0444) and its text, and
+// the install succeeds.
+TEST_F(FerruleInstall, DeletingAHardLinkLeavesTheModeAndTextOfItsOutsideNameAlone) {
+    const fs::path outside = th::test::MakeTempDir("outside") / "shared.txt";
+    th::test::WriteFileTextMakingFolders(outside, "shared");
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(outside, readOnly);
+    fs::create_directories(Host("C:\\F"));
+    fs::create_hard_link(outside, Host("C:\\F\\hard.txt"));
+    Write("C:\\Pkg\\Install.txt", std::string(kPackageLine) + "DELETE_FILE = \"C:\\F\\hard.txt\"\n");
+    Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"});
+    ASSERT_TRUE(program.Ended()) << program.Log();
+    ASSERT_TRUE(WIFEXITED(program.ExitStatus()));
+    EXPECT_EQ(WEXITSTATUS(program.ExitStatus()), 0);
+    const std::string log = program.Log();
+    EXPECT_NE(log.find("DELETE_FILE: File C:\\F\\hard.txt deleted"), std::string::npos) << log;
+    EXPECT_NE(log.find("Install Result: 0"), std::string::npos) << log;
+    EXPECT_EQ(Recorded("Solo"), "2.0");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Host("C:\\F\\hard.txt"))));
+    ASSERT_TRUE(fs::is_regular_file(outside));
+    EXPECT_EQ(fs::status(outside).permissions() & fs::perms::all, readOnly);
+    EXPECT_EQ(fs::hard_link_count(outside), 1u);
+    EXPECT_EQ(th::test::ReadFileText(outside), "shared");
+}
+
 // An unzip refused for room says why on stderr as in the log: the bytes it needs.
 TEST_F(FerruleInstall, AnUnzipRefusedForRoomSaysWhyOnStderr) {
     std::vector<ferrule_test::RawEntry> huge;
