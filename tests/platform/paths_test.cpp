@@ -332,7 +332,9 @@ TEST_F(PathsTest, NamesIgnoringCaseFollowAFolderAsItChanges) {
 
     // 20,000 new names, each looked up and then made, as an install's copies do. Bounded in
     // the process's own processor time, which a folder listed again for each name would
-    // spend (minutes), and a loaded machine does not.
+    // spend (minutes). The bound is generous: under the address sanitizer, with other tests
+    // making files beside it, the file system's own work took 11 s of processor time where
+    // the lookups alone take 3.
     const std::clock_t start = std::clock();
     for (int i = 0; i < 20000; ++i) {
         const std::string name = "F" + std::to_string(i) + ".txt";
@@ -341,7 +343,7 @@ TEST_F(PathsTest, NamesIgnoringCaseFollowAFolderAsItChanges) {
         std::ofstream(host).put('x');
     }
     EXPECT_EQ(ToHostPath("C:\\Dest\\f19999.TXT"), dest / "F19999.txt");
-    EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 10.0);
+    EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 40.0);
 }
 
 // A file named from outside is read only when it is a regular file: a FIFO without a writer,
