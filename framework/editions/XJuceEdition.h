@@ -7,6 +7,7 @@
 
 #include "core/XEdition.h"
 #include "core/XKeyCodes.h"
+#include "models/XBackingEdition.h"
 #include "models/XEditBoxEdition.h"
 #include "models/XFileManagerEdition.h"
 #include "models/XFilePaneEdition.h"
@@ -86,3 +87,8 @@ inline constexpr XScrollBarEdition kJuceScrollBarEdition{
     // more.
     .firstStepIsChange = true,
 };
+
+// The drawing backings: at least twice a pooled offscreen port (1600 x 1200), every side
+// within 8192, the desktop called "displays".
+inline constexpr XBackingEdition kJuceBackingEdition{
+    .minWidth = 3200, .minHeight = 2400, .maxSide = 8192, .desktopWord = "displays"};

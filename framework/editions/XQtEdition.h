@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/XKeyCodes.h"
+#include "models/XBackingEdition.h"
 #include "models/XEditBoxEdition.h"
 #include "models/XFileManagerEdition.h"
 #include "models/XFilePaneEdition.h"
@@ -61,3 +62,8 @@ inline constexpr XScrollBarEdition kQtScrollBarEdition{
     // press changed more.
     .firstStepIsChange = false,
 };
+
+// The drawing backings: at least 3200 x 2400 (so that a window somewhat larger than a small
+// screen still paints whole as it is dragged across it), no ceiling, the desktop called
+// "screens".
+inline constexpr XBackingEdition kQtBackingEdition{.minWidth = 3200, .minHeight = 2400, .desktopWord = "screens"};

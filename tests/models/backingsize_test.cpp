@@ -9,8 +9,8 @@
 
 namespace {
 
-XBackingRules Rules(int32 minWidth, int32 minHeight, int32 maxSide, const char* word) {
-    XBackingRules rules;
+XBackingEdition Rules(int32 minWidth, int32 minHeight, int32 maxSide, const char* word) {
+    XBackingEdition rules;
     rules.minWidth = minWidth;
     rules.minHeight = minHeight;
     rules.maxSide = maxSide;
