@@ -48,7 +48,15 @@ inline constexpr XFileManagerEdition kJuceFileManagerEdition{.relistAttachedOnly
 // The file manager panes read every path with its folders. The pane adds its hooks where it
 // is built (XQFileBrowser): drives by the application's display names, the application's
 // listing test, and folders and files deleted by the edition's file helpers.
-inline constexpr XFilePaneEdition kJuceFilePaneEdition{.listFlagKeepsFolders = false};
+inline constexpr XFilePaneEdition kJuceFilePaneEdition{
+    // Every path is read with its folders, whatever the listing flag.
+    .listFlagKeepsFolders = false,
+    // A double click on a name opens the row until the pane is told to rename instead (the
+    // file manager's panes are).
+    .renameOnDoubleClick = false,
+    // A new path is listed at once, attached or not.
+    .listsOnlyOnceAttached = false,
+};
 
 // The control registry ignores an empty keyword.
 inline constexpr XKeywordRegistryEdition kJuceKeywordRegistryEdition{.ignoreEmptyKeywords = true};

@@ -26,7 +26,14 @@ inline constexpr XFileManagerEdition kQtFileManagerEdition{.relistAttachedOnly =
 // The file manager panes: the listing flag of a path says whether folders are kept, paths
 // show as they are spelled, the listing rules decide what is listed, and folders and files
 // are deleted by the core's helpers.
-inline constexpr XFilePaneEdition kQtFilePaneEdition{};
+inline constexpr XFilePaneEdition kQtFilePaneEdition{
+    // SetPath's listing flag says whether the reading keeps folders.
+    .listFlagKeepsFolders = true,
+    // A double click on a name renames it, always.
+    .renameOnDoubleClick = true,
+    // A new path waits for the pane's attachment to be listed.
+    .listsOnlyOnceAttached = true,
+};
 
 // The control registry enters an empty keyword like any other.
 inline constexpr XKeywordRegistryEdition kQtKeywordRegistryEdition{.ignoreEmptyKeywords = false};
