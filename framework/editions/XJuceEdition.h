@@ -7,6 +7,7 @@
 
 #include "core/XEdition.h"
 #include "core/XKeyCodes.h"
+#include "models/XBackingEdition.h"
 #include "models/XEditBoxEdition.h"
 #include "models/XFileManagerEdition.h"
 #include "models/XFilePaneEdition.h"
@@ -47,7 +48,15 @@ inline constexpr XFileManagerEdition kJuceFileManagerEdition{.relistAttachedOnly
 // The file manager panes read every path with its folders. The pane adds its hooks where it
 // is built (XQFileBrowser): drives by the application's display names, the application's
 // listing test, and folders and files deleted by the edition's file helpers.
-inline constexpr XFilePaneEdition kJuceFilePaneEdition{.listFlagKeepsFolders = false};
+inline constexpr XFilePaneEdition kJuceFilePaneEdition{
+    // Every path is read with its folders, whatever the listing flag.
+    .listFlagKeepsFolders = false,
+    // A double click on a name opens the row until the pane is told to rename instead (the
+    // file manager's panes are).
+    .renameOnDoubleClick = false,
+    // A new path is listed at once, attached or not.
+    .listsOnlyOnceAttached = false,
+};
 
 // The control registry ignores an empty keyword.
 inline constexpr XKeywordRegistryEdition kJuceKeywordRegistryEdition{.ignoreEmptyKeywords = true};
@@ -86,3 +95,8 @@ inline constexpr XScrollBarEdition kJuceScrollBarEdition{
     // more.
     .firstStepIsChange = true,
 };
+
+// The drawing backings: at least twice a pooled offscreen port (1600 x 1200), every side
+// within 8192, the desktop called "displays".
+inline constexpr XBackingEdition kJuceBackingEdition{
+    .minWidth = 3200, .minHeight = 2400, .maxSide = 8192, .desktopWord = "displays"};

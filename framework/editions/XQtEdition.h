@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/XKeyCodes.h"
+#include "models/XBackingEdition.h"
 #include "models/XEditBoxEdition.h"
 #include "models/XFileManagerEdition.h"
 #include "models/XFilePaneEdition.h"
@@ -25,7 +26,14 @@ inline constexpr XFileManagerEdition kQtFileManagerEdition{.relistAttachedOnly =
 // The file manager panes: the listing flag of a path says whether folders are kept, paths
 // show as they are spelled, the listing rules decide what is listed, and folders and files
 // are deleted by the core's helpers.
-inline constexpr XFilePaneEdition kQtFilePaneEdition{};
+inline constexpr XFilePaneEdition kQtFilePaneEdition{
+    // SetPath's listing flag says whether the reading keeps folders.
+    .listFlagKeepsFolders = true,
+    // A double click on a name renames it, always.
+    .renameOnDoubleClick = true,
+    // A new path waits for the pane's attachment to be listed.
+    .listsOnlyOnceAttached = true,
+};
 
 // The control registry enters an empty keyword like any other.
 inline constexpr XKeywordRegistryEdition kQtKeywordRegistryEdition{.ignoreEmptyKeywords = false};
@@ -61,3 +69,8 @@ inline constexpr XScrollBarEdition kQtScrollBarEdition{
     // press changed more.
     .firstStepIsChange = false,
 };
+
+// The drawing backings: at least 3200 x 2400 (so that a window somewhat larger than a small
+// screen still paints whole as it is dragged across it), no ceiling, the desktop called
+// "screens".
+inline constexpr XBackingEdition kQtBackingEdition{.minWidth = 3200, .minHeight = 2400, .desktopWord = "screens"};

@@ -4,7 +4,7 @@
 
 #include "core/XLog.h"
 
-XPoint XBackingLimit(int32 desktopWidth, int32 desktopHeight, const XBackingRules& rules) {
+XPoint XBackingLimit(int32 desktopWidth, int32 desktopHeight, const XBackingEdition& rules) {
     XPoint limit(std::max(desktopWidth, rules.minWidth), std::max(desktopHeight, rules.minHeight));
     if (rules.maxSide > 0) {
         limit.x = std::min(limit.x, rules.maxSide);
@@ -13,7 +13,7 @@ XPoint XBackingLimit(int32 desktopWidth, int32 desktopHeight, const XBackingRule
     return limit;
 }
 
-XPoint XBackingPictureSize(int32 width, int32 height, XPoint limit, const XBackingRules& rules) {
+XPoint XBackingPictureSize(int32 width, int32 height, XPoint limit, const XBackingEdition& rules) {
     int32 w = width, h = height;
     if (rules.maxSide > 0) {
         w = std::clamp(width, 0, rules.maxSide);
@@ -26,7 +26,7 @@ XPoint XBackingPictureSize(int32 width, int32 height, XPoint limit, const XBacki
     return size;
 }
 
-bool XCutWindowSize(const char* name, int32& width, int32& height, XPoint limit, const XBackingRules& rules) {
+bool XCutWindowSize(const char* name, int32& width, int32& height, XPoint limit, const XBackingEdition& rules) {
     if (width <= limit.x && height <= limit.y) return false;
     const int32 w = std::min(width, limit.x), h = std::min(height, limit.y);
     LogPrintf("ERROR: window \"%s\" size %d x %d is larger than the %s can show; %d x %d is used", name ? name : "",

@@ -10,26 +10,16 @@
 
 #include "core/XPoint.h"
 #include "core/XTypes.h"
-
-struct XBackingRules {
-    // The floor of the limit.
-    int32 minWidth = 0;
-    int32 minHeight = 0;
-    // The ceiling of the limit, and a port's sides are held within 0 to it (with a line in
-    // the log); 0: none.
-    int32 maxSide = 0;
-    // What the log calls the desktop ("screens", "displays").
-    const char* desktopWord = "screens";
-};
+#include "models/XBackingEdition.h"
 
 // The largest backing for a desktop of that size: each side at least the floor, at most the
 // ceiling.
-XPoint XBackingLimit(int32 desktopWidth, int32 desktopHeight, const XBackingRules& rules);
+XPoint XBackingLimit(int32 desktopWidth, int32 desktopHeight, const XBackingEdition& rules);
 
 // The size of a port's picture for a port of width x height: each side held within the
 // ceiling (a side outside it is logged), then cut to limit.
-XPoint XBackingPictureSize(int32 width, int32 height, XPoint limit, const XBackingRules& rules);
+XPoint XBackingPictureSize(int32 width, int32 height, XPoint limit, const XBackingEdition& rules);
 
 // A top-level window's size cut to limit, with a line in the log naming the window; true
 // when it was cut.
-bool XCutWindowSize(const char* name, int32& width, int32& height, XPoint limit, const XBackingRules& rules);
+bool XCutWindowSize(const char* name, int32& width, int32& height, XPoint limit, const XBackingEdition& rules);

@@ -9,6 +9,12 @@ struct XFilePaneEdition {
     // The listing flag of SetPath says whether the reading keeps folders; else every path is
     // read with its folders.
     bool listFlagKeepsFolders = true;
+    // A double click on a row's name cell renames it from the pane's start (the model's
+    // renameOnDoubleClick, which the pane may change later); else it opens the row.
+    bool renameOnDoubleClick = false;
+    // A new path is listed only once the pane has been attached (it lists its folder then);
+    // else at once.
+    bool listsOnlyOnceAttached = false;
     // The application's display name of a drive ("C:"): false when the text is no
     // drive of the machine. With it the path text and the folder popup name drives so, a
     // path on no drive shows "[Missing]" and no path " "; without it paths show as they are

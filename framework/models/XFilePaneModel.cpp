@@ -34,6 +34,7 @@ bool IsChange(int32 code) {
 
 XFilePaneModel::XFilePaneModel(const XFilePaneEdition& edition)
     : edition_(edition), pathParam_(std::make_unique<XStringParam>()) {
+    renameOnDoubleClick = edition.renameOnDoubleClick;
     pathParam_->SetTextCallback(&PathTextOf, this);
 }
 

@@ -42,7 +42,7 @@ public:
     const XFilePaneEdition& Edition() const { return edition_; }
 
     // ---- the show options: path, filters, name field, Delete, New Folder (all on) and
-    // rename on double-click (off) ----
+    // rename on double-click (as the edition starts it) ----
     bool showPath = true;
     bool showFilters = true;
     bool showNameField = true;
@@ -76,6 +76,8 @@ public:
     // any letter case, reads it (filter "*"): true when the path changed. The pane then
     // lists it and calls PathShown.
     bool ReadPath(const char* path, bool list);
+    // Whether the pane lists a path it has just read now, attached or not as it is.
+    bool ListsNewPath(bool attached) const { return attached || !edition_.listsOnlyOnceAttached; }
     // Tells the path parameter's observers and moves the folder parameter to the path's
     // last component (0 at "Root").
     void PathShown();

@@ -2,6 +2,7 @@
 // Every public header of the folder.
 #pragma once
 
+#include "models/XBackingEdition.h"
 #include "models/XBackingSize.h"
 #include "models/XBlinkTimer.h"
 #include "models/XBrowserRules.h"

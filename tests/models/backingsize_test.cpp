@@ -5,57 +5,56 @@
 #include <string>
 
 #include "LogSupport.h"
+#include "editions/XJuceEdition.h"
+#include "editions/XQtEdition.h"
 #include "models/XBackingSize.h"
 
 namespace {
 
-XBackingRules Rules(int32 minWidth, int32 minHeight, int32 maxSide, const char* word) {
-    XBackingRules rules;
-    rules.minWidth = minWidth;
-    rules.minHeight = minHeight;
-    rules.maxSide = maxSide;
-    rules.desktopWord = word;
-    return rules;
-}
-
 TEST(BackingSize, TheLimitIsTheDesktopWithinFloorAndCeiling) {
     struct Case {
         const char* what;
-        int32 desktopWidth, desktopHeight, maxSide;
+        const XBackingEdition& edition;
+        int32 desktopWidth, desktopHeight;
         XPoint limit;
     } cases[] = {
-        {"no desktop: the floor", 0, 0, 0, XPoint(3200, 2400)},
-        {"a small screen: the floor", 1280, 1024, 0, XPoint(3200, 2400)},
-        {"a wide desktop on one side", 5120, 1440, 0, XPoint(5120, 2400)},
-        {"a huge desktop without a ceiling", 20000, 9000, 0, XPoint(20000, 9000)},
-        {"a huge desktop within the ceiling", 20000, 9000, 8192, XPoint(8192, 8192)},
-        {"a ceiling below the floor wins", 100, 100, 3000, XPoint(3000, 2400)},
+        {"no desktop: the floor (Qt)", kQtBackingEdition, 0, 0, XPoint(3200, 2400)},
+        {"no desktop: the floor (JUCE)", kJuceBackingEdition, 0, 0, XPoint(3200, 2400)},
+        {"a small screen: the floor", kQtBackingEdition, 1280, 1024, XPoint(3200, 2400)},
+        {"a wide desktop on one side", kQtBackingEdition, 5120, 1440, XPoint(5120, 2400)},
+        {"a huge desktop without a ceiling", kQtBackingEdition, 20000, 9000, XPoint(20000, 9000)},
+        {"a huge desktop within the ceiling", kJuceBackingEdition, 20000, 9000, XPoint(8192, 8192)},
+        {"a desktop at the ceiling", kJuceBackingEdition, 8192, 1000, XPoint(8192, 2400)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(XBackingLimit(c.desktopWidth, c.desktopHeight, Rules(3200, 2400, c.maxSide, "screens")), c.limit);
+        EXPECT_EQ(XBackingLimit(c.desktopWidth, c.desktopHeight, c.edition), c.limit);
     }
+    // A ceiling below the floor wins.
+    constexpr XBackingEdition lowCeiling{.minWidth = 3200, .minHeight = 2400, .maxSide = 3000};
+    EXPECT_EQ(XBackingLimit(100, 100, lowCeiling), XPoint(3000, 2400));
 }
 
 TEST(BackingSize, APortPictureIsHeldWithinTheCeilingAndCutToTheLimit) {
     struct Case {
         const char* what;
-        int32 width, height, maxSide;
+        const XBackingEdition& edition;
+        int32 width, height;
         XPoint size;
         bool logged;
     } cases[] = {
-        {"within the limit", 640, 480, 8192, XPoint(640, 480), false},
-        {"past the limit, within the ceiling", 6000, 300, 8192, XPoint(4000, 300), false},
-        {"past the ceiling", 9000, 10, 8192, XPoint(4000, 10), true},
-        {"negative sides", -5, 20, 8192, XPoint(0, 20), true},
-        {"no ceiling: cut to the limit only", 9000, 10, 0, XPoint(4000, 10), false},
-        {"no ceiling: a negative side stays", -5, 20, 0, XPoint(-5, 20), false},
+        {"within the limit", kJuceBackingEdition, 640, 480, XPoint(640, 480), false},
+        {"past the limit, within the ceiling", kJuceBackingEdition, 6000, 300, XPoint(4000, 300), false},
+        {"at the ceiling", kJuceBackingEdition, 8192, 10, XPoint(4000, 10), false},
+        {"past the ceiling", kJuceBackingEdition, 9000, 10, XPoint(4000, 10), true},
+        {"negative sides", kJuceBackingEdition, -5, 20, XPoint(0, 20), true},
+        {"no ceiling: cut to the limit only", kQtBackingEdition, 9000, 10, XPoint(4000, 10), false},
+        {"no ceiling: a negative side stays", kQtBackingEdition, -5, 20, XPoint(-5, 20), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         th::test::LogCapture log;
-        EXPECT_EQ(XBackingPictureSize(c.width, c.height, XPoint(4000, 3000), Rules(0, 0, c.maxSide, "displays")),
-                  c.size);
+        EXPECT_EQ(XBackingPictureSize(c.width, c.height, XPoint(4000, 3000), c.edition), c.size);
         EXPECT_EQ(log.Has("ERROR: drawing port size " + std::to_string(c.width) + " x " + std::to_string(c.height) +
                           " is out of range (0 to 8192 a side); " + std::to_string(c.size.x) + " x " +
                           std::to_string(c.size.y) + " is used"),
@@ -83,7 +82,7 @@ TEST(BackingSize, AWindowIsCutToTheLimitWithALineNamingIt) {
         SCOPED_TRACE(c.what);
         th::test::LogCapture log;
         int32 w = c.width, h = c.height;
-        EXPECT_EQ(XCutWindowSize(c.name, w, h, XPoint(4000, 3000), Rules(0, 0, 0, "displays")), c.cut);
+        EXPECT_EQ(XCutWindowSize(c.name, w, h, XPoint(4000, 3000), kJuceBackingEdition), c.cut);
         EXPECT_EQ(w, c.cutWidth);
         EXPECT_EQ(h, c.cutHeight);
         if (c.line)
@@ -91,10 +90,10 @@ TEST(BackingSize, AWindowIsCutToTheLimitWithALineNamingIt) {
         else
             EXPECT_EQ(log.Count("ERROR: window"), 0);
     }
-    // The edition names its desktop.
+    // Each edition names its desktop.
     th::test::LogCapture log;
     int32 w = 5000, h = 10;
-    EXPECT_TRUE(XCutWindowSize("Pane", w, h, XPoint(4000, 3000), Rules(0, 0, 0, "screens")));
+    EXPECT_TRUE(XCutWindowSize("Pane", w, h, XPoint(4000, 3000), kQtBackingEdition));
     EXPECT_TRUE(log.Has("larger than the screens can show")) << log.Text();
 }
 

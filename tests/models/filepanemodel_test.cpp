@@ -47,8 +47,7 @@ bool FakeListable(const char* path) {
 }
 
 XFilePaneEdition AppRules() {
-    XFilePaneEdition rules;
-    rules.listFlagKeepsFolders = false;
+    XFilePaneEdition rules = kJuceFilePaneEdition;
     rules.driveDisplayName = &FakeDriveName;
     rules.isListable = &FakeListable;
     return rules;
@@ -253,6 +252,30 @@ TEST_F(FilePaneModel, DoubleClickAndNameFieldDecisions) {
     EXPECT_EQ(text, XString("song.wav"));
     EXPECT_TRUE(XFilePaneModel::NameFieldText(folder.get(), text));
     EXPECT_EQ(text, XString(""));
+}
+
+TEST_F(FilePaneModel, EachEditionStartsItsPaneRenamingAndListingAsItsFileSays) {
+    const auto file = RowFor("C:\\Audio\\song.wav", false);
+    struct Case {
+        const char* what;
+        const XFilePaneEdition& edition;
+        XFilePaneModel::Opening nameCellOpens;
+        bool listsDetached;
+    } cases[] = {
+        {"Qt: renames, lists once attached", kQtFilePaneEdition, XFilePaneModel::kRename, false},
+        {"JUCE: announces, lists at once", kJuceFilePaneEdition, XFilePaneModel::kAnnounce, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XFilePaneModel pane(c.edition);
+        ASSERT_TRUE(pane.ReadPath("C:\\Audio", true));
+        EXPECT_EQ(pane.OpenRow(file.get(), 1).action, c.nameCellOpens);
+        EXPECT_EQ(pane.ListsNewPath(false), c.listsDetached);
+        EXPECT_TRUE(pane.ListsNewPath(true));
+        // The pane may change its start.
+        pane.renameOnDoubleClick = !pane.renameOnDoubleClick;
+        EXPECT_NE(pane.OpenRow(file.get(), 1).action, c.nameCellOpens);
+    }
 }
 
 int gFolderDeletes = 0;

@@ -8,31 +8,22 @@
 #include "models/XListHeaderEdition.h"
 #include "models/XListHeaderPress.h"
 #include "models/XListModel.h"
+#include "editions/XJuceEdition.h"
+#include "editions/XQtEdition.h"
 
 namespace {
 
 // Three titles in display order: 0 .. 50, 50 .. 120, 120 .. 200.
 const std::vector<XListColumnSpan> kSpans = {{0, 50, 2}, {50, 120, 0}, {120, 200, 1}};
 
-// The two ways the editions stop a resize drag: held at both stops until the pointer is
-// back (cut from 3 pixels inside the header), and held only outside the header at the
-// narrowest width (cut from the header's edge, never held there).
-constexpr XListHeaderEdition kQtLike{
-    .rightStopInset = 3,
-    .holdAtRightStop = true,
-    .widthStopHoldsOnTheEdge = true,
-    .widthStopHoldsOnlyOutside = false,
-};
-constexpr XListHeaderEdition kJuceLike{
-    .rightStopInset = 0,
-    .holdAtRightStop = false,
-    .widthStopHoldsOnTheEdge = false,
-    .widthStopHoldsOnlyOutside = true,
-};
+// The editions' two ways to stop a resize drag (kQtListHeaderEdition, kJuceListHeaderEdition):
+// held at both stops until the pointer is back (cut from 3 pixels inside the header), and
+// held only outside the header at the narrowest width (cut from the header's edge, never
+// held there).
 
 TEST(ListHeaderPress, APressResizesSortsOrMoves) {
     int to = 0;
-    XListHeaderPress press(kQtLike);
+    XListHeaderPress press(kQtListHeaderEdition);
     // On a divider: the column left of it is resized, and the release does nothing else.
     press.Press(kSpans, XPoint(52, 5), true);
     EXPECT_TRUE(press.down);
@@ -93,17 +84,17 @@ TEST(ListHeaderPress, ResizeDragsStopAtTheNarrowestWidthAndBeforeTheRightEdge) {
     using S = XListResizeStop;
     const Case cases[] = {
         {"widened and narrowed by the pointer's moves",
-         &kQtLike,
+         &kQtListHeaderEdition,
          {{130, 5, true, 80, S::kNone}, {100, 5, true, 50, S::kNone}, {100, 30, true, 50, S::kNone}}},
         {"the narrowest width, held until the pointer passes the column's edge",
-         &kQtLike,
+         &kQtListHeaderEdition,
          {{52, 5, true, 3, S::kWidth},
           {40, 5, false, 3, S::kWidth},
           {53, 5, false, 3, S::kWidth},  // on the column's right edge (50 + 3): still held
           {54, 30, true, 5, S::kNone},   // past it, outside the strip too: 2 from 52
           {80, 5, true, 31, S::kNone}}},
         {"the narrowest width, held only outside the header and left of the edge",
-         &kJuceLike,
+         &kJuceListHeaderEdition,
          {{52, 5, true, 3, S::kWidth},
           {-10, 5, false, 3, S::kWidth},  // outside and left: ignored
           {40, 30, false, 3, S::kWidth},
@@ -111,7 +102,7 @@ TEST(ListHeaderPress, ResizeDragsStopAtTheNarrowestWidthAndBeforeTheRightEdge) {
           {53, 30, true, 16, S::kNone},  // outside on the edge: taken, 13 from 40
           {58, 5, true, 21, S::kNone}}},
         {"the right stop: cut 3 pixels inside, held until the pointer is back inside",
-         &kQtLike,
+         &kQtListHeaderEdition,
          {{190, 5, true, 140, S::kNone},
           {198, 5, true, 147, S::kRight},  // 148 would end at 198, past 197
           {230, 5, false, 147, S::kRight},
@@ -119,13 +110,13 @@ TEST(ListHeaderPress, ResizeDragsStopAtTheNarrowestWidthAndBeforeTheRightEdge) {
           {195, 5, true, 144, S::kNone},  // back inside: from 198 the move is -3 (147 - 3)
           {150, 5, true, 99, S::kNone}}},
         {"the right stop: cut when the edge passes the header's, every move resizing",
-         &kJuceLike,
+         &kJuceListHeaderEdition,
          {{198, 5, true, 148, S::kNone},  // ends at 198: no stop yet
           {201, 5, true, 147, S::kNone},  // 151 would end at 201: cut to end at 197
           {230, 5, true, 147, S::kNone},
           {190, 5, true, 107, S::kNone}}},  // 147 - 40
         {"a drag back from the right stop",
-         &kJuceLike,
+         &kJuceListHeaderEdition,
          {{300, 5, true, 147, S::kNone}, {250, 5, true, 97, S::kNone}, {120, 5, true, 3, S::kWidth}}},
     };
     for (const Case& c : cases) {

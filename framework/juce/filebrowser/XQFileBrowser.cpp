@@ -259,7 +259,7 @@ XString XQFileBrowser::CurrentFilterExtension() const {
 
 void XQFileBrowser::SetPath(const char* path, bool list) {
     if (!pane_.ReadPath(path, list)) return;
-    ListFolder(true);
+    if (pane_.ListsNewPath(WasAttached())) ListFolder(true);
     pane_.PathShown();
 }
 

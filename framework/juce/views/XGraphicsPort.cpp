@@ -31,21 +31,9 @@ XColor Step(const XColor& from, const XColor& to, int32 i, int32 n, uint8 alpha)
 
 }  // namespace
 
-const XBackingRules& JuceBackingRules() {
-    static const XBackingRules rules = [] {
-        XBackingRules r;
-        r.minWidth = kXMinBackingWidth;
-        r.minHeight = kXMinBackingHeight;
-        r.maxSide = kXMaxPortSide;
-        r.desktopWord = "displays";
-        return r;
-    }();
-    return rules;
-}
-
 juce::Point<int32> XBackingSizeLimit() {
     const juce::Rectangle<int> displays = juce::Desktop::getInstance().getDisplays().getTotalBounds(false);
-    const XPoint limit = XBackingLimit(displays.getWidth(), displays.getHeight(), JuceBackingRules());
+    const XPoint limit = XBackingLimit(displays.getWidth(), displays.getHeight(), kJuceBackingEdition);
     return {limit.x, limit.y};
 }
 
@@ -308,7 +296,7 @@ void XPixmapPort::MakeImage(int32 width, int32 height, bool native) {
     context_ = nullptr;
     image_ = juce::Image();
     const juce::Point<int32> limit = XBackingSizeLimit();
-    const XPoint size = XBackingPictureSize(width, height, XPoint(limit.x, limit.y), JuceBackingRules());
+    const XPoint size = XBackingPictureSize(width, height, XPoint(limit.x, limit.y), kJuceBackingEdition);
     const int32 w = size.x, h = size.y;
     bounds_ = XRect(0, 0, std::max(width, 0), std::max(height, 0));
     if (w == 0 || h == 0) return;

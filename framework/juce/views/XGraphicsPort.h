@@ -16,12 +16,13 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include "models/XBackingSize.h"
 #include "core/XColor.h"
-#include "models/XPortAttributes.h"
 #include "core/XRasterOps.h"
 #include "core/XRect.h"
 #include "core/XTypes.h"
+#include "models/XBackingSize.h"
+#include "models/XPortAttributes.h"
+#include "editions/XJuceEdition.h"
 
 inline namespace juce_edition {
 
@@ -42,7 +43,7 @@ enum : int32 {
     kXFrameHollow = 0x10000,
 };
 // The largest side of a port's image; larger and negative sizes are cut (and logged).
-constexpr int32 kXMaxPortSide = 8192;
+constexpr int32 kXMaxPortSide = kJuceBackingEdition.maxSide;
 // The size of the pooled offscreen ports.
 constexpr int32 kXOffscreenWidth = 1600;
 constexpr int32 kXOffscreenHeight = 1200;
@@ -50,11 +51,10 @@ constexpr int32 kXOffscreenHeight = 1200;
 // shown), but it may be twice a pooled port's size, so that a window somewhat larger than
 // a small display still draws whole (without a display, that size). A port keeps its size
 // beyond its image and draws into the part it has.
-constexpr int32 kXMinBackingWidth = 2 * kXOffscreenWidth;
-constexpr int32 kXMinBackingHeight = 2 * kXOffscreenHeight;
+constexpr int32 kXMinBackingWidth = kJuceBackingEdition.minWidth;
+constexpr int32 kXMinBackingHeight = kJuceBackingEdition.minHeight;
+static_assert(kXMinBackingWidth == 2 * kXOffscreenWidth && kXMinBackingHeight == 2 * kXOffscreenHeight);
 juce::Point<int32> XBackingSizeLimit();
-// The edition's size rules: the floor above, every side within kXMaxPortSide, "displays".
-const XBackingRules& JuceBackingRules();
 
 // The state that GetState copies out and SetState puts back; the clip is a region handle
 // (0: none).

@@ -609,7 +609,7 @@ void XView::ResizeTo(int32 width, int32 height) {
 
 bool XView::CutToWindowSize(int32& width, int32& height) const {
     const juce::Point<int32> limit = XBackingSizeLimit();
-    return XCutWindowSize(Name(), width, height, XPoint(limit.x, limit.y), JuceBackingRules());
+    return XCutWindowSize(Name(), width, height, XPoint(limit.x, limit.y), kJuceBackingEdition);
 }
 
 XRect XView::Bounds(bool) {

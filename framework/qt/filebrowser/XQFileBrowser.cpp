@@ -95,8 +95,6 @@ void XQFileBrowserListView::ForgetEdit() {
 // ---- XQFileBrowser: construction ---------------------------------------------------------------
 
 XQFileBrowser::XQFileBrowser(const char* name) : XFilePaneFront(kQtFilePaneEdition) {
-    // A double click on the name column always renames.
-    pane_.renameOnDoubleClick = true;
     SetColorKey(XColor(0, 0, 0, 255));
     SetLabelTranslated(name);
     SetName(name);
@@ -129,8 +127,8 @@ void XQFileBrowser::Init() {
 
 void XQFileBrowser::SetPath(const char* path, bool list) {
     if (!pane_.ReadPath(path, list)) return;
-    // The folder was just read: an attached browser lists it without reading it again.
-    if (WasAttached()) ListFolder(true);
+    // The folder was just read: it is listed without reading it again.
+    if (pane_.ListsNewPath(WasAttached())) ListFolder(true);
     pane_.PathShown();
 }
 

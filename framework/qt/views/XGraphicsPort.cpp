@@ -193,14 +193,6 @@ void XGraphicsPort::DrawGlyphs(const QRawFont& font, const QList<quint32>& glyph
 
 namespace {
 
-XBackingRules QtBackingRules() {
-    XBackingRules rules;
-    rules.minWidth = kXMinBackingWidth;
-    rules.minHeight = kXMinBackingHeight;
-    rules.desktopWord = "screens";
-    return rules;
-}
-
 XPoint LimitPoint(const QSize& limit) {
     return XPoint(limit.width(), limit.height());
 }
@@ -211,12 +203,12 @@ QSize XBackingSizeLimit() {
     QRect desktop;
     if (qGuiApp)
         for (const QScreen* screen : QGuiApplication::screens()) desktop |= screen->geometry();
-    const XPoint limit = XBackingLimit(desktop.width(), desktop.height(), QtBackingRules());
+    const XPoint limit = XBackingLimit(desktop.width(), desktop.height(), kQtBackingEdition);
     return QSize(limit.x, limit.y);
 }
 
 QSize XWindowSize(const char* name, int width, int height) {
-    (void)XCutWindowSize(name, width, height, LimitPoint(XBackingSizeLimit()), QtBackingRules());
+    (void)XCutWindowSize(name, width, height, LimitPoint(XBackingSizeLimit()), kQtBackingEdition);
     return QSize(width, height);
 }
 
@@ -424,7 +416,7 @@ void XPixmapPort::DrawPort(XGraphicsPort* sourcePort, const XRect* source, const
 }
 
 void XPixmapPort::ReplacePixmap(int width, int height, const QColor& fill) {
-    const XPoint cut = XBackingPictureSize(width, height, LimitPoint(XBackingSizeLimit()), QtBackingRules());
+    const XPoint cut = XBackingPictureSize(width, height, LimitPoint(XBackingSizeLimit()), kQtBackingEdition);
     const QSize size(cut.x, cut.y);
     // A size beyond the limit on a side that is already at it changes nothing.
     if (pixmap_ && width > 0 && height > 0 && pixmap_->size() == size) return;

@@ -23,10 +23,11 @@
 #include <QWidget>
 
 #include "core/XColor.h"
-#include "models/XPortAttributes.h"
 #include "core/XRasterOps.h"
 #include "core/XRect.h"
 #include "core/XTypes.h"
+#include "models/XPortAttributes.h"
+#include "editions/XQtEdition.h"
 
 class QRawFont;
 class XFont;
@@ -142,8 +143,8 @@ protected:
 // kXMinBackingWidth x kXMinBackingHeight, so that a window somewhat larger than a small
 // screen still paints whole as it is dragged across it. A port may be larger (a frame read
 // from a template can hold any size); beyond this it draws into the part it has.
-constexpr int kXMinBackingWidth = 3200;
-constexpr int kXMinBackingHeight = 2400;
+constexpr int kXMinBackingWidth = kQtBackingEdition.minWidth;
+constexpr int kXMinBackingHeight = kQtBackingEdition.minHeight;
 QSize XBackingSizeLimit();
 // The size a top-level window of that size gets: Qt's backing store of a window is as large
 // as the window, so a window is cut to XBackingSizeLimit, with a line in the log naming it.
