@@ -32,6 +32,8 @@ fi
 bash scripts/setup.sh
 export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR=$top
+# Objects built with debug information are shared between clones in other folders too.
+export CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
 root=${TARNHOLT_ROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/tarnholt/machine}

@@ -12,6 +12,8 @@ bash scripts/setup.sh
 
 export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR=$top
+# Objects built with debug information are shared between clones in other folders too.
+export CCACHE_NOHASHDIR=1
 jobs=$(nproc)
 fuzz_seconds=${TH_FUZZ_SECONDS:-60}
 fuzz_timeout=10  # seconds one input may take

@@ -31,17 +31,67 @@ uint32 StorageSizeFor(uint32 n) {
     return n < 32 ? 32 : (n + 31) & ~31u;
 }
 
+// Storage a thread freed, kept for its next strings of the same size: the shared pools
+// take a lock for every block, and a script, a list or a log builds and drops many short
+// strings in a row. At most kKeptPerSize blocks of each size are kept; they go back to
+// their pools when the thread ends. Plain data, so that strings freed after that (by later
+// destructors of the thread or of the process) still find it and go to the pools directly.
+struct KeptStorage {
+    static constexpr uint32 kKeptPerSize = 64;
+    struct Block {
+        Block* next;
+    };
+    Block* heads[4];
+    uint32 counts[4];
+    bool closed;
+};
+thread_local KeptStorage tKept;
+
+void ReturnKeptStorage() {
+    for (uint32 i = 0; i < 4; ++i) {
+        const uint32 size = (i + 1) * 32;
+        while (KeptStorage::Block* block = tKept.heads[i]) {
+            tKept.heads[i] = block->next;
+            PoolFor(size)->Free(block, size);
+        }
+        tKept.counts[i] = 0;
+    }
+    tKept.closed = true;
+}
+
+// Gives the thread's kept storage back when the thread ends.
+struct KeptStorageReturn {
+    ~KeptStorageReturn() { ReturnKeptStorage(); }
+};
+
 char* AllocStorage(uint32 size) {
-    if (size <= 128) return static_cast<char*>(PoolFor(size)->Alloc(size));
-    return static_cast<char*>(std::malloc(size));
+    if (size > 128) return static_cast<char*>(std::malloc(size));
+    const uint32 i = size / 32 - 1;
+    if (KeptStorage::Block* block = tKept.heads[i]) {
+        tKept.heads[i] = block->next;
+        --tKept.counts[i];
+        return reinterpret_cast<char*>(block);
+    }
+    return static_cast<char*>(PoolFor(size)->Alloc(size));
 }
 
 void FreeStorage(char* p, uint32 size) {
     if (!p) return;
-    if (size <= 128)
-        PoolFor(size)->Free(p, size);
-    else
+    if (size > 128) {
         std::free(p);
+        return;
+    }
+    const uint32 i = size / 32 - 1;
+    if (!tKept.closed && tKept.counts[i] < KeptStorage::kKeptPerSize) {
+        thread_local KeptStorageReturn returnAtExit;  // made on the thread's first kept block
+        (void)returnAtExit;
+        auto* block = reinterpret_cast<KeptStorage::Block*>(p);
+        block->next = tKept.heads[i];
+        tKept.heads[i] = block;
+        ++tKept.counts[i];
+        return;
+    }
+    PoolFor(size)->Free(p, size);
 }
 
 // atol / strtol limited to the 32-bit range, as on the platform the formats come from.

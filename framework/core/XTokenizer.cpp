@@ -72,7 +72,7 @@ XToken EndToken() {
 const XKeyword* FindKeyword(const XKeyword* table, const char* name) {
     if (!table || !name) return nullptr;
     for (const XKeyword* entry = table; entry->name; ++entry) {
-        if (std::strcmp(entry->name, "END_TABLE") == 0) return nullptr;
+        if (entry->name[0] == 'E' && std::strcmp(entry->name, "END_TABLE") == 0) return nullptr;
         if (EqualNoCase(entry->name, name)) return entry;
     }
     return nullptr;

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <set>
 #include <unordered_map>
@@ -47,64 +48,145 @@ bool IsLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// Splits at "\" and "/", dropping empty components.
-std::vector<std::string> SplitComponents(std::string_view path) {
-    std::vector<std::string> parts;
+// Splits at "\" and "/", dropping empty components; the parts view path.
+std::vector<std::string_view> SplitComponents(std::string_view path) {
+    std::vector<std::string_view> parts;
     size_t start = 0;
     for (size_t i = 0; i <= path.size(); ++i) {
         if (i == path.size() || path[i] == '\\' || path[i] == '/') {
-            if (i > start) parts.emplace_back(path.substr(start, i - start));
+            if (i > start) parts.push_back(path.substr(start, i - start));
             start = i + 1;
         }
     }
     return parts;
 }
 
-// The names of folders, kept for matching names ignoring case. A folder is listed once and
-// then kept current by inotify, which queues each change to its entries before the call that
-// made it returns: a lookup reads the queued changes first, so it sees every entry made or
-// removed until then, by this process or another, without listing the folder again. Many
-// files added to one folder (an install's copies) would otherwise each list it anew.
+// What an entry of a kept folder is, as far as it is known.
+enum class EntryKind : unsigned char { Unknown, Folder, Link, Other };
+
+EntryKind KindOf(mode_t mode) {
+    if (S_ISLNK(mode)) return EntryKind::Link;
+    return S_ISDIR(mode) ? EntryKind::Folder : EntryKind::Other;
+}
+
+EntryKind KindOf(unsigned char direntType) {
+    switch (direntType) {
+        case DT_LNK: return EntryKind::Link;
+        case DT_DIR: return EntryKind::Folder;
+        case DT_UNKNOWN: return EntryKind::Unknown;
+        default: return EntryKind::Other;
+    }
+}
+
+// "folder/name", or "/name" at the root.
+std::string Join(const std::string& folder, std::string_view name) {
+    std::string path;
+    path.reserve(folder.size() + 1 + name.size());
+    path = folder;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
+// The folders whose entries a path walk has looked at, kept current by inotify, which
+// queues each change to a folder's entries before the call that made it returns: a walk
+// reads the queued changes first, so it sees every entry made, removed or replaced until
+// then, by this process or another, without listing a folder or looking at an entry again.
+// Many files added to one folder (an install's copies) would otherwise each list it anew,
+// and every path an install script names would cost a look at each of its components.
+//
+// A kept folder is known by its path only while that path still leads to it. A change to
+// the entry that names a kept folder (in a kept parent) or to the folder itself (moved,
+// deleted) drops it with every kept folder below it; a folder kept after its parent was
+// kept is therefore still the one its parent's entry names (KeptChild). Where that chain
+// starts, the caller vouches for the folder's identity (a device and inode number it has
+// just looked up or was given).
 class FolderNames {
 public:
-    // The smallest entry of the folder equal to name ignoring case; empty when there is
-    // none. False when the folder cannot be kept (no inotify, no watch left): then the
-    // caller lists it itself.
-    bool Find(const fs::path& folder, const std::string& name, std::string& found) {
-        std::lock_guard<std::mutex> hold(lock_);
-        if (fd_ < 0 && !Open()) return false;
-        ReadChanges();
-        struct stat st {};
-        if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-            found.clear();
+    struct Listing {
+        std::string path;
+        dev_t dev = 0;
+        ino_t ino = 0;
+        uint64_t generation = 0;  // larger for later listings
+        // Each entry by its upper-case name; the spellings with what each one is.
+        std::unordered_map<std::string, std::map<std::string, EntryKind, std::less<>>> names;
+
+        // The entry named name, else the smallest one equal to it ignoring case; false when
+        // there is none.
+        bool Match(std::string_view name, std::string& found, EntryKind& kind) const {
+            const auto it = names.find(UpperName(name));
+            if (it == names.end() || it->second.empty()) return false;
+            const auto exact = it->second.find(name);
+            const auto& entry = exact != it->second.end() ? *exact : *it->second.begin();
+            found = entry.first;
+            kind = entry.second;
             return true;
         }
-        Listing* listing = nullptr;
-        const auto known = byPath_.find(folder.native());
-        if (known != byPath_.end()) {
-            const auto it = byWatch_.find(known->second);
-            if (it != byWatch_.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino)
-                listing = &it->second;
+        void SetKind(const std::string& name, EntryKind kind) {
+            const auto it = names.find(UpperName(name));
+            if (it == names.end()) return;
+            const auto entry = it->second.find(name);
+            if (entry != it->second.end()) entry->second = kind;
         }
-        if (!listing && !(listing = Watch(folder, st))) return false;
-        const auto match = listing->names.find(UpperName(name));
-        found = match == listing->names.end() ? std::string() : *match->second.begin();
+    };
+
+    std::mutex& Lock() { return lock_; }
+
+    // Reads the changes queued since the last walk. False when folders cannot be kept (no
+    // inotify). Called with Lock held, as are the calls below.
+    bool Refresh() {
+        if (fd_ < 0 && !Open()) return false;
+        ReadChanges();
+        return true;
+    }
+
+    // The kept listing of the folder at path, when it is the folder identified by dev/ino.
+    Listing* Kept(const std::string& path, dev_t dev, ino_t ino) {
+        Listing* listing = AtPath(path);
+        return listing && listing->dev == dev && listing->ino == ino ? listing : nullptr;
+    }
+
+    // The kept listing of the folder that parent's entry at path names, when it was listed
+    // after parent was: every change to that entry since is known.
+    Listing* KeptChild(const Listing& parent, const std::string& path) {
+        Listing* listing = AtPath(path);
+        return listing && listing->generation > parent.generation ? listing : nullptr;
+    }
+
+    // The smallest entry of the folder equal to name ignoring case; empty when there is
+    // none. st, when given, is what the caller found at folder just now. False when the
+    // folder cannot be kept (no inotify, no watch left): then the caller lists it itself.
+    bool Find(const std::string& folder, std::string_view name, const struct stat* st, std::string& found) {
+        if (fd_ < 0) return false;
+        struct stat own {};
+        if (!st) {
+            if (::stat(folder.c_str(), &own) != 0) own.st_mode = 0;
+            st = &own;
+        }
+        found.clear();
+        if (!S_ISDIR(st->st_mode)) return true;
+        Listing* listing = Kept(folder, st->st_dev, st->st_ino);
+        if (!listing && !(listing = Watch(folder, *st))) return false;
+        EntryKind kind = EntryKind::Unknown;
+        if (!listing->Match(name, found, kind)) found.clear();
         return true;
     }
 
 private:
-    struct Listing {
-        dev_t dev = 0;
-        ino_t ino = 0;
-        std::unordered_map<std::string, std::set<std::string>> names;  // by upper-case name
-    };
     // Folders kept at once; past that all are dropped and listed again when asked for.
     static constexpr size_t kMaxFolders = 128;
 
-    static std::string UpperName(const std::string& name) {
+    static std::string UpperName(std::string_view name) {
         std::string up(name);
         for (char& c : up) c = Upper(c);
         return up;
+    }
+
+    Listing* AtPath(const std::string& path) {
+        const auto at = byPath_.find(path);
+        if (at == byPath_.end()) return nullptr;
+        const auto it = byWatch_.find(at->second);
+        return it == byWatch_.end() ? nullptr : &it->second;
     }
 
     bool Open() {
@@ -121,34 +203,49 @@ private:
         byPath_.clear();
     }
 
-    Listing* Watch(const fs::path& folder, const struct stat& st) {
+    Listing* Watch(const std::string& folder, const struct stat& st) {
         if (byWatch_.size() >= kMaxFolders) DropAll();
         const int wd = ::inotify_add_watch(
             fd_, folder.c_str(),
             IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
         if (wd < 0) return nullptr;
+        // The same folder kept under another path (reached through a link): it cannot be
+        // known by both.
+        if (byWatch_.count(wd)) return nullptr;
         // Listed after the watch is set: what changes meanwhile comes as a notice too.
         Listing& listing = byWatch_[wd];
-        listing = Listing();
+        listing.path = folder;
         listing.dev = st.st_dev;
         listing.ino = st.st_ino;
+        listing.generation = ++generations_;
         DIR* dir = ::opendir(folder.c_str());
         if (!dir) {
-            Forget(wd);
+            ::inotify_rm_watch(fd_, wd);
+            byWatch_.erase(wd);
             return nullptr;
         }
         while (const struct dirent* e = ::readdir(dir)) {
             const std::string entry = e->d_name;
-            if (entry != "." && entry != "..") listing.names[UpperName(entry)].insert(entry);
+            if (entry != "." && entry != "..") listing.names[UpperName(entry)][entry] = KindOf(e->d_type);
         }
         ::closedir(dir);
-        byPath_[folder.native()] = wd;
+        byPath_[folder] = wd;
         return &listing;
     }
 
-    void Forget(int wd) {
-        byWatch_.erase(wd);
-        for (auto it = byPath_.begin(); it != byPath_.end();) it = it->second == wd ? byPath_.erase(it) : std::next(it);
+    // Drops the kept folder at path and every kept folder below it.
+    void DropFrom(const std::string& path) {
+        for (auto it = byPath_.lower_bound(path); it != byPath_.end();) {
+            const std::string& kept = it->first;
+            if (kept.compare(0, path.size(), path) != 0) break;
+            if (kept.size() != path.size() && kept[path.size()] != '/' && path.back() != '/') {
+                ++it;  // a sibling that only starts with the same name ("a b" beside "a")
+                continue;
+            }
+            const int wd = it->second;
+            it = byPath_.erase(it);
+            if (byWatch_.erase(wd)) ::inotify_rm_watch(fd_, wd);
+        }
     }
 
     void ReadChanges() {
@@ -169,27 +266,30 @@ private:
                 const auto it = byWatch_.find(e->wd);
                 if (it == byWatch_.end()) continue;
                 if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
-                    if (!(e->mask & IN_IGNORED)) ::inotify_rm_watch(fd_, e->wd);
-                    Forget(e->wd);
+                    DropFrom(std::string(it->second.path));
                     continue;
                 }
                 if (e->len == 0) continue;
                 const std::string entry(e->name);  // NUL-padded
-                auto& names = it->second.names;
+                Listing& listing = it->second;
+                auto& names = listing.names;
                 if (e->mask & (IN_CREATE | IN_MOVED_TO)) {
-                    names[UpperName(entry)].insert(entry);
+                    names[UpperName(entry)][entry] = (e->mask & IN_ISDIR) ? EntryKind::Folder : EntryKind::Unknown;
                 } else if (e->mask & (IN_DELETE | IN_MOVED_FROM)) {
                     const auto match = names.find(UpperName(entry));
                     if (match != names.end() && match->second.erase(entry) && match->second.empty()) names.erase(match);
                 }
+                // Whatever was kept below the entry is no longer known to be where it was.
+                DropFrom(Join(listing.path, entry));
             }
         }
     }
 
     std::mutex lock_;
     int fd_ = -1;
+    uint64_t generations_ = 0;
     std::unordered_map<int, Listing> byWatch_;
-    std::unordered_map<std::string, int> byPath_;
+    std::map<std::string, int> byPath_;  // ordered: the folders below one follow it
 };
 
 FolderNames& KeptFolderNames() {
@@ -197,20 +297,11 @@ FolderNames& KeptFolderNames() {
     return *names;
 }
 
-// The name in folder that matches name: the name itself when it exists, else the smallest
-// entry equal to it ignoring case, else empty.
-// mayBeLink, when given, is set when the entry found may be a link: it is one, or it was
-// matched ignoring case (and not looked at).
-std::string MatchEntry(const fs::path& folder, const std::string& name, bool* mayBeLink = nullptr) {
+// The smallest entry of folder equal to name ignoring case, listing the folder; empty when
+// there is none.
+std::string MatchByListing(const std::string& folder, std::string_view name) {
     std::error_code ec;
-    struct stat st {};
-    if (::lstat((folder / name).c_str(), &st) == 0) {
-        if (mayBeLink && S_ISLNK(st.st_mode)) *mayBeLink = true;
-        return name;
-    }
-    if (mayBeLink) *mayBeLink = true;  // whatever is found below was not looked at
     std::string best;
-    if (KeptFolderNames().Find(folder, name, best)) return best;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string entry = it->path().filename().string();
         if (EqualNoCase(entry, name) && (best.empty() || entry < best)) best = entry;
@@ -218,43 +309,114 @@ std::string MatchEntry(const fs::path& folder, const std::string& name, bool* ma
     return best;
 }
 
+// The parent of an absolute path ("/a/b" -> "/a", "/a" -> "/").
+std::string ParentOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
+    if (slash == std::string::npos) return path;
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+size_t DepthOf(const std::string& path) {
+    return fs::path(path).empty() ? 0 : size_t(std::distance(fs::path(path).begin(), fs::path(path).end()));
+}
+
 // Appends the components to base, resolving "." and ".." lexically (never above floor,
 // which base starts at or below) and matching each component ignoring case while the
-// folders exist.
+// folders exist: the name itself when it exists, else the smallest entry equal to it
+// ignoring case.
 // passesLink, when given, is set when the path may pass a link: an existing component is a
-// link or was matched ignoring case. Past a missing component nothing exists.
-fs::path Resolve(fs::path base, const fs::path& floor, const std::vector<std::string>& parts,
-                 bool* passesLink = nullptr) {
+// link, or was matched ignoring case without being looked at. Past a missing component
+// nothing exists.
+// base, when baseDev is given, is known to be the folder with that device and inode (a
+// drive's folder resolved for a run of checks): then components below kept folders are
+// answered from their listings, without looking at the file system.
+struct FolderId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+std::string Resolve(const std::string& base, const std::string& floor, const std::vector<std::string_view>& parts,
+                    bool* passesLink = nullptr, const FolderId* baseId = nullptr) {
+    FolderNames& kept = KeptFolderNames();
+    std::lock_guard<std::mutex> hold(kept.Lock());
+    const bool keeping = kept.Refresh();
+    // The listing of current when current is known to be that folder.
+    FolderNames::Listing* known = keeping && baseId ? kept.Kept(base, baseId->dev, baseId->ino) : nullptr;
+    // What current is, when it was looked at on the way (for a listing of it).
+    struct stat currentStat {};
+    bool haveStat = false;
     // The matched prefix ends once a component is missing: nothing below it can exist.
     bool existing = true;
     std::vector<bool> existingStack;  // whether each appended component existed
     size_t depth = 0;                 // components appended above the base
-    fs::path current = std::move(base);
-    const size_t floorDepth = std::distance(floor.begin(), floor.end());
-    for (const std::string& part : parts) {
+    size_t floorDepth = size_t(-1);
+    std::string current = base;
+    std::string name;
+    for (const std::string_view part : parts) {
         if (part == ".") continue;
         if (part == "..") {
+            known = nullptr;
+            haveStat = false;
             if (depth > 0) {
-                current = current.parent_path();
+                current = ParentOf(current);
                 existingStack.pop_back();
                 existing = existingStack.empty() ? true : existingStack.back();
                 --depth;
-            } else if (size_t(std::distance(current.begin(), current.end())) > floorDepth) {
-                current = current.parent_path();
+            } else {
+                if (floorDepth == size_t(-1)) floorDepth = DepthOf(floor);
+                if (DepthOf(current) > floorDepth) current = ParentOf(current);
             }
             continue;
         }
-        std::string name = part;
+        // current becomes the folder joined with the part as spelled; the name the folder
+        // holds replaces it below when the two differ in case.
+        const size_t folderLength = current.size();
+        if (current.empty() || current.back() != '/') current += '/';
+        const size_t nameAt = current.size();
+        current += part;
         if (existing) {
+            bool found = false;
             bool mayBeLink = false;
-            std::string match = MatchEntry(current, part, &mayBeLink);
-            if (passesLink && mayBeLink && !match.empty()) *passesLink = true;
-            if (match.empty())
+            name.assign(part);
+            if (known) {
+                EntryKind kind = EntryKind::Unknown;
+                found = known->Match(part, name, kind);
+                if (found) current.replace(nameAt, std::string::npos, name);
+                if (found && kind == EntryKind::Unknown) {
+                    struct stat st {};
+                    if (::lstat(current.c_str(), &st) == 0) {
+                        kind = KindOf(st.st_mode);
+                        known->SetKind(name, kind);
+                    } else {
+                        found = false;  // gone since the changes were read
+                    }
+                }
+                mayBeLink = kind == EntryKind::Link;
+                known = found && kind == EntryKind::Folder ? kept.KeptChild(*known, current) : nullptr;
+                haveStat = false;
+            } else {
+                struct stat st {};
+                if (::lstat(current.c_str(), &st) == 0) {
+                    found = true;
+                    mayBeLink = S_ISLNK(st.st_mode);
+                    haveStat = S_ISDIR(st.st_mode);
+                    currentStat = st;
+                    known = keeping && haveStat ? kept.Kept(current, st.st_dev, st.st_ino) : nullptr;
+                } else {
+                    mayBeLink = true;  // whatever is found here is not looked at
+                    const std::string folder = current.substr(0, folderLength);
+                    if (!kept.Find(folder, part, haveStat ? &currentStat : nullptr, name))
+                        name = MatchByListing(folder, part);
+                    found = !name.empty();
+                    if (found) current.replace(nameAt, std::string::npos, name);
+                    haveStat = false;
+                }
+            }
+            if (passesLink && mayBeLink && found) *passesLink = true;
+            if (!found) {
                 existing = false;
-            else
-                name = std::move(match);
+                current.replace(nameAt, std::string::npos, part);
+            }
         }
-        current /= name;
         existingStack.push_back(existing);
         ++depth;
     }
@@ -276,17 +438,16 @@ fs::path MapPath(std::string_view path, bool* passesLink) {
         fs::path drive = DriveFolder(path[0]);
         // An unknown drive maps where such a drive would be, so that using it fails.
         if (drive.empty()) drive = MachineRoot() / "drives" / std::string(1, char(Upper(path[0]) - 'A' + 'a'));
-        return Resolve(drive, drive, SplitComponents(path.substr(2)), passesLink);
+        return Resolve(drive.native(), drive.native(), SplitComponents(path.substr(2)), passesLink);
     }
-    if (!path.empty() && path[0] == '/')
-        return Resolve(fs::path("/"), fs::path("/"), SplitComponents(path), passesLink);
+    if (!path.empty() && path[0] == '/') return Resolve("/", "/", SplitComponents(path), passesLink);
     if (!path.empty() && path[0] == '\\') {
         // Rooted without a drive: the root of the system drive.
         const fs::path drive = SystemDriveFolder();
-        return Resolve(drive, drive, SplitComponents(path), passesLink);
+        return Resolve(drive.native(), drive.native(), SplitComponents(path), passesLink);
     }
     const fs::path cwd = fs::current_path(ec);
-    return Resolve(cwd, fs::path("/"), SplitComponents(path), passesLink);
+    return Resolve(cwd.native(), "/", SplitComponents(path), passesLink);
 }
 
 }  // namespace
@@ -483,9 +644,9 @@ bool IsWithin(const fs::path& path, const fs::path& folder) {
 }
 
 // Whether the components' ".." climb above the folder they start from.
-bool ClimbsAbove(const std::vector<std::string>& parts) {
+bool ClimbsAbove(const std::vector<std::string_view>& parts) {
     size_t depth = 0;
-    for (const std::string& part : parts) {
+    for (const std::string_view part : parts) {
         if (part == ".") continue;
         if (part != "..") {
             ++depth;
@@ -607,11 +768,15 @@ MachineFolders ResolveMachineFolders(const std::vector<fs::path>& alsoInside) {
     fs::path real;
     for (const DriveInfo& d : Drives()) {
         MachineFolders::Drive drive;
-        drive.spelled = WithoutTrailingSeparator(d.letter == 'C' ? SystemDriveFolder() : d.hostFolder);
+        drive.letter = d.letter;
+        drive.base = d.letter == 'C' ? SystemDriveFolder() : d.hostFolder;
+        drive.spelled = WithoutTrailingSeparator(drive.base);
         if (FollowLinks(drive.spelled, LastLink::Follow, real)) {
             struct stat st {};
             drive.existing = ::stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
             drive.real = real;
+            drive.device = st.st_dev;
+            drive.inode = st.st_ino;
         }
         folders.drives.push_back(std::move(drive));
     }
@@ -625,12 +790,28 @@ bool IsPathOnMachine(std::string_view path, const MachineFolders& folders, LastL
     // On a drive by its spelling: only ".." could leave it.
     if (ClimbsAboveDrive(path)) return false;
     bool passesLink = false;
-    const fs::path host = MapPath(path, &passesLink);
-    if (!passesLink && (HasDriveLetter(path) || path[0] == '\\')) {
-        // No link on the way below a drive's folder that was there: the path lies where it
-        // is spelled, inside that folder.
-        for (const MachineFolders::Drive& d : folders.drives)
-            if (d.existing && IsWithin(host, d.spelled)) return true;
+    fs::path host;
+    const bool rooted = !path.empty() && path[0] == '\\';
+    const char letter = HasDriveLetter(path) ? Upper(path[0]) : rooted ? 'C' : 0;
+    const auto drive = std::find_if(folders.drives.begin(), folders.drives.end(),
+                                    [letter](const MachineFolders::Drive& d) { return d.letter == letter; });
+    if (letter && drive != folders.drives.end() && drive->existing) {
+        // Walked from the drive's folder as resolved for these checks, so that the folders
+        // already kept answer without a look at the file system. No link on the way: the
+        // path lies where it is spelled, inside the drive's folder.
+        const FolderId id{dev_t(drive->device), ino_t(drive->inode)};
+        const std::string& base = drive->base.native();
+        std::string walked = Resolve(base, base, SplitComponents(rooted ? path : path.substr(2)), &passesLink, &id);
+        if (!passesLink) return true;
+        host = std::move(walked);
+    } else {
+        host = MapPath(path, &passesLink);
+        if (!passesLink && (HasDriveLetter(path) || rooted)) {
+            // No link on the way below a drive's folder that was there: the path lies where it
+            // is spelled, inside that folder.
+            for (const MachineFolders::Drive& d : folders.drives)
+                if (d.existing && IsWithin(host, d.spelled)) return true;
+        }
     }
     // Where the path leads once the links on its way are followed.
     fs::path real;

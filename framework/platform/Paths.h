@@ -82,9 +82,14 @@ bool IsPathOnMachine(std::string_view path, const std::vector<std::filesystem::p
 // statement may delete, move or replace a folder that is or holds one (DriveFolderWithin).
 struct MachineFolders {
     struct Drive {
+        char letter = 0;
+        std::filesystem::path base;     // where the drive's paths are mapped from
         std::filesystem::path spelled;  // as the drive table gives it
         std::filesystem::path real;     // where it really lies
         bool existing = false;          // a folder when resolved: paths below it start there
+        // The folder's device and inode numbers when resolved.
+        unsigned long long device = 0;
+        unsigned long long inode = 0;
     };
     std::vector<Drive> drives;
     std::vector<std::filesystem::path> alsoInside;  // real places of the further folders

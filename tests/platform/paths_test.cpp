@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -305,6 +306,72 @@ TEST_F(PathsTest, LinksAreJudgedWhereTheyLead) {
     EXPECT_FALSE(FollowLinks(c / "Loop1", LastLink::Follow, real));
     ASSERT_TRUE(FollowLinks(c / "Loop1", LastLink::Itself, real));
     EXPECT_EQ(real, fs::canonical(c) / "Loop1");
+}
+
+// Many paths judged against folders resolved once, as an install script's statements are:
+// folders looked at for one path answer the next ones, and every change made since (by this
+// process or another, to the entry itself, to a folder above it, to the case of a name, or
+// by an exchange of two names) is seen by the next judgement.
+TEST_F(PathsTest, PathsJudgedInARowSeeEveryChangeSinceTheLast) {
+    const fs::path outside = th::test::MakeTempDir("outside");
+    const fs::path warm = c / "Warm";
+    for (const char* folder : {"A", "B", "G/H", "E", "Case", "Other"}) fs::create_directories(warm / folder);
+    Touch(warm / "A" / "file");
+    const MachineFolders folders = ResolveMachineFolders();
+    auto judge = [&](const std::string& path) { return IsPathOnMachine(path, folders); };
+    // Each folder on the way listed, from the drive down, as lookups of missing names do.
+    for (const char* path : {"C:\\none", "C:\\Warm\\none", "C:\\Warm\\A\\none", "C:\\Warm\\B\\none",
+                             "C:\\Warm\\G\\none", "C:\\Warm\\G\\H\\none", "C:\\Warm\\E\\none"})
+        ASSERT_TRUE(judge(path)) << path;
+
+    auto shell = [](const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; };
+    auto quoted = [](const fs::path& p) { return "'" + p.string() + "'"; };
+    struct Case {
+        const char* what;
+        std::string path;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"the entry replaced by a link", "C:\\Warm\\A\\file",
+         [&] {
+             fs::remove(warm / "A" / "file");
+             fs::create_symlink(outside / "file", warm / "A" / "file");
+         }},
+        {"the folder renamed away and a link put at its name", "C:\\Warm\\B\\x",
+         [&] {
+             fs::rename(warm / "B", warm / "B.old");
+             fs::create_directory_symlink(outside, warm / "B");
+         }},
+        {"a folder above replaced by another holding a link", "C:\\Warm\\G\\H\\x",
+         [&] {
+             fs::rename(warm / "G", warm / "G.old");
+             fs::create_directories(warm / "G");
+             fs::create_directory_symlink(outside, warm / "G" / "H");
+         }},
+        {"a link of another case made by another process", "C:\\Warm\\Case\\x",
+         [&] {
+             shell("rmdir " + quoted(warm / "Case") + " && ln -s " + quoted(outside) + " " + quoted(warm / "CASE"));
+         }},
+        {"the folder exchanged with a link in one step", "C:\\Warm\\E\\x",
+         [&] {
+             fs::create_directory_symlink(outside, warm / "L");
+             if (ExchangePaths(warm / "E", warm / "L") != 0) {  // a file system that cannot exchange
+                 fs::rename(warm / "E", warm / "E.old");
+                 fs::rename(warm / "L", warm / "E");
+             }
+         }},
+    };
+    for (const Case& k : cases) {
+        // Twice: the second is answered from what the first looked at.
+        EXPECT_TRUE(judge(k.path)) << k.what;
+        EXPECT_TRUE(judge(k.path)) << k.what;
+        k.change();
+        EXPECT_FALSE(judge(k.path)) << k.what;
+        EXPECT_FALSE(judge(k.path)) << k.what << ", asked again";
+    }
+    // Paths of folders left alone are still answered.
+    EXPECT_TRUE(judge("C:\\Warm\\Other\\x"));
+    EXPECT_TRUE(judge("C:\\Warm\\B.old\\x"));
 }
 
 // Names are matched ignoring case in folders that change under the lookup: entries made and
