@@ -483,7 +483,7 @@ XResult XListModel::AppendSelectedRows(XObjectList* out) const {
     if (!out) return kXErrMissing;
     for (int i = 0; i < CountRows(); ++i) {
         XListRow* r = RowAt(i);
-        if (r->selected && out->AddItem(r) != kXOk) return static_cast<XResult>(0x80000001);
+        if (r->selected && out->AddItem(r) != kXOk) return kXErrFailed;
     }
     return kXOk;
 }

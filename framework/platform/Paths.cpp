@@ -846,13 +846,10 @@ char DriveFolderWithin(std::string_view path, bool* itself) {
     if (itself) *itself = false;
     fs::path real;
     if (!FollowLinks(ToHostPath(path), LastLink::Itself, real)) return 0;
-    const MachineFolders folders = ResolveMachineFolders();
-    const std::vector<DriveInfo> drives = Drives();
-    for (size_t i = 0; i < folders.drives.size() && i < drives.size(); ++i) {
-        const MachineFolders::Drive& d = folders.drives[i];
+    for (const MachineFolders::Drive& d : ResolveMachineFolders().drives) {
         if (!IsWithin(d.real, real) && !IsWithin(d.spelled, real)) continue;
         if (itself) *itself = d.real == WithoutTrailingSeparator(real) || d.spelled == WithoutTrailingSeparator(real);
-        return drives[i].letter;
+        return d.letter;
     }
     return 0;
 }

@@ -23,7 +23,12 @@ TEST(ExchangePaths, EachFolderTakesTheOthersNameAndKeepsItsIdentity) {
     ASSERT_FALSE(oldIdentity.empty());
     ASSERT_NE(oldIdentity, newIdentity);
 
-    ASSERT_EQ(platform::ExchangePaths(dir / "app.new", dir / "app"), 0);
+    const int exchanged = platform::ExchangePaths(dir / "app.new", dir / "app");
+    if (exchanged == EINVAL || exchanged == ENOSYS) {
+        fs::remove_all(dir);
+        GTEST_SKIP() << "this file system cannot exchange two names";
+    }
+    ASSERT_EQ(exchanged, 0);
     EXPECT_EQ(th::test::ReadFileText(dir / "app" / "v.txt"), "2");
     EXPECT_EQ(th::test::ReadFileText(dir / "app" / "sub" / "w.txt"), "w");
     EXPECT_EQ(th::test::ReadFileText(dir / "app.new" / "v.txt"), "1");

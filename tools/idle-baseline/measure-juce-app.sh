@@ -10,7 +10,7 @@ set -euo pipefail
 # The build folder as given (relative to the current folder) or the project's "build", made
 # absolute: the programs are started from folders of their own.
 if [ -n "${1:-}" ]; then
-  build=$(cd "$1" && pwd) || { echo "no build folder $1" >&2; exit 1; }
+  build=$(cd -- "$1" && pwd) || { echo "no build folder $1" >&2; exit 1; }
 fi
 cd "$(dirname "$0")/../.."
 build=${build:-$PWD/build}

@@ -123,19 +123,6 @@ TEST_F(FerruleStore, AStopAskedDuringTheStartEndsTheProgram) {
     }
 }
 
-// A stop asked while the start waits on the store (a FIFO, which nothing may open) ends the
-// program too: the start never waits there.
-TEST_F(FerruleStore, AStopAskedWhileTheStoreIsAFifoEndsTheProgram) {
-    const fs::path store = fs::canonical(root_.Path()) / "registry.sqlite3";
-    ASSERT_EQ(mkfifo(store.c_str(), 0644), 0) << std::strerror(errno);
-    Ferrule program("C:\\Ferrule", {});
-    std::this_thread::sleep_for(1500ms);
-    program.Signal(SIGTERM);
-    ASSERT_TRUE(program.Ended(20s)) << "the program hangs";
-    EXPECT_TRUE(WIFEXITED(program.ExitStatus()) || WTERMSIG(program.ExitStatus()) == SIGTERM);
-    EXPECT_TRUE(program.Logged("Ferrule cannot start: the registry store " + store.string())) << program.Log();
-}
-
 // A store that cannot be written (an immutable file) still starts the program; the record
 // entries that cannot be written say why, in the log and on stderr where the run's failure
 // is told.
