@@ -322,18 +322,30 @@ TEST(ChunkPool, MessagesTravelWhenNoPoolIsLeftForThem) {
     EXPECT_EXIT(SendMessagesAfterThePoolSlotsAreGone(), ::testing::ExitedWithCode(0), "");
 }
 
-TEST(ChunkPool, BlocksAreStillRecycledWhileTheApplicationQuits) {
-    // Unlike a block pool, a chunk pool never goes away, so objects destroyed during exit
-    // give their blocks back as usual.
+TEST(ChunkPool, BlocksFreedWhileTheApplicationQuitsGoBackToThePool) {
+    // A block pool stops taking blocks back once the quitting flag is set; a chunk pool
+    // never goes away and takes them back whatever the flag says: blocks freed during exit,
+    // and the cache of a thread that ends then, are back in the pool and the chunks they
+    // emptied go back to the heap.
+    struct QuittingForThisTest {
+        QuittingForThisTest() { SetQuitting(true); }
+        ~QuittingForThisTest() { SetQuitting(false); }
+    };
     XChunkPool* pool = XChunkPool::Make("quitting", 32, 16, 1, 60000);
     ASSERT_NE(pool, nullptr);
-    void* b = pool->Alloc();
-    SetQuitting(true);
-    pool->Free(b);
-    pool->Trim();
-    EXPECT_EQ(pool->GetStats().blocksOut, 0);
-    b = pool->Alloc();
-    EXPECT_NE(b, nullptr);
-    SetQuitting(false);
-    pool->Free(b);
+    void* mine = pool->Alloc();
+    ASSERT_NE(mine, nullptr);
+    {
+        QuittingForThisTest quitting;
+        std::thread([pool] {
+            void* theirs = pool->Alloc();
+            pool->Free(theirs);  // stays in the thread's cache until the thread ends
+        }).join();
+        pool->Free(mine);
+        pool->Trim();
+        const XChunkPool::Stats after = pool->GetStats();
+        EXPECT_EQ(after.blocksOut, 0);
+        EXPECT_EQ(after.chunks, 1);  // the one kept empty chunk
+        EXPECT_EQ(after.chunksFreed, after.chunksMade - 1);
+    }
 }
