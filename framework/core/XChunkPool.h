@@ -41,6 +41,11 @@ public:
     // Heap memory of size bytes that FreeAny gives back to the heap, for the few blocks too
     // large for any pool of a family; null when memory runs out.
     static void* AllocUnpooled(size_t size);
+    // A block of pool, or heap memory of size bytes (the pool's block size) when there is no
+    // pool (Make answered null); FreeAny gives either back.
+    static void* AllocIn(XChunkPool* pool, size_t size) {
+        return pool != nullptr ? pool->Alloc() : AllocUnpooled(size);
+    }
     // Gives a block of any pool back to its own pool, or memory from AllocUnpooled to the
     // heap; null does nothing.
     static void FreeAny(void* block);
@@ -59,7 +64,7 @@ public:
     uint32 BlocksPerChunk() const { return fPerChunk; }
     const char* Name() const { return fName; }
 
-    // Counters for tests and benchmarks, read without a lock.
+    // Counters for tests and benchmarks, read under the pool's lock.
     struct Stats {
         int64 chunks;       // chunks held now
         int64 emptyChunks;  // of which all blocks are back in the pool

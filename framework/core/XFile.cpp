@@ -1,5 +1,8 @@
 #include "core/XFile.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -76,6 +79,24 @@ XResult XFile::Open(uint32 flags, bool autoFlush) {
 
     fFile = std::fopen(host.c_str(), mode);
     if (!fFile) return kXErrFailed;
+    fLastOp = LastOp::None;
+    return kXOk;
+}
+
+XResult XFile::OpenDescriptor(int fd, uint32 flags) {
+    if (IsOpen() || fd < 0 || ((flags & kXFileTruncate) && ::ftruncate(fd, 0) != 0)) {
+        if (fd >= 0) ::close(fd);
+        return kXErrFailed;
+    }
+    fFile = ::fdopen(fd, "r+b");
+    if (!fFile) {
+        ::close(fd);
+        return kXErrFailed;
+    }
+    delete fStreams;
+    fStreams = nullptr;
+    fAutoFlush = false;
+    fOpenFlags = flags;
     fLastOp = LastOp::None;
     return kXOk;
 }

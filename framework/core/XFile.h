@@ -53,6 +53,12 @@ public:
     XResult Open(uint32 flags);
     // The same; with autoFlush every write is pushed to the system at once.
     XResult Open(uint32 flags, bool autoFlush);
+    // Opens the file on fd, a descriptor of the file at Path() that the caller has opened
+    // for reading and writing; flags as for Open (create does nothing here, truncate empties
+    // the file). The file owns fd from here on and closes it also when this fails. It works
+    // with the core's own streams in every edition: for a file that must be opened exactly
+    // once, such as a log, which is never opened through a link.
+    XResult OpenDescriptor(int fd, uint32 flags);
     bool IsOpen() const;
     uint32 OpenFlags() const { return fOpenFlags; }
 

@@ -287,15 +287,15 @@ void XLogFile::FlushLoop() {
 
 namespace {
 
-// Makes sure the log's path names a regular file of its own, or nothing, before the log's
-// file is opened by name: a link there is removed (its target left alone) and a new file
-// made in its place. False when the path is no regular file (a folder, a pipe: opening a
-// pipe for writing would wait for a reader) or cannot be made one. note tells what was
-// done or found, or stays empty.
-bool PrepareLogFile(const char* path, std::string& note) {
+// Opens the log's file for reading and writing, once and never through a link: a link at
+// the path is removed (its target left alone) and a new file made in its place. -1 when
+// the path is no regular file (a folder, a pipe, a device) or cannot be opened or made
+// one. note tells what was done or found, or stays empty.
+int OpenLogFile(const char* path, std::string& note) {
     note.clear();
     const std::filesystem::path host = platform::ToHostPath(path ? path : "");
-    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    // Not waiting for a pipe's other end: the file is checked before it is used.
+    const int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     int fd = ::open(host.c_str(), flags, 0644);
     if (fd < 0 && errno == ELOOP) {
         std::error_code ec;
@@ -303,7 +303,7 @@ bool PrepareLogFile(const char* path, std::string& note) {
         if (::unlink(host.c_str()) != 0) {
             note = "The log " + XPrintableText(host.string()) + " is a symbolic link that cannot be removed (" +
                    std::strerror(errno) + "): it is not written";
-            return false;
+            return -1;
         }
         note = "The log " + XPrintableText(host.string()) + " was a symbolic link to " +
                XPrintableText(target.string()) + ": the link is removed and the log written in its place";
@@ -311,19 +311,23 @@ bool PrepareLogFile(const char* path, std::string& note) {
     }
     if (fd < 0) {
         const int error = errno;
-        // A file that cannot be opened here cannot be by the log either: its open tells.
-        if (error != ENXIO && error != EISDIR && error != ELOOP && error != EEXIST) return true;
+        // A file that cannot be opened (a missing folder, no access) makes a log that writes
+        // nothing, without a note.
+        if (error != ENXIO && error != EISDIR && error != ELOOP && error != EEXIST) return -1;
         note = "The log " + XPrintableText(host.string()) +
                (error == ENXIO || error == EISDIR ? std::string(" is no regular file")
                                                   : std::string(" cannot be made: ") + std::strerror(error)) +
                ": it is not written";
-        return false;
+        return -1;
     }
     struct stat st {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    if (!regular) note = "The log " + XPrintableText(host.string()) + " is no regular file: it is not written";
-    return regular;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        note = "The log " + XPrintableText(host.string()) + " is no regular file: it is not written";
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 }  // namespace
@@ -332,7 +336,8 @@ XLog* OpenLog(bool disabled, const char* path, bool truncate) {
     if (disabled) return nullptr;
     XLogFile* log = new XLogFile(path);
     std::string note;
-    if (PrepareLogFile(path, note) && log->File()->Open(truncate ? 0x8B : 0x0B) == kXOk && !truncate)
+    const int fd = OpenLogFile(path, note);
+    if (fd >= 0 && log->File()->OpenDescriptor(fd, truncate ? 0x8B : 0x0B) == kXOk && !truncate)
         log->File()->Seek(0, 2);
     WriteBanner(log);
     if (!note.empty()) {

@@ -43,7 +43,8 @@ inline char Lower(char c) {
 }
 
 // Field entries of up to these sizes (header included) take blocks of a pool of that size;
-// larger ones come from the heap.
+// larger ones come from the heap, and so do all of them when the process has no pool left
+// to give (the pools are null then). Messages likewise.
 constexpr uint32 kFieldClasses[] = {64, 128};
 
 XChunkPool* FieldPool(int sizeClass) {
@@ -79,9 +80,9 @@ struct XMessage::Field {
         const uint64 room = uint64(sizeof(Field)) + bytes;
         void* block = nullptr;
         if (room <= kFieldClasses[0])
-            block = FieldPool(0)->Alloc();
+            block = XChunkPool::AllocIn(FieldPool(0), kFieldClasses[0]);
         else if (room <= kFieldClasses[1])
-            block = FieldPool(1)->Alloc();
+            block = XChunkPool::AllocIn(FieldPool(1), kFieldClasses[1]);
         else
             block = XChunkPool::AllocUnpooled(room);
         if (block == nullptr) return nullptr;
@@ -99,14 +100,14 @@ void* XMessage::operator new(size_t size) {
 }
 
 void* XMessage::operator new(size_t size, const std::nothrow_t&) noexcept {
-    if (size == sizeof(XMessage)) return MessagePool()->Alloc();
+    if (size == sizeof(XMessage)) return XChunkPool::AllocIn(MessagePool(), sizeof(XMessage));
     return ::operator new(size, std::nothrow);
 }
 
 void XMessage::operator delete(void* storage, size_t size) noexcept {
     if (storage == nullptr) return;
     if (size == sizeof(XMessage))
-        MessagePool()->Free(storage);
+        XChunkPool::FreeAny(storage);
     else
         ::operator delete(storage);
 }

@@ -28,17 +28,18 @@ struct Block {
 // Blocks come from two pools shared by every port and thread, by the size of their data:
 // writers take them, readers give them back, and the pools grow and shrink by whole chunks,
 // so that a port makes no heap call per block at any depth. Larger blocks come from the
-// heap.
+// heap, and so do all blocks when the process has no pool left to give (the pools are
+// null then).
 constexpr uint32 kSmallRoom = 112 - sizeof(Block);  // one field or two small ones
 constexpr uint32 kLargeRoom = 256 - sizeof(Block);
 
-XChunkPool& SmallBlocks() {
+XChunkPool* SmallBlocks() {
     static XChunkPool* pool = XChunkPool::Make("port blocks 112", sizeof(Block) + kSmallRoom, 512, 4);
-    return *pool;
+    return pool;
 }
-XChunkPool& LargeBlocks() {
+XChunkPool* LargeBlocks() {
     static XChunkPool* pool = XChunkPool::Make("port blocks 256", sizeof(Block) + kLargeRoom, 256, 4);
-    return *pool;
+    return pool;
 }
 
 // How often a reader of a busy port looks for the next block before it sleeps (a few
@@ -80,6 +81,10 @@ struct XPortRecord {
     // The one word that writers change: the newest block of the queue (the stub when the
     // reader has taken the last one).
     alignas(64) std::atomic<Block*> newest{&stub};
+    // Blocks ever queued, counted by each writer once its block is linked in. Counts never
+    // go back, also when the record serves a new port, so that a writer still counting on
+    // the record after its port has gone leaves them in step.
+    std::atomic<uint64> written{0};
 
     alignas(64) std::atomic<int32> waiters{0};
     std::mutex waitLock;
@@ -92,6 +97,10 @@ struct XPortRecord {
     Block stub{nullptr, 0, 0};
     // Whether the last reader found a block: then the next one is likely on its way.
     std::atomic<bool> busy{false};
+    // Blocks ever taken off the queue (by any reader, or freed unread); under the readers'
+    // lock. Blocks leave in the order they were queued, so the block that made written n
+    // or any earlier one is gone once taken reaches n.
+    uint64 taken = 0;
 
     XPortRecord() = default;
     XPortRecord(const XPortRecord&) = delete;
@@ -143,6 +152,7 @@ struct XPortRecord {
         // woken through the wait lock: no fence is needed here, once per block.
         oldest.store(n, std::memory_order_release);
         b->next = nullptr;
+        ++taken;
         return b;
     }
     // Under the readers' lock: the number of blocks waiting.
@@ -157,6 +167,7 @@ struct XPortRecord {
     // displaced to it, which a reader arriving meanwhile waits for.
     void Push(Block* b) {
         Block* before = Append(b);
+        written.fetch_add(1, std::memory_order_release);
         // Only the writer that finds the queue holding nothing but the stub wakes a reader
         // (the blocks written behind its block are read with it, and a reader that leaves
         // blocks behind passes the wake on: WakeAnotherReader). A reader counts itself as
@@ -176,8 +187,8 @@ struct XPortRecord {
     // message.
     static Block* NewBlock(int32 code, int32 length) {
         const uint32 room = static_cast<uint32>(length);
-        void* storage = room <= kSmallRoom   ? SmallBlocks().Alloc()
-                        : room <= kLargeRoom ? LargeBlocks().Alloc()
+        void* storage = room <= kSmallRoom   ? XChunkPool::AllocIn(SmallBlocks(), sizeof(Block) + kSmallRoom)
+                        : room <= kLargeRoom ? XChunkPool::AllocIn(LargeBlocks(), sizeof(Block) + kLargeRoom)
                                              : XChunkPool::AllocUnpooled(sizeof(Block) + room);
         if (storage == nullptr) return nullptr;
         Block* b = static_cast<Block*>(storage);
@@ -203,7 +214,10 @@ struct XPortRecord {
     void Clear() {
         for (Block* b = oldest.load(std::memory_order_relaxed); b != nullptr;) {
             Block* n = NextOf(b);
-            if (b != &stub) FreeBlock(b);
+            if (b != &stub) {
+                FreeBlock(b);
+                ++taken;
+            }
             b = n;
         }
         std::atomic_ref<Block*>(stub.next).store(nullptr, std::memory_order_relaxed);
@@ -505,23 +519,23 @@ int32 DrainPortPortion(const XPortHandle& port, XPortDrain& drain, int32 most,
     std::unique_lock<std::mutex> shared = SharedLockIfOn(r);
     std::lock_guard<std::mutex> held(p->readLock);
     if (p->deleted.load()) return 0;
-    // The newest block when the drain begins is its last: busy writers cannot keep the
-    // reader here. (The stub as the newest means the drain ends when the port is empty.)
+    // The drain ends with the block that made the writers' count what it was when the
+    // drain began, whoever takes it: busy writers cannot keep the reader here, and a reader
+    // that takes blocks between portions (a nested round of the same looper) shortens the
+    // drain instead of making it endless.
     if (!drain.begun) {
-        drain.last = p->newest.load(std::memory_order_seq_cst);
+        drain.end = p->written.load(std::memory_order_acquire);
         drain.begun = true;
     }
     int32 n = 0;
-    while (n < most) {
+    while (n<most&& static_cast<int64>(drain.end - p->taken)> 0) {
         Block* b = p->Unlink();
         if (b == nullptr) break;
         use(b->code, b->Data(), b->length, context);
-        const bool last = b == drain.last;
         FreeBlock(b);
         ++n;
-        if (last) break;
-        if (n == most) drain.done = false;
     }
+    if (n == most && static_cast<int64>(drain.end - p->taken) > 0) drain.done = false;
     if (n > 0) p->busy.store(true, std::memory_order_relaxed);
     return n;
 }

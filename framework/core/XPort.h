@@ -56,8 +56,10 @@ int32 DrainPort(const XPortHandle& port, void (*use)(int32 code, const void* dat
 // The same in portions, so that a reader can deal with each portion while it is fresh in
 // the processor's caches: a drain takes the blocks that wait when its first portion is
 // taken, and none written later; each call takes at most most of them and answers how many.
+// Blocks that another reader takes between portions count against the drain, which ends
+// once the last of its blocks is gone, whoever took it.
 struct XPortDrain {
-    const void* last = nullptr;  // the newest block when the drain began
+    uint64 end = 0;  // the port's count of blocks written when the drain began
     bool begun = false;
     bool done = false;  // the drain has taken its last block, or found none
 };

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -253,6 +256,98 @@ TEST(Log, CloseWhileOtherThreadsLogIsSafe) {
         CloseLog(log);  // the writer's later lines are dropped, never written to a freed log
         writer.join();
         EXPECT_EQ(CurrentLog(), nullptr);
+    }
+}
+
+// A log is never opened through a link, nor on anything that is no regular file: a link
+// at its path (to a file, to nothing, to a folder) is replaced by the log, whose target is
+// left as it was; a pipe or a folder there is left alone and the log writes nothing.
+TEST(Log, ALinkOrAnythingButAFileAtTheLogsPathIsNeverFollowed) {
+    enum class At { LinkToFile, DanglingLink, LinkToFolder, Pipe, Folder };
+    struct Case {
+        const char* what;
+        At at;
+        bool truncate;
+        bool written;
+    } cases[] = {
+        {"a link to a file, truncating", At::LinkToFile, true, true},
+        {"a link to a file, appending", At::LinkToFile, false, true},
+        {"a link to nothing", At::DanglingLink, true, true},
+        {"a link to a folder", At::LinkToFolder, false, true},
+        {"a pipe", At::Pipe, true, false},
+        {"a folder", At::Folder, false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = "links" + std::to_string(n++);
+        fs::create_directories(folder + "/target folder");
+        th::test::WriteFileText(folder + "/victim.txt", "victim\r\n");
+        const fs::path at = fs::path(folder) / "log.txt";
+        switch (c.at) {
+            case At::LinkToFile: fs::create_symlink("victim.txt", at); break;
+            case At::DanglingLink: fs::create_symlink("gone.txt", at); break;
+            case At::LinkToFolder: fs::create_directory_symlink("target folder", at); break;
+            case At::Pipe: ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); break;
+            case At::Folder: fs::create_directory(at); break;
+        }
+        XLog* log = OpenLog(false, (folder + "\\log.txt").c_str(), c.truncate);
+        ASSERT_NE(log, nullptr);
+        LogPrintfTo(log, "the line of %s", c.what);
+        CloseLog(log);
+
+        EXPECT_EQ(th::test::ReadFileText(folder + "/victim.txt"), "victim\r\n");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(folder) / "gone.txt")));
+        EXPECT_TRUE(fs::is_empty(fs::path(folder) / "target folder"));
+        const fs::file_status status = fs::symlink_status(at);
+        if (!c.written) {
+            EXPECT_EQ(status.type(), c.at == At::Pipe ? fs::file_type::fifo : fs::file_type::directory);
+            if (c.at == At::Folder) {
+                EXPECT_TRUE(fs::is_empty(at));
+            }
+            continue;
+        }
+        ASSERT_EQ(status.type(), fs::file_type::regular);
+        std::vector<std::string> lines;
+        ASSERT_TRUE(SplitCrLf(th::test::ReadFileText(at), lines));
+        ASSERT_EQ(lines.size(), 7u);
+        EXPECT_EQ(lines[0], kDashes);
+        EXPECT_NE(lines[4].find("log.txt was a symbolic link to "), std::string::npos) << lines[4];
+        EXPECT_EQ(lines[5], std::string("the line of ") + c.what);
+    }
+}
+
+// The log's file is opened once, by the check that it is a regular file of its own, so no
+// link swapped in after the check can be followed.
+TEST(Log, TheLogsFileIsOpenedOnce) {
+    for (const bool truncate : {true, false}) {
+        SCOPED_TRACE(truncate ? "truncating" : "appending");
+        const std::string folder = truncate ? "once truncating" : "once appending";
+        fs::create_directories(folder);
+        th::test::WriteFileText(folder + "/log.txt", "kept\r\n");
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0) << std::strerror(errno);
+        ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_OPEN | IN_CLOSE), 0) << std::strerror(errno);
+        XLog* log = OpenLog(false, (folder + "\\log.txt").c_str(), truncate);
+        ASSERT_NE(log, nullptr);
+        LogPrintfTo(log, "one line");
+        CloseLog(log);
+        // Events are queued as the opens happen: all are there now. (Closes are watched too,
+        // so that two opens in a row are not merged into one event.)
+        int opens = 0;
+        alignas(inotify_event) char events[4096];
+        for (ssize_t got; (got = read(watch, events, sizeof events)) > 0;) {
+            for (char* at = events; at < events + got;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(at);
+                if ((e->mask & IN_OPEN) && e->len > 0 && std::string(e->name) == "log.txt") ++opens;
+                at += sizeof(inotify_event) + e->len;
+            }
+        }
+        close(watch);
+        EXPECT_EQ(opens, 1);
+        const std::string text = th::test::ReadFileText(folder + "/log.txt");
+        EXPECT_EQ(text.rfind("kept\r\n", 0) == 0, !truncate) << text;
+        EXPECT_NE(text.find("one line\r\n"), std::string::npos) << text;
     }
 }
 

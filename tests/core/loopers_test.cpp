@@ -713,6 +713,57 @@ TEST(Loopers, RepeatingPulsesSurviveARoundRunInsideAPulse) {
     }
 }
 
+// A handler that runs a nested round on its first message (as a modal loop does) and
+// answers every other message with a new one to the same looper, as busy writers would.
+class FeedingHandler : public XHandler {
+public:
+    static constexpr int32 kNest = 7001, kFeed = 7002;
+    // Enough deliveries to tell an endless drain from a bounded one.
+    static constexpr int kMostFed = 20000;
+    explicit FeedingHandler(XLooper* looper) : XHandler("feeder"), fLooper(looper) {}
+    void MessageReceived(XMessage* m) override {
+        if (m->what == kNest) {
+            fLooper->DispatchOnce(false);
+            return;
+        }
+        if (m->what != kFeed) return;
+        if (++delivered < kMostFed) {
+            // Larger than the first messages: a block of another size, which never takes the
+            // place of a block that was read.
+            XMessage next(kFeed);
+            next.AddString("pad", std::string(150, 'p').c_str());
+            (void)PostMessage(&next);
+        }
+    }
+    int delivered = 0;
+
+private:
+    XLooper* fLooper;
+};
+
+// A round's drain of the port ends with the blocks that waited when it began, even when a
+// nested round took the last of them and the handlers keep posting: more blocks than one
+// portion wait, so the nested round takes the drain's last block from the port itself.
+TEST(Loopers, ANestedRoundTakingTheDrainsLastBlockEndsTheOuterDrain) {
+    RecordingLooper looper("nested drain");
+    FeedingHandler h(&looper);
+    looper.AddHandler(&h);
+    constexpr int kWaiting = 300;  // beyond one portion of the round's drain
+    XMessage nest(FeedingHandler::kNest);
+    ASSERT_EQ(h.PostMessage(&nest), kXOk);
+    for (int i = 0; i < kWaiting; ++i) {
+        XMessage feed(FeedingHandler::kFeed);
+        ASSERT_EQ(h.PostMessage(&feed), kXOk);
+    }
+    EXPECT_TRUE(looper.DispatchOnce(false));
+    // Each waiting message was delivered once (in the nested round) and posted one more,
+    // which waits for the next round.
+    EXPECT_EQ(h.delivered, kWaiting);
+    EXPECT_EQ(PortCount(looper.PortId()), kWaiting);
+    EXPECT_TRUE(looper.DispatchOnce(false));
+    EXPECT_EQ(h.delivered, 2 * kWaiting);
+}
+
 TEST(Loopers, APulseAddedFromAnotherThreadWakesAnIdleLooper) {
     RecordingLooper looper("pulsewake");
     Recorder h;

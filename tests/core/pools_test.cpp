@@ -11,6 +11,8 @@
 
 #include "core/XBlockPool.h"
 #include "core/XChunkPool.h"
+#include "core/XMessage.h"
+#include "core/XPort.h"
 #include "core/XThreads.h"
 
 namespace {
@@ -279,18 +281,71 @@ TEST(ChunkPool, BlocksCrossThreadsAndNoneIsLost) {
     EXPECT_EQ(pool->GetStats().blocksOut, 0);
 }
 
-TEST(ChunkPool, BlocksAreStillRecycledWhileTheApplicationQuits) {
-    // Unlike a block pool, a chunk pool never goes away, so objects destroyed during exit
-    // give their blocks back as usual.
+namespace {
+
+// Run in a process of its own, before anything there has sent a message: makes pools until
+// no more can be made, then sends messages of every size class through a port, so that the
+// message, field and port-block pools are asked for only now. Exits 0 when every message
+// arrives whole.
+void SendMessagesAfterThePoolSlotsAreGone() {
+    constexpr int32 kTestWhat = 4711;
+    while (XChunkPool::Make("filler", 24, 16, 0) != nullptr) {}
+    const int32 id = CreatePort("after the slots", 255);
+    const std::string longText(1000, 'x');  // a field beyond every field pool; a large port block
+    bool whole = id > 0;
+    for (int round = 0; whole && round < 3; ++round) {
+        auto* m = new XMessage(kTestWhat);
+        m->AddInt32("small", 5);
+        m->AddString("medium", std::string(70, 'm').c_str());
+        if (round > 0) m->AddString("long", longText.substr(0, round == 1 ? 100 : 1000).c_str());
+        whole = m->PostToPort(id, -1, -1, -1) == kXOk;
+        delete m;
+        std::vector<uint8> buffer;
+        int32 code = 0, length = 0;
+        whole = whole && ReadPortBlock(id, &code, buffer, &length, 0) == 0;
+        XMessage back;
+        whole = whole && back.Unflatten(buffer.data(), size_t(length)) == kXOk && back.what == kTestWhat &&
+                back.GetInt32("small") == 5;
+        const char* text = nullptr;
+        whole = whole && back.FindString("medium", &text) == kXOk && std::string(text) == std::string(70, 'm');
+    }
+    DeletePort(id);
+    std::exit(whole ? 0 : 1);
+}
+
+}  // namespace
+
+// Pools are few (Make answers null beyond kMostPools): the framework's own pools, made on
+// first use, fall back to the heap when none is left for them.
+TEST(ChunkPool, MessagesTravelWhenNoPoolIsLeftForThem) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, with no pool made yet
+    EXPECT_EXIT(SendMessagesAfterThePoolSlotsAreGone(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ChunkPool, BlocksFreedWhileTheApplicationQuitsGoBackToThePool) {
+    // A block pool stops taking blocks back once the quitting flag is set; a chunk pool
+    // never goes away and takes them back whatever the flag says: blocks freed during exit,
+    // and the cache of a thread that ends then, are back in the pool and the chunks they
+    // emptied go back to the heap.
+    struct QuittingForThisTest {
+        QuittingForThisTest() { SetQuitting(true); }
+        ~QuittingForThisTest() { SetQuitting(false); }
+    };
     XChunkPool* pool = XChunkPool::Make("quitting", 32, 16, 1, 60000);
     ASSERT_NE(pool, nullptr);
-    void* b = pool->Alloc();
-    SetQuitting(true);
-    pool->Free(b);
-    pool->Trim();
-    EXPECT_EQ(pool->GetStats().blocksOut, 0);
-    b = pool->Alloc();
-    EXPECT_NE(b, nullptr);
-    SetQuitting(false);
-    pool->Free(b);
+    void* mine = pool->Alloc();
+    ASSERT_NE(mine, nullptr);
+    {
+        QuittingForThisTest quitting;
+        std::thread([pool] {
+            void* theirs = pool->Alloc();
+            pool->Free(theirs);  // stays in the thread's cache until the thread ends
+        }).join();
+        pool->Free(mine);
+        pool->Trim();
+        const XChunkPool::Stats after = pool->GetStats();
+        EXPECT_EQ(after.blocksOut, 0);
+        EXPECT_EQ(after.chunks, 1);  // the one kept empty chunk
+        EXPECT_EQ(after.chunksFreed, after.chunksMade - 1);
+    }
 }

@@ -401,6 +401,52 @@ TEST(Ports, DrainsInPortionsTakeWhatWaitedWhenTheyBegan) {
     DeletePort(id);
 }
 
+// Another reader taking blocks between a drain's portions (a nested round of the same
+// looper) takes them from the drain: the drain ends once its last block is gone, whoever
+// took it, and never goes on into the blocks written after it began, even when one of
+// those lands where its last block was.
+TEST(Ports, ADrainEndsWhenAnotherReaderTakesItsLastBlock) {
+    struct Case {
+        const char* what;
+        int32 takenByOther;  // of the six blocks, after the drain's first portion of two
+        int32 leftForTheDrain;
+    } cases[] = {
+        {"the other reader takes one block", 1, 3},
+        {"the other reader takes the rest, the last block included", 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32 id = CreatePort("shared drain", 255);
+        const XPortHandle port = FindPort(id);
+        ASSERT_TRUE(port);
+        auto write = [id](int32 value) { return WritePort(id, 7, &value, 4, -2); };
+        std::vector<int32> got;
+        auto collect = [](int32, const void* data, int32 length, void* context) {
+            int32 value = -1;
+            if (length == 4) std::memcpy(&value, data, 4);
+            static_cast<std::vector<int32>*>(context)->push_back(value);
+        };
+        for (int32 i = 0; i < 6; ++i) ASSERT_EQ(write(i), 0);
+        XPortDrain drain;
+        ASSERT_EQ(DrainPortPortion(port, drain, 2, collect, &got), 2);
+        for (int32 i = 0; i < c.takenByOther; ++i) {
+            int32 code = 0, value = -1;
+            ASSERT_EQ(ReadPort(id, &code, &value, 4, 0), 0);
+            EXPECT_EQ(value, 2 + i);
+        }
+        // Writers go on; the block freed last is the first to be used again.
+        for (int32 i = 6; i < 10; ++i) ASSERT_EQ(write(i), 0);
+        int32 rounds = 0;
+        while (!drain.done && rounds++ < 100) DrainPortPortion(port, drain, 2, collect, &got);
+        EXPECT_TRUE(drain.done);
+        std::vector<int32> expected = {0, 1};
+        for (int32 i = 0; i < c.leftForTheDrain; ++i) expected.push_back(2 + c.takenByOther + i);
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(PortCount(id), 4);
+        DeletePort(id);
+    }
+}
+
 // Writers racing a reader that takes blocks one at a time and in portions of every size:
 // each writer's blocks arrive whole, once and in its order, and none is left.
 TEST(Ports, WritersRacingPortionDrainsKeepEachOnesOrder) {

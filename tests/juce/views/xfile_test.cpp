@@ -115,7 +115,8 @@ TEST_F(JuceFiles, TextFilesLoadAndSaveThroughTheEdition) {
     EXPECT_FALSE(fs::exists(Host("unsaved.txt")));
 }
 
-TEST_F(JuceFiles, TheLogAppendsThroughTheEditionsStreams) {
+// The log opens its file itself (never through a link), in this edition too.
+TEST_F(JuceFiles, TheLogAppendsInThisEdition) {
     XLog* log = OpenLog(false, Win("log.txt").c_str(), true);
     ASSERT_NE(log, nullptr);
     LogPrintfTo(log, "first line");
