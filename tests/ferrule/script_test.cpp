@@ -85,6 +85,27 @@ TEST_F(Scripts, StrayTokensAreSkippedAndKeywordsMatchInAnyCase) {
     EXPECT_GE(host.rounds, 9) << "a dispatch round for every statement-level token";
 }
 
+// NUL bytes are part of a script's text as the file holds them: the statements around them
+// read as they would without them, and one inside a quoted value ends what the value says.
+TEST_F(Scripts, NulBytesStayInTheScriptsText) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string script;
+        const char* version;
+    };
+    const Case cases[] = {
+        {"SET_PACKAGE_VER = \"1\"\0SET_PACKAGE_VER = \"2\""s, "2"},
+        {"\0\0SET_PACKAGE_VER = \"3\"\0"s, "3"},
+        {"SET_PACKAGE_VER = \"a\0b\""s, "a"},
+        {"SET_PACKAGE_VER = \"4\" // note\0 SET_PACKAGE_VER = \"5\"\n"s, "4"},
+    };
+    for (const Case& k : cases) {
+        state.packageVersion = "";
+        EXPECT_EQ(RunText(k.script), kXOk) << testing::PrintToString(k.script);
+        EXPECT_STREQ(state.packageVersion.CStr(), k.version) << testing::PrintToString(k.script);
+    }
+}
+
 // Each script runs on a fresh state; want is the result and the package version text after.
 TEST_F(Scripts, StatementFormTable) {
     struct Case {

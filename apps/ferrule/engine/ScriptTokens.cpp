@@ -14,6 +14,25 @@ ScriptTokens::ScriptTokens(const XKeyword* typeKeywords) : fTypeKeywords(typeKey
     Start();
 }
 
+namespace {
+
+// Appends n bytes to the text, NUL bytes included (they stay in the text as they are in the
+// file): the runs between them whole, each NUL as one character.
+void AppendKeepingNuls(XString& text, const char* bytes, size_t n) {
+    text.Reserve(uint32(n) + 1);
+    const char* end = bytes + n;
+    while (bytes < end) {
+        const char* nul = static_cast<const char*>(std::memchr(bytes, 0, size_t(end - bytes)));
+        const char* runEnd = nul ? nul : end;
+        if (runEnd > bytes) (void)text.AppendN(bytes, uint32(runEnd - bytes));
+        if (!nul) break;
+        text += '\0';
+        bytes = nul + 1;
+    }
+}
+
+}  // namespace
+
 XResult ScriptTokens::LoadFile(const char* path) {
     // The file is named from outside (the command line, a package): a FIFO or a device
     // there is refused rather than waited on.
@@ -31,9 +50,7 @@ XResult ScriptTokens::LoadFile(const char* path) {
     } else if (bytes.empty()) {
         r = CoreEdition().emptyTextFileIsBad ? kXErrBadFile : kXOk;
     } else {
-        // Byte by byte, so that NUL bytes stay in the text.
-        fText.Reserve(uint32(bytes.size()) + 1);
-        for (const char c : bytes) fText += c;
+        AppendKeepingNuls(fText, bytes.data(), bytes.size());
     }
     Start();
     return r;
@@ -41,9 +58,7 @@ XResult ScriptTokens::LoadFile(const char* path) {
 
 void ScriptTokens::SetText(const char* text, uint32 length) {
     fText = "";
-    // Byte by byte, so that NUL bytes stay in the text as they would from a file.
-    fText.Reserve(length + 1);
-    for (uint32 i = 0; text && i < length; ++i) fText += text[i];
+    if (text) AppendKeepingNuls(fText, text, length);
     Start();
 }
 
