@@ -61,6 +61,22 @@ void PlaceInstaller(const std::string& folder) {
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
+// The installed installer's swap recorded for the relaunch step, as its quit records it.
+void RecordInstallerSwap() {
+    platform::RegKey key = 0;
+    ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Ferrule\\Prefs", key), 0u);
+    EXPECT_EQ(kXOk, platform::RegSetDword(key, "installUpdateRelaunch", 1));
+    EXPECT_EQ(kXOk, platform::RegSetString(key, "installUpdateDefaultPath", "C:\\Program Files\\Ferrule"));
+    EXPECT_EQ(kXOk, platform::RegSetString(key, "installUpdateBackupPath", "C:\\Program Files\\Ferrule.bak"));
+    EXPECT_EQ(kXOk, platform::RegSetString(key, "installUpdateBuildPath", "C:\\Program Files\\Ferrule.new"));
+    EXPECT_EQ(kXOk, platform::RegCloseKey(key));
+}
+
+// A package list of one package, which a new installer finds in its folder and shows.
+constexpr const char* kSoloList =
+    "PACKAGE = \"Solo\"; \"Solo package\"; \"Demo\"; \"1.0\"; SCRIPT_FILE = \"Solo.txt\"; FREE = true; "
+    "APPQUIT = \"\"\n";
+
 // The Ferrule processes that run in a folder below the machine root: those the test's
 // installers started.
 std::vector<uint32> InstallersInRoot(const fs::path& root) {
@@ -125,9 +141,7 @@ void PlaceInstallerPackage() {
     PlaceInstaller("C:\\Pkg\\Ferrule");
     Write("C:\\Pkg\\Ferrule\\new.txt", "new");
     // The new installer finds a list in its folder and shows it.
-    Write("C:\\Pkg\\Ferrule\\Packages.txt",
-          "PACKAGE = \"Solo\"; \"Solo package\"; \"Demo\"; \"1.0\"; SCRIPT_FILE = \"Solo.txt\"; FREE = true; "
-          "APPQUIT = \"\"\n");
+    Write("C:\\Pkg\\Ferrule\\Packages.txt", kSoloList);
     Write("C:\\Pkg\\Ferrule.txt",
           "SET INSTALL_ROOT = \"C:\\Program Files\"\nSET PRODUCT_DIR = \"Ferrule\"\n"
           "SET_SOURCE_DIR = \"C:\\Pkg\\Ferrule\"\nSET_DEST_DIR = \"\"\nCOPY_ALL\nDO_COPY\n"
@@ -434,18 +448,11 @@ TEST_F(FerruleSelfUpdate, ARelaunchValueLeftAfterADoneSwapGivesAnOrdinaryStart) 
     th::test::ScopedMachineRoot root;
     PlaceInstaller("C:\\Program Files\\Ferrule");
     Write("C:\\Program Files\\Ferrule\\new.txt", "new");
-    Write("C:\\Program Files\\Ferrule\\Packages.txt",
-          "PACKAGE = \"Solo\"; \"Solo package\"; \"Demo\"; \"1.0\"; SCRIPT_FILE = \"Solo.txt\"; FREE = true; "
-          "APPQUIT = \"\"\n");
+    Write("C:\\Program Files\\Ferrule\\Packages.txt", kSoloList);
     PlaceInstaller("C:\\Program Files\\Ferrule.bak");
     Write("C:\\Program Files\\Ferrule.bak\\old.txt", "old");
-    platform::RegKey key = 0;
-    ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Ferrule\\Prefs", key), 0u);
-    EXPECT_EQ(kXOk, platform::RegSetDword(key, "installUpdateRelaunch", 1));
-    EXPECT_EQ(kXOk, platform::RegSetString(key, "installUpdateDefaultPath", "C:\\Program Files\\Ferrule"));
-    EXPECT_EQ(kXOk, platform::RegSetString(key, "installUpdateBackupPath", "C:\\Program Files\\Ferrule.bak"));
-    EXPECT_EQ(kXOk, platform::RegSetString(key, "installUpdateBuildPath", "C:\\Program Files\\Ferrule.new"));
-    EXPECT_EQ(kXOk, platform::RegCloseKey(key));
+    RecordInstallerSwap();
+    if (HasFatalFailure()) return;
 
     Ferrule program("C:\\Program Files\\Ferrule", {}, Host("C:\\Program Files\\Ferrule\\Ferrule"));
     // Shown, or ended without a word.
@@ -502,17 +509,10 @@ TEST_F(FerruleSelfUpdate, ACopyKilledBetweenItsStepsLeavesAWholeInstallerAndIsRe
     Write("C:\\Program Files\\Ferrule\\old.txt", "old");
     PlaceInstaller("C:\\Program Files\\Ferrule.new");
     Write("C:\\Program Files\\Ferrule.new\\new.txt", "new");
-    Write("C:\\Program Files\\Ferrule.new\\Packages.txt",
-          "PACKAGE = \"Solo\"; \"Solo package\"; \"Demo\"; \"1.0\"; SCRIPT_FILE = \"Solo.txt\"; FREE = true; "
-          "APPQUIT = \"\"\n");
+    Write("C:\\Program Files\\Ferrule.new\\Packages.txt", kSoloList);
     PlaceInstaller("c:\\THITemp\\Ferrule");
-    platform::RegKey key = 0;
-    ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Ferrule\\Prefs", key), 0u);
-    EXPECT_EQ(kXOk, platform::RegSetDword(key, "installUpdateRelaunch", 1));
-    EXPECT_EQ(kXOk, platform::RegSetString(key, "installUpdateDefaultPath", "C:\\Program Files\\Ferrule"));
-    EXPECT_EQ(kXOk, platform::RegSetString(key, "installUpdateBackupPath", "C:\\Program Files\\Ferrule.bak"));
-    EXPECT_EQ(kXOk, platform::RegSetString(key, "installUpdateBuildPath", "C:\\Program Files\\Ferrule.new"));
-    EXPECT_EQ(kXOk, platform::RegCloseKey(key));
+    RecordInstallerSwap();
+    if (HasFatalFailure()) return;
 
     const fs::path copy = Host("c:\\THITemp\\Ferrule\\Ferrule");
     {
