@@ -37,6 +37,7 @@ using Tree = std::map<std::string, std::string>;
 
 constexpr const char* kProduct = "C:\\Apps\\Product";
 constexpr const char* kRunnerLog = "C:\\Ferrule\\log.txt";
+constexpr const char* kInstalled = "C:\\Program Files\\Ferrule";
 constexpr const char* kScript =
     "SET INSTALL_ROOT = \"C:\\Apps\"\n"
     "SET PRODUCT_DIR = \"Product\"\n"
@@ -115,6 +116,16 @@ protected:
         return Run(args, killAfterMs);
     }
     int Repair() { return Run({"repair"}); }
+
+    // The installed installer's swap recorded for the relaunch step, as its quit records it.
+    static void RecordInstallerSwap() {
+        WriteRegistryDword(kInstallerPrefsKey, "installUpdateRelaunch", 1);
+        for (const auto& [name, path] : {std::pair{"installUpdateDefaultPath", ""},
+                                         {"installUpdateBackupPath", ".bak"},
+                                         {"installUpdateBuildPath", ".new"}})
+            ASSERT_EQ(CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, name, (std::string(kInstalled) + path).c_str()),
+                      kXOk);
+    }
 
     // The product folder is one version, whole, and the record names that version.
     void ExpectWholeAndTruthful(const std::string& what) {
@@ -241,7 +252,6 @@ TEST_F(CrashedInstalls, KilledAtAnyMomentTheNextStartLeavesOneWholeVersion) {
 // copy it is, finds the installed folder whole at the old version, and the relaunch value,
 // still set, lets the step run again and finish the update.
 TEST_F(CrashedInstalls, ARelaunchStepKilledAtItsStepsIsRepairedAndRunsAgain) {
-    constexpr const char* kInstalled = "C:\\Program Files\\Ferrule";
     constexpr const char* kPrefs = "SOFTWARE\\Tarnholt\\Ferrule\\Prefs";
     struct Case {
         const char* what;
@@ -269,12 +279,8 @@ TEST_F(CrashedInstalls, ARelaunchStepKilledAtItsStepsIsRepairedAndRunsAgain) {
         for (const auto& [name, data] : newTree) WriteHost(Host("C:\\Program Files\\Ferrule.new") / name, data);
         fs::create_directories(Host("C:\\THITemp\\Ferrule"));
         ASSERT_EQ(WritePackageRecordEntry("Ferrule", "1.0"), kXOk);
-        WriteRegistryDword(kInstallerPrefsKey, "installUpdateRelaunch", 1);
-        for (const auto& [name, path] : {std::pair{"installUpdateDefaultPath", ""},
-                                         {"installUpdateBackupPath", ".bak"},
-                                         {"installUpdateBuildPath", ".new"}})
-            ASSERT_EQ(CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, name, (std::string(kInstalled) + path).c_str()),
-                      kXOk);
+        RecordInstallerSwap();
+        if (HasFatalFailure()) return;
 
         ASSERT_EQ(Run({"relaunch", "C:\\THITemp\\Ferrule", c.kill}), -SIGKILL) << output;
         const std::string at = c.installedAt;
@@ -310,6 +316,38 @@ TEST_F(CrashedInstalls, ARelaunchStepKilledAtItsStepsIsRepairedAndRunsAgain) {
         EXPECT_EQ(RegText(kPrefs, "installSwapInProgress"), "");
         EXPECT_EQ(ReadRegistryDword(kInstallerPrefsKey, "installUpdateRelaunch", 0), 0);
     }
+}
+
+// The relaunch step on a disk that fails part-way: the folders are exchanged, and then the
+// old installer can neither go on to the backup path (a file stands there) nor be exchanged
+// back. The new installer is in place and is started; the old one stays whole at the new
+// folder's path, told in the relaunch log, and is not deleted with that folder.
+TEST_F(CrashedInstalls, ARelaunchStepThatCannotMoveTheOldInstallerOnKeepsItWhole) {
+    for (const auto& [name, data] : oldTree) WriteHost(Host(kInstalled) / name, data);
+    for (const auto& [name, data] : newTree) WriteHost(Host("C:\\Program Files\\Ferrule.new") / name, data);
+    WriteHost(Host("C:\\Program Files\\Ferrule.bak"), "a file");
+    fs::create_directories(Host("C:\\THITemp\\Ferrule"));
+    RecordInstallerSwap();
+    if (HasFatalFailure()) return;
+    ::setenv("FERRULE_RUNNER_ONE_EXCHANGE", "1", 1);
+    const int status = Run({"relaunch", "C:\\THITemp\\Ferrule"});
+    ::unsetenv("FERRULE_RUNNER_ONE_EXCHANGE");
+    ASSERT_EQ(status, 0) << output;
+
+    EXPECT_NE(output.find("launch C:\\Program Files\\Ferrule\\Ferrule.exe\n"), std::string::npos) << output;
+    Tree installed = TreeOf(Host(kInstalled));
+    installed.erase("relaunchLog.txt");
+    EXPECT_EQ(installed, newTree);
+    EXPECT_EQ(TreeOf(Host("C:\\Program Files\\Ferrule.new")), oldTree) << "the old installer is kept";
+    EXPECT_EQ(ReadHost(Host("C:\\Program Files\\Ferrule.bak")), "a file");
+    const std::string log = ReadHost(Host("C:\\THITemp\\Ferrule\\relaunchLog.txt"));
+    EXPECT_NE(log.find("The old installer stays at C:\\Program Files\\Ferrule.new: it could not be moved to "
+                       "C:\\Program Files\\Ferrule.bak\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Deleting temp install update folder"), std::string::npos) << log;
+    EXPECT_EQ(ReadRegistryDword(kInstallerPrefsKey, "installUpdateRelaunch", 0), 0);
+    EXPECT_EQ(RegText("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", "installSwapInProgress"), "");
 }
 
 // Each state a swap can be cut off in, and what the next start makes of it: of the folders,

@@ -13,7 +13,9 @@
 // write), or "<ending>#<n>": just before the n-th file or folder whose new name ends with
 // <ending> takes that name (by a rename, an exchange of two folders, where it is the
 // second name, or by the link that publishes a new file). With FERRULE_RUNNER_NO_EXCHANGE
-// set, an exchange is refused with EINVAL, as a file system that cannot exchange does.
+// set, an exchange is refused with EINVAL, as a file system that cannot exchange does; with
+// FERRULE_RUNNER_ONE_EXCHANGE set, the first exchange is done and every later one fails with
+// EIO, as a disk that fails part-way does.
 // The relaunch step's program start is only told ("launch <path>").
 // Exit codes: 0 done, 1 the script failed, 2 the record could not be written, 3 bad use.
 #include <dlfcn.h>
@@ -103,9 +105,17 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
         errno = EINVAL;
         return -1;
     }
+    static const bool oneExchange = std::getenv("FERRULE_RUNNER_ONE_EXCHANGE") != nullptr;
+    static bool exchanged = false;
+    if ((flags & RENAME_EXCHANGE) && oneExchange && exchanged) {
+        errno = EIO;
+        return -1;
+    }
     BeforeNaming(to);
     static auto next = Next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
-    return next(fromFolder, from, toFolder, to, flags);
+    const int done = next(fromFolder, from, toFolder, to, flags);
+    if (done == 0 && (flags & RENAME_EXCHANGE)) exchanged = true;
+    return done;
 }
 
 extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {

@@ -231,8 +231,9 @@ TEST_F(SelfUpdate, ARelaunchThatCannotSwapClearsItsValueAndLeavesTheInstallerInP
         std::function<void()> prepare;  // after the swap of "C:\Program Files\Ferrule" is recorded
         RelaunchOutcome outcome;
         const char* logged;
-        std::map<std::string, std::string> installed;  // the tree at the installed path afterwards
-        bool logKept = false;                          // the relaunch log kept there as well
+        std::map<std::string, std::string> installed;    // the tree at the installed path afterwards
+        bool logKept = false;                            // the relaunch log kept there as well
+        std::map<std::string, std::string> backup = {};  // the backup folder's tree afterwards; none if empty
     };
     const std::map<std::string, std::string> old = {{"v.txt", "1"}};
     const std::vector<Case> cases = {
@@ -253,10 +254,26 @@ TEST_F(SelfUpdate, ARelaunchThatCannotSwapClearsItsValueAndLeavesTheInstallerInP
          RelaunchOutcome::Quit,
          "XRenameDirectory from C:\\Program Files\\Ferrule to C:\\Program Files\\Ferrule.bak, error code -2147483647",
          old, true},
-        {"the new folder is gone", [] { fs::remove_all(Host("C:\\Program Files\\Ferrule.new")); },
-         RelaunchOutcome::Quit,
-         "XRenameDirectory from C:\\Program Files\\Ferrule.new to C:\\Program Files\\Ferrule, error code -2147483647",
-         old, true},
+        // Nothing to swap in: the installer in place starts as it is.
+        {"the new folder is gone",
+         [] { fs::remove_all(Host("C:\\Program Files\\Ferrule.new")); },
+         RelaunchOutcome::StartNormally,
+         "The install update folder C:\\Program Files\\Ferrule.new is not there: nothing is renamed",
+         old,
+         false,
+         {}},
+        // The swap done and the relaunch value left set (the copy cut off before it deleted it):
+        // the backup, the only copy of the old installer, stays.
+        {"the swap was done already",
+         [] {
+             fs::rename(Host("C:\\Program Files\\Ferrule"), Host("C:\\Program Files\\Ferrule.bak"));
+             fs::rename(Host("C:\\Program Files\\Ferrule.new"), Host("C:\\Program Files\\Ferrule"));
+         },
+         RelaunchOutcome::StartNormally,
+         "The install update folder C:\\Program Files\\Ferrule.new is not there: nothing is renamed",
+         {{"v.txt", "2"}},
+         false,
+         old},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,7 +291,10 @@ TEST_F(SelfUpdate, ARelaunchThatCannotSwapClearsItsValueAndLeavesTheInstallerInP
         auto installed = TreeOf(Host("C:\\Program Files\\Ferrule"));
         EXPECT_EQ(installed.erase("relaunchLog.txt") == 1, c.logKept);
         EXPECT_EQ(installed, c.installed);
-        EXPECT_FALSE(fs::is_directory(Host("C:\\Program Files\\Ferrule.bak")));
+        if (c.backup.empty())
+            EXPECT_FALSE(fs::is_directory(Host("C:\\Program Files\\Ferrule.bak")));
+        else
+            EXPECT_EQ(TreeOf(Host("C:\\Program Files\\Ferrule.bak")), c.backup);
         EXPECT_TRUE(host.launched.empty());
     }
 }
@@ -469,24 +489,29 @@ protected:
 };
 
 // The installer's own update is kept for the quit only when its row's install ended well:
-// failed, stopped or cancelled after its SET PRODUCT_DIR, it is dropped with its ".new"
-// folder and the installer in place stays; the quit then has nothing to swap or launch.
+// failed, stopped or cancelled after its SET PRODUCT_DIR, before its SWAP_INSTALL_FOLDERS or
+// after it, it is dropped with its ".new" folder and the installer in place stays; nothing is
+// recorded for a relaunch, and the quit has nothing to swap or launch.
 TEST_F(OwnUpdate, AFailedStoppedOrCancelledUpdateOfTheInstallerIsDroppedWithItsNewFolder) {
     const std::string head =
         "SET INSTALL_ROOT = \"C:\\Program Files\" SET PRODUCT_DIR = \"Ferrule\"\n"
         "SET_SOURCE_DIR = \"C:\\Pkg\\Ferrule\" SET_DEST_DIR = \"%TEMP_DIR%\\Ferrule\" COPY_ALL DO_COPY\n";
     const std::string tail = "SET_DEST_DIR = \"%PRODUCT_DIR%\" COPY_ALL DO_COPY\nSWAP_INSTALL_FOLDERS\n";
+    const std::string missing = "SET_SOURCE_DIR = \"C:\\Pkg\\Missing\"\nCOPY_ALL\n";
     struct Case {
         const char* name;
         std::string script;
-        bool stopAfterCopy;  // a stop asked once the first copies are done
+        int stopAtCopy;  // a stop asked once this many copies are done; 0 for none
         XResult result;
         const char* logged;
     } cases[] = {
-        {"failed", head + "SET_SOURCE_DIR = \"C:\\Pkg\\Missing\"\nCOPY_ALL\n" + tail, false, kXErrFailed,
+        {"failed", head + missing + tail, 0, kXErrFailed, "COPY_ALL: Error - Source dir does not exist"},
+        {"failed after its swap statement", head + tail + missing, 0, kXErrFailed,
          "COPY_ALL: Error - Source dir does not exist"},
-        {"stopped", head + tail, true, kXErrFailed, "RunInstallScript: Stopped before SET_DEST_DIR"},
-        {"cancelled", head + "SHOW_INSTRUCTIONS = \"Note.txt\"\n" + tail, false, kXOk, "SHOW_INSTRUCTIONS: Note.txt"},
+        {"stopped", head + tail, 1, kXErrFailed, "RunInstallScript: Stopped before SET_DEST_DIR"},
+        {"stopped after its swap statement", head + tail + "SET_DEST_DIR = \"C:\\Extra\" COPY_ALL DO_COPY\nCOPY_ALL\n",
+         3, kXErrFailed, "RunInstallScript: Stopped before COPY_ALL"},
+        {"cancelled", head + "SHOW_INSTRUCTIONS = \"Note.txt\"\n" + tail, 0, kXOk, "SHOW_INSTRUCTIONS: Note.txt"},
     };
     struct Stopper {
         ~Stopper() { ClearInstallerStop(); }
@@ -498,8 +523,9 @@ TEST_F(OwnUpdate, AFailedStoppedOrCancelledUpdateOfTheInstallerIsDroppedWithItsN
         WriteHost(Host("C:\\Pkg\\Note.txt"), "Read me.");
         WriteHost(Host("C:\\Pkg\\Ferrule.txt"), c.script);
         host.instructionsAnswer = 2;  // the cancelled case's only question
-        host.onProgress = [&c](const std::string& text) {
-            if (c.stopAfterCopy && text == "Copying complete.") RequestInstallerStop();
+        int copies = 0;
+        host.onProgress = [&c, &copies](const std::string& text) {
+            if (text == "Copying complete." && ++copies == c.stopAtCopy) RequestInstallerStop();
         };
         EXPECT_EQ(InstallRows({"Ferrule"}), c.result);
         ClearInstallerStop();
@@ -515,6 +541,9 @@ TEST_F(OwnUpdate, AFailedStoppedOrCancelledUpdateOfTheInstallerIsDroppedWithItsN
         EXPECT_FALSE(ResumeOwnUpdate(state));
         EXPECT_FALSE(LaunchTemporaryInstaller(state, host));
         EXPECT_EQ(RelaunchValue(), 0);
+        for (const char* name :
+             {kPrefInstallUpdateDefaultPath, kPrefInstallUpdateBackupPath, kPrefInstallUpdateBuildPath})
+            EXPECT_EQ(RegText(kPrefsSubKey, name), "") << name;
     }
     host.onProgress = nullptr;
     host.instructionsAnswer = 1;

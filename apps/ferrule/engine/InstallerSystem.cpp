@@ -380,6 +380,7 @@ FolderSwap SwapFolderIntoPlace(const XString& productFolder, const XString& newF
         LogPrintf("XRenameDirectory from %s to %s failed: the old folder stays at %s", newFolder.CStr(),
                   backupFolder.CStr(), newFolder.CStr());
         out.swapped = true;
+        out.oldAtNewPath = true;
         return out;
     }
     if (exchanged != EINVAL && exchanged != ENOSYS) {

@@ -66,8 +66,11 @@ int32 RegValueType(const char* word);
 XResult SwapInstallFolders(InstallerState& state);
 // How a swap of a product folder with its new folder went (SwapFolderIntoPlace).
 struct FolderSwap {
-    // The new folder stands at the product folder's path and the old one at the backup path.
+    // The new folder stands at the product folder's path and the old one at the backup path,
+    // or, with oldAtNewPath, still at the new folder's path (it could neither go on to the
+    // backup path nor be exchanged back; logged): never to be deleted as the new folder.
     bool swapped = false;
+    bool oldAtNewPath = false;
     // When not swapped: the move that failed (from, to) and its result. Nothing has moved
     // then, unless the old folder's way back failed too (triedPutBack, putBack).
     XString failedFrom, failedTo;

@@ -145,6 +145,13 @@ RelaunchOutcome RunRelaunchStep(const XString& rootFolder, const char* moduleNam
         LogPrintfTo(log, "The install update paths are not those of a swap: nothing is renamed");
         ClearRelaunch(log);
         outcome = RelaunchOutcome::StartNormally;
+    } else if (!XFolderExists(buildPath.CStr())) {
+        // Nothing to swap in: the swap was done by an earlier run cut off before it cleared
+        // the relaunch value, or the update is gone. The backup may be the only copy of the
+        // old installer, so it stays, and the installer in place starts.
+        LogPrintfTo(log, "The install update folder %s is not there: nothing is renamed", buildPath.CStr());
+        ClearRelaunch(log);
+        outcome = RelaunchOutcome::StartNormally;
     } else {
         keepLog = true;
         if (XFolderExists(backupPath.CStr())) {
@@ -174,9 +181,15 @@ RelaunchOutcome RunRelaunchStep(const XString& rootFolder, const char* moduleNam
             ClearRelaunch(log);
         } else {
             EndSwapNote(defaultPath, true);
-            LogPrintfTo(log, "Deleting temp install update folder");
-            if (XFolderExists(buildPath.CStr()) && XDeleteDirectoryRecursive(buildPath.CStr()) != kXOk)
-                LogPrintfTo(log, "%s could not be deleted", buildPath.CStr());
+            if (swap.oldAtNewPath) {
+                // The build folder's path holds the old installer now: it is kept.
+                LogPrintfTo(log, "The old installer stays at %s: it could not be moved to %s", buildPath.CStr(),
+                            backupPath.CStr());
+            } else {
+                LogPrintfTo(log, "Deleting temp install update folder");
+                if (XFolderExists(buildPath.CStr()) && XDeleteDirectoryRecursive(buildPath.CStr()) != kXOk)
+                    LogPrintfTo(log, "%s could not be deleted", buildPath.CStr());
+            }
             ClearRelaunch(log);
             launch = ferrule::JoinPath(defaultPath, kInstallerProgram);
             LogPrintfTo(log, "Launching app %s...", launch.CStr());

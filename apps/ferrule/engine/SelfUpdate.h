@@ -57,7 +57,10 @@ enum class RelaunchOutcome {
 // installed folder (the temporary folder goes when the new installer starts) and starts
 // "Ferrule.exe" of the installed folder (host.LaunchApp). A missing path preference or a
 // failed move clears the relaunch value too, so the next start is an ordinary one, with
-// the installed installer in place. The moves are noted like the ordinary swap's
+// the installed installer in place. Without the ".new" folder (the swap done by an earlier
+// run cut off before it cleared the value) nothing is renamed or deleted, the ".bak" folder
+// included: the value is cleared and an ordinary start follows. An old installer left at
+// the ".new" path (SwapFolderIntoPlace's oldAtNewPath) is kept. The moves are noted like the ordinary swap's
 // (NoteSwapStart), so that the next start of either copy repairs a step cut off between
 // them (RepairInterruptedSwap) and, the relaunch value still set, runs it again. Paths not
 // of the shape a swap writes (an existing folder, its path with ".bak", its path with

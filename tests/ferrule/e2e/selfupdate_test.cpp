@@ -61,6 +61,22 @@ void PlaceInstaller(const std::string& folder) {
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
+// The installed installer's swap recorded for the relaunch step, as its quit records it.
+void RecordInstallerSwap() {
+    platform::RegKey key = 0;
+    ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Ferrule\\Prefs", key), 0u);
+    EXPECT_EQ(kXOk, platform::RegSetDword(key, "installUpdateRelaunch", 1));
+    EXPECT_EQ(kXOk, platform::RegSetString(key, "installUpdateDefaultPath", "C:\\Program Files\\Ferrule"));
+    EXPECT_EQ(kXOk, platform::RegSetString(key, "installUpdateBackupPath", "C:\\Program Files\\Ferrule.bak"));
+    EXPECT_EQ(kXOk, platform::RegSetString(key, "installUpdateBuildPath", "C:\\Program Files\\Ferrule.new"));
+    EXPECT_EQ(kXOk, platform::RegCloseKey(key));
+}
+
+// A package list of one package, which a new installer finds in its folder and shows.
+constexpr const char* kSoloList =
+    "PACKAGE = \"Solo\"; \"Solo package\"; \"Demo\"; \"1.0\"; SCRIPT_FILE = \"Solo.txt\"; FREE = true; "
+    "APPQUIT = \"\"\n";
+
 // The Ferrule processes that run in a folder below the machine root: those the test's
 // installers started.
 std::vector<uint32> InstallersInRoot(const fs::path& root) {
@@ -125,9 +141,7 @@ void PlaceInstallerPackage() {
     PlaceInstaller("C:\\Pkg\\Ferrule");
     Write("C:\\Pkg\\Ferrule\\new.txt", "new");
     // The new installer finds a list in its folder and shows it.
-    Write("C:\\Pkg\\Ferrule\\Packages.txt",
-          "PACKAGE = \"Solo\"; \"Solo package\"; \"Demo\"; \"1.0\"; SCRIPT_FILE = \"Solo.txt\"; FREE = true; "
-          "APPQUIT = \"\"\n");
+    Write("C:\\Pkg\\Ferrule\\Packages.txt", kSoloList);
     Write("C:\\Pkg\\Ferrule.txt",
           "SET INSTALL_ROOT = \"C:\\Program Files\"\nSET PRODUCT_DIR = \"Ferrule\"\n"
           "SET_SOURCE_DIR = \"C:\\Pkg\\Ferrule\"\nSET_DEST_DIR = \"\"\nCOPY_ALL\nDO_COPY\n"
@@ -402,21 +416,62 @@ TEST_F(FerruleSelfUpdate, AStoppedUpdateOfTheInstallerIsNeverSwappedIn) {
     ExpectTheInstallerAndTheProductStayWhole(root.Path(), log);
 }
 
-// The installer's own script fails after its SET PRODUCT_DIR, and the user closes the
-// window: the quit records no relaunch and the next start is an ordinary one.
+// The installer's own script fails after its SET PRODUCT_DIR, before its SWAP_INSTALL_FOLDERS
+// or after it, and the user closes the window: the quit records no relaunch and the next
+// start is an ordinary one.
 TEST_F(FerruleSelfUpdate, AFailedUpdateOfTheInstallerIsNeverSwappedIn) {
+    const std::string missing = "SET_SOURCE_DIR = \"C:\\Pkg\\Missing\"\nCOPY_ALL\n";
+    for (const bool afterSwap : {false, true}) {
+        SCOPED_TRACE(afterSwap ? "failed after its swap statement" : "failed before its swap statement");
+        th::test::ScopedMachineRoot root;
+        PlaceOwnAndProductPackages(afterSwap ? kOwnScriptHead + std::string(kOwnScriptTail) + missing
+                                             : kOwnScriptHead + missing + kOwnScriptTail,
+                                   "");
+        Ferrule old("C:\\Program Files\\Ferrule", {"-PC:\\Pkg\\Packages.txt"},
+                    Host("C:\\Program Files\\Ferrule\\Ferrule"));
+        ASSERT_TRUE(old.WaitFor("Package list shown: 2 rows")) << old.Log();
+        InstallRow(screen_, old, 0, "Set Product Directory: C:\\Program Files\\Ferrule.new");
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(old.WaitFor("was not installed whole: it is not swapped in")) << old.Log();
+        ASSERT_TRUE(CloseUntilEnded(screen_, old)) << old.Log();
+        const std::string log = old.Log();
+        EXPECT_NE(log.find("COPY_ALL: Error - Source dir does not exist"), std::string::npos) << log;
+        ExpectTheInstallerAndTheProductStayWhole(root.Path(), log);
+    }
+}
+
+// The relaunch step's swap done, and its relaunch value left set (the copy cut off before it
+// deleted it): the new installer at the installed path, the old one at ".bak", no ".new".
+// Started by the user, the installer clears the value, renames and deletes nothing, and
+// starts as usual with its list; the backup, the only copy of the old installer, stays.
+TEST_F(FerruleSelfUpdate, ARelaunchValueLeftAfterADoneSwapGivesAnOrdinaryStart) {
     th::test::ScopedMachineRoot root;
-    PlaceOwnAndProductPackages(
-        std::string(kOwnScriptHead) + "SET_SOURCE_DIR = \"C:\\Pkg\\Missing\"\nCOPY_ALL\n" + kOwnScriptTail, "");
-    Ferrule old("C:\\Program Files\\Ferrule", {"-PC:\\Pkg\\Packages.txt"}, Host("C:\\Program Files\\Ferrule\\Ferrule"));
-    ASSERT_TRUE(old.WaitFor("Package list shown: 2 rows")) << old.Log();
-    InstallRow(screen_, old, 0, "Set Product Directory: C:\\Program Files\\Ferrule.new");
+    PlaceInstaller("C:\\Program Files\\Ferrule");
+    Write("C:\\Program Files\\Ferrule\\new.txt", "new");
+    Write("C:\\Program Files\\Ferrule\\Packages.txt", kSoloList);
+    PlaceInstaller("C:\\Program Files\\Ferrule.bak");
+    Write("C:\\Program Files\\Ferrule.bak\\old.txt", "old");
+    RecordInstallerSwap();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(old.WaitFor("was not installed whole: it is not swapped in")) << old.Log();
-    ASSERT_TRUE(CloseUntilEnded(screen_, old)) << old.Log();
-    const std::string log = old.Log();
-    EXPECT_NE(log.find("COPY_ALL: Error - Source dir does not exist"), std::string::npos) << log;
-    ExpectTheInstallerAndTheProductStayWhole(root.Path(), log);
+
+    Ferrule program("C:\\Program Files\\Ferrule", {}, Host("C:\\Program Files\\Ferrule\\Ferrule"));
+    // Shown, or ended without a word.
+    WaitUntil([&] { return program.Logged("Package list shown: 1 rows") || program.Ended(0ms); }, 60s);
+    const std::string log = program.Log();
+    const bool shown = Contains(log, "Package list shown: 1 rows");
+    EndInstallersInRoot(root.Path());
+    ASSERT_TRUE(shown) << log << "\nrelaunch:\n" << Read("C:\\Program Files\\Ferrule\\relaunchLog.txt");
+    EXPECT_TRUE(Contains(log, "installUpdateRelaunch pref: 1")) << log;
+    EXPECT_TRUE(Contains(log, "Is running from installed location")) << log;
+    EXPECT_TRUE(Contains(Read("C:\\Program Files\\Ferrule\\relaunchLog.txt"),
+                         "The install update folder C:\\Program Files\\Ferrule.new is not there: nothing is renamed"));
+    EXPECT_FALSE(HasValue("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", "installUpdateRelaunch"));
+    EXPECT_EQ(Read("C:\\Program Files\\Ferrule.bak\\old.txt"), "old");
+    EXPECT_EQ(fs::file_size(Host("C:\\Program Files\\Ferrule.bak\\Ferrule")), fs::file_size(BuiltProgram()));
+    EXPECT_TRUE(fs::is_directory(Host("C:\\Program Files\\Ferrule.bak\\System")));
+    EXPECT_EQ(Read("C:\\Program Files\\Ferrule\\new.txt"), "new");
+    EXPECT_TRUE(fs::exists(Host("C:\\Program Files\\Ferrule\\Ferrule")));
+    EXPECT_FALSE(fs::exists(Host("C:\\Program Files\\Ferrule.new")));
 }
 
 // Another product's script fails after its SET PRODUCT_DIR, leaving its ".new" folder;
@@ -454,17 +509,10 @@ TEST_F(FerruleSelfUpdate, ACopyKilledBetweenItsStepsLeavesAWholeInstallerAndIsRe
     Write("C:\\Program Files\\Ferrule\\old.txt", "old");
     PlaceInstaller("C:\\Program Files\\Ferrule.new");
     Write("C:\\Program Files\\Ferrule.new\\new.txt", "new");
-    Write("C:\\Program Files\\Ferrule.new\\Packages.txt",
-          "PACKAGE = \"Solo\"; \"Solo package\"; \"Demo\"; \"1.0\"; SCRIPT_FILE = \"Solo.txt\"; FREE = true; "
-          "APPQUIT = \"\"\n");
+    Write("C:\\Program Files\\Ferrule.new\\Packages.txt", kSoloList);
     PlaceInstaller("c:\\THITemp\\Ferrule");
-    platform::RegKey key = 0;
-    ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Ferrule\\Prefs", key), 0u);
-    EXPECT_EQ(kXOk, platform::RegSetDword(key, "installUpdateRelaunch", 1));
-    EXPECT_EQ(kXOk, platform::RegSetString(key, "installUpdateDefaultPath", "C:\\Program Files\\Ferrule"));
-    EXPECT_EQ(kXOk, platform::RegSetString(key, "installUpdateBackupPath", "C:\\Program Files\\Ferrule.bak"));
-    EXPECT_EQ(kXOk, platform::RegSetString(key, "installUpdateBuildPath", "C:\\Program Files\\Ferrule.new"));
-    EXPECT_EQ(kXOk, platform::RegCloseKey(key));
+    RecordInstallerSwap();
+    if (HasFatalFailure()) return;
 
     const fs::path copy = Host("c:\\THITemp\\Ferrule\\Ferrule");
     {
