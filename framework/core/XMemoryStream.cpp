@@ -29,7 +29,10 @@ int64 XMemoryStream::Seek(int64 offset, int32 origin) {
 uint32 XMemoryStream::Read(void* bytes, uint32 n) {
     n = FitCount(n, static_cast<uint32>(fEnd - fCurrent), kXErrReadPastEnd);
     if (!bytes || n == 0) return 0;
-    std::memcpy(bytes, fCurrent, n);
+    if (n == 1)
+        *static_cast<uint8*>(bytes) = *fCurrent;  // a reader's single bytes (a tokenizer's) without a call
+    else
+        std::memcpy(bytes, fCurrent, n);
     fCurrent += n;
     return n;
 }
