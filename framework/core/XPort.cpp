@@ -527,15 +527,17 @@ int32 DrainPortPortion(const XPortHandle& port, XPortDrain& drain, int32 most,
         drain.end = p->written.load(std::memory_order_acquire);
         drain.begun = true;
     }
+    // Whether blocks of the drain are still waiting.
+    const auto owed = [&] { return static_cast<int64>(drain.end - p->taken) > 0; };
     int32 n = 0;
-    while (n<most&& static_cast<int64>(drain.end - p->taken)> 0) {
+    while (n < most && owed()) {
         Block* b = p->Unlink();
         if (b == nullptr) break;
         use(b->code, b->Data(), b->length, context);
         FreeBlock(b);
         ++n;
     }
-    if (n == most && static_cast<int64>(drain.end - p->taken) > 0) drain.done = false;
+    if (n == most && owed()) drain.done = false;
     if (n > 0) p->busy.store(true, std::memory_order_relaxed);
     return n;
 }

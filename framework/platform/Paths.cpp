@@ -316,9 +316,17 @@ std::string ParentOf(const std::string& path) {
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+// The components of a path as std::filesystem counts them ("/a/b": "/", "a" and "b").
 size_t DepthOf(const std::string& path) {
-    return fs::path(path).empty() ? 0 : size_t(std::distance(fs::path(path).begin(), fs::path(path).end()));
+    const fs::path p(path);
+    return size_t(std::distance(p.begin(), p.end()));
 }
+
+// A folder's device and inode numbers.
+struct FolderId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
 
 // Appends the components to base, resolving "." and ".." lexically (never above floor,
 // which base starts at or below) and matching each component ignoring case while the
@@ -327,13 +335,9 @@ size_t DepthOf(const std::string& path) {
 // passesLink, when given, is set when the path may pass a link: an existing component is a
 // link, or was matched ignoring case without being looked at. Past a missing component
 // nothing exists.
-// base, when baseDev is given, is known to be the folder with that device and inode (a
-// drive's folder resolved for a run of checks): then components below kept folders are
-// answered from their listings, without looking at the file system.
-struct FolderId {
-    dev_t dev = 0;
-    ino_t ino = 0;
-};
+// base, when baseId is given, is known to be the folder it identifies (a drive's folder
+// resolved for a run of checks): then components below kept folders are answered from
+// their listings, without looking at the file system.
 std::string Resolve(const std::string& base, const std::string& floor, const std::vector<std::string_view>& parts,
                     bool* passesLink = nullptr, const FolderId* baseId = nullptr) {
     FolderNames& kept = KeptFolderNames();

@@ -60,11 +60,11 @@ enum class RelaunchOutcome {
 // the installed installer in place. Without the ".new" folder (the swap done by an earlier
 // run cut off before it cleared the value) nothing is renamed or deleted, the ".bak" folder
 // included: the value is cleared and an ordinary start follows. An old installer left at
-// the ".new" path (SwapFolderIntoPlace's oldAtNewPath) is kept. The moves are noted like the ordinary swap's
-// (NoteSwapStart), so that the next start of either copy repairs a step cut off between
-// them (RepairInterruptedSwap) and, the relaunch value still set, runs it again. Paths not
-// of the shape a swap writes (an existing folder, its path with ".bak", its path with
-// ".new") are not touched.
+// the ".new" path (SwapFolderIntoPlace's oldAtNewPath) is kept. The moves are noted like
+// the ordinary swap's (NoteSwapStart), so that the next start of either copy repairs a
+// step cut off between them (RepairInterruptedSwap) and, the relaunch value still set,
+// runs it again. Paths not of the shape a swap writes (an existing folder, its path with
+// ".bak", its path with ".new") are not touched.
 RelaunchOutcome RunRelaunchStep(const XString& rootFolder, const char* moduleName, InstallerHost& host);
 
 // The quit's start of the installer's own update: the swap its package left pending
