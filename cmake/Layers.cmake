@@ -109,13 +109,10 @@ set(TH_CHIEF_HEADERS
 
 # Whether a file of folder (below root, allowed what it may include) may include path, written
 # in quotes when quote is ", in angle brackets when it is <: sets out to OK or NO followed by
-# the project files the include reaches. Expects the index of the project's files by name
-# (the global properties _th_<run>_named:<name>) and _th_run in the caller's scope.
+# the project files the include reaches that the check does not read anyway (those of another
+# ending; with NO, all of them, for the message). Expects the index of the project's files by name
+# (the global properties _th_<run>_named:<name>), _th_run and _th_endings in the caller's scope.
 function(_th_judge root folder allowed quote path out)
-  if(folder MATCHES "^framework/juce/base(/|$)" AND path MATCHES "^(juce_|JuceHeader)")
-    set(${out} NO PARENT_SCOPE)
-    return()
-  endif()
   if(IS_ABSOLUTE "${path}")
     set(${out} OK PARENT_SCOPE)  # a system header named by its full path
     return()
@@ -182,6 +179,10 @@ function(_th_judge root folder allowed quote path out)
         list(APPEND targets "${root}/${include_root}/${normal}")
       endforeach()
     else()
+      if(quote STREQUAL "<")
+        # Found the same way from every folder: no need to ask again.
+        set_property(GLOBAL PROPERTY "_th_${_th_run}_system:${path}" ON)
+      endif()
       set(${out} OK PARENT_SCOPE)
       return()
     endif()
@@ -203,16 +204,25 @@ function(_th_judge root folder allowed quote path out)
       list(APPEND reached "${target}")
     endif()
   endforeach()
+  if(ok STREQUAL "OK")
+    list(FILTER reached EXCLUDE REGEX "\\.(${_th_endings})$")
+  endif()
   set(${out} ${ok} ${reached} PARENT_SCOPE)
 endfunction()
 
 # The faults of one file (appended to the list named by out_faults) and the project files its
 # includes reach (appended to the list named by out_reached). rel is the file's path below
 # root, folder its folder, allowed what the folder may include. Each include of a folder is
-# judged once, the verdict kept in a global property of the run.
+# judged once, the verdict kept in a global property of the run; a system header in angle
+# brackets once for all folders.
 function(_th_check_file root rel folder allowed out_faults out_reached)
   set(found "")
   set(files "")
+  # The JUCE edition's base builds without JUCE: a JUCE header there is a fault.
+  set(toolkit_free OFF)
+  if(folder MATCHES "^framework/juce/base(/|$)")
+    set(toolkit_free ON)
+  endif()
   file(STRINGS ${root}/${rel} lines REGEX "^[ \t]*#[ \t]*include(_next)?[ \t]*[<\"]")
   foreach(line IN LISTS lines)
     if(NOT line MATCHES "^[ \t]*#[ \t]*include(_next)?[ \t]*([<\"])([^>\"]+)[>\"]")
@@ -220,11 +230,25 @@ function(_th_check_file root rel folder allowed out_faults out_reached)
     endif()
     set(quote "${CMAKE_MATCH_2}")
     set(path "${CMAKE_MATCH_3}")
+    if(toolkit_free AND path MATCHES "^(juce_|JuceHeader)")
+      string(STRIP "${line}" shown)
+      list(APPEND found "${rel}: ${shown}")
+      continue()
+    endif()
+    if(quote STREQUAL "<")
+      get_property(system GLOBAL PROPERTY "_th_${_th_run}_system:${path}")
+      if(system)
+        continue()
+      endif()
+    endif()
     set(key "_th_${_th_run}_verdict:${quote}${folder}|${path}")
     get_property(verdict GLOBAL PROPERTY "${key}")
     if("${verdict}" STREQUAL "")
       _th_judge(${root} ${folder} "${allowed}" "${quote}" "${path}" verdict)
       set_property(GLOBAL PROPERTY "${key}" ${verdict})
+    endif()
+    if("${verdict}" STREQUAL "OK")
+      continue()
     endif()
     list(POP_FRONT verdict ok)
     list(APPEND files ${verdict})
@@ -293,8 +317,8 @@ function(th_check_layers)
     get_filename_component(name "${file}" NAME)
     set_property(GLOBAL APPEND PROPERTY "_th_${_th_run}_named:${name}" "${file}")
   endforeach()
-  list(JOIN TH_SOURCE_ENDINGS "|" endings)
-  list(FILTER queue INCLUDE REGEX "^(framework|apps|tests)/.*\\.(${endings})$")
+  list(JOIN TH_SOURCE_ENDINGS "|" _th_endings)
+  list(FILTER queue INCLUDE REGEX "^(framework|apps|tests)/.*\\.(${_th_endings})$")
   foreach(file IN LISTS queue)
     set_property(GLOBAL PROPERTY "_th_${_th_run}_seen:${file}" ON)
   endforeach()

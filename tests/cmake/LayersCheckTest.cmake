@@ -22,6 +22,8 @@ function(write_tree root)
        "#include \"qt/views/XView.h\"\n#include <QWidget>\n#include \"editions/XQtEdition.h\"\n#include \"../views/XFont.h\"\n")
   file(WRITE ${root}/framework/juce/base/XThread.cpp "#include \"juce/base/XThread.h\"\n#include \"XFileOps.h\"\n")
   file(WRITE ${root}/framework/juce/filebrowser/XQFileManager.cpp "#include \"juce/widgets/XButton.h\"\n")
+  # (A toolkit header is a fault in the toolkit-free folder only.)
+  file(WRITE ${root}/apps/ferrule/app/Window.cpp "#include <juce_core/juce_core.h>\n#include \"juce/widgets/XButton.h\"\n")
   file(WRITE ${root}/apps/ferrule/engine/Script.cpp "#include \"juce/base/XFileOps.h\"\n#include \"engine/Zip.h\"\n")
   file(WRITE ${root}/tests/support/TestRoot.h "#pragma once\n#include <filesystem>\n")
   file(WRITE ${root}/tests/models/list_test.cpp
@@ -34,8 +36,8 @@ function(write_tree root)
   file(WRITE ${root}/tests/inkrail/e2e/program_test.cpp "#include \"SimProcess.h\"\n#include \"platform/Paths.h\"\n")
 endfunction()
 set(allowed_files framework/core/XString.h framework/models/XListModel.h framework/qt/widgets/XButton.cpp
-    framework/juce/base/XThread.cpp framework/juce/filebrowser/XQFileManager.cpp apps/ferrule/engine/Script.cpp
-    tests/models/list_test.cpp tests/juce/views/file_test.cpp tests/ferrule/e2e/install_test.cpp
+    framework/juce/base/XThread.cpp framework/juce/filebrowser/XQFileManager.cpp apps/ferrule/app/Window.cpp
+    apps/ferrule/engine/Script.cpp tests/models/list_test.cpp tests/juce/views/file_test.cpp tests/ferrule/e2e/install_test.cpp
     tests/inkrail/link/SimProcess.h tests/inkrail/e2e/program_test.cpp)
 
 # Each folder's chief header, listing every header of its folder.
