@@ -1,75 +1,99 @@
 # The framework's layers, each on the ones before it: the platform layer, the message core,
 # the toolkit-free models and each edition's differences from them, then the two toolkit
 # editions, which never meet, and the programs. th_check_layers() fails the configuration
-# when a source file of the framework, of a program or of a test includes a project header
-# of a folder it may not use, and compiles each folder's chief header (the header that
-# includes every public header of its folder) into the folder's library, after checking
-# that it lists all of them.
+# when a source file of the framework, of a program or of a test includes a project file of a
+# folder it may not use, when a folder under framework/, apps/ or tests/ holds sources and has
+# no line in TH_LAYERS, or when a chief header (the header that includes every public header
+# of its folder) misses one; it then compiles each chief header into its folder's library.
 #
-# Every include form counts: indented, "# include", angle brackets, and paths with "." or
-# ".." (resolved against the including file's folder when they start with one, else against
-# the include root, then normalised). A path whose first folder is no project folder is a
-# system or toolkit header; a path without a folder is a header beside the file or of the
-# test support. A test's own headers count as the folder its tests mirror.
+# It reads every file with a source or header ending (TH_SOURCE_ENDINGS) in framework/, apps/
+# and tests/ and their subfolders, and any project file one of them includes, whatever its
+# ending. Every include form counts: indented, "# include", #include_next, angle brackets,
+# and paths with "." or "..". An include is followed as the compiler follows it: a quoted one
+# to the including file's folder first, then (quoted or angled) through the include roots
+# (TH_INCLUDE_ROOTS); a file reached is judged by the folder it is actually in. A path that
+# reaches no file is a system or toolkit header unless its first folder is a project folder
+# (TH_PROJECT_FOLDERS) or it starts with "." or "..": then it is judged by where it points.
+# An include through a macro (#include SOME_MACRO) cannot be judged by reading and is not.
 
-# The include roots' project folders: what a path must start with to be judged.
+# The endings of the sources and headers read.
+set(TH_SOURCE_ENDINGS h hh hpp hxx cpp cc cxx c inl ipp tcc)
+# The endings of public headers, which the chief header of their folder must include.
+set(TH_HEADER_ENDINGS h hh hpp hxx)
+# The folders below the source root that the targets put on the include path, in order.
+set(TH_INCLUDE_ROOTS framework apps/inkrail apps/ferrule tests/support tests/inkrail/link tools/surface-sim)
+# The first folders of include paths that name project folders through those roots.
 set(TH_PROJECT_FOLDERS platform core models editions qt juce app engine link)
 
-# Each layer's folders (exact folders, or single headers) a layer may include.
-set(_platform "platform")
-set(_core "${_platform} core")
-set(_models "${_core} models")
-set(_qt_base "${_models} editions/XQtEdition.h")
-set(_qt_views "${_qt_base} qt/views")
-set(_qt_widgets "${_qt_views} qt/widgets")
-set(_qt_filebrowser "${_qt_widgets} qt/filebrowser")
-set(_juce_base "${_models} editions/XJuceEdition.h juce/base")
-set(_juce_views "${_juce_base} juce/views")
-set(_juce_widgets "${_juce_views} juce/widgets")
-set(_juce_filebrowser "${_juce_widgets} juce/filebrowser")
+# What each layer may include: folders (and single files), named by their path below the
+# source root. A file may always include the files of its own folder.
+set(_platform "framework/platform")
+set(_core "${_platform} framework/core")
+set(_models "${_core} framework/models")
+set(_qt_base "${_models} framework/editions/XQtEdition.h")
+set(_qt_views "${_qt_base} framework/qt/views")
+set(_qt_widgets "${_qt_views} framework/qt/widgets")
+set(_qt_filebrowser "${_qt_widgets} framework/qt/filebrowser")
+set(_juce_base "${_models} framework/editions/XJuceEdition.h framework/juce/base")
+set(_juce_views "${_juce_base} framework/juce/views")
+set(_juce_widgets "${_juce_views} framework/juce/widgets")
+set(_juce_filebrowser "${_juce_widgets} framework/juce/filebrowser")
+# A test folder may include what the folder it tests may, the test folders mirroring those
+# (tests/juce/views the helpers of tests/juce/base) and the test support.
+foreach(_set platform core models qt_views qt_widgets qt_filebrowser juce_base juce_views juce_widgets
+             juce_filebrowser)
+  string(REGEX REPLACE "framework/[^ ]*\\.[^ ]*" "" _mirrored "${_${_set}}")
+  string(REPLACE "framework/" "tests/" _mirrored "${_mirrored}")
+  set(_tests_${_set} "${_${_set}} ${_mirrored} tests/support")
+endforeach()
 
-# <folder below the source root> : <its library, or -> : <the folders it may include>
+# The table: one line for every folder under framework/, apps/ and tests/ that holds sources,
+#   <folder below the source root>:<its library, or ->:<what it may include>
+# A subfolder is a folder of its own and needs its own line. The lines are kept unexpanded
+# ([[...]]) so that the check's messages can quote them.
 set(TH_LAYERS
-  "framework/platform:th_platform:${_platform}"
-  "framework/core:th_core:${_core}"
-  "framework/models:th_models:${_models}"
+  [[framework/platform:th_platform:${_platform}]]
+  [[framework/core:th_core:${_core}]]
+  [[framework/models:th_models:${_models}]]
   # Plain data: each edition's differences from the models.
-  "framework/editions:-:${_models} editions"
-  "framework/qt/views:th_qt:${_qt_views}"
-  "framework/qt/widgets:th_widgets:${_qt_widgets}"
-  "framework/qt/filebrowser:th_filebrowser:${_qt_filebrowser}"
+  [[framework/editions:-:${_models}]]
+  [[framework/qt/views:th_qt:${_qt_views}]]
+  [[framework/qt/widgets:th_widgets:${_qt_widgets}]]
+  [[framework/qt/filebrowser:th_filebrowser:${_qt_filebrowser}]]
   # The JUCE edition's base builds without JUCE: no JUCE header, none of the edition's others.
-  "framework/juce/base:th_juce_base:${_juce_base}"
-  "framework/juce/views:th_juce:${_juce_views}"
-  "framework/juce/widgets:th_widgets_juce:${_juce_widgets}"
-  "framework/juce/filebrowser:th_widgets_juce:${_juce_filebrowser}"
+  [[framework/juce/base:th_juce_base:${_juce_base}]]
+  [[framework/juce/views:th_juce:${_juce_views}]]
+  [[framework/juce/widgets:th_widgets_juce:${_juce_widgets}]]
+  [[framework/juce/filebrowser:th_widgets_juce:${_juce_filebrowser}]]
   # The programs: Inkrail's MIDI link is headless; Ferrule's engine runs on the edition's base.
-  "apps/inkrail:-:${_qt_filebrowser} app link"
-  "apps/inkrail/app:-:${_qt_filebrowser} app link"
-  "apps/inkrail/link:-:${_core} link"
-  "apps/ferrule:-:${_juce_filebrowser} app engine"
-  "apps/ferrule/app:-:${_juce_filebrowser} app engine"
-  "apps/ferrule/engine:-:${_core} juce/base engine"
+  [[apps/inkrail:-:${_qt_filebrowser} apps/inkrail/app apps/inkrail/link]]
+  [[apps/inkrail/app:-:${_qt_filebrowser} apps/inkrail/link]]
+  [[apps/inkrail/link:-:${_core}]]
+  [[apps/ferrule:-:${_juce_filebrowser} apps/ferrule/app apps/ferrule/engine]]
+  [[apps/ferrule/app:-:${_juce_filebrowser} apps/ferrule/engine]]
+  [[apps/ferrule/engine:-:${_core} framework/juce/base]]
   # The tests, by the rules of what they test; the test support serves both editions.
-  "tests/support:-:${_qt_widgets} juce/base juce/views"
-  "tests/platform:-:${_platform}"
-  "tests/core:-:${_core}"
-  "tests/models:-:${_models} editions"
-  "tests/qt/views:-:${_qt_views}"
-  "tests/qt/widgets:-:${_qt_widgets}"
-  "tests/qt/filebrowser:-:${_qt_filebrowser}"
-  "tests/juce/base:-:${_juce_base}"
-  "tests/juce/views:-:${_juce_views}"
-  "tests/juce/widgets:-:${_juce_widgets}"
-  "tests/juce/widgets/shellapp:-:${_juce_widgets}"
-  "tests/juce/filebrowser:-:${_juce_filebrowser}"
-  "tests/inkrail:-:${_qt_filebrowser} app link"
-  "tests/inkrail/link:-:${_core} link"
-  "tests/inkrail/e2e:-:${_platform}"
-  "tests/ferrule:-:${_juce_filebrowser} app engine"
-  "tests/ferrule/e2e:-:${_core} engine")
+  [[tests/support:-:${_qt_widgets} framework/juce/base framework/juce/views]]
+  [[tests/platform:-:${_tests_platform}]]
+  [[tests/core:-:${_tests_core}]]
+  [[tests/models:-:${_tests_models} framework/editions]]
+  [[tests/qt/views:-:${_tests_qt_views}]]
+  [[tests/qt/widgets:-:${_tests_qt_widgets}]]
+  [[tests/qt/filebrowser:-:${_tests_qt_filebrowser}]]
+  [[tests/juce/base:-:${_tests_juce_base}]]
+  [[tests/juce/views:-:${_tests_juce_views}]]
+  [[tests/juce/widgets:-:${_tests_juce_widgets}]]
+  [[tests/juce/widgets/shellapp:-:${_tests_juce_widgets}]]
+  [[tests/juce/filebrowser:-:${_tests_juce_filebrowser}]]
+  # The programs' tests also use the surface simulator's protocol and, from a subfolder, the
+  # named helpers of the folder above (the end-to-end tests stay headless).
+  [[tests/inkrail:-:${_tests_qt_filebrowser} apps/inkrail/app apps/inkrail/link tools/surface-sim/SurfaceProtocol.h]]
+  [[tests/inkrail/link:-:${_tests_core} apps/inkrail/link tools/surface-sim/SurfaceProtocol.h]]
+  [[tests/inkrail/e2e:-:${_tests_platform} tests/inkrail/link/SimProcess.h]]
+  [[tests/ferrule:-:${_tests_juce_filebrowser} apps/ferrule/app apps/ferrule/engine]]
+  [[tests/ferrule/e2e:-:${_tests_core} apps/ferrule/engine tests/ferrule/RawZip.h tests/ferrule/TreeSnapshot.h]])
 
-# Each folder's chief header (below framework/).
+# Each framework folder's chief header (below framework/).
 set(TH_CHIEF_HEADERS
   platform/Platform.h
   core/XCore.h
@@ -83,110 +107,337 @@ set(TH_CHIEF_HEADERS
   juce/widgets/XWidgetsJuce.h
   juce/filebrowser/XFileBrowsers.h)
 
-# The faults of one source file (appended to the list named by out): each project include
-# outside allowed. folder is the file's folder below root, as TH_LAYERS names it.
-function(_th_check_file root folder source allowed out)
-  set(found "")
-  file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
-  file(RELATIVE_PATH name ${root} ${source})
-  get_filename_component(here ${source} DIRECTORY)
-  foreach(line ${lines})
-    if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"]")
-      continue()
+# Whether a file of folder (below root, allowed what it may include) may include path, written
+# in quotes when quote is ", in angle brackets when it is <: sets out to OK or NO followed by
+# the project files the include reaches that the check does not read anyway (those of another
+# ending; with NO, all of them, for the message). Expects the index of the project's files by name
+# (the global properties _th_<run>_named:<name>), _th_run and _th_endings in the caller's scope.
+function(_th_judge root folder allowed quote path out)
+  if(IS_ABSOLUTE "${path}")
+    set(${out} OK PARENT_SCOPE)  # a system header named by its full path
+    return()
+  endif()
+
+  # The files it reaches, found as the compiler finds them: a quoted include beside the file
+  # first, then through the include roots; failing both, any project file the path ends (a
+  # folder put on the include path that TH_INCLUDE_ROOTS does not name).
+  set(targets "")
+  if(quote STREQUAL "\"")
+    cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY ${root}/${folder} NORMALIZE OUTPUT_VARIABLE file)
+    if(EXISTS "${file}" AND NOT IS_DIRECTORY "${file}")
+      set(targets "${file}")
     endif()
-    set(path "${CMAKE_MATCH_1}")
-    string(STRIP "${line}" shown)
-    if(folder STREQUAL "framework/juce/base" AND path MATCHES "^(juce_|JuceHeader)")
-      list(APPEND found "${name}: ${shown}")
-      continue()
-    endif()
-    if(path MATCHES "^\\.\\.?/")
-      # Against the file's own folder, then named as its include root names it: a framework
-      # or program header by its path there, a test's header by the folder its tests mirror.
-      cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY ${here} NORMALIZE OUTPUT_VARIABLE resolved)
-      file(RELATIVE_PATH path ${root} ${resolved})
-      if(path MATCHES "^tests/support/")
-        continue()
+  endif()
+  cmake_path(SET normal NORMALIZE "${path}")
+  if(NOT targets)
+    # The same for every folder: looked for once.
+    get_property(rooted GLOBAL PROPERTY "_th_${_th_run}_rooted:${path}")
+    if(NOT rooted)
+      set(rooted "")
+      foreach(include_root IN LISTS TH_INCLUDE_ROOTS)
+        cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY ${root}/${include_root} NORMALIZE OUTPUT_VARIABLE file)
+        if(EXISTS "${file}" AND NOT IS_DIRECTORY "${file}")
+          list(APPEND rooted "${file}")
+        endif()
+      endforeach()
+      if(NOT rooted AND NOT normal MATCHES "^\\.\\./")
+        get_filename_component(name "${normal}" NAME)
+        string(LENGTH "/${normal}" tail_length)
+        get_property(named GLOBAL PROPERTY "_th_${_th_run}_named:${name}")
+        foreach(file IN LISTS named)
+          string(LENGTH "/${file}" length)
+          math(EXPR start "${length} - ${tail_length}")
+          if(start GREATER_EQUAL 0)
+            string(SUBSTRING "/${file}" ${start} -1 tail)
+            if(tail STREQUAL "/${normal}")
+              list(APPEND rooted "${root}/${file}")
+            endif()
+          endif()
+        endforeach()
       endif()
-      string(REGEX REPLACE "^(framework|apps/inkrail|apps/ferrule|tests)/" "" path "${path}")
+      if(NOT rooted)
+        set(rooted "-")
+      endif()
+      set_property(GLOBAL PROPERTY "_th_${_th_run}_rooted:${path}" "${rooted}")
+    endif()
+    if(NOT rooted STREQUAL "-")
+      set(targets "${rooted}")
+    endif()
+  endif()
+
+  if(NOT targets)
+    # It reaches no file (a header not written yet, or generated): judged by where it points
+    # when that is a project folder, else a system or toolkit header.
+    if(path MATCHES "^\\.\\.?/")
+      cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY ${root}/${folder} NORMALIZE OUTPUT_VARIABLE file)
+      list(APPEND targets "${file}")
+    elseif(normal MATCHES "^\\.\\./")
+      set(${out} NO PARENT_SCOPE)  # climbs out of the include root
+      return()
+    elseif(normal MATCHES "^([^/]+)/" AND CMAKE_MATCH_1 IN_LIST TH_PROJECT_FOLDERS)
+      foreach(include_root IN LISTS TH_INCLUDE_ROOTS)
+        list(APPEND targets "${root}/${include_root}/${normal}")
+      endforeach()
     else()
-      cmake_path(NORMAL_PATH path)
+      if(quote STREQUAL "<")
+        # Found the same way from every folder: no need to ask again.
+        set_property(GLOBAL PROPERTY "_th_${_th_run}_system:${path}" ON)
+      endif()
+      set(${out} OK PARENT_SCOPE)
+      return()
     endif()
-    if(NOT path MATCHES "/")
-      continue()  # a header beside the file, or of the test support
+  endif()
+
+  # Allowed when the compiler may take a file of the folder itself or of one it may use.
+  set(ok NO)
+  set(reached "")
+  foreach(file IN LISTS targets)
+    file(RELATIVE_PATH target ${root} ${file})
+    if(target MATCHES "^\\.\\./")
+      continue()  # outside the source tree
     endif()
-    if(path MATCHES "^\\.\\./")
-      list(APPEND found "${name}: ${shown}")  # climbs out of the include root
-      continue()
+    get_filename_component(dir "${target}" DIRECTORY)
+    if(dir STREQUAL folder OR dir IN_LIST allowed OR target IN_LIST allowed)
+      set(ok OK)
     endif()
-    string(REGEX MATCH "^[^/]+" top "${path}")
-    if(NOT top IN_LIST TH_PROJECT_FOLDERS)
-      continue()  # a system or toolkit header
-    endif()
-    get_filename_component(dir "${path}" DIRECTORY)
-    if(NOT dir IN_LIST allowed AND NOT path IN_LIST allowed)
-      list(APPEND found "${name}: ${shown}")
+    if(target MATCHES "^(framework|apps|tests)/" AND EXISTS "${file}")
+      list(APPEND reached "${target}")
     endif()
   endforeach()
-  set(${out} ${${out}} ${found} PARENT_SCOPE)
+  if(ok STREQUAL "OK")
+    list(FILTER reached EXCLUDE REGEX "\\.(${_th_endings})$")
+  endif()
+  set(${out} ${ok} ${reached} PARENT_SCOPE)
+endfunction()
+
+# The faults of one file (appended to the list named by out_faults) and the project files its
+# includes reach (appended to the list named by out_reached). rel is the file's path below
+# root, folder its folder, allowed what the folder may include. Each include of a folder is
+# judged once, the verdict kept in a global property of the run; a system header in angle
+# brackets once for all folders.
+function(_th_check_file root rel folder allowed out_faults out_reached)
+  set(found "")
+  set(files "")
+  # The JUCE edition's base builds without JUCE: a JUCE header there is a fault.
+  set(toolkit_free OFF)
+  if(folder MATCHES "^framework/juce/base(/|$)")
+    set(toolkit_free ON)
+  endif()
+  file(STRINGS ${root}/${rel} lines REGEX "^[ \t]*#[ \t]*include(_next)?[ \t]*[<\"]")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^[ \t]*#[ \t]*include(_next)?[ \t]*([<\"])([^>\"]+)[>\"]")
+      continue()
+    endif()
+    set(quote "${CMAKE_MATCH_2}")
+    set(path "${CMAKE_MATCH_3}")
+    if(toolkit_free AND path MATCHES "^(juce_|JuceHeader)")
+      string(STRIP "${line}" shown)
+      list(APPEND found "${rel}: ${shown}")
+      continue()
+    endif()
+    if(quote STREQUAL "<")
+      get_property(system GLOBAL PROPERTY "_th_${_th_run}_system:${path}")
+      if(system)
+        continue()
+      endif()
+    endif()
+    set(key "_th_${_th_run}_verdict:${quote}${folder}|${path}")
+    get_property(verdict GLOBAL PROPERTY "${key}")
+    if("${verdict}" STREQUAL "")
+      _th_judge(${root} ${folder} "${allowed}" "${quote}" "${path}" verdict)
+      set_property(GLOBAL PROPERTY "${key}" ${verdict})
+    endif()
+    if("${verdict}" STREQUAL "OK")
+      continue()
+    endif()
+    list(POP_FRONT verdict ok)
+    list(APPEND files ${verdict})
+    if(ok STREQUAL "NO")
+      string(STRIP "${line}" shown)
+      if(verdict)
+        list(JOIN verdict ", " verdict)
+        set(shown "${shown} (${verdict})")
+      endif()
+      list(APPEND found "${rel}: ${shown}")
+    endif()
+  endforeach()
+  set(${out_faults} ${${out_faults}} ${found} PARENT_SCOPE)
+  set(${out_reached} ${${out_reached}} ${files} PARENT_SCOPE)
 endfunction()
 
 # Checks the tree at root (by default the project's); with CHIEF_HEADERS OFF the chief
-# headers are left alone (the check's own test).
+# headers are left alone (the check's own test, on trees without them).
 function(th_check_layers)
   cmake_parse_arguments(ARG "" "ROOT;CHIEF_HEADERS" "" ${ARGN})
   set(root ${PROJECT_SOURCE_DIR})
   if(ARG_ROOT)
     set(root ${ARG_ROOT})
   endif()
+  cmake_path(SET root NORMALIZE "${root}")
+  string(REGEX REPLACE "(.)/$" "\\1" root "${root}")
   set(faults "")
-  foreach(layer ${TH_LAYERS})
-    string(REPLACE ":" ";" parts "${layer}")
-    list(GET parts 0 folder)
-    list(GET parts 2 allowed)
-    string(REPLACE " " ";" allowed "${allowed}")
-    file(GLOB sources ${root}/${folder}/*.h ${root}/${folder}/*.cpp)
-    foreach(source ${sources})
-      _th_check_file(${root} ${folder} ${source} "${allowed}" faults)
+  # Each run keeps its file index and verdicts in global properties of its own.
+  get_property(_th_run GLOBAL PROPERTY _th_runs)
+  math(EXPR _th_run "${_th_run} + 1")
+  set_property(GLOBAL PROPERTY _th_runs ${_th_run})
+
+  # The table, expanded.
+  set(listed "")
+  foreach(line IN LISTS TH_LAYERS)
+    string(CONFIGURE "${line}" expanded)
+    if(NOT expanded MATCHES "^([^:]+):([^:]+):(.*)$")
+      list(APPEND faults "TH_LAYERS: a line that is not <folder>:<library or ->:<what it may include>: ${line}")
+      continue()
+    endif()
+    set(folder "${CMAKE_MATCH_1}")
+    set(target "${CMAKE_MATCH_2}")
+    string(REGEX MATCHALL "[^ \t]+" allowed "${CMAKE_MATCH_3}")
+    foreach(entry IN LISTS allowed)
+      if(NOT entry MATCHES "^(framework|apps|tests|tools)/")
+        string(CONCAT fault "TH_LAYERS: the line of ${folder} names \"${entry}\": name folders and files by "
+                      "their path below the source root (framework/..., apps/..., tests/..., tools/...)")
+        list(APPEND faults "${fault}")
+      endif()
     endforeach()
+    if(folder IN_LIST listed)
+      list(APPEND faults "TH_LAYERS: two lines for ${folder}")
+    endif()
+    list(APPEND listed ${folder})
+    set(_th_allowed_${folder} "${allowed}")
+    set(_th_line_${folder} "${line}")
+    set(_th_target_${folder} "${target}")
+  endforeach()
+
+  # Every file of the tree by name, and the sources and headers to read.
+  set(trees framework apps tests tools)
+  list(TRANSFORM trees PREPEND ${root}/ OUTPUT_VARIABLE globs)
+  list(TRANSFORM globs APPEND /*)
+  file(GLOB_RECURSE queue RELATIVE ${root} ${globs})
+  foreach(file IN LISTS queue)
+    get_filename_component(name "${file}" NAME)
+    set_property(GLOBAL APPEND PROPERTY "_th_${_th_run}_named:${name}" "${file}")
+  endforeach()
+  list(JOIN TH_SOURCE_ENDINGS "|" _th_endings)
+  list(FILTER queue INCLUDE REGEX "^(framework|apps|tests)/.*\\.(${_th_endings})$")
+  foreach(file IN LISTS queue)
+    set_property(GLOBAL PROPERTY "_th_${_th_run}_seen:${file}" ON)
+  endforeach()
+
+  # Each file by its folder's line, and then each file its includes reach that was not read.
+  set(unlisted "")
+  while(queue)
+    set(more "")
+    foreach(file IN LISTS queue)
+      get_filename_component(folder "${file}" DIRECTORY)
+      if(NOT DEFINED _th_line_${folder})
+        if(NOT folder IN_LIST unlisted)
+          list(APPEND unlisted "${folder}")
+          set(_th_first_${folder} "${file}")
+        endif()
+        continue()
+      endif()
+      set(reached "")
+      _th_check_file(${root} "${file}" "${folder}" "${_th_allowed_${folder}}" faults reached)
+      foreach(next IN LISTS reached)
+        get_property(seen GLOBAL PROPERTY "_th_${_th_run}_seen:${next}")
+        if(NOT seen)
+          set_property(GLOBAL PROPERTY "_th_${_th_run}_seen:${next}" ON)
+          list(APPEND more "${next}")
+        endif()
+      endforeach()
+    endforeach()
+    set(queue "${more}")
+  endwhile()
+
+  # A folder with sources and no line: the line to add, with the rules of the nearest listed
+  # folder above it as a start.
+  foreach(folder IN LISTS unlisted)
+    set(above "${folder}")
+    set(parent "")
+    while(above MATCHES "/")
+      get_filename_component(above "${above}" DIRECTORY)
+      if(DEFINED _th_line_${above})
+        set(parent "${above}")
+        break()
+      endif()
+    endwhile()
+    # (No semicolon in a fault's text: it would split the list of faults.)
+    string(CONCAT message "${folder} holds sources (${_th_first_${folder}}) and has no line in TH_LAYERS. "
+                  "Add this line to TH_LAYERS in cmake/Layers.cmake:\n")
+    if(parent)
+      string(REGEX REPLACE "^[^:]*:[^:]*:" "" rules "${_th_line_${parent}}")
+      string(APPEND message "      [[${folder}:-:${rules}]]\n    (the rules of ${parent}, the nearest folder listed "
+                    "above it: narrow them to what it needs), ")
+    else()
+      string(APPEND message "      [[${folder}:-:<what it may include>]]\n    ")
+    endif()
+    string(APPEND message "and name ${folder} in the lines of the folders that include its files")
+    if(folder MATCHES "^framework/")
+      string(APPEND message ". Its chief header goes in TH_CHIEF_HEADERS")
+    endif()
+    list(APPEND faults "${message}")
   endforeach()
 
   if(NOT DEFINED ARG_CHIEF_HEADERS OR ARG_CHIEF_HEADERS)
-    foreach(chief ${TH_CHIEF_HEADERS})
+    set(chief_folders "")
+    foreach(chief IN LISTS TH_CHIEF_HEADERS)
       get_filename_component(folder ${chief} DIRECTORY)
-      file(GLOB headers RELATIVE ${root}/framework ${root}/framework/${folder}/*.h)
+      list(APPEND chief_folders framework/${folder})
+      if(NOT EXISTS ${root}/framework/${chief})
+        list(APPEND faults "framework/${chief}: the chief header of framework/${folder} is missing")
+        continue()
+      endif()
+      # What it includes, beside it or through framework/.
+      file(STRINGS ${root}/framework/${chief} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+      set(included "")
+      foreach(line IN LISTS lines)
+        if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+          set(path "${CMAKE_MATCH_1}")
+          cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY ${root}/framework/${folder} NORMALIZE OUTPUT_VARIABLE file)
+          if(NOT EXISTS "${file}")
+            cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY ${root}/framework NORMALIZE OUTPUT_VARIABLE file)
+          endif()
+          file(RELATIVE_PATH file ${root}/framework ${file})
+          list(APPEND included "${file}")
+        endif()
+      endforeach()
+      list(JOIN TH_HEADER_ENDINGS "|" header_endings)
+      file(GLOB headers RELATIVE ${root}/framework ${root}/framework/${folder}/*)
+      list(FILTER headers INCLUDE REGEX "\\.(${header_endings})$")
       list(REMOVE_ITEM headers ${chief})
-      file(STRINGS ${root}/framework/${chief} listed REGEX "^#include \"")
-      foreach(header ${headers})
-        if(NOT "#include \"${header}\"" IN_LIST listed)
+      foreach(header IN LISTS headers)
+        if(NOT header IN_LIST included)
           list(APPEND faults "framework/${chief} does not include ${header}")
         endif()
       endforeach()
+    endforeach()
+    foreach(folder IN LISTS listed)
+      if(folder MATCHES "^framework/" AND NOT folder IN_LIST chief_folders)
+        string(CONCAT fault "${folder} has no chief header: add the header that includes every public header "
+                      "of the folder to TH_CHIEF_HEADERS in cmake/Layers.cmake")
+        list(APPEND faults "${fault}")
+      endif()
     endforeach()
   endif()
 
   if(faults)
     list(JOIN faults "\n  " faults)
-    message(FATAL_ERROR "The layers: an include the folder may not use, or a chief header that misses a "
-                        "header of its folder:\n  ${faults}")
+    message(FATAL_ERROR "The layers: an include the folder may not use, a folder with sources that has no "
+                        "line in the table, or a chief header that misses a header of its folder:\n  ${faults}")
   endif()
 
   # Each chief header compiles on its own, as part of its folder's library.
-  foreach(layer ${TH_LAYERS})
-    string(REPLACE ":" ";" parts "${layer}")
-    list(GET parts 0 folder)
-    list(GET parts 1 target)
-    foreach(chief ${TH_CHIEF_HEADERS})
-      get_filename_component(chief_folder ${chief} DIRECTORY)
-      if("framework/${chief_folder}" STREQUAL folder AND TARGET ${target})
-        get_target_property(type ${target} TYPE)
-        if(type STREQUAL "STATIC_LIBRARY")
-          string(REPLACE "/" "_" stem ${chief_folder})
-          set(unit ${PROJECT_BINARY_DIR}/chief-headers/${stem}.cpp)
-          file(CONFIGURE OUTPUT ${unit} CONTENT "#include \"${chief}\"\n")
-          target_sources(${target} PRIVATE ${unit})
-        endif()
+  foreach(chief IN LISTS TH_CHIEF_HEADERS)
+    get_filename_component(chief_folder ${chief} DIRECTORY)
+    set(target "${_th_target_framework/${chief_folder}}")
+    if(target AND TARGET ${target})
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "STATIC_LIBRARY")
+        string(REPLACE "/" "_" stem ${chief_folder})
+        set(unit ${PROJECT_BINARY_DIR}/chief-headers/${stem}.cpp)
+        file(CONFIGURE OUTPUT ${unit} CONTENT "#include \"${chief}\"\n")
+        target_sources(${target} PRIVATE ${unit})
       endif()
-    endforeach()
+    endif()
   endforeach()
 endfunction()

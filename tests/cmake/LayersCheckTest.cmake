@@ -1,28 +1,68 @@
 # Configures the tiny project of layers/ on small trees: a tree whose includes keep to the
 # layers configures; one with a forbidden include in each form the check must see fails,
-# naming every such file and no allowed one. Run with -DTH_SOURCE_DIR=... -DWORK_DIR=... -P.
+# naming every such file and no allowed one; and each way round the check that a tree may
+# try (a header reached beside the file in a subfolder, a folder the table does not list, a
+# file of another ending, a chief header that misses a header) fails, naming it. Every case
+# runs; the failures are reported together. Run with -DTH_SOURCE_DIR=... -DWORK_DIR=... -P.
+cmake_minimum_required(VERSION 3.25)
+include(${TH_SOURCE_DIR}/cmake/Layers.cmake)
+
+function(fail text)
+  set_property(GLOBAL APPEND PROPERTY failures "${text}")
+endfunction()
+
 function(write_tree root)
   file(REMOVE_RECURSE ${root})
   # Allowed: each layer below, the file's own folder, system and toolkit headers, the
-  # edition's own differences, a header beside the file, the test support.
+  # edition's own differences, a header beside the file, the test support, a test folder's
+  # helpers for the folder testing what uses it, the named helpers of the folder above.
   file(WRITE ${root}/framework/core/XString.h "#pragma once\n#include \"platform/Paths.h\"\n#include <string>\n")
   file(WRITE ${root}/framework/models/XListModel.h "#include \"core/XString.h\"\n  #include \"models/XListRow.h\"\n")
   file(WRITE ${root}/framework/qt/widgets/XButton.cpp
        "#include \"qt/views/XView.h\"\n#include <QWidget>\n#include \"editions/XQtEdition.h\"\n#include \"../views/XFont.h\"\n")
   file(WRITE ${root}/framework/juce/base/XThread.cpp "#include \"juce/base/XThread.h\"\n#include \"XFileOps.h\"\n")
   file(WRITE ${root}/framework/juce/filebrowser/XQFileManager.cpp "#include \"juce/widgets/XButton.h\"\n")
+  # (A toolkit header is a fault in the toolkit-free folder only.)
+  file(WRITE ${root}/apps/ferrule/app/Window.cpp "#include <juce_core/juce_core.h>\n#include \"juce/widgets/XButton.h\"\n")
   file(WRITE ${root}/apps/ferrule/engine/Script.cpp "#include \"juce/base/XFileOps.h\"\n#include \"engine/Zip.h\"\n")
+  file(WRITE ${root}/tests/support/TestRoot.h "#pragma once\n#include <filesystem>\n")
   file(WRITE ${root}/tests/models/list_test.cpp
        "#include \"models/XListModel.h\"\n#include \"editions/XJuceEdition.h\"\n#include \"../../support/TestRoot.h\"\n")
-  file(WRITE ${root}/tests/juce/views/file_test.cpp "#include \"../base/FilesFixture.h\"\n")
+  file(WRITE ${root}/tests/juce/views/file_test.cpp "#include \"../base/FilesFixture.h\"\n#include \"TestRoot.h\"\n")
+  file(WRITE ${root}/tests/ferrule/RawZip.h "#pragma once\n#include <zlib.h>\n")
+  file(WRITE ${root}/tests/ferrule/FerruleTestSupport.h "#pragma once\n#include \"juce/views/XView.h\"\n")
+  file(WRITE ${root}/tests/ferrule/e2e/install_test.cpp "#include \"../RawZip.h\"\n#include \"engine/Zip.h\"\n")
+  file(WRITE ${root}/tests/inkrail/link/SimProcess.h "#pragma once\n#include \"TestRoot.h\"\n")
+  file(WRITE ${root}/tests/inkrail/e2e/program_test.cpp "#include \"SimProcess.h\"\n#include \"platform/Paths.h\"\n")
+endfunction()
+set(allowed_files framework/core/XString.h framework/models/XListModel.h framework/qt/widgets/XButton.cpp
+    framework/juce/base/XThread.cpp framework/juce/filebrowser/XQFileManager.cpp apps/ferrule/app/Window.cpp
+    apps/ferrule/engine/Script.cpp tests/models/list_test.cpp tests/juce/views/file_test.cpp tests/ferrule/e2e/install_test.cpp
+    tests/inkrail/link/SimProcess.h tests/inkrail/e2e/program_test.cpp)
+
+# Each folder's chief header, listing every header of its folder.
+function(write_chiefs root)
+  foreach(chief IN LISTS TH_CHIEF_HEADERS)
+    get_filename_component(folder ${chief} DIRECTORY)
+    file(GLOB headers RELATIVE ${root}/framework ${root}/framework/${folder}/*.h)
+    list(REMOVE_ITEM headers ${chief})
+    set(text "#pragma once\n")
+    foreach(header IN LISTS headers)
+      string(APPEND text "#include \"${header}\"\n")
+    endforeach()
+    file(WRITE ${root}/framework/${chief} "${text}")
+  endforeach()
 endfunction()
 
+# Configures the tree at root; CHIEF checks the chief headers, LAYERS are table lines to use.
 function(configure_tree name root result output)
+  cmake_parse_arguments(ARG "CHIEF" "" "LAYERS" ${ARGN})
   set(build ${WORK_DIR}/${name}-build)
   file(REMOVE_RECURSE ${build})
+  string(REPLACE ";" "\\;" layers "${ARG_LAYERS}")
   execute_process(
     COMMAND ${CMAKE_COMMAND} -S ${TH_SOURCE_DIR}/tests/cmake/layers -B ${build} -DTH_SOURCE_DIR=${TH_SOURCE_DIR}
-            -DROOT=${root}
+            -DROOT=${root} -DCHIEF=${ARG_CHIEF} "-DLAYERS=${layers}"
     RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
   set(${result} ${code} PARENT_SCOPE)
   set(${output} "${out}${err}" PARENT_SCOPE)
@@ -32,7 +72,15 @@ set(clean ${WORK_DIR}/clean)
 write_tree(${clean})
 configure_tree(clean ${clean} code text)
 if(NOT code EQUAL 0)
-  message(FATAL_ERROR "a tree that keeps to the layers should configure:\n${text}")
+  fail("a tree that keeps to the layers should configure:\n${text}")
+endif()
+
+set(chief ${WORK_DIR}/chief)
+write_tree(${chief})
+write_chiefs(${chief})
+configure_tree(chief ${chief} code text CHIEF)
+if(NOT code EQUAL 0)
+  fail("a tree whose chief headers list their folders' headers should configure:\n${text}")
 endif()
 
 # Each forbidden include, in its own file.
@@ -42,6 +90,7 @@ set(cases
   "framework/qt/views/Up.cpp|#include \"qt/widgets/XButton.h\""
   "framework/models/Indented.h|    #include \"qt/views/XView.h\""
   "framework/models/Spaced.h|#  include \"juce/views/XView.h\""
+  "framework/models/Next.h|#include_next <qt/views/XView.h>"
   "framework/core/Angled.h|#include <models/XListModel.h>"
   "framework/models/Climbing.h|#include \"core/../qt/views/XView.h\""
   "framework/qt/views/Relative.cpp|#include \"../widgets/XButton.h\""
@@ -51,7 +100,9 @@ set(cases
   "apps/inkrail/app/Mixed.cpp|#include \"juce/views/XView.h\""
   "apps/ferrule/engine/Gui.cpp|#include \"juce/views/XView.h\""
   "tests/models/edition_test.cpp|#include \"qt/views/XView.h\""
-  "tests/juce/base/up_test.cpp|#include \"../views/ViewFixture.h\"")
+  "tests/juce/base/up_test.cpp|#include \"../views/ViewFixture.h\""
+  # A test subfolder takes the named helpers of the folder above, not the others.
+  "tests/ferrule/e2e/gui_test.cpp|#include \"../FerruleTestSupport.h\"")
 set(names "")
 foreach(c ${cases})
   string(REPLACE "|" ";" parts "${c}")
@@ -62,19 +113,143 @@ foreach(c ${cases})
 endforeach()
 configure_tree(bad ${bad} code text)
 if(code EQUAL 0)
-  message(FATAL_ERROR "a tree with forbidden includes configured without an error")
+  fail("a tree with forbidden includes configured without an error")
 endif()
 foreach(name ${names})
   string(FIND "${text}" "${name}:" at)
   if(at EQUAL -1)
-    message(FATAL_ERROR "the error does not name ${name}:\n${text}")
+    fail("the error does not name ${name}:\n${text}")
   endif()
 endforeach()
-foreach(allowed framework/core/XString.h framework/models/XListModel.h framework/qt/widgets/XButton.cpp
-        framework/juce/base/XThread.cpp framework/juce/filebrowser/XQFileManager.cpp apps/ferrule/engine/Script.cpp
-        tests/models/list_test.cpp tests/juce/views/file_test.cpp)
+foreach(allowed IN LISTS allowed_files)
   string(FIND "${text}" "${allowed}:" at)
   if(NOT at EQUAL -1)
-    message(FATAL_ERROR "an allowed include was named (${allowed}):\n${text}")
+    fail("an allowed include was named (${allowed}):\n${text}")
   endif()
 endforeach()
+
+# A way round: the clean tree (with its chief headers and CHIEF checking them when BASE is
+# chief), with FILES written ("<path>|<text>") and REMOVE removed. Configuring must fail (or,
+# with PASS, succeed) and the error must say each of SAYS, whitespace runs taken as one space.
+function(way_round name)
+  cmake_parse_arguments(ARG "PASS" "BASE" "FILES;REMOVE;SAYS;LAYERS" ${ARGN})
+  set(root ${WORK_DIR}/${name})
+  write_tree(${root})
+  set(options "")
+  if(ARG_BASE STREQUAL "chief")
+    write_chiefs(${root})
+    set(options CHIEF)
+  endif()
+  foreach(entry IN LISTS ARG_FILES)
+    string(FIND "${entry}" "|" bar)
+    string(SUBSTRING "${entry}" 0 ${bar} file)
+    math(EXPR bar "${bar} + 1")
+    string(SUBSTRING "${entry}" ${bar} -1 text)
+    file(WRITE ${root}/${file} "${text}\n")
+  endforeach()
+  foreach(file IN LISTS ARG_REMOVE)
+    file(REMOVE ${root}/${file})
+  endforeach()
+  configure_tree(${name} ${root} code text ${options} LAYERS ${ARG_LAYERS})
+  if(ARG_PASS)
+    if(NOT code EQUAL 0)
+      fail("${name}: should configure:\n${text}")
+    endif()
+    return()
+  endif()
+  if(code EQUAL 0)
+    fail("${name}: configured without an error")
+    return()
+  endif()
+  string(REGEX REPLACE "[ \t\n]+" " " flat "${text}")
+  foreach(expected IN LISTS ARG_SAYS)
+    string(FIND "${flat}" "${expected}" at)
+    if(at EQUAL -1)
+      fail("${name}: the error does not say \"${expected}\":\n${text}")
+    endif()
+  endforeach()
+endfunction()
+
+# A subfolder's header, reached by a quoted path beside the including file, that includes a
+# layer above: its folder has no line; with one, the header is read by it, and the include
+# that reaches it is judged by the folder it is in.
+way_round(subfolder
+  FILES "framework/core/XLog.cpp|#include \"detail/Up.h\""
+        "framework/core/detail/Up.h|#pragma once\n#include \"models/XListModel.h\""
+  SAYS "framework/core/detail holds sources (framework/core/detail/Up.h)")
+way_round(subfolder_listed
+  FILES "framework/core/XLog.cpp|#include \"detail/Up.h\""
+        "framework/core/detail/Up.h|#pragma once\n#include \"models/XListModel.h\""
+  LAYERS [[framework/core:th_core:${_core} framework/core/detail]] [[framework/core/detail:-:${_core}]]
+  SAYS "framework/core/detail/Up.h: #include \"models/XListModel.h\"")
+way_round(subfolder_not_named
+  FILES "framework/core/XLog.cpp|#include \"detail/Up.h\"" "framework/core/detail/Up.h|#pragma once"
+  LAYERS [[framework/core/detail:-:${_core}]]
+  SAYS "framework/core/XLog.cpp: #include \"detail/Up.h\" (framework/core/detail/Up.h)")
+way_round(subfolder_named PASS
+  FILES "framework/core/XLog.cpp|#include \"detail/Up.h\"" "framework/core/detail/Up.h|#pragma once"
+  LAYERS [[framework/core:th_core:${_core} framework/core/detail]] [[framework/core/detail:-:${_core}]])
+# A header without a folder that is neither beside the file nor under an include root, but in
+# a folder above, and one under another test folder's include root.
+way_round(folderless
+  FILES "framework/core/Sneaky.cpp|#include \"XListModel.h\""
+        "tests/core/sibling_test.cpp|#include \"SimProcess.h\""
+  SAYS "framework/core/Sneaky.cpp: #include \"XListModel.h\" (framework/models/XListModel.h)"
+       "tests/core/sibling_test.cpp: #include \"SimProcess.h\" (tests/inkrail/link/SimProcess.h)")
+
+# Folders with sources and no line in the table: each named, with the line to add.
+way_round(unlisted
+  FILES "tests/ferrule/e2e/more/more_test.cpp|#include \"core/XString.h\""
+        "apps/tool/main.cpp|int main() {}"
+        "framework/models/detail/XRow.h|#pragma once"
+  SAYS "tests/ferrule/e2e/more holds sources (tests/ferrule/e2e/more/more_test.cpp)"
+       "[[tests/ferrule/e2e/more:-:\${_tests_core} apps/ferrule/engine tests/ferrule/RawZip.h tests/ferrule/TreeSnapshot.h]]"
+       "apps/tool holds sources (apps/tool/main.cpp)" "[[apps/tool:-:<what it may include>]]"
+       "framework/models/detail holds sources" "[[framework/models/detail:-:\${_models}]]"
+       "Its chief header goes in TH_CHIEF_HEADERS")
+
+# A line naming a folder as an include root names it rather than by its path.
+way_round(table_entry
+  LAYERS [[tests/ferrule/e2e:-:${_tests_core} engine]]
+  SAYS "TH_LAYERS: the line of tests/ferrule/e2e names \"engine\"")
+
+# Sources and headers of every ending, and a file of any ending that one of them includes.
+way_round(inl
+  FILES "framework/core/XLog.inl|#include \"models/XListModel.h\""
+  SAYS "framework/core/XLog.inl: #include \"models/XListModel.h\"")
+set(endings_files "")
+set(endings_says "")
+foreach(ending hpp hh hxx cc cxx c ipp tcc)
+  list(APPEND endings_files "framework/core/XFile_${ending}.${ending}|#include \"qt/views/XView.h\"")
+  list(APPEND endings_says "framework/core/XFile_${ending}.${ending}: #include \"qt/views/XView.h\"")
+endforeach()
+way_round(endings
+  FILES ${endings_files} "framework/core/XTable.cpp|#include \"XTable.def\""
+        "framework/core/XTable.def|#include \"models/XListModel.h\""
+  SAYS ${endings_says} "framework/core/XTable.def: #include \"models/XListModel.h\"")
+
+# Chief headers: one missing a header of its folder (of any header ending, or listed only in a
+# comment), one gone, a framework folder without one.
+way_round(chief_missing BASE chief
+  FILES "framework/core/XNew.h|#pragma once"
+  SAYS "framework/core/XCore.h does not include core/XNew.h")
+way_round(chief_hpp BASE chief
+  FILES "framework/models/XNew.hpp|#pragma once"
+  SAYS "framework/models/XModels.h does not include models/XNew.hpp")
+way_round(chief_commented BASE chief
+  FILES "framework/qt/views/XOld.h|#pragma once" "framework/qt/views/XQt.h|#pragma once\n// #include \"qt/views/XOld.h\""
+  SAYS "framework/qt/views/XQt.h does not include qt/views/XOld.h")
+way_round(chief_gone BASE chief
+  REMOVE framework/editions/XEditions.h
+  SAYS "framework/editions/XEditions.h: the chief header of framework/editions is missing")
+way_round(chief_subfolder BASE chief
+  FILES "framework/core/detail/Up.h|#pragma once"
+  LAYERS [[framework/core/detail:-:${_core}]]
+  SAYS "framework/core/detail has no chief header")
+
+get_property(failures GLOBAL PROPERTY failures)
+if(failures)
+  list(LENGTH failures count)
+  list(JOIN failures "\n\n" failures)
+  message(FATAL_ERROR "${count} failure(s) of the layer check:\n\n${failures}")
+endif()
