@@ -229,6 +229,7 @@ void* XChunkPool::AllocSized(size_t size) {
 }
 
 void* XChunkPool::QuarantineLocked(void* block) {
+    fExcess.store(true, std::memory_order_relaxed);
     if (fQuarantined < kQuarantine) {
         fQuarantine[(fQuarantineHead + fQuarantined++) % kQuarantine] = block;
         return nullptr;
@@ -424,7 +425,12 @@ void XChunkPool::GiveBackExcessLocked(bool force) {
                               std::memory_order_relaxed);
         std::free(c);
     }
+#if TH_CHUNKPOOL_ASAN
+    // Blocks held back count as excess, so that an idle thread hands them back too.
+    fExcess.store(fEmptyCount > fMinKept || fQuarantined > 0, std::memory_order_relaxed);
+#else
     fExcess.store(fEmptyCount > fMinKept, std::memory_order_relaxed);
+#endif
 }
 
 void XChunkPool::Trim() {

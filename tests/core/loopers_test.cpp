@@ -468,14 +468,15 @@ TEST(Loopers, ABurstsStorageGoesBackWithoutFurtherTraffic) {
     }).join();
     ASSERT_TRUE(th::test::WaitUntil([&] { return h.count.load() == kBurst; }, 60000ms));
     const XChunkPool::Stats peak = XChunkPool::AllStats();
-    poolClock.Advance(10000);  // the burst is long over
+    poolClock.Advance(10000);      // the burst is long over
     constexpr int64 kept = 5 * 4;  // the message, two field and two port-block pools keep 4 empty chunks each
     const auto settled = [&] {
         const XChunkPool::Stats s = XChunkPool::AllStats();
         return s.emptyChunks <= kept && s.chunks - s.emptyChunks <= before.chunks - before.emptyChunks + 5;
     };
     EXPECT_TRUE(th::test::WaitUntil(settled, 10000ms))
-        << XChunkPool::AllStats().chunks << " chunks, " << peak.chunks << " at the burst's end";
+        << XChunkPool::AllStats().chunks << " chunks (" << XChunkPool::AllStats().emptyChunks << " empty), "
+        << peak.chunks << " at the burst's end, " << before.chunks << " (" << before.emptyChunks << " empty) before";
     EXPECT_GT(peak.chunks, XChunkPool::AllStats().chunks + 20);
     looper.StopThread();
 }

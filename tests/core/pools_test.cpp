@@ -189,13 +189,16 @@ TEST(ChunkPool, BlocksAreReusedAndTheHeapIsCalledOncePerChunk) {
     for (int i = 0; i < 100; ++i)
         for (int k = 0; k < 40; ++k) ASSERT_EQ(static_cast<uint8*>(blocks[size_t(i)])[k], uint8(i));
 
-    // Freed and taken again, round after round: the same blocks, no new chunk.
+    // Freed and taken again, round after round: the same blocks, no new chunk (the
+    // sanitizer build holds freed blocks back before it hands them out again).
     for (int round = 0; round < 50; ++round) {
         for (void* b : blocks) pool->Free(b);
         for (void*& b : blocks) b = pool->Alloc();
     }
-    for (void* b : blocks) EXPECT_EQ(distinct.count(b), 1u);
-    EXPECT_EQ(pool->GetStats().chunksMade, grown.chunksMade);
+    if (XChunkPool::kQuarantine == 0) {
+        for (void* b : blocks) EXPECT_EQ(distinct.count(b), 1u);
+        EXPECT_EQ(pool->GetStats().chunksMade, grown.chunksMade);
+    }
     EXPECT_EQ(pool->GetStats().chunksFreed, 0);
     for (void* b : blocks) XChunkPool::FreeAny(b);  // any pool's block finds its own pool
     pool->Trim();
@@ -381,25 +384,6 @@ void AnswerAsPromisedWithoutMemory() {
     std::exit(0);
 }
 
-void* gHeld = nullptr;
-
-// Grabs the heap up to a limited address space, so that nothing more can be had.
-void ExhaustMemory() {
-    long pages = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-        std::fclose(f);
-    }
-    const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (8u << 20);
-    const struct rlimit rl{limit, limit};
-    if (pages == 0 || setrlimit(RLIMIT_AS, &rl) != 0) std::exit(9);
-    for (size_t size = size_t(1) << 20; size >= 16; size /= 4)
-        for (void* p = std::malloc(size); p != nullptr; p = std::malloc(size)) {
-            *static_cast<void**>(p) = gHeld;  // linked and kept, so that every call is made
-            gHeld = p;
-        }
-}
-
 }  // namespace
 
 // In processes of their own, where no pool has been made yet: every pool's first use
@@ -415,6 +399,28 @@ TEST(ChunkPool, MessagePathAnswersAsPromisedWhenTheHeapRefuses) {
 }
 
 #if !TH_CHUNKPOOL_ASAN && !defined(__SANITIZE_THREAD__)
+namespace {
+void* gHeld = nullptr;
+
+// Grabs the heap up to a limited address space, so that nothing more can be had.
+void ExhaustMemory() {
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (8u << 20);
+    const struct rlimit rl { limit, limit };
+    if (pages == 0 || setrlimit(RLIMIT_AS, &rl) != 0) std::exit(9);
+    for (size_t size = size_t(1) << 20; size >= 16; size /= 4)
+        for (void* p = std::malloc(size); p != nullptr; p = std::malloc(size)) {
+            *static_cast<void**>(p) = gHeld;  // linked and kept, so that every call is made
+            gHeld = p;
+        }
+}
+
+}  // namespace
+
 // The same with the address space itself used up (the sanitizers reserve theirs up front).
 TEST(ChunkPool, MessagePathAnswersAsPromisedWhenTheAddressSpaceIsUsedUp) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
