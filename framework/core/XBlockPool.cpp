@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "core/XBuffer.h"
 #include "core/XThreads.h"
@@ -84,8 +85,8 @@ void* XBlockPool::Alloc(uint32 size) {
     if (chunkSize == 0 || chunkSize > kLargestChunk) return nullptr;
     uint8* chunk = static_cast<uint8*>(std::calloc(1, chunkSize));
     if (!chunk) return nullptr;
-    if (!chunks_) chunks_ = new XChunkList();
-    if (chunks_->InsertPointer(-1, chunk) != kXOk) {
+    if (!chunks_) chunks_ = new (std::nothrow) XChunkList();
+    if (!chunks_ || chunks_->InsertPointer(-1, chunk) != kXOk) {
         std::free(chunk);
         return nullptr;
     }

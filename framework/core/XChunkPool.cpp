@@ -7,14 +7,21 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include <pthread.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#if TH_CHUNKPOOL_ASAN
 #include <sanitizer/asan_interface.h>
-// Free blocks are poisoned, so that the address sanitizer still reports a use after free.
 #define TH_POISON(block, size) ASAN_POISON_MEMORY_REGION(block, size)
 #define TH_UNPOISON(block, size) ASAN_UNPOISON_MEMORY_REGION(block, size)
+// Reading the slot header, which stays poisoned, is the pool's own business.
+#define TH_NO_ASAN __attribute__((no_sanitize_address, noinline))
 #else
 #define TH_POISON(block, size) ((void)(block), (void)(size))
 #define TH_UNPOISON(block, size) ((void)(block), (void)(size))
+#define TH_NO_ASAN
 #endif
 
 namespace {
@@ -22,13 +29,36 @@ namespace {
 // Every block lies behind an 8-byte slot header that names its chunk.
 constexpr uint32 kSlotHeader = 8;
 
-int64 NowMs() {
+int64 SteadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
+std::atomic<XChunkPool::Clock> gClock{nullptr};
+
+int64 NowMs() {
+    const XChunkPool::Clock clock = gClock.load(std::memory_order_relaxed);
+    return clock != nullptr ? clock() : SteadyMs();
+}
+
+// Heap calls left before they fail (tests); negative: no limit.
+std::atomic<int64> gHeapCallsLeft{-1};
+
+// Bytes of chunks given back to the heap since the heap last returned its free memory to
+// the system; past kReleaseBytes it is asked to.
+std::atomic<int64> gFreedBytes{0};
+constexpr int64 kReleaseBytes = 1 << 20;
+
+void ReleaseToSystemIfLarge() {
+    if (gFreedBytes.load(std::memory_order_relaxed) < kReleaseBytes) return;
+    if (gFreedBytes.exchange(0, std::memory_order_relaxed) < kReleaseBytes) return;
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 // Every pool made, for the threads' caches to find theirs by index; pools are never
-// deleted, so the table keeps them reachable.
+// deleted, so the table keeps them reachable. Their storage is the process's own.
 std::atomic<XChunkPool*> gPools[XChunkPool::kMostPools];
 std::atomic<int> gPoolCount{0};
 
@@ -53,40 +83,119 @@ struct XChunkPool::Chunk {
     uint16* FreeIndexes() { return reinterpret_cast<uint16*>(this + 1); }
 };
 
-XChunkPool::Chunk*& XChunkPool::OwnerOf(void* block) {
+TH_NO_ASAN XChunkPool::Chunk* XChunkPool::OwnerOf(void* block) {
     return *reinterpret_cast<Chunk**>(static_cast<uint8*>(block) - kSlotHeader);
 }
+
+void XChunkPool::SetOwner(void* block, Chunk* chunk) {
+    *reinterpret_cast<Chunk**>(static_cast<uint8*>(block) - kSlotHeader) = chunk;
+    TH_POISON(static_cast<uint8*>(block) - kSlotHeader, kSlotHeader);
+}
+
+void* XChunkPool::HeapAlloc(size_t size) {
+    int64 left = gHeapCallsLeft.load(std::memory_order_relaxed);
+    while (left >= 0) {
+        if (left == 0) return nullptr;
+        if (gHeapCallsLeft.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) break;
+    }
+    return std::malloc(size);
+}
+
+void XChunkPool::FailHeapAfter(int64 calls) {
+    gHeapCallsLeft.store(calls < 0 ? -1 : calls, std::memory_order_relaxed);
+}
+
+void XChunkPool::SetClock(Clock clock) {
+    gClock.store(clock, std::memory_order_relaxed);
+}
+
+int64 XChunkPool::Now() {
+    return NowMs();
+}
+
+namespace {
+
+// In the sanitizer build a block being freed is read first: a block that is free already
+// is poisoned (or, from the heap, freed), and the sanitizer reports the second free here.
+inline void CheckNotFree(void* block) {
+#if TH_CHUNKPOOL_ASAN
+    (void)*static_cast<volatile uint8*>(block);
+#else
+    (void)block;
+#endif
+}
+
+}  // namespace
 
 namespace {
 enum { kPartial, kEmpty, kFull };
 }
 
-// Free blocks a thread holds for one pool, the last freed on top.
+// Free blocks a thread holds for one pool, the last freed on top. Plain data, zero at
+// first: limit is 0 until the thread's caches are open, so that the first free of a
+// thread takes the slow way and opens them, and 0 again once they are closed.
 struct XChunkPool::ThreadCache {
-    int32 count = 0;
+    int32 count;
+    int32 limit;
     void* blocks[XChunkPool::kMostCached];
 };
 
-// A thread's caches of every pool; handed back when the thread ends.
+namespace {
+enum CacheState { kFresh, kOpen, kClosed };
+}
+
+// A thread's caches of every pool. Handed back when the thread ends, after every
+// thread_local object of the thread is destroyed (a thread-specific key's destructor):
+// blocks those objects free still reach the pools. Blocks freed or taken once the caches
+// are closed go to and come from the pools directly.
 struct XChunkPoolThreadCaches {
     XChunkPool::ThreadCache caches[XChunkPool::kMostPools];
-    ~XChunkPoolThreadCaches() {
-        for (int i = 0; i < XChunkPool::kMostPools; ++i) {
-            if (caches[i].count == 0) continue;
-            if (XChunkPool* pool = gPools[i].load(std::memory_order_acquire)) pool->GiveToPool(caches[i], 0);
-        }
-    }
+    int state;
+
+    static void Close(void*);
+    static void Open();
 };
 
 namespace {
 thread_local XChunkPoolThreadCaches tCaches;
+
+pthread_key_t gCacheKey;
+
+bool CacheKeyMade() {
+    static const bool made = pthread_key_create(&gCacheKey, &XChunkPoolThreadCaches::Close) == 0;
+    return made;
 }
+}  // namespace
+
+void XChunkPoolThreadCaches::Open() {
+    // A thread whose caches cannot be handed back when it ends does without them.
+    if (!CacheKeyMade() || pthread_setspecific(gCacheKey, &tCaches) != 0) {
+        tCaches.state = kClosed;
+        return;
+    }
+    for (XChunkPool::ThreadCache& cache : tCaches.caches) cache.limit = XChunkPool::kMostCached;
+    tCaches.state = kOpen;
+}
+
+void XChunkPoolThreadCaches::Close(void*) {
+    tCaches.state = kClosed;
+    for (int i = 0; i < XChunkPool::kMostPools; ++i) {
+        XChunkPool::ThreadCache& cache = tCaches.caches[i];
+        cache.limit = 0;
+        if (cache.count == 0) continue;
+        if (XChunkPool* pool = gPools[i].load(std::memory_order_acquire)) pool->GiveToPool(cache, 0);
+    }
+}
+
+namespace {
+alignas(XChunkPool) unsigned char gPoolStorage[XChunkPool::kMostPools][sizeof(XChunkPool)];
+}  // namespace
 
 XChunkPool* XChunkPool::Make(const char* name, uint32 blockSize, uint32 blocksPerChunk, uint32 minKeptChunks,
                              int64 keepMs) {
     const int index = gPoolCount.fetch_add(1);
     if (index >= kMostPools) return nullptr;
-    auto* pool = new XChunkPool(name, blockSize, blocksPerChunk, minKeptChunks, keepMs, index);
+    auto* pool = new (gPoolStorage[index]) XChunkPool(name, blockSize, blocksPerChunk, minKeptChunks, keepMs, index);
     gPools[index].store(pool, std::memory_order_release);
     return pool;
 }
@@ -111,30 +220,93 @@ void* XChunkPool::Alloc() {
     return block;
 }
 
+#if TH_CHUNKPOOL_ASAN
+void* XChunkPool::AllocSized(size_t size) {
+    ThreadCache& cache = tCaches.caches[fIndex];
+    void* block = cache.count > 0 ? cache.blocks[--cache.count] : TakeFromPool(cache);
+    if (block != nullptr) TH_UNPOISON(block, std::min<size_t>(size, fBlockSize));
+    return block;
+}
+
+void* XChunkPool::QuarantineLocked(void* block) {
+    fExcess.store(true, std::memory_order_relaxed);
+    if (fQuarantined < kQuarantine) {
+        fQuarantine[(fQuarantineHead + fQuarantined++) % kQuarantine] = block;
+        return nullptr;
+    }
+    void* oldest = fQuarantine[fQuarantineHead];
+    fQuarantine[fQuarantineHead] = block;
+    fQuarantineHead = (fQuarantineHead + 1) % kQuarantine;
+    return oldest;
+}
+
+void XChunkPool::FlushQuarantineLocked() {
+    for (int32 i = 0; i < fQuarantined; ++i) GiveLocked(fQuarantine[(fQuarantineHead + i) % kQuarantine]);
+    fQuarantineHead = 0;
+    fQuarantined = 0;
+}
+#endif
+
 void XChunkPool::Free(void* block) {
     if (block == nullptr) return;
-    TH_POISON(block, fBlockSize);
+    CheckNotFree(block);
+    TH_POISON(block, fStride - kSlotHeader);
+#if TH_CHUNKPOOL_ASAN
+    {
+        std::lock_guard<std::mutex> held(fLock);
+        block = QuarantineLocked(block);
+    }
+    if (block == nullptr) return;
+#endif
     ThreadCache& cache = tCaches.caches[fIndex];
-    if (cache.count == kMostCached) GiveToPool(cache, kBatch);
-    cache.blocks[cache.count++] = block;
+    if (cache.count < cache.limit) {
+        cache.blocks[cache.count++] = block;
+        return;
+    }
+    FreeSlow(cache, block);
+}
+
+void XChunkPool::FreeSlow(ThreadCache& cache, void* block) {
+    if (tCaches.state == kFresh) XChunkPoolThreadCaches::Open();
+    if (tCaches.state == kOpen) {
+        if (cache.count == kMostCached) GiveToPool(cache, kBatch);
+        cache.blocks[cache.count++] = block;
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> held(fLock);
+        GiveLocked(block);
+        GiveBackExcessLocked(false);
+    }
+    ReleaseToSystemIfLarge();
 }
 
 void* XChunkPool::AllocUnpooled(size_t size) {
-    auto* raw = static_cast<uint8*>(std::malloc(kSlotHeader + size));
+    // At least one byte, so that the sanitizer build can look at a block being freed.
+    auto* raw = static_cast<uint8*>(HeapAlloc(kSlotHeader + std::max<size_t>(size, 1)));
     if (raw == nullptr) return nullptr;
-    *reinterpret_cast<Chunk**>(raw) = nullptr;
+    SetOwner(raw + kSlotHeader, nullptr);
     return raw + kSlotHeader;
 }
 
 void XChunkPool::FreeAny(void* block) {
     if (block == nullptr) return;
-    if (Chunk* c = OwnerOf(block))
+    CheckNotFree(block);
+    if (Chunk* c = OwnerOf(block)) {
         c->pool->Free(block);
-    else
+    } else {
+        TH_UNPOISON(static_cast<uint8*>(block) - kSlotHeader, kSlotHeader);
         std::free(static_cast<uint8*>(block) - kSlotHeader);
+    }
 }
 
 void* XChunkPool::TakeFromPool(ThreadCache& cache) {
+    if (tCaches.state == kFresh) XChunkPoolThreadCaches::Open();
+    if (tCaches.state != kOpen) {
+        void* block = nullptr;
+        std::lock_guard<std::mutex> held(fLock);
+        return TakeBatchLocked(&block, 1) == 1 ? block : nullptr;
+    }
     std::lock_guard<std::mutex> held(fLock);
     cache.count = TakeBatchLocked(cache.blocks, kBatch);
     return cache.count > 0 ? cache.blocks[--cache.count] : nullptr;
@@ -151,6 +323,7 @@ void XChunkPool::GiveToPool(ThreadCache& cache, int32 keep) {
     }
     std::memmove(cache.blocks, cache.blocks + give, sizeof(void*) * size_t(cache.count - give));
     cache.count -= give;
+    ReleaseToSystemIfLarge();
 }
 
 void XChunkPool::Move(Chunk* c, int list) {
@@ -173,7 +346,7 @@ void XChunkPool::Move(Chunk* c, int list) {
 
 XChunkPool::Chunk* XChunkPool::NewChunkLocked() {
     const size_t header = (sizeof(Chunk) + sizeof(uint16) * fPerChunk + 7) / 8 * 8;
-    auto* c = static_cast<Chunk*>(std::malloc(header + size_t(fPerChunk) * fStride));
+    auto* c = static_cast<Chunk*>(HeapAlloc(header + size_t(fPerChunk) * fStride));
     if (c == nullptr) return nullptr;
     c->pool = this;
     c->slots = reinterpret_cast<uint8*>(c) + header;
@@ -183,6 +356,7 @@ XChunkPool::Chunk* XChunkPool::NewChunkLocked() {
         free[i] = static_cast<uint16>(fPerChunk - 1 - i);
         *reinterpret_cast<Chunk**>(c->slots + size_t(i) * fStride) = c;
     }
+    TH_POISON(c->slots, size_t(fPerChunk) * fStride);
     c->freeCount = fPerChunk;
     c->list = kEmpty;
     c->prev = nullptr;
@@ -225,8 +399,12 @@ void XChunkPool::GiveLocked(void* block) {
 
 void XChunkPool::GiveBackExcessLocked(bool force) {
     const int64 now = NowMs();
-    const int64 inUse = fChunks - fEmptyCount;
     const int64 start = fWindowStart.load(std::memory_order_relaxed);
+#if TH_CHUNKPOOL_ASAN
+    // Blocks held back go back to their chunks with every window.
+    if (force || now - start >= fWindowMs) FlushQuarantineLocked();
+#endif
+    const int64 inUse = fChunks - fEmptyCount;
     if (now - start >= fWindowMs) {
         // A window that passed without any pool traffic ends the previous peak too.
         fPreviousPeak = now - start >= 2 * fWindowMs ? inUse : fPeak;
@@ -242,23 +420,56 @@ void XChunkPool::GiveBackExcessLocked(bool force) {
         --fEmptyCount;
         --fChunks;
         ++fFreed;
+        TH_UNPOISON(c->slots, size_t(fPerChunk) * fStride);
+        gFreedBytes.fetch_add(int64(c->slots - reinterpret_cast<uint8*>(c)) + int64(fPerChunk) * fStride,
+                              std::memory_order_relaxed);
         std::free(c);
     }
+#if TH_CHUNKPOOL_ASAN
+    // Blocks held back count as excess, so that an idle thread hands them back too.
+    fExcess.store(fEmptyCount > fMinKept || fQuarantined > 0, std::memory_order_relaxed);
+#else
     fExcess.store(fEmptyCount > fMinKept, std::memory_order_relaxed);
+#endif
 }
 
 void XChunkPool::Trim() {
     ThreadCache& cache = tCaches.caches[fIndex];
     if (cache.count > 0) GiveToPool(cache, 0);
-    std::lock_guard<std::mutex> held(fLock);
-    GiveBackExcessLocked(true);
+    {
+        std::lock_guard<std::mutex> held(fLock);
+        GiveBackExcessLocked(true);
+    }
+    ReleaseToSystemIfLarge();
 }
 
 void XChunkPool::TrimIfDue() {
     if (!fExcess.load(std::memory_order_relaxed)) return;
     if (NowMs() - fWindowStart.load(std::memory_order_relaxed) < fWindowMs) return;
-    std::lock_guard<std::mutex> held(fLock);
-    GiveBackExcessLocked(false);
+    // The calling thread's own cache goes back too, so that an idle thread's few blocks do
+    // not hold chunks that are otherwise empty.
+    ThreadCache& cache = tCaches.caches[fIndex];
+    if (cache.count > 0) {
+        GiveToPool(cache, 0);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> held(fLock);
+        GiveBackExcessLocked(false);
+    }
+    ReleaseToSystemIfLarge();
+}
+
+int64 XChunkPool::MsUntilTrimDue() {
+    int64 soonest = -1;
+    const int64 now = NowMs();
+    ForEachPool([&](XChunkPool* pool) {
+        if (!pool->fExcess.load(std::memory_order_relaxed)) return;
+        const int64 due =
+            std::max<int64>(1, pool->fWindowStart.load(std::memory_order_relaxed) + pool->fWindowMs - now);
+        if (soonest < 0 || due < soonest) soonest = due;
+    });
+    return soonest;
 }
 
 void XChunkPool::TrimAll() {
@@ -271,7 +482,11 @@ void XChunkPool::TrimAllIfDue() {
 
 XChunkPool::Stats XChunkPool::GetStats() {
     std::lock_guard<std::mutex> held(fLock);
+#if TH_CHUNKPOOL_ASAN
+    return Stats{fChunks, fEmptyCount, fMade, fFreed, fBlocksOut - fQuarantined};
+#else
     return Stats{fChunks, fEmptyCount, fMade, fFreed, fBlocksOut};
+#endif
 }
 
 XChunkPool::Stats XChunkPool::AllStats() {

@@ -10,8 +10,16 @@
 // while steady traffic at any depth reuses the same chunks without touching the heap.
 //
 // Pools live as long as the process (blocks freed while the process ends, on any thread,
-// still find theirs), so they are made with Make and never deleted. Blocks are recycled
-// also while the application is quitting: the pool they go back to never goes away.
+// still find theirs), so they are made with Make, in storage of their own (making one never
+// calls the heap), and never deleted. Blocks are recycled also while the application is
+// quitting: the pool they go back to never goes away. A thread's cache goes back to the
+// pools once every thread_local object of the thread is destroyed; blocks freed or taken
+// after that go to and come from the pools directly.
+//
+// In the address sanitizer build, free blocks, every slot header and the room of a block
+// beyond what its caller asked for are poisoned, and freed blocks wait in a short queue
+// before they are handed out again, so that a use after free, a second free and a write
+// past a block are reported as they are for heap memory.
 #pragma once
 
 #include <cstddef>
@@ -21,12 +29,23 @@
 
 #include "core/XTypes.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TH_CHUNKPOOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TH_CHUNKPOOL_ASAN 1
+#endif
+#endif
+#ifndef TH_CHUNKPOOL_ASAN
+#define TH_CHUNKPOOL_ASAN 0
+#endif
+
 class XChunkPool {
 public:
     // A pool of blocks of blockSize bytes, each aligned to 8 bytes, in chunks of
     // blocksPerChunk blocks (at most 65,535); it keeps at least minKeptChunks empty chunks,
     // and the chunks a peak of use needed for about keepMs to 2 x keepMs after the peak.
-    // Null once kMostPools pools exist.
+    // Null once kMostPools pools exist; never calls the heap.
     static XChunkPool* Make(const char* name, uint32 blockSize, uint32 blocksPerChunk, uint32 minKeptChunks,
                             int64 keepMs = 250);
     static constexpr int kMostPools = 16;
@@ -41,10 +60,16 @@ public:
     // Heap memory of size bytes that FreeAny gives back to the heap, for the few blocks too
     // large for any pool of a family; null when memory runs out.
     static void* AllocUnpooled(size_t size);
-    // A block of pool, or heap memory of size bytes (the pool's block size) when there is no
-    // pool (Make answered null); FreeAny gives either back.
+    // A block of pool for size bytes (at most its block size), or heap memory of size bytes
+    // when there is no pool (Make answered null); FreeAny gives either back. Null when memory
+    // runs out. In the sanitizer build only size bytes of the block may be used.
     static void* AllocIn(XChunkPool* pool, size_t size) {
-        return pool != nullptr ? pool->Alloc() : AllocUnpooled(size);
+        if (pool == nullptr) return AllocUnpooled(size);
+#if TH_CHUNKPOOL_ASAN
+        return pool->AllocSized(size);
+#else
+        return pool->Alloc();
+#endif
     }
     // Gives a block of any pool back to its own pool, or memory from AllocUnpooled to the
     // heap; null does nothing.
@@ -59,10 +84,33 @@ public:
     static void TrimAllIfDue();
     // Trim on every pool.
     static void TrimAll();
+    // Milliseconds until some pool that holds empty chunks beyond its kept minimum may give
+    // them back (TrimAllIfDue), at least 1; -1 when no pool holds any. A thread that trims
+    // when idle waits no longer than this.
+    static int64 MsUntilTrimDue();
 
-    uint32 BlockSize() const { return fBlockSize; }
-    uint32 BlocksPerChunk() const { return fPerChunk; }
-    const char* Name() const { return fName; }
+    // The clock of the keep windows (steady milliseconds); tests may replace it, null puts
+    // the steady clock back.
+    using Clock = int64 (*)();
+    static void SetClock(Clock clock);
+    static int64 Now();
+    // For tests of running out of memory: after `calls` more chunk or unpooled allocations,
+    // every further one fails as if the heap were exhausted; a negative count lets them
+    // succeed again.
+    static void FailHeapAfter(int64 calls);
+
+    uint32 BlockSize() const {
+        return fBlockSize;
+    }
+    uint32 MinKeptChunks() const {
+        return fMinKept;
+    }
+    uint32 BlocksPerChunk() const {
+        return fPerChunk;
+    }
+    const char* Name() const {
+        return fName;
+    }
 
     // Counters for tests and benchmarks, read under the pool's lock.
     struct Stats {
@@ -79,12 +127,27 @@ public:
     // A thread trades blocks with the pool kBatch at a time and caches at most twice that.
     static constexpr int32 kBatch = 64;
     static constexpr int32 kMostCached = 2 * kBatch;
+    // Freed blocks a pool holds back before they can be handed out again: none, except in
+    // the address sanitizer build. Stats do not count them as out.
+#if TH_CHUNKPOOL_ASAN
+    static constexpr int32 kQuarantine = 512;
+#else
+    static constexpr int32 kQuarantine = 0;
+#endif
 
 private:
     struct Chunk;
     struct ThreadCache;
     // The chunk named in a block's slot header (null for unpooled memory).
-    static Chunk*& OwnerOf(void* block);
+    static Chunk* OwnerOf(void* block);
+    static void SetOwner(void* block, Chunk* chunk);
+    static void* HeapAlloc(size_t size);
+#if TH_CHUNKPOOL_ASAN
+    void* AllocSized(size_t size);
+    // Holds block back in the quarantine; answers the block it displaces, or null.
+    void* QuarantineLocked(void* block);
+    void FlushQuarantineLocked();
+#endif
     XChunkPool(const char* name, uint32 blockSize, uint32 blocksPerChunk, uint32 minKeptChunks, int64 keepMs,
                int index);
 
@@ -96,6 +159,7 @@ private:
     void Move(Chunk* c, int list);
 
     void* TakeFromPool(ThreadCache& cache);
+    void FreeSlow(ThreadCache& cache, void* block);
     // Hands the cache's blocks beyond its first keep back.
     void GiveToPool(ThreadCache& cache, int32 keep);
     friend struct XChunkPoolThreadCaches;
@@ -120,6 +184,11 @@ private:
     // previous window; empty chunks are kept up to the larger peak.
     int64 fPeak = 0;
     int64 fPreviousPeak = 0;
-    std::atomic<int64> fWindowStart{0};  // steady-clock milliseconds; changed under fLock
+    std::atomic<int64> fWindowStart{0};  // Now() milliseconds; changed under fLock
     std::atomic<bool> fExcess{false};    // empty chunks beyond the kept minimum are held
+#if TH_CHUNKPOOL_ASAN
+    void* fQuarantine[kQuarantine];  // a ring, oldest at fQuarantineHead
+    int32 fQuarantineHead = 0;
+    int32 fQuarantined = 0;
+#endif
 };

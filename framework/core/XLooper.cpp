@@ -83,6 +83,12 @@ struct ScopedLooperLock {
     XLooper* looper;
 };
 
+struct ScopedQueueLock {
+    explicit ScopedQueueLock(XMessageQueue* q) : queue(q) { queue->Lock(); }
+    ~ScopedQueueLock() { queue->Unlock(); }
+    XMessageQueue* queue;
+};
+
 }  // namespace
 
 struct XLooper::ThreadState {
@@ -185,9 +191,8 @@ XLooper::~XLooper() {
     // Messages still in the port join the queue, so that the replies they owe are sent
     // when the queue goes (the queue's lock before the port's, as in every round).
     if (fQueue != nullptr) {
-        fQueue->Lock();
+        ScopedQueueLock held(fQueue);
         DrainPort(fPort, &QueueBlockLocked, this);
-        fQueue->Unlock();
     }
     DeletePort(fPortId);
     fPortId = -1;
@@ -341,14 +346,24 @@ void XLooper::QueueBlock(int32 /*code*/, const void* data, int32 length, void* l
 void XLooper::QueueBlockLocked(int32 /*code*/, const void* data, int32 length, void* looper) {
     if (length <= 0) return;
     XLooper* self = static_cast<XLooper*>(looper);
-    XMessage* m = new XMessage;
-    m->Unflatten(data, static_cast<size_t>(length));
-    self->fQueue->Push(m);
+    if (XMessage* m = self->ReadFlattened(data, static_cast<size_t>(length))) self->fQueue->Push(m);
+}
+
+XMessage* XLooper::ReadFlattened(const void* buffer, size_t length) {
+    XMessage* m = new (std::nothrow) XMessage;
+    bool outOfMemory = m == nullptr;
+    if (m != nullptr) m->Unflatten(buffer, length, &outOfMemory);
+    if (!outOfMemory) return m;
+    // Memory ran out: the message is not delivered, with some of its fields missing or at
+    // all. A malformed message is still delivered, as it came.
+    delete m;
+    fLostMessages.fetch_add(1, std::memory_order_relaxed);
+    return nullptr;
 }
 
 void XLooper::QueueFlattened(const void* buffer, size_t length) {
-    XMessage* m = new XMessage;
-    m->Unflatten(buffer, length);
+    XMessage* m = ReadFlattened(buffer, length);
+    if (m == nullptr) return;
     fQueue->Lock();
     fQueue->Push(m);
     fQueue->Unlock();
@@ -366,7 +381,8 @@ bool XLooper::DispatchOnce(bool block) {
 }
 
 bool XLooper::Round(bool block) {
-    // 1. How long the port read may wait.
+    // 1. How long the port read may wait: until the next pulse, and no longer than until
+    // the pools may give back what a burst left them (so that they do without traffic).
     uint32 timeout = 0;
     if (block) {
         ScopedLooperLock guard(this);
@@ -376,6 +392,8 @@ bool XLooper::Round(bool block) {
         } else {
             timeout = kXLooperIdleWait;
         }
+        const int64 trim = XChunkPool::MsUntilTrimDue();
+        if (trim >= 0 && uint64(trim) < timeout) timeout = static_cast<uint32>(trim);
     }
     // 2. One block from the port, read whole whatever its size, in place. An empty block
     // is a wake-up (a pulse added from another thread), never a message.
@@ -410,9 +428,10 @@ bool XLooper::Round(bool block) {
     // the messages of a long burst are delivered while they are fresh in the caches.
     XPortDrain drain;
     do {
-        fQueue->Lock();
-        DrainPortPortion(fPort, drain, kRoundPortion, &QueueBlockLocked, this);
-        fQueue->Unlock();
+        {
+            ScopedQueueLock held(fQueue);
+            DrainPortPortion(fPort, drain, kRoundPortion, &QueueBlockLocked, this);
+        }
         for (;;) {
             fQueue->Lock();
             XMessage* m = fQueue->Pop();

@@ -115,8 +115,11 @@ public:
     int32 PriorityLevel() const { return fPriority; }
     int32 CountPulses();
 
-    // Reads a flattened message into a new message (whatever the result) and queues it.
+    // Reads a flattened message into a new message (whatever the result) and queues it;
+    // when memory runs out for the message or its fields it is dropped and counted.
     void QueueFlattened(const void* buffer, size_t length);
+    // Messages read from the port that were dropped because memory ran out.
+    int64 LostMessages() const { return fLostMessages.load(std::memory_order_relaxed); }
 
     // Asks the looper's thread to end and waits until it has; nothing when the looper
     // has no running thread or when called on that thread. Subclasses that override
@@ -144,6 +147,8 @@ private:
     void InsertPulse(const Pulse& pulse);
     static void QueueBlock(int32 code, const void* data, int32 length, void* looper);
     static void QueueBlockLocked(int32 code, const void* data, int32 length, void* looper);
+    // A new message read from a flattened one; null (counted) when memory runs out.
+    XMessage* ReadFlattened(const void* buffer, size_t length);
     void DeliverEchoes(XMessage* message);
 
     friend class XHandler;
@@ -169,6 +174,7 @@ private:
     bool fInList = false;
     int32 fDepth = 0;             // dispatch rounds (and the thread body) running
     bool fDeletePending = false;  // Quit on the own thread while a round runs
+    std::atomic<int64> fLostMessages{0};
     std::shared_ptr<ThreadState> fThread;
 };
 

@@ -80,9 +80,9 @@ struct XMessage::Field {
         const uint64 room = uint64(sizeof(Field)) + bytes;
         void* block = nullptr;
         if (room <= kFieldClasses[0])
-            block = XChunkPool::AllocIn(FieldPool(0), kFieldClasses[0]);
+            block = XChunkPool::AllocIn(FieldPool(0), size_t(room));
         else if (room <= kFieldClasses[1])
-            block = XChunkPool::AllocIn(FieldPool(1), kFieldClasses[1]);
+            block = XChunkPool::AllocIn(FieldPool(1), size_t(room));
         else
             block = XChunkPool::AllocUnpooled(room);
         if (block == nullptr) return nullptr;
@@ -545,6 +545,11 @@ int32 XMessage::Flatten(void* buffer, uint32 capacity) const {
 }
 
 int32 XMessage::Unflatten(const void* buffer, size_t length) {
+    return Unflatten(buffer, length, nullptr);
+}
+
+int32 XMessage::Unflatten(const void* buffer, size_t length, bool* outOfMemory) {
+    if (outOfMemory != nullptr) *outOfMemory = false;
     if (buffer == nullptr || length < kXMessageHeaderSize) return -1;
     const uint8* in = static_cast<const uint8*>(buffer);
     const uint32 total = Rd32(in);
@@ -602,7 +607,10 @@ int32 XMessage::Unflatten(const void* buffer, size_t length) {
             if (rest != 0) return fail();
         }
         Field* f = Field::Allocate(size);
-        if (f == nullptr) return fail();
+        if (f == nullptr) {
+            if (outOfMemory != nullptr) *outOfMemory = true;
+            return fail();
+        }
         std::memcpy(f->Bytes(), e, size);
         Wr32(f->Bytes(), 0);
         Wr32(f->Bytes() + kOffAlloc, size);

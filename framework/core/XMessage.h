@@ -162,6 +162,9 @@ public:
     // fields read and no fields. A null buffer or one shorter than the header answers -1
     // and leaves the message alone.
     int32 Unflatten(const void* buffer, size_t length);
+    // The same; *outOfMemory (when given) tells whether the -1 came from memory running
+    // out for a field rather than from the buffer.
+    int32 Unflatten(const void* buffer, size_t length, bool* outOfMemory);
 
     // --- posting and replies ---
     // Flattens the message into port under its what code, addressed to targetToken with

@@ -59,6 +59,13 @@ void FreeBlock(Block* b) {
     XChunkPool::FreeAny(b);
 }
 
+// Frees a block taken off a queue once its reader is done with it, also when the reader
+// throws.
+struct FreeWhenDone {
+    Block* block;
+    ~FreeWhenDone() { FreeBlock(block); }
+};
+
 }  // namespace
 
 // A port record. The waiting blocks form one queue, oldest first, linked through their
@@ -187,8 +194,8 @@ struct XPortRecord {
     // message.
     static Block* NewBlock(int32 code, int32 length) {
         const uint32 room = static_cast<uint32>(length);
-        void* storage = room <= kSmallRoom   ? XChunkPool::AllocIn(SmallBlocks(), sizeof(Block) + kSmallRoom)
-                        : room <= kLargeRoom ? XChunkPool::AllocIn(LargeBlocks(), sizeof(Block) + kLargeRoom)
+        void* storage = room <= kSmallRoom   ? XChunkPool::AllocIn(SmallBlocks(), sizeof(Block) + room)
+                        : room <= kLargeRoom ? XChunkPool::AllocIn(LargeBlocks(), sizeof(Block) + room)
                                              : XChunkPool::AllocUnpooled(sizeof(Block) + room);
         if (storage == nullptr) return nullptr;
         Block* b = static_cast<Block*>(storage);
@@ -427,7 +434,11 @@ int32 CreatePort(const char* name, int32 capacity) {
     std::unique_lock<std::mutex> shared = SharedLockIfOn(r);
     std::lock_guard<std::shared_mutex> guard(r.lock);
     port->id = r.nextId++;
-    r.ports.emplace(port->id, port);
+    try {
+        r.ports.emplace(port->id, port);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
     return port->id;
 }
 
@@ -503,8 +514,8 @@ int32 ReadPortWith(const XPortHandle& port, uint32 timeout,
     if (!port) return -1;
     Block* b = TakeBlock(port.get(), timeout);
     if (b == nullptr) return -1;
+    FreeWhenDone done{b};
     use(b->code, b->Data(), b->length, context);
-    port->Release(b);
     return 0;
 }
 
@@ -533,9 +544,9 @@ int32 DrainPortPortion(const XPortHandle& port, XPortDrain& drain, int32 most,
     while (n < most && owed()) {
         Block* b = p->Unlink();
         if (b == nullptr) break;
-        use(b->code, b->Data(), b->length, context);
-        FreeBlock(b);
+        FreeWhenDone done{b};
         ++n;
+        use(b->code, b->Data(), b->length, context);
     }
     if (n == most && owed()) drain.done = false;
     if (n > 0) p->busy.store(true, std::memory_order_relaxed);

@@ -18,6 +18,7 @@
 #include "core/XPort.h"
 #include "core/XThreads.h"
 #include "FakeClock.h"
+#include "PoolClock.h"
 #include "WaitSupport.h"
 
 namespace {
@@ -424,6 +425,9 @@ public:
 TEST(Loopers, DeepRoundsReuseTheirStorageInsteadOfTheHeap) {
     // Rounds of 10,000 messages waiting at once, posted and delivered on one thread: once
     // the first round has grown the pools, no further round takes a chunk from the heap.
+    // The pools' keep window does not pass meanwhile, however slowly the rounds run: what
+    // a round grew is still kept for the next.
+    th::test::PoolClock poolClock;
     XLooper looper("deep");
     CountingRecorder h;
     looper.AddHandler(&h);
@@ -441,6 +445,71 @@ TEST(Loopers, DeepRoundsReuseTheirStorageInsteadOfTheHeap) {
         made = now;
     }
     EXPECT_EQ(h.sum, 5 * int64(kDepth) * (kDepth - 1) / 2);
+}
+
+TEST(Loopers, ABurstsStorageGoesBackWithoutFurtherTraffic) {
+    // A running looper receives a burst from a thread that then ends, and nothing follows:
+    // once the pools' keep window has passed, the idle looper gives back the chunks the
+    // burst needed, without waiting for another message.
+    th::test::PoolClock poolClock;
+    XChunkPool::TrimAll();
+    const XChunkPool::Stats before = XChunkPool::AllStats();
+    XLooper looper("burst");
+    CountingRecorder h;
+    looper.AddHandler(&h);
+    looper.Run();
+    constexpr int kBurst = 4 * 25000;
+    std::thread([&h] {
+        for (int i = 0; i < kBurst; ++i) {
+            XMessage m(1000);
+            m.AddInt32("value", i);
+            ASSERT_EQ(kXOk, h.PostMessage(&m));
+        }
+    }).join();
+    ASSERT_TRUE(th::test::WaitUntil([&] { return h.count.load() == kBurst; }, 60000ms));
+    const XChunkPool::Stats peak = XChunkPool::AllStats();
+    poolClock.Advance(10000);      // the burst is long over
+    constexpr int64 kept = 5 * 4;  // the message, two field and two port-block pools keep 4 empty chunks each
+    const auto settled = [&] {
+        const XChunkPool::Stats s = XChunkPool::AllStats();
+        return s.emptyChunks <= kept && s.chunks - s.emptyChunks <= before.chunks - before.emptyChunks + 5;
+    };
+    EXPECT_TRUE(th::test::WaitUntil(settled, 10000ms))
+        << XChunkPool::AllStats().chunks << " chunks (" << XChunkPool::AllStats().emptyChunks << " empty), "
+        << peak.chunks << " at the burst's end, " << before.chunks << " (" << before.emptyChunks << " empty) before";
+    EXPECT_GT(peak.chunks, XChunkPool::AllStats().chunks + 20);
+    looper.StopThread();
+}
+
+TEST(Loopers, DeliveryWithoutMemoryDropsAndCountsTheMessage) {
+    // Run in a process of its own, where no message has been made on the heap yet: the
+    // message pool gets its first chunk only when the round reads the messages. With the
+    // heap refusing, the round drops them, counts them and leaves the queue and the port
+    // usable; once memory is back, messages are delivered again.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            XLooper looper("short of memory");
+            CountingRecorder h;
+            looper.AddHandler(&h);
+            for (int i = 0; i < 3; ++i)
+                if (Post(&h, 1000, i) != kXOk) std::exit(2);
+            XChunkPool::TrimAll();
+            const int64 out = XChunkPool::AllStats().blocksOut;
+            XChunkPool::FailHeapAfter(0);
+            looper.DispatchOnce(false);
+            XChunkPool::FailHeapAfter(-1);
+            if (h.count.load() != 0 || looper.LostMessages() != 3) std::exit(3);
+            if (PortCount(looper.PortId()) != 0) std::exit(4);
+            // The port blocks read went back to their pool.
+            XChunkPool::TrimAll();
+            if (XChunkPool::AllStats().blocksOut != out - 3) std::exit(5);
+            if (Post(&h, 1000, 7) != kXOk) std::exit(6);
+            looper.DispatchOnce(false);  // the queue's lock was let go
+            if (h.count.load() != 1 || h.sum != 7 || looper.LostMessages() != 3) std::exit(7);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Loopers, NoPooledBlockIsLostBetweenThreads) {

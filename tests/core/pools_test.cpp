@@ -1,11 +1,18 @@
 // Fixed-size block pools.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <set>
-#include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -182,13 +189,16 @@ TEST(ChunkPool, BlocksAreReusedAndTheHeapIsCalledOncePerChunk) {
     for (int i = 0; i < 100; ++i)
         for (int k = 0; k < 40; ++k) ASSERT_EQ(static_cast<uint8*>(blocks[size_t(i)])[k], uint8(i));
 
-    // Freed and taken again, round after round: the same blocks, no new chunk.
+    // Freed and taken again, round after round: the same blocks, no new chunk (the
+    // sanitizer build holds freed blocks back before it hands them out again).
     for (int round = 0; round < 50; ++round) {
         for (void* b : blocks) pool->Free(b);
         for (void*& b : blocks) b = pool->Alloc();
     }
-    for (void* b : blocks) EXPECT_EQ(distinct.count(b), 1u);
-    EXPECT_EQ(pool->GetStats().chunksMade, grown.chunksMade);
+    if (XChunkPool::kQuarantine == 0) {
+        for (void* b : blocks) EXPECT_EQ(distinct.count(b), 1u);
+        EXPECT_EQ(pool->GetStats().chunksMade, grown.chunksMade);
+    }
     EXPECT_EQ(pool->GetStats().chunksFreed, 0);
     for (void* b : blocks) XChunkPool::FreeAny(b);  // any pool's block finds its own pool
     pool->Trim();
@@ -349,3 +359,247 @@ TEST(ChunkPool, BlocksFreedWhileTheApplicationQuitsGoBackToThePool) {
         EXPECT_EQ(after.chunksFreed, after.chunksMade - 1);
     }
 }
+
+// --- running out of memory ---
+
+namespace {
+
+// The message path with the heap refusing: a message made on the heap is null, a field or
+// a port block is refused with -1 and changes nothing; once memory is back, both work.
+// Exits 0 when every answer is as its contract says.
+void AnswerAsPromisedWithoutMemory() {
+    const int32 id = CreatePort("short of memory", 255);
+    if (id < 0) std::exit(2);
+    XMessage m(1);
+    if (new (std::nothrow) XMessage(2) != nullptr) std::exit(3);
+    if (m.AddString("text", "refused") != -1 || m.CountFields() != 0) std::exit(4);
+    if (WritePort(id, 1, "0123456789", 10, -2) != -1 || PortCount(id) != 0) std::exit(5);
+    XChunkPool::FailHeapAfter(-1);
+    XMessage* later = new (std::nothrow) XMessage(2);
+    if (later == nullptr) std::exit(6);
+    delete later;
+    if (m.AddString("text", "taken") != 0 || WritePort(id, 1, "0123456789", 10, -2) != 0) std::exit(7);
+    if (PortCount(id) != 1) std::exit(8);
+    DeletePort(id);
+    std::exit(0);
+}
+
+}  // namespace
+
+// In processes of their own, where no pool has been made yet: every pool's first use
+// happens with memory short.
+TEST(ChunkPool, MessagePathAnswersAsPromisedWhenTheHeapRefuses) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            XChunkPool::FailHeapAfter(0);
+            AnswerAsPromisedWithoutMemory();
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+#if !TH_CHUNKPOOL_ASAN && !defined(__SANITIZE_THREAD__)
+namespace {
+void* gHeld = nullptr;
+
+// Grabs the heap up to a limited address space, so that nothing more can be had.
+void ExhaustMemory() {
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (8u << 20);
+    const struct rlimit rl { limit, limit };
+    if (pages == 0 || setrlimit(RLIMIT_AS, &rl) != 0) std::exit(9);
+    for (size_t size = size_t(1) << 20; size >= 16; size /= 4)
+        for (void* p = std::malloc(size); p != nullptr; p = std::malloc(size)) {
+            *static_cast<void**>(p) = gHeld;  // linked and kept, so that every call is made
+            gHeld = p;
+        }
+}
+
+}  // namespace
+
+// The same with the address space itself used up (the sanitizers reserve theirs up front).
+TEST(ChunkPool, MessagePathAnswersAsPromisedWhenTheAddressSpaceIsUsedUp) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const int32 id = CreatePort("no room", 255);
+            ExhaustMemory();
+            XMessage m(1);
+            if (new (std::nothrow) XMessage(2) != nullptr) std::exit(3);
+            if (m.AddString("text", "refused") != -1) std::exit(4);
+            if (WritePort(id, 1, "0123456789", 10, -2) != -1) std::exit(5);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+#endif
+
+// --- the end of a thread ---
+
+namespace {
+
+XChunkPool* gLatePool = nullptr;
+
+// Made on its thread before the thread's first pool use, so destroyed after the thread's
+// pool caches would be; frees then, and makes and frees again.
+struct FreesLate {
+    void* block = nullptr;
+    XMessage* message = nullptr;
+    ~FreesLate() {
+        gLatePool->Free(block);
+        delete message;
+        gLatePool->Free(gLatePool->Alloc());
+        delete new XMessage(3);
+    }
+};
+thread_local FreesLate tFreesLate;
+
+}  // namespace
+
+TEST(ChunkPool, BlocksFreedByAThreadsLastDestructorsReachThePool) {
+    gLatePool = XChunkPool::Make("late frees", 32, 16, 1, 60000);
+    ASSERT_NE(gLatePool, nullptr);
+    XChunkPool::TrimAll();
+    const int64 before = XChunkPool::AllStats().blocksOut;
+    for (int i = 0; i < 200; ++i) {
+        std::thread([] {
+            FreesLate& late = tFreesLate;  // made now, before the thread touches a pool
+            late.block = gLatePool->Alloc();
+            late.message = new XMessage(2);
+            late.message->AddInt32("value", 1);
+        }).join();
+    }
+    XChunkPool::TrimAll();
+    EXPECT_EQ(gLatePool->GetStats().blocksOut, 0);
+    EXPECT_EQ(XChunkPool::AllStats().blocksOut, before);
+}
+
+#if !TH_CHUNKPOOL_ASAN && !defined(__SANITIZE_THREAD__) && defined(__GLIBC__)
+namespace {
+int64 ResidentBytes() {
+    long size = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return int64(resident) * sysconf(_SC_PAGESIZE);
+}
+}  // namespace
+
+TEST(ChunkPool, ChunksGivenBackReachTheSystem) {
+    // 48 MB of chunks, one block in every eighth kept, so that the chunks given back lie
+    // between chunks still in use: their memory must still leave the process.
+    constexpr uint32 kBlock = 4000, kPerChunk = 16;
+    XChunkPool* pool = XChunkPool::Make("system", kBlock, kPerChunk, 0, 60000);
+    ASSERT_NE(pool, nullptr);
+    std::vector<void*> blocks(size_t(48 << 20) / kBlock);
+    for (void*& b : blocks) {
+        b = pool->Alloc();
+        ASSERT_NE(b, nullptr);
+        std::memset(b, 1, kBlock);
+    }
+    const int64 grown = ResidentBytes();
+    std::vector<void*> pinned;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        if (i % (8 * kPerChunk) == 0)
+            pinned.push_back(blocks[i]);
+        else
+            pool->Free(blocks[i]);
+    }
+    pool->Trim();
+    const int64 freed = (pool->GetStats().chunksFreed) * int64(kPerChunk) * kBlock;
+    EXPECT_GT(freed, 32 << 20);
+    EXPECT_LT(ResidentBytes(), grown - freed / 2) << grown << " bytes resident at the peak";
+    for (void* b : pinned) pool->Free(b);
+    pool->Trim();
+}
+#endif
+
+// --- faults the address sanitizer reports in pooled memory ---
+
+#if TH_CHUNKPOOL_ASAN
+namespace {
+constexpr const char* kReported = "use-after-poison|heap-use-after-free";
+}
+
+TEST(ChunkPoolSanitizer, UseAfterFreeIsReportedAlsoOnceBlocksAreReused) {
+    EXPECT_DEATH(
+        {
+            auto* gone = new XMessage(1);
+            delete gone;
+            std::vector<XMessage*> others;
+            for (int i = 0; i < 64; ++i) others.push_back(new XMessage(2));
+            std::printf("%d\n", static_cast<volatile XMessage*>(gone)->what);
+        },
+        kReported);
+    XChunkPool* pool = XChunkPool::Make("reused", 48, 16, 1);
+    ASSERT_NE(pool, nullptr);
+    EXPECT_DEATH(
+        {
+            void* gone = pool->Alloc();
+            pool->Free(gone);
+            for (int i = 0; i < 64; ++i) pool->Alloc();
+            static_cast<volatile uint8*>(gone)[4] = 1;
+        },
+        kReported);
+}
+
+TEST(ChunkPoolSanitizer, ASecondFreeIsReported) {
+    XChunkPool* pool = XChunkPool::Make("twice", 104, 16, 1);
+    ASSERT_NE(pool, nullptr);
+    // A port block's size, a field's, a heap block beyond every pool, and a message.
+    EXPECT_DEATH(
+        {
+            void* b = XChunkPool::AllocIn(pool, 104);
+            XChunkPool::FreeAny(b);
+            XChunkPool::FreeAny(b);
+        },
+        kReported);
+    EXPECT_DEATH(
+        {
+            void* b = XChunkPool::AllocIn(pool, 40);
+            XChunkPool::FreeAny(b);
+            for (int i = 0; i < 8; ++i) XChunkPool::FreeAny(XChunkPool::AllocIn(pool, 40));
+            XChunkPool::FreeAny(b);
+        },
+        kReported);
+    EXPECT_DEATH(
+        {
+            void* b = XChunkPool::AllocUnpooled(1000);
+            XChunkPool::FreeAny(b);
+            XChunkPool::FreeAny(b);
+        },
+        kReported);
+    EXPECT_DEATH(
+        {
+            auto* m = new XMessage(1);
+            delete m;
+            XChunkPool::FreeAny(m);
+        },
+        kReported);
+}
+
+TEST(ChunkPoolSanitizer, AWritePastABlockIsReported) {
+    XChunkPool* pool = XChunkPool::Make("past", 40, 16, 1);
+    ASSERT_NE(pool, nullptr);
+    // Into the next slot's header, whether that block is in use or free.
+    const auto lower = [pool] {
+        auto* a = static_cast<uint8*>(pool->Alloc());
+        auto* b = static_cast<uint8*>(pool->Alloc());
+        return std::min(a, b);  // blocks come in address order: the other is the next slot
+    };
+    EXPECT_DEATH(static_cast<volatile uint8*>(lower())[40] = 1, kReported);
+    EXPECT_DEATH(static_cast<volatile uint8*>(lower())[44] = 1, kReported);
+    // Into the room of a block beyond what its caller asked for.
+    EXPECT_DEATH(
+        {
+            auto* a = static_cast<uint8*>(XChunkPool::AllocIn(pool, 20));
+            static_cast<volatile uint8*>(a)[20] = 1;
+        },
+        kReported);
+}
+#endif
