@@ -495,9 +495,10 @@ TEST_F(FerruleInstall, AHardLinkIsNeverMovedOntoTheLogNorTheLogWrittenThroughOne
           std::string(kPackageLine) + "RENAME_FILE = \"C:\\Pk\\hl.txt\" ; \"" + installed + "\\log.txt\"\n");
     {
         Ferrule program(installed, {"-IqC:\\Pkg\\Install.txt"});
-        ASSERT_TRUE(program.WaitFor("Error: An error occurred while parsing the script file.")) << program.Log();
+        // The refusal's message waits for the user.
         ASSERT_TRUE(TypeUntilEnded(screen_, XK_Return, program)) << program.Log();
         EXPECT_EQ(WEXITSTATUS(program.ExitStatus()), 1);
+        EXPECT_TRUE(program.Logged("Error: An error occurred while parsing the script file.")) << program.Log();
         EXPECT_TRUE(
             program.Logged("RENAME_FILE: Error - C:\\Pk\\hl.txt is one of 2 names of a file (a hard link) "
                            "and never becomes the log " +
