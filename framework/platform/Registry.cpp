@@ -27,6 +27,7 @@
 #include <cstring>
 #include <condition_variable>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -201,18 +202,20 @@ int CheckedShmMap(sqlite3_file* file, int region, int size, int extend, void vol
     return methods->original->xShmMap(file, region, size, extend, out);
 }
 
-// The checked form of a unix file's methods, made once for each kind and never freed.
+// The checked form of a unix file's methods, made once for each kind (the unix VFS has a
+// handful) and kept for the life of the process.
 const sqlite3_io_methods* CheckedMethodsOf(const sqlite3_io_methods* original) {
     if (!original || original->iVersion < 2 || !original->xShmMap) return original;
     static std::mutex lock;
-    static std::vector<CheckedMethods*> made;
+    static CheckedMethods made[8];
+    static size_t count = 0;
     std::lock_guard<std::mutex> hold(lock);
-    for (const CheckedMethods* m : made)
-        if (m->original == original || &m->copy == original) return &m->copy;
-    auto* m = new CheckedMethods{*original, original};
-    m->copy.xShmMap = &CheckedShmMap;
-    made.push_back(m);
-    return &m->copy;
+    for (size_t i = 0; i < count; ++i)
+        if (made[i].original == original || &made[i].copy == original) return &made[i].copy;
+    if (count == std::size(made)) return original;  // the shared memory is then opened unchecked
+    made[count] = CheckedMethods{*original, original};
+    made[count].copy.xShmMap = &CheckedShmMap;
+    return &made[count++].copy;
 }
 
 sqlite3_vfs* g_unixVfs = nullptr;
