@@ -887,6 +887,7 @@ void CopyBlob(sqlite3_stmt* s, int column, std::vector<uint8>& data) {
 // finds the id of the key behind a handle (kXErrMissing when the handle is not valid).
 #define TH_REG_KEY(store, id, key)                    \
     t_failureText.clear();                            \
+    t_refusal.clear();                                \
     Store& store = TheStore();                        \
     std::lock_guard<std::mutex> regLock(store.mutex); \
     CloseIfExiting closeIfExiting{store};             \
@@ -1178,6 +1179,7 @@ std::string RegStoreProblem() {
 
 std::string RegOpenStore() {
     t_failureText.clear();
+    t_refusal.clear();
     Store& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     CloseIfExiting closeIfExiting{store};
