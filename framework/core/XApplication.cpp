@@ -479,8 +479,9 @@ void XApplication::Run() {
     SetSystemFolder(system.CStr());
 
     // Nothing may open a store that is no regular file: a FIFO would block the program
-    // before its first window, a link would lead its writes elsewhere.
-    if (const std::string problem = platform::RegStoreProblem(); !problem.empty()) {
+    // before its first window, a link would lead its writes elsewhere. The store is judged
+    // as it is opened, and that connection serves the program's calls.
+    if (const std::string problem = platform::RegOpenStore(); !problem.empty()) {
         const std::string line = std::string(Name()) + " cannot start: the registry store " + problem;
         std::fprintf(stderr, "%s\n", XPrintableText(line).c_str());
         std::fflush(stderr);

@@ -287,10 +287,11 @@ void XLogFile::FlushLoop() {
 
 namespace {
 
-// Opens the log's file for reading and writing, once and never through a link: a link at
-// the path is removed (its target left alone) and a new file made in its place. -1 when
-// the path is no regular file (a folder, a pipe, a device) or cannot be opened or made
-// one. note tells what was done or found, or stays empty.
+// Opens the log's file for reading and writing, once and never through a link: a symbolic
+// link at the path is removed (its target left alone) and a new file made in its place, and
+// so is a file with more than one name (a hard link), whose other names keep what they
+// hold. -1 when the path is no regular file (a folder, a pipe, a device) or cannot be
+// opened or made one. note tells what was done or found, or stays empty.
 int OpenLogFile(const char* path, std::string& note) {
     note.clear();
     const std::filesystem::path host = platform::ToHostPath(path ? path : "");
@@ -325,6 +326,29 @@ int OpenLogFile(const char* path, std::string& note) {
         ::close(fd);
         note = "The log " + XPrintableText(host.string()) + " is no regular file: it is not written";
         return -1;
+    }
+    if (st.st_nlink > 1) {
+        // Judged on the file opened: writing it would write every other name of it (a file
+        // outside the machine, say), and truncating it would empty them all.
+        ::close(fd);
+        const std::string names = std::to_string(st.st_nlink);
+        if (::unlink(host.c_str()) != 0) {
+            note = "The log " + XPrintableText(host.string()) + " is one of " + names +
+                   " names of a file (a hard link) that cannot be removed (" + std::strerror(errno) +
+                   "): it is not written";
+            return -1;
+        }
+        note = "The log " + XPrintableText(host.string()) + " was one of " + names +
+               " names of a file (a hard link): the name is removed and the log written in a new file in its place";
+        fd = ::open(host.c_str(), flags | O_EXCL, 0644);
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            const int error = fd < 0 ? errno : EEXIST;
+            if (fd >= 0) ::close(fd);
+            note = "The log " + XPrintableText(host.string()) + " was one of " + names +
+                   " names of a file (a hard link) and cannot be made new (" + std::strerror(error) +
+                   "): it is not written";
+            return -1;
+        }
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;

@@ -88,10 +88,11 @@ private:
 
 // disabled: null. Otherwise a new XLogFile on path, opened with XFile flags 0x8B (truncate)
 // or 0x0B (positioned at the end), with the banner written. The caller owns the log.
-// A log is the program's own file and is never opened through a symbolic link: a link at
-// path is removed and the log made new in its place, and anything else that is no regular
-// file (a pipe, a device) is not opened at all; either is told on stderr and, when the log
-// is written, in it after the banner.
+// A log is the program's own file and is never written through a second name: a symbolic
+// link at path, or a file there that has other names too (a hard link, judged on the file
+// opened), is removed and the log made new in its place, its target or other names left as
+// they were; anything else that is no regular file (a pipe, a device) is not opened at all.
+// Either is told on stderr and, when the log is written, in it after the banner.
 XLog* OpenLog(bool disabled, const char* path, bool truncate);
 // Writes the closing line, closes the stream under the log's lock and deletes the log. A
 // log that is the main or current log stops being it. Null does nothing.

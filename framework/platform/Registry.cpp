@@ -26,12 +26,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <condition_variable>
+#include <functional>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/Log.h"
 #include "platform/MachineRoot.h"
@@ -81,6 +86,8 @@ constexpr int kSchemaVersion = 1;
 
 // Set by RegForceReadOnlyOpen: the store is opened as if it could not be written.
 bool g_forceReadOnly = false;
+// Set by RegSetStoreOpenHook: run between the check of the store's names and their open.
+std::function<void()> g_beforeStoreOpen;
 
 // The codes of a damaged store file.
 bool IsDamage(int rc) {
@@ -121,6 +128,126 @@ std::string FileProblem(const std::string& file) {
     std::string why = file + " is " + KindOf(st.st_mode) + ", not a regular file";
     if (S_ISDIR(st.st_mode)) why += std::string(" (") + std::strerror(EISDIR) + ")";
     return why;
+}
+
+// ---- the store's files, judged as opened
+//
+// The store's connections use a VFS of their own over the unix one. While it opens a file
+// (the store, its -wal, -journal and temporary files, and the -shm when the shared memory is
+// first mapped), the unix VFS's open() runs CheckedOpen: the file is opened once, never
+// waiting for a FIFO's other end and never through a link, and its descriptor is used only
+// when it is a regular file. A file swapped in after the names were looked at is judged as
+// it is opened, so SQLite never reads, writes or waits on anything but a regular file.
+
+constexpr const char* kStoreVfsName = "tarnholt-store";
+
+// Set on a thread while the store's VFS opens a file.
+thread_local bool t_checkedOpens = false;
+// Why CheckedOpen last refused a file on this thread; "" when it did not.
+thread_local std::string t_refusal;
+
+using OpenFunction = int (*)(const char*, int, int);
+// The unix VFS's own open().
+OpenFunction g_systemOpen = nullptr;
+
+class CheckedOpens {
+public:
+    CheckedOpens() : was_(t_checkedOpens) { t_checkedOpens = true; }
+    ~CheckedOpens() { t_checkedOpens = was_; }
+    CheckedOpens(const CheckedOpens&) = delete;
+    CheckedOpens& operator=(const CheckedOpens&) = delete;
+
+private:
+    bool was_;
+};
+
+int CheckedOpen(const char* path, int flags, int mode) {
+    // SQLite fills the standard descriptors it finds closed with /dev/null, which is the
+    // one file it opens that is no regular file.
+    if (!t_checkedOpens || std::strcmp(path, "/dev/null") == 0) return g_systemOpen(path, flags, mode);
+    const int fd = g_systemOpen(path, flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP) {
+            t_refusal = FileProblem(path);
+            if (t_refusal.empty())
+                t_refusal = std::string(path) + " is a symbolic link, which the registry never follows";
+        }
+        errno = error;
+        return fd;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+        t_refusal = std::string(path) + " is " + KindOf(st.st_mode) + ", not a regular file";
+        if (S_ISDIR(st.st_mode)) t_refusal += std::string(" (") + std::strerror(EISDIR) + ")";
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// The io methods of a unix file with xShmMap opening the shared memory file through
+// CheckedOpen. The copy comes first, so a file's methods pointer leads back to this.
+struct CheckedMethods {
+    sqlite3_io_methods copy;
+    const sqlite3_io_methods* original;
+};
+
+int CheckedShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** out) {
+    const auto* methods = reinterpret_cast<const CheckedMethods*>(file->pMethods);
+    CheckedOpens checked;
+    return methods->original->xShmMap(file, region, size, extend, out);
+}
+
+// The checked form of a unix file's methods, made once for each kind (the unix VFS has a
+// handful) and kept for the life of the process.
+const sqlite3_io_methods* CheckedMethodsOf(const sqlite3_io_methods* original) {
+    if (!original || original->iVersion < 2 || !original->xShmMap) return original;
+    static std::mutex lock;
+    static CheckedMethods made[8];
+    static size_t count = 0;
+    std::lock_guard<std::mutex> hold(lock);
+    for (size_t i = 0; i < count; ++i)
+        if (made[i].original == original || &made[i].copy == original) return &made[i].copy;
+    if (count == std::size(made)) return original;  // the shared memory is then opened unchecked
+    made[count] = CheckedMethods{*original, original};
+    made[count].copy.xShmMap = &CheckedShmMap;
+    return &made[count++].copy;
+}
+
+sqlite3_vfs* g_unixVfs = nullptr;
+sqlite3_vfs g_storeVfs;
+
+int StoreVfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+    int rc;
+    {
+        CheckedOpens checked;
+        rc = g_unixVfs->xOpen(g_unixVfs, name, file, flags, outFlags);
+    }
+    if (file->pMethods) file->pMethods = CheckedMethodsOf(file->pMethods);
+    return rc;
+}
+
+// Registers the store's VFS (not as the default); false when the unix VFS is not there.
+bool RegisterStoreVfs() {
+    static const bool registered = [] {
+        g_unixVfs = sqlite3_vfs_find("unix");
+        if (!g_unixVfs || g_unixVfs->iVersion < 3 || !g_unixVfs->xGetSystemCall || !g_unixVfs->xSetSystemCall)
+            return false;
+        g_systemOpen = reinterpret_cast<OpenFunction>(g_unixVfs->xGetSystemCall(g_unixVfs, "open"));
+        if (!g_systemOpen || g_unixVfs->xSetSystemCall(
+                                 g_unixVfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&CheckedOpen)) != SQLITE_OK)
+            return false;
+        g_storeVfs = *g_unixVfs;
+        g_storeVfs.pNext = nullptr;
+        g_storeVfs.zName = kStoreVfsName;
+        g_storeVfs.xOpen = &StoreVfsOpen;
+        return sqlite3_vfs_register(&g_storeVfs, 0) == SQLITE_OK;
+    }();
+    return registered;
 }
 
 // The store file of the machine root: the root folder itself may be reached through links
@@ -246,6 +373,9 @@ public:
     bool corrupt = false;
     // The store could be opened for reading only: writes fail.
     bool readOnly = false;
+    // Why the last open refused the store or a companion as no regular file (or a link);
+    // "" when it did not.
+    std::string refused;
     // The process is exiting: the connection is closed after each call, so that the store
     // file alone holds every committed value.
     bool exiting = false;
@@ -273,7 +403,8 @@ public:
     void NoteFailure() const {
         if (!db_) return;
         const int rc = sqlite3_errcode(db_);
-        if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) t_failureText = sqlite3_errmsg(db_);
+        if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
+            t_failureText = t_refusal.empty() ? std::string(sqlite3_errmsg(db_)) : t_refusal;
     }
 
     // Closes the connection once no transaction is open, when the process is exiting.
@@ -365,10 +496,18 @@ private:
     bool Open(const std::filesystem::path& file) {
         corrupt = false;
         readOnly = false;
+        refused.clear();
         if (std::string why = StoreProblem(file); !why.empty()) {
+            refused = why;
             t_failureText = std::move(why);
             return false;
         }
+        if (g_beforeStoreOpen) g_beforeStoreOpen();
+        if (!RegisterStoreVfs()) {
+            t_failureText = file.string() + ": SQLite has no unix VFS to open it with";
+            return false;
+        }
+        t_refusal.clear();
         file_ = file;
         sqlite3* db = OpenConnection(file, !g_forceReadOnly);
         if (!db) {
@@ -381,7 +520,7 @@ private:
         Exec(db, "PRAGMA foreign_keys = ON");
         int rc = SQLITE_OK;
         int version = UserVersion(db, rc);
-        if (!IsDamage(rc) && rc != SQLITE_OK && !readOnly) {
+        if (!IsDamage(rc) && rc != SQLITE_OK && !readOnly && !Refused()) {
             // Readable only without writing (no -wal or -shm can be made beside the file).
             sqlite3_close(db);
             db = OpenConnection(file, false);
@@ -391,6 +530,12 @@ private:
             }
             Exec(db, "PRAGMA foreign_keys = ON");
             version = UserVersion(db, rc);
+        }
+        if (Refused()) {
+            // A companion that is no regular file: nothing of the store is used.
+            sqlite3_close(db);
+            file_.clear();
+            return false;
         }
         if (IsDamage(rc)) {
             MarkDamaged(rc);
@@ -430,6 +575,11 @@ private:
             sqlite3_finalize(check);
             if (IsDamage(rc)) MarkDamaged(rc);
         }
+        if (Refused()) {
+            sqlite3_close(db);
+            file_.clear();
+            return false;
+        }
         db_ = db;
         // Handles stay valid while the store is the same file (as when a child process
         // reopens it after fork()); a store of another root makes them stale.
@@ -440,21 +590,37 @@ private:
         return true;
     }
 
+    // Whether an open of the connection refused a file that is no regular file (then the
+    // failure text and refused say which); the connection is then not to be used.
+    bool Refused(sqlite3* db = nullptr, const std::filesystem::path& file = {}) {
+        // SQLite looks for a link at the store's name itself before it opens it.
+        if (t_refusal.empty() && db && sqlite3_extended_errcode(db) == SQLITE_CANTOPEN_SYMLINK)
+            t_refusal = FileProblem(file.string());
+        if (t_refusal.empty()) return false;
+        refused = t_refusal;
+        t_failureText = t_refusal;
+        return true;
+    }
+
     // A connection to the file: for reading and writing when writable and possible, else
-    // for reading only (sets readOnly); null when the file cannot be opened at all.
+    // for reading only (sets readOnly); null when the file cannot be opened at all. Every
+    // file is opened through the store's VFS.
     sqlite3* OpenConnection(const std::filesystem::path& file, bool writable) {
         sqlite3* db = nullptr;
         // Why the file could not be opened for writing: the failure text when nothing works.
         std::string writeFailure;
         if (writable) {
             const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
-            if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) == SQLITE_OK && !sqlite3_db_readonly(db, "main")) {
+            if (sqlite3_open_v2(file.c_str(), &db, flags, kStoreVfsName) == SQLITE_OK &&
+                !sqlite3_db_readonly(db, "main")) {
                 Configure(db);
                 return db;
             }
             writeFailure = OpenFailure(db, file);
+            const bool wasRefused = Refused(db, file);
             sqlite3_close(db);
             db = nullptr;
+            if (wasRefused) return nullptr;
         }
         readOnly = true;
         std::error_code ec;
@@ -463,7 +629,7 @@ private:
             return nullptr;
         }
         const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
-        if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) == SQLITE_OK) {
+        if (sqlite3_open_v2(file.c_str(), &db, flags, kStoreVfsName) == SQLITE_OK) {
             Configure(db);
             int rc = SQLITE_OK;
             UserVersion(db, rc);
@@ -471,15 +637,17 @@ private:
         }
         sqlite3_close(db);
         db = nullptr;
+        if (Refused()) return nullptr;
         // Nothing can be made beside the file (a read-only folder): it is read as it
         // stands, without the write-ahead log. Nobody can be writing where no log can be.
         const int uriFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW;
-        if (sqlite3_open_v2((UriPath(file) + "?immutable=1").c_str(), &db, uriFlags, nullptr) == SQLITE_OK) {
+        if (sqlite3_open_v2((UriPath(file) + "?immutable=1").c_str(), &db, uriFlags, kStoreVfsName) == SQLITE_OK) {
             Configure(db);
             return db;
         }
         t_failureText = OpenFailure(db, file);
         sqlite3_close(db);
+        Refused();
         return nullptr;
     }
 
@@ -719,6 +887,7 @@ void CopyBlob(sqlite3_stmt* s, int column, std::vector<uint8>& data) {
 // finds the id of the key behind a handle (kXErrMissing when the handle is not valid).
 #define TH_REG_KEY(store, id, key)                    \
     t_failureText.clear();                            \
+    t_refusal.clear();                                \
     Store& store = TheStore();                        \
     std::lock_guard<std::mutex> regLock(store.mutex); \
     CloseIfExiting closeIfExiting{store};             \
@@ -1006,6 +1175,22 @@ void RegForceReadOnlyOpen(bool readOnly) {
 
 std::string RegStoreProblem() {
     return StoreProblem(StoreFileOf(MachineRoot()));
+}
+
+std::string RegOpenStore() {
+    t_failureText.clear();
+    t_refusal.clear();
+    Store& store = TheStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    CloseIfExiting closeIfExiting{store};
+    if (store.Ensure()) return std::string();
+    return store.refused;
+}
+
+void RegSetStoreOpenHook(std::function<void()> hook) {
+    Store& store = TheStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    g_beforeStoreOpen = std::move(hook);
 }
 
 std::string RegFailureText() {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,11 +47,25 @@ enum : uint32 { REG_NONE = 0, REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG
 // symbolic link, and so are its companions ("-wal", "-shm", "-journal"): a FIFO, a device, a
 // folder or a link in their place is never opened, and every call answers kXErrFailed.
 //
+// The files are judged as they are opened, not only by their names beforehand: each is
+// opened once, never waiting for a FIFO's other end and never through a link, and used only
+// when that descriptor is a regular file, so a file swapped in after a check is refused the
+// same way and no call ever blocks on it.
+//
 // Why the store of the current machine root cannot be used: "" when it and its companions
 // are regular files or absent, else a text naming the file and what it is
-// ("<root>/registry.sqlite3 is a FIFO, not a regular file"). Opens nothing. A program
-// checks it at start, before its first registry call, and ends when it is not "".
+// ("<root>/registry.sqlite3 is a FIFO, not a regular file"). Looks at the names only and
+// opens nothing.
 std::string RegStoreProblem();
+// Opens the store of the current machine root for the calls that follow (making it where
+// none is) and answers why it cannot be used, as RegStoreProblem does, when it or a
+// companion is no regular file, at its name or as opened; "" otherwise, also when it cannot
+// be opened for another reason (the calls then fail and say why). A program calls it at
+// start, before its first registry call, and ends when it is not "".
+std::string RegOpenStore();
+// For tests: a hook run inside the store's open, after the names of its files were looked
+// at and before they are opened (null: none). It must not call the registry.
+void RegSetStoreOpenHook(std::function<void()> hook);
 // Why the calling thread's last registry call failed, as the system or the store said it
 // ("<root>/registry.sqlite3 is a folder, not a regular file (Is a directory)", "attempt to
 // write a readonly database"); "" when it succeeded or only found no such key or value.

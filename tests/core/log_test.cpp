@@ -317,6 +317,53 @@ TEST(Log, ALinkOrAnythingButAFileAtTheLogsPathIsNeverFollowed) {
     }
 }
 
+// A log whose file has other names too (a hard link to a file elsewhere) is never written
+// through them: judged on the file opened, the name is removed and the log made new in its
+// place, and the other names keep every byte they held, truncating or appending.
+TEST(Log, AFileWithOtherNamesAtTheLogsPathIsNeverWritten) {
+    struct Case {
+        const char* what;
+        const char* name;
+        int otherNames;
+        bool truncate;
+    } cases[] = {
+        {"log.txt with one other name, truncating", "log.txt", 1, true},
+        {"log.txt with one other name, appending", "log.txt", 1, false},
+        {"log.txt with two other names", "log.txt", 2, true},
+        {"relaunchLog.txt with one other name", "relaunchLog.txt", 1, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = "hard links" + std::to_string(n++);
+        fs::create_directories(folder + "/outside");
+        const std::string outside = folder + "/outside/victim.txt";
+        th::test::WriteFileText(outside, "victim\r\n");
+        for (int i = 1; i < c.otherNames; ++i)
+            fs::create_hard_link(outside, folder + "/outside/also" + std::to_string(i) + ".txt");
+        const fs::path at = fs::path(folder) / c.name;
+        fs::create_hard_link(outside, at);
+        XLog* log = OpenLog(false, (folder + "\\" + c.name).c_str(), c.truncate);
+        ASSERT_NE(log, nullptr);
+        LogPrintfTo(log, "the line of %s", c.what);
+        CloseLog(log);
+
+        EXPECT_EQ(th::test::ReadFileText(outside), "victim\r\n");
+        EXPECT_EQ(fs::hard_link_count(outside), uintmax_t(c.otherNames));
+        ASSERT_EQ(fs::symlink_status(at).type(), fs::file_type::regular);
+        EXPECT_EQ(fs::hard_link_count(at), 1u);
+        std::vector<std::string> lines;
+        ASSERT_TRUE(SplitCrLf(th::test::ReadFileText(at), lines));
+        ASSERT_EQ(lines.size(), 7u);
+        EXPECT_EQ(lines[0], kDashes);
+        EXPECT_EQ(lines[4], "The log " + fs::absolute(at).lexically_normal().string() + " was one of " +
+                                std::to_string(c.otherNames + 1) +
+                                " names of a file (a hard link): the name is removed and the log written in a new "
+                                "file in its place");
+        EXPECT_EQ(lines[5], std::string("the line of ") + c.what);
+    }
+}
+
 // The log's file is opened once, by the check that it is a regular file of its own, so no
 // link swapped in after the check can be followed.
 TEST(Log, TheLogsFileIsOpenedOnce) {

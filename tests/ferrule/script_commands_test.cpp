@@ -371,6 +371,59 @@ TEST_F(Commands, DeletingAFileLeavesTheModeOfItsOtherNamesAlone) {
     EXPECT_EQ(ReadHost(outside / "shared.txt"), "shared");
 }
 
+// A program truncates and writes its logs at its next start: a file with other names (a
+// hard link to a file outside the machine) is never renamed onto one, in any spelling,
+// and the refusal ends the script. A file of one name still becomes a log, and a hard link
+// any other name.
+TEST_F(Commands, AFileWithOtherNamesNeverTakesALogsName) {
+    const fs::path outside = th::test::MakeTempDir("outside") / "victim.txt";
+    const struct {
+        const char* what;
+        bool hardLink;
+        const char* to;
+        bool refused;
+    } cases[] = {
+        {"a hard link onto the installer's log", true, "C:\\Program Files\\Ferrule\\log.txt", true},
+        {"a hard link onto the relaunch log", true, "C:\\Program Files\\Ferrule\\relaunchLog.txt", true},
+        {"a hard link onto a log in another spelling", true, "C:\\Program Files\\Inkrail\\LOG.TXT", true},
+        {"a hard link onto another name", true, "C:\\Program Files\\Ferrule\\notes.txt", false},
+        {"a file of one name onto the log", false, "C:\\Program Files\\Ferrule\\log.txt", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteHost(outside, "outside");
+        fs::create_directories(Host("C:\\Pk"));
+        fs::create_directories(Host("C:\\Program Files\\Ferrule"));
+        fs::create_directories(Host("C:\\Program Files\\Inkrail"));
+        fs::remove(Host("C:\\Pk\\hl.txt"));
+        if (c.hardLink)
+            fs::create_hard_link(outside, Host("C:\\Pk\\hl.txt"));
+        else
+            WriteHost(Host("C:\\Pk\\hl.txt"), "own");
+        WriteHost(Host(c.to), "the last run's log");
+        state.packageVersion = "";
+        const XResult r =
+            Run(std::string("RENAME_FILE = \"C:\\Pk\\hl.txt\" ; \"") + c.to + "\"\nSET_PACKAGE_VER = \"after\"");
+        EXPECT_EQ(ReadHost(outside), "outside");
+        if (c.refused) {
+            EXPECT_EQ(r, kXErrFailed);
+            EXPECT_TRUE(Logged(std::string("RENAME_FILE: Error - C:\\Pk\\hl.txt is one of 2 names of a file (a hard "
+                                           "link) and never becomes the log ") +
+                               c.to))
+                << Log();
+            EXPECT_EQ(Read(c.to), "the last run's log");
+            EXPECT_TRUE(Exists("C:\\Pk\\hl.txt"));
+            EXPECT_EQ(state.packageVersion, XString());
+        } else {
+            EXPECT_EQ(r, kXOk) << Log();
+            EXPECT_EQ(Read(c.to), c.hardLink ? "outside" : "own");
+            EXPECT_FALSE(Exists("C:\\Pk\\hl.txt"));
+            EXPECT_EQ(state.packageVersion, XString("after"));
+            fs::remove(Host(c.to));
+        }
+    }
+}
+
 TEST_F(Commands, SwapPutsTheNewProductInPlaceAndUndoesAHalfSwap) {
     state.installRoot = "C:\\Root";
     WriteHost(Host("C:\\Root\\App\\v.txt"), "1");

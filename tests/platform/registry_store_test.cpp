@@ -20,6 +20,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <stdio.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -329,6 +330,81 @@ TEST(RegistryStore, AStoreThatIsNoRegularFileIsNeverOpened) {
     EXPECT_FALSE(fs::exists(elsewhere / "shm"));
     EXPECT_FALSE(fs::exists(elsewhere / "journal"));
     EXPECT_FALSE(fs::exists(target.string() + "-wal"));
+}
+
+// A store file (or a companion) that becomes a FIFO or a link after its name was looked at
+// and before SQLite opens it: the file is judged as it is opened, so the start's open and
+// every call refuse it at once, naming it as the check of the names would, and nothing
+// waits on the FIFO. The hook swaps the file in at exactly that moment, in a child process
+// with a deadline, so that an open that blocks fails the test instead of hanging it.
+TEST(RegistryStore, AStoreSwappedForAFifoAfterItsCheckIsRefusedAsOpened) {
+    const fs::path elsewhere = th::test::MakeTempDir("swap-elsewhere");
+    struct Case {
+        const char* what;
+        const char* name;  // the file swapped in or made after the check
+        bool link;         // a link to a file elsewhere rather than a FIFO
+        const char* expected;
+    } cases[] = {
+        {"the store", "registry.sqlite3", false, " is a FIFO, not a regular file"},
+        {"the store as a link", "registry.sqlite3", true, " is a symbolic link, which the registry never follows"},
+        {"the write-ahead log", "registry.sqlite3-wal", false, " is a FIFO, not a regular file"},
+        {"the shared memory", "registry.sqlite3-shm", false, " is a FIFO, not a regular file"},
+        {"the journal", "registry.sqlite3-journal", false, " is a FIFO, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        th::test::ScopedMachineRoot root;
+        MakeStore();
+        const fs::path real = fs::canonical(root.Path());
+        const fs::path file = real / c.name;
+        const fs::path swap = real / "swapped in";
+        if (c.link) {
+            th::test::WriteFileText(elsewhere / "store", "elsewhere");
+            fs::create_symlink(elsewhere / "store", swap);
+        } else {
+            ASSERT_EQ(mkfifo(swap.c_str(), 0644), 0) << std::strerror(errno);
+        }
+        ASSERT_EQ(RegStoreProblem(), "");
+        const std::string expected = file.string() + c.expected;
+        const fs::path answer = th::test::MakeTempDir("swap-answer") / "answer.txt";
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setenv("TARNHOLT_ROOT", root.Path().c_str(), 1);
+            // Once: the store's own file goes aside (to the swapped-in name), a companion
+            // is made where none was.
+            RegSetStoreOpenHook([&] {
+                if (fs::exists(fs::symlink_status(file)))
+                    renameat2(AT_FDCWD, swap.c_str(), AT_FDCWD, file.c_str(), RENAME_EXCHANGE);
+                else
+                    rename(swap.c_str(), file.c_str());
+            });
+            const std::string atStart = RegOpenStore();
+            const std::string startFailure = RegFailureText();
+            RegKey k = 0;
+            const XResult r = RegCreateKey(HKEY_LOCAL_MACHINE, kTestKey, k);
+            std::ofstream(answer) << atStart << "\n" << startFailure << "\n" << r.Code() << "\n" << RegFailureText();
+            _exit(0);
+        }
+        const int status = th::test::WaitForChild(child, std::chrono::seconds(20));
+        ASSERT_TRUE(WIFEXITED(status)) << "the registry's open blocked";
+        EXPECT_EQ(th::test::ReadFileText(answer),
+                  expected + "\n" + expected + "\n" + std::to_string(kXErrFailed.Code()) + "\n" + expected);
+        // Nothing was read from or written to the file swapped in, nor made beside it.
+        EXPECT_EQ(fs::symlink_status(file).type(), c.link ? fs::file_type::symlink : fs::file_type::fifo);
+        if (c.link) {
+            EXPECT_EQ(th::test::ReadFileText(elsewhere / "store"), "elsewhere");
+        }
+        // Put back as it was, the store answers again.
+        if (std::string(c.name) == "registry.sqlite3") {
+            ASSERT_EQ(renameat2(AT_FDCWD, swap.c_str(), AT_FDCWD, file.c_str(), RENAME_EXCHANGE), 0);
+        } else {
+            fs::remove(file);
+        }
+        EXPECT_EQ(RegOpenStore(), "");
+        EXPECT_EQ(QueryKept(), "yes");
+        RegShutdown();
+    }
 }
 
 // The machine root folder itself may be reached through a link (it is the user's choice):

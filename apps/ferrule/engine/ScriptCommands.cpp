@@ -1,6 +1,9 @@
 // The script commands that back up, rename, delete and swap installations, write the
 // registry, and reach other programs and the system: quitting applications, external
 // installers, shortcuts and display devices.
+#include <strings.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -14,6 +17,7 @@
 #include "engine/ScriptInterpreter.h"
 #include "engine/ScriptTables.h"
 #include "engine/ScriptTokens.h"
+#include "engine/SelfUpdate.h"
 #include "juce/base/XRegistryValues.h"
 #include "platform/Paths.h"
 #include "platform/ShellLinks.h"
@@ -25,6 +29,23 @@ namespace {
 
 bool IsSeparator(const XToken& t) {
     return t.kind == ';' || t.kind == ',';
+}
+
+// Whether the path names a file that the programs write their logs to at their next start
+// ("log.txt" in the folder they run from, "relaunchLog.txt" beside the installed installer),
+// in any spelling the drives' case-blind names accept.
+bool IsLogName(const XString& path) {
+    const std::string name = platform::ToHostPath(path.CStr()).filename().string();
+    for (const char* log : {"log.txt", kRelaunchLogName})
+        if (name.size() == std::strlen(log) && strncasecmp(name.c_str(), log, name.size()) == 0) return true;
+    return false;
+}
+
+// The number of names of the file at path, the last link not followed (0 when it cannot be
+// looked at).
+nlink_t NamesOf(const XString& path) {
+    struct stat st {};
+    return ::lstat(platform::ToHostPath(path.CStr()).c_str(), &st) == 0 ? st.st_nlink : 0;
 }
 
 }  // namespace
@@ -108,6 +129,15 @@ XResult ScriptInterpreter::DoRenameFile(ScriptTokens& tokens) {
     if (!platform::LinkStaysOnMachineAt(from.CStr(), to.CStr())) {
         LogPrintf("RENAME_FILE: Error - the link %s would lead outside the machine from %s", from.CStr(), to.CStr());
         return kXErrFailed;
+    }
+    // A log is truncated and written at the program's next start: a file with other names
+    // (a hard link to a file outside the machine) never takes a log's name.
+    if (IsLogName(to)) {
+        if (const nlink_t names = NamesOf(from); names > 1) {
+            LogPrintf("RENAME_FILE: Error - %s is one of %u names of a file (a hard link) and never becomes the log %s",
+                      from.CStr(), static_cast<unsigned>(names), to.CStr());
+            return kXErrFailed;
+        }
     }
     if (XCopyOrMoveFile(from.CStr(), to.CStr(), false, false) != kXOk)
         LogPrintf("RENAME_FILE: %s to %s FAILED!", from.CStr(), to.CStr());

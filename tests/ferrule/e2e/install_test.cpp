@@ -479,6 +479,61 @@ TEST_F(FerruleInstall, ALinkIsNeverMovedOntoTheLogNorTheLogWrittenThroughOne) {
     EXPECT_FALSE(fs::exists(victim));
 }
 
+// A name on C: that is a hard link to a file outside the machine, moved onto the installer's
+// log: the move is refused, since the next start would truncate the log and write it. A hard
+// link that stands at the log's place anyway is never written through: the next start
+// removes that name, says so on stderr and in the log, and writes the log in a new file.
+// The outside file keeps its bytes throughout.
+TEST_F(FerruleInstall, AHardLinkIsNeverMovedOntoTheLogNorTheLogWrittenThroughOne) {
+    const fs::path outside = th::test::MakeTempDir("outside") / "victim.txt";
+    th::test::WriteFileTextMakingFolders(outside, "outside bytes\n");
+    const std::string installed = "C:\\Program Files\\Ferrule";
+    fs::create_directories(Host(installed));
+    fs::create_directories(Host("C:\\Pk"));
+    fs::create_hard_link(outside, Host("C:\\Pk\\hl.txt"));
+    Write("C:\\Pkg\\Install.txt",
+          std::string(kPackageLine) + "RENAME_FILE = \"C:\\Pk\\hl.txt\" ; \"" + installed + "\\log.txt\"\n");
+    {
+        Ferrule program(installed, {"-IqC:\\Pkg\\Install.txt"});
+        // The refusal's message waits for the user.
+        ASSERT_TRUE(TypeUntilEnded(screen_, XK_Return, program)) << program.Log();
+        EXPECT_EQ(WEXITSTATUS(program.ExitStatus()), 1);
+        EXPECT_TRUE(program.Logged("Error: An error occurred while parsing the script file.")) << program.Log();
+        EXPECT_TRUE(
+            program.Logged("RENAME_FILE: Error - C:\\Pk\\hl.txt is one of 2 names of a file (a hard link) "
+                           "and never becomes the log " +
+                           installed + "\\log.txt"))
+            << program.Log();
+    }
+    EXPECT_EQ(fs::hard_link_count(outside), 2u);
+    EXPECT_EQ(fs::hard_link_count(Host(installed + "\\log.txt")), 1u);
+    EXPECT_EQ(th::test::ReadFileText(outside), "outside bytes\n");
+    EXPECT_EQ(Recorded("Solo"), "");
+
+    // The hard link put at the log's place all the same: the next start makes the log new.
+    fs::remove(Host(installed + "\\log.txt"));
+    fs::create_hard_link(outside, Host(installed + "\\log.txt"));
+    Write("C:\\Pkg\\Install.txt", std::string(kPackageLine) + "SET_PACKAGE_VER = \"2.0\"\n");
+    const fs::path errors = th::test::MakeTempDir("stderr") / "stderr.txt";
+    const std::string line =
+        "Ferrule/log.txt was one of 3 names of a file (a hard link): the name is removed and the log "
+        "written in a new file in its place";
+    {
+        Ferrule program(installed, {"-IqC:\\Pkg\\Install.txt"}, BuiltProgram(), {}, errors);
+        ASSERT_TRUE(program.Ended()) << program.Log();
+        ASSERT_TRUE(WIFEXITED(program.ExitStatus()));
+        EXPECT_EQ(WEXITSTATUS(program.ExitStatus()), 0);
+        const std::string log = program.Log();
+        EXPECT_NE(log.find("Install Result: 0"), std::string::npos) << log;
+        EXPECT_NE(log.find(line + "\r\n"), std::string::npos) << log;
+    }
+    EXPECT_NE(th::test::ReadFileText(errors).find(line + "\n"), std::string::npos) << th::test::ReadFileText(errors);
+    EXPECT_EQ(Recorded("Solo"), "2.0");
+    EXPECT_EQ(fs::hard_link_count(Host(installed + "\\log.txt")), 1u);
+    EXPECT_EQ(fs::hard_link_count(outside), 2u);
+    EXPECT_EQ(th::test::ReadFileText(outside), "outside bytes\n");
+}
+
 // A script that deletes a drive (C:, or a drive of drives.conf) fails with a line naming it,
 // the program ends with status 1, and the drive keeps everything, the installer included.
 TEST_F(FerruleInstall, AScriptThatDeletesADriveFailsAndTheDriveStays) {

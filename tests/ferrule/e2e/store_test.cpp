@@ -5,12 +5,15 @@
 // program, so that a program that hangs fails the test instead of hanging it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <X11/keysym.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -94,6 +97,61 @@ TEST_F(FerruleStore, AStoreThatIsNoRegularFileIsToldAndEndsTheProgramWithStatusO
     }
     EXPECT_EQ(th::test::ReadFileText(elsewhere), before);
     EXPECT_FALSE(fs::exists(elsewhere.string() + "-wal"));
+}
+
+// A store swapped with a FIFO again and again by another process while the program starts:
+// whatever the store is when the program looks, and whatever it has become when SQLite
+// opens it, no start waits on the FIFO. Each start ends by itself, either installing on the
+// store (status 0) or saying the store is a FIFO (status 1).
+TEST_F(FerruleStore, AStoreSwappedWithAFifoDuringTheStartNeverHangsIt) {
+    Write("C:\\Pkg\\Install.txt", std::string(kPackageLine) + "SET_PACKAGE_VER = \"2.0\"\n");
+    platform::RegKey key = 0;
+    ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Packages", key), kXOk);
+    EXPECT_EQ(kXOk, platform::RegCloseKey(key));
+    platform::RegShutdown();
+    const fs::path store = fs::canonical(root_.Path()) / "registry.sqlite3";
+    const fs::path fifo = fs::canonical(root_.Path()) / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
+    std::atomic<bool> swapping{true};
+    std::atomic<long> swaps{0};
+    std::thread swapper([&] {
+        while (swapping.load()) {
+            if (renameat2(AT_FDCWD, store.c_str(), AT_FDCWD, fifo.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+        }
+    });
+    const std::string refused =
+        "Ferrule cannot start: the registry store " + store.string() + " is a FIFO, not a regular file";
+    int installed = 0, told = 0;
+    constexpr int kStarts = 20;
+    for (int start = 0; start < kStarts; ++start) {
+        SCOPED_TRACE(testing::Message() << "start " << start);
+        const fs::path errors = th::test::MakeTempDir("stderr") / "stderr.txt";
+        Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"}, BuiltProgram(), {}, errors);
+        // A program that hangs is killed when it goes out of scope.
+        const bool ended = program.Ended(30s);
+        EXPECT_TRUE(ended) << "the start hangs; stderr: " << th::test::ReadFileText(errors) << "\n" << program.Log();
+        if (!ended) break;
+        ASSERT_TRUE(WIFEXITED(program.ExitStatus())) << "signal " << WTERMSIG(program.ExitStatus());
+        if (WEXITSTATUS(program.ExitStatus()) == 0) {
+            ++installed;
+            EXPECT_TRUE(program.Logged("Install Result: 0")) << program.Log();
+        } else {
+            ++told;
+            EXPECT_EQ(WEXITSTATUS(program.ExitStatus()), 1);
+            EXPECT_NE(th::test::ReadFileText(errors).find(refused + "\n"), std::string::npos)
+                << th::test::ReadFileText(errors) << "\n"
+                << program.Log();
+        }
+    }
+    swapping = false;
+    swapper.join();
+    std::printf("%d starts installed, %d said the store is a FIFO, %ld swaps\n", installed, told, swaps.load());
+    // Put back, the store is whole and holds what the starts recorded.
+    if (fs::is_fifo(store)) {
+        ASSERT_EQ(renameat2(AT_FDCWD, store.c_str(), AT_FDCWD, fifo.c_str(), RENAME_EXCHANGE), 0);
+    }
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(store)));
+    EXPECT_EQ(Recorded("Solo"), installed > 0 ? "2.0" : "");
 }
 
 // A stop asked at any moment of the start (from before the first log line to the shown

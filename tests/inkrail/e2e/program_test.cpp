@@ -6,11 +6,14 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -388,4 +391,55 @@ TEST_F(InkrailProgram, AStoreThatIsNoRegularFileIsToldAndEndsTheProgramWithStatu
                                  " is a FIFO, not a regular file"),
               std::string::npos)
         << program.Log();
+}
+
+// A store swapped with a FIFO again and again by another process while the program starts:
+// no start waits on the FIFO. Each start either runs on the store (and quits when told) or
+// says the store is a FIFO and ends with status 1.
+TEST_F(InkrailProgram, AStoreSwappedWithAFifoDuringTheStartNeverHangsIt) {
+    th::test::ScopedMachineRoot root;
+    platform::RegKey key = 0;
+    ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt", key), kXOk);
+    EXPECT_EQ(kXOk, platform::RegCloseKey(key));
+    platform::RegShutdown();
+    const fs::path store = fs::canonical(platform::MachineRoot()) / "registry.sqlite3";
+    const fs::path fifo = fs::canonical(platform::MachineRoot()) / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
+    std::atomic<bool> swapping{true};
+    std::thread swapper([&] {
+        while (swapping.load()) renameat2(AT_FDCWD, store.c_str(), AT_FDCWD, fifo.c_str(), RENAME_EXCHANGE);
+    });
+    const std::string refused =
+        "Inkrail cannot start: the registry store " + store.string() + " is a FIFO, not a regular file";
+    int ran = 0, told = 0;
+    for (int start = 0; start < 12; ++start) {
+        SCOPED_TRACE(testing::Message() << "start " << start);
+        Program program;
+        // The program is killed when it goes out of scope, so a hang fails the test.
+        int status = -1;
+        const bool settled = WaitUntil(
+            [&] {
+                status = program.WaitForExit(20ms);
+                return status != -1 || program.Log().find("InitMIDISystem Complete.") != std::string::npos;
+            },
+            60s);
+        EXPECT_TRUE(settled) << "the start hangs\n" << program.Log();
+        if (!settled) break;
+        if (status == -1) {
+            ++ran;
+            program.Interrupt();
+            EXPECT_EQ(program.WaitForExit(30s), 0) << program.Log();
+        } else {
+            ++told;
+            EXPECT_EQ(status, 1);
+            EXPECT_NE(program.Log().find(refused), std::string::npos) << program.Log();
+        }
+    }
+    swapping = false;
+    swapper.join();
+    std::printf("%d starts ran, %d said the store is a FIFO\n", ran, told);
+    if (fs::is_fifo(store)) {
+        ASSERT_EQ(renameat2(AT_FDCWD, store.c_str(), AT_FDCWD, fifo.c_str(), RENAME_EXCHANGE), 0);
+    }
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(store)));
 }
