@@ -64,8 +64,10 @@ std::vector<std::string_view> SplitComponents(std::string_view path) {
 }
 
 // What an entry of a kept folder is, as far as it is known. Unverified: whether it is there
-// is not known either (a notice named it); Gone: looked at and found missing.
-enum class EntryKind : unsigned char { Unknown, Folder, Link, Other, Unverified, Gone };
+// is not known either (a notice named it); Gone: looked at and found missing. Looked: no
+// entry but a mark, in a folder kept in part, that its entries of that name ignoring case
+// are all held.
+enum class EntryKind : unsigned char { Unknown, Folder, Link, Other, Unverified, Gone, Looked };
 
 EntryKind KindOf(mode_t mode) {
     if (S_ISLNK(mode)) return EntryKind::Link;
@@ -127,9 +129,10 @@ uint32_t HashUpper(std::string_view name) {
 // starts, the caller vouches for the folder's identity (a device and inode number it has
 // just looked up or was given).
 //
-// What is kept is bounded: a folder of more than kMaxListedEntries entries is not kept (a
-// name that is not there as spelled is looked for by reading the folder through), and past
-// kMaxFolders folders or kMaxBytes the folder used least recently is dropped.
+// What is kept is bounded: a folder of more than kMaxListedEntries entries is kept in part,
+// holding only the names looked for in it (each found by reading the folder through once,
+// with its entries of every case), and past kMaxFolders folders or kMaxBytes the folder used
+// least recently is dropped.
 class FolderNames {
 public:
     struct Listing {
@@ -182,13 +185,29 @@ public:
             const size_t mask = slots.size() - 1;
             for (size_t i = hash & mask; slots[i] != kFree; i = (i + 1) & mask) {
                 Entry& e = entries[slots[i]];
-                if (e.hash == hash && NameOf(e) == name) return &e;
+                if (e.hash == hash && e.kind != EntryKind::Looked && NameOf(e) == name) return &e;
             }
             return nullptr;
         }
 
-        // A notice named the entry: it is looked at again when next asked for.
+        // Whether the entries equal to name ignoring case are all held: always in a whole
+        // listing; in a partial one once they were looked for.
+        bool Holds(std::string_view name) const {
+            if (whole) return true;
+            if (slots.empty()) return false;
+            const uint32_t hash = HashUpper(name);
+            const size_t mask = slots.size() - 1;
+            for (size_t i = hash & mask; slots[i] != kFree; i = (i + 1) & mask) {
+                const Entry& e = entries[slots[i]];
+                if (e.hash == hash && e.kind == EntryKind::Looked && EqualNoCase(NameOf(e), name)) return true;
+            }
+            return false;
+        }
+
+        // A notice named the entry: it is looked at again when next asked for. A partial
+        // listing notes only names it holds: any other is looked for when asked for.
         void Changed(std::string_view name) {
+            if (!Holds(name)) return;
             if (Entry* e = Exact(name)) {
                 if (e->kind == EntryKind::Gone) --gone;
                 e->kind = EntryKind::Unverified;
@@ -199,8 +218,8 @@ public:
         }
 
         // The entry named name, else the smallest one equal to it ignoring case, with what it
-        // is; false when there is none. Entries not known to be there, or not known as what,
-        // are looked at now.
+        // is; false when there is none, or when the listing does not hold the name (Holds).
+        // Entries not known to be there, or not known as what, are looked at now.
         bool Match(std::string_view name, std::string& found, EntryKind& kind) {
             if (slots.empty()) return false;
             const uint32_t hash = HashUpper(name);
@@ -208,7 +227,7 @@ public:
             const Entry* best = nullptr;
             for (size_t i = hash & mask; slots[i] != kFree; i = (i + 1) & mask) {
                 Entry& e = entries[slots[i]];
-                if (e.hash != hash || !EqualNoCase(NameOf(e), name)) continue;
+                if (e.hash != hash || e.kind == EntryKind::Looked || !EqualNoCase(NameOf(e), name)) continue;
                 if (e.kind == EntryKind::Unverified || e.kind == EntryKind::Unknown) Verify(e);
                 if (e.kind == EntryKind::Gone) continue;
                 if (NameOf(e) == name) {
@@ -224,6 +243,7 @@ public:
         }
 
         bool lost = false;  // an entry could not be held: the listing is to be dropped
+        bool whole = true;  // every entry held; else only those of the names looked for
 
     private:
         void Verify(Entry& e) {
@@ -305,9 +325,16 @@ public:
         if (!S_ISDIR(st->st_mode)) return true;
         Listing* listing = Kept(folder, st->st_dev, st->st_ino);
         if (!listing && !(listing = Watch(folder, *st))) return false;
+        if (!listing->Holds(name)) return LookFor(*listing, name, found);
         EntryKind kind = EntryKind::Unknown;
         if (!listing->Match(name, found, kind)) found.clear();
         return true;
+    }
+
+    void SetWholeLimit(size_t entries) {
+        wholeLimit_ = std::min(entries, kMaxListedEntries);
+        DropAll();
+        large_.clear();
     }
 
     KeptListingStats Stats() const {
@@ -326,6 +353,7 @@ private:
     static constexpr size_t kMaxBytes = size_t(4) << 20;
     // A folder of more entries, or whose listing takes more bytes, is not kept.
     static constexpr size_t kMaxListedEntries = 32768;
+    size_t wholeLimit_ = kMaxListedEntries;  // lowered by tests
     static constexpr size_t kMaxListingBytes = size_t(3) << 19;
     // Folders remembered as having too many entries to keep.
     static constexpr size_t kMaxLarge = 64;
@@ -392,8 +420,18 @@ private:
                            [&](const std::pair<dev_t, ino_t>& id) { return id.first == dev && id.second == ino; });
     }
 
+    // The folder at path opened for reading, when it is the one identified by dev/ino.
+    static DIR* OpenFolder(const std::string& path, dev_t dev, ino_t ino) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return nullptr;
+        struct stat opened {};
+        DIR* dir = nullptr;
+        if (::fstat(fd, &opened) == 0 && opened.st_dev == dev && opened.st_ino == ino) dir = ::fdopendir(fd);
+        if (!dir) ::close(fd);
+        return dir;
+    }
+
     Listing* Watch(const std::string& folder, const struct stat& st) {
-        if (IsLarge(st.st_dev, st.st_ino)) return nullptr;
         const int wd = ::inotify_add_watch(fd_, folder.c_str(),
                                            IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
                                                IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW);
@@ -405,13 +443,8 @@ private:
         if (const auto at = byPath_.find(folder); at != byPath_.end()) Forget(at->second);
         // Listed after the watch is set: what changes meanwhile comes as a notice too. The
         // folder opened is the one the caller found, else the watch may be on another.
-        const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        struct stat opened {};
-        DIR* dir = nullptr;
-        if (dirFd >= 0 && ::fstat(dirFd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino)
-            dir = ::fdopendir(dirFd);
+        DIR* dir = OpenFolder(folder, st.st_dev, st.st_ino);
         if (!dir) {
-            if (dirFd >= 0) ::close(dirFd);
             ::inotify_rm_watch(fd_, wd);
             return nullptr;
         }
@@ -421,11 +454,13 @@ private:
         listing.ino = st.st_ino;
         listing.wd = wd;
         listing.generation = ++generations_;
-        bool large = false;
-        while (const struct dirent* e = ::readdir(dir)) {
+        bool large = IsLarge(st.st_dev, st.st_ino);
+        while (!large) {
+            const struct dirent* e = ::readdir(dir);
+            if (!e) break;
             const std::string_view entry = e->d_name;
             if (entry == "." || entry == "..") continue;
-            if (listing.entries.size() >= kMaxListedEntries || listing.names.size() >= kMaxListingBytes / 2 ||
+            if (listing.entries.size() >= wholeLimit_ || listing.names.size() >= kMaxListingBytes / 2 ||
                 !listing.Add(entry, KindOf(e->d_type))) {
                 large = true;
                 break;
@@ -436,18 +471,47 @@ private:
         listing.entries.shrink_to_fit();
         large = large || listing.Bytes() > kMaxListingBytes;
         if (large) {
-            byWatch_.erase(wd);
-            ::inotify_rm_watch(fd_, wd);
-            if (large_.size() >= kMaxLarge) large_.erase(large_.begin());
-            large_.emplace_back(st.st_dev, st.st_ino);
-            return nullptr;
+            // Kept in part: the names looked for in it, each by one read through it.
+            if (!IsLarge(st.st_dev, st.st_ino)) {
+                if (large_.size() >= kMaxLarge) large_.erase(large_.begin());
+                large_.emplace_back(st.st_dev, st.st_ino);
+            }
+            listing.whole = false;
+            listing.names = std::string();
+            listing.entries = std::vector<Listing::Entry>();
+            listing.slots = std::vector<uint32_t>();
+        } else {
+            ++folderListings;
         }
-        ++folderListings;
         byPath_[folder] = wd;
         Used(&listing);
         Account(listing);
         Evict(wd);
         return &listing;
+    }
+
+    // Looks for name in a folder kept in part, reading it through, and holds what it finds
+    // (every entry equal to name ignoring case) from now on. False when it cannot be read.
+    bool LookFor(Listing& listing, std::string_view name, std::string& found) {
+        found.clear();
+        DIR* dir = OpenFolder(listing.path, listing.dev, listing.ino);
+        if (!dir) return false;
+        ++folderScans;
+        std::string upper(name);
+        for (char& ch : upper) ch = Upper(ch);
+        bool held = listing.Add(upper, EntryKind::Looked);
+        while (const struct dirent* e = ::readdir(dir)) {
+            const std::string_view entry = e->d_name;
+            if (entry == "." || entry == ".." || !EqualNoCase(entry, name)) continue;
+            held = held && listing.Add(entry, KindOf(e->d_type));
+            if (found.empty() || entry == name || (found != name && entry < found)) found.assign(entry);
+        }
+        ::closedir(dir);
+        if (!held || listing.Bytes() > kMaxListingBytes)
+            DropFrom(std::string(listing.path));
+        else
+            Account(listing);
+        return true;
     }
 
     // Drops the kept folder at path and every kept folder below it.
@@ -615,6 +679,11 @@ std::string Resolve(const std::string& base, const std::string& floor, const std
             bool found = false;
             bool mayBeLink = false;
             name.assign(part);
+            // A listing kept in part answers only for the names it holds.
+            if (known && !known->Holds(part)) {
+                known = nullptr;
+                haveStat = false;
+            }
             if (known) {
                 EntryKind kind = EntryKind::Unknown;
                 found = known->Match(part, name, kind);
@@ -1087,6 +1156,12 @@ KeptListingStats KeptListings() {
     FolderNames& kept = KeptFolderNames();
     std::lock_guard<std::mutex> hold(kept.Lock());
     return kept.Stats();
+}
+
+void SetWholeListingLimit(size_t entries) {
+    FolderNames& kept = KeptFolderNames();
+    std::lock_guard<std::mutex> hold(kept.Lock());
+    kept.SetWholeLimit(entries);
 }
 
 namespace uncached {

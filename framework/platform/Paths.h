@@ -123,6 +123,9 @@ struct KeptListingStats {
     uint64 scans = 0;
 };
 KeptListingStats KeptListings();
+// For tests: folders of more entries than this (32768 at most, and at the start) are kept in
+// part, holding only the names looked for in them. Drops every kept listing.
+void SetWholeListingLimit(size_t entries);
 
 // ToHostPath and IsPathOnMachine with every component looked at now, none answered from a
 // kept listing: the answers the kept listings must always give, for tests.

@@ -3,7 +3,8 @@
 // files and links made, removed, renamed and moved, names exchanged, links to a folder off
 // the machine swapped in), each followed by paths judged and mapped with the kept listings
 // and with every component looked at now; the target stops at the first answer that
-// differs. The tree is made anew at the same place for each input, so what was kept for
+// differs. Its first byte chooses whether folders of more than two entries are kept whole
+// or in part. The tree is made anew at the same place for each input, so what was kept for
 // one input's tree must not answer for the next.
 #include <cstddef>
 #include <cstdint>
@@ -40,13 +41,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (gTop.empty() || size > 4096) return 0;
+    if (gTop.empty() || size == 0 || size > 4096) return 0;
     const fs::path top = gTop / "machine" / "drives" / "c" / "T";
     std::error_code ec;
     fs::remove_all(top, ec);
     static const platform::MachineFolders folders = platform::ResolveMachineFolders();
     pathcache_diff::Tree tree(top, "C:\\T", gTop / "outside");
-    size_t at = 0;
+    // The first byte chooses whether folders of more than two entries are kept in part.
+    static size_t limit = 32768;
+    const size_t wanted = data[0] % 2 ? 32768 : 2;
+    if (wanted != limit) platform::SetWholeListingLimit(limit = wanted);
+    size_t at = 1;
     const pathcache_diff::Source next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
     std::string history;
     for (int step = 0; step < 64 && at < size; ++step) {

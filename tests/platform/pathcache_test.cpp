@@ -116,8 +116,10 @@ TEST_F(PathCache, ExchangesAndRenamesWithinAndAcrossFoldersAreSeen) {
 TEST_F(PathCache, KeptAnswersAgreeWithAFreshLookAfterRandomChanges) {
     const fs::path outside = th::test::MakeTempDir("outside");
     const MachineFolders folders = ResolveMachineFolders();
-    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
+        // Half the runs with folders of more than two entries kept in part.
+        SetWholeListingLimit(seed % 2 ? 32768 : 2);
         const fs::path top = c / ("D" + std::to_string(seed));
         pathcache_diff::Tree tree(top, "C:\\D" + std::to_string(seed), outside);
         std::mt19937 engine(seed);
@@ -135,13 +137,15 @@ TEST_F(PathCache, KeptAnswersAgreeWithAFreshLookAfterRandomChanges) {
             ASSERT_EQ(difference, "") << "after:\n" << history;
         }
     }
+    SetWholeListingLimit(32768);
     const KeptListingStats kept = KeptListings();
     EXPECT_GT(kept.listings, 0u) << "the kept listings were used";
 }
 
 // A check of a new name in a folder of 50,000 entries keeps no listing of them all: the
 // kept listings stay within their bound, and the process's heap does not grow by the
-// folder's size (a listing of it costs some 200 bytes an entry).
+// folder's size (a listing of it costs some 200 bytes an entry). The folder is kept in part:
+// the name looked for is held, and answers again without a read of the folder.
 TEST_F(PathCache, ACheckInAHugeFolderKeepsLittle) {
     MakeFiles(c / "Big", 50000);
     const MachineFolders folders = ResolveMachineFolders();
@@ -151,6 +155,15 @@ TEST_F(PathCache, ACheckInAHugeFolderKeepsLittle) {
     EXPECT_TRUE(IsPathOnMachine("C:\\Big\\new\\made", folders));
     EXPECT_EQ(ToHostPath("C:\\Big\\F49999"), c / "Big" / "f49999") << "still matched ignoring case";
     EXPECT_EQ(ToHostPath("C:\\BIG\\NEW"), c / "Big" / "NEW");
+    // A name looked for is held: asked again it costs no read of the folder, and a change
+    // to it is seen.
+    const uint64_t scans = KeptListings().scans;
+    EXPECT_EQ(ToHostPath("C:\\BIG\\New"), c / "Big" / "New");
+    EXPECT_TRUE(IsPathOnMachine("C:\\Big\\nEw\\made", folders));
+    EXPECT_EQ(KeptListings().scans, scans);
+    fs::create_directory_symlink(th::test::MakeTempDir("outside"), c / "Big" / "NEw");
+    EXPECT_FALSE(IsPathOnMachine("C:\\Big\\new\\made", folders));
+    EXPECT_EQ(ToHostPath("C:\\BIG\\new"), c / "Big" / "NEw");
     const KeptListingStats after = KeptListings();
     const size_t heapAfter = mallinfo2().uordblks;
     EXPECT_LE(after.bytes, size_t(4) << 20);
