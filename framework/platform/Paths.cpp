@@ -1,6 +1,7 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include <system_error>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -61,8 +63,11 @@ std::vector<std::string_view> SplitComponents(std::string_view path) {
     return parts;
 }
 
-// What an entry of a kept folder is, as far as it is known.
-enum class EntryKind : unsigned char { Unknown, Folder, Link, Other };
+// What an entry of a kept folder is, as far as it is known. Unverified: whether it is there
+// is not known either (a notice named it); Gone: looked at and found missing. Looked: no
+// entry but a mark, in a folder kept in part, that its entries of that name ignoring case
+// are all held.
+enum class EntryKind : unsigned char { Unknown, Folder, Link, Other, Unverified, Gone, Looked };
 
 EntryKind KindOf(mode_t mode) {
     if (S_ISLNK(mode)) return EntryKind::Link;
@@ -88,12 +93,34 @@ std::string Join(const std::string& folder, std::string_view name) {
     return path;
 }
 
+// How many folders were read whole into a kept listing, and how many were read through for
+// one name without being kept, since the start (KeptListings).
+std::atomic<uint64_t> folderListings{0};
+std::atomic<uint64_t> folderScans{0};
+
+// 32-bit FNV-1a of the name in upper case.
+uint32_t HashUpper(std::string_view name) {
+    uint32_t h = 2166136261u;
+    for (const char c : name) {
+        h ^= uint8_t(Upper(c));
+        h *= 16777619u;
+    }
+    return h;
+}
+
 // The folders whose entries a path walk has looked at, kept current by inotify, which
 // queues each change to a folder's entries before the call that made it returns: a walk
 // reads the queued changes first, so it sees every entry made, removed or replaced until
-// then, by this process or another, without listing a folder or looking at an entry again.
-// Many files added to one folder (an install's copies) would otherwise each list it anew,
-// and every path an install script names would cost a look at each of its components.
+// then, by this process or another, without listing a folder again. Many files added to one
+// folder (an install's copies) would otherwise each list it anew, and every path an install
+// script names would cost a look at each of its components.
+//
+// A change is never applied to a listing from what its notice says: the notices of one
+// step can name an entry more than once (an exchange of x and y reads as x moved away, y
+// moved in, y moved away, x moved in), and a notice may say less than the step did. The
+// entry a notice names is only marked as changed; it is looked at again (one lstat) when a
+// walk next asks for it. Every entry not named by a notice since the folder was listed is
+// as the listing says, so a listing answers as a fresh look at the folder would.
 //
 // A kept folder is known by its path only while that path still leads to it. A change to
 // the entry that names a kept folder (in a kept parent) or to the folder itself (moved,
@@ -101,32 +128,162 @@ std::string Join(const std::string& folder, std::string_view name) {
 // kept is therefore still the one its parent's entry names (KeptChild). Where that chain
 // starts, the caller vouches for the folder's identity (a device and inode number it has
 // just looked up or was given).
+//
+// What is kept is bounded: a folder of more than kMaxListedEntries entries is kept in part,
+// holding only the names looked for in it (each found by reading the folder through once,
+// with its entries of every case), and past kMaxFolders folders or kMaxBytes the folder used
+// least recently is dropped.
 class FolderNames {
 public:
     struct Listing {
+        struct Entry {
+            uint32_t hash = 0;    // HashUpper of the name
+            uint32_t nameAt = 0;  // where the name starts in names
+            uint8_t length = 0;   // a name has at most NAME_MAX (255) bytes
+            EntryKind kind = EntryKind::Unknown;
+        };
+        static constexpr uint32_t kFree = 0xFFFFFFFFu;
+
         std::string path;
         dev_t dev = 0;
         ino_t ino = 0;
+        int wd = -1;
         uint64_t generation = 0;  // larger for later listings
-        // Each entry by its upper-case name; the spellings with what each one is.
-        std::unordered_map<std::string, std::map<std::string, EntryKind, std::less<>>> names;
+        uint64_t lastUse = 0;     // larger for listings used later
+        size_t accounted = 0;     // the bytes last counted in the total
+        std::string names;        // the entries' names, end to end
+        std::vector<Entry> entries;
+        std::vector<uint32_t> slots;  // entries by hash, open addressing; kFree where empty
+        size_t gone = 0;              // entries looked at again and found missing
 
-        // The entry named name, else the smallest one equal to it ignoring case; false when
-        // there is none.
-        bool Match(std::string_view name, std::string& found, EntryKind& kind) const {
-            const auto it = names.find(UpperName(name));
-            if (it == names.end() || it->second.empty()) return false;
-            const auto exact = it->second.find(name);
-            const auto& entry = exact != it->second.end() ? *exact : *it->second.begin();
-            found = entry.first;
-            kind = entry.second;
+        size_t Bytes() const {
+            return sizeof(Listing) + path.capacity() + names.capacity() + entries.capacity() * sizeof(Entry) +
+                   slots.capacity() * sizeof(uint32_t);
+        }
+        size_t Live() const { return entries.size() - gone; }
+        std::string_view NameOf(const Entry& e) const { return std::string_view(names).substr(e.nameAt, e.length); }
+
+        // Adds an entry; false when the name cannot be held (longer than NAME_MAX).
+        bool Add(std::string_view name, EntryKind kind) {
+            if (name.size() > 255) return false;
+            if ((entries.size() + 1) * 2 > slots.size()) Reindex(std::max<size_t>(16, slots.size() * 2));
+            Entry e;
+            e.hash = HashUpper(name);
+            e.nameAt = uint32_t(names.size());
+            e.length = uint8_t(name.size());
+            e.kind = kind;
+            names.append(name);
+            entries.push_back(e);
+            Place(uint32_t(entries.size() - 1));
             return true;
         }
-        void SetKind(const std::string& name, EntryKind kind) {
-            const auto it = names.find(UpperName(name));
-            if (it == names.end()) return;
-            const auto entry = it->second.find(name);
-            if (entry != it->second.end()) entry->second = kind;
+
+        // The entry named exactly name; null when there is none.
+        Entry* Exact(std::string_view name) {
+            if (slots.empty()) return nullptr;
+            const uint32_t hash = HashUpper(name);
+            const size_t mask = slots.size() - 1;
+            for (size_t i = hash & mask; slots[i] != kFree; i = (i + 1) & mask) {
+                Entry& e = entries[slots[i]];
+                if (e.hash == hash && e.kind != EntryKind::Looked && NameOf(e) == name) return &e;
+            }
+            return nullptr;
+        }
+
+        // Whether the entries equal to name ignoring case are all held: always in a whole
+        // listing; in a partial one once they were looked for.
+        bool Holds(std::string_view name) const {
+            if (whole) return true;
+            if (slots.empty()) return false;
+            const uint32_t hash = HashUpper(name);
+            const size_t mask = slots.size() - 1;
+            for (size_t i = hash & mask; slots[i] != kFree; i = (i + 1) & mask) {
+                const Entry& e = entries[slots[i]];
+                if (e.hash == hash && e.kind == EntryKind::Looked && EqualNoCase(NameOf(e), name)) return true;
+            }
+            return false;
+        }
+
+        // A notice named the entry: it is looked at again when next asked for. A partial
+        // listing notes only names it holds: any other is looked for when asked for.
+        void Changed(std::string_view name) {
+            if (!Holds(name)) return;
+            if (Entry* e = Exact(name)) {
+                if (e->kind == EntryKind::Gone) --gone;
+                e->kind = EntryKind::Unverified;
+                return;
+            }
+            if (gone > 64 && gone * 2 > entries.size()) Compact();
+            if (!Add(name, EntryKind::Unverified)) lost = true;
+        }
+
+        // The entry named name, else the smallest one equal to it ignoring case, with what it
+        // is; false when there is none, or when the listing does not hold the name (Holds).
+        // Entries not known to be there, or not known as what, are looked at now.
+        bool Match(std::string_view name, std::string& found, EntryKind& kind) {
+            if (slots.empty()) return false;
+            const uint32_t hash = HashUpper(name);
+            const size_t mask = slots.size() - 1;
+            const Entry* best = nullptr;
+            for (size_t i = hash & mask; slots[i] != kFree; i = (i + 1) & mask) {
+                Entry& e = entries[slots[i]];
+                if (e.hash != hash || e.kind == EntryKind::Looked || !EqualNoCase(NameOf(e), name)) continue;
+                if (e.kind == EntryKind::Unverified || e.kind == EntryKind::Unknown) Verify(e);
+                if (e.kind == EntryKind::Gone) continue;
+                if (NameOf(e) == name) {
+                    best = &e;
+                    break;
+                }
+                if (!best || NameOf(e) < NameOf(*best)) best = &e;
+            }
+            if (!best) return false;
+            found.assign(NameOf(*best));
+            kind = best->kind;
+            return true;
+        }
+
+        bool lost = false;  // an entry could not be held: the listing is to be dropped
+        bool whole = true;  // every entry held; else only those of the names looked for
+
+    private:
+        void Verify(Entry& e) {
+            struct stat st {};
+            if (::lstat(Join(path, NameOf(e)).c_str(), &st) == 0) {
+                e.kind = KindOf(st.st_mode);
+            } else {
+                e.kind = EntryKind::Gone;
+                ++gone;
+            }
+        }
+        void Place(uint32_t index) {
+            const size_t mask = slots.size() - 1;
+            size_t i = entries[index].hash & mask;
+            while (slots[i] != kFree) i = (i + 1) & mask;
+            slots[i] = index;
+        }
+        void Reindex(size_t size) {
+            slots.assign(size, kFree);
+            for (uint32_t i = 0; i < entries.size(); ++i) Place(i);
+        }
+        // Drops the entries found missing.
+        void Compact() {
+            std::string keptNames;
+            std::vector<Entry> kept;
+            keptNames.reserve(names.size());
+            kept.reserve(Live());
+            for (Entry e : entries) {
+                if (e.kind == EntryKind::Gone) continue;
+                const std::string_view name = NameOf(e);
+                e.nameAt = uint32_t(keptNames.size());
+                keptNames.append(name);
+                kept.push_back(e);
+            }
+            names = std::move(keptNames);
+            entries = std::move(kept);
+            gone = 0;
+            size_t size = 16;
+            while (size < entries.size() * 2 + 2) size *= 2;
+            Reindex(size);
         }
     };
 
@@ -143,19 +300,20 @@ public:
     // The kept listing of the folder at path, when it is the folder identified by dev/ino.
     Listing* Kept(const std::string& path, dev_t dev, ino_t ino) {
         Listing* listing = AtPath(path);
-        return listing && listing->dev == dev && listing->ino == ino ? listing : nullptr;
+        return listing && listing->dev == dev && listing->ino == ino ? Used(listing) : nullptr;
     }
 
     // The kept listing of the folder that parent's entry at path names, when it was listed
     // after parent was: every change to that entry since is known.
     Listing* KeptChild(const Listing& parent, const std::string& path) {
         Listing* listing = AtPath(path);
-        return listing && listing->generation > parent.generation ? listing : nullptr;
+        return listing && listing->generation > parent.generation ? Used(listing) : nullptr;
     }
 
     // The smallest entry of the folder equal to name ignoring case; empty when there is
     // none. st, when given, is what the caller found at folder just now. False when the
-    // folder cannot be kept (no inotify, no watch left): then the caller lists it itself.
+    // folder is not kept (no inotify, no watch left, too many entries): then the caller
+    // looks for the name itself.
     bool Find(const std::string& folder, std::string_view name, const struct stat* st, std::string& found) {
         if (fd_ < 0) return false;
         struct stat own {};
@@ -167,19 +325,42 @@ public:
         if (!S_ISDIR(st->st_mode)) return true;
         Listing* listing = Kept(folder, st->st_dev, st->st_ino);
         if (!listing && !(listing = Watch(folder, *st))) return false;
+        if (!listing->Holds(name)) return LookFor(*listing, name, found);
         EntryKind kind = EntryKind::Unknown;
         if (!listing->Match(name, found, kind)) found.clear();
         return true;
     }
 
-private:
-    // Folders kept at once; past that all are dropped and listed again when asked for.
-    static constexpr size_t kMaxFolders = 128;
+    void SetWholeLimit(size_t entries) {
+        wholeLimit_ = std::min(entries, kMaxListedEntries);
+        DropAll();
+        large_.clear();
+    }
 
-    static std::string UpperName(std::string_view name) {
-        std::string up(name);
-        for (char& c : up) c = Upper(c);
-        return up;
+    KeptListingStats Stats() const {
+        KeptListingStats s;
+        s.folders = byWatch_.size();
+        for (const auto& [wd, listing] : byWatch_) s.entries += listing.Live();
+        s.bytes = totalBytes_;
+        s.listings = folderListings.load();
+        s.scans = folderScans.load();
+        return s;
+    }
+
+private:
+    // Folders kept at once, and the bytes their listings may hold together.
+    static constexpr size_t kMaxFolders = 512;
+    static constexpr size_t kMaxBytes = size_t(4) << 20;
+    // A folder of more entries, or whose listing takes more bytes, is not kept.
+    static constexpr size_t kMaxListedEntries = 32768;
+    size_t wholeLimit_ = kMaxListedEntries;  // lowered by tests
+    static constexpr size_t kMaxListingBytes = size_t(3) << 19;
+    // Folders remembered as having too many entries to keep.
+    static constexpr size_t kMaxLarge = 64;
+
+    Listing* Used(Listing* listing) {
+        listing->lastUse = ++uses_;
+        return listing;
     }
 
     Listing* AtPath(const std::string& path) {
@@ -194,43 +375,143 @@ private:
         return fd_ >= 0;
     }
 
+    // Counts the listing's bytes anew in the total.
+    void Account(Listing& listing) {
+        totalBytes_ -= listing.accounted;
+        listing.accounted = listing.Bytes();
+        totalBytes_ += listing.accounted;
+    }
+
+    // Forgets one kept folder (not those below it).
+    void Forget(int wd) {
+        const auto it = byWatch_.find(wd);
+        if (it == byWatch_.end()) return;
+        const auto at = byPath_.find(it->second.path);
+        if (at != byPath_.end() && at->second == wd) byPath_.erase(at);
+        totalBytes_ -= it->second.accounted;
+        byWatch_.erase(it);
+        ::inotify_rm_watch(fd_, wd);
+    }
+
     void DropAll() {
         for (const auto& [wd, listing] : byWatch_) ::inotify_rm_watch(fd_, wd);
         byWatch_.clear();
         byPath_.clear();
-        ReadChanges();  // the removals' own notices
-        byWatch_.clear();
-        byPath_.clear();
+        totalBytes_ = 0;
+    }
+
+    // Drops the folders used least recently until the rest fit, keeping the one at keep.
+    void Evict(int keep) {
+        while (!byWatch_.empty() && (byWatch_.size() > kMaxFolders || totalBytes_ > kMaxBytes)) {
+            int oldest = -1;
+            uint64_t oldestUse = UINT64_MAX;
+            for (const auto& [wd, listing] : byWatch_)
+                if (wd != keep && listing.lastUse < oldestUse) {
+                    oldest = wd;
+                    oldestUse = listing.lastUse;
+                }
+            if (oldest < 0) return;
+            Forget(oldest);
+        }
+    }
+
+    bool IsLarge(dev_t dev, ino_t ino) const {
+        return std::any_of(large_.begin(), large_.end(),
+                           [&](const std::pair<dev_t, ino_t>& id) { return id.first == dev && id.second == ino; });
+    }
+
+    // The folder at path opened for reading, when it is the one identified by dev/ino.
+    static DIR* OpenFolder(const std::string& path, dev_t dev, ino_t ino) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return nullptr;
+        struct stat opened {};
+        DIR* dir = nullptr;
+        if (::fstat(fd, &opened) == 0 && opened.st_dev == dev && opened.st_ino == ino) dir = ::fdopendir(fd);
+        if (!dir) ::close(fd);
+        return dir;
     }
 
     Listing* Watch(const std::string& folder, const struct stat& st) {
-        if (byWatch_.size() >= kMaxFolders) DropAll();
-        const int wd = ::inotify_add_watch(
-            fd_, folder.c_str(),
-            IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+        const int wd = ::inotify_add_watch(fd_, folder.c_str(),
+                                           IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                               IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW);
         if (wd < 0) return nullptr;
         // The same folder kept under another path (reached through a link): it cannot be
         // known by both.
         if (byWatch_.count(wd)) return nullptr;
-        // Listed after the watch is set: what changes meanwhile comes as a notice too.
+        // Another folder kept at this path before: it is no longer there.
+        if (const auto at = byPath_.find(folder); at != byPath_.end()) Forget(at->second);
+        // Listed after the watch is set: what changes meanwhile comes as a notice too. The
+        // folder opened is the one the caller found, else the watch may be on another.
+        DIR* dir = OpenFolder(folder, st.st_dev, st.st_ino);
+        if (!dir) {
+            ::inotify_rm_watch(fd_, wd);
+            return nullptr;
+        }
         Listing& listing = byWatch_[wd];
         listing.path = folder;
         listing.dev = st.st_dev;
         listing.ino = st.st_ino;
+        listing.wd = wd;
         listing.generation = ++generations_;
-        DIR* dir = ::opendir(folder.c_str());
-        if (!dir) {
-            ::inotify_rm_watch(fd_, wd);
-            byWatch_.erase(wd);
-            return nullptr;
-        }
-        while (const struct dirent* e = ::readdir(dir)) {
-            const std::string entry = e->d_name;
-            if (entry != "." && entry != "..") listing.names[UpperName(entry)][entry] = KindOf(e->d_type);
+        bool large = IsLarge(st.st_dev, st.st_ino);
+        while (!large) {
+            const struct dirent* e = ::readdir(dir);
+            if (!e) break;
+            const std::string_view entry = e->d_name;
+            if (entry == "." || entry == "..") continue;
+            if (listing.entries.size() >= wholeLimit_ || listing.names.size() >= kMaxListingBytes / 2 ||
+                !listing.Add(entry, KindOf(e->d_type))) {
+                large = true;
+                break;
+            }
         }
         ::closedir(dir);
+        listing.names.shrink_to_fit();
+        listing.entries.shrink_to_fit();
+        large = large || listing.Bytes() > kMaxListingBytes;
+        if (large) {
+            // Kept in part: the names looked for in it, each by one read through it.
+            if (!IsLarge(st.st_dev, st.st_ino)) {
+                if (large_.size() >= kMaxLarge) large_.erase(large_.begin());
+                large_.emplace_back(st.st_dev, st.st_ino);
+            }
+            listing.whole = false;
+            listing.names = std::string();
+            listing.entries = std::vector<Listing::Entry>();
+            listing.slots = std::vector<uint32_t>();
+        } else {
+            ++folderListings;
+        }
         byPath_[folder] = wd;
+        Used(&listing);
+        Account(listing);
+        Evict(wd);
         return &listing;
+    }
+
+    // Looks for name in a folder kept in part, reading it through, and holds what it finds
+    // (every entry equal to name ignoring case) from now on. False when it cannot be read.
+    bool LookFor(Listing& listing, std::string_view name, std::string& found) {
+        found.clear();
+        DIR* dir = OpenFolder(listing.path, listing.dev, listing.ino);
+        if (!dir) return false;
+        ++folderScans;
+        std::string upper(name);
+        for (char& ch : upper) ch = Upper(ch);
+        bool held = listing.Add(upper, EntryKind::Looked);
+        while (const struct dirent* e = ::readdir(dir)) {
+            const std::string_view entry = e->d_name;
+            if (entry == "." || entry == ".." || !EqualNoCase(entry, name)) continue;
+            held = held && listing.Add(entry, KindOf(e->d_type));
+            if (found.empty() || entry == name || (found != name && entry < found)) found.assign(entry);
+        }
+        ::closedir(dir);
+        if (!held || listing.Bytes() > kMaxListingBytes)
+            DropFrom(std::string(listing.path));
+        else
+            Account(listing);
+        return true;
     }
 
     // Drops the kept folder at path and every kept folder below it.
@@ -244,23 +525,27 @@ private:
             }
             const int wd = it->second;
             it = byPath_.erase(it);
-            if (byWatch_.erase(wd)) ::inotify_rm_watch(fd_, wd);
+            const auto listing = byWatch_.find(wd);
+            if (listing != byWatch_.end()) {
+                totalBytes_ -= listing->second.accounted;
+                byWatch_.erase(listing);
+                ::inotify_rm_watch(fd_, wd);
+            }
         }
     }
 
     void ReadChanges() {
         alignas(struct inotify_event) char buffer[16384];
+        bool grown = false;
         for (;;) {
             const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-            if (n <= 0) return;  // nothing queued (EAGAIN), or the queue is unreadable
+            if (n <= 0) break;  // nothing queued (EAGAIN), or the queue is unreadable
             for (ssize_t at = 0; at < n;) {
                 const auto* e = reinterpret_cast<const struct inotify_event*>(buffer + at);
                 at += ssize_t(sizeof(struct inotify_event) + e->len);
                 if (e->mask & IN_Q_OVERFLOW) {
                     // Changes were lost: every listing is read again when next asked for.
-                    for (const auto& [wd, listing] : byWatch_) ::inotify_rm_watch(fd_, wd);
-                    byWatch_.clear();
-                    byPath_.clear();
+                    DropAll();
                     continue;
                 }
                 const auto it = byWatch_.find(e->wd);
@@ -270,26 +555,32 @@ private:
                     continue;
                 }
                 if (e->len == 0) continue;
-                const std::string entry(e->name);  // NUL-padded
+                const std::string_view entry(e->name);  // NUL-padded
                 Listing& listing = it->second;
-                auto& names = listing.names;
-                if (e->mask & (IN_CREATE | IN_MOVED_TO)) {
-                    names[UpperName(entry)][entry] = (e->mask & IN_ISDIR) ? EntryKind::Folder : EntryKind::Unknown;
-                } else if (e->mask & (IN_DELETE | IN_MOVED_FROM)) {
-                    const auto match = names.find(UpperName(entry));
-                    if (match != names.end() && match->second.erase(entry) && match->second.empty()) names.erase(match);
+                listing.Changed(entry);
+                const std::string below = Join(listing.path, entry);
+                if (listing.lost || listing.entries.size() > 2 * kMaxListedEntries ||
+                    listing.Bytes() > 2 * kMaxListingBytes) {
+                    DropFrom(std::string(listing.path));
+                } else {
+                    Account(listing);
+                    grown = true;
                 }
                 // Whatever was kept below the entry is no longer known to be where it was.
-                DropFrom(Join(listing.path, entry));
+                DropFrom(below);
             }
         }
+        if (grown) Evict(-1);
     }
 
     std::mutex lock_;
     int fd_ = -1;
     uint64_t generations_ = 0;
+    uint64_t uses_ = 0;
+    size_t totalBytes_ = 0;
     std::unordered_map<int, Listing> byWatch_;
     std::map<std::string, int> byPath_;  // ordered: the folders below one follow it
+    std::vector<std::pair<dev_t, ino_t>> large_;
 };
 
 FolderNames& KeptFolderNames() {
@@ -297,15 +588,19 @@ FolderNames& KeptFolderNames() {
     return *names;
 }
 
-// The smallest entry of folder equal to name ignoring case, listing the folder; empty when
-// there is none.
+// The smallest entry of folder equal to name ignoring case, reading the folder through;
+// empty when there is none.
 std::string MatchByListing(const std::string& folder, std::string_view name) {
-    std::error_code ec;
     std::string best;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
-        if (EqualNoCase(entry, name) && (best.empty() || entry < best)) best = entry;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return best;
+    ++folderScans;
+    while (const struct dirent* e = ::readdir(dir)) {
+        const std::string_view entry = e->d_name;
+        if (entry == "." || entry == "..") continue;
+        if (EqualNoCase(entry, name) && (best.empty() || entry < best)) best.assign(entry);
     }
+    ::closedir(dir);
     return best;
 }
 
@@ -321,6 +616,9 @@ size_t DepthOf(const std::string& path) {
     const fs::path p(path);
     return size_t(std::distance(p.begin(), p.end()));
 }
+
+// Set while a walk is to look at every component itself (the uncached answers for tests).
+thread_local bool lookWithoutKept = false;
 
 // A folder's device and inode numbers.
 struct FolderId {
@@ -342,7 +640,7 @@ std::string Resolve(const std::string& base, const std::string& floor, const std
                     bool* passesLink = nullptr, const FolderId* baseId = nullptr) {
     FolderNames& kept = KeptFolderNames();
     std::lock_guard<std::mutex> hold(kept.Lock());
-    const bool keeping = kept.Refresh();
+    const bool keeping = !lookWithoutKept && kept.Refresh();
     // The listing of current when current is known to be that folder.
     FolderNames::Listing* known = keeping && baseId ? kept.Kept(base, baseId->dev, baseId->ino) : nullptr;
     // What current is, when it was looked at on the way (for a listing of it).
@@ -381,19 +679,15 @@ std::string Resolve(const std::string& base, const std::string& floor, const std
             bool found = false;
             bool mayBeLink = false;
             name.assign(part);
+            // A listing kept in part answers only for the names it holds.
+            if (known && !known->Holds(part)) {
+                known = nullptr;
+                haveStat = false;
+            }
             if (known) {
                 EntryKind kind = EntryKind::Unknown;
                 found = known->Match(part, name, kind);
                 if (found) current.replace(nameAt, std::string::npos, name);
-                if (found && kind == EntryKind::Unknown) {
-                    struct stat st {};
-                    if (::lstat(current.c_str(), &st) == 0) {
-                        kind = KindOf(st.st_mode);
-                        known->SetKind(name, kind);
-                    } else {
-                        found = false;  // gone since the changes were read
-                    }
-                }
                 mayBeLink = kind == EntryKind::Link;
                 known = found && kind == EntryKind::Folder ? kept.KeptChild(*known, current) : nullptr;
                 haveStat = false;
@@ -408,7 +702,7 @@ std::string Resolve(const std::string& base, const std::string& floor, const std
                 } else {
                     mayBeLink = true;  // whatever is found here is not looked at
                     const std::string folder = current.substr(0, folderLength);
-                    if (!kept.Find(folder, part, haveStat ? &currentStat : nullptr, name))
+                    if (!keeping || !kept.Find(folder, part, haveStat ? &currentStat : nullptr, name))
                         name = MatchByListing(folder, part);
                     found = !name.empty();
                     if (found) current.replace(nameAt, std::string::npos, name);
@@ -857,6 +1151,43 @@ char DriveFolderWithin(std::string_view path, bool* itself) {
     }
     return 0;
 }
+
+KeptListingStats KeptListings() {
+    FolderNames& kept = KeptFolderNames();
+    std::lock_guard<std::mutex> hold(kept.Lock());
+    return kept.Stats();
+}
+
+void SetWholeListingLimit(size_t entries) {
+    FolderNames& kept = KeptFolderNames();
+    std::lock_guard<std::mutex> hold(kept.Lock());
+    kept.SetWholeLimit(entries);
+}
+
+namespace uncached {
+
+namespace {
+
+// Walks looked at without the kept listings while it lives.
+struct WithoutKept {
+    WithoutKept() : was(lookWithoutKept) { lookWithoutKept = true; }
+    ~WithoutKept() { lookWithoutKept = was; }
+    bool was;
+};
+
+}  // namespace
+
+fs::path ToHostPath(std::string_view path) {
+    const WithoutKept without;
+    return platform::ToHostPath(path);
+}
+
+bool IsPathOnMachine(std::string_view path, const MachineFolders& folders, LastLink last) {
+    const WithoutKept without;
+    return platform::IsPathOnMachine(path, folders, last);
+}
+
+}  // namespace uncached
 
 std::string SpecialFolderPath(SpecialFolder f) {
     switch (f) {

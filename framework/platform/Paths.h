@@ -112,6 +112,28 @@ bool LinkStaysOnMachineAt(std::string_view linkPath, std::string_view newPath);
 // itself, when given, tells whether the path is that drive's folder itself.
 char DriveFolderWithin(std::string_view path, bool* itself = nullptr);
 
+// What the folder listings kept for path walks hold now, and what they have cost since the
+// start: folders read whole into a listing, and folders read through for one name (a
+// folder too large to keep, or one that cannot be kept).
+struct KeptListingStats {
+    size_t folders = 0;
+    size_t entries = 0;
+    size_t bytes = 0;  // the listings' own memory
+    uint64 listings = 0;
+    uint64 scans = 0;
+};
+KeptListingStats KeptListings();
+// For tests: folders of more entries than this (32768 at most, and at the start) are kept in
+// part, holding only the names looked for in them. Drops every kept listing.
+void SetWholeListingLimit(size_t entries);
+
+// ToHostPath and IsPathOnMachine with every component looked at now, none answered from a
+// kept listing: the answers the kept listings must always give, for tests.
+namespace uncached {
+std::filesystem::path ToHostPath(std::string_view path);
+bool IsPathOnMachine(std::string_view path, const MachineFolders& folders, LastLink last = LastLink::Follow);
+}  // namespace uncached
+
 // The host path as the system resolves it when it is used: every link met on the way is
 // replaced by where it points (the last component's only with LastLink::Follow), "." and
 // ".." are resolved, and from the first component that does not exist the rest stays as

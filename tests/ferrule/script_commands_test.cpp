@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FerruleTestSupport.h"
@@ -25,6 +27,7 @@
 #include "engine/PackageRows.h"
 #include "engine/ScriptInterpreter.h"
 #include "juce/base/XRegistryValues.h"
+#include "platform/Files.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 
@@ -47,6 +50,10 @@ public:
     }
     XResult RunExternalInstaller(const char* path, bool async) override {
         calls.push_back(std::string("run|") + path + (async ? "|async" : "|wait"));
+        if (exchange) {
+            exchange();
+            return kXOk;
+        }
         return real ? InstallerHost::RunExternalInstaller(path, async) : result;
     }
     XResult CreateShortcut(const char* target, const char* link, const char* description, const char* icon) override {
@@ -62,7 +69,8 @@ public:
         return 1;
     }
 
-    bool real = false;  // hand the calls to the installer's defaults
+    bool real = false;               // hand the calls to the installer's defaults
+    std::function<void()> exchange;  // what an external installer does, when set
     XResult result = kXOk;
     std::vector<std::string> calls;
     std::vector<std::string> texts;
@@ -71,6 +79,7 @@ public:
 
 class Commands : public ScriptFixture<SystemHost> {
 protected:
+    bool exchanged = false;
     XResult Run(const std::string& text) { return RunText(text); }
     std::string Read(const std::string& windowsPath) { return ReadHost(Host(windowsPath)); }
 
@@ -490,6 +499,69 @@ TEST_F(Commands, ASwapThatCannotBeNotedLeavesTheOldProductWithItsRecord) {
     RepairInterruptedSwap();
     EXPECT_EQ(Read("C:\\Root\\App\\v.txt"), "1");
     EXPECT_EQ(RecordedVersion("App"), "1.0");
+}
+
+// After SWAP_INSTALL_FOLDERS (an exchange of the product's folder with its ".new"), the
+// product's folder is found again ignoring case by the same script: a copy lands in it and
+// a delete removes it, as without the swap; no second folder of another case is made.
+TEST_F(Commands, TheProductFolderSwappedInIsFoundIgnoringCaseByTheSameScript) {
+    for (const bool swap : {false, true}) {
+        SCOPED_TRACE(swap ? "after a swap" : "without a swap");
+        fs::remove_all(Host("C:\\apps"));
+        state.installRoot = "C:\\apps";
+        state.swapPending = false;
+        WriteHost(Host("C:\\apps\\Prod\\v.txt"), "1");
+        WriteHost(Host("C:\\Pkg\\v.txt"), "2");
+        WriteHost(Host("C:\\Pkg\\w.txt"), "w");
+        fs::create_directories(Host("C:\\THITemp"));
+        const std::string install = swap ? "SET PRODUCT_DIR = \"Prod\"\n"
+                                           "SET_SOURCE_DIR = \"C:\\Pkg\" SET_DEST_DIR = \"\"\n"
+                                           "COPY_FILE = \"v.txt\" DO_COPY\n"
+                                           "SWAP_INSTALL_FOLDERS\n"
+                                         : "";
+        ASSERT_EQ(Run(install + "SET_SOURCE_DIR = \"C:\\Pkg\" SET_DEST_DIR = \"C:\\apps\\prod\"\n"
+                                "COPY_FILE = \"w.txt\" DO_COPY\n"),
+                  kXOk);
+        EXPECT_EQ(Read("C:\\apps\\Prod\\w.txt"), "w");
+        EXPECT_EQ(Read("C:\\apps\\Prod\\v.txt"), swap ? "2" : "1");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(Host("C:\\apps") / "prod"))) << "a second folder made";
+        ASSERT_EQ(Run("DELETE_FOLDER = \"C:\\apps\\prod\"\n"), kXOk);
+        EXPECT_FALSE(fs::exists(Host("C:\\apps") / "Prod")) << "the product's folder left in place";
+    }
+}
+
+// A second thread (started by the script's external installer, which the script waits for)
+// makes a link to a folder outside the machine and exchanges it with a folder the script
+// made: the script's next statements below that name are refused, and nothing outside is
+// made or deleted.
+TEST_F(Commands, AFolderExchangedWithALinkWhileTheScriptWaitsIsNotWrittenThrough) {
+    const fs::path outside = th::test::MakeTempDir("outside");
+    th::test::WriteFileTextMakingFolders(outside / "victim" / "keep.txt", "keep");
+    const auto outsideBefore = ferrule_test::TakeSnapshot(outside);
+    fs::create_directories(Host("C:\\P"));
+    WriteHost(Host("C:\\Pkg\\Swap.exe"), "x");
+    host.exchange = [&] {
+        const fs::path p = Host("C:\\P");
+        std::thread([&] {
+            fs::create_directory_symlink(outside, p / "x");
+            exchanged = platform::ExchangePaths(p / "x", p / "y") == 0;
+        }).join();
+    };
+    const XResult r =
+        Run("CREATE_FOLDER = \"C:\\P\\y\"\n"
+            "RUN_EXTERNAL_INSTALLER = \"C:\\Pkg\\Swap.exe\"\n"
+            "CREATE_FOLDER = \"C:\\P\\y\\made\"\n"
+            "DELETE_FOLDER = \"C:\\P\\y\\victim\"\n");
+    if (!exchanged) GTEST_SKIP() << "this file system cannot exchange two names";
+    EXPECT_EQ(r, kXErrFailed);
+    EXPECT_TRUE(Logged("CREATE_FOLDER: Error - C:\\P\\y\\made is outside the machine")) << Log();
+    EXPECT_EQ(ferrule_test::TakeSnapshot(outside), outsideBefore);
+    EXPECT_FALSE(fs::exists(outside / "made"));
+    EXPECT_EQ(ReadHost(outside / "victim" / "keep.txt"), "keep");
+    // Without the first refusal, the delete is refused too.
+    EXPECT_EQ(Run("DELETE_FOLDER = \"C:\\P\\y\\victim\"\n"), kXErrFailed);
+    EXPECT_TRUE(Logged("DELETE_FOLDER: Error - C:\\P\\y\\victim is outside the machine")) << Log();
+    EXPECT_EQ(ferrule_test::TakeSnapshot(outside), outsideBefore);
 }
 
 TEST_F(Commands, ProgramCommandsReadTheirFormsAndReportFailures) {

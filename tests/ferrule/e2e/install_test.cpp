@@ -562,6 +562,47 @@ TEST_F(FerruleInstall, AScriptThatDeletesADriveFailsAndTheDriveStays) {
     }
 }
 
+// A second process makes a link to a folder outside the machine and exchanges it, in one
+// step, with a folder the script has made, while the script waits for it (as its external
+// installer): the statements that name paths below that folder afterwards are refused, the
+// program ends with status 1, and nothing outside is made or deleted.
+TEST_F(FerruleInstall, AFolderExchangedWithALinkByASecondProcessIsNotWrittenThrough) {
+    const fs::path outside = th::test::MakeTempDir("outside");
+    th::test::WriteFileTextMakingFolders(outside / "victim" / "keep.txt", "keep");
+    const auto outsideBefore = ferrule_test::TakeSnapshot(outside);
+    const fs::path tool = th::test::BinaryDir() / "tests" / "ferrule" / "e2e" / "th_link_exchange";
+    const char* statements[] = {"CREATE_FOLDER = \"C:\\P\\y\\made\"", "DELETE_FOLDER = \"C:\\P\\y\\victim\""};
+    for (const char* statement : statements) {
+        SCOPED_TRACE(statement);
+        th::test::ScopedMachineRoot fresh;
+        fs::create_directories(Host("C:\\P"));
+        const std::string folder = Host("C:\\P").string();
+        Write("C:\\Pkg\\Swap.sh", "#!/bin/sh\nexec '" + tool.string() + "' '" + outside.string() + "' '" + folder +
+                                      "/x' '" + folder + "/y'\n");
+        fs::permissions(Host("C:\\Pkg\\Swap.sh"), fs::perms::owner_all, fs::perm_options::add);
+        Write("C:\\Pkg\\Install.txt", std::string(kPackageLine) +
+                                          "CREATE_FOLDER = \"C:\\P\\y\"\n"
+                                          "RUN_EXTERNAL_INSTALLER = \"C:\\Pkg\\Swap.sh\"\n" +
+                                          statement + "\n");
+        Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"});
+        ASSERT_TRUE(program.WaitFor("Error: An error occurred while parsing the script file.") || program.Ended())
+            << program.Log();
+        if (!fs::is_symlink(fs::symlink_status(Host("C:\\P") / "y"))) {
+            TypeUntilEnded(screen_, XK_Return, program);
+            GTEST_SKIP() << "this file system cannot exchange two names: " << program.Log();
+        }
+        ASSERT_TRUE(TypeUntilEnded(screen_, XK_Return, program)) << program.Log();
+        ASSERT_TRUE(WIFEXITED(program.ExitStatus()));
+        EXPECT_EQ(WEXITSTATUS(program.ExitStatus()), 1);
+        const std::string command = std::string(statement).substr(0, std::string(statement).find(' '));
+        const std::string path = command == "CREATE_FOLDER" ? "C:\\P\\y\\made" : "C:\\P\\y\\victim";
+        EXPECT_NE(program.Log().find(command + ": Error - " + path + " is outside the machine"), std::string::npos)
+            << program.Log();
+        EXPECT_EQ(ferrule_test::TakeSnapshot(outside), outsideBefore);
+        EXPECT_EQ(Recorded("Solo"), "");
+    }
+}
+
 // A script that deletes a name on C: which is a hard link to a read-only file outside the
 // machine removes that name only: the outside file keeps its mode (0444) and its text, and
 // the install succeeds.
