@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
@@ -45,19 +46,40 @@ bool FormatPath(char (&buffer)[1024], const char* format, va_list args) {
 
 }  // namespace
 
+// The observer list. Each entry has a serial that grows with every addition, so the entries
+// ordered by serial are in the order of the additions (the list order). A handler's entries
+// are also kept by handler, first added first, so that removing one, finding whether an
+// entry is still there and adding one each cost a logarithmic step, not a walk of the list:
+// a template can bind tens of thousands of views to one parameter.
 struct XParam::Observers {
     struct Entry {
         XHandler* handler;
         int32 userWord;
         uint64 serial;
     };
-    std::vector<Entry> entries;
+    std::map<uint64, Entry> entries;
+    // Equal keys keep the order they were inserted in: a handler's first entry comes first.
+    std::multimap<XHandler*, uint64> byHandler;
     uint64 nextSerial = 1;
 
-    bool Contains(uint64 serial) const {
-        for (const Entry& e : entries)
-            if (e.serial == serial) return true;
-        return false;
+    void Add(XHandler* handler, int32 userWord) {
+        const uint64 serial = nextSerial++;
+        entries.emplace_hint(entries.end(), serial, Entry{handler, userWord, serial});
+        byHandler.emplace(handler, serial);
+    }
+    // Removes the first entry of the handler.
+    void RemoveFirst(XHandler* handler) {
+        const auto it = byHandler.lower_bound(handler);  // find() may give any of the handler's
+        if (it == byHandler.end() || it->first != handler) return;
+        entries.erase(it->second);
+        byHandler.erase(it);
+    }
+    bool Contains(uint64 serial) const { return entries.count(serial) != 0; }
+    std::vector<Entry> Snapshot() const {
+        std::vector<Entry> out;
+        out.reserve(entries.size());
+        for (const auto& [serial, entry] : entries) out.push_back(entry);
+        return out;
     }
 };
 
@@ -137,7 +159,7 @@ void XParam::AddObserver(XHandler* handler, int32 userWord, bool tellNow) {
     if (IsQuitting() || !handler) return;
     {
         XAutolock lock(ObserverLock());
-        fObservers->entries.push_back({handler, userWord, fObservers->nextSerial++});
+        fObservers->Add(handler, userWord);
     }
     if (tellNow && handler->IsValid()) handler->XHandler::Notify(kXParamChanged, this, userWord);
 }
@@ -145,13 +167,7 @@ void XParam::AddObserver(XHandler* handler, int32 userWord, bool tellNow) {
 void XParam::RemoveObserver(XHandler* handler) {
     if (IsQuitting()) return;
     XAutolock lock(ObserverLock());
-    auto& entries = fObservers->entries;
-    for (auto it = entries.begin(); it != entries.end(); ++it) {
-        if (it->handler == handler) {
-            entries.erase(it);
-            return;
-        }
-    }
+    fObservers->RemoveFirst(handler);
 }
 
 int32 XParam::CountObservers() const {
@@ -176,7 +192,7 @@ void XParam::NotifyObservers(int32 code, XHandler* except) {
     {
         XAutolock lock(ObserverLock());
         if (fPending) return;
-        snapshot = fObservers->entries;
+        snapshot = fObservers->Snapshot();
     }
     for (const Observers::Entry& entry : snapshot) {
         if (entry.handler == except) continue;
@@ -193,7 +209,7 @@ void XParam::NotifyObserversDirectly(int32 code) {
     std::vector<Observers::Entry> snapshot;
     {
         XAutolock lock(ObserverLock());
-        snapshot = fObservers->entries;
+        snapshot = fObservers->Snapshot();
     }
     for (const Observers::Entry& entry : snapshot) {
         {

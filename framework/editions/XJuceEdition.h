@@ -54,6 +54,8 @@ inline constexpr XFilePaneEdition kJuceFilePaneEdition{
     // A double click on a name opens the row until the pane is told to rename instead (the
     // file manager's panes are).
     .renameOnDoubleClick = false,
+    // A double click on a file row that does not rename it announces the file.
+    .announcesFiles = true,
     // A new path is listed at once, attached or not.
     .listsOnlyOnceAttached = false,
 };

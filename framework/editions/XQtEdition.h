@@ -31,6 +31,8 @@ inline constexpr XFilePaneEdition kQtFilePaneEdition{
     .listFlagKeepsFolders = true,
     // A double click on a name renames it, always.
     .renameOnDoubleClick = true,
+    // A double click on a file row that does not rename it does nothing.
+    .announcesFiles = false,
     // A new path waits for the pane's attachment to be listed.
     .listsOnlyOnceAttached = true,
 };

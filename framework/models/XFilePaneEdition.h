@@ -12,6 +12,9 @@ struct XFilePaneEdition {
     // A double click on a row's name cell renames it from the pane's start (the model's
     // renameOnDoubleClick, which the pane may change later); else it opens the row.
     bool renameOnDoubleClick = false;
+    // A double click that does not rename a file row announces the file's path; else it does
+    // nothing (and so a file name its path cannot reach is no cause to refuse).
+    bool announcesFiles = true;
     // A new path is listed only once the pane has been attached (it lists its folder then);
     // else at once.
     bool listsOnlyOnceAttached = false;

@@ -214,6 +214,10 @@ XFilePaneModel::RowOpening XFilePaneModel::OpenRow(XListRow* row, int32 column) 
         return opening;
     }
     const bool rename = renameOnDoubleClick && column == 1;
+    // A file row that is not renamed opens nothing where the edition does not announce files:
+    // its path is never used, so a name that spells another item's path is no cause to refuse.
+    const bool opensNothing = !rename && !file->IsDirectory() && !edition_.announcesFiles;
+    if (opensNothing && !XIsReachableName(file->GetFileName())) return opening;
     if (!rename && !XIsReachableName(file->GetFileName())) {
         // Joined to the folder, the name spells the path of another item: nothing is opened.
         opening.result = kXErrFailed;
@@ -225,6 +229,7 @@ XFilePaneModel::RowOpening XFilePaneModel::OpenRow(XListRow* row, int32 column) 
         opening.result = kXErrFailed;
         return opening;
     }
+    if (opensNothing) return opening;
     opening.path = file->GetPath();
     if (rename)
         opening.action = kRename;

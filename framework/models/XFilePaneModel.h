@@ -124,7 +124,9 @@ public:
     // A row opened at the column: at "Root" the drive is entered; with rename on
     // double-click column 1 renames (the rename refuses a name its path cannot reach); a
     // name its path cannot reach is refused (kXErrFailed); an item that no longer exists does
-    // nothing; else a folder is entered and a file announced.
+    // nothing; else a folder is entered and a file announced. Where the edition does not
+    // announce files, a file row that is not renamed opens nothing (kXOk; kXErrFailed when its
+    // item is gone), whatever its name.
     RowOpening OpenRow(XListRow* row, int32 column) const;
     // The name field's text for the first selected row: false (the field keeps its text)
     // for a row that is no file row; "" for a folder; the file's name for a file.

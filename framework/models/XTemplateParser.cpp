@@ -155,8 +155,22 @@ int32 DecimalValue(const char* text) {
     return Clamp32(std::strtoll(text ? text : "", nullptr, 10));
 }
 
+// A coordinate of the template held within +/- kXTemplateMaxCoordinate. Every rectangle and
+// point read from a template goes through these.
+int32 Coordinate(int64 v) {
+    return int32(std::clamp<int64>(v, -kXTemplateMaxCoordinate, kXTemplateMaxCoordinate));
+}
+
+XRect Coordinates(const XRect& r) {
+    return XRect(Coordinate(r.left), Coordinate(r.top), Coordinate(r.right), Coordinate(r.bottom));
+}
+
+XPoint Coordinates(const XPoint& p) {
+    return XPoint(Coordinate(p.x), Coordinate(p.y));
+}
+
 XRect MovedBy(const XRect& r, int64 dx, int64 dy) {
-    return XRect(Clamp32(r.left + dx), Clamp32(r.top + dy), Clamp32(r.right + dx), Clamp32(r.bottom + dy));
+    return XRect(Coordinate(r.left + dx), Coordinate(r.top + dy), Coordinate(r.right + dx), Coordinate(r.bottom + dy));
 }
 
 }  // namespace
@@ -335,6 +349,8 @@ void ReadTemplateProperties(const char* text, std::vector<XTemplateProperty>& ou
         property.name = name.text;
         property.value = reader.GetToken();
         if (property.value.kind == kXTokEnd) break;
+        if (property.value.kind == kXTokRect) property.value.rect = Coordinates(property.value.rect);
+        if (property.value.kind == kXTokPoint) property.value.point = Coordinates(property.value.point);
         out.push_back(property);
     }
 }
@@ -833,7 +849,7 @@ void XTemplateParser::AddRect(XMessage& message, const char* key, int32 id, cons
     if (next || down) {
         int64 step = next ? arrayWidth_ : arrayHeight_;
         if (v.size() > 4 && v[4] == ',') step = DecimalValue(v.c_str() + 5);
-        XRect r = gLastRect;
+        XRect r = Coordinates(gLastRect);
         if (index == 0) {
             r = next ? MovedBy(r, step, 0) : MovedBy(r, 0, step);
             gLastRect = r;
@@ -843,8 +859,8 @@ void XTemplateParser::AddRect(XMessage& message, const char* key, int32 id, cons
         message.AddRect(key, r);
         return;
     }
-    XRect r = XString(value).ToRect();
-    if (framewh) r = XRect(r.left, r.top, Clamp32(int64(r.left) + r.right), Clamp32(int64(r.top) + r.bottom));
+    XRect r = Coordinates(XString(value).ToRect());
+    if (framewh) r = Coordinates(XRect(r.left, r.top, r.left + r.right, r.top + r.bottom));
     gLastRect = r;
     if ((isFrame || framewh) && index > 0)
         r = arrayHeight_ != 0 ? MovedBy(r, 0, int64(index) * arrayHeight_) : MovedBy(r, int64(index) * arrayWidth_, 0);
@@ -889,7 +905,7 @@ void XTemplateParser::AddValue(XMessage& message, const char* key, const char* v
             }
             return;
         case kXAttrLocation:
-        case kXAttrCenter: message.AddPoint(key, v.ToPoint()); return;
+        case kXAttrCenter: message.AddPoint(key, Coordinates(v.ToPoint())); return;
         case kXAttrParam: {
             FormatTemplateValue(!std::strcmp(value, "%s") ? paramScratch_.CStr() : value, base, formatted);
             message.AddString(key, formatted.CStr());
@@ -925,9 +941,9 @@ void XTemplateParser::AddValue(XMessage& message, const char* key, const char* v
         const uint32 end = stream.Position() < v.Length() ? stream.Position() : v.Length();
         const XString text(std::string(value, end).c_str());
         if (first.kind == kXTokRect)
-            message.AddRect(key, text.ToRect());
+            message.AddRect(key, Coordinates(text.ToRect()));
         else if (first.kind == kXTokPoint)
-            message.AddPoint(key, text.ToPoint());
+            message.AddPoint(key, Coordinates(text.ToPoint()));
         else
             message.AddColor(key, text.ToColor());
     }

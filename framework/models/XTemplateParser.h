@@ -80,6 +80,10 @@ constexpr uint32 kXTemplateMaxText = 1u << 20;
 constexpr int32 kXTemplateMaxArraySize = 1024;
 constexpr uint32 kXTemplateMaxBlockLines = 4096;
 constexpr uint32 kXTemplateMaxLineWork = 1000000;
+// The coordinates a template may give (each edge of a frame, each point), held within
+// +/- this: views and the toolkit take widths, moves and offsets of them, which must stay
+// in the int32 range; no screen is near this size.
+constexpr int32 kXTemplateMaxCoordinate = 1 << 24;
 
 // Fills the attribute table and the performance constants (PROPID_..., CPU_..., THREAD_...).
 void RegisterTemplateAttributes();

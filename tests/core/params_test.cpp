@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -467,6 +469,92 @@ TEST(Params, ObserversMayRemoveThemselvesAndOthersWhileTold) {
     EXPECT_EQ(self.Count(), 1u);
     p.RemoveObserver(&remover);
     p.RemoveObserver(&last);
+}
+
+// The observer list keeps its entries by serial and by handler: after any sequence of
+// additions (the same handler several times too) and removals, notifications reach the
+// entries in the order a plain list of the additions, each removal taking the handler's first
+// entry, would give.
+TEST(Params, ObserverListAnswersAsAPlainListWouldUnderRandomChanges) {
+    struct Recorder : XHandler {
+        explicit Recorder(std::vector<std::pair<XHandler*, int32>>* seen) : XHandler("recorder"), seen(seen) {}
+        void ParamChanged(int32, XParam*, int32 user) override { seen->push_back({this, user}); }
+        std::vector<std::pair<XHandler*, int32>>* seen;
+    };
+    std::vector<std::pair<XHandler*, int32>> seen;
+    std::vector<std::unique_ptr<Recorder>> handlers;
+    for (int i = 0; i < 6; ++i) handlers.push_back(std::make_unique<Recorder>(&seen));
+    XNumericParam p;
+    std::vector<std::pair<XHandler*, int32>> plain;
+    uint32 state = 12345;
+    const auto next = [&state](uint32 n) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % n;
+    };
+    for (int32 step = 0; step < 2000; ++step) {
+        XHandler* handler = handlers[next(uint32(handlers.size()))].get();
+        if (next(3) != 0) {
+            p.AddObserver(handler, step, false);
+            plain.push_back({handler, step});
+        } else {
+            p.RemoveObserver(handler);
+            const auto first =
+                std::find_if(plain.begin(), plain.end(), [&](const auto& e) { return e.first == handler; });
+            if (first != plain.end()) plain.erase(first);
+        }
+        ASSERT_EQ(p.CountObservers(), int32(plain.size())) << "step " << step;
+        if (step % 50 == 0 || step > 1990) {
+            seen.clear();
+            p.NotifyObservers(kXParamRebind, nullptr);
+            ASSERT_EQ(seen, plain) << "step " << step;
+        }
+    }
+    for (const auto& handler : handlers)
+        while (p.CountObservers() > 0 &&
+               std::any_of(plain.begin(), plain.end(), [&](const auto& e) { return e.first == handler.get(); })) {
+            p.RemoveObserver(handler.get());
+            plain.erase(
+                std::find_if(plain.begin(), plain.end(), [&](const auto& e) { return e.first == handler.get(); }));
+        }
+    EXPECT_EQ(p.CountObservers(), 0);
+}
+
+namespace {
+
+double ThreadProcessorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The processor time of n observers added to one parameter, told of a change once, and
+// removed newest first (as a template's views are disposed), the least of three runs.
+double ObserverRoundSeconds(size_t n) {
+    std::vector<XHandler> handlers(n);
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        XNumericParam p;
+        const double start = ThreadProcessorSeconds();
+        for (XHandler& h : handlers) p.AddObserver(&h, 0, false);
+        p.NotifyObservers(kXParamRebind, nullptr);
+        for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) p.RemoveObserver(&*it);
+        best = std::min(best, ThreadProcessorSeconds() - start);
+        EXPECT_EQ(p.CountObservers(), 0);
+    }
+    return best;
+}
+
+}  // namespace
+
+// Tens of thousands of views bound to one parameter cost time in proportion to their number:
+// four times the observers take about four times as long (a walk of the list for each
+// removal or each entry told would take sixteen times).
+TEST(Params, ObserversCostTimeInProportionToTheirNumber) {
+    const double small = ObserverRoundSeconds(5000);
+    const double large = ObserverRoundSeconds(20000);
+    ::testing::Test::RecordProperty("seconds for 5000", std::to_string(small));
+    ::testing::Test::RecordProperty("seconds for 20000", std::to_string(large));
+    EXPECT_LT(large, 8 * std::max(small, 2e-3)) << small << " s for 5000, " << large << " s for 20000";
 }
 
 TEST(Params, DirectoryPaths) {

@@ -208,7 +208,13 @@ TEST_F(FilePaneModel, DoubleClickAndNameFieldDecisions) {
     const auto spelledFile = RowFor("C:\\Audio\\Takes\\y", false, "Takes\\y");
     XListStringRow plainRow(-1);
     using P = XFilePaneModel;
+    // An edition that announces files, and one where a file row that is not renamed opens
+    // nothing.
+    XFilePaneEdition announcing;
+    XFilePaneEdition quiet;
+    quiet.announcesFiles = false;
     struct Case {
+        const XFilePaneEdition& edition;
         const char* path;
         bool rename;
         XListRow* row;
@@ -217,31 +223,43 @@ TEST_F(FilePaneModel, DoubleClickAndNameFieldDecisions) {
         P::Opening action;
         const char* target;
     } cases[] = {
-        {"C:\\Audio", true, nullptr, 0, kXErrMissing, P::kOpenNothing, ""},
-        {"C:\\Audio", true, &plainRow, 0, kXErrFailed, P::kOpenNothing, ""},
-        {"Root", true, drive.get(), 1, kXOk, P::kEnter, "C:"},
-        {"C:\\Audio", true, gone.get(), 0, kXErrFailed, P::kOpenNothing, ""},
-        {"C:\\Audio", true, folder.get(), 0, kXOk, P::kEnter, "C:\\Audio\\Takes"},
-        {"C:\\Audio", true, folder.get(), 1, kXOk, P::kRename, "C:\\Audio\\Takes"},
-        {"C:\\Audio", true, file.get(), 1, kXOk, P::kRename, "C:\\Audio\\song.wav"},
-        {"C:\\Audio", true, file.get(), 0, kXOk, P::kAnnounce, "C:\\Audio\\song.wav"},
-        {"C:\\Audio", false, folder.get(), 1, kXOk, P::kEnter, "C:\\Audio\\Takes"},
-        {"C:\\Audio", false, file.get(), 1, kXOk, P::kAnnounce, "C:\\Audio\\song.wav"},
+        {announcing, "C:\\Audio", true, nullptr, 0, kXErrMissing, P::kOpenNothing, ""},
+        {announcing, "C:\\Audio", true, &plainRow, 0, kXErrFailed, P::kOpenNothing, ""},
+        {announcing, "Root", true, drive.get(), 1, kXOk, P::kEnter, "C:"},
+        {announcing, "C:\\Audio", true, gone.get(), 0, kXErrFailed, P::kOpenNothing, ""},
+        {announcing, "C:\\Audio", true, folder.get(), 0, kXOk, P::kEnter, "C:\\Audio\\Takes"},
+        {announcing, "C:\\Audio", true, folder.get(), 1, kXOk, P::kRename, "C:\\Audio\\Takes"},
+        {announcing, "C:\\Audio", true, file.get(), 1, kXOk, P::kRename, "C:\\Audio\\song.wav"},
+        {announcing, "C:\\Audio", true, file.get(), 0, kXOk, P::kAnnounce, "C:\\Audio\\song.wav"},
+        {announcing, "C:\\Audio", false, folder.get(), 1, kXOk, P::kEnter, "C:\\Audio\\Takes"},
+        {announcing, "C:\\Audio", false, file.get(), 1, kXOk, P::kAnnounce, "C:\\Audio\\song.wav"},
         // Never the item the joined path spells; the rename refuses such a name itself.
-        {"C:\\Audio", true, spelledFolder.get(), 0, kXErrFailed, P::kRefuse, "d\\e"},
-        {"C:\\Audio", false, spelledFolder.get(), 1, kXErrFailed, P::kRefuse, "d\\e"},
-        {"C:\\Audio", true, spelledFile.get(), 0, kXErrFailed, P::kRefuse, "Takes\\y"},
-        {"C:\\Audio", false, spelledFile.get(), 1, kXErrFailed, P::kRefuse, "Takes\\y"},
-        {"C:\\Audio", true, spelledFolder.get(), 1, kXOk, P::kRename, "C:\\Audio\\d\\e"},
+        {announcing, "C:\\Audio", true, spelledFolder.get(), 0, kXErrFailed, P::kRefuse, "d\\e"},
+        {announcing, "C:\\Audio", false, spelledFolder.get(), 1, kXErrFailed, P::kRefuse, "d\\e"},
+        {announcing, "C:\\Audio", true, spelledFile.get(), 0, kXErrFailed, P::kRefuse, "Takes\\y"},
+        {announcing, "C:\\Audio", false, spelledFile.get(), 1, kXErrFailed, P::kRefuse, "Takes\\y"},
+        {announcing, "C:\\Audio", true, spelledFolder.get(), 1, kXOk, P::kRename, "C:\\Audio\\d\\e"},
+        // Where files are not announced a file row opens nothing, whatever its name; a folder
+        // row is entered or refused as above.
+        {quiet, "C:\\Audio", true, file.get(), 0, kXOk, P::kOpenNothing, ""},
+        {quiet, "C:\\Audio", false, file.get(), 1, kXOk, P::kOpenNothing, ""},
+        {quiet, "C:\\Audio", true, file.get(), 1, kXOk, P::kRename, "C:\\Audio\\song.wav"},
+        {quiet, "C:\\Audio", true, gone.get(), 0, kXErrFailed, P::kOpenNothing, ""},
+        {quiet, "C:\\Audio", true, spelledFile.get(), 0, kXOk, P::kOpenNothing, ""},
+        {quiet, "C:\\Audio", false, spelledFile.get(), 1, kXOk, P::kOpenNothing, ""},
+        {quiet, "C:\\Audio", true, spelledFile.get(), 1, kXOk, P::kRename, "C:\\Audio\\Takes\\y"},
+        {quiet, "C:\\Audio", true, folder.get(), 0, kXOk, P::kEnter, "C:\\Audio\\Takes"},
+        {quiet, "C:\\Audio", true, spelledFolder.get(), 0, kXErrFailed, P::kRefuse, "d\\e"},
     };
     for (const Case& c : cases) {
-        XFilePaneModel pane{XFilePaneEdition{}};
+        XFilePaneModel pane{c.edition};
         pane.renameOnDoubleClick = c.rename;
         pane.ReadPath(c.path, true);
         const P::RowOpening opening = pane.OpenRow(c.row, c.column);
-        EXPECT_EQ(opening.result, c.result) << c.target << " " << c.column;
-        EXPECT_EQ(opening.action, c.action) << c.target << " " << c.column;
-        EXPECT_EQ(opening.path, XString(c.target)) << c.column;
+        const bool announces = c.edition.announcesFiles;
+        EXPECT_EQ(opening.result, c.result) << announces << " " << c.target << " " << c.column;
+        EXPECT_EQ(opening.action, c.action) << announces << " " << c.target << " " << c.column;
+        EXPECT_EQ(opening.path, XString(c.target)) << announces << " " << c.column;
     }
 
     XString text("kept");

@@ -175,6 +175,52 @@ TEST_F(TemplateParser, RectanglesFollowTheLastRectangleAndTheArrayStep) {
     }
 }
 
+// Coordinates enter held within +/- kXTemplateMaxCoordinate, wherever a template gives them
+// (frames, sizes added to their corner, array and next steps, points, rectangle-like values
+// of any key, widget properties), so that no width, move or offset a view or the toolkit
+// takes of them leaves the int32 range.
+TEST_F(TemplateParser, CoordinatesAreHeldWhereTheTemplateGivesThem) {
+    const int32 m = kXTemplateMaxCoordinate;
+    struct Case {
+        const char* text;
+        const char* key;
+        XRect rect;
+    };
+    const Case cases[] = {
+        {"view:a\nframe:2147483647,-2147483648,-2147483639,2147483647\n", "frame", XRect(m, -m, -m, m)},
+        {"view:a\nframewh:2147483600,-2147483648,2147483647,2147483647\n", "frame", XRect(m, -m, m, 0)},
+        {"view:a\nframewh:16777000,0,1000,10\n", "frame", XRect(16777000, 0, m, 10)},
+        {"view:a\nframe:0,0,10,10\n\nview:b\nframe:next,2147483647\n", "frame", XRect(m, 0, m, 10)},
+        {"view:a\narraysize:3\narraywidth:2147483647\nframe:0,0,10,10\n", "frame", XRect(m, 0, m, 10)},
+        {"view:a\ntextrect:-99999999,0,99999999,5\n", "textrect", XRect(-m, 0, m, 5)},
+        {"view:a\nother:3000000000,1,2,-3000000000\n", "other", XRect(m, 1, 2, -m)},
+    };
+    for (const Case& c : cases) {
+        TemplateLastRect() = XRect(0, 0, 0, 0);
+        Recorder rec;
+        rec.templates["t"] = c.text;
+        rec.Build("t");
+        ASSERT_FALSE(rec.views.empty()) << c.text;
+        EXPECT_EQ(rec.views.back().attrs.GetRect(c.key), c.rect) << c.text;
+    }
+    // The "next" after a held frame starts from the held frame.
+    TemplateLastRect() = XRect(2147483000, 0, 2147483647, 10);
+    const auto& v = Build("view:a\nlocation:2147483647,-2147483648\ncenter:-3000000000,5\nframe:next,1\n");
+    ASSERT_EQ(v.size(), 1u);
+    XPoint location, center;
+    ASSERT_EQ(v[0].attrs.FindPoint("location", &location, 0), kXOk);
+    ASSERT_EQ(v[0].attrs.FindPoint("center", &center, 0), kXOk);
+    EXPECT_EQ(location, XPoint(m, -m));
+    EXPECT_EQ(center, XPoint(-m, 5));
+    EXPECT_EQ(Frame(v[0].attrs), XRect(m, 0, m, 10));
+
+    std::vector<XTemplateProperty> properties;
+    ReadTemplateProperties("at=2147483647,99999999 frame=2147483647,0,99999999,10", properties);
+    ASSERT_EQ(properties.size(), 2u);
+    EXPECT_EQ(properties[0].value.point, XPoint(m, m));
+    EXPECT_EQ(properties[1].value.rect, XRect(m, 0, m, 10));
+}
+
 TEST_F(TemplateParser, ArraysRepeatTheBlockWithTheIndex) {
     const auto& v =
         Build("view:slider\narraysize:3\nframe:0,0,40,20\nparam:mixer\\ch%d\\vol\nlabel:Ch %i\n\nview:text\n");

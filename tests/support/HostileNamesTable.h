@@ -251,14 +251,21 @@ inline std::vector<Op> OpsFor(const Case& c) {
     return ops;
 }
 
-// Whether the operation refuses in this case.
+// Whether the operation refuses in this case (opening: see OpenRefused).
 inline bool Refused(const Case& c, Op op) {
     return c.unreachable || (c.transferRefused && (op == Op::Copy || op == Op::Move));
 }
 
+// Whether opening the selected item refuses: a name its path cannot reach, on a folder (which
+// would be entered) or on a file where the edition announces files (elsewhere a file row opens
+// nothing, whatever its name).
+inline bool OpenRefused(const Case& c, const Folders& f, bool filesAnnounced) {
+    return c.unreachable && (filesAnnounced || fs::is_directory(f.src / c.select.front()));
+}
+
 // The texts of the dialogs the operation shows, in order (as TextMatches reads them), each
 // answered with OK; an empty entry matches any text (the delete confirmation, whose wording is tested elsewhere).
-inline std::vector<std::string> DialogsFor(const Case& c, Op op) {
+inline std::vector<std::string> DialogsFor(const Case& c, Op op, const Folders& f, bool filesAnnounced) {
     switch (op) {
         case Op::Copy:
         case Op::Move:
@@ -271,7 +278,7 @@ inline std::vector<std::string> DialogsFor(const Case& c, Op op) {
             if (Refused(c, op)) return {"Could not rename this item."};
             return {};
         default:
-            if (Refused(c, op))
+            if (OpenRefused(c, f, filesAnnounced))
                 return {"Cannot open \"" + c.select.front() + "\" because its name contains a backslash."};
             return {};
     }
@@ -285,11 +292,11 @@ struct Opened {
     std::string announced;
 };
 
-inline Opened OpenedFor(const Case& c, const Folders& f, const std::string& srcPath) {
-    if (Refused(c, Op::Open)) return {};
+inline Opened OpenedFor(const Case& c, const Folders& f, const std::string& srcPath, bool filesAnnounced) {
+    if (OpenRefused(c, f, filesAnnounced)) return {};
     const std::string& name = c.select.front();
     if (fs::is_directory(f.src / name)) return {srcPath + name + "\\", ""};
-    return {"", srcPath + name};
+    return {"", filesAnnounced ? srcPath + name : ""};
 }
 
 // Whether a dialog's text is the one wanted: a "*" in the wanted text stands for any run

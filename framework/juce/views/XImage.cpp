@@ -27,20 +27,13 @@ inline namespace juce_edition {
 
 namespace {
 
-// The sizes a picture may declare. The check runs on the header, before the decoder
-// allocates anything for the pixels:
-// - a side of at most kMaxPictureSide and at most kMaxPicturePixels pixels (64 MB decoded);
-// - up to kFreePixels pixels (4 MB decoded) whatever the file's size;
-// - above that, at least one byte of file for every kMaxPixelsPerByte pixels declared. Real
-//   encoders stay well below that for skin pictures: deflate packs at most 1032 bytes of rows
-//   into a byte (344 RGB or 258 RGBA pixels of a PNG), a Huffman-coded JPEG spends at least
-//   a bit on each 8 x 8 block of each plane (at most 512 pixels a byte), and a GIF's LZW
-//   codes grow by one pixel each. A file of a few hundred bytes that declares a picture of
-//   hundreds of megabytes (the decoders fill what the data leaves out) is refused instead.
+// The sizes a picture may declare, checked on the header before the decoder allocates
+// anything for the pixels: a side of at most kMaxPictureSide and at most kMaxPicturePixels
+// pixels (64 MB decoded). The file's size is no bound: at 1 to 8 bits a pixel one byte of
+// deflate or one LZW code stands for thousands of plain pixels, and what the data leaves out
+// of a cut picture the decoders fill, within the same bound.
 constexpr uint32 kMaxPictureSide = 16384;
 constexpr uint64 kMaxPicturePixels = uint64(1) << 24;
-constexpr uint64 kFreePixels = uint64(1) << 20;
-constexpr uint64 kMaxPixelsPerByte = 1024;
 
 // Decoded pixels, 4 bytes a pixel (R, G, B, A), row after row.
 struct RgbaPixels {
@@ -53,15 +46,11 @@ struct RgbaPixels {
     std::vector<uint8> line;
 };
 
-// True when a picture of the file's size may declare width x height pixels; else false with
-// the reason in why.
-bool SizeAllowed(uint64 width, uint64 height, size_t fileBytes, char* why, size_t whySize) {
+// True when a picture may declare width x height pixels; else false with the reason in why.
+bool SizeAllowed(uint64 width, uint64 height, char* why, size_t whySize) {
     const uint64 pixels = width * height;
     if (pixels == 0) {
         std::snprintf(why, whySize, "the picture has no pixels");
-    } else if (pixels > kFreePixels && (pixels - kFreePixels) / kMaxPixelsPerByte > fileBytes) {
-        std::snprintf(why, whySize, "the picture declares %llu x %llu pixels, more than its %zu bytes can hold",
-                      static_cast<unsigned long long>(width), static_cast<unsigned long long>(height), fileBytes);
     } else if (width > kMaxPictureSide || height > kMaxPictureSide || pixels > kMaxPicturePixels) {
         std::snprintf(why, whySize, "the picture is too large (%llu x %llu pixels)",
                       static_cast<unsigned long long>(width), static_cast<unsigned long long>(height));
@@ -130,7 +119,7 @@ bool ReadPng(png_structp png, png_infop info, PngSource* source, RgbaPixels* out
     int bitDepth = 0, colorType = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
     char refused[160];
-    if (!SizeAllowed(width, height, source->size, refused, sizeof refused)) png_error(png, refused);
+    if (!SizeAllowed(width, height, refused, sizeof refused)) png_error(png, refused);
     const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     if (bitDepth == 16) png_set_strip_16(png);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -195,8 +184,7 @@ bool ReadJpeg(jpeg_decompress_struct* info, JpegErrors* errors, const uint8* dat
     jpeg_read_header(info, TRUE);
     info->out_color_space = JCS_RGB;
     jpeg_calc_output_dimensions(info);
-    if (!SizeAllowed(info->output_width, info->output_height, size, errors->message, sizeof errors->message))
-        return false;
+    if (!SizeAllowed(info->output_width, info->output_height, errors->message, sizeof errors->message)) return false;
     jpeg_start_decompress(info);
     if (info->output_components != 3) {
         std::snprintf(errors->message, sizeof errors->message, "unexpected colour layout");
@@ -278,7 +266,7 @@ std::vector<uint32> GifRowOrder(uint32 height, bool interlaced) {
 // or else the global one. Its transparent colour, and the screen around a frame that does
 // not cover it, are transparent; the picture then has alpha. A colour index beyond the table
 // is black. Later frames of an animation are not read.
-bool ReadGif(GifFileType* gif, size_t fileBytes, RgbaPixels* out, std::string& why) {
+bool ReadGif(GifFileType* gif, RgbaPixels* out, std::string& why) {
     const auto failed = [&] {
         why = GifReason(gif->Error, *static_cast<const GifSource*>(gif->UserData));
         return false;
@@ -310,8 +298,8 @@ bool ReadGif(GifFileType* gif, size_t fileBytes, RgbaPixels* out, std::string& w
     const uint32 width = gif->SWidth > 0 ? static_cast<uint32>(gif->SWidth) : left + frameWidth;
     const uint32 height = gif->SHeight > 0 ? static_cast<uint32>(gif->SHeight) : top + frameHeight;
     char refused[160];
-    if (!SizeAllowed(width, height, fileBytes, refused, sizeof refused) ||
-        !SizeAllowed(frameWidth, frameHeight, fileBytes, refused, sizeof refused)) {
+    if (!SizeAllowed(width, height, refused, sizeof refused) ||
+        !SizeAllowed(frameWidth, frameHeight, refused, sizeof refused)) {
         why = refused;
         return false;
     }
@@ -356,7 +344,7 @@ juce::Image DecodeGif(const uint8* data, size_t size, std::string& why) {
         return {};
     }
     RgbaPixels pixels;
-    const bool read = ReadGif(gif, size, &pixels, why);
+    const bool read = ReadGif(gif, &pixels, why);
     DGifCloseFile(gif, &error);
     if (!read) return {};
     return ToJuceImage(pixels);

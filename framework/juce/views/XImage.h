@@ -40,8 +40,8 @@ private:
 constexpr int64 kXMaxPictureBytes = 64 * 1024 * 1024;
 
 // Decodes a PNG, JPEG or GIF picture (a GIF's first frame) from memory; an invalid image
-// when the data is no picture, a damaged one, or one that declares more pixels than its
-// bytes can hold, with the reason in why when given.
+// when the data is no picture, a damaged one, or one that declares more than 16384 pixels a
+// side or 16 Mpx in all, with the reason in why when given.
 juce::Image DecodePicture(const void* data, size_t size, std::string* why = nullptr);
 // Decodes a picture file read through the file layer; an invalid image when the file is
 // missing, and when it cannot be read, is larger than kXMaxPictureBytes or does not decode

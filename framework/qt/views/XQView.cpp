@@ -127,10 +127,13 @@ void XQView::ForgetView(XView* view) {
         swipeFirst_ = true;
         swiped_.MakeEmpty();
     }
-    // A root view destroyed without RemoveView leaves the list of root views here.
+    // A root view destroyed without RemoveView leaves the list of root views here. Only a view
+    // without a parent can be one: the walk is not made for each of the thousands of views a
+    // template may dispose of.
     bool root = false;
-    for (XView* v = firstView_; v && !root; v = v->NextSibling()) root = v == view;
-    if (root && !view->Parent()) {
+    if (!view->Parent())
+        for (XView* v = firstView_; v && !root; v = v->NextSibling()) root = v == view;
+    if (root) {
         const XRect frame = view->Frame();
         UnlinkView(view);
         regionsChanged_ = true;

@@ -459,10 +459,16 @@ void XView::ReadShowRule(const XMessage& attrs) {
     XParam* param = ParamAttribute(attrs, "showparam");
     if (!param) return;
     if (showParam_ && showParam_ != param) showParam_->RemoveObserver(this);
+    // A view configured again with the same parameter (a template applied to it) observes it
+    // once: it removes one entry when it goes, and a second would outlive it.
+    const bool observed = showParam_ == param;
     showParam_ = param;
     if (!showValues_) showValues_ = new XShowRule();
     showValues_->Read(attrs, param->Max());
-    param->AddObserver(this, 0, true);
+    if (observed)
+        XHandler::Notify(kXParamChanged, param, 0);  // the rule applies at once, as a new observer's would
+    else
+        param->AddObserver(this, 0, true);
 }
 
 // ---- template attributes ----------------------------------------------------------------------

@@ -362,8 +362,7 @@ TEST_F(FerruleInstall, DamagedAndOversizedSkinPicturesAreLoggedByNameAndTheListS
     const Case cases[] = {
         {"the installer's own pictures", "", ""},
         {"a GIF whose code size is out of range", gif, path + "damaged gif data"},
-        {"a JPEG declaring 4096 x 16384", jpeg,
-         path + "the picture declares 4096 x 16384 pixels, more than its 175 bytes can hold"},
+        {"a JPEG declaring 4096 x 16384", jpeg, path + "the picture is too large (4096 x 16384 pixels)"},
     };
     long ownPeak = 0;
     for (const Case& c : cases) {

@@ -694,13 +694,13 @@ TEST_F(FileManagerTest, HostileNamesEachOperationActsOnTheSelectedItemsOnly) {
             from->FileOpened.DisconnectAll();
             if (op == Op::Open) {
                 // A folder is entered and a file announced, each by the path that reaches it.
-                const hostile::Opened opened = hostile::OpenedFor(c, folders, "C:\\src\\");
+                const hostile::Opened opened = hostile::OpenedFor(c, folders, "C:\\src\\", true);
                 EXPECT_EQ(std::string(from->CurrentPath().CStr()),
                           opened.entered.empty() ? "C:\\src\\" : opened.entered);
                 EXPECT_EQ(announced.paths, opened.announced.empty() ? std::vector<std::string>{}
                                                                     : std::vector<std::string>{opened.announced});
             }
-            const std::vector<std::string> dialogs = hostile::DialogsFor(c, op);
+            const std::vector<std::string> dialogs = hostile::DialogsFor(c, op, folders, true);
             ASSERT_EQ(seen.size(), dialogs.size());
             for (size_t i = 0; i < dialogs.size(); ++i)
                 if (!dialogs[i].empty()) {

@@ -1,8 +1,9 @@
 // The skins' picture decoder on its own: GIFs (made here with giflib's encoder) decode to the
 // pixels their colour tables give, at their place on the screen; every sound picture cut at
 // every length or with any byte changed is refused or decoded whole, never read or written
-// out of bounds; and a picture that declares more pixels than its bytes can hold is refused
-// before anything is allocated for it, while large plain pictures, as skins have, decode.
+// out of bounds; and a picture that declares more pixels than the cap allows is refused
+// before anything is allocated for it, while large plain pictures, as skins have, decode
+// however few bytes they take.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -10,6 +11,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -289,22 +291,19 @@ long PeakResidentKb() {
     return usage.ru_maxrss;
 }
 
-TEST_F(Pictures, DeclaredSizesBeyondWhatTheBytesHoldAreRefusedCheaply) {
+TEST_F(Pictures, DeclaredSizesBeyondTheCapAreRefusedCheaply) {
     struct Case {
         const char* name;
         std::string bytes;
         std::string reason;
     };
-    const std::string jpeg = JpegSized(4096, 16384);
     const Case cases[] = {
-        {"a JPEG of 4096 x 16384", jpeg,
-         "declares 4096 x 16384 pixels, more than its " + std::to_string(jpeg.size()) + " bytes can hold"},
-        {"a PNG of 4096 x 4096", PngSized(4096, 4096), "declares 4096 x 4096 pixels, more than its 265 bytes"},
-        {"a GIF screen of 4000 x 4000", GifSized(false, 4000, 4000), "declares 4000 x 4000 pixels, more than its 76"},
-        {"a GIF frame of 3000 x 3000", GifSized(true, 3000, 3000), "declares 3000 x 3000 pixels, more than its 76"},
-        {"a GIF frame of 65535 x 65535", GifSized(true, 65535, 65535), "declares 65535 x 65535 pixels"},
-        // Bytes enough (after its end) for the ratio, but more than the largest picture taken.
-        {"a JPEG of 8000 x 8000", JpegSized(8000, 8000) + std::string(70000, '\0'), "too large (8000 x 8000 pixels)"},
+        // 176 bytes that declare 64 Mpx.
+        {"a JPEG of 4096 x 16384", JpegSized(4096, 16384), "too large (4096 x 16384 pixels)"},
+        {"a JPEG of 8000 x 8000", JpegSized(8000, 8000), "too large (8000 x 8000 pixels)"},
+        {"a JPEG of 16385 x 8", JpegSized(16385, 8), "too large (16385 x 8 pixels)"},
+        {"a GIF screen of 4097 x 4096", GifSized(false, 4097, 4096), "too large (4097 x 4096 pixels)"},
+        {"a GIF frame of 65535 x 65535", GifSized(true, 65535, 65535), "too large (65535 x 65535 pixels)"},
         {"a PNG wider than 16384", PngSized(20000, 10), "IHDR"},
         {"a PNG of no width", PngSized(0, 10), "IHDR"},
     };
@@ -318,12 +317,31 @@ TEST_F(Pictures, DeclaredSizesBeyondWhatTheBytesHoldAreRefusedCheaply) {
     }
     EXPECT_LT(ProcessorSeconds() - start, 0.5);
     EXPECT_LT(PeakResidentKb() - peakBefore, 16 * 1024) << "kB more at the peak";
+}
 
-    // The same declared size with the bytes to back it decodes: the bound is a ratio.
-    const std::string backed = PngSized(2048, 2048) + std::string(4 << 20, '\0');
-    std::string why;
-    DecodePicture(backed.data(), backed.size(), &why);
-    EXPECT_EQ(why.find("more than its"), std::string::npos) << why;
+// A few hundred bytes that declare as much as the cap allows are decoded, or refused as
+// damaged, within the memory of one picture of that size: the file's size is no bound.
+TEST_F(Pictures, SmallFilesDeclaringUpToTheCapCostNoMoreThanItAllows) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a JPEG of 4096 x 4096", JpegSized(4096, 4096)},
+        {"a PNG of 4096 x 4096", PngSized(4096, 4096)},
+        {"a GIF screen of 4096 x 4096", GifSized(false, 4096, 4096)},
+        {"a GIF frame of 4096 x 4096", GifSized(true, 4096, 4096)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long peakBefore = PeakResidentKb();
+        std::string why;
+        const juce::Image image = DecodePicture(c.bytes.data(), c.bytes.size(), &why);
+        EXPECT_EQ(why.find("too large"), std::string::npos) << why;
+        EXPECT_TRUE(image.isValid() || !why.empty());
+        // The decoded pixels (64 MB at 4 bytes a pixel) and the image made of them.
+        EXPECT_LT(PeakResidentKb() - peakBefore, 144 * 1024) << "kB more at the peak (" << c.bytes.size() << " bytes)";
+    }
 }
 
 std::string Encode(const juce::Image& image, juce::ImageFileFormat&& format) {
@@ -332,20 +350,58 @@ std::string Encode(const juce::Image& image, juce::ImageFileFormat&& format) {
     return std::string(static_cast<const char*>(out.getData()), out.getDataSize());
 }
 
+// Large plain pictures from standard encoders, made by ImageMagick 6.9 and kept in
+// tests/juce/views/large-pictures:
+//   convert -size 1600x1200 xc:white -fill black -draw "rectangle 0,0,1599,599" -type bilevel -strip two-level.png
+//   convert -size 1920x1080 xc:'#204060' -fill '#e0c020' -draw "rectangle 0,540,1919,1079" -strip
+//     -define png:bit-depth=1 -define png:color-type=3 palette-2colour.png   (one command)
+//   convert -size 1600x1200 xc:black -strip -type bilevel grey-1bit.png
+//   convert -size 4096x4096 xc:'#336699' flat-4096.gif
+// At 1 to 8 bits a pixel each holds far fewer bytes than a thousandth of its pixels.
 TEST_F(Pictures, LargePlainPicturesAsSkinsHaveThemDecode) {
     juce::Image plain(juce::Image::RGB, 1600, 1200, true);
     plain.clear(plain.getBounds(), juce::Colour(20, 30, 40));
     juce::Image clear(juce::Image::ARGB, 2048, 1024, true);
-    const std::pair<const char*, std::string> pictures[] = {
-        {"a plain PNG of 1600 x 1200", Encode(plain, juce::PNGImageFormat())},
-        {"a clear PNG of 2048 x 1024", Encode(clear, juce::PNGImageFormat())},
-        {"a plain JPEG of 1600 x 1200", Encode(plain, juce::JPEGImageFormat())},
+    const fs::path kept = th::test::SourceDir() / "tests" / "juce" / "views" / "large-pictures";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int width, height;
+        juce::Colour first, last;  // the pixels at the top left and the bottom right corners
     };
-    for (const auto& [name, bytes] : pictures) {
-        SCOPED_TRACE(name);
+    const Case pictures[] = {
+        {"a plain PNG of 1600 x 1200", Encode(plain, juce::PNGImageFormat()), 1600, 1200, juce::Colour(20, 30, 40),
+         juce::Colour(20, 30, 40)},
+        {"a clear PNG of 2048 x 1024", Encode(clear, juce::PNGImageFormat()), 2048, 1024,
+         juce::Colours::transparentBlack, juce::Colours::transparentBlack},
+        {"a plain JPEG of 1600 x 1200", Encode(plain, juce::JPEGImageFormat()), 1600, 1200, juce::Colour(20, 30, 40),
+         juce::Colour(20, 30, 40)},
+        {"a two-level PNG of 1600 x 1200", th::test::ReadFileText(kept / "two-level.png"), 1600, 1200,
+         juce::Colours::black, juce::Colours::white},
+        {"a two-colour palette PNG of 1920 x 1080", th::test::ReadFileText(kept / "palette-2colour.png"), 1920, 1080,
+         juce::Colour(0x20, 0x40, 0x60), juce::Colour(0xe0, 0xc0, 0x20)},
+        {"a 1-bit grey PNG of 1600 x 1200", th::test::ReadFileText(kept / "grey-1bit.png"), 1600, 1200,
+         juce::Colours::black, juce::Colours::black},
+        {"a flat GIF of 4096 x 4096", th::test::ReadFileText(kept / "flat-4096.gif"), 4096, 4096,
+         juce::Colour(0x33, 0x66, 0x99), juce::Colour(0x33, 0x66, 0x99)},
+    };
+    for (const Case& c : pictures) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
         std::string why;
-        const juce::Image image = DecodePicture(bytes.data(), bytes.size(), &why);
-        EXPECT_TRUE(image.isValid()) << why << " (" << bytes.size() << " bytes)";
+        const juce::Image image = DecodePicture(c.bytes.data(), c.bytes.size(), &why);
+        EXPECT_TRUE(image.isValid()) << why << " (" << c.bytes.size() << " bytes)";
+        if (!image.isValid()) continue;
+        EXPECT_EQ(image.getWidth(), c.width);
+        EXPECT_EQ(image.getHeight(), c.height);
+        // JPEG is lossy: its plain colour comes back within a step or two.
+        const auto near = [](juce::Colour a, juce::Colour b) {
+            return std::abs(a.getRed() - b.getRed()) <= 2 && std::abs(a.getGreen() - b.getGreen()) <= 2 &&
+                   std::abs(a.getBlue() - b.getBlue()) <= 2 && a.getAlpha() == b.getAlpha();
+        };
+        EXPECT_TRUE(near(image.getPixelAt(0, 0), c.first)) << image.getPixelAt(0, 0).toDisplayString(true);
+        EXPECT_TRUE(near(image.getPixelAt(c.width - 1, c.height - 1), c.last))
+            << image.getPixelAt(c.width - 1, c.height - 1).toDisplayString(true);
     }
     // A plain GIF of the size of a screen, from giflib's encoder.
     Frame frame{0, 0, 1600, 1200, std::vector<uint8>(1600 * 1200, 1)};

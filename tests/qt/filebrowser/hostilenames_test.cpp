@@ -71,15 +71,19 @@ TEST_F(HostileNames, EachOperationActsOnTheSelectedItemsOnly) {
                 list->SelectRow(RowNamed(list, name), false);
             }
 
-            const std::vector<std::string> dialogs = hostile::DialogsFor(c, op);
+            // This edition's file rows open nothing (a double click on the name renames).
+            const std::vector<std::string> dialogs = hostile::DialogsFor(c, op, folders, false);
             std::vector<SeenDialog> seen;
             AnswerDialogs(std::vector<th::test::Answer>(dialogs.size(), {"OKButton"}), &seen);
+            XResult opened = kXOk;
             switch (op) {
                 case Op::Copy:
                 case Op::Move: EXPECT_EQ(to->CopyToBrowser(from, op == Op::Move), kXOk); break;
                 case Op::Delete: from->Delete(); break;
                 case Op::Rename: RenameRow(from, c.select.front(), hostile::kRenamed); break;
-                case Op::Open: (void)from->DoDoubleClickList(list->RowAt(RowNamed(list, c.select.front())), 0); break;
+                case Op::Open:
+                    opened = from->DoDoubleClickList(list->RowAt(RowNamed(list, c.select.front())), 0);
+                    break;
             }
             ASSERT_EQ(seen.size(), dialogs.size());
             for (size_t i = 0; i < dialogs.size(); ++i)
@@ -90,9 +94,9 @@ TEST_F(HostileNames, EachOperationActsOnTheSelectedItemsOnly) {
 
             if (op == Op::Open) {
                 // A folder is entered; a file opens nothing in this edition.
-                const hostile::Opened opened = hostile::OpenedFor(c, folders, "C:\\src\\");
-                EXPECT_EQ(std::string(from->CurrentPath().CStr()),
-                          opened.entered.empty() ? "C:\\src\\" : opened.entered);
+                const hostile::Opened want = hostile::OpenedFor(c, folders, "C:\\src\\", false);
+                EXPECT_EQ(std::string(from->CurrentPath().CStr()), want.entered.empty() ? "C:\\src\\" : want.entered);
+                EXPECT_EQ(opened, hostile::OpenRefused(c, folders, false) ? kXErrFailed : kXOk);
             }
 
             const hostile::Expected expected = hostile::ExpectedAfter(c, op, src, dst);

@@ -8,12 +8,15 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 
 #include "QtViewTestSupport.h"
 #include "core/XMessage.h"
+#include "core/XParam.h"
 #include "qt/views/XColorPicker.h"
 #include "models/XColorTable.h"
 #include "qt/views/XControlRegistry.h"
@@ -191,6 +194,62 @@ TEST_F(Templates, ArrayLabelsTakeTheIndexOrTheScratchText) {
     auto* first = dynamic_cast<RecordingView*>(host->LastView());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->configured.GetInt32("currentArrayIndex"), 1);
+}
+
+namespace {
+
+double ThreadProcessorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+// Arrays of views bound to one parameter, each with an array of its own ("addtoview"): the
+// template that once kept the reader busy for minutes (arraysize 840 of 36 views, some 30,000
+// observers of one parameter). Building and disposing them costs time in proportion to the
+// views: four times the views take about four times as long, not sixteen.
+TEST_F(Templates, ViewsBoundToOneParameterAreBuiltAndDisposedInProportionToTheirNumber) {
+    XParamDesc desc;
+    desc.max = 3;
+    desc.steps = 4;
+    XNumericParam bound(&desc);
+    ASSERT_TRUE(bound.Register("tpl\\bound"));
+    AddTemplate("Bound36.txt", "arraysize:36\nview:basic\nframe:0,0,5,5\nshowparam:tpl\\bound\n");
+    // The least processor time of two runs to build the template, and to dispose of it.
+    struct Cost {
+        double build = 1e9, dispose = 1e9;
+    };
+    const auto round = [&](int outer) {
+        const std::string name = "Bound" + std::to_string(outer) + ".txt";
+        AddTemplate(name.c_str(), "view:basic\nframe:0,0,400,300\n\narraysize:" + std::to_string(outer) +
+                                      ",40,80\nview:basic\nframe:0,0,10,10\nshowparam:tpl\\bound\n"
+                                      "addtoview:Bound36.txt\n");
+        Cost best;
+        for (int run = 0; run < 2; ++run) {
+            XQView* built = th::test::ShowHost(400, 300);
+            double start = ThreadProcessorSeconds();
+            built->ApplyTemplate(name.c_str());
+            best.build = std::min(best.build, ThreadProcessorSeconds() - start);
+            // Each view observes the parameter once, the one an array is applied to as well.
+            EXPECT_EQ(bound.CountObservers(), outer * 36);
+            start = ThreadProcessorSeconds();
+            th::test::DeleteHost(built);
+            best.dispose = std::min(best.dispose, ThreadProcessorSeconds() - start);
+            // No entry outlives its view.
+            EXPECT_EQ(bound.CountObservers(), 0);
+        }
+        return best;
+    };
+    const Cost small = round(210);
+    const Cost large = round(840);
+    RecordProperty("seconds to build 7560 views", std::to_string(small.build));
+    RecordProperty("seconds to build 30240 views", std::to_string(large.build));
+    RecordProperty("seconds to dispose of 7560 views", std::to_string(small.dispose));
+    RecordProperty("seconds to dispose of 30240 views", std::to_string(large.dispose));
+    EXPECT_LT(large.build, 8 * std::max(small.build, 2e-3)) << small.build << " s, " << large.build << " s";
+    EXPECT_LT(large.dispose, 8 * std::max(small.dispose, 2e-3)) << small.dispose << " s, " << large.dispose << " s";
 }
 
 TEST_F(Templates, RecursiveTemplatesStopWithALogLine) {
