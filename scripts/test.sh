@@ -2,7 +2,7 @@
 # Sets up the machine and runs every test: the full build with all tests (GUI tests on Qt's
 # offscreen platform and under Xvfb), the sanitizer build (ASan + UBSan, JUCE folders
 # included) of the non-GUI tests, the ThreadSanitizer build of the port, looper, message,
-# messenger, broadcaster and thread tests and of the cross-thread loop benchmark in a short
+# messenger, pool, broadcaster and thread tests and of the cross-thread loop benchmark in a short
 # run, and each fuzzer for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,10 +50,10 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTH_SANITIZE=ON \
   -DTH_WITH_QT=OFF -DTH_WITH_JUCE=ON -DTH_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 
-echo "=== thread sanitizer build (TSan; ports, loopers, messages, messengers, broadcasters, threads)"
-tsan_tests=(core_ports_test core_loopers_test core_messages_test core_messengers_test
+echo "=== thread sanitizer build (TSan; ports, loopers, messages, messengers, pools, broadcasters, threads)"
+tsan_tests=(core_ports_test core_loopers_test core_messages_test core_messengers_test core_pools_test
   juce_broadcaster_test juce_thread_test core_looper_bench_short)
-tsan_targets=(core_ports_test core_loopers_test core_messages_test core_messengers_test
+tsan_targets=(core_ports_test core_loopers_test core_messages_test core_messengers_test core_pools_test
   juce_broadcaster_test juce_thread_test looper_bench)
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTH_TSAN=ON \
   -DTH_WITH_QT=OFF -DTH_WITH_JUCE=OFF -DTH_BENCHMARKS=ON >/dev/null
