@@ -139,9 +139,10 @@ for run in $(seq "$runs"); do
     [ -n "$name" ] || continue
     case $name in "(ctest"*) continue ;; esac
     echo "--- $name, run $run ($logs/run-$run.log):"
-    # The test's block: from its result line to the next test's result line.
+    # The test's block: from its result line to the next result line or the closing summary.
     awk -v name="$name" '
       $0 ~ /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / { inside = (index($0, " " name " ") > 0) }
+      $0 ~ /^[0-9]+% tests passed/ { inside = 0 }
       inside && $0 !~ /^ +Start +[0-9]+: / { print }
     ' "$logs/run-$run.log" | head -n 300
   done <"$logs/run-$run.failed"
