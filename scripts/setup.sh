@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth x11-utils imagemagick fonts-dejavu-core
   python3-fonttools fonts-ricty-diminished
+  stress-ng
 )
 
 missing=()

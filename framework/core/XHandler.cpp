@@ -1,6 +1,8 @@
 #include "core/XHandler.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/XLooper.h"
 #include "core/XMessage.h"
@@ -13,6 +15,20 @@ std::atomic<int32> gNextToken{1};
 XHandler::XHandler(const char* name) : fName(name != nullptr ? name : ""), fToken(gNextToken++) {}
 
 XHandler::~XHandler() {
+#ifndef NDEBUG
+    // The looper's thread may be delivering to this handler right now, on an object whose
+    // derived parts are gone: the handler had to leave the looper before its destruction.
+    if (fLooper != nullptr && fLooper != this) {
+        const uint32 thread = fLooper->RunningThreadId();
+        if (thread != 0 && !IsCurrentThread(thread)) {
+            std::fprintf(stderr,
+                         "XHandler \"%s\" destroyed on another thread while in the looper \"%s\", which runs on "
+                         "its own thread: call RemoveHandler first, or delete it on the looper's thread\n",
+                         fName.c_str(), fLooper->Name());
+            std::abort();
+        }
+    }
+#endif
     if (fLooper != nullptr) fLooper->RemoveHandler(this);
     fToken = ~fToken;
     fValid = 0;

@@ -12,13 +12,21 @@ class XParam;
 // The validity mark of a live handler.
 constexpr int32 kXHandlerAlive = 12345678;
 
+// A handler in a looper is delivered to on the looper's thread. Before a handler of a looper
+// that runs on a thread of its own is destroyed, it leaves that looper: RemoveHandler (from
+// any thread) before the delete, or the delete on the looper's own thread. Its destructor
+// takes it out of the looper too, but only once the subclass's parts are gone: a round
+// running meanwhile on the looper's thread delivers to a half-destroyed object, and the
+// messages posted to it are lost.
 class XHandler {
 public:
     explicit XHandler(const char* name = nullptr);
     XHandler(const XHandler&) = delete;
     XHandler& operator=(const XHandler&) = delete;
     // Leaves its looper (its pulses go with it); the token is complemented and the
-    // validity mark cleared.
+    // validity mark cleared. Call it on the looper's thread or after RemoveHandler (see
+    // above): debug builds end the process with a message naming a handler destroyed on
+    // another thread while still in a looper whose own thread runs.
     virtual ~XHandler();
 
     // A timed pulse is due; nothing by default.

@@ -297,6 +297,15 @@ void XLooper::ThreadInit() {
     fThreadId.store(CurrentThreadId());
 }
 
+uint32 XLooper::RunningThreadId() const {
+    std::shared_ptr<ThreadState> state = fThread;
+    if (!state) return 0;
+    std::lock_guard<std::mutex> guard(state->lock);
+    if (!state->running) return 0;
+    // Until the thread has recorded itself, Run's record of it.
+    return state->id != 0 ? state->id : ThreadId();
+}
+
 uint32 XLooper::ThreadMain(void* argument) {
     XLooper* self = static_cast<XLooper*>(argument);
     std::shared_ptr<ThreadState> state = self->fThread;

@@ -111,6 +111,8 @@ public:
     void Unlock() { fLock.Unlock(); }
     XLockable* Locker() { return &fLock; }
     uint32 ThreadId() const { return fThreadId.load(std::memory_order_relaxed); }
+    // The id of the looper's own thread (Run) while that thread runs; 0 otherwise.
+    uint32 RunningThreadId() const;
     int32 PortId() const { return fPortId; }
     int32 PriorityLevel() const { return fPriority; }
     int32 CountPulses();

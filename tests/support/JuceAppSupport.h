@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +41,23 @@ public:
         return XGuiApp::KeyPressed(key, modifiers);
     }
     std::vector<std::pair<int32, int32>> keys;
+    // Shows watcher each message posted to the application or its handlers, on the posting
+    // thread and at the moment of posting, until it is replaced (null: none).
+    void WatchPosts(std::function<void(const XMessage&)> watcher) {
+        std::lock_guard<std::mutex> guard(postsLock_);
+        postWatcher_ = std::move(watcher);
+    }
+    bool AcceptMessage(XMessage* message) override {
+        {
+            std::lock_guard<std::mutex> guard(postsLock_);
+            if (postWatcher_ && message) postWatcher_(*message);
+        }
+        return XGuiApp::AcceptMessage(message);
+    }
+
+private:
+    std::mutex postsLock_;
+    std::function<void(const XMessage&)> postWatcher_;
 };
 
 // Runs JUCE's message loop (timers, repaints, the application's idle rounds) for ms.

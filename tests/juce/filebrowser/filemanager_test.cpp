@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,17 +86,15 @@ struct OpenedPaths : XListener {
     std::vector<std::string> paths;
 };
 
-// Records every value a parameter takes, with the time it came.
+// Records every value a parameter takes.
 class ValueRecorder : public XHandler {
 public:
     void ParamChanged(int32 code, XParam* source, int32) override {
         if (code != kXParamChanged && code != kXParamChangedApproved) return;
         const int32 value = int32(source->Value());
         if (values.empty() || values.back() != value) values.push_back(value);
-        if (value == 100) fullAt = std::chrono::steady_clock::now();
     }
     std::vector<int32> values;
-    std::chrono::steady_clock::time_point fullAt;
 };
 
 class FileManagerTest : public ::testing::Test {
@@ -452,11 +452,22 @@ TEST_F(FileManagerTest, CopyingThreeFilesShowsTheBarPerItemAndListsThemInTheOthe
         EXPECT_FALSE(d.FindView("OKButton", true)->isVisible());
         progress->ProgressParam().AddObserver(&bar, 0, false);
     });
+    // The pause before the dialog ends is the copy thread's: it is timed where that thread
+    // hands the full bar and the end to the GUI thread, which may take either late.
+    std::mutex postsLock;
+    std::optional<std::chrono::steady_clock::time_point> fullPosted, endPosted;
+    JuceApp().WatchPosts([&](const XMessage& m) {
+        const auto now = std::chrono::steady_clock::now();
+        std::lock_guard<std::mutex> guard(postsLock);
+        if (m.What() == XProgressDialog::kMsgSetProgress && m.GetInt32("value") == 100 && !fullPosted) fullPosted = now;
+        if (m.What() == XProgressDialog::kMsgEnd && !endPosted) endPosted = now;
+    });
     EXPECT_EQ(manager->TransferSelection(true, false), kXOk);
-    const auto ended = std::chrono::steady_clock::now();
+    JuceApp().WatchPosts(nullptr);
     EXPECT_EQ(caption, "Copying Files...");
     EXPECT_EQ(bar.values, (std::vector<int32>{25, 50, 75, 100}));
-    EXPECT_GE(ended - bar.fullAt, std::chrono::milliseconds(450)) << "the full bar stays half a second";
+    ASSERT_TRUE(fullPosted && endPosted);
+    EXPECT_GE(*endPosted - *fullPosted, std::chrono::milliseconds(500)) << "the full bar stays half a second";
     for (const char* name : {"one.wav", "three.wav", "two.wav"}) {
         EXPECT_EQ(th::test::ReadFileText(Host(std::string("C:\\dst\\") + name)), name);
         EXPECT_TRUE(fs::exists(Host(std::string("C:\\src\\") + name)));
