@@ -17,8 +17,8 @@
 #include "models/XMenuEdition.h"
 #include "models/XScrollBarEdition.h"
 
-// The core's own rules (XCoreEdition); the hooks (file streams, folder listing, table
-// texts, start and stop) are the edition's functions, added by InstallJuceEdition.
+// The core's own rules (XCoreEdition); the hooks (file streams, folder listing, start and
+// stop) are the edition's functions, added by InstallJuceEdition.
 inline constexpr XCoreEdition kJuceCoreEdition{.panTextByStep = true,
                                                .emptyTextFileIsBad = true,
                                                .emptyTextIsNotSaved = true,

@@ -137,7 +137,7 @@ void Ferrule::LoadColors() {
     XString path;
     path.Format("%s\\GlobalColors.dat", XResourceManager::Global().SystemFolder().CStr());
     // A missing or unreadable colour table keeps the built-in colours.
-    (void)GlobalColorTable().LoadFile(path.CStr());
+    (void)GlobalColorTable().LoadFile(path.CStr(), &XResourceManager::ReadTableText);
 }
 
 void Ferrule::AppFolder(XString& out) {
