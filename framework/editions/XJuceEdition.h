@@ -28,9 +28,13 @@ inline constexpr XCoreEdition kJuceCoreEdition{.panTextByStep = true,
                                                .wholeSampleTimeText = true,
                                                .looperIsDefaultSender = true};
 
+// The field of a control's message (and of the application's command and entry messages)
+// that holds the window it came from: the root view.
+inline constexpr char kJuceWindowField[] = "pView";
+
 // The edit boxes: keys on their low byte, Alt+Backspace undoes, Escape takes back the change
 // made in this edit and goes on to the window, the selection is kept in order, drags share
-// the last press position, the entry request names the window "pView".
+// the last press position, the entry request names the window in kJuceWindowField.
 inline constexpr XEditBoxEdition kJuceEditBoxEdition{.keyLowByte = true,
                                                      .undoModifiers = kXModAlt,
                                                      .escapeUndoes = true,
@@ -40,7 +44,7 @@ inline constexpr XEditBoxEdition kJuceEditBoxEdition{.keyLowByte = true,
                                                      .pressMidpointFromStart = true,
                                                      .sharedPressAnchor = true,
                                                      .focusLossScrollsToCaret = true,
-                                                     .entryWindowField = "pView"};
+                                                     .entryWindowField = kJuceWindowField};
 
 // The two-pane file managers list the other pane with one whether or not it was attached.
 inline constexpr XFileManagerEdition kJuceFileManagerEdition{.relistAttachedOnly = false};
