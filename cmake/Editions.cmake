@@ -4,7 +4,7 @@
 # library of each edition.
 
 set(TH_QT_EDITION_LIBRARIES th_qt th_widgets th_filebrowser)
-set(TH_JUCE_EDITION_LIBRARIES th_juce th_widgets_juce)
+set(TH_JUCE_EDITION_LIBRARIES th_juce th_widgets_juce th_filebrowser_juce)
 
 # The project's targets that target links, directly or through others (aliases resolved;
 # $<LINK_ONLY:...> counted, other generator expressions and imported targets left aside).

@@ -64,7 +64,7 @@ set(TH_LAYERS
   [[framework/juce/base:th_juce_base:${_juce_base}]]
   [[framework/juce/views:th_juce:${_juce_views}]]
   [[framework/juce/widgets:th_widgets_juce:${_juce_widgets}]]
-  [[framework/juce/filebrowser:th_widgets_juce:${_juce_filebrowser}]]
+  [[framework/juce/filebrowser:th_filebrowser_juce:${_juce_filebrowser}]]
   # The programs: Inkrail's MIDI link is headless; Ferrule's engine runs on the edition's base.
   [[apps/inkrail:-:${_qt_filebrowser} apps/inkrail/app apps/inkrail/link]]
   [[apps/inkrail/app:-:${_qt_filebrowser} apps/inkrail/link]]

@@ -9,7 +9,6 @@
 
 class XFileStreams;
 class XFolderEntry;
-class XString;
 
 struct XCoreEdition {
     // XParam::ValueText of the pan unit counts from the step index (L 50 .. C .. R 50)
@@ -39,14 +38,12 @@ struct XCoreEdition {
     // are always listed by the core.
     XResult (*listFolder)(const char* path, bool keepFolders, const char* filter, bool withDates,
                           void (*add)(void* out, XFolderEntry* entry), void* out) = nullptr;
-    // Reads the text of a skin table (the colour and font tables) through the edition's
-    // resource manager; 0 with the text, else a failure and out empty. Null: the file on
-    // disk (XTextFile::LoadFromFile).
-    XResult (*readTableText)(const char* path, XString& out) = nullptr;
     // StartFramework and StopFramework of the edition; null: the core's. StopFramework runs
     // the edition's once, as it runs its own.
     void (*startFramework)() = nullptr;
     void (*stopFramework)() = nullptr;
+
+    bool operator==(const XCoreEdition&) const = default;
 };
 
 // The process's table; change it only before the program's other threads start.

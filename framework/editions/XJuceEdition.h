@@ -17,8 +17,8 @@
 #include "models/XMenuEdition.h"
 #include "models/XScrollBarEdition.h"
 
-// The core's own rules (XCoreEdition); the hooks (file streams, folder listing, table
-// texts, start and stop) are the edition's functions, added by InstallJuceEdition.
+// The core's own rules (XCoreEdition); the hooks (file streams, folder listing, start and
+// stop) are the edition's functions, added by InstallJuceEdition.
 inline constexpr XCoreEdition kJuceCoreEdition{.panTextByStep = true,
                                                .emptyTextFileIsBad = true,
                                                .emptyTextIsNotSaved = true,
@@ -28,9 +28,13 @@ inline constexpr XCoreEdition kJuceCoreEdition{.panTextByStep = true,
                                                .wholeSampleTimeText = true,
                                                .looperIsDefaultSender = true};
 
+// The field of a control's message (and of the application's command and entry messages)
+// that holds the window it came from: the root view.
+inline constexpr char kJuceWindowField[] = "pView";
+
 // The edit boxes: keys on their low byte, Alt+Backspace undoes, Escape takes back the change
 // made in this edit and goes on to the window, the selection is kept in order, drags share
-// the last press position, the entry request names the window "pView".
+// the last press position, the entry request names the window in kJuceWindowField.
 inline constexpr XEditBoxEdition kJuceEditBoxEdition{.keyLowByte = true,
                                                      .undoModifiers = kXModAlt,
                                                      .escapeUndoes = true,
@@ -40,7 +44,7 @@ inline constexpr XEditBoxEdition kJuceEditBoxEdition{.keyLowByte = true,
                                                      .pressMidpointFromStart = true,
                                                      .sharedPressAnchor = true,
                                                      .focusLossScrollsToCaret = true,
-                                                     .entryWindowField = "pView"};
+                                                     .entryWindowField = kJuceWindowField};
 
 // The two-pane file managers list the other pane with one whether or not it was attached.
 inline constexpr XFileManagerEdition kJuceFileManagerEdition{.relistAttachedOnly = false};

@@ -14,11 +14,15 @@
 #include "models/XMenuEdition.h"
 #include "models/XScrollBarEdition.h"
 
+// The field of a control's message (and of the application's command and entry messages)
+// that holds the window it came from: the top-level Qt widget.
+inline constexpr char kQtWindowField[] = "pWidget";
+
 // The edit boxes: insertion records keep their text, Control+Backspace undoes, Escape is
 // handled, the selection runs from its anchor, every press sets the box's own drag anchor,
-// the entry request names the window "pWidget".
+// the entry request names the window in kQtWindowField.
 inline constexpr XEditBoxEdition kQtEditBoxEdition{
-    .insertionsKeepText = true, .undoModifiers = kXModControl, .entryWindowField = "pWidget"};
+    .insertionsKeepText = true, .undoModifiers = kXModControl, .entryWindowField = kQtWindowField};
 
 // The two-pane file managers list the other pane with one only once it has been attached.
 inline constexpr XFileManagerEdition kQtFileManagerEdition{.relistAttachedOnly = true};

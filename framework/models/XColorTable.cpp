@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "core/XEdition.h"
 #include "core/XGlobalObjects.h"
 #include "core/XLog.h"
 #include "core/XMemoryStream.h"
@@ -63,9 +62,8 @@ int32 XColorTable::LoadText(const char* text, uint32 length) {
     }
 }
 
-XResult XColorTable::LoadFile(const char* path) {
+XResult XColorTable::LoadFile(const char* path, XTableTextReader read) {
     XTextFile file;
-    const auto read = CoreEdition().readTableText;
     const XResult r = read ? read(path, file) : file.LoadFromFile(path);
     if (r != kXOk) return kXErrFailed;
     const int32 stop = LoadText(file.CStr(), file.Length());

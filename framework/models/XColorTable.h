@@ -14,6 +14,12 @@
 #include "core/XColor.h"
 #include "core/XTypes.h"
 
+class XString;
+
+// Reads the text of a skin table from where the edition keeps its skins: 0 with the text,
+// else a failure and out empty.
+typedef XResult (*XTableTextReader)(const char* path, XString& out);
+
 class XColorTable {
 public:
     XColorTable();
@@ -23,11 +29,12 @@ public:
     XResult GetColor(const char* name, XColor& out) const;
     // Enters or replaces the colour under the upper-cased name.
     void SetColor(const char* name, const XColor& colour);
-    // Reads a colour file and enters its colours (LoadText). The text comes through the
-    // edition's table reader (XCoreEdition::readTableText), else from the file on disk.
-    // kXErrFailed when there is no text, else 0 (also when the reading stopped early, which
-    // is logged with the file and the line).
-    XResult LoadFile(const char* path);
+    // Reads a colour file and enters its colours (LoadText). The text comes through read,
+    // the reader of the edition that loads the table (the JUCE edition's looks in
+    // "System.rsc" first); null reads the file on disk. kXErrFailed when there is no text,
+    // else 0 (also when the reading stopped early, which is logged with the file and the
+    // line).
+    XResult LoadFile(const char* path, XTableTextReader read);
     // The same reading from a text in memory: a sequence of entries of three tokens each,
     // an identifier (the name), any one token (a separator such as "=") and a colour
     // (r,g,b; alpha 255). Reading stops quietly at the first entry that does not have that

@@ -31,6 +31,7 @@ struct XEditBoxEdition {
     bool sharedPressAnchor = false;
     // Losing the focus scrolls the caret (at 0) into view; otherwise the box scrolls home.
     bool focusLossScrollsToCaret = false;
-    // The entry request's field for the editor's window (XEntryRequest::windowField).
-    const char* entryWindowField = "pView";
+    // The entry request's field for the editor's window (XEntryRequest::windowField): the
+    // window field of the edition's control messages, which each edition names.
+    const char* entryWindowField = nullptr;
 };

@@ -63,8 +63,7 @@ public:
     // Where the edition's insertions keep their text (XEditBoxEdition::insertionsKeepText),
     // an insertion record also keeps the inserted text (and counts it against the budget);
     // otherwise it holds only its range.
-    explicit XEditText(const XEditBoxEdition& edition = XEditBoxEdition{})
-        : insertionsKeepText_(edition.insertionsKeepText) {}
+    explicit XEditText(const XEditBoxEdition& edition) : insertionsKeepText_(edition.insertionsKeepText) {}
 
     const std::u32string& Text() const { return text_; }
     int32 Length() const { return static_cast<int32>(text_.size()); }
@@ -143,7 +142,7 @@ private:
 // and time flags, and the bound parameter with "isDateSpinner" for a spinner or time field
 // whose parameter lies under "time\". Posted to the application; nothing without one.
 struct XEntryRequest {
-    const char* windowField = "pView";
+    const char* windowField = nullptr;  // the edition's (XEditBoxEdition::entryWindowField)
     void* window = nullptr;
     void* editor = nullptr;
     bool numeric = false;

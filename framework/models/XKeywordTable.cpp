@@ -6,3 +6,20 @@ std::string XLowerKeyword(const char* keyword) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return key;
 }
+
+void XKeywordRegistrars::Add(XKeywordRegistrar registrar) {
+    if (!registrar) return;
+    for (XKeywordRegistrar r : registrars_)
+        if (r == registrar) return;
+    registrars_.push_back(registrar);
+    // One added while the list is run is run by that run, in turn.
+    if (ran_ && !running_) registrar();
+}
+
+void XKeywordRegistrars::Run() {
+    running_ = true;
+    // Indexed: a registrar may add further registrars while the list is run.
+    for (size_t i = 0; i < registrars_.size(); ++i) registrars_[i]();
+    running_ = false;
+    ran_ = true;
+}

@@ -5,12 +5,16 @@
 // so "PanelContainer" and "panelcontainer" name the same control; a keyword entered again
 // takes the new creator. Null keywords and null creators are ignored, and so is an empty
 // keyword where the edition says so. The creators are the edition's functions, kept as
-// pointers of their own type. Not locked: the registries use it on the GUI thread.
+// pointers of their own type. The libraries above a registry (the widget set, the file
+// browser) enter their keywords through registrars, which the registry runs after its own
+// keywords, the same way in both editions. Not locked: the registries use it on the GUI
+// thread.
 #pragma once
 
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/XGlobalObjects.h"
 #include "core/XTypes.h"
@@ -44,6 +48,26 @@ private:
     XKeywordRegistryEdition edition_;
 };
 
+// A function that enters one library's keywords into a control registry.
+typedef void (*XKeywordRegistrar)();
+
+// The registrars of a control registry, in the order added.
+class XKeywordRegistrars {
+public:
+    // Adds a registrar once (one added before is not added again); once the registrars
+    // have run, a new one runs at once.
+    void Add(XKeywordRegistrar registrar);
+    // Runs every registrar in the order added; a registrar may add further registrars, which
+    // run in turn.
+    void Run();
+    bool HaveRun() const { return ran_; }
+
+private:
+    std::vector<XKeywordRegistrar> registrars_;
+    bool ran_ = false;
+    bool running_ = false;
+};
+
 // The static operations of a control registry over the process's table of layout keywords
 // (made on first use, destroyed at exit), one table a registry.
 template <class Creator, XKeywordRegistryEdition Edition>
@@ -54,6 +78,16 @@ public:
     // The creator of the keyword (any case), or null.
     static Creator Find(const char* keyword) { return Table().Find(keyword); }
     static int32 Count() { return Table().Count(); }
+    // Adds a registrar once: the registry's RegisterBuiltins runs it after its own keywords
+    // (at once, when they were entered already).
+    static void AddRegistrar(XKeywordRegistrar registrar) { Registrars().Add(registrar); }
+
+protected:
+    // The process's registrars of this registry (made on first use, destroyed at exit).
+    static XKeywordRegistrars& Registrars() {
+        static XKeywordRegistrars* registrars = NewGlobalObject<XKeywordRegistrars>("control registrars");
+        return *registrars;
+    }
 
 private:
     static XKeywordTable<Creator>& Table() {

@@ -84,7 +84,7 @@ class XListModel {
 public:
     // The edition's range and key rules; the default is the unsigned ranges and keys from the
     // selection.
-    explicit XListModel(const XListViewEdition& edition = XListViewEdition{}) : edition_(edition) {}
+    explicit XListModel(const XListViewEdition& edition) : edition_(edition) {}
     // Deletes the rows.
     virtual ~XListModel();
     XListModel(const XListModel&) = delete;

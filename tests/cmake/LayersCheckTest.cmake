@@ -96,7 +96,7 @@ set(cases
   "framework/qt/views/Relative.cpp|#include \"../widgets/XButton.h\""
   "framework/qt/views/OtherEdition.cpp|#include \"editions/XJuceEdition.h\""
   "framework/juce/base/Toolkit.cpp|#include <juce_core/juce_core.h>"
-  "framework/juce/widgets/Registration.cpp|#include \"juce/filebrowser/XFileManagerControls.h\""
+  "framework/juce/widgets/Registration.cpp|#include \"juce/filebrowser/XFileBrowserControls.h\""
   "apps/inkrail/app/Mixed.cpp|#include \"juce/views/XView.h\""
   "apps/ferrule/engine/Gui.cpp|#include \"juce/views/XView.h\""
   "tests/models/edition_test.cpp|#include \"qt/views/XView.h\""

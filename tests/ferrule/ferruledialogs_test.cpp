@@ -12,8 +12,10 @@
 #include "juce/views/XQDialog.h"
 #include "juce/views/XQPopupWindow.h"
 #include "juce/views/XTemplateReader.h"
-#include "juce/filebrowser/XFileManagerControls.h"
+#include "juce/filebrowser/XFileBrowserControls.h"
 #include "app/FerruleDialogs.h"
+#include "juce/widgets/XWidgetControls.h"
+#include "juce/views/XControlRegistry.h"
 
 namespace {
 
@@ -39,7 +41,9 @@ class InstallerDialogPlacement : public ::testing::Test {
 protected:
     void SetUp() override {
         JuceApp();
-        RegisterFileBrowserControls();
+        InstallWidgetControls();
+        InstallFileBrowserControls();
+        XControlRegistry::RegisterBuiltins();  // the registrars run now, as at a framework start
         XTemplateReader::SetTextSource(&DialogTemplate);
     }
     void TearDown() override {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -13,6 +14,7 @@
 #include "TestRoot.h"
 #include "core/XLog.h"
 #include "engine/ScriptInterpreter.h"
+#include "engine/ScriptTables.h"
 
 using namespace ferrule_test;
 
@@ -37,6 +39,10 @@ public:
         drivers.push_back(std::string(id) + "|" + inf);
         return driverResult;
     }
+    bool AttachDisplayDevices() override {
+        ++displaysAttached;  // never the test machine's own screens
+        return true;
+    }
     XResult LaunchApp(const char* path) override {
         launched.push_back(path);
         return realLaunch ? InstallerHost::LaunchApp(path) : kXOk;
@@ -52,6 +58,7 @@ public:
     XResult driverResult = kXOk;
     std::vector<std::string> drivers;
     std::vector<std::string> launched;
+    int displaysAttached = 0;
     bool realLaunch = false;  // start the program as the installer does
     std::function<void(const std::string&)> onProgress;
 };
@@ -144,6 +151,20 @@ TEST_F(Scripts, StatementFormTable) {
     EXPECT_EQ(RunText("SLEEP = 65 SLEEP = -5"), kXOk);
     EXPECT_EQ(host.slept, (std::vector<uint32>{20, 20, 20, 5}));
     EXPECT_EQ(host.rounds - roundsBefore, 2 + 4) << "one round per statement and one per slice";
+}
+
+// Every command of the script table is carried out: a command entered in the table without a
+// handler would end every script that names it with "command not available".
+TEST_F(Scripts, EveryCommandOfTheTableHasAHandler) {
+    int commands = 0;
+    for (const XKeyword* k = kScriptCommandTable; std::strcmp(k->name, "END_TABLE") != 0; ++k, ++commands) {
+        SCOPED_TRACE(k->name);
+        EXPECT_NE(ScriptInterpreter::HandlerFor(k->id), nullptr);
+        // Through the interpreter's dispatch: the keyword alone, as a statement of its own.
+        (void)RunText(std::string(k->name) + "\n");
+        EXPECT_FALSE(Logged(std::string(k->name) + ": Error - command not available"));
+    }
+    EXPECT_GT(commands, 0);
 }
 
 TEST_F(Scripts, VariablesAreRefilledAndExpandedOnceScanningForward) {

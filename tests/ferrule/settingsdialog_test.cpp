@@ -17,8 +17,9 @@
 #include "juce/views/XResourceManager.h"
 #include "juce/widgets/XTextEditView.h"
 #include "juce/widgets/XWindowFrame.h"
-#include "juce/filebrowser/XFileManagerControls.h"
+#include "juce/filebrowser/XFileBrowserControls.h"
 #include "app/ServerSettingsDialog.h"
+#include "juce/widgets/XWidgetControls.h"
 
 namespace {
 
@@ -47,7 +48,9 @@ void InstallSkin(const std::string& settingsTemplate) {
     manager.SetApplication("SettingsTest", kSystem);
     manager.FlushCaches();
     if (manager.CountSkins() == 0) manager.AddSkin("Quellbay");
-    RegisterFileBrowserControls();
+    InstallWidgetControls();
+    InstallFileBrowserControls();
+    XControlRegistry::RegisterBuiltins();  // the registrars run now, as at a framework start
     XControlRegistry::Register("installerwindowframe", &XMakeView<XWindowFrame>);
 }
 

@@ -14,6 +14,7 @@
 #include "core/XMessageCodes.h"
 #include "core/XParam.h"
 #include "core/XString.h"
+#include "editions/XQtEdition.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ public:
 // A box of 10-pixel characters that records its pulses and focus repaints.
 class FakeBox : public XEditBoxBase {
 public:
-    FakeBox(XEditOwner* owner, XHandler* handler) : XEditBoxBase(XEditBoxEdition{}, owner, handler) {}
+    FakeBox(XEditOwner* owner, XHandler* handler) : XEditBoxBase(kQtEditBoxEdition, owner, handler) {}
     ~FakeBox() override { EndEditing(); }
 
     std::vector<std::pair<int32, int32>> started;  // code, period
@@ -194,7 +195,7 @@ TEST(EditBoxBase, TakesTheEditorsTemplateAndBuildsItsEntryRequest) {
     XParamDesc desc;
     XNumericParam param(&desc);
     const XEntryRequest r = box.EntryRequest(&window, &editor, &param);
-    EXPECT_STREQ(r.windowField, "pView");
+    EXPECT_STREQ(r.windowField, "pWidget");
     EXPECT_EQ(r.window, &window);
     EXPECT_EQ(r.editor, &editor);
     EXPECT_EQ(r.param, &param);

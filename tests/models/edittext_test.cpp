@@ -5,6 +5,7 @@
 #include <string>
 
 #include "models/XEditText.h"
+#include "editions/XJuceEdition.h"
 #include "editions/XQtEdition.h"
 
 namespace {
@@ -18,7 +19,7 @@ std::string Narrow(const std::u32string& s) {
 }
 
 TEST(EditText, EditsRecordStepsThatUndoTakesBackNewestFirst) {
-    XEditText t;
+    XEditText t(kJuceEditBoxEdition);
     t.Insert(U("hello"), true);
     EXPECT_EQ(t.Caret().x, 5);
     t.SetCaret(XEditPos(2));
@@ -58,7 +59,7 @@ TEST(EditText, EditsRecordStepsThatUndoTakesBackNewestFirst) {
 }
 
 TEST(EditText, TheBudgetDropsOnlyTheOldestRecordOncePastFiveRecords) {
-    XEditText t;
+    XEditText t(kJuceEditBoxEdition);
     // Six deletions of 2000 characters: the sixth makes 6 * 2036 > 10000 and drops one.
     t.Insert(std::u32string(12000, U'x'), false);
     for (int i = 1; i <= 6; ++i) {
@@ -68,7 +69,7 @@ TEST(EditText, TheBudgetDropsOnlyTheOldestRecordOncePastFiveRecords) {
         EXPECT_EQ(t.UndoCost(), kept * (2000 + kXUndoRecordCost)) << i;
     }
     // Cheap records are all kept while the budget holds; beyond it one goes per addition.
-    XEditText small;
+    XEditText small(kJuceEditBoxEdition);
     for (int i = 0; i < 277; ++i) small.Insert(U("a"), true);
     EXPECT_EQ(small.UndoCount(), 277);  // 277 * 36 = 9972
     small.Insert(U("a"), true);
@@ -86,7 +87,7 @@ TEST(EditText, FieldsLieBetweenSeparatorsAroundTheCaret) {
         {"1.5", 2, 2, 3},      {"abc", 1, 0, 3},      {"a::b", 2, 2, 2},     {"", 0, 0, 0},
     };
     for (const Case& c : cases) {
-        XEditText t;
+        XEditText t(kJuceEditBoxEdition);
         t.Insert(U(c.text), false);
         t.SetCaret(XEditPos(c.caret));
         int32 start = -1, end = -1;
@@ -125,7 +126,7 @@ TEST(EditText, SteppingTheSelectedFieldKeepsItsWidthAndNeverOverflows) {
         {"01:59", 0, 5, true, 1, false, "01:59", 0},
     };
     for (const Case& c : cases) {
-        XEditText t;
+        XEditText t(kJuceEditBoxEdition);
         t.Insert(U(c.text), false);
         t.SetRange(XEditPos(c.from), XEditPos(c.to));
         t.SetCaret(XEditPos(c.from));

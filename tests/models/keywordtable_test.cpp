@@ -1,9 +1,11 @@
 // The layout keywords of both editions' control registries: case-blind keys (A to Z only),
 // a keyword entered again taking the new creator, the empty keyword by the edition's rule,
-// and the creators that give null when memory runs out.
+// the creators that give null when memory runs out, and the registrars through which the
+// libraries above a registry enter their keywords.
 #include <gtest/gtest.h>
 
 #include <new>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -103,6 +105,43 @@ TEST(KeywordTable, ARegistryKeepsOneProcessWideTable) {
     Other::Register("", &MakeTwo);
     EXPECT_EQ(Other::Find(""), &MakeTwo);
     EXPECT_EQ(Other::Find("fader"), nullptr);
+}
+
+std::string gRuns;
+void RegistrarA() {
+    gRuns += "a";
+}
+void RegistrarC() {
+    gRuns += "c";
+}
+XKeywordRegistrars* gList = nullptr;
+void RegistrarB() {
+    gRuns += "b";
+    gList->Add(&RegistrarC);  // a registrar that adds another
+}
+void RegistrarD() {
+    gRuns += "d";
+}
+
+TEST(KeywordRegistrars, RunInTheOrderAddedOnceEachAndAtOnceAfterTheyRan) {
+    XKeywordRegistrars list;
+    gList = &list;
+    gRuns.clear();
+    list.Add(&RegistrarA);
+    list.Add(&RegistrarB);
+    list.Add(&RegistrarA);
+    list.Add(nullptr);
+    EXPECT_EQ(gRuns, "") << "nothing runs before the registry's own keywords are in";
+    EXPECT_FALSE(list.HaveRun());
+    list.Run();
+    EXPECT_TRUE(list.HaveRun());
+    EXPECT_EQ(gRuns, "abc") << "a registrar added by another runs in turn";
+    list.Add(&RegistrarD);
+    list.Add(&RegistrarD);
+    EXPECT_EQ(gRuns, "abcd") << "one added later runs at once, and once";
+    list.Run();
+    EXPECT_EQ(gRuns, "abcdabcd") << "each run enters every library's keywords again";
+    gList = nullptr;
 }
 
 }  // namespace

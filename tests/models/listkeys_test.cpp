@@ -14,7 +14,7 @@ namespace {
 // A model of n text rows with multiple selection.
 struct Rows {
     XListModel model;
-    explicit Rows(int n, const XListViewEdition& edition = kQtListViewEdition) : model(edition) {
+    Rows(int n, const XListViewEdition& edition) : model(edition) {
         for (int i = 0; i < n; ++i) model.AddRow(new XListStringRow(i));
         model.SetMultipleSelection(true);
     }
@@ -53,7 +53,7 @@ TEST(ListKeys, KeysMoveTheRangeFromEachState) {
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.what);
-        Rows rows(10);
+        Rows rows(10, kQtListViewEdition);
         if (c.rowSelected) rows.model.SetRowSelected(2, true, false);
         rows.model.SetAnchorCursor(c.anchor, c.cursor);
         rows.model.SetSelectionBounds(c.first, c.last);
@@ -64,11 +64,11 @@ TEST(ListKeys, KeysMoveTheRangeFromEachState) {
 }
 
 TEST(ListKeys, NoRowsTakeNoKeyAndSingleSelectionNeverExtends) {
-    Rows empty(0);
+    Rows empty(0, kQtListViewEdition);
     for (int32 key : {kXKeyUp, kXKeyDown, kXKeyPageUp, kXKeyPageDown, kXKeyDelete})
         EXPECT_EQ(empty.model.KeyStep(key, 0, 4), XListKeyStep::kNotTaken) << key;
 
-    Rows single(5);
+    Rows single(5, kQtListViewEdition);
     single.model.SetMultipleSelection(false);
     single.model.SetRowSelected(1, true, false);
     single.model.SetAnchorCursor(1, 1);
@@ -77,7 +77,7 @@ TEST(ListKeys, NoRowsTakeNoKeyAndSingleSelectionNeverExtends) {
     EXPECT_EQ(single.model.Cursor(), 2);
 
     // A page of no whole rows still moves by one.
-    Rows tall(5);
+    Rows tall(5, kQtListViewEdition);
     tall.model.SetRowSelected(1, true, false);
     tall.model.SetAnchorCursor(1, 1);
     EXPECT_EQ(tall.model.KeyStep(kXKeyPageDown, 0, 0), XListKeyStep::kMoved);

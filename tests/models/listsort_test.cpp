@@ -2,6 +2,7 @@
 // that compare equal kept in the order they had (reversed as a whole when descending), for
 // text rows and file rows, texts that agree in their first bytes or in all of them, and
 // lists long enough to run the sort's longer paths.
+// The sort is the same in both editions: the models here are built with the Qt edition's rules.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "core/XFolderScan.h"
 #include "models/XListModel.h"
 #include "models/XListRow.h"
+#include "editions/XQtEdition.h"
 
 namespace {
 
@@ -72,7 +74,7 @@ TEST(ListSort, TextRowsSortStablyByTheirTexts) {
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);
-        XListModel model;
+        XListModel model(kQtListViewEdition);
         const int n = 3000;
         for (int i = 0; i < n; ++i) {
             auto* row = new XListStringRow(i);
@@ -86,7 +88,7 @@ TEST(ListSort, TextRowsSortStablyByTheirTexts) {
 }
 
 TEST(ListSort, ALongListOfDistinctTextsSortsLikeCompare) {
-    XListModel model;
+    XListModel model(kQtListViewEdition);
     for (int i = 0; i < 50000; ++i) {
         auto* row = new XListStringRow(i);
         row->AddCell(("Item " + std::to_string((int64_t(i) * 7919) % 50000)).c_str());
@@ -101,7 +103,7 @@ TEST(ListSort, ALongListOfDistinctTextsSortsLikeCompare) {
 TEST(ListSort, KeysDifferingInManyBytesSortLikeCompare) {
     for (const char* format : {"%06d", "%07d"}) {
         SCOPED_TRACE(format);
-        XListModel model;
+        XListModel model(kQtListViewEdition);
         for (int i = 0; i < 40000; ++i) {
             char text[16];
             std::snprintf(text, sizeof text, format, int((int64_t(i) * 7919) % 9999991));
@@ -124,8 +126,8 @@ TEST(ListSort, RowsMovedBetweenListsSortByTheirCurrentTexts) {
             model.AddRow(row);
         }
     };
-    XListModel a;
-    XListModel b;
+    XListModel a(kQtListViewEdition);
+    XListModel b(kQtListViewEdition);
     fill(a, 0, 300);
     fill(b, 1000, 300);
     ExpectStableSorts(a, 2);
@@ -174,7 +176,7 @@ TEST(ListSort, RowsMovedBetweenListsSortByTheirCurrentTexts) {
 // Texts that all agree but in one byte, then edits that change the bytes all rows had in
 // common: the next sort orders by them too.
 TEST(ListSort, EditsOfBytesEveryRowSharedAreSortedBy) {
-    XListModel model;
+    XListModel model(kQtListViewEdition);
     for (int i = 0; i < 2000; ++i) {
         auto* row = new XListStringRow(i);
         row->AddCell(("same text " + std::to_string(i % 10)).c_str());
@@ -200,7 +202,7 @@ TEST(ListSort, FileRowsSortStablyByTheirCellTexts) {
     // Names repeat in several folders; every icon name starts with the same 12 bytes.
     const char* names[] = {"readme.txt", "Song.wav", "notes.TXT", "setup", "song.WAV", "a.mid", "B.mid"};
     const char* folders[] = {"C:\\data\\one\\", "C:\\data\\two\\", "D:\\other\\"};
-    XListModel model;
+    XListModel model(kQtListViewEdition);
     int tag = 0;
     for (int i = 0; i < 200; ++i) {
         XFolderEntry e;
@@ -219,7 +221,7 @@ const char* const kEditTexts[] = {"delta",         "Alpha", "alpha", "zulu",  "a
 
 // Six columns: the leading ones are sorted by the keys the rows keep, the last by the texts.
 XListModel* MakeEditedList(int n) {
-    auto* model = new XListModel();
+    auto* model = new XListModel(kQtListViewEdition);
     for (int i = 0; i < n; ++i) {
         auto* row = new XListStringRow(i);
         for (int c = 0; c < 6; ++c) row->AddCell(kEditTexts[size_t(i * (c + 3) + c) % std::size(kEditTexts)]);
@@ -284,7 +286,7 @@ int IndexOfTag(const XListModel& model, int tag) {
 }
 
 TEST(ListSort, AddingTakingAndReplacingRowsChoosesTheSort) {
-    XListModel model;
+    XListModel model(kQtListViewEdition);
     for (int i = 0; i < 500; ++i) {
         auto* row = new XListStringRow(i);
         row->AddCell(("text " + std::to_string((i * 7919) % 500)).c_str());
@@ -346,7 +348,7 @@ TEST(ListSort, RowsOfOtherKindsSortThroughCompare) {
         explicit ReversedRow(int t) : XListStringRow(t) {}
         int Compare(XListRow* other, int column) override { return -XListStringRow::Compare(other, column); }
     };
-    XListModel model;
+    XListModel model(kQtListViewEdition);
     for (int i = 0; i < 100; ++i) {
         auto* row = new ReversedRow(i);
         row->AddCell(std::to_string(i).c_str());

@@ -91,7 +91,7 @@ TEST(ListViewRules, TemplateRowsAndHeaderFont) {
     attrs.AddString("addrow", "a,b");
     attrs.AddString("addrow", "c");
     attrs.AddInt32("rowHeight", 30);
-    XListModel rows;
+    XListModel rows(kQtListViewEdition);
     XListViewRules::ReadRows(attrs, rows, [&rows](XListRow* row) { rows.AddRow(row); });
     ASSERT_EQ(rows.CountRows(), 2);
     XString text;
@@ -272,7 +272,7 @@ public:
 };
 
 struct PressedRows {
-    XListModel model;
+    XListModel model{kQtListViewEdition};
     std::vector<PickyRow*> rows;
     explicit PressedRows(int n) {
         for (int i = 0; i < n; ++i) {

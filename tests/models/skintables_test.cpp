@@ -6,7 +6,6 @@
 
 #include "LogSupport.h"
 #include "models/XColorTable.h"
-#include "core/XEdition.h"
 #include "models/XFontTable.h"
 #include "core/XString.h"
 
@@ -131,8 +130,6 @@ protected:
         out = text.c_str();
         return kXOk;
     }
-    void SetUp() override { CoreEdition().readTableText = &Serve; }
-    void TearDown() override { CoreEdition().readTableText = nullptr; }
     static inline std::string text;
 };
 
@@ -140,11 +137,11 @@ TEST_F(ColorTableFile, ReadsThroughTheEditionAndSaysWhereItStopped) {
     th::test::LogCapture log;
     XColorTable table;
     text = "";
-    EXPECT_EQ(table.LoadFile("C:\\Skin\\GlobalColors.dat"), kXErrFailed);
+    EXPECT_EQ(table.LoadFile("C:\\Skin\\GlobalColors.dat", &Serve), kXErrFailed);
     EXPECT_EQ(table.CountColors(), 0);
 
     text = "listBackColor = 1,2,3\nlistForeColor = 4,5,6\nbroken = 7,8\nafter = 9,9,9\n";
-    EXPECT_EQ(table.LoadFile("C:\\Skin\\GlobalColors.dat"), kXOk);
+    EXPECT_EQ(table.LoadFile("C:\\Skin\\GlobalColors.dat", &Serve), kXOk);
     EXPECT_EQ(table.CountColors(), 2);
     XColor c;
     EXPECT_EQ(table.GetColor("LISTBACKCOLOR", c), kXOk);
@@ -153,7 +150,7 @@ TEST_F(ColorTableFile, ReadsThroughTheEditionAndSaysWhereItStopped) {
 
     text = "a = 1,2,3\nb = 4,5,6";
     const int before = log.Count("ERROR: colour table");
-    EXPECT_EQ(table.LoadFile("C:\\Skin\\GlobalColors.dat"), kXOk);
+    EXPECT_EQ(table.LoadFile("C:\\Skin\\GlobalColors.dat", &Serve), kXOk);
     EXPECT_EQ(log.Count("ERROR: colour table"), before) << "a table read to its end logs nothing";
 }
 

@@ -20,8 +20,9 @@
 #include "juce/views/XQPopupWindow.h"
 #include "juce/views/XResourceManager.h"
 #include "juce/widgets/XListView.h"
+#include "juce/widgets/XWidgetControls.h"
 #include "juce/widgets/XWindowFrame.h"
-#include "juce/filebrowser/XFileManagerControls.h"
+#include "juce/filebrowser/XFileBrowserControls.h"
 #include "app/FerruleDialogs.h"
 #include "app/InstallerLookAndFeel.h"
 #include "engine/InstallerPaths.h"
@@ -94,10 +95,12 @@ Ferrule::~Ferrule() {
 }
 
 void Ferrule::InitFramework() {
-    // The widget set's and the file manager's keywords and the text-entry start-up are entered
-    // first: the base's XControlRegistry::RegisterAll runs that start-up (the keyboard
-    // parameters, the entry constants) once, and only when it is there.
-    RegisterFileBrowserControls();
+    // The widget set's and the file manager's keywords and the text-entry start-up are
+    // installed first: the base's XControlRegistry::RegisterAll enters the keywords and runs
+    // that start-up (the keyboard parameters, the entry constants) once, and only when it is
+    // there.
+    InstallWidgetControls();
+    InstallFileBrowserControls();
     XGuiApp::InitFramework();
     XControlRegistry::Register("installerwindowframe", &XMakeView<XWindowFrame>);
 }
@@ -137,7 +140,7 @@ void Ferrule::LoadColors() {
     XString path;
     path.Format("%s\\GlobalColors.dat", XResourceManager::Global().SystemFolder().CStr());
     // A missing or unreadable colour table keeps the built-in colours.
-    (void)GlobalColorTable().LoadFile(path.CStr());
+    (void)GlobalColorTable().LoadFile(path.CStr(), &XResourceManager::ReadTableText);
 }
 
 void Ferrule::AppFolder(XString& out) {

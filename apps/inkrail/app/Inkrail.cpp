@@ -218,7 +218,7 @@ XResult Inkrail::LoadGlobalColors() {
     path.Format("%s\\GlobalColors.dat", GetSystemFolder());
     XColorTable& table = GlobalColorTable();
     const int32 before = table.CountColors();
-    const bool loaded = table.LoadFile(path.CStr()) == kXOk;
+    const bool loaded = table.LoadFile(path.CStr(), nullptr) == kXOk;  // the skins lie on disk
     if (!loaded) {
         LogPrintf("Inkrail: the colour file \"%s\" cannot be read", path.CStr());
         table.SetColor("genButtonTextColor", XColor(205, 205, 205, 255));

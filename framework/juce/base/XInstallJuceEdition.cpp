@@ -12,9 +12,7 @@ inline namespace juce_edition {
 
 void InstallJuceEdition(XFileStreams* (*makeFileStreams)()) {
     XCoreEdition& edition = CoreEdition();
-    const auto readTableText = edition.readTableText;  // the resource manager's, when it came first
     edition = kJuceCoreEdition;
-    edition.readTableText = readTableText;
     edition.makeFileStreams = makeFileStreams;
     edition.listFolder = &XListFolderForScan;
     edition.startFramework = &JuceStartFramework;

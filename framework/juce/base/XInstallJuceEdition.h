@@ -9,8 +9,8 @@ inline namespace juce_edition {
 // table with the edition's hooks: folder scans with date texts (XListFolderForScan), the
 // framework's start and stop below, and makeFileStreams for every XFile's streams (the
 // program passes MakeJuceFileStreams, juce/views/XJuceFile.h; null keeps the core's own, for
-// headless code). A table-text reader installed before is kept. Call once at start, before
-// other threads run.
+// headless code). The only writer of the table: call once at start, before other threads
+// run.
 void InstallJuceEdition(XFileStreams* (*makeFileStreams)() = nullptr);
 
 // The installer's framework start: the built-in "quit" command (no undo commands), then the

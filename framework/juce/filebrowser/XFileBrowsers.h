@@ -4,6 +4,6 @@
 
 #include "juce/filebrowser/CopyThread.h"
 #include "juce/filebrowser/XFileDialogs.h"
-#include "juce/filebrowser/XFileManagerControls.h"
+#include "juce/filebrowser/XFileBrowserControls.h"
 #include "juce/filebrowser/XQFileBrowser.h"
 #include "juce/filebrowser/XQFileManager.h"

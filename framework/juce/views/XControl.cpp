@@ -9,6 +9,7 @@
 #include "core/XParam.h"
 #include "models/XTemplateParser.h"
 #include "core/XThreads.h"
+#include "editions/XJuceEdition.h"
 
 inline namespace juce_edition {
 
@@ -137,7 +138,7 @@ void XControl::PassParamChange(int32 code, XParam* source, int32 userData) {
 
 XResult XControl::Invoke(XMessage* message) {
     XMessage copy;
-    if (!model_.InvokeMessage(message, Message(), static_cast<XView*>(this), "pView", RootView(), copy))
+    if (!model_.InvokeMessage(message, Message(), static_cast<XView*>(this), kJuceWindowField, RootView(), copy))
         return kXErrFailed;
     return XInvoker::Invoke(&copy);
 }

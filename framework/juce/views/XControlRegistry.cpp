@@ -18,6 +18,7 @@ void XControlRegistry::RegisterBuiltins() {
     Register("colorpicker", &XMakeView<XColorPicker>);
     Register("text", &XMakeView<XTextView>);
     Register("basic", &XMakeView<XView>);
+    Registrars().Run();
 }
 
 void XControlRegistry::RegisterAll() {

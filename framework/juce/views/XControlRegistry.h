@@ -2,7 +2,10 @@
 //
 // Keywords are stored and looked up lower-cased (A to Z only), so "toggleSwitch" and
 // "toggleswitch" name the same control; a keyword nobody registered ("window" among them)
-// makes a plain XView. Each keyword is registered once its class exists.
+// makes a plain XView. The libraries above the views (the widget set, the file manager) add
+// registrars (AddRegistrar, models/XKeywordTable.h): functions that RegisterBuiltins runs, in
+// the order they were added, after the views' own keywords. A registrar added after
+// RegisterBuiltins ran is run at once.
 //
 // GUI thread only; the registry is a process-wide object destroyed at exit.
 #pragma once
@@ -23,11 +26,12 @@ XView* XMakeView() {
     return XNewOrNull<XView, T>();
 }
 
-// Register, Find and Count; null or empty keywords and null creators are ignored.
+// Register, Find, Count and AddRegistrar; null or empty keywords and null creators are
+// ignored.
 class XControlRegistry : public XKeywordRegistry<XViewCreator, kJuceKeywordRegistryEdition> {
 public:
-    // The framework's views and controls: "colorpicker", "basic" ("text" joins with the
-    // text view).
+    // The views' own keywords ("colorpicker", "text", "basic"), then every registrar in the
+    // order added.
     static void RegisterBuiltins();
     // RegisterBuiltins, the template attributes and constants, then the text-entry
     // dialog's start-up (installed by the dialogs with SetTextEntryInit).

@@ -39,6 +39,7 @@
 #include "juce/base/XVirtualBlockPool.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
+#include "editions/XJuceEdition.h"
 
 inline namespace juce_edition {
 
@@ -321,8 +322,8 @@ void XGuiApp::MessageReceived(XMessage* message) {
             case kXMsgDocumentOpenUntitled: AnswerDocumentRequest(message); return;
             case kXMsgRunCommand: {
                 void* view = nullptr;
-                if (message->FindPointer("pView", &view) != kXOk)
-                    message->AddPointer("pView", mainWindow_ ? &mainWindow_->WindowView() : nullptr);
+                if (message->FindPointer(kJuceWindowField, &view) != kXOk)
+                    message->AddPointer(kJuceWindowField, mainWindow_ ? &mainWindow_->WindowView() : nullptr);
                 break;
             }
             default: break;

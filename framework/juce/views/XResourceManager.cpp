@@ -9,7 +9,6 @@
 #include <system_error>
 #include <vector>
 
-#include "core/XEdition.h"
 #include "core/XGlobalObjects.h"
 #include "core/XLog.h"
 #include "core/XMessage.h"
@@ -53,11 +52,6 @@ std::string ReadFailure(const char* windowsPath) {
     return "it is empty";
 }
 
-XResult ReadTableText(const char* path, XString& out) {
-    const XResult r = XResourceManager::Global().ReadText(path, out);
-    return r == kXOk && !out.IsEmpty() ? kXOk : kXErrFailed;
-}
-
 }  // namespace
 
 XResourceManager::XResourceManager() = default;
@@ -87,7 +81,6 @@ const XString& XResourceManager::SystemFolder() {
 void XResourceManager::OpenArchive() {
     zip_.reset();
     entries_.clear();
-    CoreEdition().readTableText = &ReadTableText;
     XRegistryPath prefs("Tarnholt", applicationName_.CStr());
     prefs.AppendSubKey("Prefs");
     if (prefs.ReadBool("resFromDisk", false)) return;
@@ -167,6 +160,11 @@ XResult XResourceManager::ReadText(const char* path, XString& out) {
     const XResult r = file.LoadFromFile(path);
     out = file;
     return r;
+}
+
+XResult XResourceManager::ReadTableText(const char* path, XString& out) {
+    const XResult r = Global().ReadText(path, out);
+    return r == kXOk && !out.IsEmpty() ? kXOk : kXErrFailed;
 }
 
 void XResourceManager::ReadTextFile(XString& out, const char* path) {

@@ -48,7 +48,7 @@ public:
     // Opens "System.rsc" of the system folder unless "resFromDisk" is set under
     // HKEY_LOCAL_MACHINE "SOFTWARE\Tarnholt\<application>\Prefs"; a missing or unreadable
     // archive has no entries. From now on the colour and font tables are read through
-    // ReadText.
+    // ReadText (the colour table's reader is ReadTableText).
     void OpenArchive();
     bool HasArchive() const { return zip_ != nullptr; }
     int32 CountArchiveEntries() const;
@@ -60,6 +60,9 @@ public:
     void ReadTextFile(XString& out, const char* path);
     // As ReadTextFile: 0 for an archive entry, else the file read's result.
     XResult ReadText(const char* path, XString& out);
+    // The colour table's reader (XTableTextReader): the global manager's ReadText, with
+    // kXErrFailed for an empty text.
+    static XResult ReadTableText(const char* path, XString& out);
     // A new picture, never null (empty when neither the archive nor the disk has it).
     XImage* LoadImage(const char* path);
     // A cached picture, else the first skin's picture of that name; null when none has it.

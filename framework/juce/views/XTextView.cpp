@@ -11,6 +11,7 @@
 #include "models/XParamBinding.h"
 #include "juce/views/XFont.h"
 #include "juce/views/XGraphicsPort.h"
+#include "editions/XJuceEdition.h"
 
 inline namespace juce_edition {
 
@@ -200,7 +201,7 @@ bool XTextView::Click(const XPoint&) {
     if (!param) return false;
     if (XApplication* app = GetApplication()) {
         XMessage m(kXMsgTextViewTap);
-        m.AddPointer("pView", RootView());
+        m.AddPointer(kJuceWindowField, RootView());
         m.AddPointer("param", param);
         if (app->PostMessage(&m) != kXOk) LogPrintf("XTextView: the tap could not be posted");
     }

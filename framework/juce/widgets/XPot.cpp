@@ -18,6 +18,7 @@
 #include "juce/views/XResourceManager.h"
 #include "platform/Time.h"
 #include "juce/widgets/XDragSupport.h"
+#include "editions/XJuceEdition.h"
 
 inline namespace juce_edition {
 
@@ -92,7 +93,7 @@ bool XPot::Click(const XPoint& p) {
     if (!simButton_ && IsTouchable() && IsEnabled() && Param()) {
         XMessage m(kXMsgPotTapped);
         m.AddPointer("param", Param());
-        m.AddPointer("pView", RootView());
+        m.AddPointer(kJuceWindowField, RootView());
         if (XApplication* app = GetApplication(); app && app->PostMessage(&m) != kXOk)
             LogPrintf("XPot: the tap could not be posted");
         return true;

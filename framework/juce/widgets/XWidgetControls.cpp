@@ -30,8 +30,6 @@
 inline namespace juce_edition {
 
 void RegisterWidgetControls() {
-    XControlRegistry::SetTextEntryInit(&TextEntryDialog_Init);
-    InstallDialogTextField();
     XControlRegistry::Register("popupwindow", &XMakeView<XQPopupWindow>);
     XControlRegistry::Register("button", &XMakeView<XButton>);
     XControlRegistry::Register("switch", &XMakeView<XButton>);
@@ -65,6 +63,12 @@ void RegisterWidgetControls() {
     // The scroll pane and the panels.
     XControlRegistry::Register("scrollpane", &XMakeView<XScrollPane>);
     RegisterPanelControls();
+}
+
+void InstallWidgetControls() {
+    XControlRegistry::AddRegistrar(&RegisterWidgetControls);
+    XControlRegistry::SetTextEntryInit(&TextEntryDialog_Init);
+    InstallDialogTextField();
 }
 
 }  // namespace juce_edition

@@ -14,6 +14,7 @@
 #include "core/XParam.h"
 #include "core/XString.h"
 #include "models/XTemplateParser.h"
+#include "editions/XQtEdition.h"
 
 void XControl::ForEachStyleWord(const XMessage& attrs, const std::function<void(const char*)>& fn) {
     ForEachTemplateStyleWord(attrs, fn);
@@ -128,7 +129,7 @@ bool XControl::MouseWheel(const XPoint& p, int delta) {
 
 XResult XControl::Invoke(XMessage* m) {
     XMessage copy;
-    if (!model_.InvokeMessage(m, Message(), static_cast<XHandler*>(this), "pWidget", TopLevelWidget(), copy))
+    if (!model_.InvokeMessage(m, Message(), static_cast<XHandler*>(this), kQtWindowField, TopLevelWidget(), copy))
         return kXErrFailed;
     return XInvoker::Invoke(&copy);
 }

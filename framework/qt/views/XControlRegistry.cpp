@@ -6,8 +6,6 @@
 #include <QWidget>
 #include <QtUiTools/QUiLoader>
 
-#include <vector>
-
 #include "core/XDictionary.h"
 #include "core/XGlobalObjects.h"
 #include "core/XString.h"
@@ -25,12 +23,6 @@ XStringDictionary& WidgetClasses() {
     return *classes;
 }
 
-std::vector<XControlRegistrar>& Registrars() {
-    static auto* registrars = NewGlobalObject<std::vector<XControlRegistrar>>("control registrars");
-    return *registrars;
-}
-
-bool gBuiltinsRegistered = false;
 bool gGuiModuleStarted = false;
 XTextOutput* gTextOutput = nullptr;
 void (*gWindowModuleInit)() = &InitWindowModule;
@@ -66,21 +58,11 @@ void XControlRegistry::RegisterBuiltins() {
     Register("text", &XMakeView<XTextView>);
     Register("basic", &XMakeView<XView>);
     Register("window", &XMakeView<XWindow>);
-    gBuiltinsRegistered = true;
-    // A registrar may add further registrars; they run in turn.
-    for (size_t i = 0; i < Registrars().size(); ++i) Registrars()[i]();
+    Registrars().Run();
 }
 
 bool XControlRegistry::BuiltinsRegistered() {
-    return gBuiltinsRegistered;
-}
-
-void XControlRegistry::AddRegistrar(XControlRegistrar registrar) {
-    if (!registrar) return;
-    for (XControlRegistrar r : Registrars())
-        if (r == registrar) return;
-    Registrars().push_back(registrar);
-    if (gBuiltinsRegistered) registrar();
+    return Registrars().HaveRun();
 }
 
 XView* CreateViewByKeyword(const char* keyword) {

@@ -9,9 +9,9 @@
 // builds the standard widget of that class or nothing.
 //
 // framework/qt registers its own controls. The libraries above it (the widget set, the
-// file browser) add registrars: functions that RegisterBuiltins runs, in the order they
-// were added, after the controls of framework/qt. A registrar added after RegisterBuiltins
-// ran is run at once.
+// file browser) add registrars (AddRegistrar, models/XKeywordTable.h): functions that
+// RegisterBuiltins runs, in the order they were added, after the controls of framework/qt.
+// A registrar added after RegisterBuiltins ran is run at once.
 //
 // GUI thread only. Both registries are process-wide objects, destroyed at exit (see
 // core/XGlobalObjects.h).
@@ -26,7 +26,6 @@ class XView;
 
 typedef XView* (*XViewCreator)();
 typedef QWidget* (*XWidgetCreator)(QWidget* parent, const char* name);
-typedef void (*XControlRegistrar)();
 
 // The creator of a keyword whose class is built with new: null when memory runs out.
 template <class T>
@@ -34,15 +33,13 @@ XView* XMakeView() {
     return XNewOrNull<XView, T>();
 }
 
-// Register, Find and Count; an empty keyword is a keyword like any other.
+// Register, Find, Count and AddRegistrar; an empty keyword is a keyword like any other.
 class XControlRegistry : public XKeywordRegistry<XViewCreator, kQtKeywordRegistryEdition> {
 public:
     // The controls of framework/qt ("colorpicker", "text", "basic", "window"), then every
     // registrar in the order added.
     static void RegisterBuiltins();
     static bool BuiltinsRegistered();
-    // Adds a registrar once (a registrar already added is not added again).
-    static void AddRegistrar(XControlRegistrar registrar);
 };
 
 // A new view of the keyword's class; a plain XView for a keyword nobody registered; null

@@ -24,6 +24,7 @@
 #include "qt/views/XResourceManager.h"
 #include "qt/views/XViewGlobalObjects.h"
 #include "qt/views/XWindow.h"
+#include "editions/XQtEdition.h"
 
 namespace {
 
@@ -145,7 +146,8 @@ void XGuiApp::MessageReceived(XMessage* message) {
             }
             case kXMsgRunCommand: {
                 void* widget = nullptr;
-                if (message->FindPointer("pWidget", &widget) != kXOk) message->AddPointer("pWidget", MainWidget());
+                if (message->FindPointer(kQtWindowField, &widget) != kXOk)
+                    message->AddPointer(kQtWindowField, MainWidget());
                 break;
             }
             default: break;

@@ -24,6 +24,7 @@
 #include "qt/views/XQView.h"
 #include "qt/views/XResourceManager.h"
 #include "qt/views/XView.h"
+#include "editions/XQtEdition.h"
 
 namespace {
 
@@ -297,7 +298,7 @@ void XQTextEntryDialog::Accept(XMessage* message) {
         return;
     }
     XQMessageDialog error(kXBlankEntryCaption, kXBlankEntryText, nullptr, nullptr, 0, kXBlankEntryButton);
-    error.Exec(static_cast<QWidget*>(message ? message->GetPointer("pWidget") : nullptr));
+    error.Exec(static_cast<QWidget*>(message ? message->GetPointer(kQtWindowField) : nullptr));
 }
 
 void XQTextEntryDialog::MessageReceived(XMessage* message) {

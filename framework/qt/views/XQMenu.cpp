@@ -196,7 +196,7 @@ void XQMenu::ActivateItem(XMenuItem* item) {
     const std::vector<XMenuItem*>& entries = Entries();
     if (std::find(entries.begin(), entries.end(), item) == entries.end()) return;
     XMessage m(0);
-    m.AddPointer("pWidget", parentWidget());
+    m.AddPointer(kQtWindowField, parentWidget());
     item->Activate(&m);
 }
 

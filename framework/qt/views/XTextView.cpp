@@ -14,6 +14,7 @@
 #include "qt/views/XDrawSession.h"
 #include "qt/views/XFont.h"
 #include "qt/views/XGraphicsPort.h"
+#include "editions/XQtEdition.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ XView* XTextView::Click(const XPoint&) {
     if (!TapRequest() || !Param()) return nullptr;
     if (XApplication* app = GetApplication()) {
         XMessage m(kXMsgTextViewTap);
-        m.AddPointer("pWidget", TopLevelWidget());
+        m.AddPointer(kQtWindowField, TopLevelWidget());
         m.AddPointer("param", Param());
         if (app->PostMessage(&m) != kXOk) LogPrintf("XTextView: the tap could not be posted");
     }

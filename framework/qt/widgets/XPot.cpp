@@ -22,6 +22,7 @@
 #include "qt/views/XGraphicsPort.h"
 #include "qt/views/XResourceManager.h"
 #include "qt/widgets/XSlider.h"
+#include "editions/XQtEdition.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ XView* XPot::Click(const XPoint& p) {
     if (!simButton_ && IsTouchable() && IsEnabled() && Param()) {
         XMessage m(kXMsgPotTapped);
         m.AddPointer("param", Param());
-        m.AddPointer("pWidget", TopLevelWidget());
+        m.AddPointer(kQtWindowField, TopLevelWidget());
         if (XApplication* app = GetApplication(); app && app->PostMessage(&m) != kXOk)
             LogPrintf("XPot: the tap could not be posted");
         return this;
@@ -142,7 +143,7 @@ bool XPot::MouseDown(const XPoint& p, int button) {
                 XMessage copy(*Message());
                 copy.AddPointer("source", static_cast<XHandler*>(this));
                 copy.AddInt32("value", Value());
-                copy.AddPointer("pWidget", TopLevelWidget());
+                copy.AddPointer(kQtWindowField, TopLevelWidget());
                 copy.AddBool("isDown", true);
                 (void)XInvoker::Invoke(&copy);  // nothing to send to: no message or no live target
                 Invalidate();

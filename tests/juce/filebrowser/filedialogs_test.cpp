@@ -17,7 +17,9 @@
 
 #include "platform/Paths.h"
 #include "juce/views/XTemplateReader.h"
-#include "juce/filebrowser/XFileManagerControls.h"
+#include "juce/filebrowser/XFileBrowserControls.h"
+#include "juce/widgets/XWidgetControls.h"
+#include "juce/views/XControlRegistry.h"
 
 namespace {
 
@@ -35,7 +37,9 @@ void InstallTemplates() {
     for (const char* name : {"OKDialog.txt", "okcanceldialog.txt", "GetTextDialog.txt", "ProgressDialog.txt"})
         th::test::TemplateTable()[std::string("Dialogs\\") + name] = th::test::ReadFileText(fixtures / name);
     XTemplateReader::SetTextSource(&th::test::TemplateFromTable);
-    RegisterFileBrowserControls();
+    InstallWidgetControls();
+    InstallFileBrowserControls();
+    XControlRegistry::RegisterBuiltins();  // the registrars run now, as at a framework start
 }
 
 class FileDialogs : public ::testing::Test {

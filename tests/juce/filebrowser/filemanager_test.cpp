@@ -37,8 +37,9 @@
 #include "juce/widgets/XTextEditView.h"
 #include "juce/filebrowser/CopyThread.h"
 #include "juce/filebrowser/XFileDialogs.h"
-#include "juce/filebrowser/XFileManagerControls.h"
+#include "juce/filebrowser/XFileBrowserControls.h"
 #include "juce/filebrowser/XQFileBrowser.h"
+#include "juce/widgets/XWidgetControls.h"
 
 namespace {
 
@@ -70,7 +71,9 @@ void InstallTemplates() {
     for (const char* name : {"OKDialog.txt", "okcanceldialog.txt", "GetTextDialog.txt", "ProgressDialog.txt"})
         th::test::TemplateTable()[std::string("Dialogs\\") + name] = th::test::ReadFileText(fixtures / name);
     XTemplateReader::SetTextSource(&th::test::TemplateFromTable);
-    RegisterFileBrowserControls();
+    InstallWidgetControls();
+    InstallFileBrowserControls();
+    XControlRegistry::RegisterBuiltins();  // the registrars run now, as at a framework start
 }
 
 // The text of a message dialog's "DialogText".

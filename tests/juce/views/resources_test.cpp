@@ -14,6 +14,7 @@
 #include "JuceSkinSupport.h"
 #include "LogSupport.h"
 #include "TestRoot.h"
+#include "core/XEdition.h"
 #include "core/XMessage.h"
 #include "core/XObjectList.h"
 #include "juce/views/XJuce.h"
@@ -239,9 +240,13 @@ TEST_F(Resources, ColourTableComesFromTheArchive) {
     XResourceManager& global = XResourceManager::Global();
     global.SetApplication(kApp, kSystem);
     WriteZip(Archive(), {{"globalcolors.dat", "listBackColor = 10,20,30\nbad = 1,2\nlater = 1,1,1\n"}});
+    // The core's edition table is InstallJuceEdition's alone: opening the archive leaves it
+    // as it was, and the colour table is handed the archive's reader where it is loaded.
+    const XCoreEdition before = CoreEdition();
     global.OpenArchive();
+    EXPECT_TRUE(CoreEdition() == before);
     XColorTable table;
-    EXPECT_EQ(table.LoadFile("C:\\Tarnholt\\System\\GlobalColors.dat"), kXOk);
+    EXPECT_EQ(table.LoadFile("C:\\Tarnholt\\System\\GlobalColors.dat", &XResourceManager::ReadTableText), kXOk);
     XColor c;
     EXPECT_EQ(table.GetColor("LISTBACKCOLOR", c), kXOk);
     EXPECT_EQ(c, XColor(10, 20, 30, 255));
@@ -249,7 +254,7 @@ TEST_F(Resources, ColourTableComesFromTheArchive) {
     EXPECT_TRUE(log.Has("ERROR: colour table C:\\Tarnholt\\System\\GlobalColors.dat: bad entry at line 2"));
 
     XColorTable missing;
-    EXPECT_EQ(missing.LoadFile("C:\\Tarnholt\\System\\NoColors.dat"), kXErrFailed);
+    EXPECT_EQ(missing.LoadFile("C:\\Tarnholt\\System\\NoColors.dat", &XResourceManager::ReadTableText), kXErrFailed);
     EXPECT_EQ(missing.CountColors(), 0);
     EXPECT_EQ(missing.GetColor("listBackColor", c), kXErrFailed);
     EXPECT_EQ(c, XColor(255, 0, 0, 255));

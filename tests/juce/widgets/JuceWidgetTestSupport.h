@@ -22,6 +22,7 @@
 #include "juce/views/XResourceManager.h"
 #include "juce/views/XView.h"
 #include "juce/widgets/XWidgetControls.h"
+#include "juce/views/XControlRegistry.h"
 
 namespace th::test {
 
@@ -89,7 +90,8 @@ protected:
         XView::ResetTemplateDefaults();
         SetDefaultGuiStyle(&look_);
         XResourceManager::Global().FlushCaches();
-        RegisterWidgetControls();
+        InstallWidgetControls();
+        XControlRegistry::RegisterBuiltins();  // the registrars run now, as at a framework start
         WidgetApp().AddHandler(&recorder_);
         root_.SetFrame(XRect(0, 0, 300, 200));
         root_.SetBackColor(XColor(0, 0, 0, 255));

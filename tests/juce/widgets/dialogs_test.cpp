@@ -55,7 +55,8 @@ void InstallSkin() {
     }
     XResourceManager::Global().SetApplication("JuceGuiTest", kSystem);
     XResourceManager::Global().AddSkin("Fixture");
-    RegisterWidgetControls();
+    InstallWidgetControls();
+    XControlRegistry::RegisterBuiltins();  // the registrars run now, as at a framework start
 }
 
 class JuceDialogs : public ::testing::Test {

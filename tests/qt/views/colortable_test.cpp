@@ -78,11 +78,11 @@ TEST(ColorTable, LoadFileReadsGlobalColors) {
     const auto path = dir / "GlobalColors.dat";
     std::ofstream(path) << "lcdBackColor = 0,0,0\nlcdForeColor = 20,200,40\nlcdForeColorLit = 250,250,250\n";
     XColorTable t;
-    EXPECT_EQ(t.LoadFile(path.string().c_str()), kXOk);
+    EXPECT_EQ(t.LoadFile(path.string().c_str(), nullptr), kXOk);
     EXPECT_EQ(Lookup(t, "LCDFORECOLOR"), XColor(20, 200, 40, 255));
     EXPECT_EQ(Lookup(t, "lcdforecolorlit"), XColor(250, 250, 250, 255));
     t.SetColor("keep", XColor(1, 1, 1, 255));
-    EXPECT_EQ(t.LoadFile((dir / "missing.dat").string().c_str()), kXErrFailed);
+    EXPECT_EQ(t.LoadFile((dir / "missing.dat").string().c_str(), nullptr), kXErrFailed);
     EXPECT_EQ(t.CountColors(), 4);
     EXPECT_EQ(&GlobalColorTable(), &GlobalColorTable());
 }

@@ -100,7 +100,7 @@ public:
 
     void InitFramework() override {
         XGuiApp::InitFramework();
-        RegisterWidgetControls();
+        InstallWidgetControls();
         LogPrintf("ShellApp: framework started, %d layout keywords", XControlRegistry::Count());
     }
 
