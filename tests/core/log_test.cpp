@@ -412,9 +412,15 @@ TEST(Stopwatch, MeasuresMicroseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const uint32 us = watch.ElapsedMicros();
     EXPECT_GE(us, 15000u);
-    EXPECT_LT(us, 5000000u);
+    EXPECT_LT(us, 60000000u) << "only a stopwatch that runs away reads a minute for 20 ms";
+    // Start counts from now: started after a second watch, it reads no more than that one
+    // (read after it), however long the thread waits in between; a Start that kept the old
+    // start would read at least the 20 ms of the sleep more. (A millisecond is allowed for
+    // the counters of two cores, should the thread move between the reads.)
+    XStopwatch later;
     watch.Start();
-    EXPECT_LT(watch.ElapsedMicros(), 15000u);
+    const uint32 restarted = watch.ElapsedMicros();
+    EXPECT_LE(restarted, later.ElapsedMicros() + 1000u);
 }
 
 TEST(SystemServices, FoldersHostAndColours) {

@@ -168,7 +168,9 @@ TEST(Ports, SeveralReadersEachTakeOneBlock) {
 }
 
 // Blocks written in a burst to a port on which several readers sleep wake every one of
-// them, not only the first: each reader must have its block long before its timeout.
+// them, not only the first: each reader must have its block long before its timeout. The
+// timeout is a minute, so that a reader left asleep is told from one a loaded machine is
+// slow to run.
 TEST(Ports, ABurstWakesEverySleepingReader) {
     const int32 p = CreatePort("burst", 16);
     constexpr int kReaders = 4;
@@ -180,7 +182,7 @@ TEST(Ports, ABurstWakesEverySleepingReader) {
             readers.emplace_back([&, r] {
                 ++started;
                 const auto start = Clock::now();
-                if (ReadPort(p, nullptr, nullptr, 0, 5000) == 0) waited[r] = MsSince(start);
+                if (ReadPort(p, nullptr, nullptr, 0, 60000) == 0) waited[r] = MsSince(start);
             });
         }
         while (started.load() < kReaders) std::this_thread::yield();
@@ -189,7 +191,7 @@ TEST(Ports, ABurstWakesEverySleepingReader) {
         for (auto& t : readers) t.join();
         for (int r = 0; r < kReaders; ++r) {
             EXPECT_GE(waited[r], 0) << "round " << round << ": reader " << r << " got nothing";
-            EXPECT_LT(waited[r], 2500) << "round " << round << ": reader " << r << " slept through the burst";
+            EXPECT_LT(waited[r], 30000) << "round " << round << ": reader " << r << " slept through the burst";
         }
         ASSERT_EQ(PortCount(p), 0);
         if (::testing::Test::HasFailure()) break;

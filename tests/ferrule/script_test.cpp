@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstring>
@@ -19,6 +20,12 @@
 using namespace ferrule_test;
 
 namespace {
+
+long PeakResidentKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
 // The installer's window and the system, recorded.
 class FakeHost : public InstallerHost {
@@ -604,9 +611,10 @@ TEST_F(Scripts, HostileScriptsStayOnTheMachine) {
         const ScopedCurrentFolder onDrive(Host("C:\\Work"));
         std::string doubling = "SET TEMP_DIR = \"t\\..\"\n";
         for (int i = 0; i < 30; ++i) doubling += "SET TEMP_DIR = \"%TEMP_DIR%\\%TEMP_DIR%\"\n";
-        const auto start = std::chrono::steady_clock::now();
+        // Uncapped, the value reaches gigabytes: the peak of the process's memory tells.
+        const long peakBefore = PeakResidentKb();
         EXPECT_EQ(RunText(doubling), kXErrFailed);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_LT(PeakResidentKb() - peakBefore, 64 * 1024) << "kB more at the peak";
     }
     EXPECT_TRUE(Logged("SET: Error - value longer than 32767 characters"));
     EXPECT_EQ(state.tempFolder.Length(), 20479u) << "the last value that fitted";

@@ -36,16 +36,14 @@ namespace {
 
 constexpr const char* kPrefsSubKey = "SOFTWARE\\Tarnholt\\Ferrule\\Prefs";
 
-// Records the programs started; waits take no time unless realSleep is set.
+// Records the programs started; waits take no time.
 class SelfUpdateHost : public ProgressHost {
 public:
     XResult LaunchApp(const char* path) override {
         launched.push_back(path);
         return launchResult;
     }
-    void Sleep(uint32 ms) override {
-        if (realSleep) InstallerHost::Sleep(ms);
-    }
+    void Sleep(uint32) override {}
     bool IsXPEmbedded() override { return embedded; }
 
     int32 ShowInstructions(const XString&) override { return instructionsAnswer; }
@@ -56,7 +54,6 @@ public:
 
     std::vector<std::string> launched;
     XResult launchResult = kXOk;
-    bool realSleep = false;
     bool embedded = false;
     int32 instructionsAnswer = 1;
     std::function<void(const std::string&)> onProgress;
@@ -99,6 +96,17 @@ public:
     NamedSleeper(const NamedSleeper&) = delete;
     NamedSleeper& operator=(const NamedSleeper&) = delete;
     bool Started() const { return pid_ > 0; }
+    // Waits until the program has ended, leaving it unreaped (a zombie).
+    bool WaitEnded() {
+        siginfo_t info{};
+        return pid_ > 0 && waitid(P_PID, id_t(pid_), &info, WEXITED | WNOWAIT) == 0;
+    }
+    // Ends the program and waits until it has (it stays unreaped).
+    bool End() { return pid_ > 0 && kill(pid_, SIGKILL) == 0 && WaitEnded(); }
+    bool HasEnded() {
+        siginfo_t info{};
+        return pid_ > 0 && waitid(P_PID, id_t(pid_), &info, WEXITED | WNOWAIT | WNOHANG) == 0 && info.si_pid != 0;
+    }
 
 private:
     pid_t pid_ = -1;
@@ -299,44 +307,69 @@ TEST_F(SelfUpdate, ARelaunchThatCannotSwapClearsItsValueAndLeavesTheInstallerInP
     }
 }
 
+// Counts the wait's pauses, each of which takes the time given (none by default); onSleep
+// runs at each pause with its number (from 1).
+struct PauseCountingHost : SelfUpdateHost {
+    void Sleep(uint32) override {
+        ++pauses;
+        if (onSleep) onSleep(pauses);
+        if (pauseTime.count() > 0) std::this_thread::sleep_for(pauseTime);
+    }
+    int pauses = 0;
+    std::chrono::milliseconds pauseTime{0};
+    std::function<void(int)> onSleep;
+};
+
 TEST_F(SelfUpdate, TheWaitForTheOldInstallerEndsWithItAndIsBounded) {
-    host.realSleep = true;
     const std::string name = "suw" + std::to_string(getpid());
+    // Limits no test waits out: they bound a wait that never ends.
+    constexpr uint32 kHangLimitMs = 60000;
     {
         // Ended but not yet reaped by its parent (a name short enough to be the zombie's
-        // kernel name too): it counts as gone.
+        // kernel name too): it counts as gone at the first look.
         NamedSleeper ended(name, "0");
         ASSERT_TRUE(ended.Started());
-        std::this_thread::sleep_for(200ms);
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_TRUE(WaitForOtherInstances(name.c_str(), 4000, host));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+        ASSERT_TRUE(ended.WaitEnded());
+        PauseCountingHost counting;
+        EXPECT_TRUE(WaitForOtherInstances(name.c_str(), kHangLimitMs, counting));
+        EXPECT_EQ(counting.pauses, 0);
     }
     {
-        NamedSleeper brief(name, "0.4");
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_TRUE(WaitForOtherInstances(name.c_str(), 4000, host));
-        const auto waited = std::chrono::steady_clock::now() - start;
-        EXPECT_GT(waited, 250ms);
-        EXPECT_LT(waited, 3000ms);
+        // Running, it is waited for, in pauses, until it ends (here during the third pause);
+        // the look after that pause ends the wait.
+        NamedSleeper running(name, "60");
+        ASSERT_TRUE(running.Started());
+        PauseCountingHost counting;
+        counting.onSleep = [&](int pause) {
+            if (pause == 3) {
+                EXPECT_TRUE(running.End());
+            }
+        };
+        EXPECT_TRUE(WaitForOtherInstances(name.c_str(), kHangLimitMs, counting));
+        EXPECT_EQ(counting.pauses, 3);
     }
     {
-        // The bound is wall-clock time, however long each look and pause takes.
-        struct SlowHost : SelfUpdateHost {
-            void Sleep(uint32 ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(3 * ms)); }
-        } slow;
+        // The bound is wall-clock time, however long each look and pause takes: with pauses
+        // ten times a slice, a 300 ms limit is over after two of them at most (15 if the
+        // pauses asked for were added up), and it is never over before 300 ms.
         NamedSleeper stays(name, "60");
+        ASSERT_TRUE(stays.Started());
+        PauseCountingHost slow;
+        slow.pauseTime = 200ms;
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(WaitForOtherInstances(name.c_str(), 300, slow));
         const auto waited = std::chrono::steady_clock::now() - start;
-        EXPECT_GE(waited, 290ms);
-        EXPECT_LT(waited, 600ms);
+        EXPECT_GE(waited, 299ms);
+        EXPECT_LE(slow.pauses, 2);
+        EXPECT_FALSE(stays.HasEnded());
     }
     {
         // The same program name outside the machine root is another machine's.
         NamedSleeper elsewhere(name, "60", th::test::MakeTempDir("elsewhere"));
         ASSERT_TRUE(elsewhere.Started());
-        EXPECT_TRUE(WaitForOtherInstances(name.c_str(), 300, host));
+        PauseCountingHost counting;
+        EXPECT_TRUE(WaitForOtherInstances(name.c_str(), kHangLimitMs, counting));
+        EXPECT_EQ(counting.pauses, 0);
     }
 }
 

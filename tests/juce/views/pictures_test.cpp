@@ -12,8 +12,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,9 +22,40 @@
 #include "TestRoot.h"
 #include "juce/views/XImage.h"
 
+// The largest allocation asked of operator new on this thread while a LargestAllocation is
+// in scope (the decoders' pixel rows and buffers are vectors).
+namespace {
+thread_local size_t* tLargestAllocation = nullptr;
+}  // namespace
+
+void* operator new(size_t size) {
+    if (tLargestAllocation && size > *tLargestAllocation) *tLargestAllocation = size;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+// Not inlined, so that the compiler does not take the free for a mismatch with new.
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+
 namespace {
 
 namespace fs = std::filesystem;
+
+class LargestAllocation {
+public:
+    LargestAllocation() { tLargestAllocation = &bytes_; }
+    ~LargestAllocation() { tLargestAllocation = nullptr; }
+    LargestAllocation(const LargestAllocation&) = delete;
+    LargestAllocation& operator=(const LargestAllocation&) = delete;
+    size_t Bytes() const { return bytes_; }
+
+private:
+    size_t bytes_ = 0;
+};
 
 // One frame of a GIF: its place, its colour indices row after row, and what goes with it.
 struct Frame {
@@ -281,10 +312,6 @@ std::string GifSized(bool frame, uint32 width, uint32 height) {
     return gif;
 }
 
-double ProcessorSeconds() {
-    return double(std::clock()) / CLOCKS_PER_SEC;
-}
-
 long PeakResidentKb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -308,14 +335,19 @@ TEST_F(Pictures, DeclaredSizesBeyondTheCapAreRefusedCheaply) {
         {"a PNG of no width", PngSized(0, 10), "IHDR"},
     };
     const long peakBefore = PeakResidentKb();
-    const double start = ProcessorSeconds();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string why;
-        EXPECT_FALSE(DecodePicture(c.bytes.data(), c.bytes.size(), &why).isValid());
+        size_t largest = 0;
+        {
+            const LargestAllocation watch;
+            EXPECT_FALSE(DecodePicture(c.bytes.data(), c.bytes.size(), &why).isValid());
+            largest = watch.Bytes();
+        }
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+        // Refused from the header: no buffer for the declared pixels or their rows was made.
+        EXPECT_LT(largest, 16384u) << "bytes in the largest allocation";
     }
-    EXPECT_LT(ProcessorSeconds() - start, 0.5);
     EXPECT_LT(PeakResidentKb() - peakBefore, 16 * 1024) << "kB more at the peak";
 }
 

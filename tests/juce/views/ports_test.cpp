@@ -6,7 +6,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -55,6 +54,54 @@ juce::Rectangle<int> Ink(const XPixmapPort& port) {
     }
     return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>(left, top, right - left + 1, bottom - top + 1);
 }
+
+// A software renderer into an image that counts the drawing calls reaching it (fills,
+// images, paths, lines and glyphs).
+class CountingContext : public juce::LowLevelGraphicsContext {
+public:
+    explicit CountingContext(const juce::Image& image) : inner_(image) {}
+    int Draws() const { return draws_; }
+
+    bool isVectorDevice() const override { return inner_.isVectorDevice(); }
+    void setOrigin(juce::Point<int> o) override { inner_.setOrigin(o); }
+    void addTransform(const juce::AffineTransform& t) override { inner_.addTransform(t); }
+    float getPhysicalPixelScaleFactor() override { return inner_.getPhysicalPixelScaleFactor(); }
+    bool clipToRectangle(const juce::Rectangle<int>& r) override { return inner_.clipToRectangle(r); }
+    bool clipToRectangleList(const juce::RectangleList<int>& r) override { return inner_.clipToRectangleList(r); }
+    void excludeClipRectangle(const juce::Rectangle<int>& r) override { inner_.excludeClipRectangle(r); }
+    void clipToPath(const juce::Path& p, const juce::AffineTransform& t) override { inner_.clipToPath(p, t); }
+    void clipToImageAlpha(const juce::Image& i, const juce::AffineTransform& t) override {
+        inner_.clipToImageAlpha(i, t);
+    }
+    bool clipRegionIntersects(const juce::Rectangle<int>& r) override { return inner_.clipRegionIntersects(r); }
+    juce::Rectangle<int> getClipBounds() const override { return inner_.getClipBounds(); }
+    bool isClipEmpty() const override { return inner_.isClipEmpty(); }
+    void saveState() override { inner_.saveState(); }
+    void restoreState() override { inner_.restoreState(); }
+    void beginTransparencyLayer(float opacity) override { inner_.beginTransparencyLayer(opacity); }
+    void endTransparencyLayer() override { inner_.endTransparencyLayer(); }
+    void setFill(const juce::FillType& f) override { inner_.setFill(f); }
+    void setOpacity(float o) override { inner_.setOpacity(o); }
+    void setInterpolationQuality(juce::Graphics::ResamplingQuality q) override { inner_.setInterpolationQuality(q); }
+    void fillAll() override { ++draws_, inner_.fillAll(); }
+    void fillRect(const juce::Rectangle<int>& r, bool replace) override { ++draws_, inner_.fillRect(r, replace); }
+    void fillRect(const juce::Rectangle<float>& r) override { ++draws_, inner_.fillRect(r); }
+    void fillRectList(const juce::RectangleList<float>& r) override { ++draws_, inner_.fillRectList(r); }
+    void fillPath(const juce::Path& p, const juce::AffineTransform& t) override { ++draws_, inner_.fillPath(p, t); }
+    void drawImage(const juce::Image& i, const juce::AffineTransform& t) override { ++draws_, inner_.drawImage(i, t); }
+    void drawLine(const juce::Line<float>& l) override { ++draws_, inner_.drawLine(l); }
+    void setFont(const juce::Font& f) override { inner_.setFont(f); }
+    const juce::Font& getFont() override { return inner_.getFont(); }
+    void drawGlyph(int glyph, const juce::AffineTransform& t) override { ++draws_, inner_.drawGlyph(glyph, t); }
+    bool drawTextLayout(const juce::AttributedString& s, const juce::Rectangle<float>& r) override {
+        ++draws_;
+        return inner_.drawTextLayout(s, r);
+    }
+
+private:
+    juce::LowLevelGraphicsSoftwareRenderer inner_;
+    int draws_ = 0;
+};
 
 // A port of that size painted white.
 std::unique_ptr<XPixmapPort> WhitePort(int w, int h) {
@@ -228,18 +275,27 @@ TEST_F(Ports, TilingStretchesBelowNineWidthsAndTilesFromNine) {
         // A destination billions of pixels wide, starting far left of the port: only the
         // tiles on the port are drawn, in the phase of the tiling (column 0 of every tenth
         // pixel counted from the destination's left edge, here 3).
-        auto port = WhitePort(100, 10);
-        port->SetOrigin(-5, 0);
-        const auto start = std::chrono::steady_clock::now();
-        port->DrawImageTiled(&image, XRect(0, 0, 10, 4), XRect(-1999999997, 0, 2147483647, 8));
-        port->FillRectAlpha(XRect(-2147483647, 8, 2147483647, 10), 128);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
-        for (int x : {8, 18, 98}) EXPECT_EQ(At(*port, x, 6), kBlue) << "column " << x;
+        // The port draws through a context that counts what reaches the renderer: no more
+        // than the eleven tiles the port shows, and a few for the fill.
+        juce::Image pixels(juce::Image::ARGB, 100, 10, true);
+        pixels.clear(pixels.getBounds(), juce::Colours::white);
+        CountingContext counting(pixels);
+        juce::Graphics g(counting);
+        XPixmapPort port(g);
+        port.SetOrigin(-5, 0);
+        port.DrawImageTiled(&image, XRect(0, 0, 10, 4), XRect(-1999999997, 0, 2147483647, 8));
+        port.FillRectAlpha(XRect(-2147483647, 8, 2147483647, 10), 128);
+        EXPECT_LE(counting.Draws(), 11 + 4);
+        const auto at = [&](int x, int y) {
+            const juce::Colour c = pixels.getPixelAt(x, y);
+            return XColor(c.getRed(), c.getGreen(), c.getBlue(), c.getAlpha());
+        };
+        for (int x : {8, 18, 98}) EXPECT_EQ(at(x, 6), kBlue) << "column " << x;
         // Pieces are copied pixel for pixel up to the port's edges, the cut last one too.
         for (int x : {0, 7, 9, 97, 99})
-            for (int y : {0, 7}) EXPECT_EQ(At(*port, x, y), kRed) << "column " << x << " row " << y;
-        EXPECT_NE(At(*port, 0, 9), kWhite);
-        EXPECT_NE(At(*port, 99, 9), kWhite);
+            for (int y : {0, 7}) EXPECT_EQ(at(x, y), kRed) << "column " << x << " row " << y;
+        EXPECT_NE(at(0, 9), kWhite);
+        EXPECT_NE(at(99, 9), kWhite);
     }
     {
         // Billions of pixels high, with a translucent port: the pieces blend once, up to the

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -27,19 +26,32 @@ public:
     int changes = 0;
 };
 
+// A pixmap port that counts the copies from other ports drawn onto it.
+class CopyCountingPort : public XPixmapPort {
+public:
+    using XPixmapPort::XPixmapPort;
+    void DrawPort(XGraphicsPort* sourcePort, const XRect* source, const XRect* destination, int rasterOp) override {
+        ++copies;
+        XPixmapPort::DrawPort(sourcePort, source, destination, rasterOp);
+    }
+    int copies = 0;
+};
+
 // A view drawing into a white pixmap port of its own.
 class DrawSupport : public ::testing::Test {
 protected:
     void SetUp() override { th::test::QtApp(); }
 
-    void MakePort(int w, int h) {
-        port.reset(XPixmapPort::Create(w, h));
+    CopyCountingPort* MakePort(int w, int h) {
+        auto* made = new CopyCountingPort(w, h);
+        port.reset(made);
         view.SetPort(port.get());
         port->Begin();
         port->SetForeColor(XColor(255, 255, 255));
         const XRect all(0, 0, w, h);
         port->FillRect(&all);
         port->End();
+        return made;
     }
     QImage Image() { return port->Pixmap()->toImage(); }
 
@@ -207,13 +219,15 @@ TEST_F(DrawSupport, TranslucentFillLargerThanTheOffscreenPortCoversEachPixelOnce
 }
 
 TEST_F(DrawSupport, TranslucentFillOfAHugeFrameCoversOnlyThePortAndIsQuick) {
-    MakePort(60, 40);
+    CopyCountingPort* counting = MakePort(60, 40);
     port->Begin();
     port->SetOrigin(-5, 3);
     view.SetPortForeColorRGBA(0, 0, 0);
-    const auto start = std::chrono::steady_clock::now();
+    counting->copies = 0;
     view.FillRectAlpha(XRect(-2147483647, -2147483647, 2147483647, 2147483647), 100);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    // The fill is copied piece by piece over the part on the port only: the 60 x 40 pixels
+    // take one offscreen piece.
+    EXPECT_EQ(counting->copies, 1);
     port->End();
     const QImage img = Image();
     const QRgb expected = img.pixel(0, 0);

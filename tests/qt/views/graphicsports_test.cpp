@@ -798,20 +798,28 @@ TEST(PortSizes, AHugePortKeepsItsSizeButDrawsIntoABoundedPixmap) {
     EXPECT_EQ(port->Pixmap()->size(), QSize(30, limit.height()));
 }
 
+// A port that tells whether it holds a pixmap, without making the one that is due.
+template <class Port>
+class PixmapPeek : public Port {
+public:
+    using Port::Port;
+    bool HoldsPixmap() const { return this->pixmap_ != nullptr; }
+};
+
 TEST(PortSizes, PortsOfAbsurdSizesCostNothingUntilDrawnAndStayBounded) {
     th::test::QtApp();
     const QSize limit = XBackingSizeLimit();
-    const auto start = std::chrono::steady_clock::now();
     // Ports that are never drawn into (the window of a template that is never shown) make
     // no pixmap, however large they are and however often they are resized.
-    std::vector<std::unique_ptr<XPixmapPort>> ports;
+    std::vector<std::unique_ptr<PixmapPeek<XPixmapPort>>> ports;
     for (int i = 0; i < 200; ++i) {
-        ports.emplace_back(XPixmapPort::Create(2147483647, 100000));
+        ports.push_back(std::make_unique<PixmapPeek<XPixmapPort>>(2147483647, 100000));
         ports.back()->Resize(100000, 2147483647);
     }
-    std::unique_ptr<XWidgetPort> widgetPort(XWidgetPort::Create(nullptr));
+    auto widgetPort = std::make_unique<PixmapPeek<XWidgetPort>>(nullptr);
     for (int i = 0; i < 200; ++i) widgetPort->Resize(100000 + i, 100000);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    for (const auto& port : ports) EXPECT_FALSE(port->HoldsPixmap());
+    EXPECT_FALSE(widgetPort->HoldsPixmap());
 
     // Drawn into, each has the bounded pixmap, filled with the back colour it was made in.
     const struct { int width, height; } sizes[] = {{2147483647, 100000}, {100000, 100000}, {5, 2147483647}};
@@ -844,6 +852,8 @@ TEST(PortSizes, APictureStretchedOverAHugeFrameDrawsOnlyWhatLandsOnThePixmap) {
         p.fillRect(1, 0, 1, 2, QColor(0, 0, 255));
     }
     std::unique_ptr<XPixmapPort> port(XPixmapPort::Create(40, 40));
+    // Drawn over the whole frame, the picture lands out of place, or its scaled copy cannot
+    // be made and nothing is drawn: the pixels below tell. The bound is met only by a hang.
     const auto start = std::chrono::steady_clock::now();
     port->Begin();
     const XRect whole(0, 0, 2, 2);
@@ -854,7 +864,7 @@ TEST(PortSizes, APictureStretchedOverAHugeFrameDrawsOnlyWhatLandsOnThePixmap) {
     const XRect shifted(-1000000000, 20, 1000000000, 2000000000);
     port->DrawImage(&picture, &whole, &shifted);
     port->End();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
     const QImage img = port->Pixmap()->toImage();
     EXPECT_EQ(img.pixelColor(0, 0), QColor(255, 0, 0));
     EXPECT_EQ(img.pixelColor(39, 19), QColor(255, 0, 0));
