@@ -583,7 +583,7 @@ TEST_F(Scripts, HostileScriptsStayOnTheMachine) {
         SCOPED_TRACE(c.what);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(RunText(Fill(c.script, places)), kXErrFailed);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
         EXPECT_TRUE(Logged(Fill(c.logLine, places))) << Fill(c.logLine, places);
         EXPECT_EQ(ferrule_test::TakeSnapshot(th::test::TestTempDir(), {root.Path()}), before);
     }

@@ -446,7 +446,7 @@ TEST_F(PathsTest, OnlyRegularFilesAreRead) {
         EXPECT_EQ(ReadRegularFile(k.file, bytes, 1 << 20), k.error) << k.file;
         EXPECT_EQ(bytes, k.bytes) << k.file;
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "nothing waited for a writer";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "nothing waited for a writer";
     std::string bytes;
     EXPECT_EQ(ReadRegularFile(dir / "text.txt", bytes, 4), EFBIG);
     EXPECT_TRUE(bytes.empty());

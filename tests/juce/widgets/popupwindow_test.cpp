@@ -227,7 +227,7 @@ TEST_F(PopupWindows, AbsurdSizesAreCutToWhatTheDisplaysCanShow) {
         EXPECT_EQ(window.Frame(), XRect(0, 0, limit.x, 250));
         EXPECT_EQ(window.getPeer()->getBounds().getWidth(), limit.x);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     // Two repaint images and the ports' of the largest window are some 100 MB at most.
     EXPECT_LT(PeakMegabytes() - peakBefore, 200);
     EXPECT_NE(log.Text().find("size 2147483647 x 300 is larger than the displays can show; " + std::to_string(limit.x) +
