@@ -475,16 +475,17 @@ TEST_F(JuceViews, AbsurdFramesBuildQuicklyAndDrawIntoBoundedImages) {
     XView root(XRect(0, 0, 400, 300));
     root.ApplyTemplate("absurd");
     // The first block configures the view the template is applied to; the others become its
-    // children. Frames are kept as written, the inverted one made 10 wide and high within
-    // the coordinate range (here nothing).
+    // children. The template's coordinates are held within kXTemplateMaxCoordinate, the
+    // inverted frame made 10 wide and high.
+    const int32 m = kXTemplateMaxCoordinate;
     EXPECT_EQ(root.getName(), "wide");
-    EXPECT_EQ(root.getBounds(), juce::Rectangle<int>(0, 0, 2147483647, 300));
+    EXPECT_EQ(root.getBounds(), juce::Rectangle<int>(0, 0, m, 300));
     ASSERT_EQ(root.getNumChildComponents(), 2);
     XView* square = root.FindView("square", false);
     XView* edge = root.FindView("edge", false);
     ASSERT_TRUE(square && edge);
     EXPECT_EQ(square->getBounds(), juce::Rectangle<int>(0, 0, 100000, 100000));
-    EXPECT_EQ(edge->getBounds(), juce::Rectangle<int>(2147483647, 2147483647, 0, 0));
+    EXPECT_EQ(edge->getBounds(), juce::Rectangle<int>(m, m, 10, 10));
     const XRect frames[] = {XRect(0, 0, 2147483647, 300), XRect(0, 0, 100000, 100000)};
     const juce::Image img = root.createComponentSnapshot(juce::Rectangle<int>(0, 0, 40, 20), true, 1.0f);
     EXPECT_EQ(img.getPixelAt(5, 5), juce::Colour(0, 0, 200));

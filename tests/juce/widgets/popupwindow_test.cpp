@@ -15,6 +15,7 @@
 #include "JuceViewSupport.h"
 #include "core/XApplication.h"
 #include "core/XMessage.h"
+#include "models/XTemplateParser.h"
 #include "LogSupport.h"
 #include "juce/views/XControlRegistry.h"
 #include "juce/views/XGraphicsPort.h"
@@ -230,9 +231,11 @@ TEST_F(PopupWindows, AbsurdSizesAreCutToWhatTheDisplaysCanShow) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     // Two repaint images and the ports' of the largest window are some 100 MB at most.
     EXPECT_LT(PeakMegabytes() - peakBefore, 200);
-    EXPECT_NE(log.Text().find("size 2147483647 x 300 is larger than the displays can show; " + std::to_string(limit.x) +
-                              " x 300 is used"),
-              std::string::npos)
+    // The template holds its width within kXTemplateMaxCoordinate, still far beyond the displays.
+    EXPECT_NE(
+        log.Text().find("size " + std::to_string(kXTemplateMaxCoordinate) +
+                        " x 300 is larger than the displays can show; " + std::to_string(limit.x) + " x 300 is used"),
+        std::string::npos)
         << log.Text();
 
     // What fits is kept exactly, on the desktop or not.
