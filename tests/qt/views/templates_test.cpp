@@ -227,7 +227,7 @@ TEST_F(Templates, ViewsBoundToOneParameterAreBuiltAndDisposedInProportionToTheir
                                       ",40,80\nview:basic\nframe:0,0,10,10\nshowparam:tpl\\bound\n"
                                       "addtoview:Bound36.txt\n");
         Cost best;
-        for (int run = 0; run < 2; ++run) {
+        for (int run = 0; run < 3; ++run) {
             XQView* built = th::test::ShowHost(400, 300);
             double start = ThreadProcessorSeconds();
             built->ApplyTemplate(name.c_str());
@@ -248,8 +248,11 @@ TEST_F(Templates, ViewsBoundToOneParameterAreBuiltAndDisposedInProportionToTheir
     RecordProperty("seconds to build 30240 views", std::to_string(large.build));
     RecordProperty("seconds to dispose of 7560 views", std::to_string(small.dispose));
     RecordProperty("seconds to dispose of 30240 views", std::to_string(large.dispose));
-    EXPECT_LT(large.build, 8 * std::max(small.build, 2e-3)) << small.build << " s, " << large.build << " s";
-    EXPECT_LT(large.dispose, 8 * std::max(small.dispose, 2e-3)) << small.dispose << " s, " << large.dispose << " s";
+    // Four times the views cost about four times as long; a walk of the observer list for each
+    // view made it sixteen. The bound leaves room for the caches a loaded machine shares,
+    // which once made building eight times as long.
+    EXPECT_LT(large.build, 12 * std::max(small.build, 2e-3)) << small.build << " s, " << large.build << " s";
+    EXPECT_LT(large.dispose, 12 * std::max(small.dispose, 2e-3)) << small.dispose << " s, " << large.dispose << " s";
 }
 
 TEST_F(Templates, RecursiveTemplatesStopWithALogLine) {
