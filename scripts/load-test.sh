@@ -31,6 +31,11 @@ case $runs in '' | *[!0-9]* | 0)
   ;;
 esac
 
+# GUI tests need a display: without one, the script runs again on a private Xvfb.
+if [ -z "${DISPLAY:-}" ]; then
+  exec bash tests/support/own-display.sh bash scripts/load-test.sh "$build" "$runs"
+fi
+
 if ! command -v stress-ng >/dev/null; then
   echo "load-test: installing stress-ng"
   sudo=""
@@ -47,8 +52,6 @@ mkdir -p "$logs"
 rm -f "$logs"/run-*.log "$logs"/run-*.failed
 
 stress_pid=""
-xvfb_pid=""
-xvfb_dir=""
 stop_load() {
   if [ -n "$stress_pid" ]; then
     # stress-ng leads a process group of its own (setsid): its workers end with it.
@@ -57,44 +60,8 @@ stop_load() {
     stress_pid=""
   fi
 }
-cleanup() {
-  stop_load
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
-  [ -n "$xvfb_dir" ] && rm -rf "$xvfb_dir"
-}
-trap cleanup EXIT
+trap stop_load EXIT
 trap 'exit 130' INT TERM
-
-# GUI tests need a display: a private Xvfb when none is set.
-if [ -z "${DISPLAY:-}" ]; then
-  xvfb_dir=$(mktemp -d)
-  for n in $(seq 300 399); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    # The server writes its number to the file once it is ready.
-    : >"$xvfb_dir/ready"
-    Xvfb ":$n" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$xvfb_dir/ready" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 200); do
-      [ -s "$xvfb_dir/ready" ] && break
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.05
-    done
-    if [ -s "$xvfb_dir/ready" ]; then
-      export DISPLAY=":$n"
-      break
-    fi
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=""
-  done
-  if [ -z "$xvfb_pid" ]; then
-    echo "load-test: no free display from :300 to :399" >&2
-    exit 2
-  fi
-fi
 
 echo "load-test: $runs run(s) of $build's tests, $jobs at a time, beside stress-ng --cpu $cpu_workers --vm $vm_workers --vm-bytes $vm_bytes (display $DISPLAY)"
 declare -A failed_in=()
