@@ -405,7 +405,9 @@ void XChunkPool::GiveBackExcessLocked(bool force) {
     if (force || now - start >= fWindowMs) FlushQuarantineLocked();
 #endif
     const int64 inUse = fChunks - fEmptyCount;
-    if (now - start >= fWindowMs) {
+    // A clock set back (a test's clock replaced) starts a window afresh rather than
+    // leaving the pool untrimmed until it catches up.
+    if (now < start || now - start >= fWindowMs) {
         // A window that passed without any pool traffic ends the previous peak too.
         fPreviousPeak = now - start >= 2 * fWindowMs ? inUse : fPeak;
         fPeak = inUse;
@@ -445,7 +447,8 @@ void XChunkPool::Trim() {
 
 void XChunkPool::TrimIfDue() {
     if (!fExcess.load(std::memory_order_relaxed)) return;
-    if (NowMs() - fWindowStart.load(std::memory_order_relaxed) < fWindowMs) return;
+    const int64 elapsed = NowMs() - fWindowStart.load(std::memory_order_relaxed);
+    if (elapsed >= 0 && elapsed < fWindowMs) return;
     // The calling thread's own cache goes back too, so that an idle thread's few blocks do
     // not hold chunks that are otherwise empty.
     ThreadCache& cache = tCaches.caches[fIndex];
@@ -465,8 +468,8 @@ int64 XChunkPool::MsUntilTrimDue() {
     const int64 now = NowMs();
     ForEachPool([&](XChunkPool* pool) {
         if (!pool->fExcess.load(std::memory_order_relaxed)) return;
-        const int64 due =
-            std::max<int64>(1, pool->fWindowStart.load(std::memory_order_relaxed) + pool->fWindowMs - now);
+        const int64 elapsed = now - pool->fWindowStart.load(std::memory_order_relaxed);
+        const int64 due = elapsed < 0 ? 1 : std::max<int64>(1, pool->fWindowMs - elapsed);
         if (soonest < 0 || due < soonest) soonest = due;
     });
     return soonest;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -450,14 +451,34 @@ TEST(Loopers, DeepRoundsReuseTheirStorageInsteadOfTheHeap) {
 TEST(Loopers, ABurstsStorageGoesBackWithoutFurtherTraffic) {
     // A running looper receives a burst from a thread that then ends, and nothing follows:
     // once the pools' keep window has passed, the idle looper gives back the chunks the
-    // burst needed, without waiting for another message.
+    // burst needed, without waiting for another message. The looper is held in a first
+    // message until the whole burst is written, so the burst waits in its port at once and
+    // the pools grow by its size however fast the looper would have kept up.
     th::test::PoolClock poolClock;
     XChunkPool::TrimAll();
     const XChunkPool::Stats before = XChunkPool::AllStats();
     XLooper looper("burst");
-    CountingRecorder h;
+    std::promise<void> burstWritten;
+    std::shared_future<void> gate = burstWritten.get_future().share();
+    std::atomic<bool> held{false};
+    struct Gated : CountingRecorder {
+        std::shared_future<void>* gate = nullptr;
+        std::atomic<bool>* held = nullptr;
+        void MessageReceived(XMessage* m) override {
+            if (m->what == 1) {
+                held->store(true);
+                gate->wait();
+                return;
+            }
+            CountingRecorder::MessageReceived(m);
+        }
+    } h;
+    h.gate = &gate;
+    h.held = &held;
     looper.AddHandler(&h);
     looper.Run();
+    ASSERT_EQ(kXOk, Post(&h, 1));
+    ASSERT_TRUE(th::test::WaitUntil([&] { return held.load(); }));
     constexpr int kBurst = 4 * 25000;
     std::thread([&h] {
         for (int i = 0; i < kBurst; ++i) {
@@ -466,6 +487,7 @@ TEST(Loopers, ABurstsStorageGoesBackWithoutFurtherTraffic) {
             ASSERT_EQ(kXOk, h.PostMessage(&m));
         }
     }).join();
+    burstWritten.set_value();
     ASSERT_TRUE(th::test::WaitUntil([&] { return h.count.load() == kBurst; }, 60000ms));
     const XChunkPool::Stats peak = XChunkPool::AllStats();
     poolClock.Advance(10000);      // the burst is long over

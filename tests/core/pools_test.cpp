@@ -240,6 +240,35 @@ TEST(ChunkPool, ABurstGivesItsChunksBackOnceItIsOver) {
     EXPECT_EQ(pool->GetStats().blocksOut, 0);
 }
 
+std::atomic<int64> gHandClock{0};
+int64 HandClock() {
+    return gHandClock.load();
+}
+
+TEST(ChunkPool, AClockSetBackStartsTheWindowAfresh) {
+    // Windows begun on one clock, then a clock that reads far earlier (a test's clock put
+    // back): a burst's chunks still go within a few windows of the new clock, not once it
+    // has caught up with the old one.
+    constexpr int64 kKeepMs = 50;
+    gHandClock = 1000000;
+    XChunkPool::SetClock(&HandClock);
+    XChunkPool* pool = XChunkPool::Make("clock set back", 64, 32, 2, kKeepMs);
+    ASSERT_NE(pool, nullptr);
+    std::vector<void*> blocks(2000);
+    for (void*& b : blocks) b = pool->Alloc();
+    for (void* b : blocks) pool->Free(b);
+    pool->TrimIfDue();
+    gHandClock = 0;
+    for (int i = 0; i < 8; ++i) {
+        gHandClock += kKeepMs;
+        pool->TrimIfDue();
+    }
+    XChunkPool::SetClock(nullptr);
+    EXPECT_LE(pool->GetStats().chunks, 2 + XChunkPool::kMostCached / 32 + 2);
+    pool->Trim();
+    EXPECT_EQ(pool->GetStats().blocksOut, 0);
+}
+
 TEST(ChunkPool, BlocksCrossThreadsAndNoneIsLost) {
     // Producers take blocks and hand them to a consumer that checks and frees them; when
     // every thread has ended, their caches are back in the pool.
