@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -27,6 +28,10 @@ public:
     int quitRequests = 0;
     // The joystick messages that arrived: what code and "buttonIndex".
     void MessageReceived(XMessage* message) override {
+        if (message && message->What() == kMarker) {
+            ++markers;
+            return;
+        }
         if (message && (message->What() == kXMsgJoystickDown || message->What() == kXMsgJoystickUp)) {
             joystick.emplace_back(message->What(), message->GetInt32("buttonIndex"));
             return;
@@ -34,6 +39,9 @@ public:
         XGuiApp::MessageReceived(message);
     }
     std::vector<std::pair<int32, int32>> joystick;
+    // Markers that came back (PumpPostedMessages).
+    static constexpr int32 kMarker = 0x746d726b;  // 'tmrk'
+    int markers = 0;
     // The keys the key handler was asked about: framework code and modifier bits.
     using XGuiApp::KeyPressed;
     bool KeyPressed(int32 key, int32 modifiers) override {
@@ -65,6 +73,18 @@ inline void PumpMessages(int ms) {
     juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
 }
 
+// Runs JUCE's message loop until done() holds. The limit only catches a hang: a loaded
+// machine may take long, and the wait ends on the event.
+template <class Done>
+bool PumpUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        PumpMessages(10);
+    }
+    return true;
+}
+
 // JUCE's GUI side, kept for the rest of the program. JUCE's X11 layer takes the program
 // for a standalone application, as one run by JUCE's runner is: it then installs its X error
 // handlers, without which an X server that has no window manager (Xvfb) ends the process at
@@ -91,6 +111,16 @@ inline TestJuceApp& JuceApp() {
         return a;
     }();
     return *app;
+}
+
+// Runs JUCE's message loop until every message posted to the application before the call
+// has been handled: a marker posted after them comes back.
+inline bool PumpPostedMessages() {
+    TestJuceApp& app = JuceApp();
+    const int want = app.markers + 1;
+    XMessage marker(TestJuceApp::kMarker);
+    if (app.PostMessage(&marker) != kXOk) return false;
+    return PumpUntil([&] { return app.markers >= want; });
 }
 
 }  // namespace th::test

@@ -32,6 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using th::test::PumpMessages;
+using th::test::PumpPostedMessages;
+using th::test::PumpUntil;
 
 fs::path JoystickPipe() {
     return fs::current_path() / "js0";
@@ -46,17 +48,6 @@ th::test::TestJuceApp& App() {
     }();
     (void)piped;
     return th::test::JuceApp();
-}
-
-// Pumps the message loop until done() or 3 s have passed.
-template <class Done>
-bool PumpUntil(Done done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        PumpMessages(10);
-    }
-    return true;
 }
 
 TEST(JuceGuiApp, ListingRules) {
@@ -120,7 +111,7 @@ TEST(JuceGuiApp, DocumentRequestsWithoutDocumentsFail) {
     XMessage unanswered(kXMsgDocumentOpen);  // no reply wanted: none sent
     EXPECT_EQ(kXOk, app.PostMessage(&unanswered));
     EXPECT_TRUE(PumpUntil([&] { return replies.results.size() >= 3; }));
-    PumpMessages(30);
+    ASSERT_TRUE(PumpPostedMessages());
     EXPECT_EQ(replies.results, (std::vector<int32>{int32(0x80000001), int32(0x80000001), int32(0x80000001)}));
     app.RemoveHandler(&replies);
 }
@@ -184,7 +175,7 @@ TEST(JuceGuiApp, CommandsGetTheMainWindowAndShortcutsRunThem) {
     main.SetFrame(XRect(1, 2, 3, 4));
     XMessage full(kXMsgToggleFullScreen);
     EXPECT_EQ(kXOk, app.PostMessage(&full));
-    PumpMessages(30);
+    ASSERT_TRUE(PumpPostedMessages());
     EXPECT_EQ(main.Frame(), XRect(1, 2, 3, 4));
     app.SetShortcutWindow(nullptr);
 }

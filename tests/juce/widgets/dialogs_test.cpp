@@ -291,7 +291,7 @@ TEST_F(JuceDialogs, AWindowClosedByTheSystemAnswers0AndAsksToQuit) {
     const int before = JuceApp().quitRequests;
     WhenModal([](XQDialog& d) { d.userTriedToCloseWindow(); });
     EXPECT_EQ(dialog.Exec(nullptr), 0);
-    th::test::PumpMessages(50);
+    ASSERT_TRUE(th::test::PumpPostedMessages());
     EXPECT_EQ(JuceApp().quitRequests, before + 1);
 }
 

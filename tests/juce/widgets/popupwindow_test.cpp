@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +33,8 @@ namespace {
 
 using th::test::JuceApp;
 using th::test::PumpMessages;
+using th::test::PumpPostedMessages;
+using th::test::PumpUntil;
 
 std::map<std::string, std::string>& Templates() {
     static std::map<std::string, std::string> table;
@@ -117,23 +120,25 @@ TEST_F(PopupWindows, OpensOnTheDesktopWithoutTitleBarOrTaskBarEntry) {
 // The native window carries the label as its title, not the name a template gives the view,
 // whichever comes first; that is what a search for the window by its title finds.
 TEST_F(PopupWindows, TheNativeTitleIsTheLabel) {
-    Templates()["named"] = "view:popupwindow\nname:WindowFrame\nframe:40,40,240,140\n";
-    const auto titled = [](const char* title) { return platform::WindowsWithTitle(title).size(); };
+    // The display may be shared with other test programs: every title names this process.
+    const std::string pid = std::to_string(getpid());
+    const std::string name = "WindowFrame" + pid;
+    Templates()["named"] = "view:popupwindow\nname:" + name + "\nframe:40,40,240,140\n";
+    const auto titled = [](const std::string& title) { return platform::WindowsWithTitle(title).size(); };
 
     XQPopupWindow labelLast;
     labelLast.Open();
     labelLast.ApplyTemplate("named");
-    labelLast.SetLabelTranslated("Package Installer", -1);
-    PumpMessages(50);
-    EXPECT_EQ(titled("Package Installer"), 1u);
+    const std::string label = "Package Installer " + pid;
+    labelLast.SetLabelTranslated(label.c_str(), -1);
+    EXPECT_TRUE(PumpUntil([&] { return titled(label) == 1u; })) << titled(label) << " windows titled " << label;
 
     XQPopupWindow labelFirst;
-    labelFirst.SetLabelTranslated("Tool %1", 2);
+    labelFirst.SetLabelTranslated("Tool %1", getpid());
     labelFirst.Open();
     labelFirst.ApplyTemplate("named");
-    PumpMessages(50);
-    EXPECT_EQ(titled("Tool 2"), 1u);
-    EXPECT_EQ(titled("WindowFrame"), 0u);
+    EXPECT_TRUE(PumpUntil([&] { return titled("Tool " + pid) == 1u; }));
+    EXPECT_EQ(titled(name), 0u);
 }
 
 TEST_F(PopupWindows, LookAndFeelPaintsTheFrameUnlessNoframe) {
@@ -179,8 +184,8 @@ TEST_F(PopupWindows, AWindowGrownByItsTemplateIsPaintedWhole) {
     PumpMessages(150);
     window.painted = {};
     window.ApplyTemplate("grown");
-    PumpMessages(300);
-    EXPECT_EQ(window.painted, juce::Rectangle<int>(0, 0, 240, 150));
+    const juce::Rectangle<int> whole(0, 0, 240, 150);
+    EXPECT_TRUE(PumpUntil([&] { return window.painted == whole; })) << window.painted.toString();
 }
 
 long PeakMegabytes() {
@@ -209,10 +214,10 @@ TEST_F(PopupWindows, AbsurdSizesAreCutToWhatTheDisplaysCanShow) {
         window.SetGuiStyle(&look);
         window.Open();
         window.ApplyTemplate("absurd");
-        PumpMessages(300);
         EXPECT_EQ(window.Frame(), XRect(0, 0, limit.x, 300));
         ASSERT_NE(window.getPeer(), nullptr);
-        EXPECT_EQ(window.getPeer()->getBounds().getWidth(), limit.x);
+        EXPECT_TRUE(PumpUntil([&] { return window.getPeer()->getBounds().getWidth() == limit.x; }))
+            << window.getPeer()->getBounds().toString();
         XView* inner = window.FindView("inner", false);
         ASSERT_NE(inner, nullptr);
         EXPECT_EQ(inner->getBounds(), juce::Rectangle<int>(0, 0, 100000, 100000));
@@ -224,9 +229,9 @@ TEST_F(PopupWindows, AbsurdSizesAreCutToWhatTheDisplaysCanShow) {
         EXPECT_EQ(window.getBounds().getWidth(), limit.x);
         EXPECT_EQ(window.getBounds().getHeight(), limit.y);
         window.SetWindowFrame(XRect(0, 0, 5000000, 250));
-        PumpMessages(300);
         EXPECT_EQ(window.Frame(), XRect(0, 0, limit.x, 250));
-        EXPECT_EQ(window.getPeer()->getBounds().getWidth(), limit.x);
+        EXPECT_TRUE(PumpUntil([&] { return window.getPeer()->getBounds().getWidth() == limit.x; }))
+            << window.getPeer()->getBounds().toString();
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     // Two repaint images and the ports' of the largest window are some 100 MB at most.
@@ -372,7 +377,7 @@ TEST_F(PopupWindows, ClosingByTheSystemHidesAndAsksTheApplicationToQuit) {
     const int before = JuceApp().quitRequests;
     window.userTriedToCloseWindow();
     EXPECT_FALSE(window.isVisible());
-    PumpMessages(50);
+    ASSERT_TRUE(PumpPostedMessages());
     EXPECT_EQ(JuceApp().quitRequests, before + 1);
 }
 
@@ -478,7 +483,7 @@ TEST_F(PopupWindows, CloseWindowMessageDeletesAWindowOnce) {
     }
     XMessage none(kXMsgCloseWindow);
     EXPECT_EQ(kXOk, JuceApp().PostMessage(&none));
-    PumpMessages(60);
+    ASSERT_TRUE(PumpPostedMessages());
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(CountTopLevelWindows(), before - 1);
 }
