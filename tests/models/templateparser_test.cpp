@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,17 @@ protected:
         return true;
     }
 };
+
+// The attributes of the last view a template builds, on its own (no previous rectangle);
+// none when it builds no view.
+std::optional<XMessage> LastViewBuilt(const char* text) {
+    TemplateLastRect() = XRect(0, 0, 0, 0);
+    Recorder rec;
+    rec.templates["t"] = text;
+    rec.Build("t");
+    if (rec.views.empty()) return std::nullopt;
+    return rec.views.back().attrs;
+}
 
 class TemplateParser : public ::testing::Test {
 protected:
@@ -166,12 +178,9 @@ TEST_F(TemplateParser, RectanglesFollowTheLastRectangleAndTheArrayStep) {
         {"view:a\nframe:Client\n", XRect(0, 0, 0, 0)},
     };
     for (const Case& c : cases) {
-        TemplateLastRect() = XRect(0, 0, 0, 0);
-        Recorder rec;
-        rec.templates["t"] = c.text;
-        rec.Build("t");
-        ASSERT_FALSE(rec.views.empty()) << c.text;
-        EXPECT_EQ(Frame(rec.views.back().attrs), c.frame) << c.text;
+        const std::optional<XMessage> attrs = LastViewBuilt(c.text);
+        ASSERT_TRUE(attrs.has_value()) << c.text;
+        EXPECT_EQ(Frame(*attrs), c.frame) << c.text;
     }
 }
 
@@ -196,12 +205,9 @@ TEST_F(TemplateParser, CoordinatesAreHeldWhereTheTemplateGivesThem) {
         {"view:a\nother:3000000000,1,2,-3000000000\n", "other", XRect(m, 1, 2, -m)},
     };
     for (const Case& c : cases) {
-        TemplateLastRect() = XRect(0, 0, 0, 0);
-        Recorder rec;
-        rec.templates["t"] = c.text;
-        rec.Build("t");
-        ASSERT_FALSE(rec.views.empty()) << c.text;
-        EXPECT_EQ(rec.views.back().attrs.GetRect(c.key), c.rect) << c.text;
+        const std::optional<XMessage> attrs = LastViewBuilt(c.text);
+        ASSERT_TRUE(attrs.has_value()) << c.text;
+        EXPECT_EQ(attrs->GetRect(c.key), c.rect) << c.text;
     }
     // The "next" after a held frame starts from the held frame.
     TemplateLastRect() = XRect(2147483000, 0, 2147483647, 10);

@@ -67,8 +67,7 @@ constexpr auto kLimit = std::chrono::milliseconds(1500);
 Latencies TypeReturns() {
     KeyWindow window;
     window.enterModalState(true);
-    const auto shown = Clock::now() + std::chrono::seconds(5);
-    while (!(window.isShowing() && window.getPeer()) && Clock::now() < shown) PumpMessages(10);
+    th::test::PumpUntil([&] { return window.isShowing() && window.getPeer() != nullptr; }, std::chrono::seconds(5));
     window.grabKeyboardFocus();
     PumpMessages(50);
     const int x = window.getScreenX() + 150, y = window.getScreenY() + 100;
@@ -163,8 +162,7 @@ TEST_F(JuceIdle, KeysReachAModalWindowAtOnceWhileRoundsRun) {
     app.AddHandler(&nested);
     XMessage nest(kNestedLoop);
     EXPECT_EQ(kXOk, nested.PostMessage(&nest));
-    const auto end = Clock::now() + std::chrono::seconds(120);
-    while (!nested.done && Clock::now() < end) PumpMessages(10);
+    th::test::PumpUntil([&] { return nested.done; }, std::chrono::seconds(120));
     app.RemoveHandler(&nested);
     ASSERT_TRUE(nested.done);
     Report("window's loop inside a round", nested.result);
