@@ -18,6 +18,7 @@
 #include "platform/Power.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
+#include "platform/RegistryVfs.h"
 #include "platform/ShellLinks.h"
 #include "platform/System.h"
 #include "platform/Threads.h"

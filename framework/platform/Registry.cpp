@@ -27,23 +27,25 @@
 #include <cstring>
 #include <condition_variable>
 #include <functional>
-#include <iterator>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
-#include <fcntl.h>
 #include <pthread.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/Log.h"
 #include "platform/MachineRoot.h"
+#include "platform/RegistryVfs.h"
 
 namespace platform {
 
 namespace {
+
+using registry_detail::FileProblem;
+using registry_detail::kStoreVfsName;
+using registry_detail::OpenRefusal;
+using registry_detail::RegisterStoreVfs;
 
 constexpr int kBusyTimeoutMs = 5000;
 
@@ -98,157 +100,6 @@ bool IsDamage(int rc) {
 // The reason the calling thread's last registry call failed ("" when it did not, or only
 // found nothing).
 thread_local std::string t_failureText;
-
-// What a file that is no regular file is, for a message.
-const char* KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    return "no regular file";
-}
-
-// Why the file may not be opened as (a companion of) the store: "" when it is a regular file
-// or absent. Only the names are looked at (lstat): a FIFO or a device is never opened, since
-// opening one can block or act; a link is never followed.
-std::string FileProblem(const std::string& file) {
-    struct stat st {};
-    if (lstat(file.c_str(), &st) != 0) {
-        if (errno == ENOENT) return std::string();
-        return file + ": " + std::strerror(errno);
-    }
-    if (S_ISREG(st.st_mode)) return std::string();
-    if (S_ISLNK(st.st_mode)) {
-        std::string why = file + " is a symbolic link, which the registry never follows";
-        struct stat target {};
-        if (stat(file.c_str(), &target) != 0) why += std::string(" (") + std::strerror(errno) + ")";
-        return why;
-    }
-    std::string why = file + " is " + KindOf(st.st_mode) + ", not a regular file";
-    if (S_ISDIR(st.st_mode)) why += std::string(" (") + std::strerror(EISDIR) + ")";
-    return why;
-}
-
-// ---- the store's files, judged as opened
-//
-// The store's connections use a VFS of their own over the unix one. While it opens a file
-// (the store, its -wal, -journal and temporary files, and the -shm when the shared memory is
-// first mapped), the unix VFS's open() runs CheckedOpen: the file is opened once, never
-// waiting for a FIFO's other end and never through a link, and its descriptor is used only
-// when it is a regular file. A file swapped in after the names were looked at is judged as
-// it is opened, so SQLite never reads, writes or waits on anything but a regular file.
-
-constexpr const char* kStoreVfsName = "tarnholt-store";
-
-// Set on a thread while the store's VFS opens a file.
-thread_local bool t_checkedOpens = false;
-// Why CheckedOpen last refused a file on this thread; "" when it did not.
-thread_local std::string t_refusal;
-
-using OpenFunction = int (*)(const char*, int, int);
-// The unix VFS's own open().
-OpenFunction g_systemOpen = nullptr;
-
-class CheckedOpens {
-public:
-    CheckedOpens() : was_(t_checkedOpens) { t_checkedOpens = true; }
-    ~CheckedOpens() { t_checkedOpens = was_; }
-    CheckedOpens(const CheckedOpens&) = delete;
-    CheckedOpens& operator=(const CheckedOpens&) = delete;
-
-private:
-    bool was_;
-};
-
-int CheckedOpen(const char* path, int flags, int mode) {
-    // SQLite fills the standard descriptors it finds closed with /dev/null, which is the
-    // one file it opens that is no regular file.
-    if (!t_checkedOpens || std::strcmp(path, "/dev/null") == 0) return g_systemOpen(path, flags, mode);
-    const int fd = g_systemOpen(path, flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ELOOP) {
-            t_refusal = FileProblem(path);
-            if (t_refusal.empty())
-                t_refusal = std::string(path) + " is a symbolic link, which the registry never follows";
-        }
-        errno = error;
-        return fd;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int error = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
-        t_refusal = std::string(path) + " is " + KindOf(st.st_mode) + ", not a regular file";
-        if (S_ISDIR(st.st_mode)) t_refusal += std::string(" (") + std::strerror(EISDIR) + ")";
-        ::close(fd);
-        errno = error;
-        return -1;
-    }
-    if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-// The io methods of a unix file with xShmMap opening the shared memory file through
-// CheckedOpen. The copy comes first, so a file's methods pointer leads back to this.
-struct CheckedMethods {
-    sqlite3_io_methods copy;
-    const sqlite3_io_methods* original;
-};
-
-int CheckedShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** out) {
-    const auto* methods = reinterpret_cast<const CheckedMethods*>(file->pMethods);
-    CheckedOpens checked;
-    return methods->original->xShmMap(file, region, size, extend, out);
-}
-
-// The checked form of a unix file's methods, made once for each kind (the unix VFS has a
-// handful) and kept for the life of the process.
-const sqlite3_io_methods* CheckedMethodsOf(const sqlite3_io_methods* original) {
-    if (!original || original->iVersion < 2 || !original->xShmMap) return original;
-    static std::mutex lock;
-    static CheckedMethods made[8];
-    static size_t count = 0;
-    std::lock_guard<std::mutex> hold(lock);
-    for (size_t i = 0; i < count; ++i)
-        if (made[i].original == original || &made[i].copy == original) return &made[i].copy;
-    if (count == std::size(made)) return original;  // the shared memory is then opened unchecked
-    made[count] = CheckedMethods{*original, original};
-    made[count].copy.xShmMap = &CheckedShmMap;
-    return &made[count++].copy;
-}
-
-sqlite3_vfs* g_unixVfs = nullptr;
-sqlite3_vfs g_storeVfs;
-
-int StoreVfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
-    int rc;
-    {
-        CheckedOpens checked;
-        rc = g_unixVfs->xOpen(g_unixVfs, name, file, flags, outFlags);
-    }
-    if (file->pMethods) file->pMethods = CheckedMethodsOf(file->pMethods);
-    return rc;
-}
-
-// Registers the store's VFS (not as the default); false when the unix VFS is not there.
-bool RegisterStoreVfs() {
-    static const bool registered = [] {
-        g_unixVfs = sqlite3_vfs_find("unix");
-        if (!g_unixVfs || g_unixVfs->iVersion < 3 || !g_unixVfs->xGetSystemCall || !g_unixVfs->xSetSystemCall)
-            return false;
-        g_systemOpen = reinterpret_cast<OpenFunction>(g_unixVfs->xGetSystemCall(g_unixVfs, "open"));
-        if (!g_systemOpen || g_unixVfs->xSetSystemCall(
-                                 g_unixVfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&CheckedOpen)) != SQLITE_OK)
-            return false;
-        g_storeVfs = *g_unixVfs;
-        g_storeVfs.pNext = nullptr;
-        g_storeVfs.zName = kStoreVfsName;
-        g_storeVfs.xOpen = &StoreVfsOpen;
-        return sqlite3_vfs_register(&g_storeVfs, 0) == SQLITE_OK;
-    }();
-    return registered;
-}
 
 // The store file of the machine root: the root folder itself may be reached through links
 // (it is the user's choice), the file is named below its real path so that SQLite can refuse
@@ -404,7 +255,7 @@ public:
         if (!db_) return;
         const int rc = sqlite3_errcode(db_);
         if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
-            t_failureText = t_refusal.empty() ? std::string(sqlite3_errmsg(db_)) : t_refusal;
+            t_failureText = OpenRefusal().empty() ? std::string(sqlite3_errmsg(db_)) : OpenRefusal();
     }
 
     // Closes the connection once no transaction is open, when the process is exiting.
@@ -507,7 +358,7 @@ private:
             t_failureText = file.string() + ": SQLite has no unix VFS to open it with";
             return false;
         }
-        t_refusal.clear();
+        OpenRefusal().clear();
         file_ = file;
         sqlite3* db = OpenConnection(file, !g_forceReadOnly);
         if (!db) {
@@ -594,11 +445,11 @@ private:
     // failure text and refused say which); the connection is then not to be used.
     bool Refused(sqlite3* db = nullptr, const std::filesystem::path& file = {}) {
         // SQLite looks for a link at the store's name itself before it opens it.
-        if (t_refusal.empty() && db && sqlite3_extended_errcode(db) == SQLITE_CANTOPEN_SYMLINK)
-            t_refusal = FileProblem(file.string());
-        if (t_refusal.empty()) return false;
-        refused = t_refusal;
-        t_failureText = t_refusal;
+        if (OpenRefusal().empty() && db && sqlite3_extended_errcode(db) == SQLITE_CANTOPEN_SYMLINK)
+            OpenRefusal() = FileProblem(file.string());
+        if (OpenRefusal().empty()) return false;
+        refused = OpenRefusal();
+        t_failureText = OpenRefusal();
         return true;
     }
 
@@ -887,7 +738,7 @@ void CopyBlob(sqlite3_stmt* s, int column, std::vector<uint8>& data) {
 // finds the id of the key behind a handle (kXErrMissing when the handle is not valid).
 #define TH_REG_KEY(store, id, key)                    \
     t_failureText.clear();                            \
-    t_refusal.clear();                                \
+    OpenRefusal().clear();                            \
     Store& store = TheStore();                        \
     std::lock_guard<std::mutex> regLock(store.mutex); \
     CloseIfExiting closeIfExiting{store};             \
@@ -1179,7 +1030,7 @@ std::string RegStoreProblem() {
 
 std::string RegOpenStore() {
     t_failureText.clear();
-    t_refusal.clear();
+    OpenRefusal().clear();
     Store& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     CloseIfExiting closeIfExiting{store};
