@@ -43,9 +43,11 @@ enum : uint32 { REG_NONE = 0, REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG
 // nothing. The connection is closed when the process exits, so that the store file alone
 // holds every committed value.
 
-// The store is opened only as a regular file (or made where none is), reached without a
-// symbolic link, and so are its companions ("-wal", "-shm", "-journal"): a FIFO, a device, a
-// folder or a link in their place is never opened, and every call answers kXErrFailed.
+// The store is opened only as a regular file of one name (or made where none is), reached
+// without a symbolic link, and so are its companions ("-wal", "-shm", "-journal"): a FIFO, a
+// device, a folder, a link or a file with a second name (a hard link, which may be a file
+// anywhere on the same file system) in their place is never opened, and every call answers
+// kXErrFailed.
 //
 // The files are judged as they are opened, not only by their names beforehand: each is
 // opened once, never waiting for a FIFO's other end and never through a link, and used only

@@ -34,6 +34,12 @@ const char* KindOf(mode_t mode) {
     return "no regular file";
 }
 
+// A regular file with more than one name: a hard link may lead to a file anywhere on the
+// same file system, which writes through it would change.
+std::string HardLinkProblem(const std::string& file, nlink_t names) {
+    return file + " has " + std::to_string(names) + " names (a hard link), which the registry never writes through";
+}
+
 }  // namespace
 
 std::string FileProblem(const std::string& file) {
@@ -42,7 +48,7 @@ std::string FileProblem(const std::string& file) {
         if (errno == ENOENT) return std::string();
         return file + ": " + std::strerror(errno);
     }
-    if (S_ISREG(st.st_mode)) return std::string();
+    if (S_ISREG(st.st_mode)) return st.st_nlink > 1 ? HardLinkProblem(file, st.st_nlink) : std::string();
     if (S_ISLNK(st.st_mode)) {
         std::string why = file + " is a symbolic link, which the registry never follows";
         struct stat target {};
@@ -98,6 +104,12 @@ int CheckedOpen(const char* path, int flags, int mode) {
         if (S_ISDIR(st.st_mode)) t_refusal += std::string(" (") + std::strerror(EISDIR) + ")";
         ::close(fd);
         errno = error;
+        return -1;
+    }
+    if (st.st_nlink > 1) {
+        t_refusal = HardLinkProblem(path, st.st_nlink);
+        ::close(fd);
+        errno = EMLINK;
         return -1;
     }
     if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

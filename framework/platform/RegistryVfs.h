@@ -14,8 +14,9 @@ inline constexpr const char* kStoreVfsName = "tarnholt-store";
 bool RegisterStoreVfs();
 
 // Why the file may not be opened as (a companion of) the store: "" when it is a regular file
-// or absent. Only the name is looked at (lstat): a FIFO or a device is never opened, since
-// opening one can block or act; a link is never followed.
+// of one name, or absent. Only the name is looked at (lstat): a FIFO or a device is never
+// opened, since opening one can block or act; a link is never followed, and a file with
+// another name (a hard link) is never written through.
 std::string FileProblem(const std::string& file);
 
 // Why the store's VFS last refused a file on the calling thread; "" when it did not. The

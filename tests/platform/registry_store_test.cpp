@@ -33,6 +33,7 @@
 #include "WaitSupport.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
+#include "platform/RegistryVfs.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -305,6 +306,14 @@ TEST(RegistryStore, AStoreThatIsNoRegularFileIsNeverOpened) {
         {"link as the journal", "registry.sqlite3-journal",
          [&](const fs::path& p) { return symlink((elsewhere / "journal").c_str(), p.c_str()); },
          " is a symbolic link, which the registry never follows (No such file or directory)"},
+        {"hard link to a store", "registry.sqlite3", [&](const fs::path& p) { return link(target.c_str(), p.c_str()); },
+         " has 2 names (a hard link), which the registry never writes through"},
+        {"hard link as the write-ahead log", "registry.sqlite3-wal",
+         [&](const fs::path& p) {
+             th::test::WriteFileText(elsewhere / "wal", "");
+             return link((elsewhere / "wal").c_str(), p.c_str());
+         },
+         " has 2 names (a hard link), which the registry never writes through"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -330,6 +339,7 @@ TEST(RegistryStore, AStoreThatIsNoRegularFileIsNeverOpened) {
     EXPECT_FALSE(fs::exists(elsewhere / "shm"));
     EXPECT_FALSE(fs::exists(elsewhere / "journal"));
     EXPECT_FALSE(fs::exists(target.string() + "-wal"));
+    EXPECT_EQ(th::test::ReadFileText(elsewhere / "wal"), "");
 }
 
 // A store file (or a companion) that becomes a FIFO or a link after its name was looked at
@@ -339,17 +349,23 @@ TEST(RegistryStore, AStoreThatIsNoRegularFileIsNeverOpened) {
 // with a deadline, so that an open that blocks fails the test instead of hanging it.
 TEST(RegistryStore, AStoreSwappedForAFifoAfterItsCheckIsRefusedAsOpened) {
     const fs::path elsewhere = th::test::MakeTempDir("swap-elsewhere");
+    enum class Kind { Fifo, Link, HardLink };  // the link and the hard link lead to a file elsewhere
+    constexpr const char* kHardLink = " has 2 names (a hard link), which the registry never writes through";
     struct Case {
         const char* what;
         const char* name;  // the file swapped in or made after the check
-        bool link;         // a link to a file elsewhere rather than a FIFO
+        Kind kind;
         const char* expected;
     } cases[] = {
-        {"the store", "registry.sqlite3", false, " is a FIFO, not a regular file"},
-        {"the store as a link", "registry.sqlite3", true, " is a symbolic link, which the registry never follows"},
-        {"the write-ahead log", "registry.sqlite3-wal", false, " is a FIFO, not a regular file"},
-        {"the shared memory", "registry.sqlite3-shm", false, " is a FIFO, not a regular file"},
-        {"the journal", "registry.sqlite3-journal", false, " is a FIFO, not a regular file"},
+        {"the store", "registry.sqlite3", Kind::Fifo, " is a FIFO, not a regular file"},
+        {"the store as a link", "registry.sqlite3", Kind::Link,
+         " is a symbolic link, which the registry never follows"},
+        {"the store as a hard link", "registry.sqlite3", Kind::HardLink, kHardLink},
+        {"the write-ahead log", "registry.sqlite3-wal", Kind::Fifo, " is a FIFO, not a regular file"},
+        {"the write-ahead log as a hard link", "registry.sqlite3-wal", Kind::HardLink, kHardLink},
+        {"the shared memory", "registry.sqlite3-shm", Kind::Fifo, " is a FIFO, not a regular file"},
+        {"the shared memory as a hard link", "registry.sqlite3-shm", Kind::HardLink, kHardLink},
+        {"the journal", "registry.sqlite3-journal", Kind::Fifo, " is a FIFO, not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -358,11 +374,16 @@ TEST(RegistryStore, AStoreSwappedForAFifoAfterItsCheckIsRefusedAsOpened) {
         const fs::path real = fs::canonical(root.Path());
         const fs::path file = real / c.name;
         const fs::path swap = real / "swapped in";
-        if (c.link) {
-            th::test::WriteFileText(elsewhere / "store", "elsewhere");
-            fs::create_symlink(elsewhere / "store", swap);
-        } else {
+        // A file of the case's own elsewhere, for the link to lead to.
+        const fs::path outside = elsewhere / c.what;
+        if (c.kind == Kind::Fifo) {
             ASSERT_EQ(mkfifo(swap.c_str(), 0644), 0) << std::strerror(errno);
+        } else {
+            th::test::WriteFileText(outside, "elsewhere");
+            if (c.kind == Kind::Link)
+                fs::create_symlink(outside, swap);
+            else
+                fs::create_hard_link(outside, swap);
         }
         ASSERT_EQ(RegStoreProblem(), "");
         const std::string expected = file.string() + c.expected;
@@ -391,9 +412,10 @@ TEST(RegistryStore, AStoreSwappedForAFifoAfterItsCheckIsRefusedAsOpened) {
         EXPECT_EQ(th::test::ReadFileText(answer),
                   expected + "\n" + expected + "\n" + std::to_string(kXErrFailed.Code()) + "\n" + expected);
         // Nothing was read from or written to the file swapped in, nor made beside it.
-        EXPECT_EQ(fs::symlink_status(file).type(), c.link ? fs::file_type::symlink : fs::file_type::fifo);
-        if (c.link) {
-            EXPECT_EQ(th::test::ReadFileText(elsewhere / "store"), "elsewhere");
+        const fs::file_type made[] = {fs::file_type::fifo, fs::file_type::symlink, fs::file_type::regular};
+        EXPECT_EQ(fs::symlink_status(file).type(), made[int(c.kind)]);
+        if (c.kind != Kind::Fifo) {
+            EXPECT_EQ(th::test::ReadFileText(outside), "elsewhere");
         }
         // Put back as it was, the store answers again.
         if (std::string(c.name) == "registry.sqlite3") {
@@ -405,6 +427,52 @@ TEST(RegistryStore, AStoreSwappedForAFifoAfterItsCheckIsRefusedAsOpened) {
         EXPECT_EQ(QueryKept(), "yes");
         RegShutdown();
     }
+}
+
+// The store's VFS keeps a checked copy of the io methods of each kind of file it opens, so
+// that the shared memory is opened through the checked open too. Past the kinds it keeps,
+// the store is refused rather than opened with its shared memory unchecked. Run in a fresh
+// process of this program (a VFS that has opened no file yet), its places all taken first.
+TEST(RegistryStore, AStoreWhoseFilesCannotAllBeCheckedIsNotOpened) {
+    constexpr const char* kChild = "TH_REGISTRY_FULL_TABLES_ANSWER";
+    constexpr const char* kChildRoot = "TH_REGISTRY_FULL_TABLES_ROOT";
+    if (const char* answerFile = std::getenv(kChild)) {
+        setenv("TARNHOLT_ROOT", std::getenv(kChildRoot), 1);
+        size_t filled = 0;
+        while (filled <= registry_detail::kMaxCheckedMethodTables && registry_detail::FillCheckedMethodTable())
+            ++filled;
+        const std::string atStart = RegOpenStore();
+        RegKey k = 0;
+        const XResult r = RegCreateKey(HKEY_LOCAL_MACHINE, kTestKey, k);
+        std::ofstream(answerFile) << filled << "\n" << atStart << "\n" << r.Code() << "\n" << RegFailureText();
+        return;
+    }
+    th::test::ScopedMachineRoot root;
+    const fs::path store = fs::canonical(root.Path()) / "registry.sqlite3";
+    const fs::path answer = th::test::MakeTempDir("tables-answer") / "answer.txt";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv(kChild, answer.c_str(), 1);
+        setenv(kChildRoot, root.Path().c_str(), 1);
+        const std::string filter = "--gtest_filter=RegistryStore.AStoreWhoseFilesCannotAllBeCheckedIsNotOpened";
+        execl("/proc/self/exe", "registry_store_test", filter.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const int status = th::test::WaitForChild(child, std::chrono::seconds(60));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string refusal = store.string() + " cannot be opened: the registry checks the files of at most " +
+                                std::to_string(registry_detail::kMaxCheckedMethodTables) + " kinds";
+    EXPECT_EQ(th::test::ReadFileText(answer), std::to_string(registry_detail::kMaxCheckedMethodTables) + "\n" +
+                                                  refusal + "\n" + std::to_string(kXErrFailed.Code()) + "\n" + refusal);
+    // Nothing was written: no shared memory or log beside the store, which answers here as
+    // any new store does.
+    EXPECT_FALSE(fs::exists(store.string() + "-shm"));
+    EXPECT_FALSE(fs::exists(store.string() + "-wal"));
+    EXPECT_EQ(RegOpenStore(), "");
+    MakeStore();
+    EXPECT_EQ(QueryKept(), "yes");
+    RegShutdown();
 }
 
 // The machine root folder itself may be reached through a link (it is the user's choice):
