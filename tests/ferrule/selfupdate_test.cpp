@@ -307,6 +307,72 @@ TEST_F(SelfUpdate, ARelaunchThatCannotSwapClearsItsValueAndLeavesTheInstallerInP
     }
 }
 
+// The relaunch preferences can be written by an install script: a swap recorded for any
+// folder but the installer's installed one, or one that leads off the machine through a
+// link, is refused. Nothing is deleted, renamed, kept or started there; the relaunch value
+// goes and an ordinary start follows.
+TEST_F(SelfUpdate, ARelaunchOfAnyFolderButTheInstallersOwnOnTheMachineIsRefused) {
+    const fs::path outside = th::test::MakeTempDir("relaunch-outside");
+    // Folders of the shape a swap leaves, each with a file.
+    auto placeSwap = [](const fs::path& product) {
+        WriteHost(product / "Ferrule", "old");
+        WriteHost(product.string() + ".new/Ferrule", "new");
+        WriteHost(product.string() + ".bak/Ferrule", "older");
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;  // with the installer installed and its update beside it
+        const char* recorded;           // the installed path recorded
+    } cases[] = {
+        {"host folders outside the machine", [&] { placeSwap(outside / "X"); }, nullptr},
+        {"another folder of the machine", [&] { placeSwap(Host("C:\\Apps\\Prod")); }, "C:\\Apps\\Prod"},
+        {"the installer's own, its update a link to a folder outside",
+         [&] {
+             placeSwap(outside / "N");
+             fs::remove_all(Host("C:\\Program Files\\Ferrule.new"));
+             fs::create_directory_symlink(outside / "N.new", Host("C:\\Program Files\\Ferrule.new"));
+         },
+         "C:\\Program Files\\Ferrule"},
+        {"the installer's own, its backup a link to a folder outside",
+         [&] {
+             placeSwap(outside / "B");
+             fs::create_directory_symlink(outside / "B.bak", Host("C:\\Program Files\\Ferrule.bak"));
+         },
+         "C:\\Program Files\\Ferrule"},
+        {"the installer's own reached through a program files folder outside",
+         [&] {
+             fs::rename(Host("C:\\Program Files"), outside / "Program Files");
+             fs::create_directory_symlink(outside / "Program Files", Host("C:\\Program Files"));
+         },
+         "C:\\Program Files\\Ferrule"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        th::test::ScopedMachineRoot fresh;
+        fs::remove_all(outside);
+        fs::create_directories(outside);
+        host.launched.clear();
+        WriteHost(Host("C:\\Program Files\\Ferrule\\v.txt"), "1");
+        WriteHost(Host("C:\\Program Files\\Ferrule.new\\v.txt"), "2");
+        c.prepare();
+        RecordSwap(c.recorded ? c.recorded : (outside / "X").string());
+        const auto outsideBefore = TreeOf(outside);
+        const auto installedBefore = TreeOf(Host("C:\\Program Files"));
+        const auto appsBefore = TreeOf(Host("C:\\Apps"));
+        EXPECT_EQ(Relaunch(), RelaunchOutcome::StartNormally);
+        const std::string product = c.recorded ? c.recorded : (outside / "X").string();
+        EXPECT_TRUE(InRelaunchLog("The install update folder " + product +
+                                  " is not the installer's own on this machine: nothing is renamed"))
+            << RelaunchLog();
+        EXPECT_EQ(RelaunchValue(), 0) << "the next start is an ordinary one";
+        EXPECT_EQ(RegText(kPrefsSubKey, "installSwapInProgress"), "");
+        EXPECT_TRUE(host.launched.empty());
+        EXPECT_EQ(TreeOf(outside), outsideBefore);
+        EXPECT_EQ(TreeOf(Host("C:\\Program Files")), installedBefore);
+        EXPECT_EQ(TreeOf(Host("C:\\Apps")), appsBefore);
+    }
+}
+
 // Counts the wait's pauses, each of which takes the time given (none by default); onSleep
 // runs at each pause with its number (from 1).
 struct PauseCountingHost : SelfUpdateHost {

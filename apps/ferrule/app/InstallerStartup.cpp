@@ -7,6 +7,7 @@
 #include "engine/InstallerPaths.h"
 #include "engine/InstallerSystem.h"
 #include "engine/PackageRows.h"
+#include "engine/SelfUpdate.h"
 #include "juce/base/XFileOps.h"
 #include "platform/Paths.h"
 
@@ -92,7 +93,7 @@ void DeleteOldTemporaryFolder(const InstallerState& state) {
 }
 
 XString InstalledLocation(const InstallerState& state) {
-    return ferrule::JoinPath(state.programFilesFolder, "Ferrule");
+    return ferrule::JoinPath(state.programFilesFolder, kInstallerFolderName);
 }
 
 bool NoteInstalledLocation(InstallerState& state) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "core/XApplication.h"
@@ -42,6 +43,19 @@ bool IsRecordedSwap(const XString& defaultPath, const XString& backupPath, const
            buildPath.Compare(WithEnding(defaultPath, ".new"), false) == 0;
 }
 
+// Whether the recorded swap is the installer's own on this machine: the installed path is
+// the installer's installed folder, and it and the two folders beside it lie on the machine
+// with every link followed (each is renamed or deleted, and the program started from the
+// installed path). The preferences are written by whatever writes the registry, an install
+// script included.
+bool IsOwnSwapOnMachine(const XString& defaultPath, const XString& backupPath, const XString& buildPath) {
+    const std::filesystem::path installed = platform::ToHostPath(InstallerInstalledFolder().CStr()).lexically_normal();
+    if (platform::ToHostPath(defaultPath.CStr()).lexically_normal() != installed) return false;
+    for (const XString* path : {&defaultPath, &backupPath, &buildPath})
+        if (!platform::IsPathOnMachine(path->CStr())) return false;
+    return true;
+}
+
 // The relaunch value goes, so that the next start is an ordinary one.
 void ClearRelaunch(XLog* log) {
     LogPrintfTo(log, "Deleting install update reg keys...");
@@ -78,6 +92,11 @@ XResult RunSequence(const char* listPath, InstallerState& state, InstallerHost& 
         host.SetProgress(text.CStr(), 100);
     }
     return kXOk;
+}
+
+XString InstallerInstalledFolder() {
+    return ferrule::JoinPath(XString(platform::SpecialFolderPath(platform::SpecialFolder::ProgramFiles).c_str()),
+                             kInstallerFolderName);
 }
 
 XString CurrentModuleName() {
@@ -143,6 +162,11 @@ RelaunchOutcome RunRelaunchStep(const XString& rootFolder, const char* moduleNam
         ClearRelaunch(log);
     } else if (!IsRecordedSwap(defaultPath, backupPath, buildPath)) {
         LogPrintfTo(log, "The install update paths are not those of a swap: nothing is renamed");
+        ClearRelaunch(log);
+        outcome = RelaunchOutcome::StartNormally;
+    } else if (!IsOwnSwapOnMachine(defaultPath, backupPath, buildPath)) {
+        LogPrintfTo(log, "The install update folder %s is not the installer's own on this machine: nothing is renamed",
+                    defaultPath.CStr());
         ClearRelaunch(log);
         outcome = RelaunchOutcome::StartNormally;
     } else if (!XFolderExists(buildPath.CStr())) {

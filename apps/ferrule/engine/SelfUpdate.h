@@ -25,6 +25,8 @@ constexpr const char* kRelaunchLogName = "relaunchLog.txt";
 // The installer's program in its folder, and its copy in the temporary folder.
 constexpr const char* kInstallerProgram = "Ferrule.exe";
 constexpr const char* kTemporaryInstallerProgram = "Ferrule\\Ferrule.exe";
+// The installer's folder in the program files folder, where it is installed.
+constexpr const char* kInstallerFolderName = "Ferrule";
 // The longest the relaunched copy waits for the old installer to end.
 constexpr uint32 kOldInstallerWaitMs = 4000;
 
@@ -34,6 +36,9 @@ constexpr uint32 kOldInstallerWaitMs = 4000;
 // passed over without a record entry. 0 once every entry was tried; kXErrFailed also when
 // the list cannot be read or names no package, or a record entry cannot be written.
 XResult RunSequence(const char* listPath, InstallerState& state, InstallerHost& host, InstallerDialogs& dialogs);
+
+// The folder the installer is installed in ("C:\Program Files\Ferrule").
+XString InstallerInstalledFolder();
 
 // The module name of this process (the base name of its program).
 XString CurrentModuleName();
@@ -64,7 +69,10 @@ enum class RelaunchOutcome {
 // the ordinary swap's (NoteSwapStart), so that the next start of either copy repairs a
 // step cut off between them (RepairInterruptedSwap) and, the relaunch value still set,
 // runs it again. Paths not of the shape a swap writes (an existing folder, its path with
-// ".bak", its path with ".new") are not touched.
+// ".bak", its path with ".new") are not touched, nor are those of any folder but the
+// installer's installed one (InstallerInstalledFolder) or any that leads off the machine
+// through a link: the preferences can be written by an install script. Either is logged,
+// the relaunch value is cleared and an ordinary start follows.
 RelaunchOutcome RunRelaunchStep(const XString& rootFolder, const char* moduleName, InstallerHost& host);
 
 // The quit's start of the installer's own update: the swap its package left pending
