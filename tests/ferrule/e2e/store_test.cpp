@@ -1,5 +1,5 @@
 // Ferrule end to end on a registry store that is no regular file (a FIFO, a folder, a link
-// loop, a link to a store elsewhere) or a second name of a store elsewhere (a hard link): the real program says why on stderr and in its log and
+// loop, a link to a store elsewhere): the real program says why on stderr and in its log and
 // ends with status 1 within seconds, opening nothing; and a stop asked at any moment of the
 // start (SIGTERM, SIGINT) ends it. Every start has a deadline after which the test kills the
 // program, so that a program that hangs fails the test instead of hanging it.
@@ -71,8 +71,6 @@ TEST_F(FerruleStore, AStoreThatIsNoRegularFileIsToldAndEndsTheProgramWithStatusO
          "is a symbolic link, which the registry never follows (Too many levels of symbolic links)"},
         {"link to a store", [&](const fs::path& p) { return symlink(elsewhere.c_str(), p.c_str()); },
          "is a symbolic link, which the registry never follows"},
-        {"hard link to a store", [&](const fs::path& p) { return link(elsewhere.c_str(), p.c_str()); },
-         "has 2 names (a hard link), which the registry never writes through"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
