@@ -1,5 +1,6 @@
 #include "platform/Power.h"
 
+#include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 
@@ -15,6 +16,9 @@ PowerResult RequestPowerAction(PowerRequest request, std::string* command) {
     }
     if (command) *command = program;
     if (program.empty()) return PowerResult::NotAvailable;
+    // The value can be written by whatever writes the registry, an install script included:
+    // only a program of the machine is started.
+    if (!IsPathOnMachine(program)) return PowerResult::Refused;
     return LaunchDetached(program, {}, "", nullptr) == kXOk ? PowerResult::Started : PowerResult::Failed;
 }
 

@@ -1,9 +1,10 @@
 // Restart and shutdown of the embedded system. Linux has no power library of the embedded
 // platform: the programs named by the string values "restartCommand" and "shutdownCommand"
 // under HKEY_LOCAL_MACHINE "SOFTWARE\Tarnholt\Platform" stand in for it. A value names one
-// program (a Windows or host path, "X.exe" running "X" when only that exists), started
-// without a shell and without arguments. Unset, nothing happens: the host itself is never
-// restarted or shut down by default.
+// program of the machine (a Windows or host path that lies on the machine's drives, links
+// followed; "X.exe" running "X" when only that exists), started without a shell and without
+// arguments. Unset, nothing happens: the host itself is never restarted or shut down by
+// default. A program elsewhere is not started: the value can be written by an install script.
 #pragma once
 
 #include <string>
@@ -16,6 +17,7 @@ enum class PowerResult {
     Started,       // the configured program was started (it is not waited for)
     NotAvailable,  // no program is configured for the request
     Failed,        // the configured program could not be started
+    Refused,       // the configured program lies outside the machine: it is not started
 };
 
 // The registry key and value names of the stand-in.

@@ -771,4 +771,42 @@ TEST_F(SelfUpdate, RestartAndShutdownRunTheConfiguredProgramOnTheEmbeddedSystemO
     EXPECT_EQ(Log().size(), before);
 }
 
+// The restart program's value can be written by an install script: a program outside the
+// machine, named by a host path or reached through a link on the machine, is not started.
+TEST_F(SelfUpdate, ARestartProgramOutsideTheMachineIsNotStarted) {
+    const fs::path outside = th::test::MakeTempDir("power-outside") / "restart";
+    WriteHost(outside, "#!/bin/sh\n: > \"$0.ran\"\n");
+    chmod(outside.c_str(), 0755);
+    struct Case {
+        const char* name;
+        std::string value;  // the restart program configured
+    } cases[] = {
+        {"a host path", outside.string()},
+        {"a link on the machine", "C:\\Power\\restart"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        th::test::ScopedMachineRoot fresh;
+        fs::create_directories(Host("C:\\Power"));
+        fs::create_symlink(outside, Host("C:\\Power\\restart"));
+        platform::RegKey key = 0;
+        ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, platform::kPlatformKey, key), kXOk);
+        EXPECT_EQ(kXOk, platform::RegSetString(key, platform::kRestartCommandValue, c.value));
+        EXPECT_EQ(kXOk, platform::RegCloseKey(key));
+        std::string command;
+        EXPECT_EQ(platform::RequestPowerAction(platform::PowerRequest::Restart, &command),
+                  platform::PowerResult::Refused);
+        EXPECT_EQ(command, c.value);
+        host.embedded = true;
+        InstallerState state;
+        state.restartRequested = true;
+        XPEPowerAction(state, host);
+        EXPECT_NE(Log().find("XPEPowerAction: restart refused: " + c.value + " lies outside the machine\r\n"),
+                  std::string::npos)
+            << Log();
+    }
+    // Refused before any start: nothing was launched to run it.
+    EXPECT_FALSE(fs::exists(outside.string() + ".ran"));
+}
+
 }  // namespace

@@ -266,6 +266,9 @@ void XPEPowerAction(const InstallerState& state, InstallerHost& host) {
         case platform::PowerResult::NotAvailable:
             LogPrintf("XPEPowerAction: %s is not available on this system", what);
             break;
+        case platform::PowerResult::Refused:
+            LogPrintf("XPEPowerAction: %s refused: %s lies outside the machine", what, command.c_str());
+            break;
         case platform::PowerResult::Failed:
             LogPrintf("XPEPowerAction: %s could not be started: %s", what, command.c_str());
             break;
