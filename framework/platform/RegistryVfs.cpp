@@ -4,8 +4,9 @@
 // (the store, its -wal, -journal and temporary files, and the -shm when the shared memory is
 // first mapped), the unix VFS's open() runs CheckedOpen: the file is opened once, never
 // waiting for a FIFO's other end and never through a link, and its descriptor is used only
-// when it is a regular file. A file swapped in after the names were looked at is judged as
-// it is opened, so SQLite never reads, writes or waits on anything but a regular file.
+// when it is a regular file of one name. A file swapped in after the names were looked at is
+// judged as it is opened, so SQLite never reads, writes or waits on anything but a regular
+// file that is the store's alone.
 #include "platform/RegistryVfs.h"
 
 #include <sqlite3.h>
