@@ -455,6 +455,8 @@ TEST(RegistryStore, AStoreWhoseFilesCannotAllBeCheckedIsNotOpened) {
     if (child == 0) {
         setenv(kChild, answer.c_str(), 1);
         setenv(kChildRoot, root.Path().c_str(), 1);
+        // The one test runs whole in the child, and reports nowhere but in its answer.
+        for (const char* name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_OUTPUT"}) unsetenv(name);
         const std::string filter = "--gtest_filter=RegistryStore.AStoreWhoseFilesCannotAllBeCheckedIsNotOpened";
         execl("/proc/self/exe", "registry_store_test", filter.c_str(), static_cast<char*>(nullptr));
         _exit(127);
