@@ -143,7 +143,8 @@ void Listing::Sort() {
     }
     names_ = std::move(names);
     entries_ = std::move(entries);
-    addedNames_ = std::string();
+    // A string moved from an empty one keeps its own buffer: swapped, the buffer goes.
+    std::string().swap(addedNames_);
     added_ = std::vector<Entry>();
     gone_ = 0;
 }
@@ -253,9 +254,9 @@ void Listing::MakePartial(size_t hashBytesLimit) {
 
 void Listing::SetHashes(std::vector<uint32_t> hashes, bool complete) {
     whole = false;
-    names_ = std::string();
+    std::string().swap(names_);
     entries_ = std::vector<Entry>();
-    addedNames_ = std::string();
+    std::string().swap(addedNames_);
     added_ = std::vector<Entry>();
     gone_ = 0;
     hashed_ = complete;

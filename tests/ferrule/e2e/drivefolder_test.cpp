@@ -98,12 +98,16 @@ TEST_F(FerruleDriveFolder, AStatementBelowADriveFolderReplacedDuringTheRunIsRefu
             ASSERT_EQ(std::system(("sh -c \"" + swap + "\"").c_str()), 0);
             th::test::WriteFileTextMakingFolders(swapped, "");
         }
-        ASSERT_TRUE(program.WaitFor("Error: An error occurred while parsing the script file.") || program.Ended())
+        // Refused, the program says so in a dialog; let through, the install ends by itself.
+        const std::string refused = "Error: An error occurred while parsing the script file.";
+        ASSERT_TRUE(WaitUntil([&] { return program.Logged(refused) || program.Logged("Install Result: 0"); }))
             << program.Log();
-        const std::string log = program.Log();
-        if (!program.Ended(0ms)) {
-            ASSERT_TRUE(TypeUntilEnded(screen_, XK_Return, program)) << log;
+        if (program.Logged(refused)) {
+            ASSERT_TRUE(TypeUntilEnded(screen_, XK_Return, program)) << program.Log();
+        } else {
+            ASSERT_TRUE(program.Ended()) << program.Log();
         }
+        const std::string log = program.Log();
         ASSERT_TRUE(WIFEXITED(program.ExitStatus()));
         EXPECT_EQ(WEXITSTATUS(program.ExitStatus()), 1);
         EXPECT_NE(log.find(std::string(k.statement) + ": Error - " + k.path + " is outside the machine"),
