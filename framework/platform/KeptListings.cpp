@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -271,26 +272,44 @@ KeptFolders::~KeptFolders() {
     DropAll();
     if (fd_ >= 0) ::close(fd_);
     if (mounts_ >= 0) ::close(mounts_);
+    if (ready_ >= 0) ::close(ready_);
 }
 
 bool KeptFolders::Refresh() {
     if (fd_ < 0 && !Open()) return false;
-    if (MountsChanged()) DropAll();
-    ReadChanges();
+    // One look at both, without a call into either when nothing changed: the change notices
+    // queued, and whether the mount table changed.
+    bool notices = true;
+    bool mounts = mounts_ >= 0;
+    if (ready_ >= 0) {
+        struct epoll_event events[2]{};
+        const int n = ::epoll_wait(ready_, events, 2, 0);
+        if (n >= 0) {
+            notices = mounts = false;
+            for (int i = 0; i < n; ++i) {
+                if (events[i].data.fd == fd_) notices = true;
+                if (events[i].data.fd == mounts_) mounts = true;
+            }
+        }
+    } else if (mounts) {
+        struct pollfd p {};
+        p.fd = mounts_;
+        p.events = POLLPRI;
+        mounts = ::poll(&p, 1, 0) != 0;
+    }
+    if (mounts) {
+        DrainMounts();
+        DropAll();
+    }
+    if (notices) ReadChanges();
     return true;
 }
 
-bool KeptFolders::MountsChanged() {
-    if (mounts_ < 0) return false;
-    struct pollfd p {};
-    p.fd = mounts_;
-    p.events = POLLPRI;
-    if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLPRI | POLLERR))) return false;
+void KeptFolders::DrainMounts() {
     // The table is read to its end so that the next change is told anew.
     char buffer[4096];
     ::lseek(mounts_, 0, SEEK_SET);
     while (::read(mounts_, buffer, sizeof buffer) > 0) {}
-    return true;
 }
 
 Listing* KeptFolders::Kept(const std::string& path, dev_t dev, ino_t ino) {
@@ -350,8 +369,20 @@ Listing* KeptFolders::AtPath(const std::string& path) {
 bool KeptFolders::Open() {
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ < 0) return false;
+    // Told as POLLPRI once the table changes after it was opened.
     mounts_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-    if (mounts_ >= 0) MountsChanged();  // read once: only later changes are told
+    ready_ = ::epoll_create1(EPOLL_CLOEXEC);
+    struct epoll_event notices {};
+    notices.events = EPOLLIN;
+    notices.data.fd = fd_;
+    struct epoll_event mounts {};
+    mounts.events = EPOLLPRI;
+    mounts.data.fd = mounts_;
+    if (ready_ >= 0 && (::epoll_ctl(ready_, EPOLL_CTL_ADD, fd_, &notices) != 0 ||
+                        (mounts_ >= 0 && ::epoll_ctl(ready_, EPOLL_CTL_ADD, mounts_, &mounts) != 0))) {
+        ::close(ready_);
+        ready_ = -1;
+    }
     return true;
 }
 

@@ -221,11 +221,12 @@ private:
     bool LookFor(Listing& listing, std::string_view name, std::string& found);
     void DropFrom(const std::string& path);
     void ReadChanges();
-    bool MountsChanged();
+    void DrainMounts();
 
     std::mutex lock_;
     int fd_ = -1;
     int mounts_ = -1;                        // /proc/self/mountinfo, polled for a change of the mount table
+    int ready_ = -1;                         // an epoll of the two: which has something to tell
     size_t wholeLimit_ = kMaxListedEntries;  // lowered by tests
     uint64_t generations_ = 0;
     uint64_t uses_ = 0;
