@@ -363,8 +363,10 @@ TEST_F(PathCache, AFolderMountedOverAKeptFolderIsSeen) {
     fs::create_directory_symlink(outside, over / "sub");
     fs::create_directories(c / "M" / "sub");
     const MachineFolders folders = ResolveMachineFolders();
-    ASSERT_TRUE(IsPathOnMachine("C:\\M\\sub\\x", folders));
+    // The drive's folder listed, then M below it: M's entries answer from its listing.
+    ASSERT_TRUE(IsPathOnMachine("C:\\none", folders));
     ASSERT_TRUE(IsPathOnMachine("C:\\M\\new", folders));
+    ASSERT_TRUE(IsPathOnMachine("C:\\M\\sub\\x", folders));
     if (::mount(over.c_str(), (c / "M").c_str(), nullptr, MS_BIND, nullptr) != 0)
         GTEST_SKIP() << "cannot mount here (needs root): " << std::strerror(errno);
     const bool kept = IsPathOnMachine("C:\\M\\sub\\x", folders);
