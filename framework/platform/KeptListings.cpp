@@ -217,23 +217,19 @@ void Listing::Verify(size_t index) {
 
 bool Listing::Match(std::string_view name, std::string& found, EntryKind& kind) {
     if (!Holds(name)) return false;
-    std::vector<size_t> candidates;
-    ForHash(HashUpper(name), [&](size_t i) {
-        candidates.push_back(i);
-        return true;
-    });
     size_t best = size_t(-1);
-    for (const size_t i : candidates) {
+    ForHash(HashUpper(name), [&](size_t i) {
         const EntryKind k = KindAt(EntryAt(i));
-        if (k == EntryKind::Looked || !EqualNoCase(NameOf(i), name)) continue;
+        if (k == EntryKind::Looked || !EqualNoCase(NameOf(i), name)) return true;
         if (k == EntryKind::Unverified || k == EntryKind::Unknown) Verify(i);
-        if (KindAt(EntryAt(i)) == EntryKind::Gone) continue;
+        if (KindAt(EntryAt(i)) == EntryKind::Gone) return true;
         if (NameOf(i) == name) {
             best = i;
-            break;
+            return false;
         }
         if (best == size_t(-1) || NameOf(i) < NameOf(best)) best = i;
-    }
+        return true;
+    });
     if (best == size_t(-1)) return false;
     found.assign(NameOf(best));
     kind = KindAt(EntryAt(best));
