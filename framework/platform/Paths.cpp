@@ -19,6 +19,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "platform/KeptListings.h"
 #include "platform/MachineRoot.h"
 
 namespace platform {
@@ -27,16 +28,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Upper(a[i]) != Upper(b[i])) return false;
-    return true;
-}
+using kept::EqualNoCase;
+using kept::Upper;
 
 std::string_view Trim(std::string_view s) {
     const char* ws = " \t\r\n";
@@ -63,538 +56,13 @@ std::vector<std::string_view> SplitComponents(std::string_view path) {
     return parts;
 }
 
-// What an entry of a kept folder is, as far as it is known. Unverified: whether it is there
-// is not known either (a notice named it); Gone: looked at and found missing. Looked: no
-// entry but a mark, in a folder kept in part, that its entries of that name ignoring case
-// are all held.
-enum class EntryKind : unsigned char { Unknown, Folder, Link, Other, Unverified, Gone, Looked };
-
-EntryKind KindOf(mode_t mode) {
-    if (S_ISLNK(mode)) return EntryKind::Link;
-    return S_ISDIR(mode) ? EntryKind::Folder : EntryKind::Other;
-}
-
-EntryKind KindOf(unsigned char direntType) {
-    switch (direntType) {
-        case DT_LNK: return EntryKind::Link;
-        case DT_DIR: return EntryKind::Folder;
-        case DT_UNKNOWN: return EntryKind::Unknown;
-        default: return EntryKind::Other;
-    }
-}
-
-// "folder/name", or "/name" at the root.
-std::string Join(const std::string& folder, std::string_view name) {
-    std::string path;
-    path.reserve(folder.size() + 1 + name.size());
-    path = folder;
-    if (path.empty() || path.back() != '/') path += '/';
-    path += name;
-    return path;
-}
-
-// How many folders were read whole into a kept listing, and how many were read through for
-// one name without being kept, since the start (KeptListings).
-std::atomic<uint64_t> folderListings{0};
-std::atomic<uint64_t> folderScans{0};
-
-// 32-bit FNV-1a of the name in upper case.
-uint32_t HashUpper(std::string_view name) {
-    uint32_t h = 2166136261u;
-    for (const char c : name) {
-        h ^= uint8_t(Upper(c));
-        h *= 16777619u;
-    }
-    return h;
-}
-
-// The folders whose entries a path walk has looked at, kept current by inotify, which
-// queues each change to a folder's entries before the call that made it returns: a walk
-// reads the queued changes first, so it sees every entry made, removed or replaced until
-// then, by this process or another, without listing a folder again. Many files added to one
-// folder (an install's copies) would otherwise each list it anew, and every path an install
-// script names would cost a look at each of its components.
-//
-// A change is never applied to a listing from what its notice says: the notices of one
-// step can name an entry more than once (an exchange of x and y reads as x moved away, y
-// moved in, y moved away, x moved in), and a notice may say less than the step did. The
-// entry a notice names is only marked as changed; it is looked at again (one lstat) when a
-// walk next asks for it. Every entry not named by a notice since the folder was listed is
-// as the listing says, so a listing answers as a fresh look at the folder would.
-//
-// A kept folder is known by its path only while that path still leads to it. A change to
-// the entry that names a kept folder (in a kept parent) or to the folder itself (moved,
-// deleted) drops it with every kept folder below it; a folder kept after its parent was
-// kept is therefore still the one its parent's entry names (KeptChild). Where that chain
-// starts, the caller vouches for the folder's identity (a device and inode number it has
-// just looked up or was given).
-//
-// What is kept is bounded: a folder of more than kMaxListedEntries entries is kept in part,
-// holding only the names looked for in it (each found by reading the folder through once,
-// with its entries of every case), and past kMaxFolders folders or kMaxBytes the folder used
-// least recently is dropped.
-class FolderNames {
-public:
-    struct Listing {
-        struct Entry {
-            uint32_t hash = 0;    // HashUpper of the name
-            uint32_t nameAt = 0;  // where the name starts in names
-            uint8_t length = 0;   // a name has at most NAME_MAX (255) bytes
-            EntryKind kind = EntryKind::Unknown;
-        };
-        static constexpr uint32_t kFree = 0xFFFFFFFFu;
-
-        std::string path;
-        dev_t dev = 0;
-        ino_t ino = 0;
-        int wd = -1;
-        uint64_t generation = 0;  // larger for later listings
-        uint64_t lastUse = 0;     // larger for listings used later
-        size_t accounted = 0;     // the bytes last counted in the total
-        std::string names;        // the entries' names, end to end
-        std::vector<Entry> entries;
-        std::vector<uint32_t> slots;  // entries by hash, open addressing; kFree where empty
-        size_t gone = 0;              // entries looked at again and found missing
-
-        size_t Bytes() const {
-            return sizeof(Listing) + path.capacity() + names.capacity() + entries.capacity() * sizeof(Entry) +
-                   slots.capacity() * sizeof(uint32_t);
-        }
-        size_t Live() const { return entries.size() - gone; }
-        std::string_view NameOf(const Entry& e) const { return std::string_view(names).substr(e.nameAt, e.length); }
-
-        // Adds an entry; false when the name cannot be held (longer than NAME_MAX).
-        bool Add(std::string_view name, EntryKind kind) {
-            if (name.size() > 255) return false;
-            if ((entries.size() + 1) * 2 > slots.size()) Reindex(std::max<size_t>(16, slots.size() * 2));
-            Entry e;
-            e.hash = HashUpper(name);
-            e.nameAt = uint32_t(names.size());
-            e.length = uint8_t(name.size());
-            e.kind = kind;
-            names.append(name);
-            entries.push_back(e);
-            Place(uint32_t(entries.size() - 1));
-            return true;
-        }
-
-        // The entry named exactly name; null when there is none.
-        Entry* Exact(std::string_view name) {
-            if (slots.empty()) return nullptr;
-            const uint32_t hash = HashUpper(name);
-            const size_t mask = slots.size() - 1;
-            for (size_t i = hash & mask; slots[i] != kFree; i = (i + 1) & mask) {
-                Entry& e = entries[slots[i]];
-                if (e.hash == hash && e.kind != EntryKind::Looked && NameOf(e) == name) return &e;
-            }
-            return nullptr;
-        }
-
-        // Whether the entries equal to name ignoring case are all held: always in a whole
-        // listing; in a partial one once they were looked for.
-        bool Holds(std::string_view name) const {
-            if (whole) return true;
-            if (slots.empty()) return false;
-            const uint32_t hash = HashUpper(name);
-            const size_t mask = slots.size() - 1;
-            for (size_t i = hash & mask; slots[i] != kFree; i = (i + 1) & mask) {
-                const Entry& e = entries[slots[i]];
-                if (e.hash == hash && e.kind == EntryKind::Looked && EqualNoCase(NameOf(e), name)) return true;
-            }
-            return false;
-        }
-
-        // A notice named the entry: it is looked at again when next asked for. A partial
-        // listing notes only names it holds: any other is looked for when asked for.
-        void Changed(std::string_view name) {
-            if (!Holds(name)) return;
-            if (Entry* e = Exact(name)) {
-                if (e->kind == EntryKind::Gone) --gone;
-                e->kind = EntryKind::Unverified;
-                return;
-            }
-            if (gone > 64 && gone * 2 > entries.size()) Compact();
-            if (!Add(name, EntryKind::Unverified)) lost = true;
-        }
-
-        // The entry named name, else the smallest one equal to it ignoring case, with what it
-        // is; false when there is none, or when the listing does not hold the name (Holds).
-        // Entries not known to be there, or not known as what, are looked at now.
-        bool Match(std::string_view name, std::string& found, EntryKind& kind) {
-            if (slots.empty()) return false;
-            const uint32_t hash = HashUpper(name);
-            const size_t mask = slots.size() - 1;
-            const Entry* best = nullptr;
-            for (size_t i = hash & mask; slots[i] != kFree; i = (i + 1) & mask) {
-                Entry& e = entries[slots[i]];
-                if (e.hash != hash || e.kind == EntryKind::Looked || !EqualNoCase(NameOf(e), name)) continue;
-                if (e.kind == EntryKind::Unverified || e.kind == EntryKind::Unknown) Verify(e);
-                if (e.kind == EntryKind::Gone) continue;
-                if (NameOf(e) == name) {
-                    best = &e;
-                    break;
-                }
-                if (!best || NameOf(e) < NameOf(*best)) best = &e;
-            }
-            if (!best) return false;
-            found.assign(NameOf(*best));
-            kind = best->kind;
-            return true;
-        }
-
-        bool lost = false;  // an entry could not be held: the listing is to be dropped
-        bool whole = true;  // every entry held; else only those of the names looked for
-
-    private:
-        void Verify(Entry& e) {
-            struct stat st {};
-            if (::lstat(Join(path, NameOf(e)).c_str(), &st) == 0) {
-                e.kind = KindOf(st.st_mode);
-            } else {
-                e.kind = EntryKind::Gone;
-                ++gone;
-            }
-        }
-        void Place(uint32_t index) {
-            const size_t mask = slots.size() - 1;
-            size_t i = entries[index].hash & mask;
-            while (slots[i] != kFree) i = (i + 1) & mask;
-            slots[i] = index;
-        }
-        void Reindex(size_t size) {
-            slots.assign(size, kFree);
-            for (uint32_t i = 0; i < entries.size(); ++i) Place(i);
-        }
-        // Drops the entries found missing.
-        void Compact() {
-            std::string keptNames;
-            std::vector<Entry> kept;
-            keptNames.reserve(names.size());
-            kept.reserve(Live());
-            for (Entry e : entries) {
-                if (e.kind == EntryKind::Gone) continue;
-                const std::string_view name = NameOf(e);
-                e.nameAt = uint32_t(keptNames.size());
-                keptNames.append(name);
-                kept.push_back(e);
-            }
-            names = std::move(keptNames);
-            entries = std::move(kept);
-            gone = 0;
-            size_t size = 16;
-            while (size < entries.size() * 2 + 2) size *= 2;
-            Reindex(size);
-        }
-    };
-
-    std::mutex& Lock() { return lock_; }
-
-    // Reads the changes queued since the last walk. False when folders cannot be kept (no
-    // inotify). Called with Lock held, as are the calls below.
-    bool Refresh() {
-        if (fd_ < 0 && !Open()) return false;
-        ReadChanges();
-        return true;
-    }
-
-    // The kept listing of the folder at path, when it is the folder identified by dev/ino.
-    Listing* Kept(const std::string& path, dev_t dev, ino_t ino) {
-        Listing* listing = AtPath(path);
-        return listing && listing->dev == dev && listing->ino == ino ? Used(listing) : nullptr;
-    }
-
-    // The kept listing of the folder that parent's entry at path names, when it was listed
-    // after parent was: every change to that entry since is known.
-    Listing* KeptChild(const Listing& parent, const std::string& path) {
-        Listing* listing = AtPath(path);
-        return listing && listing->generation > parent.generation ? Used(listing) : nullptr;
-    }
-
-    // The smallest entry of the folder equal to name ignoring case; empty when there is
-    // none. st, when given, is what the caller found at folder just now. False when the
-    // folder is not kept (no inotify, no watch left, too many entries): then the caller
-    // looks for the name itself.
-    bool Find(const std::string& folder, std::string_view name, const struct stat* st, std::string& found) {
-        if (fd_ < 0) return false;
-        struct stat own {};
-        if (!st) {
-            if (::stat(folder.c_str(), &own) != 0) own.st_mode = 0;
-            st = &own;
-        }
-        found.clear();
-        if (!S_ISDIR(st->st_mode)) return true;
-        Listing* listing = Kept(folder, st->st_dev, st->st_ino);
-        if (!listing && !(listing = Watch(folder, *st))) return false;
-        if (!listing->Holds(name)) return LookFor(*listing, name, found);
-        EntryKind kind = EntryKind::Unknown;
-        if (!listing->Match(name, found, kind)) found.clear();
-        return true;
-    }
-
-    void SetWholeLimit(size_t entries) {
-        wholeLimit_ = std::min(entries, kMaxListedEntries);
-        DropAll();
-        large_.clear();
-    }
-
-    KeptListingStats Stats() const {
-        KeptListingStats s;
-        s.folders = byWatch_.size();
-        for (const auto& [wd, listing] : byWatch_) s.entries += listing.Live();
-        s.bytes = totalBytes_;
-        s.listings = folderListings.load();
-        s.scans = folderScans.load();
-        return s;
-    }
-
-private:
-    // Folders kept at once, and the bytes their listings may hold together.
-    static constexpr size_t kMaxFolders = 512;
-    static constexpr size_t kMaxBytes = size_t(4) << 20;
-    // A folder of more entries, or whose listing takes more bytes, is not kept.
-    static constexpr size_t kMaxListedEntries = 32768;
-    size_t wholeLimit_ = kMaxListedEntries;  // lowered by tests
-    static constexpr size_t kMaxListingBytes = size_t(3) << 19;
-    // Folders remembered as having too many entries to keep.
-    static constexpr size_t kMaxLarge = 64;
-
-    Listing* Used(Listing* listing) {
-        listing->lastUse = ++uses_;
-        return listing;
-    }
-
-    Listing* AtPath(const std::string& path) {
-        const auto at = byPath_.find(path);
-        if (at == byPath_.end()) return nullptr;
-        const auto it = byWatch_.find(at->second);
-        return it == byWatch_.end() ? nullptr : &it->second;
-    }
-
-    bool Open() {
-        fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        return fd_ >= 0;
-    }
-
-    // Counts the listing's bytes anew in the total.
-    void Account(Listing& listing) {
-        totalBytes_ -= listing.accounted;
-        listing.accounted = listing.Bytes();
-        totalBytes_ += listing.accounted;
-    }
-
-    // Forgets one kept folder (not those below it).
-    void Forget(int wd) {
-        const auto it = byWatch_.find(wd);
-        if (it == byWatch_.end()) return;
-        const auto at = byPath_.find(it->second.path);
-        if (at != byPath_.end() && at->second == wd) byPath_.erase(at);
-        totalBytes_ -= it->second.accounted;
-        byWatch_.erase(it);
-        ::inotify_rm_watch(fd_, wd);
-    }
-
-    void DropAll() {
-        for (const auto& [wd, listing] : byWatch_) ::inotify_rm_watch(fd_, wd);
-        byWatch_.clear();
-        byPath_.clear();
-        totalBytes_ = 0;
-    }
-
-    // Drops the folders used least recently until the rest fit, keeping the one at keep.
-    void Evict(int keep) {
-        while (!byWatch_.empty() && (byWatch_.size() > kMaxFolders || totalBytes_ > kMaxBytes)) {
-            int oldest = -1;
-            uint64_t oldestUse = UINT64_MAX;
-            for (const auto& [wd, listing] : byWatch_)
-                if (wd != keep && listing.lastUse < oldestUse) {
-                    oldest = wd;
-                    oldestUse = listing.lastUse;
-                }
-            if (oldest < 0) return;
-            Forget(oldest);
-        }
-    }
-
-    bool IsLarge(dev_t dev, ino_t ino) const {
-        return std::any_of(large_.begin(), large_.end(),
-                           [&](const std::pair<dev_t, ino_t>& id) { return id.first == dev && id.second == ino; });
-    }
-
-    // The folder at path opened for reading, when it is the one identified by dev/ino.
-    static DIR* OpenFolder(const std::string& path, dev_t dev, ino_t ino) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) return nullptr;
-        struct stat opened {};
-        DIR* dir = nullptr;
-        if (::fstat(fd, &opened) == 0 && opened.st_dev == dev && opened.st_ino == ino) dir = ::fdopendir(fd);
-        if (!dir) ::close(fd);
-        return dir;
-    }
-
-    Listing* Watch(const std::string& folder, const struct stat& st) {
-        const int wd = ::inotify_add_watch(fd_, folder.c_str(),
-                                           IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
-                                               IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW);
-        if (wd < 0) return nullptr;
-        // The same folder kept under another path (reached through a link): it cannot be
-        // known by both.
-        if (byWatch_.count(wd)) return nullptr;
-        // Another folder kept at this path before: it is no longer there.
-        if (const auto at = byPath_.find(folder); at != byPath_.end()) Forget(at->second);
-        // Listed after the watch is set: what changes meanwhile comes as a notice too. The
-        // folder opened is the one the caller found, else the watch may be on another.
-        DIR* dir = OpenFolder(folder, st.st_dev, st.st_ino);
-        if (!dir) {
-            ::inotify_rm_watch(fd_, wd);
-            return nullptr;
-        }
-        Listing& listing = byWatch_[wd];
-        listing.path = folder;
-        listing.dev = st.st_dev;
-        listing.ino = st.st_ino;
-        listing.wd = wd;
-        listing.generation = ++generations_;
-        bool large = IsLarge(st.st_dev, st.st_ino);
-        while (!large) {
-            const struct dirent* e = ::readdir(dir);
-            if (!e) break;
-            const std::string_view entry = e->d_name;
-            if (entry == "." || entry == "..") continue;
-            if (listing.entries.size() >= wholeLimit_ || listing.names.size() >= kMaxListingBytes / 2 ||
-                !listing.Add(entry, KindOf(e->d_type))) {
-                large = true;
-                break;
-            }
-        }
-        ::closedir(dir);
-        listing.names.shrink_to_fit();
-        listing.entries.shrink_to_fit();
-        large = large || listing.Bytes() > kMaxListingBytes;
-        if (large) {
-            // Kept in part: the names looked for in it, each by one read through it.
-            if (!IsLarge(st.st_dev, st.st_ino)) {
-                if (large_.size() >= kMaxLarge) large_.erase(large_.begin());
-                large_.emplace_back(st.st_dev, st.st_ino);
-            }
-            listing.whole = false;
-            listing.names = std::string();
-            listing.entries = std::vector<Listing::Entry>();
-            listing.slots = std::vector<uint32_t>();
-        } else {
-            ++folderListings;
-        }
-        byPath_[folder] = wd;
-        Used(&listing);
-        Account(listing);
-        Evict(wd);
-        return &listing;
-    }
-
-    // Looks for name in a folder kept in part, reading it through, and holds what it finds
-    // (every entry equal to name ignoring case) from now on. False when it cannot be read.
-    bool LookFor(Listing& listing, std::string_view name, std::string& found) {
-        found.clear();
-        DIR* dir = OpenFolder(listing.path, listing.dev, listing.ino);
-        if (!dir) return false;
-        ++folderScans;
-        std::string upper(name);
-        for (char& ch : upper) ch = Upper(ch);
-        bool held = listing.Add(upper, EntryKind::Looked);
-        while (const struct dirent* e = ::readdir(dir)) {
-            const std::string_view entry = e->d_name;
-            if (entry == "." || entry == ".." || !EqualNoCase(entry, name)) continue;
-            held = held && listing.Add(entry, KindOf(e->d_type));
-            if (found.empty() || entry == name || (found != name && entry < found)) found.assign(entry);
-        }
-        ::closedir(dir);
-        if (!held || listing.Bytes() > kMaxListingBytes)
-            DropFrom(std::string(listing.path));
-        else
-            Account(listing);
-        return true;
-    }
-
-    // Drops the kept folder at path and every kept folder below it.
-    void DropFrom(const std::string& path) {
-        for (auto it = byPath_.lower_bound(path); it != byPath_.end();) {
-            const std::string& kept = it->first;
-            if (kept.compare(0, path.size(), path) != 0) break;
-            if (kept.size() != path.size() && kept[path.size()] != '/' && path.back() != '/') {
-                ++it;  // a sibling that only starts with the same name ("a b" beside "a")
-                continue;
-            }
-            const int wd = it->second;
-            it = byPath_.erase(it);
-            const auto listing = byWatch_.find(wd);
-            if (listing != byWatch_.end()) {
-                totalBytes_ -= listing->second.accounted;
-                byWatch_.erase(listing);
-                ::inotify_rm_watch(fd_, wd);
-            }
-        }
-    }
-
-    void ReadChanges() {
-        alignas(struct inotify_event) char buffer[16384];
-        bool grown = false;
-        for (;;) {
-            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-            if (n <= 0) break;  // nothing queued (EAGAIN), or the queue is unreadable
-            for (ssize_t at = 0; at < n;) {
-                const auto* e = reinterpret_cast<const struct inotify_event*>(buffer + at);
-                at += ssize_t(sizeof(struct inotify_event) + e->len);
-                if (e->mask & IN_Q_OVERFLOW) {
-                    // Changes were lost: every listing is read again when next asked for.
-                    DropAll();
-                    continue;
-                }
-                const auto it = byWatch_.find(e->wd);
-                if (it == byWatch_.end()) continue;
-                if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
-                    DropFrom(std::string(it->second.path));
-                    continue;
-                }
-                if (e->len == 0) continue;
-                const std::string_view entry(e->name);  // NUL-padded
-                Listing& listing = it->second;
-                listing.Changed(entry);
-                const std::string below = Join(listing.path, entry);
-                if (listing.lost || listing.entries.size() > 2 * kMaxListedEntries ||
-                    listing.Bytes() > 2 * kMaxListingBytes) {
-                    DropFrom(std::string(listing.path));
-                } else {
-                    Account(listing);
-                    grown = true;
-                }
-                // Whatever was kept below the entry is no longer known to be where it was.
-                DropFrom(below);
-            }
-        }
-        if (grown) Evict(-1);
-    }
-
-    std::mutex lock_;
-    int fd_ = -1;
-    uint64_t generations_ = 0;
-    uint64_t uses_ = 0;
-    size_t totalBytes_ = 0;
-    std::unordered_map<int, Listing> byWatch_;
-    std::map<std::string, int> byPath_;  // ordered: the folders below one follow it
-    std::vector<std::pair<dev_t, ino_t>> large_;
-};
-
-FolderNames& KeptFolderNames() {
-    static FolderNames* names = new FolderNames();  // never destroyed: used at exit
-    return *names;
-}
-
 // The smallest entry of folder equal to name ignoring case, reading the folder through;
 // empty when there is none.
 std::string MatchByListing(const std::string& folder, std::string_view name) {
     std::string best;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return best;
-    ++folderScans;
+    kept::CountScan();
     while (const struct dirent* e = ::readdir(dir)) {
         const std::string_view entry = e->d_name;
         if (entry == "." || entry == "..") continue;
@@ -638,11 +106,11 @@ struct FolderId {
 // their listings, without looking at the file system.
 std::string Resolve(const std::string& base, const std::string& floor, const std::vector<std::string_view>& parts,
                     bool* passesLink = nullptr, const FolderId* baseId = nullptr) {
-    FolderNames& kept = KeptFolderNames();
-    std::lock_guard<std::mutex> hold(kept.Lock());
-    const bool keeping = !lookWithoutKept && kept.Refresh();
+    kept::KeptFolders& table = kept::KeptFolderNames();
+    std::lock_guard<std::mutex> hold(table.Lock());
+    const bool keeping = !lookWithoutKept && table.Refresh();
     // The listing of current when current is known to be that folder.
-    FolderNames::Listing* known = keeping && baseId ? kept.Kept(base, baseId->dev, baseId->ino) : nullptr;
+    kept::Listing* known = keeping && baseId ? table.Kept(base, baseId->dev, baseId->ino) : nullptr;
     // What current is, when it was looked at on the way (for a listing of it).
     struct stat currentStat {};
     bool haveStat = false;
@@ -685,11 +153,11 @@ std::string Resolve(const std::string& base, const std::string& floor, const std
                 haveStat = false;
             }
             if (known) {
-                EntryKind kind = EntryKind::Unknown;
+                kept::EntryKind kind = kept::EntryKind::Unknown;
                 found = known->Match(part, name, kind);
                 if (found) current.replace(nameAt, std::string::npos, name);
-                mayBeLink = kind == EntryKind::Link;
-                known = found && kind == EntryKind::Folder ? kept.KeptChild(*known, current) : nullptr;
+                mayBeLink = kind == kept::EntryKind::Link;
+                known = found && kind == kept::EntryKind::Folder ? table.KeptChild(*known, current) : nullptr;
                 haveStat = false;
             } else {
                 struct stat st {};
@@ -698,11 +166,11 @@ std::string Resolve(const std::string& base, const std::string& floor, const std
                     mayBeLink = S_ISLNK(st.st_mode);
                     haveStat = S_ISDIR(st.st_mode);
                     currentStat = st;
-                    known = keeping && haveStat ? kept.Kept(current, st.st_dev, st.st_ino) : nullptr;
+                    known = keeping && haveStat ? table.Kept(current, st.st_dev, st.st_ino) : nullptr;
                 } else {
                     mayBeLink = true;  // whatever is found here is not looked at
                     const std::string folder = current.substr(0, folderLength);
-                    if (!keeping || !kept.Find(folder, part, haveStat ? &currentStat : nullptr, name))
+                    if (!keeping || !table.Find(folder, part, haveStat ? &currentStat : nullptr, name))
                         name = MatchByListing(folder, part);
                     found = !name.empty();
                     if (found) current.replace(nameAt, std::string::npos, name);
@@ -1023,6 +491,16 @@ bool WithinFolders(const fs::path& real, const MachineFolders& folders) {
     return false;
 }
 
+// Whether the drive's folder is still the one resolved for a run of checks: its spelling
+// leads to the same device and inode, and is no link where it was none. A folder above it
+// renamed or replaced, or the folder itself replaced by a link, fails this.
+bool DriveUnchanged(const MachineFolders::Drive& d) {
+    struct stat st {};
+    if (::lstat(d.spelled.c_str(), &st) != 0) return false;
+    if (S_ISLNK(st.st_mode) && (!d.spelledLink || ::stat(d.spelled.c_str(), &st) != 0)) return false;
+    return S_ISDIR(st.st_mode) && st.st_dev == dev_t(d.device) && st.st_ino == ino_t(d.inode);
+}
+
 // Where a host path made by ToHostPath leads, as FollowLinks answers, its walk started at
 // the real place of the innermost existing drive folder that holds it as spelled.
 bool FollowFromDrive(const fs::path& host, const MachineFolders& folders, LastLink last, fs::path& out) {
@@ -1037,6 +515,9 @@ bool FollowFromDrive(const fs::path& host, const MachineFolders& folders, LastLi
         }
     }
     if (!best) return FollowLinks(host, last, out);
+    // The walk starts at the drive's real place as resolved: only while the spelling still
+    // leads there does the path lie below it.
+    if (!DriveUnchanged(*best)) return false;
     std::vector<std::string> todo;
     PushComponents(host.lexically_normal().lexically_relative(best->spelled), todo);
     // lexically_relative answers "." for the folder itself.
@@ -1075,6 +556,8 @@ MachineFolders ResolveMachineFolders(const std::vector<fs::path>& alsoInside) {
             drive.real = real;
             drive.device = st.st_dev;
             drive.inode = st.st_ino;
+            struct stat own {};
+            drive.spelledLink = ::lstat(drive.spelled.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
         }
         folders.drives.push_back(std::move(drive));
     }
@@ -1094,6 +577,9 @@ bool IsPathOnMachine(std::string_view path, const MachineFolders& folders, LastL
     const auto drive = std::find_if(folders.drives.begin(), folders.drives.end(),
                                     [letter](const MachineFolders::Drive& d) { return d.letter == letter; });
     if (letter && drive != folders.drives.end() && drive->existing) {
+        // The drive's folder renamed, moved or replaced by a link since it was resolved: the
+        // path no longer lies where the run found the drive.
+        if (!DriveUnchanged(*drive)) return false;
         // Walked from the drive's folder as resolved for these checks, so that the folders
         // already kept answer without a look at the file system. No link on the way: the
         // path lies where it is spelled, inside the drive's folder.
@@ -1108,7 +594,7 @@ bool IsPathOnMachine(std::string_view path, const MachineFolders& folders, LastL
             // No link on the way below a drive's folder that was there: the path lies where it
             // is spelled, inside that folder.
             for (const MachineFolders::Drive& d : folders.drives)
-                if (d.existing && IsWithin(host, d.spelled)) return true;
+                if (d.existing && IsWithin(host, d.spelled)) return DriveUnchanged(d);
         }
     }
     // Where the path leads once the links on its way are followed.
@@ -1153,15 +639,15 @@ char DriveFolderWithin(std::string_view path, bool* itself) {
 }
 
 KeptListingStats KeptListings() {
-    FolderNames& kept = KeptFolderNames();
-    std::lock_guard<std::mutex> hold(kept.Lock());
-    return kept.Stats();
+    kept::KeptFolders& table = kept::KeptFolderNames();
+    std::lock_guard<std::mutex> hold(table.Lock());
+    return table.Stats();
 }
 
 void SetWholeListingLimit(size_t entries) {
-    FolderNames& kept = KeptFolderNames();
-    std::lock_guard<std::mutex> hold(kept.Lock());
-    kept.SetWholeLimit(entries);
+    kept::KeptFolders& table = kept::KeptFolderNames();
+    std::lock_guard<std::mutex> hold(table.Lock());
+    table.SetWholeLimit(entries);
 }
 
 namespace uncached {

@@ -90,6 +90,7 @@ struct MachineFolders {
         // The folder's device and inode numbers when resolved.
         unsigned long long device = 0;
         unsigned long long inode = 0;
+        bool spelledLink = false;  // the folder as spelled was itself a link when resolved
     };
     std::vector<Drive> drives;
     std::vector<std::filesystem::path> alsoInside;  // real places of the further folders
@@ -98,7 +99,9 @@ struct MachineFolders {
 // The machine's drives and the given host folders, resolved now.
 MachineFolders ResolveMachineFolders(const std::vector<std::filesystem::path>& alsoInside = {});
 // IsPathOnMachine against folders resolved beforehand: the same answer while no drive's
-// folder (nor a folder above one) has changed since.
+// folder (nor a folder above one) has changed since. A path on a drive whose folder is no
+// longer the one resolved (its spelling now leads elsewhere, or is a link where it was
+// none) is refused.
 bool IsPathOnMachine(std::string_view path, const MachineFolders& folders, LastLink last = LastLink::Follow);
 
 // Whether a link lying at linkPath, if it were moved to newPath, would lead onto the

@@ -7,6 +7,7 @@
 #include "platform/Drivers.h"
 #include "platform/Files.h"
 #include "platform/FolderTree.h"
+#include "platform/KeptListings.h"
 #include "platform/Keyboard.h"
 #include "platform/Log.h"
 #include "platform/MachineRoot.h"

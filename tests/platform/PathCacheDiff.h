@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/Files.h"
@@ -116,6 +117,64 @@ public:
                 return "recase " + p.string();
             }
         }
+    }
+
+    // A change above the drive by another process, with count paths compared while it
+    // stands and again once it is undone: the drive's folder (drive, the folder holding the
+    // top) renamed and replaced by a link to outside, a link to where it went, or a new
+    // folder; or the root's folder of drives renamed and replaced by a new one whose drive
+    // folder is a link to outside, or by a link to where it went. Empty when every answer
+    // agrees, else the first difference.
+    std::string AboveDrive(const fs::path& drive, const Source& next, const platform::MachineFolders& folders,
+                           int count) {
+        const fs::path drives = drive.parent_path();
+        const fs::path driveAway = drive.string() + ".away";
+        const fs::path drivesAway = drives.string() + ".away";
+        const int form = next() % 5;
+        const pid_t child = ::fork();
+        if (child < 0) return "fork failed";
+        if (child == 0) {
+            bool ok = false;
+            switch (form) {
+                case 0:
+                    ok = ::rename(drive.c_str(), driveAway.c_str()) == 0 &&
+                         ::symlink(outside_.c_str(), drive.c_str()) == 0;
+                    break;
+                case 1:
+                    ok = ::rename(drive.c_str(), driveAway.c_str()) == 0 &&
+                         ::symlink(driveAway.c_str(), drive.c_str()) == 0;
+                    break;
+                case 2:
+                    ok = ::rename(drive.c_str(), driveAway.c_str()) == 0 && ::mkdir(drive.c_str(), 0755) == 0;
+                    break;
+                case 3:
+                    ok = ::rename(drives.c_str(), drivesAway.c_str()) == 0 && ::mkdir(drives.c_str(), 0755) == 0 &&
+                         ::symlink(outside_.c_str(), drive.c_str()) == 0;
+                    break;
+                default:
+                    ok = ::rename(drives.c_str(), drivesAway.c_str()) == 0 &&
+                         ::symlink(drivesAway.c_str(), drives.c_str()) == 0;
+                    break;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const std::string what = "above the drive, form " + std::to_string(form) + ": ";
+        std::string difference = Compare(next, folders, count);
+        std::error_code ec;
+        if (form < 3) {
+            fs::remove(drive, ec);
+            fs::rename(driveAway, drive, ec);
+        } else {
+            fs::remove(drive, ec);
+            fs::remove(drives, ec);
+            fs::rename(drivesAway, drives, ec);
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return what + "the change failed";
+        if (!difference.empty()) return what + difference;
+        difference = Compare(next, folders, count);
+        return difference.empty() ? difference : what + "undone: " + difference;
     }
 
     // Judges and maps count paths below the top both ways; empty when every answer agrees,

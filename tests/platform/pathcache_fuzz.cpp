@@ -3,7 +3,8 @@
 // files and links made, removed, renamed and moved, names exchanged, links to a folder off
 // the machine swapped in), each followed by paths judged and mapped with the kept listings
 // and with every component looked at now; the target stops at the first answer that
-// differs. Its first byte chooses whether folders of more than two entries are kept whole
+// differs. Now and then the drive's folder or the root's folder of drives is renamed and
+// replaced by another process while paths are compared, then put back. Its first byte chooses whether folders of more than two entries are kept whole
 // or in part. The tree is made anew at the same place for each input, so what was kept for
 // one input's tree must not answer for the next.
 #include <cstddef>
@@ -56,7 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string history;
     for (int step = 0; step < 64 && at < size; ++step) {
         history += tree.Change(next) + "\n";
-        const std::string difference = tree.Compare(next, folders, 4);
+        std::string difference = tree.Compare(next, folders, 4);
+        // Now and then the drive's folder, or the root's folder of drives, is replaced.
+        if (difference.empty() && next() % 8 == 0)
+            difference = tree.AboveDrive(gTop / "machine" / "drives" / "c", next, folders, 4);
         if (!difference.empty()) {
             std::fprintf(stderr, "kept listings differ from a fresh look: %s\nafter:\n%s", difference.c_str(),
                          history.c_str());

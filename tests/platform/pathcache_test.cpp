@@ -5,7 +5,10 @@
 
 #include <malloc.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <future>
 #include <random>
 #include <string>
@@ -13,6 +16,7 @@
 
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,7 +137,8 @@ TEST_F(PathCache, KeptAnswersAgreeWithAFreshLookAfterRandomChanges) {
             else
                 what = tree.Change(next);
             history += what + "\n";
-            const std::string difference = tree.Compare(next, folders, 12);
+            std::string difference = tree.Compare(next, folders, 12);
+            if (difference.empty() && step % 10 == 9) difference = tree.AboveDrive(c, next, folders, 12);
             ASSERT_EQ(difference, "") << "after:\n" << history;
         }
     }
@@ -179,7 +184,7 @@ TEST_F(PathCache, ACheckInAHugeFolderKeepsLittle) {
 }
 
 // A script's second pass over 130 folders (past the 128 once kept at most) costs far less
-// than its first: no folder is listed again. And past their bound in bytes, the listings
+// than its first: no folder is listed again. And past their bound in folders, the listings
 // dropped are those used least recently: a folder used between every other one stays kept,
 // and so does the one used last, while the first is dropped.
 TEST_F(PathCache, ASecondPassOverManyFoldersListsNoneAgain) {
@@ -200,21 +205,175 @@ TEST_F(PathCache, ASecondPassOverManyFoldersListsNoneAgain) {
     EXPECT_GE(first, 130u);
     EXPECT_EQ(second, 0u) << "the first pass cost " << first << " folder reads";
 
-    // 64 folders of 3,000 entries hold more than the bound in bytes allows.
-    for (int i = 0; i < 64; ++i) MakeFiles(c / "Wide" / ("w" + std::to_string(i)), 3000);
+    // 600 folders are more than are kept at once.
+    for (int i = 0; i < 600; ++i) fs::create_directories(c / "Wide" / ("w" + std::to_string(i)));
     ASSERT_TRUE(IsPathOnMachine("C:\\many\\d0\\new", folders));
     const uint64_t listingsBefore = KeptListings().listings;
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < 600; ++i) {
         ASSERT_TRUE(IsPathOnMachine("C:\\wide\\w" + std::to_string(i) + "\\new", folders));
         ASSERT_TRUE(IsPathOnMachine("C:\\many\\d0\\new", folders));
     }
     const KeptListingStats after = KeptListings();
-    EXPECT_LE(after.bytes, size_t(4) << 20);
-    EXPECT_EQ(after.listings - listingsBefore, 64u) << "the folder used between the others was dropped";
-    EXPECT_TRUE(IsPathOnMachine("C:\\wide\\w63\\new", folders));
+    EXPECT_LE(after.folders, 512u);
+    EXPECT_EQ(after.listings - listingsBefore, 600u) << "the folder used between the others was dropped";
+    EXPECT_TRUE(IsPathOnMachine("C:\\wide\\w599\\new", folders));
     EXPECT_EQ(KeptListings().listings, after.listings) << "the folder used last was dropped";
     EXPECT_TRUE(IsPathOnMachine("C:\\wide\\w0\\new", folders));
     EXPECT_EQ(KeptListings().listings, after.listings + 1) << "the folder used first is no longer kept";
+}
+
+// Copies of 2,000 new names into a folder of 40,000 entries (past the whole-listing limit),
+// each name checked before and after it is made: the folder is read a constant number of
+// times, not once a name, and a case variant of an entry is still found.
+TEST_F(PathCache, NewNamesInAFolderTooLargeToKeepWholeCostNoReadEach) {
+    MakeFiles(c / "Big", 40000);
+    const MachineFolders folders = ResolveMachineFolders();
+    ASSERT_TRUE(IsPathOnMachine("C:\\Big\\first", folders));
+    const KeptListingStats before = KeptListings();
+    for (int i = 0; i < 2000; ++i) {
+        const std::string name = "new" + std::to_string(i) + ".dat";
+        ASSERT_TRUE(IsPathOnMachine("C:\\Big\\" + name, folders));
+        ASSERT_EQ(ToHostPath("C:\\BIG\\" + name), c / "Big" / name);
+        const int fd = ::open((c / "Big" / name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        ASSERT_EQ(ToHostPath("C:\\Big\\" + name), c / "Big" / name);
+    }
+    const KeptListingStats after = KeptListings();
+    EXPECT_LE((after.listings - before.listings) + (after.scans - before.scans), 4u)
+        << (after.listings - before.listings) << " listings and " << (after.scans - before.scans) << " scans";
+    EXPECT_EQ(ToHostPath("C:\\BIG\\F39999"), c / "Big" / "f39999") << "a case variant found";
+    EXPECT_EQ(ToHostPath("C:\\BIG\\NEW1999.DAT"), c / "Big" / "new1999.dat");
+    EXPECT_LT(KeptListings().bytes, size_t(16) << 20);
+}
+
+// A second pass over 130 folders of 8,000 entries (about a million) lists none of them
+// again: their listings fit the bound on the kept bytes together, even after a new name
+// was made in each (the first change to a listing).
+TEST_F(PathCache, ASecondPassOverManyFoldersOfEightThousandListsNoneAgain) {
+    for (int i = 0; i < 130; ++i) MakeFiles(c / "Wide" / ("d" + std::to_string(i)), 8000);
+    const MachineFolders folders = ResolveMachineFolders();
+    auto pass = [&](bool make) {
+        const KeptListingStats before = KeptListings();
+        for (int i = 0; i < 130; ++i) {
+            const std::string folder = "C:\\wide\\D" + std::to_string(i);
+            EXPECT_TRUE(IsPathOnMachine(folder + "\\NEW.TXT", folders));
+            EXPECT_EQ(ToHostPath(folder + "\\F7777"), c / "Wide" / ("d" + std::to_string(i)) / "f7777");
+            if (make) fs::create_directory(c / "Wide" / ("d" + std::to_string(i)) / "NEW.TXT");
+        }
+        const KeptListingStats after = KeptListings();
+        return (after.listings - before.listings) + (after.scans - before.scans);
+    };
+    const uint64_t first = pass(true);
+    const uint64_t second = pass(false);
+    EXPECT_GE(first, 130u);
+    EXPECT_EQ(second, 0u) << "the first pass cost " << first << " folder reads";
+    const KeptListingStats kept = KeptListings();
+    EXPECT_GE(kept.entries, 130u * 8000u);
+    EXPECT_LT(kept.bytes, size_t(16) << 20);
+}
+
+// The drive's folder renamed and replaced after a run resolved it (by a link to a folder
+// off the machine, by a new folder, or the root's folder of drives replaced by one whose
+// drive folder is a link, or by a link to where it went): paths on the drive are refused,
+// with the listings kept before and without them.
+TEST_F(PathCache, ADriveFolderReplacedAfterTheRunResolvedItIsRefused) {
+    const fs::path outside = th::test::MakeTempDir("outside");
+    fs::create_directories(outside / "P" / "y" / "victim");
+    const fs::path drives = c.parent_path();
+    const fs::path cAway = c.string() + ".away";
+    const fs::path drivesAway = drives.string() + ".away";
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::function<void()> undo;
+    };
+    const Case cases[] = {
+        {"drive folder a link to outside",
+         [&] {
+             fs::rename(c, cAway);
+             fs::create_directory_symlink(outside, c);
+         },
+         [&] {
+             fs::remove(c);
+             fs::rename(cAway, c);
+         }},
+        {"drive folder a new folder",
+         [&] {
+             fs::rename(c, cAway);
+             fs::create_directories(c / "P" / "y");
+         },
+         [&] {
+             fs::remove_all(c);
+             fs::rename(cAway, c);
+         }},
+        {"drives renamed, its drive folder a link",
+         [&] {
+             fs::rename(drives, drivesAway);
+             fs::create_directory(drives);
+             fs::create_directory_symlink(outside, c);
+         },
+         [&] {
+             fs::remove(c);
+             fs::remove(drives);
+             fs::rename(drivesAway, drives);
+         }},
+        {"drive folder a link to where it went",
+         [&] {
+             fs::rename(c, cAway);
+             fs::create_directory_symlink(cAway, c);
+         },
+         [&] {
+             fs::remove(c);
+             fs::rename(cAway, c);
+         }},
+    };
+    fs::create_directories(c / "P" / "y" / "victim");
+    const MachineFolders folders = ResolveMachineFolders();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        // Kept before the change, as a run's earlier statements keep them.
+        ASSERT_TRUE(IsPathOnMachine("C:\\P\\y\\made", folders));
+        ASSERT_TRUE(IsPathOnMachine("C:\\P\\y\\victim", folders, LastLink::Itself));
+        // By another process, as a package's helper would.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            k.change();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        for (const char* path : {"C:\\P\\y\\made", "C:\\P\\y\\victim", "\\P\\y"}) {
+            EXPECT_FALSE(IsPathOnMachine(path, folders)) << path;
+            EXPECT_FALSE(IsPathOnMachine(path, folders, LastLink::Itself)) << path;
+            EXPECT_FALSE(uncached::IsPathOnMachine(path, folders)) << path;
+        }
+        k.undo();
+        EXPECT_TRUE(IsPathOnMachine("C:\\P\\y\\made", folders)) << "put back";
+    }
+}
+
+// A folder mounted over a kept folder sends no notice: the change of the mount table drops
+// the kept listings, and a link inside the mounted folder is seen. Needs root.
+TEST_F(PathCache, AFolderMountedOverAKeptFolderIsSeen) {
+    const fs::path outside = th::test::MakeTempDir("outside");
+    const fs::path over = th::test::MakeTempDir("over");
+    fs::create_directory_symlink(outside, over / "sub");
+    fs::create_directories(c / "M" / "sub");
+    const MachineFolders folders = ResolveMachineFolders();
+    // The drive's folder listed, then M below it: M's entries answer from its listing.
+    ASSERT_TRUE(IsPathOnMachine("C:\\none", folders));
+    ASSERT_TRUE(IsPathOnMachine("C:\\M\\new", folders));
+    ASSERT_TRUE(IsPathOnMachine("C:\\M\\sub\\x", folders));
+    if (::mount(over.c_str(), (c / "M").c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot mount here (needs root): " << std::strerror(errno);
+    const bool kept = IsPathOnMachine("C:\\M\\sub\\x", folders);
+    const bool looked = uncached::IsPathOnMachine("C:\\M\\sub\\x", folders);
+    ::umount2((c / "M").c_str(), MNT_DETACH);
+    EXPECT_FALSE(looked);
+    EXPECT_FALSE(kept) << "the kept listing of the folder underneath answered";
 }
 
 }  // namespace
