@@ -270,8 +270,9 @@ TEST_F(Pictures, EveryCutAndEveryChangedByteIsRefusedOrDecodedWhole) {
                 ExpectRefusedOrWhole(changed, changed.size());
             }
     }
-    // All but the seed of a PNG cut short are whole pictures.
-    EXPECT_EQ(whole, int(pictures.size()) - 1);
+    // All but the seed of a PNG cut short and the JPEG of more scans than the decoder takes
+    // are whole pictures.
+    EXPECT_EQ(whole, int(pictures.size()) - 2);
 }
 
 void PutBigEndian(std::string& b, size_t at, uint32 v, int bytes = 4) {

@@ -286,18 +286,18 @@ int DeepestView(XQView* host) {
 TEST_F(Templates, NestingStopsAtTheBoundWithALogLine) {
     std::string chain = "view:basic\n";
     for (int i = 0; i < 120; ++i) chain += "\narraysize:1024\npushparent\nview:basic\nframe:0,0,2,2\n";
-    AddTemplate("Chain.txt", chain);
+    AddTemplate("NestedChain.txt", chain);
     // Each template applied to the last view of the one before goes 200 levels deeper.
     std::string step = "view:basic\n";
     for (int i = 0; i < 200; ++i) step += "\nview:basic\nframe:0,0,2,2\npushparent:\n";
-    AddTemplate("Step1.txt", step + "\nview:basic\naddtoview:Step2.txt\n");
-    AddTemplate("Step2.txt", step + "\nview:basic\naddtoview:Step3.txt\n");
-    AddTemplate("Step3.txt", step);
+    AddTemplate("NestedStep1.txt", step + "\nview:basic\naddtoview:NestedStep2.txt\n");
+    AddTemplate("NestedStep2.txt", step + "\nview:basic\naddtoview:NestedStep3.txt\n");
+    AddTemplate("NestedStep3.txt", step);
     std::string widgets = "view:basic\n";
     for (int i = 0; i < 2000; ++i) widgets += "\nwidget:QWidget\n{\n}\npushparent:\n";
-    AddTemplate("Widgets.txt", widgets);
+    AddTemplate("NestedWidgets.txt", widgets);
 
-    for (const char* name : {"Chain.txt", "Step1.txt"}) {
+    for (const char* name : {"NestedChain.txt", "NestedStep1.txt"}) {
         SCOPED_TRACE(name);
         XQView* built = th::test::ShowHost(400, 300);
         const th::test::LogCapture log;
@@ -311,7 +311,7 @@ TEST_F(Templates, NestingStopsAtTheBoundWithALogLine) {
     {
         XQView* built = th::test::ShowHost(400, 300);
         const th::test::LogCapture log;
-        built->ApplyTemplate("Widgets.txt");
+        built->ApplyTemplate("NestedWidgets.txt");
         int deepest = 0;
         for (QWidget* w : built->findChildren<QWidget*>()) {
             int depth = 0;
@@ -326,9 +326,9 @@ TEST_F(Templates, NestingStopsAtTheBoundWithALogLine) {
     std::string deep = "view:basic\n";
     for (int i = 0; i < kXTemplateMaxNesting; ++i)
         deep += "\nview:basic\nname:L" + std::to_string(i) + "\npushparent:\n";
-    AddTemplate("Deep.txt", deep);
+    AddTemplate("NestedDeep.txt", deep);
     const th::test::LogCapture log;
-    host->ApplyTemplate("Deep.txt");
+    host->ApplyTemplate("NestedDeep.txt");
     XView* last = Find(("L" + std::to_string(kXTemplateMaxNesting - 1)).c_str());
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(Depth(last), kXTemplateMaxNesting - 1);
