@@ -73,9 +73,15 @@ run_fuzzer() {
   [ -d "$seeds" ] || seeds=""
   mkdir -p "$corpus" "$artifacts"
   rm -f "$artifacts"/*
+  # The template fuzzers reach inputs of a few KB: a template that short can nest or repeat
+  # views by the hundred thousand. The others take their bound from their largest seed.
+  local max_len=()
+  case $name in
+    templateparser_fuzz | templatereader_fuzz | jucetemplates_fuzz) max_len=(-max_len=16384) ;;
+  esac
   local rc=0
   ( cd build-fuzz && "$top/$exe" -max_total_time="$fuzz_seconds" -timeout="$fuzz_timeout" -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" ${seeds:+"$seeds"} \
+      "${max_len[@]}" -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" ${seeds:+"$seeds"} \
       >"$top/build-fuzz/$name.log" 2>&1 ) || rc=$?
   echo "$rc" >"$top/build-fuzz/$name.status"
 }

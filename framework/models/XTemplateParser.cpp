@@ -392,6 +392,12 @@ void XTemplateParser::ReportLimit(const char* what) {
     stopped_ = true;
 }
 
+bool XTemplateParser::NestingAllowed(int32 depth) {
+    if (depth < kXTemplateMaxNesting) return true;
+    ReportLimit("views nested over 256 deep");
+    return false;
+}
+
 void XTemplateParser::Reset() {
     variables_.MakeEmpty();
     attrs_.Clear();

@@ -23,7 +23,9 @@
 // Limits of one template application, nested templates included, each ended with a log
 // line: includes 16 deep and never of a template that is being included or applied
 // already; 1 MB of expanded text; arrays of 1024; 4096 lines to a block; 1000000 block
-// lines processed in all.
+// lines processed in all; views nested 256 deep (the readers count a view's depth in its
+// whole tree, so that templates applied to views of other templates add no levels past
+// it, and refuse a parent whose children would lie deeper).
 //
 // GUI thread only; the attribute table, the constants and the last rectangle are
 // process-wide and not locked.
@@ -80,6 +82,10 @@ constexpr uint32 kXTemplateMaxText = 1u << 20;
 constexpr int32 kXTemplateMaxArraySize = 1024;
 constexpr uint32 kXTemplateMaxBlockLines = 4096;
 constexpr uint32 kXTemplateMaxLineWork = 1000000;
+// How deep views (and the widgets a template embeds) may nest: a root view is at depth 0,
+// its children at 1. Walks over a view tree recurse once for each level; no layout needs
+// more than a few dozen.
+constexpr int32 kXTemplateMaxNesting = 256;
 // The coordinates a template may give (each edge of a frame, each point), held within
 // +/- this: views and the toolkit take widths, moves and offsets of them, which must stay
 // in the int32 range; no screen is near this size.
@@ -191,6 +197,9 @@ protected:
 
     // Logs a limit once per build.
     void ReportLimit(const char* what);
+    // Whether a view (or widget) at depth may take children, which lie one level deeper;
+    // false, with the limit reported, past kXTemplateMaxNesting.
+    bool NestingAllowed(int32 depth);
 
 private:
     void PreprocessLevel(std::string& text, uint32 depth);

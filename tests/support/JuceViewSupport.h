@@ -25,19 +25,26 @@ inline bool TemplateFromTable(const char* name, XString& out) {
 }
 
 // Deletes every component below root, deepest first (a component's destruction detaches
-// its children without deleting them; whoever built a view tree destroys it).
+// its children without deleting them; whoever built a view tree destroys them). Each goes
+// as the last child of its parent, taken out by its index: a component deleted while still
+// a child is searched for among its siblings, which for many siblings costs their square.
 inline void DeleteViewTree(juce::Component& root) {
-    std::vector<juce::Component*> all;
-    std::vector<juce::Component*> todo{&root};
-    while (!todo.empty()) {
-        juce::Component* c = todo.back();
-        todo.pop_back();
-        for (juce::Component* k : c->getChildren()) {
-            all.push_back(k);
-            todo.push_back(k);
+    std::vector<juce::Component*> parents{&root};
+    while (!parents.empty()) {
+        juce::Component* parent = parents.back();
+        const int count = parent->getNumChildComponents();
+        if (count == 0) {
+            parents.pop_back();
+            continue;
         }
+        juce::Component* last = parent->getChildComponent(count - 1);
+        if (last->getNumChildComponents() > 0) {
+            parents.push_back(last);
+            continue;
+        }
+        parent->removeChildComponent(count - 1);
+        delete last;
     }
-    for (auto it = all.rbegin(); it != all.rend(); ++it) delete *it;
 }
 
 }  // namespace th::test

@@ -162,11 +162,30 @@ juce::Image DecodePng(const uint8* data, size_t size, std::string& why) {
 
 // ---- JPEG
 
+// The scans a progressive JPEG may hold. libjpeg decodes each scan over the whole picture, so
+// a small file of thousands of scans costs as many full decodes; encoders write about ten.
+constexpr int kMaxJpegScans = 256;
+
 struct JpegErrors {
     jpeg_error_mgr manager;
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
 };
+
+// Called by libjpeg as it reads: ends the decode once the scans pass the bound.
+struct JpegProgress {
+    jpeg_progress_mgr manager;
+    JpegErrors* errors;
+};
+
+void JpegMonitor(j_common_ptr common) {
+    if (!common->is_decompressor) return;
+    const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number <= kMaxJpegScans) return;
+    JpegErrors* errors = reinterpret_cast<JpegProgress*>(common->progress)->errors;
+    std::snprintf(errors->message, sizeof errors->message, "the picture has more than %d scans", kMaxJpegScans);
+    longjmp(errors->jump, 1);
+}
 
 [[noreturn]] void JpegExit(j_common_ptr info) {
     auto* errors = reinterpret_cast<JpegErrors*>(info->err);
@@ -177,9 +196,11 @@ struct JpegErrors {
 // Warnings (data that ends early, stray bytes) are decoded past, as viewers do.
 void JpegMessage(j_common_ptr, int) {}
 
-bool ReadJpeg(jpeg_decompress_struct* info, JpegErrors* errors, const uint8* data, size_t size, RgbaPixels* out) {
+bool ReadJpeg(jpeg_decompress_struct* info, JpegErrors* errors, JpegProgress* progress, const uint8* data, size_t size,
+              RgbaPixels* out) {
     if (setjmp(errors->jump) != 0) return false;
     jpeg_create_decompress(info);
+    info->progress = &progress->manager;
     jpeg_mem_src(info, data, static_cast<unsigned long>(size));
     jpeg_read_header(info, TRUE);
     info->out_color_space = JCS_RGB;
@@ -213,8 +234,11 @@ juce::Image DecodeJpeg(const uint8* data, size_t size, std::string& why) {
     errors.manager.error_exit = JpegExit;
     errors.manager.emit_message = JpegMessage;
     errors.message[0] = '\0';
+    JpegProgress progress{};
+    progress.manager.progress_monitor = JpegMonitor;
+    progress.errors = &errors;
     RgbaPixels pixels;
-    const bool read = ReadJpeg(&info, &errors, data, size, &pixels);
+    const bool read = ReadJpeg(&info, &errors, &progress, data, size, &pixels);
     jpeg_destroy_decompress(&info);
     if (!read) {
         why = errors.message[0] ? errors.message : "damaged";

@@ -12,6 +12,13 @@ namespace {
 
 XTemplateReader::TextSource gTextSource = nullptr;
 
+// The number of ancestors of view, counted no further than just past the nesting bound.
+int32 DepthInTree(XView* view) {
+    int32 depth = 0;
+    for (XView* v = view->ParentView(); v && depth <= kXTemplateMaxNesting; v = v->ParentView()) ++depth;
+    return depth;
+}
+
 }  // namespace
 
 XTemplateReader::XTemplateReader(const char* templateName) : templateName_(templateName ? templateName : "") {}
@@ -33,6 +40,7 @@ void XTemplateReader::ResetBuild() {
     parents_.clear();
     preset_ = nullptr;
     lastView_ = nullptr;
+    lastDepth_ = 0;
 }
 
 bool XTemplateReader::FetchTemplate(const char* name, XString& out) {
@@ -56,6 +64,7 @@ bool XTemplateReader::BuildView(const char* keyword, const XMessage& attrs, int3
     if (!view) return true;  // out of memory: the block is skipped
 
     view->Configure(attrs);
+    int32 depth = 0;
     if (!preset && !view->ParentView()) {
         if (parents_.empty()) {
             LogPrintf("XTemplateReader: no parent for a \"%s\" view in template \"%s\"; it is dropped", keyword,
@@ -63,20 +72,29 @@ bool XTemplateReader::BuildView(const char* keyword, const XMessage& attrs, int3
             delete view;
             return true;
         }
-        parents_.back()->AddChild(view);
+        parents_.back().view->AddChild(view);
+        depth = parents_.back().depth + 1;
+    } else {
+        depth = DepthInTree(view);
     }
-    if (preset) parents_.push_back(view);
+    lastView_ = view;
+    lastDepth_ = depth;
+    if (preset) {
+        if (!NestingAllowed(depth)) return false;
+        parents_.push_back({view, depth});
+    }
 
     if (ArraySize() != 1) {
         std::string label = view->Label().CStr();
         if (ExpandArrayLabel(label, index, ScratchText().CStr())) view->SetLabelTranslated(label.c_str(), 0);
     }
-    lastView_ = view;
     return true;
 }
 
 bool XTemplateReader::PushParent() {
-    if (lastView_) parents_.push_back(lastView_);
+    if (!lastView_) return true;
+    if (!NestingAllowed(lastDepth_)) return false;
+    parents_.push_back({lastView_, lastDepth_});
     return true;
 }
 

@@ -6,7 +6,9 @@
 // first parent; each later block creates its view with XView::CreateView (keyword of its
 // "view" line), configures it and adds it to the parent on top of the parent stack.
 // "pushparent" makes the last view the parent, "popparent" returns to the previous one,
-// and "addtoview" applies a further template to the view built last.
+// and "addtoview" applies a further template to the view built last. A view whose
+// children would lie more than kXTemplateMaxNesting deep in its tree takes none: the build
+// stops there with a log line.
 //
 // The template text comes from a text source: the resource manager's templates by
 // default, any other source (a table in tests) when one is set.
@@ -50,11 +52,18 @@ protected:
     bool AddToView(const char* templateName) override;
 
 private:
+    // A view of the parent stack and its depth in its tree (0: a root view).
+    struct Parent {
+        XView* view;
+        int32 depth;
+    };
+
     XString templateName_;
     XView* requested_ = nullptr;
     XView* preset_ = nullptr;
     XView* lastView_ = nullptr;
-    std::vector<XView*> parents_;
+    int32 lastDepth_ = 0;
+    std::vector<Parent> parents_;
 };
 
 }  // namespace juce_edition

@@ -129,6 +129,10 @@ void XView::InitDefaults() {
     userFlag_ = 0;
     showParam_ = nullptr;
     setOpaque(true);
+    // A view without children clips its own painting (paint), so that JUCE does not clip it
+    // against every opaque sibling after it: painting many siblings costs in proportion to
+    // their number. A view with children is clipped by JUCE, so that they stay inside it.
+    setPaintingIsUnclipped(true);
     transparent_ = false;
     justify_ = kXJustifyLeft;
     font_ = nullptr;
@@ -266,6 +270,7 @@ void XView::parentHierarchyChanged() {
 }
 
 void XView::childrenChanged() {
+    setPaintingIsUnclipped(getNumChildComponents() == 0);
     XView* source = container_.swipeSource_;
     if (source && !isParentOf(source)) {
         container_.swipeSource_ = nullptr;
@@ -308,6 +313,9 @@ juce::MouseCursor XView::getMouseCursor() {
 }
 
 void XView::paint(juce::Graphics& g) {
+    // Within its bounds only, as JUCE clips a view that has children (see InitDefaults).
+    const juce::Graphics::ScopedSaveState state(g);
+    if (!g.reduceClipRegion(getLocalBounds())) return;
     XPixmapPort port(g);
     Draw(&port);
 }
@@ -691,7 +699,11 @@ void XView::AddChild(XView* child) {
 void XView::RemoveChild(XView* child) {
     if (!child) return;
     RootView()->Container().ForgetView(child);
-    removeChildComponent(child);
+    // The last child, as a window's views go when it closes, is taken without a search
+    // through its siblings.
+    const int last = getNumChildComponents() - 1;
+    const int at = last >= 0 && getChildComponent(last) == child ? last : getIndexOfChildComponent(child);
+    if (at >= 0) removeChildComponent(at);
     child->parentView_ = nullptr;
 }
 

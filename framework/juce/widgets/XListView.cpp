@@ -59,7 +59,7 @@ XListColumnView::XListColumnView(XListScrollContainer* owner, const char* title,
 }
 
 void XListColumnView::paint(juce::Graphics& g) {
-    const juce::Rectangle<int> clip = g.getClipBounds();
+    const juce::Rectangle<int> clip = g.getClipBounds().getIntersection(getLocalBounds());
     paintArea_ = XRect(clip.getX(), clip.getY(), clip.getRight(), clip.getBottom());
     XView::paint(g);
     paintArea_ = XRect(0, 0, 0, 0);

@@ -127,13 +127,8 @@ void XQView::ForgetView(XView* view) {
         swipeFirst_ = true;
         swiped_.MakeEmpty();
     }
-    // A root view destroyed without RemoveView leaves the list of root views here. Only a view
-    // without a parent can be one: the walk is not made for each of the thousands of views a
-    // template may dispose of.
-    bool root = false;
-    if (!view->Parent())
-        for (XView* v = firstView_; v && !root; v = v->NextSibling()) root = v == view;
-    if (root) {
+    // A root view destroyed without RemoveView leaves the list of root views here.
+    if (view->rootHost_ == this) {
         const XRect frame = view->Frame();
         UnlinkView(view);
         regionsChanged_ = true;
@@ -384,6 +379,7 @@ void XQView::SetGeometryRect(XRect r, int, int) {
 // ---- views ------------------------------------------------------------------------------------
 
 void XQView::LinkView(XView* view) {
+    view->rootHost_ = this;
     view->prevSibling_ = nullptr;
     view->nextSibling_ = firstView_;
     if (firstView_)
@@ -394,10 +390,9 @@ void XQView::LinkView(XView* view) {
 }
 
 void XQView::UnlinkView(XView* view) {
-    bool linked = false;
-    for (XView* v = firstView_; v; v = v->nextSibling_)
-        if (v == view) linked = true;
-    if (!linked) return;
+    // Only a view of this host's list: its own sibling links take it out.
+    if (view->rootHost_ != this) return;
+    view->rootHost_ = nullptr;
     if (view->prevSibling_)
         view->prevSibling_->nextSibling_ = view->nextSibling_;
     else

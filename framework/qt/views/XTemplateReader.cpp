@@ -86,6 +86,13 @@ void ApplyProperty(QWidget* widget, const XTemplateProperty& property) {
     widget->setProperty(name, value);
 }
 
+// The number of ancestors of view, counted no further than just past the nesting bound.
+int32 DepthInTree(const XView* view) {
+    int32 depth = 0;
+    for (const XView* v = view->Parent(); v && depth <= kXTemplateMaxNesting; v = v->Parent()) ++depth;
+    return depth;
+}
+
 }  // namespace
 
 XTemplateReader::XTemplateReader(const char* templateName) : templateName_(templateName ? templateName : "") {}
@@ -115,7 +122,9 @@ void XTemplateReader::ResetBuild() {
     presetView_ = nullptr;
     host_ = nullptr;
     lastView_ = nullptr;
+    lastDepth_ = 0;
     pendingContainer_ = nullptr;
+    pendingDepth_ = 0;
     hostConfigured_ = false;
     container_ = nullptr;
     origin_ = XPoint(0, 0);
@@ -174,9 +183,10 @@ bool XTemplateReader::BuildView(const char* keyword, const XMessage& attrs, int3
         host_->Configure(attrs);
     pendingContainer_ = nullptr;
 
+    int32 depth = 0;
     if (view && view->IsWindow() && !preset) {
         BuildWindow(view);
-        PushEntry({false, nullptr, view});
+        PushEntry({false, nullptr, view, 0});
     } else if (view && !preset) {
         if (parents_.empty()) {
             LogPrintf("XTemplateReader: no parent for a \"%s\" view in template \"%s\"; it is dropped", keyword,
@@ -197,19 +207,31 @@ bool XTemplateReader::BuildView(const char* keyword, const XMessage& attrs, int3
         } else {
             top.view->AddChild(view);
         }
+        depth = top.depth + 1;
+    } else if (view) {
+        depth = DepthInTree(view);
     }
 
-    if (preset) PushEntry({false, nullptr, view});
+    if (preset && !NestingAllowed(depth)) {
+        lastView_ = view;
+        lastDepth_ = depth;
+        return false;
+    }
+    if (preset) PushEntry({false, nullptr, view, depth});
     if (configureHost) {
-        PushEntry({true, host_, nullptr});
+        PushEntry({true, host_, nullptr, -1});
         pendingContainer_ = host_;
+        pendingDepth_ = -1;
     }
 
     if (view && ArraySize() != 1) {
         std::string label = view->Label().toStdString();
         if (ExpandArrayLabel(label, index, ScratchText().CStr())) view->SetLabelTranslated(label.c_str());
     }
-    if (view) lastView_ = view;
+    if (view) {
+        lastView_ = view;
+        lastDepth_ = depth;
+    }
     return true;
 }
 
@@ -228,10 +250,13 @@ void XTemplateReader::BuildWindow(XView* view) {
 }
 
 bool XTemplateReader::PushParent() {
-    if (pendingContainer_)
-        PushEntry({true, pendingContainer_, nullptr});
-    else if (lastView_)
-        PushEntry({false, nullptr, lastView_});
+    if (pendingContainer_) {
+        if (!NestingAllowed(pendingDepth_)) return false;
+        PushEntry({true, pendingContainer_, nullptr, pendingDepth_});
+    } else if (lastView_) {
+        if (!NestingAllowed(lastDepth_)) return false;
+        PushEntry({false, nullptr, lastView_, lastDepth_});
+    }
     return true;
 }
 
@@ -246,8 +271,15 @@ bool XTemplateReader::PopParent() {
 
 bool XTemplateReader::CreateWidget(const char* className, const char* properties, int32) {
     QWidget* parent = nullptr;
-    if (!parents_.empty() && parents_.back().hostContainer) parent = parents_.back().widget;
-    if (!parent) parent = HostWidget();
+    int32 depth = 0;
+    if (!parents_.empty() && parents_.back().hostContainer) {
+        parent = parents_.back().widget;
+        depth = parents_.back().depth + 1;
+    }
+    if (!parent) {
+        parent = HostWidget();
+        depth = 0;
+    }
     if (!parent) return true;
     QWidget* widget = CreateWidgetByClassName(className, parent);
     if (!widget) return true;
@@ -256,6 +288,7 @@ bool XTemplateReader::CreateWidget(const char* className, const char* properties
     for (const XTemplateProperty& property : list) ApplyProperty(widget, property);
     widget->move(widget->pos() + QPoint(origin_.x, origin_.y));
     pendingContainer_ = widget;
+    pendingDepth_ = depth;
     return true;
 }
 

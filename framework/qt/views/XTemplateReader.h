@@ -7,7 +7,9 @@
 // block's attribute message and attaches it to the parent on top of the parent stack.
 // "widget" blocks embed toolkit widgets by class name, "pushparent" and "popparent" move
 // through the tree, window views are built and become the container of what follows, and
-// "addtoview" applies a further template to the view just built.
+// "addtoview" applies a further template to the view just built. A view or widget whose
+// children would lie more than kXTemplateMaxNesting deep takes none: the build stops there
+// with a log line.
 //
 // GUI thread only.
 #pragma once
@@ -49,10 +51,13 @@ protected:
     bool AddToView(const char* templateName) override;
 
 private:
+    // A parent of the stack; what is built into it lies at depth + 1 (a host's root views
+    // and the widgets of the host widget at 0).
     struct ParentEntry {
         bool hostContainer;
         QWidget* widget;
         XView* view;
+        int32 depth;
     };
     void PushEntry(const ParentEntry& entry);
     // Builds a window view's toolkit window; its container becomes the current one.
@@ -69,7 +74,9 @@ private:
     bool hostConfigured_ = false;
     IViewContainer* container_ = nullptr;
     XView* lastView_ = nullptr;
+    int32 lastDepth_ = 0;
     QWidget* pendingContainer_ = nullptr;
+    int32 pendingDepth_ = 0;
     XPoint origin_;
     std::vector<ParentEntry> parents_;
 };

@@ -155,6 +155,7 @@ void XView::InitDefaults() {
     lastMouseDown_ = XPoint(-1, -1);
     contextMenu_ = nullptr;
     firstChild_ = lastChild_ = nextSibling_ = prevSibling_ = parent_ = nullptr;
+    rootHost_ = nullptr;
     scroll_ = XPoint(0, 0);
     hiddenCount_ = 0;
     visibleRegion_ = clipRegion_ = updateRegion_ = nullptr;

@@ -42,6 +42,7 @@ class XGraphicsPort;
 class XParam;
 class XPerfMonitor;
 class XQMenu;
+class XQView;
 class XRegion;
 class XScrollBar;
 class XShowRule;
@@ -465,6 +466,8 @@ private:
     XView* nextSibling_;
     XView* prevSibling_;
     XView* parent_;
+    // The host whose list of root views holds this view through the sibling links, else null.
+    XQView* rootHost_;
     XPoint scroll_;
     int32 hiddenCount_;
     XPortStack ports_;

@@ -629,6 +629,27 @@ TEST_F(FerruleProgram, AMainWindowTemplateWithoutARequiredViewIsLoggedAndQuits) 
     EXPECT_TRUE(program.Rows().empty());
 }
 
+// A package's script may write the skins: a single install's window template of 6 KB that
+// nests views 122,880 deep (120 blocks of 1024, each the parent of the next) crashed the quiet
+// install with a stack overflow. The nesting stops at its bound with a log line, and the
+// install runs to its end.
+TEST_F(FerruleProgram, ASkinTemplateNestingViewsWithoutEndStopsAtTheBoundAndTheInstallEnds) {
+    Write("C:\\Pkg\\Install.txt",
+          "PACKAGE = \"Solo\"; \"Solo package\"; \"Demo\"; \"2.0\"; SCRIPT_FILE = \"\"; "
+          "FREE = true; APPQUIT = \"\"\n");
+    Program program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"}, [](const fs::path& system) {
+        const fs::path file = system / "Skins" / "Quellbay" / "SingleInstallWindow.txt";
+        std::string text = th::test::ReadFileText(file);
+        for (int i = 0; i < 120; ++i) text += "\n\narraysize:1024\npushparent\nview:basic\nframe:0,0,2,2\n";
+        th::test::WriteFileText(file, text);
+    });
+    EXPECT_EQ(program.WaitForExit(60s), 0) << program.Log();
+    EXPECT_TRUE(program.Logged(
+        "XTemplateReader: views nested over 256 deep in template \"SingleInstallWindow.txt\"; the rest is not built"))
+        << program.Log();
+    EXPECT_TRUE(program.Logged("Install Result: 0")) << program.Log();
+}
+
 // The settings dialog (440 x 260), centred on the screen.
 constexpr int kSettingsWidth = 440, kSettingsHeight = 260;
 constexpr int kSettingsLeft = (1280 - kSettingsWidth) / 2, kSettingsTop = (1024 - kSettingsHeight) / 2;

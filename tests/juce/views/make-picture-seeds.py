@@ -2,8 +2,9 @@
 """Writes the picture fuzzer's seeds: small sound pictures of every format the skins' decoder
 reads. The GIFs are written byte by byte here (so that each shows one feature: a global or a
 local colour table, interlaced rows, a transparent colour, a frame inside its screen, a second
-frame and extensions); the JPEGs are made by ImageMagick's convert. The two PNG seeds were
-made before and are kept as they are.
+frame and extensions); the JPEGs are made by ImageMagick's convert, and many-scans.jpg from
+progressive.jpg with its last scan repeated. The two PNG seeds were made before and are kept
+as they are.
 
     tests/juce/views/make-picture-seeds.py [folder]   (default: tests/fuzz-seeds/picture_fuzz)
 """
@@ -107,6 +108,24 @@ def main():
                           ("grey.jpg", ["-colorspace", "Gray"])):
         subprocess.run(["convert", "-size", "16x12", "gradient:red-blue", *options, "-quality", "80",
                         "-strip", os.path.join(folder, name)], check=True)
+    write_many_scans(folder)
+
+
+def repeat_last_scan(jpeg, scans):
+    """The progressive JPEG with its last scan repeated until it holds the number of scans. A scan
+    runs from its SOS marker (0xFF 0xDA, which entropy-coded data never holds) to the EOI."""
+    assert jpeg.endswith(b"\xff\xd9")
+    last = jpeg.rfind(b"\xff\xda")
+    count = jpeg.count(b"\xff\xda")
+    return jpeg[:-2] + jpeg[last:-2] * max(0, scans - count) + b"\xff\xd9"
+
+
+def write_many_scans(folder):
+    """A progressive JPEG of 300 scans (past the decoder's bound of 256), from progressive.jpg."""
+    with open(os.path.join(folder, "progressive.jpg"), "rb") as f:
+        jpeg = f.read()
+    with open(os.path.join(folder, "many-scans.jpg"), "wb") as f:
+        f.write(repeat_last_scan(jpeg, 300))
 
 
 if __name__ == "__main__":

@@ -5,6 +5,9 @@
 // before anything is allocated for it, while large plain pictures, as skins have, decode
 // however few bytes they take.
 #include <gif_lib.h>
+// jpeglib.h needs FILE and size_t declared before it.
+#include <cstdio>
+#include <jpeglib.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <zlib.h>
@@ -12,6 +15,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -266,8 +270,9 @@ TEST_F(Pictures, EveryCutAndEveryChangedByteIsRefusedOrDecodedWhole) {
                 ExpectRefusedOrWhole(changed, changed.size());
             }
     }
-    // All but the seed of a PNG cut short are whole pictures.
-    EXPECT_EQ(whole, int(pictures.size()) - 1);
+    // All but the seed of a PNG cut short and the JPEG of more scans than the decoder takes
+    // are whole pictures.
+    EXPECT_EQ(whole, int(pictures.size()) - 2);
 }
 
 void PutBigEndian(std::string& b, size_t at, uint32 v, int bytes = 4) {
@@ -442,6 +447,91 @@ TEST_F(Pictures, LargePlainPicturesAsSkinsHaveThemDecode) {
     const juce::Image image = DecodePicture(gif.data(), gif.size(), &why);
     ASSERT_TRUE(image.isValid()) << why << " (" << gif.size() << " bytes)";
     EXPECT_EQ(image.getPixelAt(1599, 1199), juce::Colour(37, 244, 8));
+}
+
+// A grey progressive JPEG of side x side pixels from libjpeg's encoder (its standard script of
+// scans), with its last scan repeated until the picture holds the number of scans given.
+std::string ProgressiveJpeg(int side, int scans) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(side);
+    info.image_height = JDIMENSION(side);
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(static_cast<size_t>(side));
+    while (info.next_scanline < info.image_height) {
+        for (int x = 0; x < side; ++x) row[size_t(x)] = JSAMPLE(((x + int(info.next_scanline)) * 2) & 0xff);
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string jpeg(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    // A scan runs from its SOS marker to the next marker of the file (its entropy-coded data
+    // holds no 0xFF 0xDA); the last one runs up to the EOI marker.
+    int count = 0;
+    for (size_t at = jpeg.find("\xff\xda"); at != std::string::npos; at = jpeg.find("\xff\xda", at + 2)) ++count;
+    const size_t last = jpeg.rfind("\xff\xda");
+    EXPECT_EQ(jpeg.substr(jpeg.size() - 2), "\xff\xd9");
+    const std::string scan = jpeg.substr(last, jpeg.size() - 2 - last);
+    EXPECT_LE(count, scans);
+    std::string out = jpeg.substr(0, jpeg.size() - 2);
+    for (; count < scans; ++count) out += scan;
+    return out + "\xff\xd9";
+}
+
+double ThreadProcessorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// libjpeg decodes each scan of a progressive JPEG over the whole picture: a small file of
+// thousands of scans held the program for a minute. Up to 256 scans decode; past them the
+// picture is refused with the reason, as soon as the 257th begins.
+TEST_F(Pictures, ProgressiveJpegsOfMoreThan256ScansAreRefusedAtTheBound) {
+    struct Case {
+        int scans;
+        bool decodes;
+    };
+    for (const Case& c : {Case{10, true}, Case{256, true}, Case{257, false}, Case{2560, false}}) {
+        SCOPED_TRACE(c.scans);
+        const std::string jpeg = ProgressiveJpeg(64, c.scans);
+        std::string why;
+        const juce::Image image = DecodePicture(jpeg.data(), jpeg.size(), &why);
+        EXPECT_EQ(image.isValid(), c.decodes) << why;
+        if (c.decodes) {
+            EXPECT_EQ(image.getWidth(), 64);
+            // The repeated scans refine nothing further: the picture is the encoded one.
+            EXPECT_NEAR(image.getPixelAt(10, 20).getRed(), 60, 8);
+        } else {
+            EXPECT_EQ(why, "the picture has more than 256 scans");
+        }
+    }
+    // Ten times the bound costs what the bound does, not ten times as much (least of three).
+    const std::string atBound = ProgressiveJpeg(1024, 256);
+    const std::string past = ProgressiveJpeg(1024, 2560);
+    double bound = 1e9, tenfold = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        double start = ThreadProcessorSeconds();
+        EXPECT_TRUE(DecodePicture(atBound.data(), atBound.size(), nullptr).isValid());
+        bound = std::min(bound, ThreadProcessorSeconds() - start);
+        start = ThreadProcessorSeconds();
+        EXPECT_FALSE(DecodePicture(past.data(), past.size(), nullptr).isValid());
+        tenfold = std::min(tenfold, ThreadProcessorSeconds() - start);
+    }
+    RecordProperty("seconds to decode 256 scans of 1024 x 1024", std::to_string(bound));
+    RecordProperty("seconds to refuse 2560 scans of 1024 x 1024", std::to_string(tenfold));
+    EXPECT_LT(tenfold, 3 * std::max(bound, 1e-3)) << bound << " s, " << tenfold << " s";
 }
 
 }  // namespace

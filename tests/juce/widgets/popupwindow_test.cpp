@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "JuceAppSupport.h"
 #include "JuceViewSupport.h"
@@ -486,6 +489,98 @@ TEST_F(PopupWindows, CloseWindowMessageDeletesAWindowOnce) {
     ASSERT_TRUE(PumpPostedMessages());
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(CountTopLevelWindows(), before - 1);
+}
+
+double ThreadProcessorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The deepest view below root (0: its children), found without recursion.
+int DeepestView(juce::Component& root) {
+    int deepest = -1;
+    std::vector<std::pair<juce::Component*, int>> todo{{&root, -1}};
+    while (!todo.empty()) {
+        const auto [c, depth] = todo.back();
+        todo.pop_back();
+        deepest = std::max(deepest, depth);
+        for (juce::Component* k : c->getChildren()) todo.push_back({k, depth + 1});
+    }
+    return deepest;
+}
+
+// A skin's window template that nests views far deeper than any layout (120 blocks of 1024,
+// each the parent of the next), or does so through the templates applied to its views, stops
+// at the nesting bound with a log line; the window is painted and closed. Unbounded, the
+// installer's window crashed on it with a stack overflow.
+TEST_F(PopupWindows, ViewsNestAtMostToTheBoundWithALogLine) {
+    std::string chain = "view:popupwindow\nframe:0,0,560,150\n";
+    for (int i = 0; i < 120; ++i) chain += "\narraysize:1024\npushparent\nview:basic\nframe:0,0,2,2\n";
+    Templates()["chain"] = chain;
+    std::string step = "view:basic\n";
+    for (int i = 0; i < 200; ++i) step += "\nview:basic\nframe:0,0,2,2\npushparent:\n";
+    Templates()["steps"] = "view:popupwindow\nframe:0,0,560,150\n\nview:basic\naddtoview:step1\n";
+    Templates()["step1"] = step + "\nview:basic\naddtoview:step2\n";
+    Templates()["step2"] = step;
+    for (const char* name : {"chain", "steps"}) {
+        SCOPED_TRACE(name);
+        const th::test::LogCapture log;
+        auto* window = new XQPopupWindow;
+        window->ApplyTemplate(name);
+        // The window is the root of the tree: the deepest view lies 256 levels below it.
+        EXPECT_EQ(DeepestView(*window), kXTemplateMaxNesting - 1);
+        EXPECT_TRUE(log.Has("XTemplateReader: views nested over 256 deep in template")) << log.Text();
+        const juce::Image shot = window->createComponentSnapshot(window->getLocalBounds());
+        EXPECT_TRUE(shot.isValid());
+        th::test::DeleteViewTree(*window);
+        delete window;
+    }
+}
+
+// A skin's window of many sibling views (blocks of 1000 views in a row, as a template of a few
+// KB gives): building, painting and closing the window cost in proportion to the views. JUCE
+// clipped each view against every opaque sibling after it, and the window's closing searched
+// its children for each view: 338,000 took minutes.
+TEST_F(PopupWindows, SiblingViewsAreBuiltPaintedAndDisposedInProportionToTheirNumber) {
+    struct Cost {
+        double build = 1e9, paint = 1e9, dispose = 1e9;
+    };
+    const auto round = [&](int blocks) {
+        const std::string name = "siblings" + std::to_string(blocks);
+        std::string text = "view:popupwindow\nframe:0,0,560,150\n";
+        for (int i = 0; i < blocks; ++i) text += "\narraysize:1000\nview:basic\nframe:0,0,2,2\n";
+        Templates()[name] = text;
+        Cost best;
+        for (int run = 0; run < 2; ++run) {
+            auto* window = new XQPopupWindow;
+            double start = ThreadProcessorSeconds();
+            window->ApplyTemplate(name.c_str());
+            best.build = std::min(best.build, ThreadProcessorSeconds() - start);
+            EXPECT_EQ(window->getNumChildComponents(), blocks * 1000);
+            start = ThreadProcessorSeconds();
+            const juce::Image shot = window->createComponentSnapshot(window->getLocalBounds());
+            best.paint = std::min(best.paint, ThreadProcessorSeconds() - start);
+            EXPECT_TRUE(shot.isValid());
+            start = ThreadProcessorSeconds();
+            delete window;
+            best.dispose = std::min(best.dispose, ThreadProcessorSeconds() - start);
+        }
+        return best;
+    };
+    const Cost small = round(33);
+    const Cost large = round(330);
+    RecordProperty("seconds to build 33000 siblings", std::to_string(small.build));
+    RecordProperty("seconds to build 330000 siblings", std::to_string(large.build));
+    RecordProperty("seconds to paint 33000 siblings", std::to_string(small.paint));
+    RecordProperty("seconds to paint 330000 siblings", std::to_string(large.paint));
+    RecordProperty("seconds to dispose of 33000 siblings", std::to_string(small.dispose));
+    RecordProperty("seconds to dispose of 330000 siblings", std::to_string(large.dispose));
+    // Ten times the views: about ten times as long; quadratic costs made it a hundred. The
+    // bound leaves room for a loaded machine's shared caches.
+    EXPECT_LT(large.build, 30 * std::max(small.build, 2e-3)) << small.build << " s, " << large.build << " s";
+    EXPECT_LT(large.paint, 30 * std::max(small.paint, 2e-3)) << small.paint << " s, " << large.paint << " s";
+    EXPECT_LT(large.dispose, 30 * std::max(small.dispose, 2e-3)) << small.dispose << " s, " << large.dispose << " s";
 }
 
 }  // namespace

@@ -13,12 +13,16 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "LogSupport.h"
 #include "QtViewTestSupport.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "qt/views/XColorPicker.h"
 #include "models/XColorTable.h"
+#include "models/XTemplateParser.h"
 #include "qt/views/XControlRegistry.h"
 #include "qt/views/XTextView.h"
 #include "qt/views/XWindow.h"
@@ -253,6 +257,119 @@ TEST_F(Templates, ViewsBoundToOneParameterAreBuiltAndDisposedInProportionToTheir
     // which once made building eight times as long.
     EXPECT_LT(large.build, 12 * std::max(small.build, 2e-3)) << small.build << " s, " << large.build << " s";
     EXPECT_LT(large.dispose, 12 * std::max(small.dispose, 2e-3)) << small.dispose << " s, " << large.dispose << " s";
+}
+
+// The depth of a view in its tree (0: a root view of the host).
+int Depth(const XView* view) {
+    int depth = 0;
+    for (const XView* v = view->Parent(); v; v = v->Parent()) ++depth;
+    return depth;
+}
+
+// The deepest view below the host, found without recursion.
+int DeepestView(XQView* host) {
+    int deepest = -1;
+    std::vector<std::pair<XView*, int>> todo;
+    for (XView* v = host->FirstView(); v; v = v->NextSibling()) todo.push_back({v, 0});
+    while (!todo.empty()) {
+        const auto [view, depth] = todo.back();
+        todo.pop_back();
+        deepest = std::max(deepest, depth);
+        for (XView* c = view->FirstChild(); c; c = c->NextSibling()) todo.push_back({c, depth + 1});
+    }
+    return deepest;
+}
+
+// Templates that nest views (or embedded widgets) far deeper than any layout, some through the
+// templates applied to their views, stop at the nesting bound with a log line; what was built
+// is shown and disposed of. Unbounded, 120 blocks of 1024 nested views overflowed the stack.
+TEST_F(Templates, NestingStopsAtTheBoundWithALogLine) {
+    std::string chain = "view:basic\n";
+    for (int i = 0; i < 120; ++i) chain += "\narraysize:1024\npushparent\nview:basic\nframe:0,0,2,2\n";
+    AddTemplate("NestedChain.txt", chain);
+    // Each template applied to the last view of the one before goes 200 levels deeper.
+    std::string step = "view:basic\n";
+    for (int i = 0; i < 200; ++i) step += "\nview:basic\nframe:0,0,2,2\npushparent:\n";
+    AddTemplate("NestedStep1.txt", step + "\nview:basic\naddtoview:NestedStep2.txt\n");
+    AddTemplate("NestedStep2.txt", step + "\nview:basic\naddtoview:NestedStep3.txt\n");
+    AddTemplate("NestedStep3.txt", step);
+    std::string widgets = "view:basic\n";
+    for (int i = 0; i < 2000; ++i) widgets += "\nwidget:QWidget\n{\n}\npushparent:\n";
+    AddTemplate("NestedWidgets.txt", widgets);
+
+    for (const char* name : {"NestedChain.txt", "NestedStep1.txt"}) {
+        SCOPED_TRACE(name);
+        XQView* built = th::test::ShowHost(400, 300);
+        const th::test::LogCapture log;
+        built->ApplyTemplate(name);
+        EXPECT_EQ(DeepestView(built), kXTemplateMaxNesting);
+        EXPECT_TRUE(log.Has("XTemplateReader: views nested over 256 deep in template")) << log.Text();
+        built->repaint();
+        QCoreApplication::processEvents();
+        th::test::DeleteHost(built);
+    }
+    {
+        XQView* built = th::test::ShowHost(400, 300);
+        const th::test::LogCapture log;
+        built->ApplyTemplate("NestedWidgets.txt");
+        int deepest = 0;
+        for (QWidget* w : built->findChildren<QWidget*>()) {
+            int depth = 0;
+            for (QWidget* p = w->parentWidget(); p && p != built; p = p->parentWidget()) ++depth;
+            deepest = std::max(deepest, depth);
+        }
+        EXPECT_EQ(deepest, kXTemplateMaxNesting);
+        EXPECT_TRUE(log.Has("views nested over 256 deep")) << log.Text();
+        th::test::DeleteHost(built);
+    }
+    // Nesting up to the bound is built whole.
+    std::string deep = "view:basic\n";
+    for (int i = 0; i < kXTemplateMaxNesting; ++i)
+        deep += "\nview:basic\nname:L" + std::to_string(i) + "\npushparent:\n";
+    AddTemplate("NestedDeep.txt", deep);
+    const th::test::LogCapture log;
+    host->ApplyTemplate("NestedDeep.txt");
+    XView* last = Find(("L" + std::to_string(kXTemplateMaxNesting - 1)).c_str());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(Depth(last), kXTemplateMaxNesting - 1);
+    EXPECT_FALSE(log.Has("nested")) << log.Text();
+}
+
+// Root views of a host: every top-level block of a template is one. Disposing of them once
+// walked the host's list for each, which took minutes for 64,000 of them; four times the
+// views now cost about four times as long.
+TEST_F(Templates, RootViewsAreBuiltAndDisposedInProportionToTheirNumber) {
+    struct Cost {
+        double build = 1e9, dispose = 1e9;
+    };
+    const auto round = [&](int blocks) {
+        const std::string name = "Roots" + std::to_string(blocks) + ".txt";
+        std::string text = "view:basic\n";
+        for (int i = 0; i < blocks; ++i) text += "\narraysize:1000\nview:basic\nframe:0,0,2,2\n";
+        AddTemplate(name.c_str(), text);
+        Cost best;
+        for (int run = 0; run < 3; ++run) {
+            XQView* built = th::test::ShowHost(400, 300);
+            double start = ThreadProcessorSeconds();
+            built->ApplyTemplate(name.c_str());
+            best.build = std::min(best.build, ThreadProcessorSeconds() - start);
+            EXPECT_EQ(built->CountViews(), blocks * 1000);
+            start = ThreadProcessorSeconds();
+            th::test::DeleteHost(built);
+            best.dispose = std::min(best.dispose, ThreadProcessorSeconds() - start);
+        }
+        return best;
+    };
+    const Cost small = round(8);
+    const Cost large = round(32);
+    RecordProperty("seconds to build 8000 root views", std::to_string(small.build));
+    RecordProperty("seconds to build 32000 root views", std::to_string(large.build));
+    RecordProperty("seconds to dispose of 8000 root views", std::to_string(small.dispose));
+    RecordProperty("seconds to dispose of 32000 root views", std::to_string(large.dispose));
+    // Quadratic disposal made it sixteen times as long; the bound leaves room for a loaded
+    // machine's shared caches.
+    EXPECT_LT(large.build, 9 * std::max(small.build, 2e-3)) << small.build << " s, " << large.build << " s";
+    EXPECT_LT(large.dispose, 9 * std::max(small.dispose, 2e-3)) << small.dispose << " s, " << large.dispose << " s";
 }
 
 TEST_F(Templates, RecursiveTemplatesStopWithALogLine) {
