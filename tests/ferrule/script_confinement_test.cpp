@@ -1,0 +1,149 @@
+// Statements raced between their path check and their use: at the moment a statement acts
+// on a file, a link to a folder outside the machine (which mirrors the statement's paths)
+// takes the place of the drive's folder, of a folder on the way or of the last component.
+// Whatever is swapped in, nothing outside is made, written, deleted or renamed; a link on
+// the way fails the statement with its own line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FerruleTestSupport.h"
+#include "ScriptFixture.h"
+#include "TestRoot.h"
+#include "TreeSnapshot.h"
+#include "engine/ScriptInterpreter.h"
+#include "platform/DriveAccess.h"
+#include "platform/MachineRoot.h"
+
+using namespace ferrule_test;
+
+namespace {
+
+class QuietHost : public InstallerHost {
+public:
+    int32 ShowInstructions(const XString&) override { return 1; }
+};
+
+enum class Level { Drive, Way, Last };
+
+struct Case {
+    const char* name;
+    const char* script;
+    const char* target;       // the path whose use is raced
+    const char* wayFailure;   // the statement's line when a folder on the way leads outside
+    const char* lastFailure;  // the line when the last component does (null: the link itself is acted on)
+    Level level;
+};
+
+std::string PrintCase(const ::testing::TestParamInfo<Case>& info) {
+    static const char* const kLevels[] = {"DriveFolder", "FolderOnTheWay", "LastComponent"};
+    return std::string(info.param.name) + "_" + kLevels[int(info.param.level)];
+}
+
+class RacedStatement : public ScriptFixture<QuietHost>, public ::testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override {
+        ScriptFixture<QuietHost>::SetUp();
+        outside = th::test::MakeTempDir("outside");
+        // The machine's files, and a copy of them outside that a link would lead to.
+        for (const fs::path& top : {Host("C:\\"), outside}) {
+            fs::create_directories(top / "P" / "y" / "victim");
+            fs::create_directories(top / "P" / "y" / "prod");
+            WriteHost(top / "P" / "y" / "victim" / "keep.txt", "keep");
+            WriteHost(top / "P" / "y" / "f.txt", "old");
+            WriteHost(top / "P" / "y" / "b.txt", "old");
+            WriteHost(top / "P" / "y" / "prod" / "app.txt", "app");
+            WriteHost(top / "P" / "a.txt", "new");
+        }
+        WriteHost(Host("C:\\Src\\f.txt"), "new");
+        before = TakeSnapshot(outside);
+        logFile = Host("C:\\log.txt");
+        platform::DriveAccess::SetUseHook(&RacedStatement::OnUse, this);
+    }
+    void TearDown() override {
+        platform::DriveAccess::SetUseHook(nullptr, nullptr);
+        ScriptFixture<QuietHost>::TearDown();
+    }
+
+    // At the first use of the raced path: the swap.
+    static void OnUse(const fs::path& host, void* user) {
+        auto* self = static_cast<RacedStatement*>(user);
+        if (self->swapped || host != self->raced) return;
+        self->swapped = true;
+        const fs::path drive = platform::MachineRoot() / "drives" / "c";
+        const fs::path way = drive / "P" / "y";
+        switch (self->GetParam().level) {
+            case Level::Drive:
+                fs::rename(drive, drive.string() + ".old");
+                fs::create_directory_symlink(self->outside, drive);
+                break;
+            case Level::Way:
+                fs::rename(way, way.string() + ".moved");
+                fs::create_directory_symlink(self->outside / "P" / "y", way);
+                break;
+            case Level::Last: {
+                const fs::path last = way / self->raced.filename();
+                std::error_code ec;
+                fs::rename(last, last.string() + ".moved", ec);
+                fs::create_symlink(self->outside / "P" / "y" / last.filename(), last);
+                break;
+            }
+        }
+    }
+
+    std::string LogText() {
+        log->WriteOut();
+        return ReadHost(logFile);
+    }
+
+    fs::path outside;
+    Snapshot before;
+    fs::path logFile;
+    fs::path raced;
+    bool swapped = false;
+};
+
+TEST_P(RacedStatement, NothingOutsideChangesAndALinkOnTheWayFailsTheStatement) {
+    const Case& c = GetParam();
+    raced = Host(c.target);
+    static_cast<void>(RunText(c.script));
+    ASSERT_TRUE(swapped) << "the raced path was never used: " << LogText();
+    EXPECT_EQ(TakeSnapshot(outside), before) << LogText();
+    const char* failure = c.level == Level::Way ? c.wayFailure : c.level == Level::Last ? c.lastFailure : nullptr;
+    if (failure) {
+        EXPECT_NE(LogText().find(failure), std::string::npos) << LogText();
+    }
+}
+
+// Each statement kind with the path raced and its lines.
+const Case kStatements[] = {
+    {"CreateFolder", "CREATE_FOLDER = \"C:\\P\\y\\made\"\n", "C:\\P\\y\\made",
+     "CREATE_FOLDER: Error - folder C:\\P\\y\\made could not be created",
+     "CREATE_FOLDER: Error - folder C:\\P\\y\\made could not be created", Level::Way},
+    {"DeleteFolder", "DELETE_FOLDER = \"C:\\P\\y\\victim\"\n", "C:\\P\\y\\victim",
+     "DELETE_FOLDER: Error - folder C:\\P\\y\\victim could not be deleted", nullptr, Level::Way},
+    {"DeleteFile", "DELETE_FILE = \"C:\\P\\y\\f.txt\"\n", "C:\\P\\y\\f.txt",
+     "DELETE_FILE: Error - file C:\\P\\y\\f.txt could not be deleted", nullptr, Level::Way},
+    {"RenameFile", "RENAME_FILE = \"C:\\P\\a.txt\" ; \"C:\\P\\y\\b.txt\"\n", "C:\\P\\y\\b.txt",
+     "RENAME_FILE: C:\\P\\a.txt to C:\\P\\y\\b.txt FAILED!", nullptr, Level::Way},
+    {"CopyFile", "SET_SOURCE_DIR = \"C:\\Src\"\nSET_DEST_DIR = \"C:\\P\\y\"\nCOPY_FILE = \"f.txt\"\nDO_COPY\n",
+     "C:\\P\\y\\f.txt", "InstallFiles(): Could not copy C:\\Src\\f.txt to C:\\P\\y\\f.txt", nullptr, Level::Way},
+    {"BackupDir", "BACKUP_DIR = \"C:\\P\\y\\prod\"\n", "C:\\P\\y\\prod.bak",
+     "BACKUP_DIR: Could not create installation directory.", nullptr, Level::Way},
+};
+
+std::vector<Case> AllLevels() {
+    std::vector<Case> cases;
+    for (const Case& c : kStatements)
+        for (const Level level : {Level::Drive, Level::Way, Level::Last}) {
+            Case at = c;
+            at.level = level;
+            cases.push_back(at);
+        }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, RacedStatement, ::testing::ValuesIn(AllLevels()), PrintCase);
+
+}  // namespace
