@@ -5,10 +5,13 @@
 // the way fails the statement with its own line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "FerruleTestSupport.h"
+#include "RawZip.h"
 #include "ScriptFixture.h"
 #include "TestRoot.h"
 #include "TreeSnapshot.h"
@@ -34,6 +37,7 @@ struct Case {
     const char* wayFailure;   // the statement's line when a folder on the way leads outside
     const char* lastFailure;  // the line when the last component does (null: the link itself is acted on)
     Level level;
+    int use = 1;  // the raced use of the path: the first, the second, ...
 };
 
 std::string PrintCase(const ::testing::TestParamInfo<Case>& info) {
@@ -50,6 +54,7 @@ protected:
         for (const fs::path& top : {Host("C:\\"), outside}) {
             fs::create_directories(top / "P" / "y" / "victim");
             fs::create_directories(top / "P" / "y" / "prod");
+            fs::create_directories(top / "P" / "y" / "prod.new");
             WriteHost(top / "P" / "y" / "victim" / "keep.txt", "keep");
             WriteHost(top / "P" / "y" / "f.txt", "old");
             WriteHost(top / "P" / "y" / "b.txt", "old");
@@ -57,6 +62,10 @@ protected:
             WriteHost(top / "P" / "a.txt", "new");
         }
         WriteHost(Host("C:\\Src\\f.txt"), "new");
+        RawEntry entry;
+        entry.name = "sub/e.txt";
+        entry.data = "entry";
+        WriteHost(Host("C:\\Src\\u.zip"), BuildRawZip({entry}));
         before = TakeSnapshot(outside);
         logFile = Host("C:\\log.txt");
         platform::DriveAccess::SetUseHook(&RacedStatement::OnUse, this);
@@ -69,7 +78,8 @@ protected:
     // At the first use of the raced path: the swap.
     static void OnUse(const fs::path& host, void* user) {
         auto* self = static_cast<RacedStatement*>(user);
-        if (self->swapped || host != self->raced) return;
+        if (std::getenv("SHOW_USES")) std::fprintf(stderr, "use %s\n", host.c_str());
+        if (self->swapped || host != self->raced || ++self->uses < self->GetParam().use) return;
         self->swapped = true;
         const fs::path drive = platform::MachineRoot() / "drives" / "c";
         const fs::path way = drive / "P" / "y";
@@ -102,6 +112,7 @@ protected:
     fs::path logFile;
     fs::path raced;
     bool swapped = false;
+    int uses = 0;
 };
 
 TEST_P(RacedStatement, NothingOutsideChangesAndALinkOnTheWayFailsTheStatement) {
@@ -129,6 +140,13 @@ const Case kStatements[] = {
      "RENAME_FILE: C:\\P\\a.txt to C:\\P\\y\\b.txt FAILED!", nullptr, Level::Way},
     {"CopyFile", "SET_SOURCE_DIR = \"C:\\Src\"\nSET_DEST_DIR = \"C:\\P\\y\"\nCOPY_FILE = \"f.txt\"\nDO_COPY\n",
      "C:\\P\\y\\f.txt", "InstallFiles(): Could not copy C:\\Src\\f.txt to C:\\P\\y\\f.txt", nullptr, Level::Way},
+    {"UnzipCopy", "SET TEMP_DIR = \"C:\\P\\y\"\nUNZIP_FILE = \"C:\\Src\\u.zip\"\n", "C:\\P\\y\\u.zip",
+     "copying file: C:\\Src\\u.zip to C:\\P\\y\\u.zip", nullptr, Level::Way},
+    {"UnzipInto", "SET TEMP_DIR = \"C:\\P\\y\\t\"\nUNZIP_FILE = \"C:\\Src\\u.zip\"\n", "C:\\P\\y\\t",
+     "UNZIP_FILE: Error unzipping file C:\\P\\y\\t\\u.zip", "UNZIP_FILE: Error unzipping file C:\\P\\y\\t\\u.zip",
+     Level::Way, 3},
+    {"SwapInstallFolders", "SET INSTALL_ROOT = \"C:\\P\\y\"\nSET PRODUCT_DIR = \"prod\"\nSWAP_INSTALL_FOLDERS\n",
+     "C:\\P\\y\\prod", "XRenameDirectory from C:\\P\\y\\prod.new to C:\\P\\y\\prod failed", nullptr, Level::Way},
     {"BackupDir", "BACKUP_DIR = \"C:\\P\\y\\prod\"\n", "C:\\P\\y\\prod.bak",
      "BACKUP_DIR: Could not create installation directory.", nullptr, Level::Way},
 };

@@ -14,6 +14,10 @@
 #include "core/XString.h"
 #include "core/XTypes.h"
 
+namespace platform {
+class DriveAccess;
+}
+
 // The longest entry name the unzip accepts, in bytes; longer names are refused, never cut.
 constexpr unsigned kZipMaxEntryName = 255;
 
@@ -30,15 +34,16 @@ bool ZipEntryRelativePath(const char* name, size_t length, std::string& out);
 // whole archive and nothing is written. Two file entries of one folded name unpack into one
 // file, the later entry's, and are logged. Each file is put in place only when its bytes
 // match the declared size and CRC; a damaged entry leaves the file it would have replaced
-// as it was and stops the unzip.
-int UnzipArchive(const char* zipPath, const char* targetFolder);
+// as it was and stops the unzip. With access, the archive is read and the target folder
+// written through its held folders only.
+int UnzipArchive(const char* zipPath, const char* targetFolder, const platform::DriveAccess* access = nullptr);
 // Why the last UnzipArchive of this thread failed, as its log line gives it after
 // "UnzipArchive: " ("The entries need 5000000 bytes but the target folder's disk has 4096
 // free"); "" when it did not fail or gave no reason.
 const char* LastUnzipFailure();
 // Logs "Unzipping update" and unzips: 0, or kXErrFailed when the zip is not an existing
 // file or the unzip fails.
-XResult UnzipUpdate(const char* zipPath, const char* targetFolder);
+XResult UnzipUpdate(const char* zipPath, const char* targetFolder, const platform::DriveAccess* access = nullptr);
 
 // Deletes an existing file at zipPath, writes a new archive there holding the folder tree
 // and closes it: 0, or kXErrFailed when the archive cannot be created, a file could not be

@@ -181,7 +181,7 @@ XResult ScriptInterpreter::DoSwapInstallFolders(ScriptTokens&) {
     for (const XString* folder : {&fState.productFolder, &oldFolder, &backupFolder})
         if (!NotADrive("SWAP_INSTALL_FOLDERS", *folder, "moved")) return kXErrFailed;
     const std::string newFolder = fState.productFolder.CStr();
-    const XResult r = SwapInstallFolders(fState);
+    const XResult r = SwapInstallFolders(fState, Places().drives.get());
     // Done when no longer pending: the new folder (the product's path with ".new") now
     // stands at the product's path.
     constexpr std::string_view kEnding = ".new";

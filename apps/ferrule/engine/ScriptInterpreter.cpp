@@ -663,7 +663,7 @@ XResult ScriptInterpreter::DoUnzipFile(ScriptTokens& tokens) {
     fHost.SetProgress("Copying Complete.", 100);
     fHost.SetProgress("Decompressing files...", -1);
     LogPrintf("UNZIP_FILE: Unzipping file %s", copy.CStr());
-    if (UnzipUpdate(copy.CStr(), fState.tempFolder.CStr()) != kXOk) {
+    if (UnzipUpdate(copy.CStr(), fState.tempFolder.CStr(), Places().drives.get()) != kXOk) {
         LogPrintf("UNZIP_FILE: Error unzipping file %s", copy.CStr());
         // The unzip's own line says why; the caller tells the user.
         if (*LastUnzipFailure()) fState.failureReason.Format("Could not unzip %s: %s", copy.CStr(), LastUnzipFailure());
