@@ -65,7 +65,10 @@ protected:
         RawEntry entry;
         entry.name = "sub/e.txt";
         entry.data = "entry";
-        WriteHost(Host("C:\\Src\\u.zip"), BuildRawZip({entry}));
+        const std::string zip = BuildRawZip({entry});
+        WriteHost(Host("C:\\Src\\u.zip"), zip);
+        // The unzip's copy where a link on the way would find it.
+        WriteHost(outside / "P" / "y" / "t" / "u.zip", zip);
         before = TakeSnapshot(outside);
         logFile = Host("C:\\log.txt");
         platform::DriveAccess::SetUseHook(&RacedStatement::OnUse, this);
