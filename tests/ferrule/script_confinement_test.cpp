@@ -150,6 +150,8 @@ const Case kStatements[] = {
      Level::Way, 3},
     {"SwapInstallFolders", "SET INSTALL_ROOT = \"C:\\P\\y\"\nSET PRODUCT_DIR = \"prod\"\nSWAP_INSTALL_FOLDERS\n",
      "C:\\P\\y\\prod", "XRenameDirectory from C:\\P\\y\\prod.new to C:\\P\\y\\prod failed", nullptr, Level::Way},
+    {"ZipToFile", "SET_DEST_DIR = \"C:\\P\\y\"\nZIP_TO_FILE = \"C:\\Src\" ; \"o.zip\"\n", "C:\\P\\y\\o.zip",
+     "ZIP_TO_FILE: Error - zip file C:\\P\\y\\o.zip could not be made whole", nullptr, Level::Way},
     {"BackupDir", "BACKUP_DIR = \"C:\\P\\y\\prod\"\n", "C:\\P\\y\\prod.bak",
      "BACKUP_DIR: Could not create installation directory.", nullptr, Level::Way},
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -827,12 +828,29 @@ XResult UnzipUpdate(const char* zipPath, const char* targetFolder, const platfor
     return UnzipArchive(zipPath, targetFolder, access) == 1 ? kXOk : kXErrFailed;
 }
 
-XResult ZipToFile(const char* folder, const char* zipPath, const char* prefixLengthText) {
+XResult ZipToFile(const char* folder, const char* zipPath, const char* prefixLengthText,
+                  const platform::DriveAccess* access) {
     if (!zipPath || !*zipPath) return kXErrFailed;
-    const fs::path host = ferrule::HostPath(zipPath);
-    std::error_code ec;
-    if (fs::is_regular_file(fs::symlink_status(host, ec)) || fs::is_symlink(fs::symlink_status(host, ec)))
-        fs::remove(host, ec);
+    fs::path host = ferrule::HostPath(zipPath);
+    struct Held {
+        int fd = -1;
+        ~Held() {
+            if (fd >= 0) ::close(fd);
+        }
+    } held;
+    if (access) {
+        // The new archive is made through the held folders and written by its descriptor.
+        struct stat st {};
+        if (access->Status(host, st, false) && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+            static_cast<void>(access->RemoveFile(host));
+        held.fd = access->Open(host, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        if (held.fd < 0) return kXErrFailed;
+        host = "/proc/self/fd/" + std::to_string(held.fd);
+    } else {
+        std::error_code ec;
+        if (fs::is_regular_file(fs::symlink_status(host, ec)) || fs::is_symlink(fs::symlink_status(host, ec)))
+            fs::remove(host, ec);
+    }
     zipFile zip = zipOpen64(host.c_str(), APPEND_STATUS_CREATE);
     if (!zip) return kXErrFailed;
     const XResult r = ZipFolder(folder, zipPath, zip, prefixLengthText);

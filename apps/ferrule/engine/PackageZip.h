@@ -48,7 +48,9 @@ XResult UnzipUpdate(const char* zipPath, const char* targetFolder, const platfor
 // Deletes an existing file at zipPath, writes a new archive there holding the folder tree
 // and closes it: 0, or kXErrFailed when the archive cannot be created, a file could not be
 // added whole (ZipFolder) or the archive could not be closed (written out).
-XResult ZipToFile(const char* folder, const char* zipPath, const char* prefixLengthText);
+// With access, the archive is made through its held folders only.
+XResult ZipToFile(const char* folder, const char* zipPath, const char* prefixLengthText,
+                  const platform::DriveAccess* access = nullptr);
 // Adds the folder's files, then its sub-folders' trees, to an open archive (a minizip
 // zipFile), in that order whatever order the workers finish in. Entry names: the prefix, "\" and the file name; the prefix is the folder path
 // without as many leading characters as prefixLengthText has, or, with an empty

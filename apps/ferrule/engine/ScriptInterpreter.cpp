@@ -696,7 +696,7 @@ XResult ScriptInterpreter::DoZipToFile(ScriptTokens& tokens) {
         if (!OnMachine("ZIP_TO_FILE", zipPath, PathUse::Write)) return kXErrFailed;
         fHost.SetProgress("Creating Zip File...", -1);
         LogPrintf("ZIP_TO_FILE: Creating Zip File");
-        if (ZipToFile(folder.CStr(), zipPath.CStr(), prefixLength.CStr()) != kXOk) {
+        if (ZipToFile(folder.CStr(), zipPath.CStr(), prefixLength.CStr(), Places().drives.get()) != kXOk) {
             fHost.SetProgress("Error creating zip file.", -1);
             LogPrintf("ZIP_TO_FILE: Error - zip file %s could not be made whole", zipPath.CStr());
             return kXErrFailed;
