@@ -1,8 +1,8 @@
 // Statements raced between their path check and their use: at the moment a statement acts
 // on a file, a link to a folder outside the machine (which mirrors the statement's paths)
 // takes the place of the drive's folder, of a folder on the way or of the last component.
-// Whatever is swapped in, nothing outside is made, written, deleted or renamed; a link on
-// the way fails the statement with its own line.
+// Whatever is swapped in, nothing outside is made, written, deleted, renamed or read; a
+// link on the way fails the statement with its own line.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -25,7 +25,11 @@ namespace {
 
 class QuietHost : public InstallerHost {
 public:
-    int32 ShowInstructions(const XString&) override { return 1; }
+    int32 ShowInstructions(const XString& text) override {
+        shown.push_back(text.CStr());
+        return 1;
+    }
+    std::vector<std::string> shown;
 };
 
 enum class Level { Drive, Way, Last };
@@ -62,6 +66,7 @@ protected:
             WriteHost(top / "P" / "a.txt", "new");
         }
         WriteHost(Host("C:\\Src\\f.txt"), "new");
+        WriteHost(outside / "P" / "y" / "f.txt", "outside");
         RawEntry entry;
         entry.name = "sub/e.txt";
         entry.data = "entry";
@@ -124,6 +129,7 @@ TEST_P(RacedStatement, NothingOutsideChangesAndALinkOnTheWayFailsTheStatement) {
     static_cast<void>(RunText(c.script));
     ASSERT_TRUE(swapped) << "the raced path was never used: " << LogText();
     EXPECT_EQ(TakeSnapshot(outside), before) << LogText();
+    for (const std::string& text : host.shown) EXPECT_NE(text, "outside");
     const char* failure = c.level == Level::Way ? c.wayFailure : c.level == Level::Last ? c.lastFailure : nullptr;
     if (failure) {
         EXPECT_NE(LogText().find(failure), std::string::npos) << LogText();
@@ -152,6 +158,9 @@ const Case kStatements[] = {
      "C:\\P\\y\\prod", "XRenameDirectory from C:\\P\\y\\prod.new to C:\\P\\y\\prod failed", nullptr, Level::Way},
     {"ZipToFile", "SET_DEST_DIR = \"C:\\P\\y\"\nZIP_TO_FILE = \"C:\\Src\" ; \"o.zip\"\n", "C:\\P\\y\\o.zip",
      "ZIP_TO_FILE: Error - zip file C:\\P\\y\\o.zip could not be made whole", nullptr, Level::Way},
+    {"ShowInstructions", "SHOW_INSTRUCTIONS = \"C:\\P\\y\\f.txt\"\n", "C:\\P\\y\\f.txt",
+     "SHOW_INSTRUCTIONS failed: File C:\\P\\y\\f.txt couldn't be loaded",
+     "SHOW_INSTRUCTIONS failed: File C:\\P\\y\\f.txt couldn't be loaded", Level::Way},
     {"BackupDir", "BACKUP_DIR = \"C:\\P\\y\\prod\"\n", "C:\\P\\y\\prod.bak",
      "BACKUP_DIR: Could not create installation directory.", nullptr, Level::Way},
 };

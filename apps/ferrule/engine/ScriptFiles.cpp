@@ -1,9 +1,13 @@
 // The statements' file operations, each through the descriptors of the folders the run
 // opened at its start.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
 #include "core/XFileUtils.h"
+#include "core/XTextFile.h"
 #include "engine/ScriptInterpreter.h"
 #include "platform/DriveAccess.h"
 #include "platform/Paths.h"
@@ -72,5 +76,19 @@ bool ScriptInterpreter::CopyToDrive(const XString& from, const XString& to, bool
     const platform::DriveAccess& access = copy ? *places.readable : *places.drives;
     const bool ok = access.CopyFile(Host(from), target, copy, noReplace, &TempName, progress, user);
     fFileError = ok ? 0 : errno;
+    return ok;
+}
+
+bool ScriptInterpreter::LoadThroughDrives(const XString& path, XTextFile& text) const {
+    if (path.IsEmpty()) return false;
+    const int fd = Places().readable->Open(Host(path), O_RDONLY);
+    if (fd < 0) {
+        fFileError = errno;
+        return false;
+    }
+    // Read by its descriptor: the file opened is the one loaded.
+    const std::string opened = "/proc/self/fd/" + std::to_string(fd);
+    const bool ok = text.LoadFromFile(opened.c_str()) == kXOk;
+    ::close(fd);
     return ok;
 }

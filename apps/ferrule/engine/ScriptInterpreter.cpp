@@ -880,7 +880,7 @@ XResult ScriptInterpreter::DoShowInstructions(ScriptTokens& tokens) {
         return kXErrFailed;
     }
     XTextFile text;
-    if (text.LoadFromFile(path.CStr()) != kXOk || text.IsEmpty()) {
+    if (!LoadThroughDrives(path, text) || text.IsEmpty()) {
         LogPrintf("SHOW_INSTRUCTIONS failed: File %s couldn't be loaded", path.CStr());
         return kXErrFailed;
     }

@@ -20,6 +20,7 @@
 #include "platform/Paths.h"
 
 class ScriptTokens;
+class XTextFile;
 
 class ScriptInterpreter {
 public:
@@ -104,6 +105,8 @@ private:
     bool RenameOnDrive(const XString& from, const XString& to, unsigned flags = 0) const;
     bool CopyToDrive(const XString& from, const XString& to, bool copy, bool noReplace,
                      void (*progress)(float, void*) = nullptr, void* user = nullptr) const;
+    // Reads the whole text file (on a drive or in the package folder).
+    bool LoadThroughDrives(const XString& path, XTextFile& text) const;
     const char* FileErrorReason() const;
     // Expands a value of the statement; false (logged) when it grows beyond kMaxValueLength.
     bool ExpandValue(const char* statement, XString& value) const;
