@@ -41,7 +41,8 @@ struct Case {
     const char* wayFailure;   // the statement's line when a folder on the way leads outside
     const char* lastFailure;  // the line when the last component does (null: the link itself is acted on)
     Level level;
-    int use = 1;  // the raced use of the path: the first, the second, ...
+    int use = 1;                    // the raced use of the path: the first, the second, ...
+    bool installingItself = false;  // the installer's own package: folders move item by item
 };
 
 std::string PrintCase(const ::testing::TestParamInfo<Case>& info) {
@@ -126,6 +127,7 @@ protected:
 TEST_P(RacedStatement, NothingOutsideChangesAndALinkOnTheWayFailsTheStatement) {
     const Case& c = GetParam();
     raced = Host(c.target);
+    state.installingItself = c.installingItself;
     static_cast<void>(RunText(c.script));
     ASSERT_TRUE(swapped) << "the raced path was never used: " << LogText();
     EXPECT_EQ(TakeSnapshot(outside), before) << LogText();
@@ -163,6 +165,9 @@ const Case kStatements[] = {
      "SHOW_INSTRUCTIONS failed: File C:\\P\\y\\f.txt couldn't be loaded", Level::Way},
     {"BackupDir", "BACKUP_DIR = \"C:\\P\\y\\prod\"\n", "C:\\P\\y\\prod.bak",
      "BACKUP_DIR: Could not create installation directory.", nullptr, Level::Way},
+    {"BackupDirItemByItem", "BACKUP_DIR = \"C:\\P\\y\\prod\"\n", "C:\\P\\y\\prod.bak\\app.txt",
+     "BACKUP_DIR: Failed to move file C:\\P\\y\\prod\\app.txt to C:\\P\\y\\prod.bak\\app.txt", nullptr, Level::Way, 1,
+     true},
 };
 
 std::vector<Case> AllLevels() {

@@ -584,7 +584,20 @@ void TestPausePoint(const char* point) {
     ::raise(SIGSTOP);
 }
 
-XResult BackupDirectoryContents(const char* targetFolder, const char* backupFolder) {
+XResult BackupDirectoryContents(const char* targetFolder, const char* backupFolder,
+                                const platform::DriveAccess* access) {
+    // Through held folders when given: each name moved where the folders opened lead.
+    auto moveFile = [access](const XString& from, const XString& to) {
+        if (!access) return XCopyOrMoveFile(from.CStr(), to.CStr(), false, false) == kXOk;
+        return XIsExistingFile(from.CStr()) &&
+               access->CopyFile(platform::ToHostPath(from.CStr()), platform::ToHostPath(to.CStr()), false, false,
+                                [](const std::string& leaf, int attempt) { return XTempNameBeside(leaf, attempt); });
+    };
+    auto moveFolder = [access, backupFolder](const XString& from, const XString& name) {
+        if (!access) return XShellCopy(from.CStr(), backupFolder, false, false) == kXOk;
+        const XString to = ferrule::JoinPath(XString(backupFolder), name.CStr());
+        return access->Rename(platform::ToHostPath(from.CStr()), platform::ToHostPath(to.CStr()), RENAME_NOREPLACE);
+    };
     XString files;
     (void)XListFilesAsText(targetFolder, files, "");  // answers 0: an unreadable folder lists nothing
     bool logSkipped = false;
@@ -599,7 +612,7 @@ XResult BackupDirectoryContents(const char* targetFolder, const char* backupFold
         }
         const XString from = ferrule::JoinPath(XString(targetFolder), name.CStr());
         const XString to = ferrule::JoinPath(XString(backupFolder), name.CStr());
-        if (XCopyOrMoveFile(from.CStr(), to.CStr(), false, false) != kXOk) {
+        if (!moveFile(from, to)) {
             LogPrintf("BACKUP_DIR: Failed to move file %s to %s", from.CStr(), to.CStr());
             return kXErrFailed;
         }
@@ -611,7 +624,7 @@ XResult BackupDirectoryContents(const char* targetFolder, const char* backupFold
         const XString name = folders.ReadLine(cursor);
         if (name.IsEmpty()) continue;
         const XString from = ferrule::JoinPath(XString(targetFolder), name.CStr());
-        if (XShellCopy(from.CStr(), backupFolder, false, false) != kXOk) {
+        if (!moveFolder(from, name)) {
             LogPrintf("BACKUP_DIR: Failed to move directory %s to %s", from.CStr(), backupFolder);
             return kXErrFailed;
         }

@@ -128,7 +128,8 @@ void TestPausePoint(const char* point);
 
 // Moves the target folder's files (except the first "log.txt", any case) and sub-folders
 // into the backup folder: 0, or kXErrFailed at the first that cannot be moved (logged).
-XResult BackupDirectoryContents(const char* targetFolder, const char* backupFolder);
+XResult BackupDirectoryContents(const char* targetFolder, const char* backupFolder,
+                                const platform::DriveAccess* access = nullptr);
 
 // The preferences key of the installer.
 constexpr const char* kInstallerPrefsKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnholt\\Ferrule\\Prefs";

@@ -98,7 +98,7 @@ XResult ScriptInterpreter::DoBackupDir(ScriptTokens& tokens) {
     }
     // The backup folder holds what the target held, flat, in both ways. The installer's own
     // folder holds its open log: its contents move one by one.
-    if (fState.installingItself) return BackupDirectoryContents(target.CStr(), backup.CStr());
+    if (fState.installingItself) return BackupDirectoryContents(target.CStr(), backup.CStr(), Places().drives.get());
 
     // The target takes the place of the (empty) backup folder: a rename, not a move into it.
     if (RenameOnDrive(target, backup)) {
