@@ -68,6 +68,7 @@ protected:
         }
         WriteHost(Host("C:\\Src\\f.txt"), "new");
         WriteHost(outside / "P" / "y" / "f.txt", "outside");
+        fs::create_directories(outside / "P" / "y" / "prod.bak");  // a backup's place a link would find
         RawEntry entry;
         entry.name = "sub/e.txt";
         entry.data = "entry";
