@@ -1,5 +1,7 @@
 #include "platform/FolderTree.h"
 
+#include "platform/DriveAccess.h"
+
 #include <cerrno>
 #include <system_error>
 #include <unordered_map>
@@ -216,8 +218,23 @@ void FolderTree::CloseFrom(size_t depth) {
     }
 }
 
+FolderTree::FolderTree(fs::path top, const DriveAccess* access) : FolderTree(std::move(top)) {
+    access_ = access;
+}
+
 bool FolderTree::OpenTop(bool create, int& error) {
     if (!open_.empty()) return true;
+    if (access_) {
+        int fd = access_->Open(top_, O_RDONLY | O_DIRECTORY);
+        if (fd < 0 && errno == ENOENT && create && access_->MakeFolders(top_))
+            fd = access_->Open(top_, O_RDONLY | O_DIRECTORY);
+        if (fd < 0) {
+            error = errno;
+            return false;
+        }
+        open_.push_back(OpenFolder{fd, std::string(), 0});
+        return true;
+    }
     int fd = ::open(top_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT && create) {
         std::error_code ec;

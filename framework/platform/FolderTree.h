@@ -20,6 +20,8 @@
 
 namespace platform {
 
+class DriveAccess;
+
 class FolderTree {
 public:
     enum class Kind { Missing, File, Folder, Link, Other };
@@ -69,6 +71,9 @@ public:
 
     // The top folder need not exist yet.
     explicit FolderTree(std::filesystem::path top);
+    // The top folder reached (and made, when it is missing) through the held folders of
+    // access, which must outlive the tree: a link on the way to it leads nowhere else.
+    FolderTree(std::filesystem::path top, const DriveAccess* access);
     ~FolderTree();
     FolderTree(const FolderTree&) = delete;
     FolderTree& operator=(const FolderTree&) = delete;
@@ -119,6 +124,7 @@ private:
     bool NameBeside(NewFile& file);
 
     std::filesystem::path top_;
+    const DriveAccess* access_ = nullptr;
     std::vector<OpenFolder> open_;  // the folders from the top to the last one entered
     std::unique_ptr<Listings> listings_;
     size_t listingsRead_ = 0;

@@ -4,6 +4,7 @@
 
 #include "platform/AppWindows.h"
 #include "platform/Displays.h"
+#include "platform/DriveAccess.h"
 #include "platform/Drivers.h"
 #include "platform/Files.h"
 #include "platform/FolderTree.h"

@@ -19,6 +19,7 @@
 // The relaunch step's program start is only told ("launch <path>").
 // Exit codes: 0 done, 1 the script failed, 2 the record could not be written, 3 bad use.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -59,6 +60,17 @@ void BeforeNaming(const char* newName) {
     if (--gCountdown == 0) Die(newName);
 }
 
+// A name given relative to an open folder, as the whole path of that folder and the name.
+void BeforeNamingAt(int folder, const char* newName) {
+    if (gEnding.empty() || !newName) return;
+    if (folder == AT_FDCWD || newName[0] == '/') return BeforeNaming(newName);
+    char where[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(folder);
+    const ssize_t n = ::readlink(link.c_str(), where, sizeof where - 1);
+    if (n < 0) return BeforeNaming(newName);
+    BeforeNaming((std::string(where, size_t(n)) + "/" + newName).c_str());
+}
+
 template <typename F>
 F Next(const char* name) {
     return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
@@ -94,7 +106,7 @@ extern "C" int rename(const char* from, const char* to) {
 }
 
 extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
-    BeforeNaming(to);
+    BeforeNamingAt(toFolder, to);
     static auto next = Next<int (*)(int, const char*, int, const char*)>("renameat");
     return next(fromFolder, from, toFolder, to);
 }
@@ -111,7 +123,7 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
         errno = EIO;
         return -1;
     }
-    BeforeNaming(to);
+    BeforeNamingAt(toFolder, to);
     static auto next = Next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
     const int done = next(fromFolder, from, toFolder, to, flags);
     if (done == 0 && (flags & RENAME_EXCHANGE)) exchanged = true;
@@ -119,7 +131,7 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
 }
 
 extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
-    BeforeNaming(to);
+    BeforeNamingAt(toFolder, to);
     static auto next = Next<int (*)(int, const char*, int, const char*, int)>("linkat");
     return next(fromFolder, from, toFolder, to, flags);
 }

@@ -433,6 +433,26 @@ TEST_F(Commands, AFileWithOtherNamesNeverTakesALogsName) {
     }
 }
 
+// A folder's link count holds its sub-folders' ".." entries: it is never taken for a file
+// of other names. Renamed onto a log's name or any other, a folder is no file to rename:
+// the statement fails with its own line and the script goes on.
+TEST_F(Commands, AFolderIsNoHardLinkAndIsNotRenamedAsAFile) {
+    for (const char* to : {"C:\\Stage\\log.txt", "C:\\Stage\\other.txt"}) {
+        SCOPED_TRACE(to);
+        fs::create_directories(Host("C:\\Pk\\dir\\sub"));
+        fs::create_directories(Host("C:\\Stage"));
+        state.packageVersion = "";
+        const XResult r =
+            Run(std::string("RENAME_FILE = \"C:\\Pk\\dir\" ; \"") + to + "\"\nSET_PACKAGE_VER = \"after\"");
+        EXPECT_EQ(r, kXOk) << Log();
+        EXPECT_EQ(Log().find("hard link"), std::string::npos) << Log();
+        EXPECT_TRUE(Logged(std::string("RENAME_FILE: C:\\Pk\\dir to ") + to + " FAILED!")) << Log();
+        EXPECT_EQ(state.packageVersion, XString("after"));
+        EXPECT_TRUE(fs::is_directory(Host("C:\\Pk\\dir\\sub")));
+        EXPECT_FALSE(Exists(to));
+    }
+}
+
 TEST_F(Commands, SwapPutsTheNewProductInPlaceAndUndoesAHalfSwap) {
     state.installRoot = "C:\\Root";
     WriteHost(Host("C:\\Root\\App\\v.txt"), "1");

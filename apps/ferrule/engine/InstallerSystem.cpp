@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "juce/base/XRegistryValues.h"
 #include "platform/AppWindows.h"
 #include "platform/Displays.h"
+#include "platform/DriveAccess.h"
 #include "platform/Drivers.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -357,8 +359,21 @@ bool NoteSwapStart(const XString& productFolder, const XString& newFolder) {
 }
 
 FolderSwap SwapFolderIntoPlace(const XString& productFolder, const XString& newFolder, const XString& backupFolder,
-                               const char* pausePoint) {
+                               const char* pausePoint, const platform::DriveAccess* access) {
     FolderSwap out;
+    // Through held folders when given: a link swapped in on the way leads nowhere else.
+    auto exchange = [access](const XString& a, const XString& b) {
+        if (!access) return Exchange(a, b);
+        return access->Rename(platform::ToHostPath(a.CStr()), platform::ToHostPath(b.CStr()), RENAME_EXCHANGE) ? 0
+                                                                                                               : errno;
+    };
+    auto move = [access](const XString& from, const XString& to, bool replace) {
+        if (!access) return XMoveFile(from.CStr(), to.CStr(), replace);
+        return access->Rename(platform::ToHostPath(from.CStr()), platform::ToHostPath(to.CStr()),
+                              replace ? 0 : RENAME_NOREPLACE)
+                   ? kXOk
+                   : kXErrFailed;
+    };
     auto fail = [&out](const XString& from, const XString& to) {
         out.failedFrom = from;
         out.failedTo = to;
@@ -366,16 +381,16 @@ FolderSwap SwapFolderIntoPlace(const XString& productFolder, const XString& newF
         return out;
     };
     const int exchanged = XFolderExists(productFolder.CStr()) && XFolderExists(newFolder.CStr())
-                              ? Exchange(newFolder, productFolder)
+                              ? exchange(newFolder, productFolder)
                               : ENOENT;
     if (exchanged == 0) {
         // The new folder is in place; the old one stands at the new folder's path.
         TestPausePoint(pausePoint);
-        if (XMoveFile(newFolder.CStr(), backupFolder.CStr(), true) == kXOk) {
+        if (move(newFolder, backupFolder, true) == kXOk) {
             out.swapped = true;
             return out;
         }
-        if (Exchange(newFolder, productFolder) == 0) return fail(productFolder, backupFolder);
+        if (exchange(newFolder, productFolder) == 0) return fail(productFolder, backupFolder);
         // Neither way: the new folder stays in place, the old one beside it.
         LogPrintf("XRenameDirectory from %s to %s failed: the old folder stays at %s", newFolder.CStr(),
                   backupFolder.CStr(), newFolder.CStr());
@@ -388,9 +403,9 @@ FolderSwap SwapFolderIntoPlace(const XString& productFolder, const XString& newF
         return XFolderExists(productFolder.CStr()) ? fail(newFolder, productFolder) : fail(productFolder, backupFolder);
     }
     // This file system cannot exchange: two renames.
-    if (XMoveFile(productFolder.CStr(), backupFolder.CStr(), true) != kXOk) return fail(productFolder, backupFolder);
+    if (move(productFolder, backupFolder, true) != kXOk) return fail(productFolder, backupFolder);
     TestPausePoint(pausePoint);
-    if (XMoveFile(newFolder.CStr(), productFolder.CStr(), true) == kXOk) {
+    if (move(newFolder, productFolder, true) == kXOk) {
         out.swapped = true;
         return out;
     }
@@ -398,7 +413,7 @@ FolderSwap SwapFolderIntoPlace(const XString& productFolder, const XString& newF
     // its path.
     fail(newFolder, productFolder);
     out.triedPutBack = true;
-    out.putBack = XMoveFile(backupFolder.CStr(), productFolder.CStr(), false);
+    out.putBack = move(backupFolder, productFolder, false);
     return out;
 }
 
@@ -411,7 +426,7 @@ void EndSwapNote(const XString& productFolder, bool swapped) {
     DropSwapJournal();
 }
 
-XResult SwapInstallFolders(InstallerState& state) {
+XResult SwapInstallFolders(InstallerState& state, const platform::DriveAccess* access) {
     // The new folder is the product folder (its path ends ".new"); the old one is its path
     // without that ending.
     const XString newFolder = state.productFolder;
@@ -420,8 +435,10 @@ XResult SwapInstallFolders(InstallerState& state) {
     if (n > 4 && std::string(oldFolder.CStr() + n - 4) == ".new") oldFolder.SetLength(n - 4);
     const XString backupFolder = WithEnding(oldFolder, ".bak");
 
-    if (XFolderExists(backupFolder.CStr()) && XDeleteDirectoryRecursive(backupFolder.CStr()) != kXOk)
-        LogPrintf("XDeleteDirectoryRecursive: %s could not be deleted", backupFolder.CStr());
+    const bool backupDeleted =
+        !XFolderExists(backupFolder.CStr()) || (access ? access->RemoveTree(platform::ToHostPath(backupFolder.CStr()))
+                                                       : XDeleteDirectoryRecursive(backupFolder.CStr()) == kXOk);
+    if (!backupDeleted) LogPrintf("XDeleteDirectoryRecursive: %s could not be deleted", backupFolder.CStr());
     if (state.installingItself) {
         if (state.runningFromInstalledLocation) {
             // The running installer's own folder: the copy started from the temporary
@@ -465,7 +482,7 @@ XResult SwapInstallFolders(InstallerState& state) {
         return kXErrFailed;
     }
 
-    const FolderSwap swap = SwapFolderIntoPlace(oldFolder, newFolder, backupFolder, "swap");
+    const FolderSwap swap = SwapFolderIntoPlace(oldFolder, newFolder, backupFolder, "swap", access);
     const XResult result = swap.swapped ? kXOk : kXErrFailed;
     if (!swap.swapped) {
         LogPrintf("XRenameDirectory from %s to %s failed", swap.failedFrom.CStr(), swap.failedTo.CStr());
@@ -567,7 +584,20 @@ void TestPausePoint(const char* point) {
     ::raise(SIGSTOP);
 }
 
-XResult BackupDirectoryContents(const char* targetFolder, const char* backupFolder) {
+XResult BackupDirectoryContents(const char* targetFolder, const char* backupFolder,
+                                const platform::DriveAccess* access) {
+    // Through held folders when given: each name moved where the folders opened lead.
+    auto moveFile = [access](const XString& from, const XString& to) {
+        if (!access) return XCopyOrMoveFile(from.CStr(), to.CStr(), false, false) == kXOk;
+        return XIsExistingFile(from.CStr()) &&
+               access->CopyFile(platform::ToHostPath(from.CStr()), platform::ToHostPath(to.CStr()), false, false,
+                                [](const std::string& leaf, int attempt) { return XTempNameBeside(leaf, attempt); });
+    };
+    auto moveFolder = [access, backupFolder](const XString& from, const XString& name) {
+        if (!access) return XShellCopy(from.CStr(), backupFolder, false, false) == kXOk;
+        const XString to = ferrule::JoinPath(XString(backupFolder), name.CStr());
+        return access->Rename(platform::ToHostPath(from.CStr()), platform::ToHostPath(to.CStr()), RENAME_NOREPLACE);
+    };
     XString files;
     (void)XListFilesAsText(targetFolder, files, "");  // answers 0: an unreadable folder lists nothing
     bool logSkipped = false;
@@ -582,7 +612,7 @@ XResult BackupDirectoryContents(const char* targetFolder, const char* backupFold
         }
         const XString from = ferrule::JoinPath(XString(targetFolder), name.CStr());
         const XString to = ferrule::JoinPath(XString(backupFolder), name.CStr());
-        if (XCopyOrMoveFile(from.CStr(), to.CStr(), false, false) != kXOk) {
+        if (!moveFile(from, to)) {
             LogPrintf("BACKUP_DIR: Failed to move file %s to %s", from.CStr(), to.CStr());
             return kXErrFailed;
         }
@@ -594,7 +624,7 @@ XResult BackupDirectoryContents(const char* targetFolder, const char* backupFold
         const XString name = folders.ReadLine(cursor);
         if (name.IsEmpty()) continue;
         const XString from = ferrule::JoinPath(XString(targetFolder), name.CStr());
-        if (XShellCopy(from.CStr(), backupFolder, false, false) != kXOk) {
+        if (!moveFolder(from, name)) {
             LogPrintf("BACKUP_DIR: Failed to move directory %s to %s", from.CStr(), backupFolder);
             return kXErrFailed;
         }

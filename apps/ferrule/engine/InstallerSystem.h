@@ -7,6 +7,9 @@
 #include "core/XString.h"
 #include "core/XTypes.h"
 
+namespace platform {
+class DriveAccess;
+}
 struct InstallerState;
 class InstallerHost;
 
@@ -63,7 +66,8 @@ int32 RegValueType(const char* word);
 // until the install ends (EndPendingRecord). When the installer installs itself from its
 // installed location, nothing is renamed: the swap is recorded in the "installUpdate"
 // preferences for the relaunch step (SelfUpdate.h) and stays pending.
-XResult SwapInstallFolders(InstallerState& state);
+// With access, the folders are moved and deleted through its held folders only.
+XResult SwapInstallFolders(InstallerState& state, const platform::DriveAccess* access = nullptr);
 // How a swap of a product folder with its new folder went (SwapFolderIntoPlace).
 struct FolderSwap {
     // The new folder stands at the product folder's path and the old one at the backup path,
@@ -87,7 +91,7 @@ struct FolderSwap {
 // new one into place, the first put back when the second fails. The test pause point
 // (TestPausePoint) is passed between the two steps.
 FolderSwap SwapFolderIntoPlace(const XString& productFolder, const XString& newFolder, const XString& backupFolder,
-                               const char* pausePoint);
+                               const char* pausePoint, const platform::DriveAccess* access = nullptr);
 
 // The note of a swap of the product folder with its new folder, for a repair at the next
 // start (RepairInterruptedSwap). NoteSwapStart, before the folders move, writes the new
@@ -124,7 +128,8 @@ void TestPausePoint(const char* point);
 
 // Moves the target folder's files (except the first "log.txt", any case) and sub-folders
 // into the backup folder: 0, or kXErrFailed at the first that cannot be moved (logged).
-XResult BackupDirectoryContents(const char* targetFolder, const char* backupFolder);
+XResult BackupDirectoryContents(const char* targetFolder, const char* backupFolder,
+                                const platform::DriveAccess* access = nullptr);
 
 // The preferences key of the installer.
 constexpr const char* kInstallerPrefsKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnholt\\Ferrule\\Prefs";

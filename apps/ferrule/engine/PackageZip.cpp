@@ -16,6 +16,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 #include <zlib.h>
@@ -25,6 +31,7 @@
 #include "engine/InstallerPaths.h"
 #include "engine/InstallerSystem.h"
 #include "juce/base/XFileOps.h"
+#include "platform/DriveAccess.h"
 #include "platform/FolderTree.h"
 #include "platform/Paths.h"
 
@@ -414,13 +421,13 @@ bool IsEmptyArchive(const fs::path& host) {
 
 // Everything that can be known before writing is checked first; then the entries are
 // unpacked in archive order.
-bool Unzip(unzFile zip, const fs::path& hostZip, const fs::path& hostBase) {
+bool Unzip(unzFile zip, const fs::path& hostZip, const fs::path& hostBase, const platform::DriveAccess* access) {
     std::vector<Entry> entries;
     {
         if (!ReadDirectory(zip, entries) || !CheckEntries(entries)) return false;
     }
     if (!CheckFoldedNames(entries)) return false;
-    platform::FolderTree tree(hostBase);
+    platform::FolderTree tree(hostBase, access);
     if (!CheckAgainstDisk(tree, entries, hostZip) || !CheckRoom(tree, entries)) return false;
 
     for (const Entry& e : entries) {
@@ -782,36 +789,68 @@ const char* LastUnzipFailure() {
     return gUnzipFailure.c_str();
 }
 
-int UnzipArchive(const char* zipPath, const char* targetFolder) {
+int UnzipArchive(const char* zipPath, const char* targetFolder, const platform::DriveAccess* access) {
     gUnzipFailure.clear();
     if (!zipPath || !*zipPath) return 0;
-    const fs::path hostZip = platform::ToHostPath(zipPath);
+    fs::path hostZip = platform::ToHostPath(zipPath);
     const fs::path hostBase =
         targetFolder && *targetFolder ? platform::ToHostPath(targetFolder) : hostZip.parent_path();
+    // Through held folders, the archive is opened once there and read by its descriptor.
+    struct Held {
+        int fd = -1;
+        ~Held() {
+            if (fd >= 0) ::close(fd);
+        }
+    } held;
+    if (access) {
+        held.fd = access->Open(hostZip, O_RDONLY);
+        if (held.fd < 0) {
+            UnzipFailed("%s could not be opened (%s)", zipPath, std::strerror(errno));
+            return 0;
+        }
+        hostZip = "/proc/self/fd/" + std::to_string(held.fd);
+    }
     unzFile zip = OpenArchive(hostZip);
     if (!zip) {
         if (IsEmptyArchive(hostZip)) return 1;
         UnzipFailed("%s is not a readable zip archive", zipPath);
         return 0;
     }
-    const bool ok = Unzip(zip, hostZip, hostBase);
+    const bool ok = Unzip(zip, hostZip, hostBase, access);
     const bool closedOk = unzClose(zip) == UNZ_OK;
     return ok && closedOk ? 1 : 0;
 }
 
-XResult UnzipUpdate(const char* zipPath, const char* targetFolder) {
+XResult UnzipUpdate(const char* zipPath, const char* targetFolder, const platform::DriveAccess* access) {
     LogPrintf("Unzipping update");
     gUnzipFailure.clear();
     if (!XFileExists(zipPath)) return kXErrFailed;
-    return UnzipArchive(zipPath, targetFolder) == 1 ? kXOk : kXErrFailed;
+    return UnzipArchive(zipPath, targetFolder, access) == 1 ? kXOk : kXErrFailed;
 }
 
-XResult ZipToFile(const char* folder, const char* zipPath, const char* prefixLengthText) {
+XResult ZipToFile(const char* folder, const char* zipPath, const char* prefixLengthText,
+                  const platform::DriveAccess* access) {
     if (!zipPath || !*zipPath) return kXErrFailed;
-    const fs::path host = ferrule::HostPath(zipPath);
-    std::error_code ec;
-    if (fs::is_regular_file(fs::symlink_status(host, ec)) || fs::is_symlink(fs::symlink_status(host, ec)))
-        fs::remove(host, ec);
+    fs::path host = ferrule::HostPath(zipPath);
+    struct Held {
+        int fd = -1;
+        ~Held() {
+            if (fd >= 0) ::close(fd);
+        }
+    } held;
+    if (access) {
+        // The new archive is made through the held folders and written by its descriptor.
+        struct stat st {};
+        if (access->Status(host, st, false) && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+            static_cast<void>(access->RemoveFile(host));
+        held.fd = access->Open(host, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        if (held.fd < 0) return kXErrFailed;
+        host = "/proc/self/fd/" + std::to_string(held.fd);
+    } else {
+        std::error_code ec;
+        if (fs::is_regular_file(fs::symlink_status(host, ec)) || fs::is_symlink(fs::symlink_status(host, ec)))
+            fs::remove(host, ec);
+    }
     zipFile zip = zipOpen64(host.c_str(), APPEND_STATUS_CREATE);
     if (!zip) return kXErrFailed;
     const XResult r = ZipFolder(folder, zipPath, zip, prefixLengthText);

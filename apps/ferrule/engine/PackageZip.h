@@ -14,6 +14,10 @@
 #include "core/XString.h"
 #include "core/XTypes.h"
 
+namespace platform {
+class DriveAccess;
+}
+
 // The longest entry name the unzip accepts, in bytes; longer names are refused, never cut.
 constexpr unsigned kZipMaxEntryName = 255;
 
@@ -30,20 +34,23 @@ bool ZipEntryRelativePath(const char* name, size_t length, std::string& out);
 // whole archive and nothing is written. Two file entries of one folded name unpack into one
 // file, the later entry's, and are logged. Each file is put in place only when its bytes
 // match the declared size and CRC; a damaged entry leaves the file it would have replaced
-// as it was and stops the unzip.
-int UnzipArchive(const char* zipPath, const char* targetFolder);
+// as it was and stops the unzip. With access, the archive is read and the target folder
+// written through its held folders only.
+int UnzipArchive(const char* zipPath, const char* targetFolder, const platform::DriveAccess* access = nullptr);
 // Why the last UnzipArchive of this thread failed, as its log line gives it after
 // "UnzipArchive: " ("The entries need 5000000 bytes but the target folder's disk has 4096
 // free"); "" when it did not fail or gave no reason.
 const char* LastUnzipFailure();
 // Logs "Unzipping update" and unzips: 0, or kXErrFailed when the zip is not an existing
 // file or the unzip fails.
-XResult UnzipUpdate(const char* zipPath, const char* targetFolder);
+XResult UnzipUpdate(const char* zipPath, const char* targetFolder, const platform::DriveAccess* access = nullptr);
 
 // Deletes an existing file at zipPath, writes a new archive there holding the folder tree
 // and closes it: 0, or kXErrFailed when the archive cannot be created, a file could not be
 // added whole (ZipFolder) or the archive could not be closed (written out).
-XResult ZipToFile(const char* folder, const char* zipPath, const char* prefixLengthText);
+// With access, the archive is made through its held folders only.
+XResult ZipToFile(const char* folder, const char* zipPath, const char* prefixLengthText,
+                  const platform::DriveAccess* access = nullptr);
 // Adds the folder's files, then its sub-folders' trees, to an open archive (a minizip
 // zipFile), in that order whatever order the workers finish in. Entry names: the prefix, "\" and the file name; the prefix is the folder path
 // without as many leading characters as prefixLengthText has, or, with an empty

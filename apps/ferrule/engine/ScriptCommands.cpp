@@ -41,11 +41,12 @@ bool IsLogName(const XString& path) {
     return false;
 }
 
-// The number of names of the file at path, the last link not followed (0 when it cannot be
-// looked at).
+// The number of names of the regular file at path, the last link not followed (0 when it
+// cannot be looked at or is no regular file: a folder's count holds its sub-folders' "..").
 nlink_t NamesOf(const XString& path) {
     struct stat st {};
-    return ::lstat(platform::ToHostPath(path.CStr()).c_str(), &st) == 0 ? st.st_nlink : 0;
+    if (::lstat(platform::ToHostPath(path.CStr()).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    return st.st_nlink;
 }
 
 }  // namespace
@@ -91,17 +92,16 @@ XResult ScriptInterpreter::DoBackupDir(ScriptTokens& tokens) {
         backup.Format("%s.bak%d", target.CStr(), n);
     if (!PathAllowed("BACKUP_DIR", backup, true)) return kXErrFailed;
     fState.variables[kVarBackupToDir] = backup;
-    if (XEnsureDirectory(backup.CStr()) != kXOk) {
-        LogPrintf("BACKUP_DIR: Could not create installation directory. (%s)",
-                  *XLastFileError() ? XLastFileError() : "no reason given");
+    if (!MakeFolder(backup)) {
+        LogPrintf("BACKUP_DIR: Could not create installation directory. (%s)", FileErrorReason());
         return kXErrFailed;
     }
     // The backup folder holds what the target held, flat, in both ways. The installer's own
     // folder holds its open log: its contents move one by one.
-    if (fState.installingItself) return BackupDirectoryContents(target.CStr(), backup.CStr());
+    if (fState.installingItself) return BackupDirectoryContents(target.CStr(), backup.CStr(), Places().drives.get());
 
     // The target takes the place of the (empty) backup folder: a rename, not a move into it.
-    if (XMoveFile(target.CStr(), backup.CStr(), true) == kXOk) {
+    if (RenameOnDrive(target, backup)) {
         LogPrintf("BACKUP_DIR: Existing directory renamed.");
         return kXOk;
     }
@@ -139,7 +139,7 @@ XResult ScriptInterpreter::DoRenameFile(ScriptTokens& tokens) {
             return kXErrFailed;
         }
     }
-    if (XCopyOrMoveFile(from.CStr(), to.CStr(), false, false) != kXOk)
+    if (!XIsExistingFile(from.CStr()) || !CopyToDrive(from, to, false, false))
         LogPrintf("RENAME_FILE: %s to %s FAILED!", from.CStr(), to.CStr());
     return kXOk;
 }
@@ -157,7 +157,7 @@ XResult ScriptInterpreter::DoDeleteFile(ScriptTokens& tokens) {
         path = JoinPath(fRun.destFolder.IsEmpty() ? fState.rootFolder : fRun.destFolder, value.CStr());
     if (!OnMachine("DELETE_FILE", path, PathUse::Delete)) return kXErrFailed;
     if (!XFileExists(path.CStr())) return kXOk;  // nothing to delete is no error
-    if (XDeleteFile(path.CStr()) != kXOk || XFileExists(path.CStr())) {
+    if (!RemoveFile(path) || XFileExists(path.CStr())) {
         LogPrintf("DELETE_FILE: Error - file %s could not be deleted", path.CStr());
         return kXErrFailed;
     }
@@ -181,7 +181,7 @@ XResult ScriptInterpreter::DoSwapInstallFolders(ScriptTokens&) {
     for (const XString* folder : {&fState.productFolder, &oldFolder, &backupFolder})
         if (!NotADrive("SWAP_INSTALL_FOLDERS", *folder, "moved")) return kXErrFailed;
     const std::string newFolder = fState.productFolder.CStr();
-    const XResult r = SwapInstallFolders(fState);
+    const XResult r = SwapInstallFolders(fState, Places().drives.get());
     // Done when no longer pending: the new folder (the product's path with ".new") now
     // stands at the product's path.
     constexpr std::string_view kEnding = ".new";

@@ -53,10 +53,6 @@ bool BeginsWithDrive(const XString& s) {
 }
 
 // Why the last file or folder step failed, for a log line: the system's reason.
-const char* FileErrorText() {
-    return *XLastFileError() ? XLastFileError() : "no reason given";
-}
-
 // Log lines of the copy queue: "source\ndestination" split in two.
 void SplitEntry(const XString& entry, XString& source, XString& dest) {
     uint32 pos = 0;
@@ -260,13 +256,15 @@ ScriptInterpreter::Confinement ScriptInterpreter::ResolveConfinement() const {
     c.resolved = true;
     c.write = platform::ResolveMachineFolders();
     c.read = readable.empty() ? c.write : platform::ResolveMachineFolders(readable);
+    // Opened once, after the checks: the folders found here are the ones acted on.
+    c.drives = std::make_shared<const platform::DriveAccess>(c.write);
+    c.readable = std::make_shared<const platform::DriveAccess>(c.write, readable);
     return c;
 }
 
 bool ScriptInterpreter::OnMachine(const char* statement, const XString& path, PathUse use) const {
     // Outside a run (queued copies carried out by the caller) the places are resolved now.
-    const Confinement resolvedNow = fConfinement.resolved ? Confinement() : ResolveConfinement();
-    const Confinement& c = fConfinement.resolved ? fConfinement : resolvedNow;
+    const Confinement& c = Places();
     const platform::LastLink last = use == PathUse::Delete ? platform::LastLink::Itself : platform::LastLink::Follow;
     if (platform::IsPathOnMachine(path.CStr(), use == PathUse::Read ? c.read : c.write, last)) return true;
     LogPrintf("%s: Error - %s is outside the machine", statement, path.CStr());
@@ -361,13 +359,12 @@ XResult ScriptInterpreter::InstallFiles(const std::vector<XString>& queue, size_
         if (!OnMachine("InstallFiles()", source, PathUse::Read) || !OnMachine("InstallFiles()", dest, PathUse::Write))
             return kXErrFailed;
         const XString parent = ferrule::ParentFolder(dest.CStr());
-        if ((!parent.IsEmpty() && XEnsureDirectory(parent.CStr()) != kXOk) || !XFileExists(source.CStr()))
-            return kXErrFailed;
+        if ((!parent.IsEmpty() && !MakeFolder(parent)) || !XFileExists(source.CStr())) return kXErrFailed;
         LogPrintf("Installing File: %s", source.CStr());
         // The copy lands by a rename: a file in place is never one half written.
         copy.index = i;
-        if (XCopyFileWithProgress(source.CStr(), dest.CStr(), true, false, &QueuedCopyProgress, &copy) != kXOk) {
-            const char* why = *XLastFileError() ? XLastFileError() : "the copy failed";
+        if (!CopyToDrive(source, dest, true, false, &QueuedCopyProgress, &copy)) {
+            const char* why = fFileError ? FileErrorReason() : "the copy failed";
             LogPrintf("InstallFiles(): Could not copy %s to %s: %s", source.CStr(), dest.CStr(), why);
             fState.failureReason.Format("Could not copy %s to %s: %s", source.CStr(), dest.CStr(), why);
             return kXErrFailed;
@@ -400,8 +397,7 @@ XResult ScriptInterpreter::SetScriptVariable(ScriptTokens& tokens) {
         if (value.IsEmpty()) return fail(kXErrFailed);
         if (!OnMachine("SET", value, PathUse::Write)) return fail(kXErrFailed);
         existedBefore = XFolderExists(value.CStr());
-        const XResult r = XEnsureDirectory(value.CStr());
-        if (r != kXOk) return fail(r);
+        if (!MakeFolder(value)) return fail(kXErrFailed);
     }
 
     switch (code) {
@@ -428,13 +424,12 @@ XResult ScriptInterpreter::SetScriptVariable(ScriptTokens& tokens) {
                 path += ".new";
                 fState.swapPending = true;
                 if (!NotADrive("SET", path, "deleted")) return fail(kXErrFailed);
-                if (XFolderExists(path.CStr()) && XDeleteDirectoryRecursive(path.CStr()) != kXOk)
+                if (XFolderExists(path.CStr()) && !RemoveFolder(path))
                     LogPrintf("SET: %s is left over from an earlier build and could not be deleted", path.CStr());
             }
             fState.productFolder = path;
             fState.variables[kVarProductDir] = path;
-            const XResult r = XEnsureDirectory(path.CStr());
-            if (r != kXOk) return fail(r);
+            if (!MakeFolder(path)) return fail(kXErrFailed);
             LogPrintf("Set Product Directory: %s", path.CStr());
             return kXOk;
         }
@@ -496,8 +491,8 @@ XResult ScriptInterpreter::DoSetDestDir(ScriptTokens& tokens) {
         fRun.destFolder = fState.productFolder.IsEmpty() ? fState.installRoot : fState.productFolder;
     }
     if (!OnMachine("SET_DEST_DIR", fRun.destFolder, PathUse::Write)) return kXErrFailed;
-    if (XEnsureDirectory(fRun.destFolder.CStr()) != kXOk) {
-        LogPrintf("SET_DEST_DIR: Could not create folder %s (%s)", fRun.destFolder.CStr(), FileErrorText());
+    if (!MakeFolder(fRun.destFolder)) {
+        LogPrintf("SET_DEST_DIR: Could not create folder %s (%s)", fRun.destFolder.CStr(), FileErrorReason());
         return kXErrFailed;
     }
     LogPrintf("Set Dest Dir: %s", fRun.destFolder.CStr());
@@ -592,8 +587,8 @@ XResult ScriptInterpreter::DoCopyAll(ScriptTokens&) {
         LogPrintf("COPY_ALL: Error - Source dir does not exist");
         return kXErrFailed;
     }
-    if (!XFolderExists(fRun.destFolder.CStr()) && XCreateDirectory(fRun.destFolder.CStr()) != kXOk) {
-        LogPrintf("COPY_ALL: Error - Dest dir could not be created (%s)", FileErrorText());
+    if (!XFolderExists(fRun.destFolder.CStr()) && !MakeFolder(fRun.destFolder)) {
+        LogPrintf("COPY_ALL: Error - Dest dir could not be created (%s)", FileErrorReason());
         return kXErrFailed;
     }
     LogPrintf("COPY_ALL: %s to %s", fRun.sourceFolder.CStr(), fRun.destFolder.CStr());
@@ -645,8 +640,8 @@ XResult ScriptInterpreter::DoUnzipFile(ScriptTokens& tokens) {
     XString tempWithSlash(fState.tempFolder);
     tempWithSlash.AddTrailingBackslash();
     if (!OnMachine("UNZIP_FILE", tempWithSlash, PathUse::Write)) return kXErrFailed;
-    if (XEnsureDirectory(tempWithSlash.CStr()) != kXOk) {
-        LogPrintf("UNZIP_FILE: Could not create temp directory (%s)", FileErrorText());
+    if (!MakeFolder(tempWithSlash)) {
+        LogPrintf("UNZIP_FILE: Could not create temp directory (%s)", FileErrorReason());
         return kXErrFailed;
     }
     if (!XFileExists(zip.CStr())) {
@@ -657,7 +652,7 @@ XResult ScriptInterpreter::DoUnzipFile(ScriptTokens& tokens) {
     const XString copy = JoinPath(fState.tempFolder, zipName.CStr());
     if (!OnMachine("UNZIP_FILE", copy, PathUse::Write)) return kXErrFailed;
     LogPrintf("Copying zip from %s to %s", zip.CStr(), copy.CStr());
-    const XResult copied = XCopyFileWithProgress(zip.CStr(), copy.CStr(), true, false, CopyProgressCallback, this);
+    const XResult copied = CopyToDrive(zip, copy, true, false, CopyProgressCallback, this) ? kXOk : kXErrFailed;
     if (copied != kXOk) {
         XString text;
         text.Format("Error while copying file %s. Please try again.", zipName.CStr());
@@ -668,7 +663,7 @@ XResult ScriptInterpreter::DoUnzipFile(ScriptTokens& tokens) {
     fHost.SetProgress("Copying Complete.", 100);
     fHost.SetProgress("Decompressing files...", -1);
     LogPrintf("UNZIP_FILE: Unzipping file %s", copy.CStr());
-    if (UnzipUpdate(copy.CStr(), fState.tempFolder.CStr()) != kXOk) {
+    if (UnzipUpdate(copy.CStr(), fState.tempFolder.CStr(), Places().drives.get()) != kXOk) {
         LogPrintf("UNZIP_FILE: Error unzipping file %s", copy.CStr());
         // The unzip's own line says why; the caller tells the user.
         if (*LastUnzipFailure()) fState.failureReason.Format("Could not unzip %s: %s", copy.CStr(), LastUnzipFailure());
@@ -701,7 +696,7 @@ XResult ScriptInterpreter::DoZipToFile(ScriptTokens& tokens) {
         if (!OnMachine("ZIP_TO_FILE", zipPath, PathUse::Write)) return kXErrFailed;
         fHost.SetProgress("Creating Zip File...", -1);
         LogPrintf("ZIP_TO_FILE: Creating Zip File");
-        if (ZipToFile(folder.CStr(), zipPath.CStr(), prefixLength.CStr()) != kXOk) {
+        if (ZipToFile(folder.CStr(), zipPath.CStr(), prefixLength.CStr(), Places().drives.get()) != kXOk) {
             fHost.SetProgress("Error creating zip file.", -1);
             LogPrintf("ZIP_TO_FILE: Error - zip file %s could not be made whole", zipPath.CStr());
             return kXErrFailed;
@@ -716,8 +711,8 @@ XResult ScriptInterpreter::DoCreateFolder(ScriptTokens& tokens) {
     XString value;
     if (!ReadEqualsValue(tokens, value)) return kXOk;
     if (!ExpandValue("CREATE_FOLDER", value) || !OnMachine("CREATE_FOLDER", value, PathUse::Write)) return kXErrFailed;
-    if (XEnsureDirectory(value.CStr()) != kXOk) {
-        LogPrintf("CREATE_FOLDER: Error - folder %s could not be created (%s)", value.CStr(), FileErrorText());
+    if (!MakeFolder(value)) {
+        LogPrintf("CREATE_FOLDER: Error - folder %s could not be created (%s)", value.CStr(), FileErrorReason());
         return kXErrFailed;
     }
     LogPrintf("Create Dir: %s", value.CStr());
@@ -742,8 +737,8 @@ XResult ScriptInterpreter::DoDeleteFolder(ScriptTokens& tokens) {
         return kXOk;
     if (!OnMachine("DELETE_FOLDER", path, PathUse::Delete) || !NotADrive("DELETE_FOLDER", path, "deleted"))
         return kXErrFailed;
-    if (XFolderExists(path.CStr()) && XDeleteDirectoryRecursive(path.CStr()) != kXOk) {
-        LogPrintf("DELETE_FOLDER: Error - folder %s could not be deleted (%s)", path.CStr(), FileErrorText());
+    if (XFolderExists(path.CStr()) && !RemoveFolder(path)) {
+        LogPrintf("DELETE_FOLDER: Error - folder %s could not be deleted (%s)", path.CStr(), FileErrorReason());
         return kXErrFailed;
     }
     LogPrintf("DELETE_FOLDER: Folder %s deleted", path.CStr());
@@ -863,7 +858,7 @@ int ScriptInterpreter::FindScriptFile(const char* statement, const XString& valu
     if ((r = exists(value)) != 0) return r;
     found = JoinPath(fState.tempFolder, ferrule::LastComponent(value.CStr()).CStr());
     if (!OnMachine(statement, found, PathUse::Write)) return 3;
-    if (XCopyOrMoveFile(value.CStr(), found.CStr(), true, false) != kXOk) return 1;
+    if (!CopyToDrive(value, found, true, false)) return 1;
     return 0;
 }
 
@@ -885,7 +880,7 @@ XResult ScriptInterpreter::DoShowInstructions(ScriptTokens& tokens) {
         return kXErrFailed;
     }
     XTextFile text;
-    if (text.LoadFromFile(path.CStr()) != kXOk || text.IsEmpty()) {
+    if (!LoadThroughDrives(path, text) || text.IsEmpty()) {
         LogPrintf("SHOW_INSTRUCTIONS failed: File %s couldn't be loaded", path.CStr());
         return kXErrFailed;
     }

@@ -10,14 +10,17 @@
 // missing is skipped. Values may hold %NAME% references to the script variables 0 to 10.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "core/XString.h"
 #include "core/XTypes.h"
 #include "engine/InstallerHost.h"
+#include "platform/DriveAccess.h"
 #include "platform/Paths.h"
 
 class ScriptTokens;
+class XTextFile;
 
 class ScriptInterpreter {
 public:
@@ -78,12 +81,33 @@ private:
     bool NotADrive(const char* statement, const XString& folder, const char* verb) const;
     // The places paths are judged against, resolved once per run: the drives (what a script
     // writes) and the drives with the package folder (what it reads).
+    // Each drive's folder (and, for reads, the package folder) is opened with them, and every
+    // statement acts on files through those descriptors (ScriptFiles.cpp).
     struct Confinement {
         bool resolved = false;
         platform::MachineFolders write;
         platform::MachineFolders read;
+        std::shared_ptr<const platform::DriveAccess> drives;
+        std::shared_ptr<const platform::DriveAccess> readable;
     };
     Confinement ResolveConfinement() const;
+    // The run's places, or (outside a run) places resolved now.
+    const Confinement& Places() const;
+
+    // The statements' file operations through the run's descriptors (ScriptFiles.cpp): a
+    // link or a swapped folder on the way can at worst lead elsewhere on the same drive;
+    // anything leading off it fails the operation. What is written, made, renamed or
+    // deleted lies on a drive; a file read may lie in the package folder too. False on
+    // failure, with the system's reason in FileErrorReason().
+    bool MakeFolder(const XString& path) const;
+    bool RemoveFolder(const XString& path) const;
+    bool RemoveFile(const XString& path) const;
+    bool RenameOnDrive(const XString& from, const XString& to, unsigned flags = 0) const;
+    bool CopyToDrive(const XString& from, const XString& to, bool copy, bool noReplace,
+                     void (*progress)(float, void*) = nullptr, void* user = nullptr) const;
+    // Reads the whole text file (on a drive or in the package folder).
+    bool LoadThroughDrives(const XString& path, XTextFile& text) const;
+    const char* FileErrorReason() const;
     // Expands a value of the statement; false (logged) when it grows beyond kMaxValueLength.
     bool ExpandValue(const char* statement, XString& value) const;
 
@@ -153,5 +177,7 @@ private:
     InstallerHost& fHost;
     Run fRun;
     Confinement fConfinement;
+    mutable Confinement fResolvedNow;
+    mutable int fFileError = 0;
     int fDepth = 0;
 };

@@ -602,6 +602,64 @@ TEST_F(FerruleInstall, AFolderExchangedWithALinkByASecondProcessIsNotWrittenThro
     }
 }
 
+// The package's own helper, run and waited for, puts a link to a folder outside the machine
+// (which mirrors the drive's folders) in the place of drive C:'s folder: by exchanging the
+// drive's folder with the link, or by moving the root's "drives" folder away and making a
+// new one whose "c" is the link. The statements after it act on the drive through the
+// folder the run opened, or are refused, and nothing outside is made or deleted.
+TEST_F(FerruleInstall, ADriveFolderReplacedByALinkDuringTheRunIsNotWrittenThrough) {
+    const fs::path tool = th::test::BinaryDir() / "tests" / "ferrule" / "e2e" / "th_link_exchange";
+    const char* statements[] = {"CREATE_FOLDER = \"C:\\P\\y\\made\"", "DELETE_FOLDER = \"C:\\P\\y\\victim\""};
+    for (const bool wholeDrives : {false, true}) {
+        for (const char* statement : statements) {
+            SCOPED_TRACE(std::string(statement) + (wholeDrives ? ", drives moved" : ", drive exchanged"));
+            th::test::ScopedMachineRoot fresh;
+            const fs::path outside = th::test::MakeTempDir("outside");
+            th::test::WriteFileTextMakingFolders(outside / "P" / "y" / "victim" / "keep.txt", "keep");
+            const fs::path drives = fresh.Path() / "drives";
+            const fs::path drive = drives / "c";
+            // Where the drive's folder goes; the program's folder, where the test reads its
+            // log, stays reachable by its name.
+            const fs::path moved = wholeDrives ? fresh.Path() / "drives.old" / "c" : fs::path(drive.string() + ".swap");
+            fs::create_directory_symlink(moved / "Ferrule", outside / "Ferrule");
+            const auto outsideBefore = ferrule_test::TakeSnapshot(outside);
+            th::test::WriteFileTextMakingFolders(Host("C:\\P\\y\\victim\\keep.txt"), "keep");
+            const std::string swap = wholeDrives ? "mv '" + drives.string() + "' '" + drives.string() +
+                                                       ".old' && mkdir '" + drives.string() + "' && ln -s '" +
+                                                       outside.string() + "' '" + drive.string() + "'\n"
+                                                 : "exec '" + tool.string() + "' '" + outside.string() + "' '" +
+                                                       drive.string() + ".swap' '" + drive.string() + "'\n";
+            Write("C:\\Pkg\\Swap.sh", "#!/bin/sh\n" + swap);
+            fs::permissions(Host("C:\\Pkg\\Swap.sh"), fs::perms::owner_all, fs::perm_options::add);
+            Write("C:\\Pkg\\Install.txt",
+                  std::string(kPackageLine) + "RUN_EXTERNAL_INSTALLER = \"C:\\Pkg\\Swap.sh\"\n" + statement + "\n");
+            Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"});
+            // Refused (a dialog says so) or carried out on the drive the run opened: either
+            // way the program ends.
+            const char* refused = "Error: An error occurred while parsing the script file.";
+            ASSERT_TRUE(WaitUntil([&] { return program.Logged(refused) || program.Logged("Closing Log"); }, 60s));
+            const bool replaced = fs::is_symlink(fs::symlink_status(drive));
+            if (program.Logged(refused)) {
+                ASSERT_TRUE(TypeUntilEnded(screen_, XK_Return, program)) << program.Log();
+            } else {
+                ASSERT_TRUE(program.Ended()) << program.Log();
+            }
+            // The drive's folder back in its place, for the log.
+            if (replaced) {
+                if (wholeDrives) {
+                    fs::remove_all(drives);
+                    fs::rename(drives.string() + ".old", drives);
+                } else {
+                    fs::remove(drive);
+                    fs::rename(moved, drive);
+                }
+            }
+            if (!replaced) GTEST_SKIP() << "this file system cannot exchange two names: " << program.Log();
+            EXPECT_EQ(ferrule_test::TakeSnapshot(outside), outsideBefore) << program.Log();
+        }
+    }
+}
+
 // A script that deletes a name on C: which is a hard link to a read-only file outside the
 // machine removes that name only: the outside file keeps its mode (0444) and its text, and
 // the install succeeds.

@@ -1,0 +1,94 @@
+// The statements' file operations, each through the descriptors of the folders the run
+// opened at its start.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/XFileUtils.h"
+#include "core/XTextFile.h"
+#include "engine/ScriptInterpreter.h"
+#include "platform/DriveAccess.h"
+#include "platform/Paths.h"
+
+namespace {
+
+std::filesystem::path Host(const XString& path) {
+    return platform::ToHostPath(path.CStr());
+}
+
+std::string TempName(const std::string& leaf, int attempt) {
+    return XTempNameBeside(leaf, attempt);
+}
+
+}  // namespace
+
+const ScriptInterpreter::Confinement& ScriptInterpreter::Places() const {
+    if (fConfinement.resolved) return fConfinement;
+    fResolvedNow = ResolveConfinement();
+    return fResolvedNow;
+}
+
+const char* ScriptInterpreter::FileErrorReason() const {
+    return fFileError ? std::strerror(fFileError) : "no reason given";
+}
+
+bool ScriptInterpreter::MakeFolder(const XString& path) const {
+    if (path.IsEmpty()) return false;
+    const bool ok = Places().drives->MakeFolders(Host(path));
+    fFileError = ok ? 0 : errno;
+    return ok;
+}
+
+bool ScriptInterpreter::RemoveFolder(const XString& path) const {
+    if (path.IsEmpty()) return false;
+    const bool ok = Places().drives->RemoveTree(Host(path));
+    fFileError = ok ? 0 : errno;
+    return ok;
+}
+
+bool ScriptInterpreter::RemoveFile(const XString& path) const {
+    if (path.IsEmpty()) return false;
+    const bool ok = Places().drives->RemoveFile(Host(path));
+    fFileError = ok ? 0 : errno;
+    return ok;
+}
+
+bool ScriptInterpreter::RenameOnDrive(const XString& from, const XString& to, unsigned flags) const {
+    if (from.IsEmpty() || to.IsEmpty()) return false;
+    const bool ok = Places().drives->Rename(Host(from), Host(to), flags);
+    fFileError = ok ? 0 : errno;
+    return ok;
+}
+
+bool ScriptInterpreter::CopyToDrive(const XString& from, const XString& to, bool copy, bool noReplace,
+                                    void (*progress)(float, void*), void* user) const {
+    if (from.IsEmpty() || to.IsEmpty()) return false;
+    const Confinement& places = Places();
+    const std::filesystem::path target = Host(to);
+    // The target lies on a drive; the source may lie in the package folder too (a move
+    // only on a drive, as it deletes the source).
+    if (!places.drives->Holds(target)) {
+        fFileError = EXDEV;
+        return false;
+    }
+    const platform::DriveAccess& access = copy ? *places.readable : *places.drives;
+    const bool ok = access.CopyFile(Host(from), target, copy, noReplace, &TempName, progress, user);
+    fFileError = ok ? 0 : errno;
+    return ok;
+}
+
+bool ScriptInterpreter::LoadThroughDrives(const XString& path, XTextFile& text) const {
+    if (path.IsEmpty()) return false;
+    const int fd = Places().readable->Open(Host(path), O_RDONLY);
+    if (fd < 0) {
+        fFileError = errno;
+        return false;
+    }
+    // Read by its descriptor: the file opened is the one loaded.
+    const std::string opened = "/proc/self/fd/" + std::to_string(fd);
+    const bool ok = text.LoadFromFile(opened.c_str()) == kXOk;
+    ::close(fd);
+    return ok;
+}

@@ -1,0 +1,187 @@
+// Statements raced between their path check and their use: at the moment a statement acts
+// on a file, a link to a folder outside the machine (which mirrors the statement's paths)
+// takes the place of the drive's folder, of a folder on the way or of the last component.
+// Whatever is swapped in, nothing outside is made, written, deleted, renamed or read; a
+// link on the way fails the statement with its own line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "FerruleTestSupport.h"
+#include "RawZip.h"
+#include "ScriptFixture.h"
+#include "TestRoot.h"
+#include "TreeSnapshot.h"
+#include "engine/ScriptInterpreter.h"
+#include "platform/DriveAccess.h"
+#include "platform/MachineRoot.h"
+
+using namespace ferrule_test;
+
+namespace {
+
+class QuietHost : public InstallerHost {
+public:
+    int32 ShowInstructions(const XString& text) override {
+        shown.push_back(text.CStr());
+        return 1;
+    }
+    std::vector<std::string> shown;
+};
+
+enum class Level { Drive, Way, Last };
+
+struct Case {
+    const char* name;
+    const char* script;
+    const char* target;       // the path whose use is raced
+    const char* wayFailure;   // the statement's line when a folder on the way leads outside
+    const char* lastFailure;  // the line when the last component does (null: the link itself is acted on)
+    Level level;
+    int use = 1;                    // the raced use of the path: the first, the second, ...
+    bool installingItself = false;  // the installer's own package: folders move item by item
+};
+
+std::string PrintCase(const ::testing::TestParamInfo<Case>& info) {
+    static const char* const kLevels[] = {"DriveFolder", "FolderOnTheWay", "LastComponent"};
+    return std::string(info.param.name) + "_" + kLevels[int(info.param.level)];
+}
+
+class RacedStatement : public ScriptFixture<QuietHost>, public ::testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override {
+        ScriptFixture<QuietHost>::SetUp();
+        outside = th::test::MakeTempDir("outside");
+        // The machine's files, and a copy of them outside that a link would lead to.
+        for (const fs::path& top : {Host("C:\\"), outside}) {
+            fs::create_directories(top / "P" / "y" / "victim");
+            fs::create_directories(top / "P" / "y" / "prod");
+            fs::create_directories(top / "P" / "y" / "prod.new");
+            WriteHost(top / "P" / "y" / "victim" / "keep.txt", "keep");
+            WriteHost(top / "P" / "y" / "f.txt", "old");
+            WriteHost(top / "P" / "y" / "b.txt", "old");
+            WriteHost(top / "P" / "y" / "prod" / "app.txt", "app");
+            WriteHost(top / "P" / "a.txt", "new");
+        }
+        WriteHost(Host("C:\\Src\\f.txt"), "new");
+        WriteHost(outside / "P" / "y" / "f.txt", "outside");
+        fs::create_directories(outside / "P" / "y" / "prod.bak");  // a backup's place a link would find
+        RawEntry entry;
+        entry.name = "sub/e.txt";
+        entry.data = "entry";
+        const std::string zip = BuildRawZip({entry});
+        WriteHost(Host("C:\\Src\\u.zip"), zip);
+        // The unzip's copy where a link on the way would find it.
+        WriteHost(outside / "P" / "y" / "t" / "u.zip", zip);
+        before = TakeSnapshot(outside);
+        logFile = Host("C:\\log.txt");
+        platform::DriveAccess::SetUseHook(&RacedStatement::OnUse, this);
+    }
+    void TearDown() override {
+        platform::DriveAccess::SetUseHook(nullptr, nullptr);
+        ScriptFixture<QuietHost>::TearDown();
+    }
+
+    // At the first use of the raced path: the swap.
+    static void OnUse(const fs::path& host, void* user) {
+        auto* self = static_cast<RacedStatement*>(user);
+        if (std::getenv("SHOW_USES")) std::fprintf(stderr, "use %s\n", host.c_str());
+        if (self->swapped || host != self->raced || ++self->uses < self->GetParam().use) return;
+        self->swapped = true;
+        const fs::path drive = platform::MachineRoot() / "drives" / "c";
+        const fs::path way = drive / "P" / "y";
+        switch (self->GetParam().level) {
+            case Level::Drive:
+                fs::rename(drive, drive.string() + ".old");
+                fs::create_directory_symlink(self->outside, drive);
+                break;
+            case Level::Way:
+                fs::rename(way, way.string() + ".moved");
+                fs::create_directory_symlink(self->outside / "P" / "y", way);
+                break;
+            case Level::Last: {
+                const fs::path last = way / self->raced.filename();
+                std::error_code ec;
+                fs::rename(last, last.string() + ".moved", ec);
+                fs::create_symlink(self->outside / "P" / "y" / last.filename(), last);
+                break;
+            }
+        }
+    }
+
+    std::string LogText() {
+        log->WriteOut();
+        return ReadHost(logFile);
+    }
+
+    fs::path outside;
+    Snapshot before;
+    fs::path logFile;
+    fs::path raced;
+    bool swapped = false;
+    int uses = 0;
+};
+
+TEST_P(RacedStatement, NothingOutsideChangesAndALinkOnTheWayFailsTheStatement) {
+    const Case& c = GetParam();
+    raced = Host(c.target);
+    state.installingItself = c.installingItself;
+    static_cast<void>(RunText(c.script));
+    ASSERT_TRUE(swapped) << "the raced path was never used: " << LogText();
+    EXPECT_EQ(TakeSnapshot(outside), before) << LogText();
+    for (const std::string& text : host.shown) EXPECT_NE(text, "outside");
+    const char* failure = c.level == Level::Way ? c.wayFailure : c.level == Level::Last ? c.lastFailure : nullptr;
+    if (failure) {
+        EXPECT_NE(LogText().find(failure), std::string::npos) << LogText();
+    }
+}
+
+// Each statement kind with the path raced and its lines.
+const Case kStatements[] = {
+    {"CreateFolder", "CREATE_FOLDER = \"C:\\P\\y\\made\"\n", "C:\\P\\y\\made",
+     "CREATE_FOLDER: Error - folder C:\\P\\y\\made could not be created",
+     "CREATE_FOLDER: Error - folder C:\\P\\y\\made could not be created", Level::Way},
+    {"DeleteFolder", "DELETE_FOLDER = \"C:\\P\\y\\victim\"\n", "C:\\P\\y\\victim",
+     "DELETE_FOLDER: Error - folder C:\\P\\y\\victim could not be deleted", nullptr, Level::Way},
+    {"DeleteFile", "DELETE_FILE = \"C:\\P\\y\\f.txt\"\n", "C:\\P\\y\\f.txt",
+     "DELETE_FILE: Error - file C:\\P\\y\\f.txt could not be deleted", nullptr, Level::Way},
+    {"RenameFile", "RENAME_FILE = \"C:\\P\\a.txt\" ; \"C:\\P\\y\\b.txt\"\n", "C:\\P\\y\\b.txt",
+     "RENAME_FILE: C:\\P\\a.txt to C:\\P\\y\\b.txt FAILED!", nullptr, Level::Way},
+    {"CopyFile", "SET_SOURCE_DIR = \"C:\\Src\"\nSET_DEST_DIR = \"C:\\P\\y\"\nCOPY_FILE = \"f.txt\"\nDO_COPY\n",
+     "C:\\P\\y\\f.txt", "InstallFiles(): Could not copy C:\\Src\\f.txt to C:\\P\\y\\f.txt", nullptr, Level::Way},
+    {"UnzipCopy", "SET TEMP_DIR = \"C:\\P\\y\"\nUNZIP_FILE = \"C:\\Src\\u.zip\"\n", "C:\\P\\y\\u.zip",
+     "copying file: C:\\Src\\u.zip to C:\\P\\y\\u.zip", nullptr, Level::Way},
+    {"UnzipInto", "SET TEMP_DIR = \"C:\\P\\y\\t\"\nUNZIP_FILE = \"C:\\Src\\u.zip\"\n", "C:\\P\\y\\t",
+     "UNZIP_FILE: Error unzipping file C:\\P\\y\\t\\u.zip", "UNZIP_FILE: Error unzipping file C:\\P\\y\\t\\u.zip",
+     Level::Way, 3},
+    {"SwapInstallFolders", "SET INSTALL_ROOT = \"C:\\P\\y\"\nSET PRODUCT_DIR = \"prod\"\nSWAP_INSTALL_FOLDERS\n",
+     "C:\\P\\y\\prod", "XRenameDirectory from C:\\P\\y\\prod.new to C:\\P\\y\\prod failed", nullptr, Level::Way},
+    {"ZipToFile", "SET_DEST_DIR = \"C:\\P\\y\"\nZIP_TO_FILE = \"C:\\Src\" ; \"o.zip\"\n", "C:\\P\\y\\o.zip",
+     "ZIP_TO_FILE: Error - zip file C:\\P\\y\\o.zip could not be made whole", nullptr, Level::Way},
+    {"ShowInstructions", "SHOW_INSTRUCTIONS = \"C:\\P\\y\\f.txt\"\n", "C:\\P\\y\\f.txt",
+     "SHOW_INSTRUCTIONS failed: File C:\\P\\y\\f.txt couldn't be loaded",
+     "SHOW_INSTRUCTIONS failed: File C:\\P\\y\\f.txt couldn't be loaded", Level::Way},
+    {"BackupDir", "BACKUP_DIR = \"C:\\P\\y\\prod\"\n", "C:\\P\\y\\prod.bak",
+     "BACKUP_DIR: Could not create installation directory.", nullptr, Level::Way},
+    {"BackupDirItemByItem", "BACKUP_DIR = \"C:\\P\\y\\prod\"\n", "C:\\P\\y\\prod.bak\\app.txt",
+     "BACKUP_DIR: Failed to move file C:\\P\\y\\prod\\app.txt to C:\\P\\y\\prod.bak\\app.txt", nullptr, Level::Way, 1,
+     true},
+};
+
+std::vector<Case> AllLevels() {
+    std::vector<Case> cases;
+    for (const Case& c : kStatements)
+        for (const Level level : {Level::Drive, Level::Way, Level::Last}) {
+            Case at = c;
+            at.level = level;
+            cases.push_back(at);
+        }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, RacedStatement, ::testing::ValuesIn(AllLevels()), PrintCase);
+
+}  // namespace
