@@ -456,8 +456,31 @@ TEST_F(CrashedInstalls, TheRepairFinishesOrUndoesOnlyACutSwap) {
     EXPECT_NE(Log().find("Interrupted swap: /tmp/elsewhere is outside the machine\r\n"), std::string::npos);
     EXPECT_EQ(RegText("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", "installSwapInProgress"), "");
 
-    // Without a note nothing is touched, even where a cut swap's folders lie about.
+    // A folder beside the product that is a link leading off the machine drops the note too:
+    // neither the link nor the folder it names is moved.
     std::error_code ec;
+    const fs::path elsewhere = Host("C:\\Apps").parent_path().parent_path().parent_path() / "elsewhere";
+    for (const char* beside : {"C:\\Apps\\Product.bak", "C:\\Apps\\Product.new"}) {
+        SCOPED_TRACE(beside);
+        fs::remove_all(Host("C:\\Apps"), ec);
+        fs::remove_all(elsewhere, ec);
+        WriteHost(elsewhere / "version.txt", "outside");
+        fs::create_directories(Host("C:\\Apps"));
+        fs::create_directory_symlink(elsewhere, Host(beside));
+        ASSERT_EQ(CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, "installSwapInProgress", kProduct), kXOk);
+        const size_t logged = Log().size();
+        RepairInterruptedSwap();
+        EXPECT_NE(Log().substr(logged).find(std::string("Interrupted swap: ") + beside + " is outside the machine\r\n"),
+                  std::string::npos)
+            << Log().substr(logged);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(Host(kProduct))));
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Host(beside))));
+        EXPECT_EQ(ReadHost(elsewhere / "version.txt"), "outside");
+        EXPECT_EQ(RegText("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", "installSwapInProgress"), "");
+    }
+    fs::remove_all(elsewhere, ec);
+
+    // Without a note nothing is touched, even where a cut swap's folders lie about.
     fs::remove_all(Host("C:\\Apps"), ec);
     WriteHost(Host("C:\\Apps\\Product.bak\\version.txt"), "1.0");
     RepairInterruptedSwap();

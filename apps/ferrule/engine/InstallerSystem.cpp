@@ -520,8 +520,15 @@ void RepairInterruptedSwap() {
     const XString product(noted.c_str());
     const XString backup = WithEnding(product, ".bak");
     const XString build = WithEnding(product, ".new");
-    if (!platform::IsPathOnMachine(noted)) {
-        LogPrintf("Interrupted swap: %s is outside the machine", product.CStr());
+    // The note is read from the registry, which a package's script may write: the product and
+    // the two folders beside it, each renamed here, must lie on the machine with every link
+    // followed, or a link beside the product would be moved into its place.
+    const XString* const outside = !platform::IsPathOnMachine(noted)           ? &product
+                                   : !platform::IsPathOnMachine(backup.CStr()) ? &backup
+                                   : !platform::IsPathOnMachine(build.CStr())  ? &build
+                                                                               : nullptr;
+    if (outside) {
+        LogPrintf("Interrupted swap: %s is outside the machine", outside->CStr());
         DropPendingRecord();
         DropSwapJournal();
         return;
