@@ -605,7 +605,16 @@ void XLooper::DeliverEchoes(XMessage* message) {
     if (it == fObservers.end()) return;
     const std::vector<XHandler*> observers = it->second;
     for (XHandler* observer : observers) {
-        message->AddBool("isEcho", true);
+        // An echo that cannot say it is one is not delivered (and is counted as dropped).
+        bool marked = message->AddBool("isEcho", true) == 0;
+        if (!marked) {
+            bool echo = false;
+            marked = message->FindBool("isEcho", &echo) == kXOk && echo;
+        }
+        if (!marked) {
+            fLostMessages.fetch_add(1, std::memory_order_relaxed);
+            continue;
+        }
         XLooper* other = observer->Looper();
         if (other == this) {
             observer->MessageReceived(message);
@@ -616,7 +625,10 @@ void XLooper::DeliverEchoes(XMessage* message) {
             const int32 replyPort = message->ReplyPort();
             const int32 replyToken = message->ReplyToken();
             // An observer whose looper has closed its port no longer hears the echo.
-            (void)message->PostToPort(other->PortId(), observer->Token(), -1, -1);
+            // A post that fails for want of memory (rather than a port that is gone) is a drop.
+            if (message->PostToPort(other->PortId(), observer->Token(), -1, -1) != kXOk &&
+                PortCapacity(other->PortId()) >= 0)
+                fLostMessages.fetch_add(1, std::memory_order_relaxed);
             message->SetTargetToken(target);
             message->SetReplyAddress(replyPort, replyToken);
         }
