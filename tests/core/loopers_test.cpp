@@ -568,12 +568,15 @@ bool ThreadSleeps(uint32 tid) {
     return n > 0 && close != nullptr && close[1] == ' ' && close[2] == 'S';
 }
 
-// Lets a looper's thread deliver one message and go back to its wait.
+// Lets a looper's thread deliver one message and go back to a wait with nothing due: no
+// pulse, and nothing left for the pools to trim (the sanitizer build's blocks held back go
+// within the first keep windows).
 bool SettleIdle(XLooper& looper, CountingRecorder& h) {
     const int64 seen = h.count.load();
     if (Post(&h, 1000, 0) != kXOk) return false;
-    return th::test::WaitUntil([&] { return h.count.load() > seen; }) &&
-           th::test::WaitUntil([&] { return ThreadSleeps(looper.RunningThreadId()); });
+    return th::test::WaitUntil([&] { return h.count.load() > seen; }) && th::test::WaitUntil([&] {
+               return XChunkPool::MsUntilTrimDue() == -1 && ThreadSleeps(looper.RunningThreadId());
+           });
 }
 
 class PulseCatcher : public CountingRecorder {
@@ -722,7 +725,6 @@ TEST(Loopers, ABurstFreedOffTheLoopersGoesBackWhileALooperIdles) {
     looper.AddHandler(&h);
     looper.Run();
     ASSERT_TRUE(SettleIdle(looper, h));
-    ASSERT_EQ(XChunkPool::MsUntilTrimDue(), -1);
     int64 peak = 0;
     std::thread burst([&peak] {
         std::vector<XMessage*> messages(100000);
