@@ -12,6 +12,12 @@ class XChunkList;
 // Equal-sized blocks carved from zeroed chunks. Free blocks hold the link to the next
 // free block in their first pointer-sized bytes. Once the application is quitting,
 // freed blocks are no longer taken back.
+//
+// XBlockPool or XChunkPool: XBlockPool is for objects of one kind owned by one part of the
+// program (views, regions), under one lock, optionally with a byte limit; its chunks stay
+// until the pool goes. Objects that many threads make and free in great numbers (messages,
+// port blocks) take XChunkPool (XChunkPool.h), which caches blocks per thread and gives
+// chunks back to the heap once a burst is over.
 class XBlockPool : public XLocker {
 public:
     // limit: byte limit of the blocks handed out (0: none); name: at most 63 characters.

@@ -44,17 +44,50 @@ int64 NowMs() {
 // Heap calls left before they fail (tests); negative: no limit.
 std::atomic<int64> gHeapCallsLeft{-1};
 
-// Bytes of chunks given back to the heap since the heap last returned its free memory to
-// the system; past kReleaseBytes it is asked to.
-std::atomic<int64> gFreedBytes{0};
-constexpr int64 kReleaseBytes = 1 << 20;
+// The keep-window rule every trimming decision follows: milliseconds left of a window of
+// windowMs that began at start, or 0 once it has passed. A clock set back (a test's clock
+// replaced) counts as a window passed, so that nothing waits for the clock to catch up.
+int64 MsLeftInWindow(int64 now, int64 start, int64 windowMs) {
+    if (now < start) return 0;
+    const int64 elapsed = now - start;
+    return elapsed >= windowMs ? 0 : windowMs - elapsed;
+}
 
-void ReleaseToSystemIfLarge() {
-    if (gFreedBytes.load(std::memory_order_relaxed) < kReleaseBytes) return;
+// Bytes of chunks given back to the heap since the heap last returned its free memory to
+// the system. Past kReleaseBytes, and once a keep window has passed since the last chunk
+// went back, idle trimming asks the heap to return it: never the free path, since the cost
+// of that grows with the whole process's heap.
+std::atomic<int64> gFreedBytes{0};
+std::atomic<int64> gLastChunkFreed{0};  // NowMs() of the last chunk given back
+constexpr int64 kReleaseBytes = 1 << 20;
+constexpr int64 kReleaseWindowMs = 250;
+
+void NoteChunkFreed(int64 bytes, int64 now) {
+    gFreedBytes.fetch_add(bytes, std::memory_order_relaxed);
+    gLastChunkFreed.store(now, std::memory_order_relaxed);
+}
+
+// Milliseconds until the heap's free memory may be returned to the system (0: now); -1
+// when too little has gone back to the heap for that.
+int64 MsUntilReleaseDue(int64 now) {
+    if (gFreedBytes.load(std::memory_order_relaxed) < kReleaseBytes) return -1;
+    return MsLeftInWindow(now, gLastChunkFreed.load(std::memory_order_relaxed), kReleaseWindowMs);
+}
+
+void ReleaseToSystemIfDue() {
+    if (MsUntilReleaseDue(NowMs()) != 0) return;
     if (gFreedBytes.exchange(0, std::memory_order_relaxed) < kReleaseBytes) return;
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+}
+
+// Told when a pool's free path leaves it holding memory that idle trimming gives back.
+std::atomic<void (*)()> gExcessListener{nullptr};
+
+void TellIfTrimPending(bool excess) {
+    if (!excess && gFreedBytes.load(std::memory_order_relaxed) < kReleaseBytes) return;
+    if (void (*listener)() = gExcessListener.load(std::memory_order_acquire)) listener();
 }
 
 // Every pool made, for the threads' caches to find theirs by index; pools are never
@@ -193,6 +226,8 @@ alignas(XChunkPool) unsigned char gPoolStorage[XChunkPool::kMostPools][sizeof(XC
 
 XChunkPool* XChunkPool::Make(const char* name, uint32 blockSize, uint32 blocksPerChunk, uint32 minKeptChunks,
                              int64 keepMs) {
+    static const bool forkHandled = pthread_atfork(&LockAllForFork, &UnlockAllAfterFork, &UnlockAllAfterFork) == 0;
+    (void)forkHandled;
     const int index = gPoolCount.fetch_add(1);
     if (index >= kMostPools) return nullptr;
     auto* pool = new (gPoolStorage[index]) XChunkPool(name, blockSize, blocksPerChunk, minKeptChunks, keepMs, index);
@@ -278,7 +313,7 @@ void XChunkPool::FreeSlow(ThreadCache& cache, void* block) {
         GiveLocked(block);
         GiveBackExcessLocked(false);
     }
-    ReleaseToSystemIfLarge();
+    TellIfTrimPending(fExcess.load(std::memory_order_relaxed));
 }
 
 void* XChunkPool::AllocUnpooled(size_t size) {
@@ -323,7 +358,7 @@ void XChunkPool::GiveToPool(ThreadCache& cache, int32 keep) {
     }
     std::memmove(cache.blocks, cache.blocks + give, sizeof(void*) * size_t(cache.count - give));
     cache.count -= give;
-    ReleaseToSystemIfLarge();
+    TellIfTrimPending(fExcess.load(std::memory_order_relaxed));
 }
 
 void XChunkPool::Move(Chunk* c, int list) {
@@ -402,12 +437,10 @@ void XChunkPool::GiveBackExcessLocked(bool force) {
     const int64 start = fWindowStart.load(std::memory_order_relaxed);
 #if TH_CHUNKPOOL_ASAN
     // Blocks held back go back to their chunks with every window.
-    if (force || now - start >= fWindowMs) FlushQuarantineLocked();
+    if (force || MsLeftInWindow(now, start, fWindowMs) == 0) FlushQuarantineLocked();
 #endif
     const int64 inUse = fChunks - fEmptyCount;
-    // A clock set back (a test's clock replaced) starts a window afresh rather than
-    // leaving the pool untrimmed until it catches up.
-    if (now < start || now - start >= fWindowMs) {
+    if (MsLeftInWindow(now, start, fWindowMs) == 0) {
         // A window that passed without any pool traffic ends the previous peak too.
         fPreviousPeak = now - start >= 2 * fWindowMs ? inUse : fPeak;
         fPeak = inUse;
@@ -423,8 +456,7 @@ void XChunkPool::GiveBackExcessLocked(bool force) {
         --fChunks;
         ++fFreed;
         TH_UNPOISON(c->slots, size_t(fPerChunk) * fStride);
-        gFreedBytes.fetch_add(int64(c->slots - reinterpret_cast<uint8*>(c)) + int64(fPerChunk) * fStride,
-                              std::memory_order_relaxed);
+        NoteChunkFreed(int64(c->slots - reinterpret_cast<uint8*>(c)) + int64(fPerChunk) * fStride, now);
         std::free(c);
     }
 #if TH_CHUNKPOOL_ASAN
@@ -442,13 +474,17 @@ void XChunkPool::Trim() {
         std::lock_guard<std::mutex> held(fLock);
         GiveBackExcessLocked(true);
     }
-    ReleaseToSystemIfLarge();
+    // Whatever the window, the heap returns what the pools gave it.
+    if (gFreedBytes.exchange(0, std::memory_order_relaxed) >= kReleaseBytes) {
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    }
 }
 
 void XChunkPool::TrimIfDue() {
     if (!fExcess.load(std::memory_order_relaxed)) return;
-    const int64 elapsed = NowMs() - fWindowStart.load(std::memory_order_relaxed);
-    if (elapsed >= 0 && elapsed < fWindowMs) return;
+    if (MsLeftInWindow(NowMs(), fWindowStart.load(std::memory_order_relaxed), fWindowMs) > 0) return;
     // The calling thread's own cache goes back too, so that an idle thread's few blocks do
     // not hold chunks that are otherwise empty.
     ThreadCache& cache = tCaches.caches[fIndex];
@@ -456,20 +492,18 @@ void XChunkPool::TrimIfDue() {
         GiveToPool(cache, 0);
         return;
     }
-    {
-        std::lock_guard<std::mutex> held(fLock);
-        GiveBackExcessLocked(false);
-    }
-    ReleaseToSystemIfLarge();
+    std::lock_guard<std::mutex> held(fLock);
+    GiveBackExcessLocked(false);
 }
 
 int64 XChunkPool::MsUntilTrimDue() {
-    int64 soonest = -1;
     const int64 now = NowMs();
+    int64 soonest = MsUntilReleaseDue(now);
+    if (soonest >= 0) soonest = std::max<int64>(1, soonest);
     ForEachPool([&](XChunkPool* pool) {
         if (!pool->fExcess.load(std::memory_order_relaxed)) return;
-        const int64 elapsed = now - pool->fWindowStart.load(std::memory_order_relaxed);
-        const int64 due = elapsed < 0 ? 1 : std::max<int64>(1, pool->fWindowMs - elapsed);
+        const int64 due = std::max<int64>(
+            1, MsLeftInWindow(now, pool->fWindowStart.load(std::memory_order_relaxed), pool->fWindowMs));
         if (soonest < 0 || due < soonest) soonest = due;
     });
     return soonest;
@@ -481,6 +515,34 @@ void XChunkPool::TrimAll() {
 
 void XChunkPool::TrimAllIfDue() {
     ForEachPool([](XChunkPool* pool) { pool->TrimIfDue(); });
+    ReleaseToSystemIfDue();
+}
+
+void XChunkPool::SetExcessListener(void (*listener)()) {
+    gExcessListener.store(listener, std::memory_order_release);
+}
+
+// A child forked while other threads hold a pool's lock would wait for it for ever: every
+// pool's lock is held across fork, so that both sides begin with the pools whole and free.
+// (Blocks in the other threads' caches stay out in the child, which has no such threads.)
+namespace {
+// The pools whose locks the forking thread holds, by index (a pool made meanwhile is not).
+uint32 gLockedForFork = 0;
+}  // namespace
+
+void XChunkPool::LockAllForFork() {
+    uint32 locked = 0;
+    ForEachPool([&locked](XChunkPool* pool) {
+        pool->fLock.lock();
+        locked |= 1u << pool->fIndex;
+    });
+    gLockedForFork = locked;
+}
+
+void XChunkPool::UnlockAllAfterFork() {
+    for (int i = kMostPools - 1; i >= 0; --i)
+        if (gLockedForFork & (1u << i)) gPools[i].load(std::memory_order_acquire)->fLock.unlock();
+    gLockedForFork = 0;
 }
 
 XChunkPool::Stats XChunkPool::GetStats() {

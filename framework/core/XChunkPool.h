@@ -16,6 +16,14 @@
 // pools once every thread_local object of the thread is destroyed; blocks freed or taken
 // after that go to and come from the pools directly.
 //
+// The pools' locks are held across fork() (pthread_atfork), so a child forked while other
+// threads use the pools finds them unlocked; blocks in those threads' caches stay out.
+//
+// XChunkPool or XBlockPool: XChunkPool is for blocks that many threads make and free in
+// great numbers, with a cache per thread and chunks that go back to the heap after a burst;
+// objects of one kind owned by one part of the program, under one lock, optionally with a
+// byte limit, take XBlockPool (XBlockPool.h), whose chunks stay until the pool goes.
+//
 // In the address sanitizer build, free blocks, every slot header and the room of a block
 // beyond what its caller asked for are poisoned, and freed blocks wait in a short queue
 // before they are handed out again, so that a use after free, a second free and a write
@@ -80,14 +88,22 @@ public:
     // Cheap enough for every idle moment of a thread: when the recent peak has passed and
     // empty chunks beyond it are kept, gives them back.
     void TrimIfDue();
-    // TrimIfDue on every pool.
+    // TrimIfDue on every pool; then, once a keep window has passed since the last chunk
+    // went back and 1 MB or more has, asks the heap to return its free memory to the
+    // system. Only idle trimming and Trim do that: the free path never does, since the
+    // heap's cost for it grows with the whole process's heap.
     static void TrimAllIfDue();
-    // Trim on every pool.
+    // Trim on every pool, and the heap returns its free memory to the system.
     static void TrimAll();
     // Milliseconds until some pool that holds empty chunks beyond its kept minimum may give
-    // them back (TrimAllIfDue), at least 1; -1 when no pool holds any. A thread that trims
-    // when idle waits no longer than this.
+    // them back, or the heap may return what the pools gave it (TrimAllIfDue), at least 1;
+    // -1 when there is neither. A thread that trims when idle waits no longer than this.
     static int64 MsUntilTrimDue();
+    // listener() is called, on the freeing thread and outside every pool's lock, whenever
+    // the free path leaves memory for idle trimming (MsUntilTrimDue no longer -1), so that
+    // a thread waiting without a bound can wake and trim when it is due. It must be cheap
+    // and must not free pool blocks. Null removes it.
+    static void SetExcessListener(void (*listener)());
 
     // The clock of the keep windows (steady milliseconds); tests may replace it, null puts
     // the steady clock back.
@@ -142,6 +158,8 @@ private:
     static Chunk* OwnerOf(void* block);
     static void SetOwner(void* block, Chunk* chunk);
     static void* HeapAlloc(size_t size);
+    static void LockAllForFork();
+    static void UnlockAllAfterFork();
 #if TH_CHUNKPOOL_ASAN
     void* AllocSized(size_t size);
     // Holds block back in the quarantine; answers the block it displaces, or null.

@@ -1,5 +1,6 @@
 #include "core/XMessage.h"
 
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -114,6 +115,18 @@ void XMessage::operator delete(void* storage, size_t size) noexcept {
 
 // --- construction ---
 
+namespace {
+std::atomic<int64> gLostCopies{0};
+}  // namespace
+
+int64 XMessage::LostCopies() {
+    return gLostCopies.load(std::memory_order_relaxed);
+}
+
+void XMessage::CountLostCopy() {
+    gLostCopies.fetch_add(1, std::memory_order_relaxed);
+}
+
 XMessage::XMessage(int32 w) : what(w) {}
 
 XMessage::XMessage(const XMessage& other)
@@ -146,11 +159,17 @@ XMessage::~XMessage() {
 
 void XMessage::CopyFieldsFrom(const XMessage& other) {
     fFlatSize = kXMessageHeaderSize;
+    fCopyFailed = false;
     Field* tail = nullptr;
     for (const Field* f = other.fFields; f != nullptr; f = f->next) {
         const uint32 used = f->Used();
         Field* copy = Field::Allocate(used);
-        if (copy == nullptr) break;
+        if (copy == nullptr) {
+            // Memory ran out: the copy keeps the fields it has and says it is not whole.
+            fCopyFailed = true;
+            gLostCopies.fetch_add(1, std::memory_order_relaxed);
+            break;
+        }
         std::memcpy(copy->Bytes(), f->Bytes(), used);
         Wr32(copy->Bytes() + kOffAlloc, used);
         if (tail == nullptr)

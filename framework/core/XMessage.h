@@ -60,6 +60,8 @@ public:
     struct Field;
 
     explicit XMessage(int32 what = 0);
+    // A copy that runs out of memory for a field keeps the fields copied so far and answers
+    // true to CopyFailed (it is counted in LostCopies): such a copy is not to be sent.
     XMessage(const XMessage& other);
     XMessage& operator=(const XMessage& other);
     // Sends the reply 20000017 first when the message owes a reply.
@@ -75,6 +77,15 @@ public:
 
     // Frees every field; the header fields stay.
     void Clear();
+
+    // Whether the copy constructor or the assignment that made this message ran out of
+    // memory and left fields out.
+    bool CopyFailed() const { return fCopyFailed; }
+    // Copies of messages that were not sent because they could not be made whole (a failed
+    // copy, or a field the sender adds to its copy that memory did not allow), process-wide.
+    static int64 LostCopies();
+    // Counts a copy that its sender did not send because a field could not be added.
+    static void CountLostCopy();
 
     // --- header ---
     int32 what = 0;
@@ -196,4 +207,5 @@ private:
     uint32 fFlags = 0;
     uint32 fFlatSize = kXMessageHeaderSize;
     Field* fFields = nullptr;
+    bool fCopyFailed = false;
 };

@@ -66,6 +66,12 @@ struct XPortDrain {
 int32 DrainPortPortion(const XPortHandle& port, XPortDrain& drain, int32 most,
                        void (*use)(int32 code, const void* data, int32 length, void* context), void* context);
 
+// Wakes the reader waiting on a held port, or the next one to wait, without writing a
+// block: that read answers -1 as on a timeout (blocks waiting are still read first). Wakes
+// do not add up: several before a read end one wait. Needs no memory, so it serves
+// when writing a block could fail. 0, or -1 for an empty handle or a deleted port.
+int32 WakePort(const XPortHandle& port);
+
 // Deletes every port (blocks included) and empties the registry.
 void DeleteAllPorts();
 
