@@ -96,7 +96,7 @@ Ferrule::~Ferrule() {
 
 void Ferrule::InitFramework() {
     // The widget set's and the file manager's keywords and the text-entry start-up are
-    // installed first: the base's XControlRegistry::RegisterAll enters the keywords and runs
+    // installed first: the base's InitGuiModule enters the keywords and runs
     // that start-up (the keyboard parameters, the entry constants) once, and only when it is
     // there.
     InstallWidgetControls();

@@ -299,7 +299,7 @@ TEST_F(JuceControls, TheChosenColourReachesTheValueTheParameterAndThePixels) {
     ASSERT_TRUE(colour.Register("controls\\colour"));
     colour.SetValue(0x0000FF, false);  // red
 
-    XControlRegistry::RegisterAll();
+    InitGuiModule();
     auto* picker = dynamic_cast<XColorPicker*>(XView::CreateView("ColorPicker"));
     ASSERT_NE(picker, nullptr);
     XMessage m;

@@ -154,7 +154,7 @@ BENCHMARK(BM_SetValueDirect)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     juce::ScopedJuceInitialiser_GUI gui;
-    XControlRegistry::RegisterAll();
+    InitGuiModule();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

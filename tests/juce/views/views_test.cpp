@@ -27,7 +27,7 @@ class JuceViews : public ::testing::Test {
 protected:
     void SetUp() override {
         XView::ResetTemplateDefaults();
-        XControlRegistry::RegisterAll();
+        InitGuiModule();
     }
     void TearDown() override { XView::ResetTemplateDefaults(); }
 
@@ -400,7 +400,7 @@ TEST_F(JuceViews, RegistryKeywordsInAnyCase) {
 
     static int textEntryStarts = 0;
     XControlRegistry::SetTextEntryInit([] { ++textEntryStarts; });
-    XControlRegistry::RegisterAll();
+    InitGuiModule();
     EXPECT_EQ(textEntryStarts, 1);
     XControlRegistry::SetTextEntryInit(nullptr);
 }

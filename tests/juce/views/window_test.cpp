@@ -87,7 +87,7 @@ protected:
 
     void SetUp() override {
         XView::ResetTemplateDefaults();
-        XControlRegistry::RegisterAll();
+        InitGuiModule();
         XControlRegistry::Register("probe", &XMakeView<Probe>);
         levelDesc_.max = 999;
         levelDesc_.steps = 1000;
