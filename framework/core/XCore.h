@@ -23,6 +23,7 @@
 #include "core/XFolderScan.h"
 #include "core/XFramework.h"
 #include "core/XGlobalObjects.h"
+#include "core/XGuiThread.h"
 #include "core/XHandleTable.h"
 #include "core/XHandler.h"
 #include "core/XInvoker.h"
