@@ -5,8 +5,8 @@
 // 1000006 when the parameter goes away) and can be registered under a backslash path in the
 // process-wide parameter directory, where FindParam finds it without regard to case.
 //
-// Observers are called without any framework lock held: the observer list is copied under
-// the lock and each entry, still present when its turn comes, is told outside it. So an
+// Observers are called without any framework lock held: each turn of a walk reads its entry
+// and the next one's place under the lock and tells the entry outside it. So an
 // observer may change other parameters or post to other loopers from its notification on
 // any thread without lock-order trouble.
 #pragma once
