@@ -11,6 +11,8 @@
 #include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
+#include "core/XStringParam.h"
 #include "core/XThreads.h"
 #include "models/XColorTable.h"
 #include "juce/views/XControl.h"

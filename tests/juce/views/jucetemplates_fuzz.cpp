@@ -16,6 +16,7 @@
 #include "FuzzTemplateSupport.h"
 #include "JuceViewSupport.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "juce/views/XControlRegistry.h"
 #include "juce/views/XTemplateReader.h"
 #include "juce/views/XView.h"

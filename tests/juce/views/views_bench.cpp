@@ -17,6 +17,7 @@
 
 #include "JuceViewSupport.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "models/XTemplateParser.h"
 #include "juce/views/XControl.h"
 #include "juce/views/XControlRegistry.h"

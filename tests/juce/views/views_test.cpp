@@ -12,6 +12,7 @@
 #include "JuceViewSupport.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "models/XTemplateParser.h"
 #include "juce/views/XControlRegistry.h"
 #include "juce/views/XFont.h"
