@@ -1,23 +1,31 @@
 # The framework's layers, each on the ones before it: the platform layer, the message core,
 # the toolkit-free models and each edition's differences from them, then the two toolkit
 # editions, which never meet, and the programs. th_check_layers() fails the configuration
-# when a source file of the framework, of a program or of a test includes a project file of a
-# folder it may not use, when a folder under framework/, apps/ or tests/ holds sources and has
-# no line in TH_LAYERS, or when a chief header (the header that includes every public header
-# of its folder) misses one; it then compiles each chief header into its folder's library.
+# when a source file of the framework, of a program, of a test or of a tool includes a project
+# file of a folder it may not use, when a folder under framework/, apps/, tests/ or tools/
+# holds sources and has no line in TH_LAYERS, when one of those trees holds a symbolic link, or
+# when a chief header (the header that includes every public header of its folder) misses
+# one; it then compiles each chief header into its folder's library. The same check runs as a
+# step of every build (th_layers, by LayersCheck.cmake in -P mode), so an include added after
+# configuring fails the next build.
 #
-# It reads every file with a source or header ending (TH_SOURCE_ENDINGS) in framework/, apps/
-# and tests/ and their subfolders, and any project file one of them includes, whatever its
-# ending. Every include form counts: indented, "# include", #include_next, angle brackets,
-# and paths with "." or "..". An include is followed as the compiler follows it: a quoted one
-# to the including file's folder first, then (quoted or angled) through the include roots
-# (TH_INCLUDE_ROOTS); a file reached is judged by the folder it is actually in. A path that
-# reaches no file is a system or toolkit header unless its first folder is a project folder
-# (TH_PROJECT_FOLDERS) or it starts with "." or "..": then it is judged by where it points.
-# An include through a macro (#include SOME_MACRO) cannot be judged by reading and is not.
+# It reads every file with a source or header ending (TH_SOURCE_ENDINGS, in any case: X.CPP and
+# X.C too) in framework/, apps/, tests/ and tools/ and their subfolders, each template a
+# generated header is made from (<header>.in, read as a file of its own folder), and any file
+# of the source tree one of them includes, whatever its ending. Every include form counts:
+# indented, "# include", #include_next, angle brackets, and paths with "." or "..". An include
+# is followed as the compiler follows it: a quoted one to the including file's folder first,
+# then (quoted or angled) through the include roots (TH_INCLUDE_ROOTS); a file reached is judged
+# by the folder it is actually in. A path that reaches no file is a generated header when a
+# template of its name (<path>.in) lies in the trees, judged by the template's folder; failing
+# that, a system or toolkit header unless its first folder is a project folder
+# (TH_PROJECT_FOLDERS) or it starts with "." or "..": then it is judged by where it points. An
+# include of a full path is judged by the file it names when that lies in the source tree, and
+# refused when it lies in the build tree. An include through a macro (#include SOME_MACRO)
+# cannot be judged by reading and is not.
 
 # The endings of the sources and headers read.
-set(TH_SOURCE_ENDINGS h hh hpp hxx cpp cc cxx c inl ipp tcc)
+set(TH_SOURCE_ENDINGS h hh hpp hxx cpp cc cxx c++ c inl ipp tcc)
 # The endings of public headers, which the chief header of their folder must include.
 set(TH_HEADER_ENDINGS h hh hpp hxx)
 # The folders below the source root that the targets put on the include path, in order.
@@ -91,7 +99,12 @@ set(TH_LAYERS
   [[tests/inkrail/link:-:${_tests_core} apps/inkrail/link tools/surface-sim/SurfaceProtocol.h]]
   [[tests/inkrail/e2e:-:${_tests_platform} tests/inkrail/link/SimProcess.h]]
   [[tests/ferrule:-:${_tests_juce_filebrowser} apps/ferrule/app apps/ferrule/engine]]
-  [[tests/ferrule/e2e:-:${_tests_core} apps/ferrule/engine tests/ferrule/RawZip.h tests/ferrule/TreeSnapshot.h]])
+  [[tests/ferrule/e2e:-:${_tests_core} apps/ferrule/engine tests/ferrule/RawZip.h tests/ferrule/TreeSnapshot.h]]
+  # The tools: the surface simulator runs on the platform layer alone (its protocol header,
+  # which the headless link tests include, on nothing of the project); the idle baselines
+  # measure the bare toolkits and use nothing of the project.
+  [[tools/surface-sim:-:${_platform}]]
+  [[tools/idle-baseline:-:]])
 
 # Each framework folder's chief header (below framework/).
 set(TH_CHIEF_HEADERS
@@ -107,22 +120,49 @@ set(TH_CHIEF_HEADERS
   juce/widgets/XWidgetsJuce.h
   juce/filebrowser/XFileBrowsers.h)
 
+# Whether the check reads the file at path (below the source root) by itself: a source or a
+# header (an ending of TH_SOURCE_ENDINGS, in any case) or a template one is made from
+# (<source>.in), in one of the checked trees. Expects _th_endings in the caller's scope.
+function(_th_is_read path out)
+  string(TOLOWER "${path}" lower)
+  if(lower MATCHES "^(framework|apps|tests|tools)/.*\\.(${_th_endings})(\\.in)?$")
+    set(${out} ON PARENT_SCOPE)
+  else()
+    set(${out} OFF PARENT_SCOPE)
+  endif()
+endfunction()
+
 # Whether a file of folder (below root, allowed what it may include) may include path, written
 # in quotes when quote is ", in angle brackets when it is <: sets out to OK or NO followed by
 # the project files the include reaches that the check does not read anyway (those of another
 # ending; with NO, all of them, for the message). Expects the index of the project's files by name
-# (the global properties _th_<run>_named:<name>), _th_run and _th_endings in the caller's scope.
+# (the global properties _th_<run>_named:<name>), _th_run, _th_endings and _th_binary (the build
+# tree, or empty) in the caller's scope.
 function(_th_judge root folder allowed quote path out)
+  set(targets "")
   if(IS_ABSOLUTE "${path}")
-    set(${out} OK PARENT_SCOPE)  # a system header named by its full path
-    return()
+    cmake_path(SET file NORMALIZE "${path}")
+    if(_th_binary AND NOT _th_binary STREQUAL root)
+      cmake_path(IS_PREFIX _th_binary "${file}" in_build)
+      if(in_build)
+        set(${out} NO PARENT_SCOPE)  # a file of the build tree: judged by nothing
+        return()
+      endif()
+    endif()
+    cmake_path(IS_PREFIX root "${file}" in_tree)
+    if(NOT in_tree)
+      set(${out} OK PARENT_SCOPE)  # a system header named by its full path
+      return()
+    endif()
+    set(targets "${file}")
   endif()
 
   # The files it reaches, found as the compiler finds them: a quoted include beside the file
   # first, then through the include roots; failing both, any project file the path ends (a
   # folder put on the include path that TH_INCLUDE_ROOTS does not name).
-  set(targets "")
-  if(quote STREQUAL "\"")
+  if(targets)
+    # Named by its full path.
+  elseif(quote STREQUAL "\"")
     cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY ${root}/${folder} NORMALIZE OUTPUT_VARIABLE file)
     if(EXISTS "${file}" AND NOT IS_DIRECTORY "${file}")
       set(targets "${file}")
@@ -140,19 +180,26 @@ function(_th_judge root folder allowed quote path out)
           list(APPEND rooted "${file}")
         endif()
       endforeach()
-      if(NOT rooted AND NOT normal MATCHES "^\\.\\./")
-        get_filename_component(name "${normal}" NAME)
-        string(LENGTH "/${normal}" tail_length)
-        get_property(named GLOBAL PROPERTY "_th_${_th_run}_named:${name}")
-        foreach(file IN LISTS named)
-          string(LENGTH "/${file}" length)
-          math(EXPR start "${length} - ${tail_length}")
-          if(start GREATER_EQUAL 0)
-            string(SUBSTRING "/${file}" ${start} -1 tail)
-            if(tail STREQUAL "/${normal}")
-              list(APPEND rooted "${root}/${file}")
-            endif()
+      # Failing those, any file of the trees whose path ends in it, and then any template a
+      # generated header of that path is made from.
+      if(NOT normal MATCHES "^\\.\\./")
+        foreach(suffix "" ".in")
+          if(rooted)
+            break()
           endif()
+          get_filename_component(name "${normal}${suffix}" NAME)
+          string(LENGTH "/${normal}${suffix}" tail_length)
+          get_property(named GLOBAL PROPERTY "_th_${_th_run}_named:${name}")
+          foreach(file IN LISTS named)
+            string(LENGTH "/${file}" length)
+            math(EXPR start "${length} - ${tail_length}")
+            if(start GREATER_EQUAL 0)
+              string(SUBSTRING "/${file}" ${start} -1 tail)
+              if(tail STREQUAL "/${normal}${suffix}")
+                list(APPEND rooted "${root}/${file}")
+              endif()
+            endif()
+          endforeach()
         endforeach()
       endif()
       if(NOT rooted)
@@ -166,7 +213,7 @@ function(_th_judge root folder allowed quote path out)
   endif()
 
   if(NOT targets)
-    # It reaches no file (a header not written yet, or generated): judged by where it points
+    # It reaches no file and no template (a header not written yet): judged by where it points
     # when that is a project folder, else a system or toolkit header.
     if(path MATCHES "^\\.\\.?/")
       cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY ${root}/${folder} NORMALIZE OUTPUT_VARIABLE file)
@@ -192,6 +239,13 @@ function(_th_judge root folder allowed quote path out)
   set(ok NO)
   set(reached "")
   foreach(file IN LISTS targets)
+    if(_th_binary AND NOT _th_binary STREQUAL root)
+      cmake_path(IS_PREFIX _th_binary "${file}" in_build)
+      if(in_build)
+        set(${out} NO PARENT_SCOPE)  # the build tree's files are judged by nothing
+        return()
+      endif()
+    endif()
     file(RELATIVE_PATH target ${root} ${file})
     if(target MATCHES "^\\.\\./")
       continue()  # outside the source tree
@@ -200,12 +254,20 @@ function(_th_judge root folder allowed quote path out)
     if(dir STREQUAL folder OR dir IN_LIST allowed OR target IN_LIST allowed)
       set(ok OK)
     endif()
-    if(target MATCHES "^(framework|apps|tests)/" AND EXISTS "${file}")
+    if(EXISTS "${file}" AND NOT IS_DIRECTORY "${file}")
       list(APPEND reached "${target}")
     endif()
   endforeach()
   if(ok STREQUAL "OK")
-    list(FILTER reached EXCLUDE REGEX "\\.(${_th_endings})$")
+    # Those the check reads anyway need not be followed.
+    set(kept "")
+    foreach(target IN LISTS reached)
+      _th_is_read("${target}" read)
+      if(NOT read)
+        list(APPEND kept "${target}")
+      endif()
+    endforeach()
+    set(reached "${kept}")
   endif()
   set(${out} ${ok} ${reached} PARENT_SCOPE)
 endfunction()
@@ -265,16 +327,26 @@ function(_th_check_file root rel folder allowed out_faults out_reached)
   set(${out_reached} ${${out_reached}} ${files} PARENT_SCOPE)
 endfunction()
 
-# Checks the tree at root (by default the project's); with CHIEF_HEADERS OFF the chief
-# headers are left alone (the check's own test, on trees without them).
+# Checks the tree at root (by default the project's), refusing includes of the build tree at
+# BINARY (by default the project's when configuring); with CHIEF_HEADERS OFF the chief headers
+# are left alone (the check's own test, on trees without them). In -P mode it only checks: the
+# chief headers are not added to their libraries.
 function(th_check_layers)
-  cmake_parse_arguments(ARG "" "ROOT;CHIEF_HEADERS" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "ROOT;BINARY;CHIEF_HEADERS" "" ${ARGN})
   set(root ${PROJECT_SOURCE_DIR})
   if(ARG_ROOT)
     set(root ${ARG_ROOT})
   endif()
   cmake_path(SET root NORMALIZE "${root}")
   string(REGEX REPLACE "(.)/$" "\\1" root "${root}")
+  set(_th_binary "${PROJECT_BINARY_DIR}")
+  if(ARG_BINARY)
+    set(_th_binary "${ARG_BINARY}")
+  endif()
+  if(_th_binary)
+    cmake_path(SET _th_binary NORMALIZE "${_th_binary}")
+    string(REGEX REPLACE "(.)/$" "\\1" _th_binary "${_th_binary}")
+  endif()
   set(faults "")
   # Each run keeps its file index and verdicts in global properties of its own.
   get_property(_th_run GLOBAL PROPERTY _th_runs)
@@ -308,19 +380,28 @@ function(th_check_layers)
     set(_th_target_${folder} "${target}")
   endforeach()
 
-  # Every file of the tree by name, and the sources and headers to read.
+  # Every file of the trees by name, and the sources, headers and templates to read. A symbolic
+  # link would let a file of one folder pass as a file of another: none is taken. (The glob
+  # lists a link to a folder without going into it.)
   set(trees framework apps tests tools)
   list(TRANSFORM trees PREPEND ${root}/ OUTPUT_VARIABLE globs)
   list(TRANSFORM globs APPEND /*)
-  file(GLOB_RECURSE queue RELATIVE ${root} ${globs})
-  foreach(file IN LISTS queue)
+  file(GLOB_RECURSE files RELATIVE ${root} ${globs})
+  list(JOIN TH_SOURCE_ENDINGS "|" _th_endings)
+  string(REPLACE "+" "\\+" _th_endings "${_th_endings}")
+  set(queue "")
+  foreach(file IN LISTS files)
+    if(IS_SYMLINK "${root}/${file}")
+      list(APPEND faults "${file} is a symbolic link: the checked trees hold files and folders only")
+      continue()
+    endif()
     get_filename_component(name "${file}" NAME)
     set_property(GLOBAL APPEND PROPERTY "_th_${_th_run}_named:${name}" "${file}")
-  endforeach()
-  list(JOIN TH_SOURCE_ENDINGS "|" _th_endings)
-  list(FILTER queue INCLUDE REGEX "^(framework|apps|tests)/.*\\.(${_th_endings})$")
-  foreach(file IN LISTS queue)
-    set_property(GLOBAL PROPERTY "_th_${_th_run}_seen:${file}" ON)
+    _th_is_read("${file}" read)
+    if(read)
+      list(APPEND queue "${file}")
+      set_property(GLOBAL PROPERTY "_th_${_th_run}_seen:${file}" ON)
+    endif()
   endforeach()
 
   # Each file by its folder's line, and then each file its includes reach that was not read.
@@ -329,6 +410,9 @@ function(th_check_layers)
     set(more "")
     foreach(file IN LISTS queue)
       get_filename_component(folder "${file}" DIRECTORY)
+      if(folder STREQUAL "")
+        set(folder ".")  # the source root itself
+      endif()
       if(NOT DEFINED _th_line_${folder})
         if(NOT folder IN_LIST unlisted)
           list(APPEND unlisted "${folder}")
@@ -402,8 +486,14 @@ function(th_check_layers)
         endif()
       endforeach()
       list(JOIN TH_HEADER_ENDINGS "|" header_endings)
-      file(GLOB headers RELATIVE ${root}/framework ${root}/framework/${folder}/*)
-      list(FILTER headers INCLUDE REGEX "\\.(${header_endings})$")
+      file(GLOB all RELATIVE ${root}/framework ${root}/framework/${folder}/*)
+      set(headers "")
+      foreach(header IN LISTS all)
+        string(TOLOWER "${header}" lower)
+        if(lower MATCHES "\\.(${header_endings})$")
+          list(APPEND headers "${header}")
+        endif()
+      endforeach()
       list(REMOVE_ITEM headers ${chief})
       foreach(header IN LISTS headers)
         if(NOT header IN_LIST included)
@@ -423,10 +513,14 @@ function(th_check_layers)
   if(faults)
     list(JOIN faults "\n  " faults)
     message(FATAL_ERROR "The layers: an include the folder may not use, a folder with sources that has no "
-                        "line in the table, or a chief header that misses a header of its folder:\n  ${faults}")
+                        "line in the table, a symbolic link, or a chief header that misses a header of its "
+                        "folder:\n  ${faults}")
   endif()
 
   # Each chief header compiles on its own, as part of its folder's library.
+  if(CMAKE_SCRIPT_MODE_FILE)
+    return()
+  endif()
   foreach(chief IN LISTS TH_CHIEF_HEADERS)
     get_filename_component(chief_folder ${chief} DIRECTORY)
     set(target "${_th_target_framework/${chief_folder}}")

@@ -10,6 +10,8 @@
 class XFileStreams;
 class XFolderEntry;
 
+// The default member values are the core's own rules, which the Qt edition keeps (it
+// installs no table); the JUCE edition's constant (kJuceCoreEdition) names every rule.
 struct XCoreEdition {
     // XParam::ValueText of the pan unit counts from the step index (L 50 .. C .. R 50)
     // instead of the normalised value.

@@ -74,49 +74,43 @@ struct XParam::Observers {
         entries.erase(it->second);
         byHandler.erase(it);
     }
-    bool Contains(uint64 serial) const { return entries.count(serial) != 0; }
-    std::vector<Entry> Snapshot() const {
-        std::vector<Entry> out;
-        out.reserve(entries.size());
-        for (const auto& [serial, entry] : entries) out.push_back(entry);
-        return out;
-    }
+
+    // Tells the entries in list order, none of them under the lock. The next entry is read
+    // before the current one is told, so that an entry added while an earlier one is told is
+    // reached in the same walk (one added by the last entry is not); an entry removed before
+    // its turn is skipped. `direct` tells through each handler's own Notify, otherwise through
+    // the base delivery; a plain walk tells nobody while a notification is pending.
+    static void Walk(XParam* param, int32 code, XHandler* except, bool direct);
 };
+
+void XParam::Observers::Walk(XParam* param, int32 code, XHandler* except, bool direct) {
+    uint64 from = 0;  // the least serial the next turn may take; serials start at 1
+    for (bool first = true;; first = false) {
+        Entry entry;
+        bool last;
+        {
+            XAutolock lock(ObserverLock());
+            if (!param->fObservers || (first && !direct && param->fPending)) return;
+            const std::map<uint64, Entry>& live = param->fObservers->entries;
+            auto it = live.lower_bound(from);
+            if (it == live.end()) return;
+            entry = it->second;
+            ++it;
+            last = it == live.end();
+            if (!last) from = it->first;
+        }
+        if (entry.handler != except && entry.handler->IsValid()) {
+            if (direct)
+                entry.handler->Notify(code, param, entry.userWord);
+            else
+                entry.handler->XHandler::Notify(code, param, entry.userWord);
+        }
+        if (last) return;
+    }
+}
 
 void SetParamModifiedHook(void (*hook)(XParam* param)) {
     gModifiedHook = hook;
-}
-
-// ---- tapers
-
-float DbCube(float x) {
-    const float c = x * x * x;
-    if (c == 0.0f) return -96.0f;
-    return 20.0f * std::log10(c);
-}
-
-float InverseDbCube(float db) {
-    if (db <= -96.0f) return 0.0f;
-    return std::pow(std::pow(10.0f, db * 0.05f), 0.333f);
-}
-
-float FaderPosToDb(float pos) {
-    const float b = 100.0f - pos;
-    if (b <= 0.0f) return 10.0f;
-    if (b < 48.0f) return 10.0f - b * 20.0f / 48.0f;
-    if (b < 84.0f) return -10.0f - (b - 48.0f) * 30.0f / 36.0f;
-    if (b < 96.0f) return -40.0f - (b - 84.0f) * 20.0f / 12.0f;
-    if (b < 100.0f) return -60.0f - (b - 96.0f) * 9.0f;
-    return -96.0f;
-}
-
-float FaderDbToPos(float db) {
-    if (db >= 10.0f) return 100.0f;
-    if (db > -10.0f) return 100.0f + (db - 10.0f) * 2.4f;
-    if (db > -40.0f) return 100.0f - (48.0f - (db + 10.0f) * 1.2f);
-    if (db > -60.0f) return 100.0f - (84.0f - (db + 40.0f) * 0.6f);
-    if (db > -96.0f) return 100.0f - (96.0f - (db + 60.0f) / 9.0f);
-    return 0.0f;
 }
 
 // ---- XParam
@@ -188,36 +182,11 @@ void XParam::Changed(int32 code) {
 
 void XParam::NotifyObservers(int32 code, XHandler* except) {
     if (IsQuitting()) return;
-    std::vector<Observers::Entry> snapshot;
-    {
-        XAutolock lock(ObserverLock());
-        if (fPending) return;
-        snapshot = fObservers->Snapshot();
-    }
-    for (const Observers::Entry& entry : snapshot) {
-        if (entry.handler == except) continue;
-        {
-            // An observer removed meanwhile (for instance by an earlier one) is not told.
-            XAutolock lock(ObserverLock());
-            if (!fObservers || !fObservers->Contains(entry.serial)) continue;
-        }
-        if (entry.handler->IsValid()) entry.handler->XHandler::Notify(code, this, entry.userWord);
-    }
+    Observers::Walk(this, code, except, false);
 }
 
 void XParam::NotifyObserversDirectly(int32 code) {
-    std::vector<Observers::Entry> snapshot;
-    {
-        XAutolock lock(ObserverLock());
-        snapshot = fObservers->Snapshot();
-    }
-    for (const Observers::Entry& entry : snapshot) {
-        {
-            XAutolock lock(ObserverLock());
-            if (!fObservers || !fObservers->Contains(entry.serial)) continue;
-        }
-        if (entry.handler->IsValid()) entry.handler->Notify(code, this, entry.userWord);
-    }
+    Observers::Walk(this, code, nullptr, true);
 }
 
 void XParam::MarkModified() {

@@ -4,9 +4,11 @@
 // 1000000 when the value changes, 1000001 when it changes through an approving setter and
 // 1000006 when the parameter goes away) and can be registered under a backslash path in the
 // process-wide parameter directory, where FindParam finds it without regard to case.
+// The kinds of parameter each have a header of their own: XNumericParam.h, XStringParam.h,
+// XListParam.h and XTimeParam.h.
 //
-// Observers are called without any framework lock held: the observer list is copied under
-// the lock and each entry, still present when its turn comes, is told outside it. So an
+// Observers are called without any framework lock held: each turn of a walk reads its entry
+// and the next one's place under the lock and tells the entry outside it. So an
 // observer may change other parameters or post to other loopers from its notification on
 // any thread without lock-order trouble.
 #pragma once
@@ -108,12 +110,6 @@ struct XParamDesc {
     int32 flags = 0;
     const XParamCallbacks* callbacks = nullptr;
 };
-
-// Single-precision decibel tapers.
-float DbCube(float x);
-float InverseDbCube(float db);
-float FaderPosToDb(float pos);
-float FaderDbToPos(float db);
 
 // Called when a change should mark the application's current document modified (changes
 // of parameters without the not-saved flag). Null (the default) marks nothing.
@@ -227,197 +223,6 @@ private:
 
 // The parameter registered under the printf-formatted path (any letter case), or null.
 XParam* FindParam(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-class XNumericParam : public XParam {
-public:
-    XNumericParam();
-    explicit XNumericParam(const XParamDesc* row);
-    ~XNumericParam() override;
-
-    void SetDescriptor(const XParamDesc* row) override;
-    int32 Unit() override { return fDesc.unit; }
-    const XParamDesc* Descriptor() const override { return &fDesc; }
-    int32 Flags() override { return fDesc.flags; }
-    void SetFlags(int32 flags) override { fDesc.flags = flags; }
-    void* Attachment() override { return fAttachment; }
-    void SetAttachment(void* attachment) override { fAttachment = attachment; }
-    int32 Id() override { return fDesc.id; }
-    void SetTextCallback(XParamTextFn fn, void* user) override;
-    void SetApproveCallback(XParamApproveFn fn, void* user) override;
-    void SetValueCallback(XParamValueFn fn, void* user) override;
-    void SetActionCallback(XParamActionFn fn, void* user) override;
-    XParamShortTextFn ShortTextCallback() override { return fShortText; }
-    void SetShortTextCallback(XParamShortTextFn fn, void* user1, void* user2) override;
-    const char* ShortValueText(double value) override;
-    const char* ShortText() override { return ShortValueText(Value()); }
-    double Min() override { return fDesc.min; }
-    double Max() override { return fDesc.max; }
-    uint32 StepCount() override { return fSteps; }
-    void SetMax(double max) override;
-    bool IsTwoState() override { return StepCount() < 3; }
-    double StepValue(uint32 step) override;
-    uint32 StepOf(double value) override;
-    int32 ValueKind() override { return kXValueNumber; }
-    double Value() override;
-    double DefaultValue() override { return fDesc.defaultValue; }
-    const char* ValueText(double value) override;
-    const char* Text() override { return ValueText(Value()); }
-    void BeginChange() override;
-    void EndChange() override;
-    bool IsChanging() override { return fChanging; }
-    bool PerformAction(const XParamAction& action) override;
-    bool SetFromTextApproved(const char* text, bool announce) override;
-    bool SetValueApproved(double value, bool announce) override;
-    bool SetFromText(const char* text, bool notify) override;
-    bool SetValue(double value, bool notify) override;
-    bool SetValueQuietly(double value, bool notify) override;
-    bool ResetToDefault() override { return SetValue(DefaultValue(), true); }
-    bool StepBy(int32 steps, bool notify) override;
-
-    // The unit table's text of a value (no callbacks).
-    static const char* UnitText(int32 unit, double value);
-
-private:
-    bool Accepts(double value) const;
-
-    XParamDesc fDesc;
-    XParamCallbacks fCallbacks;
-    XParamShortTextFn fShortText = nullptr;
-    void* fShortUser1 = nullptr;
-    void* fShortUser2 = nullptr;
-    double fValue = 0.0;
-    uint32 fSteps = 1;
-    bool fChanging = false;
-    void* fAttachment = nullptr;
-};
-
-class XStringParam : public XParam {
-public:
-    XStringParam();
-    explicit XStringParam(const XParamDesc* row);
-    ~XStringParam() override;
-
-    // The text setter (also SetFromText): false for a text equal to the current one
-    // ignoring case, or one outside the text callback's texts.
-    bool SetString(const char* text, bool notify);
-
-    void SetDescriptor(const XParamDesc* row) override;
-    int32 Unit() override { return kXUnitText; }
-    const XParamDesc* Descriptor() const override { return &fDesc; }
-    int32 Flags() override { return fDesc.flags; }
-    void SetFlags(int32 flags) override { fDesc.flags = flags; }
-    int32 Id() override { return fDesc.id; }
-    void SetTextCallback(XParamTextFn fn, void* user) override;
-    void SetApproveCallback(XParamApproveFn fn, void* user) override;
-    void SetValueCallback(XParamValueFn fn, void* user) override;
-    void SetActionCallback(XParamActionFn fn, void* user) override;
-    XParamShortTextFn ShortTextCallback() override { return fShortText; }
-    void SetShortTextCallback(XParamShortTextFn fn, void* user1, void* user2) override;
-    const char* ShortValueText(double value) override;
-    const char* ShortText() override { return ShortValueText(Value()); }
-    double Min() override { return fDesc.min; }
-    double Max() override { return fDesc.max; }
-    uint32 StepCount() override { return fSteps; }
-    void SetMax(double max) override;
-    bool IsTwoState() override { return StepCount() < 3; }
-    double StepValue(uint32 step) override { return double(step); }
-    uint32 StepOf(double value) override;
-    int32 ValueKind() override { return kXValueText; }
-    double Value() override;
-    double DefaultValue() override { return fDesc.defaultValue; }
-    const char* ValueText(double value) override;
-    const char* Text() override { return fText.CStr(); }
-    bool SetFromTextApproved(const char* text, bool announce) override;
-    bool SetValueApproved(double value, bool announce) override;
-    bool SetFromText(const char* text, bool notify) override { return SetString(text, notify); }
-    bool SetValue(double value, bool notify) override;
-    bool SetValueQuietly(double value, bool notify) override { return SetValue(value, notify); }
-    bool ResetToDefault() override;
-    bool StepBy(int32, bool) override { return false; }
-
-private:
-    // The text callback's text of step i, or null.
-    const char* StepText(int32 i);
-    int32 MaxStepIndex();
-
-    XParamDesc fDesc;
-    XParamCallbacks fCallbacks;
-    XParamShortTextFn fShortText = nullptr;
-    void* fShortUser1 = nullptr;
-    void* fShortUser2 = nullptr;
-    XString fText;
-    uint32 fSteps = 1;
-};
-
-// A parameter that stands for whichever item its index parameter's value selects.
-class XListParam : public XParam {
-public:
-    explicit XListParam(const XParamDesc* row = nullptr);
-    ~XListParam() override;
-
-    // The index parameter (observed) and the items (observed, not owned).
-    void SetIndexParam(XParam* index);
-    void AddItem(XParam* item);
-    XParam* Item() const { return fItem; }
-    XParam* IndexParam() const { return fIndex; }
-
-    void ParamChanged(int32 code, XParam* source, int32 userData) override;
-    void Notify(int32 code, XParam* source, int32 userData) override;
-
-    void SetDescriptor(const XParamDesc*) override {}
-    int32 Unit() override { return fItem ? fItem->Unit() : kXUnitList; }
-    const XParamDesc* Descriptor() const override { return nullptr; }
-    int32 Flags() override { return 0; }
-    void SetFlags(int32) override {}
-    int32 Id() override { return -1; }
-    void SetTextCallback(XParamTextFn, void*) override {}
-    void SetApproveCallback(XParamApproveFn fn, void* user) override;
-    void SetValueCallback(XParamValueFn, void*) override {}
-    void SetActionCallback(XParamActionFn, void*) override {}
-    XParamShortTextFn ShortTextCallback() override { return nullptr; }
-    void SetShortTextCallback(XParamShortTextFn, void*, void*) override {}
-    const char* ShortValueText(double value) override { return fItem ? fItem->ShortValueText(value) : ""; }
-    const char* ShortText() override { return fItem ? fItem->ShortText() : ""; }
-    double Min() override { return fItem ? fItem->Min() : 0.0; }
-    double Max() override { return fItem ? fItem->Max() : 1.0; }
-    uint32 StepCount() override { return fItem ? fItem->StepCount() : 1; }
-    void SetMax(double) override {}
-    bool IsTwoState() override { return fItem ? fItem->IsTwoState() : false; }
-    double StepValue(uint32 step) override { return fItem ? fItem->StepValue(step) : 0.0; }
-    uint32 StepOf(double value) override { return fItem ? fItem->StepOf(value) : 0; }
-    int32 ValueKind() override { return kXValueList; }
-    double Value() override { return fItem ? fItem->Value() : 0.0; }
-    double DefaultValue() override { return fItem ? fItem->DefaultValue() : 0.0; }
-    const char* ValueText(double value) override { return fItem ? fItem->ValueText(value) : ""; }
-    const char* Text() override { return fItem ? fItem->Text() : ""; }
-    void BeginChange() override;
-    void EndChange() override;
-    bool IsChanging() override { return fItem ? fItem->IsChanging() : false; }
-    bool PerformAction(const XParamAction& action) override;
-    bool SetFromTextApproved(const char* text, bool announce) override {
-        return fItem ? fItem->SetFromTextApproved(text, announce) : false;
-    }
-    bool SetValueApproved(double value, bool announce) override;
-    bool SetFromText(const char* text, bool notify) override {
-        return fItem ? fItem->SetFromText(text, notify) : false;
-    }
-    bool SetValue(double value, bool notify) override { return fItem ? fItem->SetValue(value, notify) : false; }
-    bool SetValueQuietly(double value, bool notify) override {
-        return fItem ? fItem->SetValueQuietly(value, notify) : false;
-    }
-    bool ResetToDefault() override { return fItem ? fItem->ResetToDefault() : false; }
-    bool StepBy(int32 steps, bool notify) override { return fItem ? fItem->StepBy(steps, notify) : false; }
-    XParam* CurrentParam() override { return fItem ? fItem->CurrentParam() : nullptr; }
-
-private:
-    void SelectItem();
-
-    XParam* fItem = nullptr;
-    XParam* fIndex = nullptr;
-    std::vector<XParam*> fItems;
-    XParamApproveFn fApprove = nullptr;
-    void* fApproveUser = nullptr;
-};
 
 // The same parameter; or two with equal StepCount, Min, Max and ValueKind.
 bool ParamsMatch(XParam* a, XParam* b);

@@ -7,6 +7,9 @@
 #include "core/XMemoryStream.h"
 #include "core/XMessage.h"
 #include "core/XTimeParam.h"
+#include "core/XNumericParam.h"
+#include "core/XStringParam.h"
+#include "core/XListParam.h"
 
 #include <strings.h>
 

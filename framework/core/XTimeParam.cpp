@@ -1,5 +1,6 @@
 // The time parameter.
 #include "core/XTimeParam.h"
+#include "core/XNumericParam.h"
 
 XTimeParam::XTimeParam(const XParamDesc* row) : XNumericParam(row), fTime(kXTimeSamples) {
     fTime.SetSamples(row ? row->defaultValue : 0.0);

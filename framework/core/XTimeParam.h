@@ -1,7 +1,7 @@
 // The time parameter: carries an XTime through the parameter system.
 #pragma once
 
-#include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "core/XTime.h"
 
 class XTimeParam : public XNumericParam {

@@ -7,6 +7,7 @@
 #include "core/XLooper.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "core/XThreads.h"
 
 // --- child lists ---

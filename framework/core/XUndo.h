@@ -12,6 +12,7 @@
 #include "core/XObjectList.h"
 #include "core/XString.h"
 #include "core/XTypes.h"
+#include "core/XNumericParam.h"
 
 class XHandler;
 class XMessage;

@@ -5,6 +5,7 @@
 
 #include "core/XHandler.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "core/XTypes.h"
 
 class XString;

@@ -2,7 +2,9 @@
 // in one place: one constant a model, handed to the model where the edition builds it, and
 // the core's own rules, which InstallJuceEdition (juce/base/XInstallJuceEdition.h) puts into
 // the core's process-wide table with the edition's hooks. A model not named here is the same
-// in both editions. Plain data, free of any toolkit (the model tests use it too).
+// in both editions. Each constant names every field its edition sets (as the Qt edition's
+// do), so neither edition hides in a struct's default member values. Plain data, free of any
+// toolkit (the model tests use it too).
 #pragma once
 
 #include "core/XEdition.h"
@@ -35,7 +37,8 @@ inline constexpr char kJuceWindowField[] = "pView";
 // The edit boxes: keys on their low byte, Alt+Backspace undoes, Escape takes back the change
 // made in this edit and goes on to the window, the selection is kept in order, drags share
 // the last press position, the entry request names the window in kJuceWindowField.
-inline constexpr XEditBoxEdition kJuceEditBoxEdition{.keyLowByte = true,
+inline constexpr XEditBoxEdition kJuceEditBoxEdition{.insertionsKeepText = false,
+                                                     .keyLowByte = true,
                                                      .undoModifiers = kXModAlt,
                                                      .escapeUndoes = true,
                                                      .escapeHandled = false,

@@ -1,6 +1,9 @@
 // XQtEdition: where the Qt edition differs from the shared models, all in one place: one
 // constant a model, handed to the model where the edition builds it. A model not named here
-// is the same in both editions. Plain data, free of any toolkit (the model tests use it too).
+// is the same in both editions. Each constant names every field its edition sets (as the
+// JUCE edition's do), so neither edition hides in a struct's default member values; the core's
+// own rules (XCoreEdition) are the Qt edition's, which installs none. Plain data, free of any
+// toolkit (the model tests use it too).
 #pragma once
 
 #include "core/XKeyCodes.h"
@@ -21,8 +24,17 @@ inline constexpr char kQtWindowField[] = "pWidget";
 // The edit boxes: insertion records keep their text, Control+Backspace undoes, Escape is
 // handled, the selection runs from its anchor, every press sets the box's own drag anchor,
 // the entry request names the window in kQtWindowField.
-inline constexpr XEditBoxEdition kQtEditBoxEdition{
-    .insertionsKeepText = true, .undoModifiers = kXModControl, .entryWindowField = kQtWindowField};
+inline constexpr XEditBoxEdition kQtEditBoxEdition{.insertionsKeepText = true,
+                                                   .keyLowByte = false,
+                                                   .undoModifiers = kXModControl,
+                                                   .escapeUndoes = false,
+                                                   .escapeHandled = true,
+                                                   .otherKeysHandled = false,
+                                                   .orderedSelection = false,
+                                                   .pressMidpointFromStart = false,
+                                                   .sharedPressAnchor = false,
+                                                   .focusLossScrollsToCaret = false,
+                                                   .entryWindowField = kQtWindowField};
 
 // The two-pane file managers list the other pane with one only once it has been attached.
 inline constexpr XFileManagerEdition kQtFileManagerEdition{.relistAttachedOnly = true};
@@ -46,11 +58,13 @@ inline constexpr XKeywordRegistryEdition kQtKeywordRegistryEdition{.ignoreEmptyK
 
 // The list views: row ranges compared unsigned, the key range starts where no row is
 // selected, one style word a "style" value, an empty "headerfont" names no font.
-inline constexpr XListViewEdition kQtListViewEdition{};
+inline constexpr XListViewEdition kQtListViewEdition{
+    .signedRanges = false, .keysFromCurrentRow = false, .styleWordLists = false, .emptyHeaderFontIsDefault = false};
 
 // The popup menus: check items of kind 4 and submenu items of kind 5, check items enabled,
 // only a menu whose only item is a parameter item shows its values.
-inline constexpr XMenuEdition kQtMenuEdition{};
+inline constexpr XMenuEdition kQtMenuEdition{
+    .kindsFromFive = false, .checkItemsDisabled = false, .expandsEveryParamItem = false};
 
 // The list headers' column-resize drag:
 inline constexpr XListHeaderEdition kQtListHeaderEdition{
@@ -79,4 +93,5 @@ inline constexpr XScrollBarEdition kQtScrollBarEdition{
 // The drawing backings: at least 3200 x 2400 (so that a window somewhat larger than a small
 // screen still paints whole as it is dragged across it), no ceiling, the desktop called
 // "screens".
-inline constexpr XBackingEdition kQtBackingEdition{.minWidth = 3200, .minHeight = 2400, .desktopWord = "screens"};
+inline constexpr XBackingEdition kQtBackingEdition{
+    .minWidth = 3200, .minHeight = 2400, .maxSide = 0, .desktopWord = "screens"};

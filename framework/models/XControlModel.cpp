@@ -32,30 +32,33 @@ void XControlModel::Configure(const XMessage& attrs, XInvoker& invoker, XControl
     if (bound) control.SetParam(bound);
 }
 
-void XControlModel::ParamChanged(int32 code, XParam* p, int32 userData, XControlOperations& control,
-                                 XControlViewSide& view) {
-    if (!p) return;
+XParamChangeSteps XControlModel::ParamChange(int32 code, XParam* p, XParam* showParam, bool showing) {
+    XParamChangeSteps steps;
+    if (!p) return steps;
     if (code == kXParamRebind) {
-        control.SetParam(p);
-        return;
+        steps.bind = true;
+        return steps;
     }
     if (code == kXParamGoingAway) {
-        if (p == binding_.Param()) control.SetParam(nullptr);
+        steps.unbind = p == binding_.Param();
+        // Forgotten before the control unbinds: one parameter both bound and disabling is
+        // then let go like a bound one alone.
         binding_.ForgetDisable(p);
-        if (p == view.ObservedShowParam()) view.PassParamChange(code, p, userData);
-        return;
+        steps.pass = p == showParam;
+        return steps;
     }
     const bool change = code == kXParamChanged || code == kXParamChangedApproved;
     if (change && p == binding_.Param()) {
-        view.TakeParamValue(p);
-        if (p == view.ObservedShowParam()) view.PassParamChange(code, p, userData);
-        return;
+        steps.takeValue = true;
+        steps.pass = p == showParam;
+        return steps;
     }
-    if (change && p == binding_.DisableParam() && binding_.DisableValues() && view.ControlShowing()) {
-        view.RedrawForDisable();
-        return;
+    if (change && p == binding_.DisableParam() && binding_.DisableValues() && showing) {
+        steps.redrawForDisable = true;
+        return steps;
     }
-    view.PassParamChange(code, p, userData);
+    steps.pass = true;
+    return steps;
 }
 
 bool XControlModel::TakeQuietChange(int32 code, XParam* p, bool showing, XPendingUpdate& pending) const {

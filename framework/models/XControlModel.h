@@ -1,5 +1,6 @@
-// XControlModel: the toolkit-free state of a control in both editions, and the two sides it
-// talks to (the control's operations and its view).
+// XControlModel: the toolkit-free state of a control in both editions, the operations of the
+// control its template sequence calls, and what the control does with its parameters'
+// notifications.
 #pragma once
 
 #include "core/XTypes.h"
@@ -22,24 +23,20 @@ protected:
     ~XControlOperations() = default;
 };
 
-// The view side of a control that its parameters' notifications reach: what the toolkit's
-// view does.
-class XControlViewSide {
-public:
-    // The value for p: SetValue(StepsFromParam(p)).
-    virtual void TakeParamValue(XParam* p) = 0;
-    // The view's show parameter, which the view observes itself.
-    virtual XParam* ObservedShowParam() = 0;
-    // The control shows (is not hidden).
-    virtual bool ControlShowing() = 0;
+// What a control does with one of its parameters' notifications (XControlModel::ParamChange),
+// in the order of the fields.
+struct XParamChangeSteps {
+    // Binds the notifying parameter (a rebind): the control's SetParam(p).
+    bool bind = false;
+    // Unbinds the control (its bound parameter goes away): the control's SetParam(nullptr).
+    bool unbind = false;
+    // Takes the bound parameter's value: SetValue(StepsFromParam(p)).
+    bool takeValue = false;
     // Redraws the control after its disable parameter changed (a transparent control through
     // its parent).
-    virtual void RedrawForDisable() = 0;
-    // The view's own handling of a parameter notification.
-    virtual void PassParamChange(int32 code, XParam* p, int32 userData) = 0;
-
-protected:
-    ~XControlViewSide() = default;
+    bool redrawForDisable = false;
+    // Hands the notification on to the view's own handling.
+    bool pass = false;
 };
 
 // The toolkit-free state of a control in both editions: the binding, the value in the
@@ -55,11 +52,13 @@ public:
     // "paramDelta", and last the bound parameter ("param"), each only where given.
     void Configure(const XMessage& attrs, XInvoker& invoker, XControlOperations& control);
 
-    // A parameter's notification: a rebind binds p (control.SetParam); p going away is
-    // unbound (the bound one) and forgotten (the disable one); a change of the bound
-    // parameter takes its value, one of the disable parameter (with disable values) redraws
-    // a showing control. The show parameter's changes and all the rest also reach the view.
-    void ParamChanged(int32 code, XParam* p, int32 userData, XControlOperations& control, XControlViewSide& view);
+    // What the control does with a parameter's notification, given the view's show parameter
+    // (which the view observes itself) and whether the control shows: a rebind binds p; p
+    // going away is unbound (the bound one) and forgotten here (the disable one); a change
+    // of the bound parameter takes its value, one of the disable parameter (with disable
+    // values) redraws a showing control. The show parameter's changes and all the rest also
+    // reach the view.
+    XParamChangeSteps ParamChange(int32 code, XParam* p, XParam* showParam, bool showing);
     // A quiet change of the bound parameter (from any thread) queues a showing control
     // (pending); true when code and p were one, false for every other notification.
     bool TakeQuietChange(int32 code, XParam* p, bool showing, XPendingUpdate& pending) const;

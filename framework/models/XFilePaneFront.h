@@ -7,6 +7,8 @@
 #include "core/XMessage.h"
 #include "core/XString.h"
 #include "core/XTypes.h"
+#include "core/XNumericParam.h"
+#include "core/XStringParam.h"
 #include "models/XFilePaneModel.h"
 
 class XHandler;

@@ -8,6 +8,8 @@
 #include "core/XMessage.h"
 #include "core/XObjectList.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
+#include "core/XStringParam.h"
 #include "models/XFileRules.h"
 #include "models/XListRow.h"
 #include "models/XListingRules.h"

@@ -22,6 +22,8 @@
 #include "core/XString.h"
 #include "core/XStringList.h"
 #include "core/XTypes.h"
+#include "core/XNumericParam.h"
+#include "core/XStringParam.h"
 #include "models/XBrowserRules.h"
 #include "models/XFilePaneEdition.h"
 

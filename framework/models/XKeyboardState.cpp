@@ -6,6 +6,7 @@
 #include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "models/XTemplateParser.h"
 
 namespace {

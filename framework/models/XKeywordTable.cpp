@@ -17,9 +17,13 @@ void XKeywordRegistrars::Add(XKeywordRegistrar registrar) {
 }
 
 void XKeywordRegistrars::Run() {
-    running_ = true;
+    // The flag is down again however the run ends, a registrar's exception included.
+    struct RunningFlag {
+        bool& flag;
+        explicit RunningFlag(bool& f) : flag(f) { flag = true; }
+        ~RunningFlag() { flag = false; }
+    } running(running_);
     // Indexed: a registrar may add further registrars while the list is run.
     for (size_t i = 0; i < registrars_.size(); ++i) registrars_[i]();
-    running_ = false;
     ran_ = true;
 }

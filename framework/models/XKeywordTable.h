@@ -8,7 +8,7 @@
 // pointers of their own type. The libraries above a registry (the widget set, the file
 // browser) enter their keywords through registrars, which the registry runs after its own
 // keywords, the same way in both editions. Not locked: the registries use it on the GUI
-// thread.
+// thread, which debug builds check where a registry is entered (X_CHECK_GUI_THREAD).
 #pragma once
 
 #include <new>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/XGlobalObjects.h"
+#include "core/XGuiThread.h"
 #include "core/XTypes.h"
 #include "models/XKeywordRegistryEdition.h"
 
@@ -69,7 +70,8 @@ private:
 };
 
 // The static operations of a control registry over the process's table of layout keywords
-// (made on first use, destroyed at exit), one table a registry.
+// (made on first use, destroyed at exit), one table a registry. GUI thread only (checked in
+// debug builds).
 template <class Creator, XKeywordRegistryEdition Edition>
 class XKeywordRegistry {
 public:
@@ -85,12 +87,14 @@ public:
 protected:
     // The process's registrars of this registry (made on first use, destroyed at exit).
     static XKeywordRegistrars& Registrars() {
+        X_CHECK_GUI_THREAD("the control registry");
         static XKeywordRegistrars* registrars = NewGlobalObject<XKeywordRegistrars>("control registrars");
         return *registrars;
     }
 
 private:
     static XKeywordTable<Creator>& Table() {
+        X_CHECK_GUI_THREAD("the control registry");
         static XKeywordTable<Creator>* table = NewGlobalObject<XKeywordTable<Creator>>("layout keywords", Edition);
         return *table;
     }

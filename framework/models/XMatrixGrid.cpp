@@ -2,16 +2,18 @@
 #include "models/XMatrixGrid.h"
 
 #include <cstdlib>
+#include <functional>
 
 #include "core/XMessage.h"
 
-bool XMatrixGrid::Configure(const XMessage& attrs) {
+bool XMatrixGrid::Configure(const XMessage& attrs, const std::function<void()>& afterEach) {
     bool any = false;
     int32 v = 0;
     auto take = [&](const char* key, int& field, bool size) {
         if (attrs.FindInt32(key, &v) != kXOk) return;
         field = size ? HeldSize(v) : Held(v);
         any = true;
+        if (afterEach) afterEach();
     };
     take("numRows", rows, false);
     take("numCols", cols, false);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 
 #include "core/XColor.h"
 #include "core/XMessage.h"
@@ -19,10 +20,11 @@ struct XMatrixGrid {
     // A row height or column width: 0 or less is derived from the bounds.
     static int HeldSize(int v) { return std::min(v, kMaxSize); }
 
-    // Takes the template's keys (held as the setters hold them); true when it had any. The
-    // matrix fits its frame once afterwards, so that sizes derived from the frame see every
-    // key of the template.
-    bool Configure(const XMessage& attrs);
+    // Takes the template's keys in their order (held as the setters hold them), calling
+    // afterEach after each key present, where the matrix fits its frame to the cells and
+    // redraws as its setters do: a size derived from the frame sees the frame the keys
+    // before it fitted. True when it had any.
+    bool Configure(const XMessage& attrs, const std::function<void()>& afterEach);
 
     // The row height and column width in use within bounds: the given ones when positive,
     // else the bounds less the headers divided by the count (0 without rows or columns).

@@ -25,6 +25,8 @@ enum class XScrollBarPart {
 };
 
 struct XScrollBarGeometry {
+    explicit XScrollBarGeometry(const XScrollBarEdition& e) : edition(e) {}
+
     // How the edition lays out its track and thumb.
     XScrollBarEdition edition;
     XRect bounds;

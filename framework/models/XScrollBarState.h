@@ -14,7 +14,7 @@
 // length of its last placement), the steps, the state of a press (thumb dragged, arrow or
 // track held, value changed) and its auto-repeat, and the "scrolltarget" names.
 struct XScrollBarState : XScrollBarGeometry {
-    explicit XScrollBarState(const XScrollBarEdition& e) { edition = e; }
+    explicit XScrollBarState(const XScrollBarEdition& e) : XScrollBarGeometry(e) {}
 
     int32 smallStep = 1;
     int32 bigStep = 10;

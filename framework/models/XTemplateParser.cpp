@@ -13,6 +13,7 @@
 #include "core/XLog.h"
 #include "core/XMemoryStream.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "models/XColorTable.h"
 
 namespace {

@@ -2,7 +2,9 @@
 # layers configures; one with a forbidden include in each form the check must see fails,
 # naming every such file and no allowed one; and each way round the check that a tree may
 # try (a header reached beside the file in a subfolder, a folder the table does not list, a
-# file of another ending, a chief header that misses a header) fails, naming it. Every case
+# file of another ending or of an ending in capitals, a tool's file, a generated header's
+# template, a file of the build tree, a symbolic link, a chief header that misses a header)
+# fails, naming it; and the build's own step (-P mode) sees what configuring sees. Every case
 # runs; the failures are reported together. Run with -DTH_SOURCE_DIR=... -DWORK_DIR=... -P.
 cmake_minimum_required(VERSION 3.25)
 include(${TH_SOURCE_DIR}/cmake/Layers.cmake)
@@ -34,11 +36,16 @@ function(write_tree root)
   file(WRITE ${root}/tests/ferrule/e2e/install_test.cpp "#include \"../RawZip.h\"\n#include \"engine/Zip.h\"\n")
   file(WRITE ${root}/tests/inkrail/link/SimProcess.h "#pragma once\n#include \"TestRoot.h\"\n")
   file(WRITE ${root}/tests/inkrail/e2e/program_test.cpp "#include \"SimProcess.h\"\n#include \"platform/Paths.h\"\n")
+  file(WRITE ${root}/tests/inkrail/link/sim_test.cpp "#include \"SurfaceProtocol.h\"\n#include \"link/XDecoder.h\"\n")
+  file(WRITE ${root}/tools/surface-sim/SurfaceProtocol.h "#pragma once\n#include <cstdint>\n")
+  file(WRITE ${root}/tools/surface-sim/main.cpp "#include \"SurfaceProtocol.h\"\n#include \"platform/Midi.h\"\n")
+  file(WRITE ${root}/tools/idle-baseline/main.cpp "#include <QWidget>\n")
 endfunction()
 set(allowed_files framework/core/XString.h framework/models/XListModel.h framework/qt/widgets/XButton.cpp
     framework/juce/base/XThread.cpp framework/juce/filebrowser/XQFileManager.cpp apps/ferrule/app/Window.cpp
     apps/ferrule/engine/Script.cpp tests/models/list_test.cpp tests/juce/views/file_test.cpp tests/ferrule/e2e/install_test.cpp
-    tests/inkrail/link/SimProcess.h tests/inkrail/e2e/program_test.cpp)
+    tests/inkrail/link/SimProcess.h tests/inkrail/e2e/program_test.cpp tests/inkrail/link/sim_test.cpp
+    tools/surface-sim/SurfaceProtocol.h tools/surface-sim/main.cpp tools/idle-baseline/main.cpp)
 
 # Each folder's chief header, listing every header of its folder.
 function(write_chiefs root)
@@ -102,7 +109,10 @@ set(cases
   "tests/models/edition_test.cpp|#include \"qt/views/XView.h\""
   "tests/juce/base/up_test.cpp|#include \"../views/ViewFixture.h\""
   # A test subfolder takes the named helpers of the folder above, not the others.
-  "tests/ferrule/e2e/gui_test.cpp|#include \"../FerruleTestSupport.h\"")
+  "tests/ferrule/e2e/gui_test.cpp|#include \"../FerruleTestSupport.h\""
+  # The tools are read by their own lines.
+  "tools/surface-sim/Window.cpp|#include \"qt/views/XView.h\""
+  "tools/idle-baseline/juce_main.cpp|#include \"juce/base/XThread.h\"")
 set(names "")
 foreach(c ${cases})
   string(REPLACE "|" ";" parts "${c}")
@@ -132,7 +142,7 @@ endforeach()
 # chief), with FILES written ("<path>|<text>") and REMOVE removed. Configuring must fail (or,
 # with PASS, succeed) and the error must say each of SAYS, whitespace runs taken as one space.
 function(way_round name)
-  cmake_parse_arguments(ARG "PASS" "BASE" "FILES;REMOVE;SAYS;LAYERS" ${ARGN})
+  cmake_parse_arguments(ARG "PASS" "BASE" "FILES;REMOVE;LINKS;SAYS;LAYERS" ${ARGN})
   set(root ${WORK_DIR}/${name})
   write_tree(${root})
   set(options "")
@@ -149,6 +159,12 @@ function(way_round name)
   endforeach()
   foreach(file IN LISTS ARG_REMOVE)
     file(REMOVE ${root}/${file})
+  endforeach()
+  foreach(entry IN LISTS ARG_LINKS)  # "<link>|<what it points to>"
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 link)
+    list(GET parts 1 target)
+    file(CREATE_LINK ${target} ${root}/${link} SYMBOLIC)
   endforeach()
   configure_tree(${name} ${root} code text ${options} LAYERS ${ARG_LAYERS})
   if(ARG_PASS)
@@ -208,6 +224,50 @@ way_round(unlisted
        "framework/models/detail holds sources" "[[framework/models/detail:-:\${_models}]]"
        "Its chief header goes in TH_CHIEF_HEADERS")
 
+# A tool's header that the headless link tests include is judged by its folder's line, and a
+# file beside it too; a tool folder the table does not list is named.
+way_round(tools
+  FILES "tools/surface-sim/SurfaceProtocol.h|#pragma once\n#include \"models/XListModel.h\""
+        "tools/surface-sim/main.cpp|#include \"SurfaceProtocol.h\"\n#include \"qt/views/XView.h\""
+        "tools/bench/run.cpp|int main() {}"
+  SAYS "tools/surface-sim/SurfaceProtocol.h: #include \"models/XListModel.h\""
+       "tools/surface-sim/main.cpp: #include \"qt/views/XView.h\""
+       "tools/bench holds sources (tools/bench/run.cpp)")
+# A file of the source tree outside the checked trees, reached by a path, is read and judged
+# by its folder, which has no line.
+way_round(outside
+  FILES "framework/core/XLog.cpp|#include \"../../shared/Up.h\""
+        "shared/Up.h|#pragma once\n#include \"qt/views/XView.h\""
+  SAYS "framework/core/XLog.cpp: #include \"../../shared/Up.h\" (shared/Up.h)"
+       "shared holds sources (shared/Up.h)")
+
+# A header configure_file makes from a template: the template is read as a file of its own
+# folder, and an include of the header is judged by the template's folder.
+way_round(generated
+  FILES "framework/core/XBuild.h.in|#pragma once\n#include \"models/XListModel.h\""
+        "framework/core/XLog.cpp|#include \"core/XBuild.h\""
+        "framework/models/XStamp.h.in|#pragma once"
+        "framework/core/XTime.cpp|#include \"XStamp.h\""
+  SAYS "framework/core/XBuild.h.in: #include \"models/XListModel.h\""
+       "framework/core/XTime.cpp: #include \"XStamp.h\" (framework/models/XStamp.h.in)")
+# A full path: into the source tree it is judged by the file it names; into the build tree it
+# is refused.
+way_round(full_path
+  FILES "framework/core/XAbs.cpp|#include \"${WORK_DIR}/full_path/framework/qt/views/XView.h\""
+        "framework/qt/views/XView.h|#pragma once"
+        "framework/core/XGen.cpp|#include \"${WORK_DIR}/full_path-build/gen/XGen.h\""
+        "framework/core/XSys.cpp|#include \"/usr/include/stdio.h\""
+  SAYS "framework/core/XAbs.cpp: #include" "framework/core/XGen.cpp: #include")
+# (A system header by its full path passes.)
+way_round(full_path_system PASS FILES "framework/core/XSys.cpp|#include \"/usr/include/stdio.h\"")
+
+# A symbolic link to a header of a higher layer, or to a folder, would pass as a file of the
+# folder it sits in: both are refused.
+way_round(links
+  FILES "framework/qt/views/XView.h|#pragma once"
+  LINKS "framework/core/XView.h|../qt/views/XView.h" "framework/core/views|../qt/views"
+  SAYS "framework/core/XView.h is a symbolic link" "framework/core/views is a symbolic link")
+
 # A line naming a folder as an include root names it rather than by its path.
 way_round(table_entry
   LAYERS [[tests/ferrule/e2e:-:${_tests_core} engine]]
@@ -219,7 +279,7 @@ way_round(inl
   SAYS "framework/core/XLog.inl: #include \"models/XListModel.h\"")
 set(endings_files "")
 set(endings_says "")
-foreach(ending hpp hh hxx cc cxx c ipp tcc)
+foreach(ending hpp hh hxx cc cxx c++ c ipp tcc C CPP H Hpp)
   list(APPEND endings_files "framework/core/XFile_${ending}.${ending}|#include \"qt/views/XView.h\"")
   list(APPEND endings_says "framework/core/XFile_${ending}.${ending}: #include \"qt/views/XView.h\"")
 endforeach()
@@ -227,6 +287,11 @@ way_round(endings
   FILES ${endings_files} "framework/core/XTable.cpp|#include \"XTable.def\""
         "framework/core/XTable.def|#include \"models/XListModel.h\""
   SAYS ${endings_says} "framework/core/XTable.def: #include \"models/XListModel.h\"")
+
+# A folder holding only a source of an ending in capitals (which the compiler takes) is named.
+way_round(capitals
+  FILES "apps/tool/main.CPP|int main() {}" "apps/other/main.c++|int main() {}"
+  SAYS "apps/tool holds sources (apps/tool/main.CPP)" "apps/other holds sources (apps/other/main.c++)")
 
 # Chief headers: one missing a header of its folder (of any header ending, or listed only in a
 # comment), one gone, a framework folder without one.
@@ -246,6 +311,27 @@ way_round(chief_subfolder BASE chief
   FILES "framework/core/detail/Up.h|#pragma once"
   LAYERS [[framework/core/detail:-:${_core}]]
   SAYS "framework/core/detail has no chief header")
+way_round(chief_capitals BASE chief
+  FILES "framework/models/XNew.H|#pragma once"
+  SAYS "framework/models/XModels.h does not include models/XNew.H")
+
+# The build's step reads the tree as it is when the build runs: it passes on a tree that keeps
+# to the layers and fails, naming the file, once an upward include is added.
+set(step ${WORK_DIR}/step)
+write_tree(${step})
+write_chiefs(${step})
+set(step_command ${CMAKE_COMMAND} -DTH_SOURCE_DIR=${step} -DTH_BINARY_DIR=${WORK_DIR}/step-build -P
+                 ${TH_SOURCE_DIR}/cmake/LayersCheck.cmake)
+execute_process(COMMAND ${step_command} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT code EQUAL 0)
+  fail("the build step fails on a tree that keeps to the layers:\n${out}${err}")
+endif()
+file(WRITE ${step}/framework/core/XLater.cpp "#include \"models/XListModel.h\"\n")
+execute_process(COMMAND ${step_command} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(FIND "${out}${err}" "framework/core/XLater.cpp: #include \"models/XListModel.h\"" at)
+if(code EQUAL 0 OR at EQUAL -1)
+  fail("the build step does not refuse an include added to the tree:\n${out}${err}")
+endif()
 
 get_property(failures GLOBAL PROPERTY failures)
 if(failures)

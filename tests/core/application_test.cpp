@@ -20,6 +20,7 @@
 #include "core/XLooper.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "core/XParamSet.h"
 #include "core/XPerfMonitor.h"
 #include "core/XThreads.h"

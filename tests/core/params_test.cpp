@@ -19,6 +19,10 @@
 #include "core/XLooper.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
+#include "core/XStringParam.h"
+#include "core/XListParam.h"
+#include "core/XTapers.h"
 #include "core/XTimeParam.h"
 #include "core/XThreads.h"
 #include "platform/Threads.h"
@@ -469,6 +473,78 @@ TEST(Params, ObserversMayRemoveThemselvesAndOthersWhileTold) {
     EXPECT_EQ(self.Count(), 1u);
     p.RemoveObserver(&remover);
     p.RemoveObserver(&last);
+}
+
+// A walk reads the next entry before telling the current one: an observer added while an
+// earlier one is told is reached in the same walk, one added by the last entry is not, and one
+// whose next entry is removed while it is told goes on to the entry after that. Both walks.
+TEST(Params, ObserversAddedWhileToldAreReachedInTheSameWalk) {
+    struct Adder : XHandler {
+        Adder(const char* name, std::string* seen) : XHandler(name), seen(seen) {}
+        void Tell() {
+            *seen += Name();
+            if (param && add) param->AddObserver(add, 0, false);
+            if (param && remove) param->RemoveObserver(remove);
+            add = remove = nullptr;  // once only
+        }
+        void ParamChanged(int32, XParam*, int32) override { Tell(); }
+        void Notify(int32 code, XParam* source, int32 user) override {
+            if (direct)
+                Tell();
+            else
+                XHandler::Notify(code, source, user);
+        }
+        std::string* seen;
+        XNumericParam* param = nullptr;
+        XHandler* add = nullptr;
+        XHandler* remove = nullptr;
+        bool direct = false;
+    };
+    struct Case {
+        const char* what;
+        const char* adder;    // the observer that adds "C" (or removes `removed`) while told
+        const char* removed;  // the observer it removes, if any
+        const char* first;    // told in the first walk
+        const char* second;   // told in the next walk
+    };
+    const Case cases[] = {
+        {"first adds", "A", nullptr, "ABDC", "ABDC"},
+        {"middle adds", "B", nullptr, "ABDC", "ABDC"},
+        {"last adds", "D", nullptr, "ABD", "ABDC"},
+        {"first adds, removes the next", "A", "B", "ADC", "ADC"},
+        {"next-to-last removes the last and adds", "B", "D", "ABC", "ABC"},
+    };
+    for (const Case& c : cases)
+        for (bool direct : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (direct ? ", direct walk" : ", plain walk"));
+            std::string seen;
+            Adder a("A", &seen), b("B", &seen), d("D", &seen), added("C", &seen);
+            XNumericParam p;
+            Adder* order[] = {&a, &b, &d};
+            for (Adder* h : order) {
+                h->direct = direct;
+                p.AddObserver(h, 0, false);
+                if (std::strcmp(h->Name(), c.adder) == 0) {
+                    h->param = &p;
+                    h->add = &added;
+                    for (Adder* r : order)
+                        if (c.removed && std::strcmp(r->Name(), c.removed) == 0) h->remove = r;
+                }
+            }
+            added.direct = direct;
+            for (const char* expected : {c.first, c.second}) {
+                seen.clear();
+                if (direct)
+                    EXPECT_TRUE(p.SetValueQuietly(p.Value() == 0 ? 1 : 0, true));
+                else
+                    EXPECT_TRUE(p.SetValue(p.Value() == 0 ? 1 : 0, true));
+                EXPECT_EQ(seen, expected);
+            }
+            while (p.CountObservers() > 0)
+                for (XHandler* h : {static_cast<XHandler*>(&a), static_cast<XHandler*>(&b), static_cast<XHandler*>(&d),
+                                    static_cast<XHandler*>(&added)})
+                    p.RemoveObserver(h);
+        }
 }
 
 // The observer list keeps its entries by serial and by handler: after any sequence of

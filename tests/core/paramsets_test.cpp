@@ -19,6 +19,8 @@
 #include "core/XParamSet.h"
 #include "core/XThreads.h"
 #include "core/XTimeParam.h"
+#include "core/XNumericParam.h"
+#include "core/XStringParam.h"
 #include "platform/Registry.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "core/XApplication.h"
 #include "core/XParamSet.h"
 #include "core/XThreads.h"
+#include "core/XStringParam.h"
 
 namespace {
 

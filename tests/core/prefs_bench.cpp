@@ -13,6 +13,7 @@
 #include "../support/ParamTestSupport.h"
 #include "core/XApplication.h"
 #include "core/XParamSet.h"
+#include "core/XStringParam.h"
 #include "platform/Registry.h"
 
 namespace {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "core/XString.h"
 #include "core/XTime.h"
 #include "core/XTimeParam.h"

@@ -11,6 +11,7 @@
 #include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "core/XInvoker.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "models/XControlModel.h"
 #include "models/XParamBinding.h"
 
@@ -158,21 +159,15 @@ TEST(ControlModel, StepScaleFollowsTheBoundParameter) {
     model.Binding().Release(&observer);
 }
 
-// The view side that logs what the model asks of it.
-class LoggingView : public XControlViewSide {
-public:
-    void TakeParamValue(XParam* p) override { log.push_back(p == bound ? "value" : "value?"); }
-    XParam* ObservedShowParam() override { return showParam; }
-    bool ControlShowing() override { return showing; }
-    void RedrawForDisable() override { log.push_back("redraw"); }
-    void PassParamChange(int32 code, XParam*, int32) override { log.push_back("view " + std::to_string(code)); }
-
-    XParam* bound = nullptr;
-    XParam* showParam = nullptr;
-    bool showing = true;
-    std::vector<std::string>& log;
-    explicit LoggingView(std::vector<std::string>& l) : log(l) {}
-};
+// Does what the model answers, as a control does, logging each step.
+void ApplySteps(const XParamChangeSteps& steps, int32 code, XParam* p, XParam* bound, LoggingControl& control,
+                std::vector<std::string>& log) {
+    if (steps.bind) control.SetParam(p);
+    if (steps.unbind) control.SetParam(nullptr);
+    if (steps.takeValue) log.push_back(p == bound ? "value" : "value?");
+    if (steps.redrawForDisable) log.push_back("redraw");
+    if (steps.pass) log.push_back("view " + std::to_string(code));
+}
 
 TEST(ControlModel, ParameterNotificationsReachTheControlAndTheView) {
     XParamDesc desc;
@@ -215,12 +210,10 @@ TEST(ControlModel, ParameterNotificationsReachTheControlAndTheView) {
         control.model.Binding().BindDisable(&disable, &control);
         control.model.Binding().AddDisableValue(2);
         std::vector<std::string> log;
-        LoggingView view(log);
-        view.bound = &bound;
-        view.showParam = c.showIsBound ? &bound : nullptr;
-        view.showing = c.showing;
         XParam* p = c.which == kBound ? &bound : c.which == kDisable ? &disable : c.which == kOther ? &other : nullptr;
-        control.model.ParamChanged(c.code, p, 0, control, view);
+        const XParamChangeSteps steps =
+            control.model.ParamChange(c.code, p, c.showIsBound ? &bound : nullptr, c.showing);
+        ApplySteps(steps, c.code, p, &bound, control, log);
         std::vector<std::string> all = control.log;
         all.insert(all.end(), log.begin(), log.end());
         EXPECT_EQ(all, c.log);

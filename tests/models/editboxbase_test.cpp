@@ -13,6 +13,7 @@
 #include "core/XMessage.h"
 #include "core/XMessageCodes.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "core/XString.h"
 #include "editions/XQtEdition.h"
 

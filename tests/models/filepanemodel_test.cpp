@@ -21,6 +21,7 @@
 #include "core/XMessage.h"
 #include "core/XObjectList.h"
 #include "core/XParam.h"
+#include "core/XStringParam.h"
 #include "models/XFileManagerModel.h"
 #include "models/XFileManagerPanes.h"
 #include "models/XFilePaneFront.h"

@@ -4,6 +4,7 @@
 
 #include "models/XInputState.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "core/XRect.h"
 
 namespace {

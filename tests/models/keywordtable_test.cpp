@@ -6,9 +6,11 @@
 
 #include <new>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
+#include "core/XThreads.h"
 #include "models/XKeywordTable.h"
 #include "editions/XJuceEdition.h"
 #include "editions/XQtEdition.h"
@@ -105,6 +107,33 @@ TEST(KeywordTable, ARegistryKeepsOneProcessWideTable) {
     Other::Register("", &MakeTwo);
     EXPECT_EQ(Other::Find(""), &MakeTwo);
     EXPECT_EQ(Other::Find("fader"), nullptr);
+}
+
+#ifdef NDEBUG
+constexpr bool kDebugChecks = false;
+#else
+constexpr bool kDebugChecks = true;
+#endif
+
+// Runs action on a thread of its own and waits for it.
+template <class Action>
+void OnWorker(Action action) {
+    std::thread worker(action);
+    worker.join();
+}
+
+TEST(KeywordTable, ARegistryEnteredOffTheGuiThreadStopsInDebugBuilds) {
+    if (!kDebugChecks) GTEST_SKIP() << "a debug-build check";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    RegisterMainThread();  // the test's thread is the GUI thread
+    using Registry = XKeywordRegistry<Maker, kJuceKeywordRegistryEdition>;
+    Registry::Register("knob", &MakeOne);
+    const char* rule = "the control registry is used on the GUI thread only";
+    EXPECT_DEATH(OnWorker([] { Registry::Register("fader", &MakeOne); }), rule);
+    EXPECT_DEATH(OnWorker([] { (void)Registry::Find("knob"); }), rule);
+    EXPECT_DEATH(OnWorker([] { (void)Registry::Count(); }), rule);
+    EXPECT_DEATH(OnWorker([] { Registry::AddRegistrar([] {}); }), rule);
+    EXPECT_EQ(Registry::Find("knob"), &MakeOne);
 }
 
 std::string gRuns;

@@ -7,6 +7,7 @@
 
 #include "ParamTestSupport.h"
 #include "core/XHandler.h"
+#include "core/XNumericParam.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "core/XHandler.h"
 #include "models/XMatrixGrid.h"
 #include "core/XMessageCodes.h"
+#include "core/XNumericParam.h"
 #include "models/XPannerModel.h"
 #include "models/XSizerRules.h"
 #include "models/XSliderTrack.h"

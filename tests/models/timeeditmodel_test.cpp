@@ -6,6 +6,7 @@
 
 #include "ParamTestSupport.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "core/XTimeParam.h"
 
 namespace {

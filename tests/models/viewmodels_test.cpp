@@ -8,6 +8,7 @@
 #include "core/XHandler.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "models/XParamBinding.h"
 #include "models/XShowRule.h"
 #include "models/XTemplateDefaults.h"

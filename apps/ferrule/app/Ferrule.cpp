@@ -11,6 +11,8 @@
 #include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
+#include "core/XStringParam.h"
 #include "core/XThreads.h"
 #include "models/XColorTable.h"
 #include "juce/views/XControl.h"
@@ -96,7 +98,7 @@ Ferrule::~Ferrule() {
 
 void Ferrule::InitFramework() {
     // The widget set's and the file manager's keywords and the text-entry start-up are
-    // installed first: the base's XControlRegistry::RegisterAll enters the keywords and runs
+    // installed first: the base's InitGuiModule enters the keywords and runs
     // that start-up (the keyboard parameters, the entry constants) once, and only when it is
     // there.
     InstallWidgetControls();

@@ -21,6 +21,8 @@
 #include "engine/PackageSources.h"
 #include "core/XMessageCodes.h"
 #include "core/XRect.h"
+#include "core/XNumericParam.h"
+#include "core/XStringParam.h"
 #include "juce/views/XGuiApp.h"
 
 // The shortest time between two passes of the toolkit's loop from the dispatch rounds

@@ -17,6 +17,7 @@
 #include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XStringParam.h"
 #include "core/XThreads.h"
 #include "link/SurfaceLink.h"
 #include "models/XColorTable.h"

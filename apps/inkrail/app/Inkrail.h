@@ -9,6 +9,7 @@
 
 #include "core/XCommand.h"
 #include "core/XParamSet.h"
+#include "core/XStringParam.h"
 #include "qt/views/XGuiApp.h"
 
 class InkrailWindow;

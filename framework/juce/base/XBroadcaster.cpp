@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/XApplication.h"
+#include "core/XGuiThread.h"
 #include "core/XLooper.h"
 #include "core/XMessage.h"
 #include "core/XThreads.h"
@@ -11,10 +12,7 @@
 inline namespace juce_edition {
 
 bool XOnGuiThread() {
-    uint32 gui = 0;
-    if (XApplication* app = GetApplication()) gui = app->ThreadId();
-    if (gui == 0) gui = MainThreadId();
-    return gui == 0 || IsCurrentThread(gui);
+    return XIsGuiThread();
 }
 
 #ifndef NDEBUG

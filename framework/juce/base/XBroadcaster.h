@@ -28,8 +28,9 @@ class XMessage;
 
 inline namespace juce_edition {
 
-// Whether the calling thread is the GUI thread: the application looper's thread while an
-// application exists, else the thread registered as "Main". True when neither is known.
+// Whether the calling thread is the GUI thread (XIsGuiThread, core/XGuiThread.h): the
+// application looper's thread while an application exists, else the thread registered as
+// "Main". True when neither is known.
 bool XOnGuiThread();
 
 // Debug builds stop at once when a connection is made, cut or destroyed off the GUI

@@ -5,6 +5,8 @@
 
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
+#include "core/XStringParam.h"
 #include "core/XString.h"
 #include "core/XTypes.h"
 #include "juce/base/XBroadcaster.h"

@@ -106,23 +106,16 @@ void XControl::MessageReceived(XMessage* message) {
 }
 
 void XControl::ParamChanged(int32 code, XParam* source, int32 userData) {
-    model_.ParamChanged(code, source, userData, *this, *this);
+    const XParamChangeSteps steps = model_.ParamChange(code, source, ShowParam(), isVisible());
+    if (steps.bind) SetParam(source);
+    if (steps.unbind) SetParam(nullptr);
+    if (steps.takeValue) SetValue(StepsFromParam(source));
+    if (steps.redrawForDisable) RedrawForDisable();
+    if (steps.pass) XView::ParamChanged(code, source, userData);
 }
 
 void XControl::Notify(int32 code, XParam* source, int32 userData) {
     if (!model_.TakeQuietChange(code, source, isVisible(), *this)) XView::Notify(code, source, userData);
-}
-
-void XControl::TakeParamValue(XParam* param) {
-    SetValue(StepsFromParam(param));
-}
-
-XParam* XControl::ObservedShowParam() {
-    return ShowParam();
-}
-
-bool XControl::ControlShowing() {
-    return isVisible();
 }
 
 void XControl::RedrawForDisable() {
@@ -130,10 +123,6 @@ void XControl::RedrawForDisable() {
         ParentView()->InvalidateRect(Frame());
     else
         InvalidateBounds();
-}
-
-void XControl::PassParamChange(int32 code, XParam* source, int32 userData) {
-    XView::ParamChanged(code, source, userData);
 }
 
 XResult XControl::Invoke(XMessage* message) {
@@ -144,7 +133,7 @@ XResult XControl::Invoke(XMessage* message) {
 }
 
 void XControl::RefreshFromParam() {
-    TakeParamValue(Param());
+    SetValue(StepsFromParam(Param()));
 }
 
 void XControl::FlushPendingUpdates() {

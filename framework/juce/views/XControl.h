@@ -16,11 +16,7 @@
 
 inline namespace juce_edition {
 
-class XControl : public XView,
-                 public XInvoker,
-                 protected XPendingUpdate,
-                 protected XControlOperations,
-                 private XControlViewSide {
+class XControl : public XView, public XInvoker, protected XPendingUpdate, protected XControlOperations {
 public:
     XControl();
     ~XControl() override;
@@ -83,12 +79,9 @@ protected:
     void SetTouchable(bool on) { model_.SetTouchable(on); }
 
 private:
-    // ---- the view side of the parameters' notifications ----
-    void TakeParamValue(XParam* param) override;
-    XParam* ObservedShowParam() override;
-    bool ControlShowing() override;
-    void RedrawForDisable() override;
-    void PassParamChange(int32 code, XParam* source, int32 userData) override;
+    // Redraws the control after its disable parameter changed (a transparent control through
+    // its parent).
+    void RedrawForDisable();
 
     XControlModel model_;
 };

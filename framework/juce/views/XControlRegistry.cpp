@@ -21,8 +21,8 @@ void XControlRegistry::RegisterBuiltins() {
     Registrars().Run();
 }
 
-void XControlRegistry::RegisterAll() {
-    RegisterBuiltins();
+void InitGuiModule() {
+    XControlRegistry::RegisterBuiltins();
     RegisterTemplateAttributes();
     if (gTextEntryInit) gTextEntryInit();
 }

@@ -7,7 +7,8 @@
 // the order they were added, after the views' own keywords. A registrar added after
 // RegisterBuiltins ran is run at once.
 //
-// GUI thread only; the registry is a process-wide object destroyed at exit.
+// GUI thread only (checked in debug builds); the registry is a process-wide object destroyed
+// at exit.
 #pragma once
 
 #include "core/XTypes.h"
@@ -33,10 +34,13 @@ public:
     // The views' own keywords ("colorpicker", "text", "basic"), then every registrar in the
     // order added.
     static void RegisterBuiltins();
-    // RegisterBuiltins, the template attributes and constants, then the text-entry
-    // dialog's start-up (installed by the dialogs with SetTextEntryInit).
-    static void RegisterAll();
+    // The text-entry dialog's start-up, which InitGuiModule runs.
     static void SetTextEntryInit(void (*init)());
 };
+
+// The GUI module's start-up, run by the GUI application's framework start (as in the Qt
+// edition): the control registry's RegisterBuiltins, the template attributes and constants,
+// then the text-entry dialog's start-up (installed by the dialogs with SetTextEntryInit).
+void InitGuiModule();
 
 }  // namespace juce_edition

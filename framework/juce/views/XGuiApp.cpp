@@ -218,7 +218,7 @@ XGuiApp::~XGuiApp() {
 
 void XGuiApp::InitFramework() {
     XApplication::InitFramework();
-    XControlRegistry::RegisterAll();
+    InitGuiModule();
 }
 
 bool XGuiApp::InitInstance() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/XGlobalObjects.h"
+#include "core/XGuiThread.h"
 #include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XObjectList.h"
@@ -61,6 +62,7 @@ XResourceManager::~XResourceManager() {
 }
 
 XResourceManager& XResourceManager::Global() {
+    X_CHECK_GUI_THREAD("the resource manager");
     static XResourceManager* manager = NewGlobalObject<XResourceManager>("resource manager");
     return *manager;
 }

@@ -9,7 +9,8 @@
 // Pictures and cursors are decoded once and cached by their normalised name (lower case,
 // ":" read as "\") until FlushCaches. Texts and pictures from outside are capped: a text
 // entry or file over kXMaxResourceText bytes and a picture over kXMaxPictureBytes are
-// refused with a log line. GUI thread only; nothing is locked.
+// refused with a log line. GUI thread only (Global checks it in debug builds); nothing is
+// locked.
 #pragma once
 
 #include <map>

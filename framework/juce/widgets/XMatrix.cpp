@@ -9,7 +9,7 @@ inline namespace juce_edition {
 
 void XMatrix::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
-    if (grid_.Configure(attrs)) Changed();
+    grid_.Configure(attrs, [this] { Changed(); });
 }
 
 void XMatrix::Changed() {

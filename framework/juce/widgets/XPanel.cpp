@@ -6,6 +6,7 @@
 
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "models/XScrollPaneRules.h"
 #include "juce/views/XControlRegistry.h"
 #include "juce/views/XGraphicsPort.h"

@@ -10,7 +10,7 @@ inline namespace juce_edition {
 void RegisterWidgetControls();
 // Adds RegisterWidgetControls to the control registry's registrars, installs the text-entry
 // dialogs' start-up (the keyboard parameters and template constants), which
-// XControlRegistry::RegisterAll runs, and makes the text editor the text-entry dialogs'
+// InitGuiModule runs, and makes the text editor the text-entry dialogs'
 // field.
 void InstallWidgetControls();
 // Makes the text editor ("edittext") the field the text-entry dialogs read and fill.

@@ -11,6 +11,8 @@
 #include "core/XMessage.h"
 #include "core/XObjectList.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
+#include "core/XStringParam.h"
 #include "qt/filebrowser/XFileDialogs.h"
 #include "qt/filebrowser/XFileManagerView.h"
 #include "models/XListingRules.h"

@@ -18,6 +18,8 @@
 #include "core/XString.h"
 #include "core/XStringList.h"
 #include "core/XTypes.h"
+#include "core/XNumericParam.h"
+#include "core/XStringParam.h"
 #include "qt/views/XView.h"
 #include "qt/widgets/XListView.h"
 #include "qt/filebrowser/XFileOperations.h"

@@ -15,6 +15,8 @@
 #include "core/XString.h"
 #include "core/XStringList.h"
 #include "core/XTypes.h"
+#include "core/XNumericParam.h"
+#include "core/XStringParam.h"
 #include "models/XFilePaneFront.h"
 #include "models/XFilePaneModel.h"
 #include "qt/views/XView.h"

@@ -148,19 +148,12 @@ void XControl::Notify(int32 code, XParam* source, int32 userData) {
 }
 
 void XControl::ParamChanged(int32 code, XParam* p, int32 userData) {
-    model_.ParamChanged(code, p, userData, *this, *this);
-}
-
-void XControl::TakeParamValue(XParam* p) {
-    SetValue(StepsFromParam(p));
-}
-
-XParam* XControl::ObservedShowParam() {
-    return ShowParam();
-}
-
-bool XControl::ControlShowing() {
-    return !IsHidden();
+    const XParamChangeSteps steps = model_.ParamChange(code, p, ShowParam(), !IsHidden());
+    if (steps.bind) SetParam(p);
+    if (steps.unbind) SetParam(nullptr);
+    if (steps.takeValue) SetValue(StepsFromParam(p));
+    if (steps.redrawForDisable) RedrawForDisable();
+    if (steps.pass) XView::ParamChanged(code, p, userData);
 }
 
 void XControl::RedrawForDisable() {
@@ -170,12 +163,8 @@ void XControl::RedrawForDisable() {
         Invalidate();
 }
 
-void XControl::PassParamChange(int32 code, XParam* p, int32 userData) {
-    XView::ParamChanged(code, p, userData);
-}
-
 void XControl::RefreshFromParam() {
-    TakeParamValue(Param());
+    SetValue(StepsFromParam(Param()));
 }
 
 void XControl::FlushPendingUpdates() {

@@ -27,11 +27,7 @@
 class XParam;
 
 // Like every view without a meta-object of its own, a control answers the class name "XView".
-class XControl : public XView,
-                 public XInvoker,
-                 protected XPendingUpdate,
-                 protected XControlOperations,
-                 private XControlViewSide {
+class XControl : public XView, public XInvoker, protected XPendingUpdate, protected XControlOperations {
 public:
     XControl();
     ~XControl() override;
@@ -99,12 +95,9 @@ protected:
 private:
     // SetValue (StepsFromParam) of the bound parameter: the pending list's refresh.
     void RefreshFromParam() override;
-    // ---- the view side of the parameters' notifications ----
-    void TakeParamValue(XParam* p) override;
-    XParam* ObservedShowParam() override;
-    bool ControlShowing() override;
-    void RedrawForDisable() override;
-    void PassParamChange(int32 code, XParam* p, int32 userData) override;
+    // Redraws the control after its disable parameter changed (a transparent control through
+    // its parent).
+    void RedrawForDisable();
 
     XControlModel model_;
 };

@@ -8,6 +8,7 @@
 
 #include "core/XDictionary.h"
 #include "core/XGlobalObjects.h"
+#include "core/XGuiThread.h"
 #include "core/XString.h"
 #include "models/XTemplateParser.h"
 #include "qt/views/XColorPicker.h"
@@ -19,6 +20,7 @@
 namespace {
 
 XStringDictionary& WidgetClasses() {
+    X_CHECK_GUI_THREAD("the widget class registry");
     static XStringDictionary* classes = NewGlobalObject<XStringDictionary>("widget classes");
     return *classes;
 }

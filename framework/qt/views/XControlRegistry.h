@@ -13,7 +13,7 @@
 // RegisterBuiltins runs, in the order they were added, after the controls of framework/qt.
 // A registrar added after RegisterBuiltins ran is run at once.
 //
-// GUI thread only. Both registries are process-wide objects, destroyed at exit (see
+// GUI thread only (checked in debug builds). Both registries are process-wide objects, destroyed at exit (see
 // core/XGlobalObjects.h).
 #pragma once
 

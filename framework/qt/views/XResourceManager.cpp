@@ -9,6 +9,7 @@
 
 #include "core/XDictionary.h"
 #include "core/XFile.h"
+#include "core/XGuiThread.h"
 #include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XObjectList.h"
@@ -55,6 +56,7 @@ XResourceManager::~XResourceManager() {
 }
 
 XResourceManager& XResourceManager::Global() {
+    X_CHECK_GUI_THREAD("the resource manager");
     static XResourceManager manager;
     return manager;
 }

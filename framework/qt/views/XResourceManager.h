@@ -13,7 +13,8 @@
 // further header text, one NUL byte, then the data. Reading stops at the first malformed
 // record; the records before it stay cached.
 //
-// Pictures and template texts handed out stay owned by the manager. GUI thread only.
+// Pictures and template texts handed out stay owned by the manager. GUI thread only (Global
+// checks it in debug builds).
 #pragma once
 
 #include "models/XSkinSearch.h"

@@ -14,7 +14,7 @@ XMatrix::~XMatrix() = default;
 
 void XMatrix::Configure(const XMessage& attrs) {
     XView::Configure(attrs);
-    if (grid_.Configure(attrs)) Changed();
+    grid_.Configure(attrs, [this] { Changed(); });
 }
 
 void XMatrix::Changed() {

@@ -9,6 +9,7 @@
 #include "core/XMessage.h"
 #include "models/XPanelRow.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "qt/views/XDrawSession.h"
 #include "qt/views/XGraphicsPort.h"
 #include "qt/widgets/XFillView.h"

@@ -3,6 +3,7 @@
 #include "link/XMIDIHandler.h"
 
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 
 #include <gtest/gtest.h>
 

@@ -23,6 +23,7 @@
 #include "core/XMemoryStream.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "core/XPort.h"
 #include "core/XThreads.h"
 #include "core/XTime.h"

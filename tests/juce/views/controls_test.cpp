@@ -7,15 +7,19 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "JuceViewSupport.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "core/XLog.h"
+#include "core/XThreads.h"
 #include "juce/views/XColorPicker.h"
 #include "juce/views/XControl.h"
 #include "juce/views/XControlRegistry.h"
+#include "juce/views/XResourceManager.h"
 #include "juce/views/XScrolledView.h"
 #include "juce/views/XTextView.h"
 #include "juce/views/XFont.h"
@@ -299,7 +303,7 @@ TEST_F(JuceControls, TheChosenColourReachesTheValueTheParameterAndThePixels) {
     ASSERT_TRUE(colour.Register("controls\\colour"));
     colour.SetValue(0x0000FF, false);  // red
 
-    XControlRegistry::RegisterAll();
+    InitGuiModule();
     auto* picker = dynamic_cast<XColorPicker*>(XView::CreateView("ColorPicker"));
     ASSERT_NE(picker, nullptr);
     XMessage m;
@@ -475,6 +479,32 @@ TEST_F(JuceControls, TrackingTextViewsStepTheirParameterByDragging) {
     EXPECT_FALSE(t->IsPressed());
     t->MouseMoved(XPoint(30, 0), 1);
     EXPECT_EQ(level_->Value(), 46) << "released";
+}
+
+#ifdef NDEBUG
+constexpr bool kDebugChecks = false;
+#else
+constexpr bool kDebugChecks = true;
+#endif
+
+// The registries and the resource manager of the GUI thread, entered from another thread.
+TEST(JuceGuiThread, RegistriesAndResourcesEnteredOffTheGuiThreadStopInDebugBuilds) {
+    if (!kDebugChecks) GTEST_SKIP() << "a debug-build check";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    RegisterMainThread();
+    const auto onWorker = [](void (*action)()) {
+        std::thread worker(action);
+        worker.join();
+    };
+    EXPECT_DEATH(onWorker([] { (void)XResourceManager::Global(); }),
+                 "the resource manager is used on the GUI thread only");
+    EXPECT_DEATH(onWorker([] { InitGuiModule(); }), "the control registry is used on the GUI thread only");
+    EXPECT_DEATH(onWorker([] { (void)XControlRegistry::Find("text"); }),
+                 "the control registry is used on the GUI thread only");
+    // On the GUI thread both answer.
+    InitGuiModule();
+    EXPECT_NE(XControlRegistry::Find("text"), nullptr);
+    (void)XResourceManager::Global();
 }
 
 }  // namespace

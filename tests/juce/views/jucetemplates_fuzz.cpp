@@ -16,6 +16,7 @@
 #include "FuzzTemplateSupport.h"
 #include "JuceViewSupport.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "juce/views/XControlRegistry.h"
 #include "juce/views/XTemplateReader.h"
 #include "juce/views/XView.h"
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
     static juce::ScopedJuceInitialiser_GUI* gui = new juce::ScopedJuceInitialiser_GUI();
     (void)gui;
-    XControlRegistry::RegisterAll();
+    InitGuiModule();
     (void)DefineTemplateConstant("FUZZ_CONST", 7);  // defined once, in a fresh process
     XTemplateReader::SetTextSource(&FromInput);
     // A parameter of the program's for the show rules to follow ("showparam:fuzz\show").

@@ -224,7 +224,7 @@ TEST_F(Resources, ViewsBuildTemplatesFromTheSkins) {
     global.AddSkin("Quellbay");
     WriteWindowsFile(std::string(kSystem) + "\\Skins\\Quellbay\\resPanel.txt",
                      "view:basic\nname:panel\n\nview:basic\nname:row\nframe:1,2,30,40\n\nview:basic\nname:tail\n");
-    XControlRegistry::RegisterAll();
+    InitGuiModule();
     XView root(XRect(0, 0, 100, 100));
     root.ApplyTemplate("resPanel.txt");
     ASSERT_EQ(root.getNumChildComponents(), 2);

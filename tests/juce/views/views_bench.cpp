@@ -17,6 +17,7 @@
 
 #include "JuceViewSupport.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "models/XTemplateParser.h"
 #include "juce/views/XControl.h"
 #include "juce/views/XControlRegistry.h"
@@ -154,7 +155,7 @@ BENCHMARK(BM_SetValueDirect)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     juce::ScopedJuceInitialiser_GUI gui;
-    XControlRegistry::RegisterAll();
+    InitGuiModule();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -12,6 +12,7 @@
 #include "JuceViewSupport.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "models/XTemplateParser.h"
 #include "juce/views/XControlRegistry.h"
 #include "juce/views/XFont.h"
@@ -27,7 +28,7 @@ class JuceViews : public ::testing::Test {
 protected:
     void SetUp() override {
         XView::ResetTemplateDefaults();
-        XControlRegistry::RegisterAll();
+        InitGuiModule();
     }
     void TearDown() override { XView::ResetTemplateDefaults(); }
 
@@ -400,7 +401,7 @@ TEST_F(JuceViews, RegistryKeywordsInAnyCase) {
 
     static int textEntryStarts = 0;
     XControlRegistry::SetTextEntryInit([] { ++textEntryStarts; });
-    XControlRegistry::RegisterAll();
+    InitGuiModule();
     EXPECT_EQ(textEntryStarts, 1);
     XControlRegistry::SetTextEntryInit(nullptr);
 }

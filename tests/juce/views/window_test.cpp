@@ -12,6 +12,7 @@
 #include "JuceViewSupport.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "models/XTemplateParser.h"
 #include "juce/views/XControlRegistry.h"
 #include "juce/views/XTemplateReader.h"
@@ -87,7 +88,7 @@ protected:
 
     void SetUp() override {
         XView::ResetTemplateDefaults();
-        XControlRegistry::RegisterAll();
+        InitGuiModule();
         XControlRegistry::Register("probe", &XMakeView<Probe>);
         levelDesc_.max = 999;
         levelDesc_.steps = 1000;

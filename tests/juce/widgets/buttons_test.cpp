@@ -17,6 +17,7 @@
 #include "models/XColorTable.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "juce/views/XControlRegistry.h"
 #include "juce/views/XFont.h"
 #include "juce/views/XImage.h"

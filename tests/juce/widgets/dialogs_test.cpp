@@ -323,7 +323,7 @@ TEST_F(JuceDialogs, WithoutItsTemplateADialogStillRunsAndEnds) {
 
 TEST_F(JuceDialogs, TheTextEntryStartUpMakesTheKeyboardParametersOnTheXKeyboard) {
     const bool was = platform::CapsLockOn();
-    XControlRegistry::RegisterAll();
+    InitGuiModule();
     XParam* caps = FindParam("%s", "keyboard\\caps");
     ASSERT_NE(caps, nullptr);
     EXPECT_NE(FindParam("%s", "keyboard\\shift"), nullptr);

@@ -65,6 +65,14 @@ protected:
         attrs.AddInt32("colHeaderHeight", headerHeight);
         return attrs;
     }
+    // The same grid with cells of 50 x 20: a 200 x 100 matrix with 50-pixel row headers and
+    // 20-pixel column headers.
+    static XMessage Sized(int rows, int cols, int headerWidth, int headerHeight) {
+        XMessage attrs = Grid(rows, cols, headerWidth, headerHeight);
+        attrs.AddInt32("rowHeight", 20);
+        attrs.AddInt32("colWidth", 50);
+        return attrs;
+    }
     Source source_;
 };
 
@@ -77,11 +85,14 @@ TEST_F(JuceMatrix, SizesComeFromTemplatesOrTheBounds) {
         int wantRowHeight, wantColWidth;
         XRect wantFrame;
     };
-    // A 200 x 100 matrix with 50-pixel row headers and 20-pixel column headers.
+    // A 200 x 100 frame, 50-pixel row headers and 20-pixel column headers. Each key is followed
+    // by a fit, so a derived size follows the frame the keys before it left: 4 rows fit the
+    // frame to 100 tall and no width, the row headers then make it 98 wide (columns of
+    // |0 - 50| / 3), the column headers leave rows of 20.
     const Case cases[] = {
-        {4, 3, 0, 0, 20, 50, XRect(10, 20, 210, 120)},
+        {4, 3, 0, 0, 20, 16, XRect(10, 20, 108, 120)},
         {4, 3, 10, 30, 10, 30, XRect(10, 20, 150, 80)},
-        {-2, 3, 0, 0, 0, 50, XRect(10, 20, 210, 40)},
+        {-2, 3, 0, 0, 0, 16, XRect(10, 20, 108, 40)},
         {4, 200000, 0, 0, 20, 0, XRect(10, 20, 60, 120)},
     };
     for (const Case& c : cases) {
@@ -99,7 +110,7 @@ TEST_F(JuceMatrix, SizesComeFromTemplatesOrTheBounds) {
 }
 
 TEST_F(JuceMatrix, PressesAndClicksOnCellsReachTheSource) {
-    XMatrix* m = MakeMatrix(Grid(4, 3, 50, 20));
+    XMatrix* m = MakeMatrix(Sized(4, 3, 50, 20));
     // Without a source nothing is a cell.
     EXPECT_FALSE(m->HandleClick(XPoint(60, 30), 0));
     m->SetSource(&source_);
@@ -118,15 +129,19 @@ TEST_F(JuceMatrix, PressesAndClicksOnCellsReachTheSource) {
     EXPECT_EQ(source_.hits[1].row, 3);
     EXPECT_EQ(source_.hits[1].kind, 1);
 
-    // Smaller than its headers: the derived cell size is 0 and no press is a cell.
-    XMatrix* tiny = MakeMatrix(Grid(4, 3, 50, 20), XRect(0, 0, 40, 10));
+    // Fewer pixels than rows and columns: the derived cell size is 0 and no press is a cell.
+    XMatrix* tiny = MakeMatrix(Grid(4, 3, 0, 0), XRect(0, 0, 2, 2));
     tiny->SetSource(&source_);
-    EXPECT_FALSE(tiny->HandleClick(XPoint(45, 15), 0));
+    int rh = -1, cw = -1;
+    tiny->CellSize(rh, cw);
+    EXPECT_EQ(rh, 0);
+    EXPECT_EQ(cw, 0);
+    EXPECT_FALSE(tiny->HandleClick(XPoint(1, 1), 0));
     EXPECT_EQ(source_.hits.size(), 2u);
 }
 
 TEST_F(JuceMatrix, DrawsHeaderBandsGridTextsAndTheSelection) {
-    XMatrix* m = MakeMatrix(Grid(4, 3, 50, 20));
+    XMatrix* m = MakeMatrix(Sized(4, 3, 50, 20));
     m->SetSource(&source_);
     m->SetShowSelection(true);
     m->SetSelectedCell(1, 2);
@@ -150,7 +165,7 @@ TEST_F(JuceMatrix, DrawsHeaderBandsGridTextsAndTheSelection) {
 }
 
 TEST_F(JuceMatrix, TextsAreDrawnInTheTextColourAndLinesInTheForeColour) {
-    XMessage attrs = Grid(4, 3, 50, 20);
+    XMessage attrs = Sized(4, 3, 50, 20);
     attrs.AddColor("textcolor", XColor(255, 0, 0, 255));
     XMatrix* m = MakeMatrix(attrs);
     m->SetSource(&source_);

@@ -16,6 +16,7 @@
 #include "core/XCommand.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "editions/XJuceEdition.h"
 
 namespace {

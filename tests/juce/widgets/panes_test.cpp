@@ -56,7 +56,7 @@ class JucePanes : public th::test::JuceWidgetTest {
 protected:
     void SetUp() override {
         JuceWidgetTest::SetUp();
-        XControlRegistry::RegisterAll();
+        InitGuiModule();
         RegisterWidgetControls();
         th::test::TemplateTable()["Panes"] = kTemplate;
         XTemplateReader::SetTextSource(&th::test::TemplateFromTable);

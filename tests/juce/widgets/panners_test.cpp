@@ -12,6 +12,7 @@
 #include "JuceWidgetTestSupport.h"
 #include "ParamTestSupport.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "juce/views/XFont.h"
 #include "juce/views/XGraphicsPort.h"
 

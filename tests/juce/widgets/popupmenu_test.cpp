@@ -14,6 +14,7 @@
 #include "ParamTestSupport.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "juce/views/XQMenu.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "ParamTestSupport.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 
 namespace {
 

@@ -218,7 +218,7 @@ TEST_F(JuceSizers, EdgesMovedFromOutsideLeaveTheBarInPlace) {
 }
 
 TEST_F(JuceSizers, BuiltFromATemplateByItsKeyword) {
-    XControlRegistry::RegisterAll();
+    InitGuiModule();
     RegisterWidgetControls();
     XTemplateReader::SetTextSource(&th::test::TemplateFromTable);
     th::test::TemplateTable()["split"] =

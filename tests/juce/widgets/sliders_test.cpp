@@ -15,6 +15,7 @@
 #include "JuceWidgetTestSupport.h"
 #include "ParamTestSupport.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 
 namespace {
 

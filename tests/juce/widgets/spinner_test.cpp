@@ -12,6 +12,7 @@
 #include "JuceWidgetTestSupport.h"
 #include "ParamTestSupport.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "core/XTimeParam.h"
 #include "juce/widgets/XButton.h"
 #include "juce/widgets/XTextEditView.h"

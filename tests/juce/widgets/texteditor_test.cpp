@@ -19,6 +19,7 @@
 #include "core/XLooper.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "juce/views/XControlRegistry.h"
 #include "juce/widgets/XWidgetControls.h"
 

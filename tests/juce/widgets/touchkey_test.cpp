@@ -14,6 +14,7 @@
 #include "JuceWidgetTestSupport.h"
 #include "ParamTestSupport.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "juce/views/XKeys.h"
 
 namespace {

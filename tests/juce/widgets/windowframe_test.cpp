@@ -267,7 +267,7 @@ TEST_F(JuceWindowFrames, PicturesSetBeforeAttachmentAreKept) {
 }
 
 TEST_F(JuceWindowFrames, BuiltFromATemplateByTheirKeywords) {
-    XControlRegistry::RegisterAll();
+    InitGuiModule();
     RegisterWidgetControls();
     XTemplateReader::SetTextSource(&th::test::TemplateFromTable);
     th::test::TemplateTable()["window"] =

@@ -15,6 +15,7 @@
 #include "FileDialogsTestSupport.h"
 #include "PaneTestSupport.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "qt/views/XTextView.h"
 #include "qt/widgets/XButton.h"
 #include "models/XListRow.h"

@@ -16,6 +16,7 @@
 #include "core/XApplication.h"
 #include "core/XLog.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "qt/views/XColorPicker.h"
 #include "qt/views/XGraphicsPort.h"
 #include "qt/views/XQView.h"

@@ -13,6 +13,7 @@
 #include "models/XInputState.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "qt/views/XQtAppGlue.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "core/XCommand.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "qt/views/XCursors.h"
 #include "qt/views/XQMenu.h"
 #include "qt/views/XQView.h"

@@ -20,6 +20,7 @@
 #include "QtViewTestSupport.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "qt/views/XColorPicker.h"
 #include "models/XColorTable.h"
 #include "models/XTemplateParser.h"

@@ -12,6 +12,7 @@
 #include "core/XApplication.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "qt/views/XFont.h"
 #include "qt/views/XGraphicsPort.h"
 #include "qt/views/XQView.h"

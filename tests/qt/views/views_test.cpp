@@ -9,6 +9,7 @@
 #include "QtTestApp.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "core/XPerfMonitor.h"
 #include "qt/views/XFont.h"
 #include "qt/views/XRegion.h"

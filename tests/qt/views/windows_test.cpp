@@ -16,6 +16,7 @@
 #include "GuiAppTestSupport.h"
 #include "ParamTestSupport.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "core/XItemList.h"
 #include "core/XMessage.h"
 #include "qt/views/XQPopupWindow.h"

@@ -14,6 +14,7 @@
 #include "WidgetTestSupport.h"
 #include "core/XBlockPool.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "models/XColorTable.h"
 #include "qt/views/XFont.h"
 #include "qt/views/XResourceManager.h"

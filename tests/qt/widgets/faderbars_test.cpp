@@ -12,6 +12,7 @@
 #include "ParamTestSupport.h"
 #include "WidgetTestSupport.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "qt/views/XControlRegistry.h"
 #include "qt/views/XResourceManager.h"
 #include "qt/widgets/XWidgetControls.h"

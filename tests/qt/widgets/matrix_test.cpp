@@ -87,6 +87,48 @@ TEST_F(Matrices, FitsItsFrameAndDerivesCellSizes) {
     EXPECT_EQ(d->Frame(), XRect(0, 0, 100, 100));
 }
 
+// Each key present is followed by a fit, so a derived size sees the frame the keys before it
+// fitted: a 103-pixel frame with 4 rows first fits to 100 (rows of 25), then the 3-pixel header
+// leaves rows of 24. Only the keys named are given.
+TEST_F(Matrices, FitsAfterEachKey) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, int32>> keys;
+        XRect frame;
+        int rowHeight, colWidth;
+    } cases[] = {
+        {"derived rows after a header",
+         {{"numRows", 4}, {"numCols", 2}, {"colWidth", 30}, {"colHeaderHeight", 3}},
+         XRect(0, 0, 60, 99),
+         24,
+         30},
+        {"header first in the message, applied last",
+         {{"colHeaderHeight", 3}, {"numCols", 2}, {"colWidth", 30}, {"numRows", 4}},
+         XRect(0, 0, 60, 99),
+         24,
+         30},
+        {"fixed sizes fit as before",
+         {{"numRows", 4}, {"rowHeight", 10}, {"colHeaderHeight", 3}},
+         XRect(0, 0, 0, 43),
+         10,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* m = new XMatrix();
+        XMessage a(0);
+        a.AddRect("frame", XRect(0, 0, 300, 103));
+        for (const auto& [key, value] : c.keys) a.AddInt32(key, value);
+        m->Configure(a);
+        EXPECT_EQ(m->Frame(), c.frame);
+        int rh = -1, cw = -1;
+        m->CellSize(rh, cw);
+        EXPECT_EQ(rh, c.rowHeight);
+        EXPECT_EQ(cw, c.colWidth);
+        delete m;
+    }
+}
+
 TEST_F(Matrices, ClicksReportTheCell) {
     FakeSource source;
     XMatrix* m = Make(XRect(10, 10, 20, 20), 4, 8, 20, 30, 40, 25);

@@ -12,6 +12,7 @@
 #include "WidgetTestSupport.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "qt/views/XControlRegistry.h"
 #include "qt/views/XQMenu.h"
 #include "qt/widgets/XWidgetControls.h"

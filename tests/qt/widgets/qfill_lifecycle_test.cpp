@@ -10,6 +10,7 @@
 #include "ParamTestSupport.h"
 #include "QtViewTestSupport.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "qt/views/XGraphicsPort.h"
 
 namespace {

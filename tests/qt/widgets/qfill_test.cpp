@@ -11,6 +11,7 @@
 #include "ParamTestSupport.h"
 #include "QtViewTestSupport.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "qt/views/XControlRegistry.h"
 #include "qt/widgets/XWidgetControls.h"
 

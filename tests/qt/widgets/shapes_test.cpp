@@ -11,6 +11,7 @@
 #include "WidgetTestSupport.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "qt/widgets/XCircleView.h"
 #include "qt/widgets/XFillView.h"
 #include "qt/widgets/XFrameView.h"

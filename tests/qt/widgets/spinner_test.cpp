@@ -11,6 +11,7 @@
 #include "ParamTestSupport.h"
 #include "WidgetTestSupport.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "core/XTimeParam.h"
 #include "qt/views/XResourceManager.h"
 #include "qt/widgets/XButton.h"

@@ -18,6 +18,7 @@
 #include "FuzzTemplateSupport.h"
 #include "QtViewTestSupport.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "qt/views/XControlRegistry.h"
 #include "qt/views/XQView.h"
 #include "qt/views/XResourceManager.h"

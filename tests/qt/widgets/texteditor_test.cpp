@@ -10,6 +10,7 @@
 #include "ControlTestSupport.h"
 #include "ParamTestSupport.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 #include "qt/views/XFont.h"
 
 using th::test::CountColor;

@@ -10,6 +10,7 @@
 #include "ControlTestSupport.h"
 #include "ParamTestSupport.h"
 #include "core/XParam.h"
+#include "core/XNumericParam.h"
 
 using th::test::DispatchRounds;
 using th::test::DispatchUntil;

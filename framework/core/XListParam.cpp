@@ -1,5 +1,5 @@
 // List parameters: stand for whichever item the index parameter selects.
-#include "core/XParam.h"
+#include "core/XListParam.h"
 
 #include "platform/Time.h"
 

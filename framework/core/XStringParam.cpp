@@ -1,5 +1,5 @@
 // Text parameters.
-#include "core/XParam.h"
+#include "core/XStringParam.h"
 
 #include <cstdio>
 #include <cstdlib>

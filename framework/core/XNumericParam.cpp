@@ -1,7 +1,8 @@
 // Numeric parameters: ranges, steps, tapers, unit texts, setters, gestures and actions.
-#include "core/XParam.h"
+#include "core/XNumericParam.h"
 
 #include "core/XEdition.h"
+#include "core/XTapers.h"
 #include "platform/Time.h"
 
 #include <cmath>
