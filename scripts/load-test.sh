@@ -4,17 +4,40 @@
 # that failed in any run, with its output. A test that passes alone but fails here waits for
 # a length of time instead of for the event it needs.
 #
-#   scripts/load-test.sh [BUILD_FOLDER] [RUNS]     (defaults: build, 5)
+#   scripts/load-test.sh [--keys] [BUILD_FOLDER] [RUNS] [-- CTEST_ARGS...]   (defaults: build, 5)
+#
+# --keys adds a neighbour on the tests' shared display that types Return and Escape every
+# 40 ms into whatever window is at the screen's centre (BUILD_FOLDER/tests/support/
+# th_key_neighbour): a test that a stray key can upset belongs on a display of its own.
+# CTEST_ARGS go to ctest as they are, to run some tests only: -L ferrule_e2e, -R '^widgets_juce_'.
 #
 # Settings (environment): LOAD_CPU (stress-ng --cpu workers, default the number of cores),
 # LOAD_VM (--vm workers, default 2), LOAD_VM_BYTES (memory each --vm worker keeps touching,
-# default 1G), LOAD_JOBS (tests at a time, default twice the cores). Per-run logs go to
+# default 1G), LOAD_JOBS (tests at a time, default twice the cores), LOAD_KEYS_PERIOD (the
+# neighbour's milliseconds between keys, default 40). Per-run logs go to
 # BUILD_FOLDER/load-test/run-N.log. Exit status 1 when any test failed in any run.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-build=${1:-build}
-runs=${2:-5}
+all_args=("$@")
+keys=0
+if [ "${1:-}" = "--keys" ]; then
+  keys=1
+  shift
+fi
+positional=()
+while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+  positional+=("$1")
+  shift
+done
+[ "${1:-}" = "--" ] && shift
+ctest_args=("$@")
+if [ ${#positional[@]} -gt 2 ]; then
+  echo "load-test: too many arguments (ctest's go after --): ${positional[*]}" >&2
+  exit 2
+fi
+build=${positional[0]:-build}
+runs=${positional[1]:-5}
 cores=$(nproc)
 jobs=${LOAD_JOBS:-$((2 * cores))}
 cpu_workers=${LOAD_CPU:-$cores}
@@ -33,7 +56,13 @@ esac
 
 # GUI tests need a display: without one, the script runs again on a private Xvfb.
 if [ -z "${DISPLAY:-}" ]; then
-  exec bash tests/support/own-display.sh bash scripts/load-test.sh "$build" "$runs"
+  exec bash tests/support/own-display.sh bash scripts/load-test.sh "${all_args[@]}"
+fi
+
+neighbour=$build/tests/support/th_key_neighbour
+if ((keys)) && [ ! -x "$neighbour" ]; then
+  echo "load-test: --keys needs $neighbour (cmake --build $build --target th_key_neighbour)" >&2
+  exit 2
 fi
 
 if ! command -v stress-ng >/dev/null; then
@@ -49,10 +78,16 @@ fi
 
 logs=$build/load-test
 mkdir -p "$logs"
-rm -f "$logs"/run-*.log "$logs"/run-*.failed
+rm -f "$logs"/run-*.log "$logs"/run-*.failed "$logs"/keys-*.log
 
 stress_pid=""
+keys_pid=""
 stop_load() {
+  if [ -n "$keys_pid" ]; then
+    kill -TERM "$keys_pid" 2>/dev/null
+    wait "$keys_pid" 2>/dev/null
+    keys_pid=""
+  fi
   if [ -n "$stress_pid" ]; then
     # stress-ng leads a process group of its own (setsid): its workers end with it.
     kill -TERM -- "-$stress_pid" 2>/dev/null || kill -TERM "$stress_pid" 2>/dev/null
@@ -63,7 +98,7 @@ stop_load() {
 trap stop_load EXIT
 trap 'exit 130' INT TERM
 
-echo "load-test: $runs run(s) of $build's tests, $jobs at a time, beside stress-ng --cpu $cpu_workers --vm $vm_workers --vm-bytes $vm_bytes (display $DISPLAY)"
+echo "load-test: $runs run(s) of $build's tests${ctest_args[*]:+ (ctest ${ctest_args[*]})}, $jobs at a time, beside stress-ng --cpu $cpu_workers --vm $vm_workers --vm-bytes $vm_bytes$( ((keys)) && echo " and keys typed every ${LOAD_KEYS_PERIOD:-40} ms") (display $DISPLAY)"
 declare -A failed_in=()
 order=()
 for run in $(seq "$runs"); do
@@ -72,8 +107,12 @@ for run in $(seq "$runs"); do
   setsid stress-ng --cpu "$cpu_workers" --vm "$vm_workers" --vm-bytes "$vm_bytes" --timeout 2h --quiet \
     >"$logs/stress-$run.log" 2>&1 &
   stress_pid=$!
+  if ((keys)); then
+    "$neighbour" "${LOAD_KEYS_PERIOD:-40}" >"$logs/keys-$run.log" 2>&1 &
+    keys_pid=$!
+  fi
   start=$(date +%s)
-  ctest --test-dir "$build" --output-on-failure -j"$jobs" >"$log" 2>&1
+  ctest --test-dir "$build" --output-on-failure -j"$jobs" "${ctest_args[@]}" >"$log" 2>&1
   rc=$?
   seconds=$(($(date +%s) - start))
   stop_load
@@ -86,7 +125,9 @@ for run in $(seq "$runs"); do
     echo "(ctest itself, status $rc)" >"$logs/run-$run.failed"
     count=1
   fi
-  echo "run $run: ${seconds}s, $count failed$( ((count)) && echo ": $(paste -sd' ' "$logs/run-$run.failed")")"
+  typed=""
+  ((keys)) && typed=" ($(tail -n 1 "$logs/keys-$run.log" 2>/dev/null))"
+  echo "run $run: ${seconds}s, $count failed$( ((count)) && echo ": $(paste -sd' ' "$logs/run-$run.failed")")$typed"
   while read -r name; do
     [ -n "$name" ] || continue
     [ -n "${failed_in[$name]:-}" ] || order+=("$name")

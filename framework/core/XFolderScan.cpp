@@ -85,7 +85,19 @@ const char* XFolderEntry::Extension() {
 }
 
 bool XFolderEntry::Exists() const {
-    return fFolder ? XIsDirectory(fPath.CStr()) : XIsExistingFile(fPath.CStr());
+    if (fName.IsEmpty()) return fFolder ? XIsDirectory(fPath.CStr()) : XIsExistingFile(fPath.CStr());
+    // The path spells a name holding a backslash as two components, which may name another
+    // item or none: the item is looked up by its own name in the folder that listed it.
+    const std::string path = fPath.CStr();
+    const std::string name = fName.CStr();
+    if (path.size() <= name.size() || path.compare(path.size() - name.size(), name.size(), name) != 0) return false;
+    const fs::path host = platform::ToHostPath(path.substr(0, path.size() - name.size())) / name;
+    std::error_code ec;
+    const fs::file_status status = fs::status(host, ec);
+    if (status.type() == fs::file_type::not_found) return false;
+    if (fFolder) return fs::is_directory(status);
+    if (ec) return true;  // exists, but its attributes cannot be read
+    return !fs::is_directory(status);
 }
 
 XFolderScan::XFolderScan() = default;

@@ -19,7 +19,8 @@ public:
     // The extension of the path, held in the scratch text.
     const char* Extension();
     // A folder entry: the path exists and is a folder; a file entry: XIsExistingFile (the
-    // whole path, however long).
+    // whole path, however long). An entry that keeps its name (one holding a backslash) is
+    // looked up by that name in its folder, not by the path, which spells another.
     bool Exists() const;
 
     XString fScratch;

@@ -215,11 +215,16 @@ XFilePaneModel::RowOpening XFilePaneModel::OpenRow(XListRow* row, int32 column) 
         opening.path = file->GetFileName();
         return opening;
     }
+    // A row whose item is gone opens nothing, whatever its name (an entry keeping a name with
+    // a backslash is looked up by that name, not by the path it spells).
+    if (!file->Exists()) {
+        opening.result = kXErrFailed;
+        return opening;
+    }
     const bool rename = renameOnDoubleClick && column == 1;
     // A file row that is not renamed opens nothing where the edition does not announce files:
     // its path is never used, so a name that spells another item's path is no cause to refuse.
-    const bool opensNothing = !rename && !file->IsDirectory() && !edition_.announcesFiles;
-    if (opensNothing && !XIsReachableName(file->GetFileName())) return opening;
+    if (!rename && !file->IsDirectory() && !edition_.announcesFiles) return opening;
     if (!rename && !XIsReachableName(file->GetFileName())) {
         // Joined to the folder, the name spells the path of another item: nothing is opened.
         opening.result = kXErrFailed;
@@ -227,11 +232,6 @@ XFilePaneModel::RowOpening XFilePaneModel::OpenRow(XListRow* row, int32 column) 
         opening.path = file->GetFileName();
         return opening;
     }
-    if (!file->Exists()) {
-        opening.result = kXErrFailed;
-        return opening;
-    }
-    if (opensNothing) return opening;
     opening.path = file->GetPath();
     if (rename)
         opening.action = kRename;

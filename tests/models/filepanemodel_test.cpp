@@ -203,10 +203,19 @@ TEST_F(FilePaneModel, DoubleClickAndNameFieldDecisions) {
     const auto gone = RowFor("C:\\Audio\\notes.txt", false);
     const auto drive = RowFor("C:", true);
     // Names holding a backslash: joined to the folder they spell other items, which exist.
+    const fs::path audio = platform::ToHostPath("C:\\Audio");
     fs::create_directories(platform::ToHostPath("C:\\Audio\\d\\e"));
     th::test::WriteFileText(platform::ToHostPath("C:\\Audio\\Takes\\y"), "other");
+    fs::create_directory(audio / "d\\e");
+    th::test::WriteFileText(audio / "Takes\\y", "named");
     const auto spelledFolder = RowFor("C:\\Audio\\d\\e", true, "d\\e");
     const auto spelledFile = RowFor("C:\\Audio\\Takes\\y", false, "Takes\\y");
+    // ... and such names that spell no item: one whose item is there, and a file and a
+    // folder whose items were removed after listing.
+    th::test::WriteFileText(audio / "e\\f", "named");
+    const auto unspelledFile = RowFor("C:\\Audio\\e\\f", false, "e\\f");
+    const auto goneNamedFile = RowFor("C:\\Audio\\g\\h", false, "g\\h");
+    const auto goneNamedFolder = RowFor("C:\\Audio\\i\\j", true, "i\\j");
     XListStringRow plainRow(-1);
     using P = XFilePaneModel;
     // An edition that announces files, and one where a file row that is not renamed opens
@@ -251,6 +260,15 @@ TEST_F(FilePaneModel, DoubleClickAndNameFieldDecisions) {
         {quiet, "C:\\Audio", true, spelledFile.get(), 1, kXOk, P::kRename, "C:\\Audio\\Takes\\y"},
         {quiet, "C:\\Audio", true, folder.get(), 0, kXOk, P::kEnter, "C:\\Audio\\Takes"},
         {quiet, "C:\\Audio", true, spelledFolder.get(), 0, kXErrFailed, P::kRefuse, "d\\e"},
+        // Names that spell no item: the name cell starts the rename (which refuses the name
+        // later); a removed item opens nothing and fails, whatever its name.
+        {quiet, "C:\\Audio", true, unspelledFile.get(), 1, kXOk, P::kRename, "C:\\Audio\\e\\f"},
+        {quiet, "C:\\Audio", true, unspelledFile.get(), 0, kXOk, P::kOpenNothing, ""},
+        {quiet, "C:\\Audio", true, goneNamedFile.get(), 0, kXErrFailed, P::kOpenNothing, ""},
+        {quiet, "C:\\Audio", true, goneNamedFile.get(), 1, kXErrFailed, P::kOpenNothing, ""},
+        {quiet, "C:\\Audio", true, goneNamedFolder.get(), 0, kXErrFailed, P::kOpenNothing, ""},
+        {announcing, "C:\\Audio", true, goneNamedFile.get(), 0, kXErrFailed, P::kOpenNothing, ""},
+        {announcing, "C:\\Audio", true, unspelledFile.get(), 1, kXOk, P::kRename, "C:\\Audio\\e\\f"},
     };
     for (const Case& c : cases) {
         XFilePaneModel pane{c.edition};

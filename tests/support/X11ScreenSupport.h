@@ -4,16 +4,21 @@
 // names (XColor, XPoint, Display) are the framework's too.
 #pragma once
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -109,9 +114,45 @@ public:
         return XGetWindowAttributes(display_, child, &a) && a.map_state == IsViewable ? child : 0;
     }
 
-    // Waits for a viewable top-level window at the point, gives it the keyboard and waits
-    // until the server says it has it, then types the key with the modifiers held. False,
-    // and nothing typed, when no window took the keyboard within the limit.
+    // The process that made the top-level window, as its _NET_WM_PID says (on the window, or
+    // on a window a window manager's frame holds); 0 when none says.
+    pid_t WindowProcess(Window window) {
+        if (const pid_t pid = PidProperty(window)) return pid;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        pid_t pid = 0;
+        if (XQueryTree(display_, window, &root, &parent, &children, &count))
+            for (unsigned i = 0; i < count && !pid; ++i) pid = PidProperty(children[i]);
+        if (children) XFree(children);
+        return pid;
+    }
+
+    // Whether the process is this test or one it started (directly or through others).
+    static bool IsOwnProcess(pid_t pid) {
+        for (int depth = 0; pid > 1 && depth < 64; ++depth) {
+            if (pid == getpid()) return true;
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string line;
+            if (!std::getline(stat, line)) return false;
+            // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+            const size_t close = line.rfind(')');
+            if (close == std::string::npos) return false;
+            std::istringstream rest(line.substr(close + 1));
+            char state = 0;
+            long parent = 0;
+            if (!(rest >> state >> parent)) return false;
+            pid = pid_t(parent);
+        }
+        return false;
+    }
+
+    // Waits for a viewable top-level window at the point that belongs to this test or to a
+    // program it started, gives it the keyboard and waits until the server says it has it,
+    // then types the key with the modifiers held. False, and nothing typed, when no such
+    // window took the keyboard within the limit: on a display shared with other tests the
+    // window at the point may be another test's (a dialog without an owner is centred), which
+    // never gets the key.
     bool Type(int x, int y, KeySym key, const std::vector<KeySym>& modifiers = {},
               std::chrono::milliseconds limit = std::chrono::seconds(10)) {
         if (!keyboardSwitched_) SwitchToTestKeyboard();
@@ -119,6 +160,7 @@ public:
         Window target = 0;
         for (;;) {
             target = TopLevelAt(x, y);
+            if (target && !IsOwnProcess(WindowProcess(target))) target = 0;
             if (target) {
                 XSetInputFocus(display_, target, RevertToParent, CurrentTime);
                 XSync(display_, False);
@@ -159,6 +201,21 @@ public:
     }
 
 protected:
+    pid_t PidProperty(Window window) {
+        const Atom property = XInternAtom(display_, "_NET_WM_PID", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        pid_t pid = 0;
+        if (XGetWindowProperty(display_, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                               &data) == Success &&
+            data && format == 32 && items == 1)
+            pid = pid_t(*reinterpret_cast<unsigned long*>(data));
+        if (data) XFree(data);
+        return pid;
+    }
+
     // Whether the keyboard focus is the window or inside it.
     bool FocusIsIn(Window window) {
         Window focus = 0;

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -677,34 +678,41 @@ XResult XFileBrowser::DeleteSelection() {
     const XString folder = CurrentFolder();
     std::vector<XString> paths;
     std::vector<bool> reachable;
+    // What each item is, judged by its name in the folder: a name holding a backslash spells
+    // a path to another item or none.
+    std::vector<bool> isFile, isFolder;
     for (int32 i = 0; i < rows.CountItems(); ++i) {
         XString name;
         static_cast<XListRow*>(rows.ItemAt(i))->GetCellText(1, name);
         paths.push_back(XJoinPath(folder.CStr(), name.CStr()));
         reachable.push_back(XIsReachableName(name));
+        XFolderEntry entry;
+        entry.fPath = paths.back();
+        if (std::strchr(name.CStr(), '\\')) entry.fName = name;
+        entry.fFolder = 1;
+        isFolder.push_back(entry.Exists());
+        entry.fFolder = 0;
+        isFile.push_back(entry.Exists());
     }
     if (!paths.empty()) {
         XString text;
         QString ok;
         if (paths.size() > 1) {
             text.Assign("Are you sure you want to delete the selected items?");
-            for (const XString& p : paths)
-                if (XIsDirectory(p.CStr())) {
-                    text += "(WARNING: Contents of selected folders will be deleted.)";
-                    break;
-                }
+            if (std::find(isFolder.begin(), isFolder.end(), true) != isFolder.end())
+                text += "(WARNING: Contents of selected folders will be deleted.)";
             ok = "Delete All";
         } else {
             const XString& p = paths.front();
-            const bool isFolder = XIsDirectory(p.CStr());
+            const bool folderItem = isFolder.front();
             text.Assign("Are you sure you want to delete the ");
-            if (XIsExistingFile(p.CStr()))
+            if (isFile.front())
                 text += "file ";
-            else if (isFolder)
+            else if (folderItem)
                 text += "folder ";
             text += p.CStr();
             text += "?";
-            if (isFolder) text += " (WARNING: This will delete everything inside the folder.)";
+            if (folderItem) text += " (WARNING: This will delete everything inside the folder.)";
             ok = "Delete";
         }
         XQOkCancelDialog confirm("Confirm Delete", QString::fromUtf8(text.CStr()), nullptr, nullptr, 0, ok, "Cancel");

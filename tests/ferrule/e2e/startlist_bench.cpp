@@ -87,8 +87,13 @@ int main(int argc, char** argv) {
     const fs::path build = self.parent_path().parent_path().parent_path();
     const fs::path exe = build / "apps" / "ferrule" / "Ferrule";
 
-    char pattern[] = "/tmp/ferrule-startlist-XXXXXX";
-    const fs::path top = mkdtemp(pattern);
+    // In the temporary folder TMPDIR names (else /tmp).
+    std::string pattern = (fs::temp_directory_path() / "ferrule-startlist-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "startlist_bench: cannot make %s\n", pattern.c_str());
+        return 2;
+    }
+    const fs::path top = pattern;
     setenv("TARNHOLT_ROOT", (top / "machine").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (top / "config").c_str(), 1);
     const fs::path folder = top / "machine" / "drives" / "c" / "Work";

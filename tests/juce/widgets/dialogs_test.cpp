@@ -340,4 +340,20 @@ TEST_F(JuceDialogs, TheTextEntryStartUpMakesTheKeyboardParametersOnTheXKeyboard)
     EXPECT_EQ(platform::CapsLockOn(), was);
 }
 
+// A waiter belongs to the test that made it: one left waiting when its test ends (a test that
+// failed before its dialog came up) is gone, and never runs its step on a later test's dialog.
+// The two tests run in this order.
+int gStaleSteps = 0;
+
+TEST_F(JuceDialogs, AWaiterLeftWaitingEndsWithItsTest1) {
+    WhenModal([](XQDialog&) { ++gStaleSteps; });
+}
+
+TEST_F(JuceDialogs, AWaiterLeftWaitingEndsWithItsTest2) {
+    XQMessageDialog dialog("Later", "A later test's box.", nullptr, nullptr, "OK");
+    WhenModal([](XQDialog& d) { ClickView(d, "OKButton"); });
+    EXPECT_EQ(dialog.Exec(nullptr), 1);
+    EXPECT_EQ(gStaleSteps, 0);
+}
+
 }  // namespace

@@ -439,6 +439,41 @@ TEST_F(FileBrowsers, DeleteActsOnTheItemShownWhateverItsName) {
     EXPECT_EQ(report.text, "Could not delete selected files.");
     EXPECT_EQ(th::test::ReadFileText(audio / "a\\b.txt"), "backslash");
     EXPECT_EQ(ReadFile("C:\\Audio\\a\\b.txt"), "inside a");
+
+    // The question names the kind of the item shown, not of what its path spells: a file
+    // whose path spells nothing, one whose path spells a folder, and a folder whose path
+    // spells a file.
+    th::test::WriteFileText(audio / "c\\d.txt", "nothing spelled");
+    th::test::WriteFileText(audio / "a\\sub", "a folder spelled");
+    MakeFolder("C:\\Audio\\a\\sub");
+    fs::create_directory(audio / "database\\db.txt");
+    b->Navigate("C:\\Audio");
+    const struct {
+        const char* row;
+        const char* question;
+    } cases[] = {
+        {"a\\b.txt", "Are you sure you want to delete the file C:\\Audio\\a\\b.txt?"},
+        {"c\\d.txt", "Are you sure you want to delete the file C:\\Audio\\c\\d.txt?"},
+        {"a\\sub", "Are you sure you want to delete the file C:\\Audio\\a\\sub?"},
+        {"database\\db.txt",
+         "Are you sure you want to delete the folder C:\\Audio\\database\\db.txt? (WARNING: This will delete "
+         "everything inside the folder.)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        SelectNamed(b, {c.row});
+        seen = DialogSeen();
+        AnswerDialog("CancelButton", &seen);
+        Press(b, "DeleteButton");
+        EXPECT_EQ(seen.text.toStdString(), c.question);
+    }
+    // Several items: the folder warning follows a folder shown, not a folder spelled.
+    SelectNamed(b, {"a\\sub", "c\\d.txt"});
+    seen = DialogSeen();
+    AnswerDialog("CancelButton", &seen);
+    Press(b, "DeleteButton");
+    EXPECT_EQ(seen.text.toStdString(), "Are you sure you want to delete the selected items?");
+    EXPECT_TRUE(fs::exists(audio / "a\\sub"));
 }
 
 TEST_F(FileBrowsers, NewFolderMakesTheFolderAndGoesIntoIt) {
