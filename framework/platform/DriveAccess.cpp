@@ -38,30 +38,7 @@ void CallHook(const fs::path& host) {
     if (hook) hook(host, user);
 }
 
-// A descriptor closed when it goes.
-struct Fd {
-    int fd = -1;
-    Fd() = default;
-    explicit Fd(int f) : fd(f) {}
-    Fd(Fd&& o) noexcept : fd(std::exchange(o.fd, -1)) {}
-    Fd& operator=(Fd&& o) noexcept {
-        if (this != &o) {
-            Reset();
-            fd = std::exchange(o.fd, -1);
-        }
-        return *this;
-    }
-    ~Fd() { Reset(); }
-    void Reset() {
-        if (fd >= 0) {
-            const int saved = errno;
-            ::close(fd);
-            errno = saved;
-        }
-        fd = -1;
-    }
-    int Release() { return std::exchange(fd, -1); }
-};
+using Fd = OwnedFd;
 
 int OpenAt2(int dirfd, const char* path, int flags, mode_t mode, uint64_t resolve) {
     open_how how{};

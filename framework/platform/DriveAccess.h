@@ -14,15 +14,43 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Paths.h"
 
 namespace platform {
+
+// A descriptor closed when it goes.
+struct OwnedFd {
+    int fd = -1;
+    OwnedFd() = default;
+    explicit OwnedFd(int f) : fd(f) {}
+    OwnedFd(OwnedFd&& o) noexcept : fd(std::exchange(o.fd, -1)) {}
+    OwnedFd& operator=(OwnedFd&& o) noexcept {
+        if (this != &o) {
+            Reset();
+            fd = std::exchange(o.fd, -1);
+        }
+        return *this;
+    }
+    ~OwnedFd() { Reset(); }
+    void Reset() {
+        if (fd >= 0) {
+            const int saved = errno;
+            ::close(fd);
+            errno = saved;
+        }
+        fd = -1;
+    }
+    int Release() { return std::exchange(fd, -1); }
+};
 
 class DriveAccess {
 public:

@@ -796,12 +796,7 @@ int UnzipArchive(const char* zipPath, const char* targetFolder, const platform::
     const fs::path hostBase =
         targetFolder && *targetFolder ? platform::ToHostPath(targetFolder) : hostZip.parent_path();
     // Through held folders, the archive is opened once there and read by its descriptor.
-    struct Held {
-        int fd = -1;
-        ~Held() {
-            if (fd >= 0) ::close(fd);
-        }
-    } held;
+    platform::OwnedFd held;
     if (access) {
         held.fd = access->Open(hostZip, O_RDONLY);
         if (held.fd < 0) {
@@ -832,12 +827,7 @@ XResult ZipToFile(const char* folder, const char* zipPath, const char* prefixLen
                   const platform::DriveAccess* access) {
     if (!zipPath || !*zipPath) return kXErrFailed;
     fs::path host = ferrule::HostPath(zipPath);
-    struct Held {
-        int fd = -1;
-        ~Held() {
-            if (fd >= 0) ::close(fd);
-        }
-    } held;
+    platform::OwnedFd held;
     if (access) {
         // The new archive is made through the held folders and written by its descriptor.
         struct stat st {};

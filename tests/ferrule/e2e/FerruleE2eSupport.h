@@ -19,6 +19,7 @@
 #include "FileSupport.h"
 #include "TestRoot.h"
 #include "WaitSupport.h"
+#include "X11ScreenSupport.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 
@@ -28,6 +29,20 @@ namespace ferrule_e2e {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// A package list of one package whose install script follows the line.
+constexpr const char* kPackageLine =
+    "PACKAGE = \"Solo\"; \"Solo package\"; \"Demo\"; \"2.0\"; SCRIPT_FILE = \"\"; FREE = true; APPQUIT = \"\"\n";
+
+// A test of the program in a machine root of its own, on the test's display.
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!screen_.Ok()) GTEST_SKIP() << "no X display";
+    }
+    th::test::ScopedMachineRoot root_;
+    th::test::X11Screen screen_;
+};
 
 inline fs::path Host(const std::string& windowsPath) {
     return platform::ToHostPath(windowsPath);

@@ -24,9 +24,6 @@ namespace {
 
 using namespace ferrule_e2e;
 
-constexpr const char* kPackageLine =
-    "PACKAGE = \"Solo\"; \"Solo package\"; \"Demo\"; \"2.0\"; SCRIPT_FILE = \"\"; FREE = true; APPQUIT = \"\"\n";
-
 // Places an executable shell script at a Windows path.
 void PlaceScript(const std::string& windowsPath, const std::string& text) {
     Write(windowsPath, "#!/bin/sh\n" + text);
@@ -37,13 +34,7 @@ std::string Quoted(const fs::path& p) {
     return "'" + p.string() + "'";
 }
 
-class FerruleDriveFolder : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!screen_.Ok()) GTEST_SKIP() << "no X display";
-    }
-    th::test::X11Screen screen_;
-};
+using FerruleDriveFolder = ProgramTest;
 
 struct Case {
     const char* name;

@@ -75,17 +75,7 @@ void PlaceWindowProgram(const std::string& windowsPath) {
                   fs::copy_options::overwrite_existing);
 }
 
-class FerruleInstall : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!screen_.Ok()) GTEST_SKIP() << "no X display";
-    }
-    th::test::ScopedMachineRoot root_;
-    th::test::X11Screen screen_;
-};
-
-constexpr const char* kPackageLine =
-    "PACKAGE = \"Solo\"; \"Solo package\"; \"Demo\"; \"2.0\"; SCRIPT_FILE = \"\"; FREE = true; APPQUIT = \"\"\n";
+using FerruleInstall = ProgramTest;
 
 struct ScriptCase {
     const char* name;

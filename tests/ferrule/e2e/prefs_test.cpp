@@ -25,17 +25,7 @@ namespace {
 
 using namespace ferrule_e2e;
 
-constexpr const char* kPackageLine =
-    "PACKAGE = \"Solo\"; \"Solo package\"; \"Demo\"; \"2.0\"; SCRIPT_FILE = \"\"; FREE = true; APPQUIT = \"\"\n";
-
-class FerrulePrefs : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!screen_.Ok()) GTEST_SKIP() << "no X display";
-    }
-    th::test::ScopedMachineRoot root_;
-    th::test::X11Screen screen_;
-};
+using FerrulePrefs = ProgramTest;
 
 // Every entry below the folder, links not followed: relative path to its contents (a file),
 // "<folder>" or "-> target" (a link).
