@@ -638,8 +638,11 @@ int32 XMessage::CountFields(int32 type) const {
 }
 
 int32 XMessage::CountItems(int32 type, const char* name) const {
-    const Field* f = FindField(name, type);
-    return f == nullptr ? 0 : static_cast<int32>(Rd32(f->Bytes() + kOffCount));
+    if (name == nullptr) return 0;
+    size_t n = 0;
+    const uint32 hash = NameHash(name, &n);
+    const uint8* e = FindEntry(name, n, hash, type);
+    return e == nullptr ? 0 : static_cast<int32>(Rd32(e + kOffCount));
 }
 
 bool XMessage::FieldInfo(int32 i, const char** name, int32* nameLength, int32* type, int32* count) const {
