@@ -47,6 +47,11 @@ XResult XInvoker::Invoke(XMessage* message) {
     const XMessage* model = message != nullptr ? message : fMessage;
     if (model == nullptr) return kXErrFailed;
     XMessage copy(*model);
-    copy.AddPointer("source", this);
+    // A copy that memory did not allow whole is not sent (and is counted).
+    if (copy.CopyFailed()) return kXErrFailed;
+    if (copy.AddPointer("source", this) != 0) {
+        XMessage::CountLostCopy();
+        return kXErrFailed;
+    }
     return fTarget.SendMessage(&copy, fReplyHandler);
 }

@@ -64,12 +64,23 @@ struct LooperList {
 // delivered, however many wait.
 constexpr int32 kRoundPortion = 256;
 
+// How long a looper that owes answers for dropped messages waits before it tries again.
+constexpr uint32 kOwedAnswerRetryMs = 50;
+
+// Reply addresses a looper has room for without memory, for answers owed by messages
+// dropped for want of it.
+constexpr size_t kOwedRoom = 16;
+
 LooperList& Loopers() {
     static LooperList* list = new LooperList;  // outlives every looper
     return *list;
 }
 
 std::atomic<XLooper::TickSource> gTickSource{&platform::TickCount};
+
+// Loopers whose thread waits with no bound that the pools' trimming set (XLooper's
+// fWaitingLong); the pools' listener wakes one of them when a free leaves memory to trim.
+std::atomic<int32> gLongWaiters{0};
 
 // Due ticks are compared wrap-safely: a is later than b when a - b, read as a signed
 // 32-bit number, is positive.
@@ -173,7 +184,10 @@ XHandler* FindHandlerByPath(const char* path, XLooper** looperOut) {
 // --- looper ---
 
 XLooper::XLooper(const char* name, int32 priorityLevel, int32 portCapacity) : XHandler(name), fPriority(priorityLevel) {
+    static const bool listening = (XChunkPool::SetExcessListener(&XLooper::WakeOneForTrim), true);
+    (void)listening;
     fQueue = new XMessageQueue;
+    fOwed.reserve(kOwedRoom);
     fPortId = CreatePort("LooperPort", portCapacity);
     fPort = FindPort(fPortId);
     AddHandler(this);
@@ -187,6 +201,7 @@ XLooper::XLooper(const char* name, int32 priorityLevel, int32 portCapacity) : XH
 XLooper::~XLooper() {
     StopThread();  // nothing on the looper's own thread
     UnlinkLooper(this);
+    EndLongWait();
     RemoveHandler(this);
     // Messages still in the port join the queue, so that the replies they owe are sent
     // when the queue goes (the queue's lock before the port's, as in every round).
@@ -209,6 +224,8 @@ XLooper::~XLooper() {
     }
     delete fQueue;  // its messages send the replies they owe
     fQueue = nullptr;
+    SendOwedAnswers();
+    LogDrops();
 }
 
 void XLooper::StopThread() {
@@ -219,9 +236,9 @@ void XLooper::StopThread() {
         if (!state->running) return;
         if (state->id != 0 && state->id == CurrentThreadId()) return;
     }
-    XMessage end(kXMsgEndLoop);
-    if (end.PostToPort(fPortId, -1, -1, -1) != kXOk)
-        LogPrintf("XLooper: the end of the loop could not be posted to %s", Name());
+    // The end is asked for without a message, which could fail for want of memory: the
+    // thread's round ends once it has delivered what waits in the port.
+    RequestEnd();
     std::unique_lock<std::mutex> held(state->lock);
     state->ended.wait(held, [&state] { return !state->running; });
 }
@@ -267,9 +284,30 @@ void XLooper::Quit() {
         if (fDepth == 0) delete this;
         return;
     }
-    XMessage end(kXMsgEndLoop);
-    if (PostMessage(&end) != kXOk) LogPrintf("XLooper: the end of the loop could not be posted to %s", Name());
+    RequestEnd();
     Snooze(50);
+}
+
+void XLooper::RequestEnd() {
+    fEndRequested.store(true, std::memory_order_seq_cst);
+    WakePort(fPort);
+}
+
+void XLooper::EndLongWait() {
+    if (fWaitingLong.exchange(false, std::memory_order_seq_cst)) gLongWaiters.fetch_sub(1, std::memory_order_seq_cst);
+}
+
+void XLooper::WakeOneForTrim() {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (gLongWaiters.load(std::memory_order_relaxed) == 0) return;
+    LooperList& list = Loopers();
+    std::lock_guard<std::mutex> guard(list.lock);
+    for (XLooper* l = list.head; l != nullptr; l = l->fNextLooper) {
+        if (!l->fWaitingLong.load(std::memory_order_relaxed)) continue;
+        l->EndLongWait();
+        WakePort(l->fPort);  // it waits anew, no longer than until the trim is due
+        return;
+    }
 }
 
 void XLooper::Run() {
@@ -373,10 +411,70 @@ XMessage* XLooper::ReadFlattened(const void* buffer, size_t length, void (*relea
     }
     if (!outOfMemory) return m;
     // Memory ran out: the message is not delivered, with some of its fields missing or at
-    // all. A malformed message is still delivered, as it came.
+    // all. A malformed message is still delivered, as it came. The reply that the message
+    // owes is owed by the looper now, answered from the block's header once memory allows.
+    if (m != nullptr) m->SetFlags(m->Flags() | kXMsgReplySent);
     delete m;
     fLostMessages.fetch_add(1, std::memory_order_relaxed);
+    if (length >= kXMessageHeaderSize) {
+        const auto* header = static_cast<const uint8*>(buffer);
+        uint32 flags;
+        int32 replyToken;
+        int32 replyPort;
+        std::memcpy(&replyToken, header + 16, 4);
+        std::memcpy(&replyPort, header + 20, 4);
+        std::memcpy(&flags, header + 24, 4);
+        if ((flags & (kXMsgDelivered | kXMsgReplyWanted)) == (kXMsgDelivered | kXMsgReplyWanted) && replyPort >= 0)
+            OweNoReply(replyPort, replyToken);
+    }
     return nullptr;
+}
+
+void XLooper::OweNoReply(int32 port, int32 token) {
+    std::lock_guard<std::mutex> guard(fOwedLock);
+    for (OwedAnswers& owed : fOwed) {
+        if (owed.port == port && owed.token == token) {
+            ++owed.count;
+            fAnswersOwed.store(true, std::memory_order_relaxed);
+            return;
+        }
+    }
+    // Room for a few reply addresses was kept when the looper was made; more need memory.
+    try {
+        fOwed.push_back(OwedAnswers{port, token, 1});
+        fAnswersOwed.store(true, std::memory_order_relaxed);
+    } catch (const std::bad_alloc&) {
+        ++fUnanswerable;
+    }
+}
+
+void XLooper::SendOwedAnswers() {
+    if (!fAnswersOwed.load(std::memory_order_relaxed)) return;
+    std::lock_guard<std::mutex> guard(fOwedLock);
+    for (OwedAnswers& owed : fOwed) {
+        for (; owed.count > 0; --owed.count) {
+            XMessage answer(kXMsgNoReply);
+            answer.SetFlags(kXMsgIsReply);
+            const XResult r = answer.PostToPort(owed.port, owed.token, -1, -1);
+            // A port that is gone wants no answer; one that cannot take it now gets it later.
+            if (r != kXOk && PortCapacity(owed.port) >= 0) return;
+        }
+    }
+    fOwed.clear();  // keeps its room
+    fAnswersOwed.store(false, std::memory_order_relaxed);
+}
+
+void XLooper::LogDrops() {
+    const int64 lost = fLostMessages.load(std::memory_order_relaxed);
+    if (lost == fLostLogged) return;
+    const int64 unanswerable = fUnanswerable.load(std::memory_order_relaxed);
+    LogPrintf("XLooper: %lld messages for %s dropped for want of memory (%lld in all)",
+              static_cast<long long>(lost - fLostLogged), Name(), static_cast<long long>(lost));
+    if (unanswerable != fUnanswerableLogged)
+        LogPrintf("XLooper: %lld of them owed replies that no answer can be sent for",
+                  static_cast<long long>(unanswerable - fUnanswerableLogged));
+    fLostLogged = lost;
+    fUnanswerableLogged = unanswerable;
 }
 
 void XLooper::QueueFlattened(const void* buffer, size_t length) {
@@ -410,12 +508,26 @@ bool XLooper::Round(bool block) {
         } else {
             timeout = kXLooperIdleWait;
         }
+        // Answers owed for dropped messages are tried again soon.
+        if (fAnswersOwed.load(std::memory_order_relaxed) && timeout > kOwedAnswerRetryMs) timeout = kOwedAnswerRetryMs;
+        // A wait with no trim due counts itself as long before it looks, so that memory
+        // left to trim from now on wakes it (WakeOneForTrim).
+        if (timeout > 0) {
+            fWaitingLong.store(true, std::memory_order_seq_cst);
+            gLongWaiters.fetch_add(1, std::memory_order_seq_cst);
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+        }
         const int64 trim = XChunkPool::MsUntilTrimDue();
-        if (trim >= 0 && uint64(trim) < timeout) timeout = static_cast<uint32>(trim);
+        if (trim >= 0) {
+            EndLongWait();
+            if (uint64(trim) < timeout) timeout = static_cast<uint32>(trim);
+        }
     }
     // 2. One block from the port, read whole whatever its size, in place. An empty block
-    // is a wake-up (a pulse added from another thread), never a message.
+    // is a wake-up, never a message; so is a wake without a block (WakePort: a pulse added
+    // or the end asked for from another thread, memory left to trim).
     ReadPortWith(fPort, timeout, &QueueBlock, this);
+    EndLongWait();
     // 3. Due pulses. The repeating ones fired here wait in this round's own list: a pulse
     // handler may run a nested round, which must not touch them.
     {
@@ -481,6 +593,12 @@ bool XLooper::Round(bool block) {
             if (fDeletePending) return false;
         }
     } while (!drain.done);
+    // Dropped messages: the answers they owe, and one log line per round that had any.
+    SendOwedAnswers();
+    LogDrops();
+    // The end asked for from another thread (Quit, StopThread), once what waited is
+    // delivered.
+    if (fEndRequested.exchange(false, std::memory_order_seq_cst)) return false;
     // 6. Idle work. Storage that a burst of messages needed goes back to the heap once the
     // burst is well over.
     XChunkPool::TrimAllIfDue();
@@ -496,7 +614,16 @@ void XLooper::DeliverEchoes(XMessage* message) {
     if (it == fObservers.end()) return;
     const std::vector<XHandler*> observers = it->second;
     for (XHandler* observer : observers) {
-        message->AddBool("isEcho", true);
+        // An echo that cannot say it is one is not delivered (and is counted as dropped).
+        bool marked = message->AddBool("isEcho", true) == 0;
+        if (!marked) {
+            bool echo = false;
+            marked = message->FindBool("isEcho", &echo) == kXOk && echo;
+        }
+        if (!marked) {
+            fLostMessages.fetch_add(1, std::memory_order_relaxed);
+            continue;
+        }
         XLooper* other = observer->Looper();
         if (other == this) {
             observer->MessageReceived(message);
@@ -507,7 +634,10 @@ void XLooper::DeliverEchoes(XMessage* message) {
             const int32 replyPort = message->ReplyPort();
             const int32 replyToken = message->ReplyToken();
             // An observer whose looper has closed its port no longer hears the echo.
-            (void)message->PostToPort(other->PortId(), observer->Token(), -1, -1);
+            // A post that fails for want of memory (rather than a port that is gone) is a drop.
+            if (message->PostToPort(other->PortId(), observer->Token(), -1, -1) != kXOk &&
+                PortCapacity(other->PortId()) >= 0)
+                fLostMessages.fetch_add(1, std::memory_order_relaxed);
             message->SetTargetToken(target);
             message->SetReplyAddress(replyPort, replyToken);
         }
@@ -585,7 +715,7 @@ void XLooper::AddPulse(XHandler* handler, int32 code, uint32 periodMs, bool oneS
     // pulse that is now the first one wakes it with an empty block, so that it waits anew.
     const uint32 thread = ThreadId();
     if (thread != 0 && !IsCurrentThread(thread) && fPulses.front().handler == handler && fPulses.front().code == code)
-        WritePortWith(fPort, kXLooperWakeCode, 0, nullptr, nullptr);
+        WakePort(fPort);
 }
 
 bool XLooper::RemovePulse(XHandler* handler, int32 code) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/XHandler.h"
@@ -64,8 +65,9 @@ public:
     // Asked when the quit request 10000033 arrives; true by default.
     virtual bool QuitRequested();
     // On the looper's own thread: deletes the looper once the current round has unwound
-    // (the thread function then returns). From another thread: posts 10000034 and
-    // sleeps 50 ms.
+    // (the thread function then returns). From another thread: asks the looper's rounds to
+    // end, as 10000034 does, once the round has delivered what waits in the port (a flag
+    // and a wake that need no memory), and sleeps 50 ms.
     virtual void Quit();
     // Starts the looper's own thread.
     virtual void Run();
@@ -118,13 +120,16 @@ public:
     int32 CountPulses();
 
     // Reads a flattened message into a new message (whatever the result) and queues it;
-    // when memory runs out for the message or its fields it is dropped and counted.
+    // when memory runs out for the message or its fields it is dropped and counted, and the
+    // reply it owes (20000017, no reply) is sent from its header's reply address once
+    // memory allows. A round that dropped messages logs how many.
     void QueueFlattened(const void* buffer, size_t length);
     // Messages read from the port that were dropped because memory ran out.
     int64 LostMessages() const { return fLostMessages.load(std::memory_order_relaxed); }
 
-    // Asks the looper's thread to end and waits until it has; nothing when the looper
-    // has no running thread or when called on that thread. Subclasses that override
+    // Asks the looper's thread to end (as Quit does from another thread, without memory)
+    // and waits until it has; nothing when the looper has no running thread or when called
+    // on that thread. Subclasses that override
     // handler operations call it in their destructors, before their own parts go.
     void StopThread();
 
@@ -142,6 +147,11 @@ private:
         bool oneShot;
     };
     struct ThreadState;
+    struct OwedAnswers {
+        int32 port;
+        int32 token;
+        int64 count;
+    };
 
     static uint32 ThreadMain(void* looper);
     void PurgePulses(XHandler* handler);
@@ -155,6 +165,18 @@ private:
     XMessage* ReadFlattened(const void* buffer, size_t length, void (*release)(const void*) = nullptr,
                             bool* kept = nullptr);
     void DeliverEchoes(XMessage* message);
+    // Sets the end flag that the next round answers false for, and wakes the port's reader.
+    void RequestEnd();
+    // Takes the looper's thread off the long waiters.
+    void EndLongWait();
+    // Owes the answer 20000017 to a reply address, for a message dropped unread.
+    void OweNoReply(int32 port, int32 token);
+    // Sends the answers owed while memory allows; the rest wait for a later round.
+    void SendOwedAnswers();
+    // One log line for the messages dropped since the last one.
+    void LogDrops();
+    // The pools' listener: wakes one looper thread that waits with no trim bound.
+    static void WakeOneForTrim();
 
     friend class XHandler;
     friend void UnlinkLooper(XLooper*);
@@ -180,6 +202,15 @@ private:
     int32 fDepth = 0;             // dispatch rounds (and the thread body) running
     bool fDeletePending = false;  // Quit on the own thread while a round runs
     std::atomic<int64> fLostMessages{0};
+    std::atomic<bool> fEndRequested{false};  // Quit or StopThread from another thread
+    std::atomic<bool> fWaitingLong{false};   // the thread waits with no trim bound
+    // Answers 20000017 owed for dropped messages, by reply address.
+    std::mutex fOwedLock;
+    std::vector<OwedAnswers> fOwed;
+    std::atomic<bool> fAnswersOwed{false};
+    std::atomic<int64> fUnanswerable{0};  // owed answers with no room to note them
+    int64 fLostLogged = 0;                // drops counted at the last log line
+    int64 fUnanswerableLogged = 0;
     std::shared_ptr<ThreadState> fThread;
 };
 

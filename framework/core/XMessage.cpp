@@ -1,5 +1,6 @@
 #include "core/XMessage.h"
 
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -168,6 +169,18 @@ void XMessage::operator delete(void* storage, size_t size) noexcept {
 
 // --- construction ---
 
+namespace {
+std::atomic<int64> gLostCopies{0};
+}  // namespace
+
+int64 XMessage::LostCopies() {
+    return gLostCopies.load(std::memory_order_relaxed);
+}
+
+void XMessage::CountLostCopy() {
+    gLostCopies.fetch_add(1, std::memory_order_relaxed);
+}
+
 XMessage::XMessage(int32 w) : what(w) {}
 
 XMessage::XMessage(const XMessage& other)
@@ -200,18 +213,29 @@ XMessage::~XMessage() {
 
 void XMessage::CopyFieldsFrom(const XMessage& other) {
     fFlatSize = kXMessageHeaderSize;
+    fCopyFailed = false;
     if (other.fInPlace != nullptr) {
         // A copy of a message read in place has fields of its own.
-        const uint32 bytes = other.fFlatSize - kXMessageHeaderSize;
-        fFields = CopyEntries(other.fInPlace + kXMessageHeaderSize, bytes);
-        if (fFields != nullptr) fFlatSize = other.fFlatSize;
+        uint32 copied = 0;
+        fFields = CopyEntries(other.fInPlace + kXMessageHeaderSize, other.fFlatSize - kXMessageHeaderSize, &copied);
+        fFlatSize = kXMessageHeaderSize + copied;
+        if (fFlatSize != other.fFlatSize) {
+            // Memory ran out: the copy keeps the fields it has and says it is not whole.
+            fCopyFailed = true;
+            gLostCopies.fetch_add(1, std::memory_order_relaxed);
+        }
         return;
     }
     Field* tail = nullptr;
     for (const Field* f = other.fFields; f != nullptr; f = f->next) {
         const uint32 used = f->Used();
         Field* copy = Field::Allocate(used);
-        if (copy == nullptr) break;
+        if (copy == nullptr) {
+            // Memory ran out: the copy keeps the fields it has and says it is not whole.
+            fCopyFailed = true;
+            gLostCopies.fetch_add(1, std::memory_order_relaxed);
+            break;
+        }
         std::memcpy(copy->Bytes(), f->Bytes(), used);
         Wr32(copy->Bytes() + kOffAlloc, used);
         copy->hash = f->hash;
@@ -224,34 +248,37 @@ void XMessage::CopyFieldsFrom(const XMessage& other) {
     }
 }
 
-XMessage::Field* XMessage::CopyEntries(const uint8* entries, uint32 bytes) {
+XMessage::Field* XMessage::CopyEntries(const uint8* entries, uint32 bytes, uint32* copied) {
     // Each entry goes in front of those before it, as Unflatten reads them.
     Field* head = nullptr;
+    *copied = 0;
     for (uint32 off = 0; off < bytes;) {
         const uint8* e = entries + off;
         const uint32 used = EntryUsed(e);
         Field* copy = Field::Allocate(used);
-        if (copy == nullptr) {
-            while (head != nullptr) {
-                Field* n = head->next;
-                Field::Free(head);
-                head = n;
-            }
-            return nullptr;
-        }
+        if (copy == nullptr) return head;
         std::memcpy(copy->Bytes(), e, used);
         copy->hash = NameHash(reinterpret_cast<const char*>(e + kOffName), EntryNameLength(e));
         copy->next = head;
         head = copy;
         off += used;
+        *copied = off;
     }
     return head;
 }
 
 bool XMessage::OwnFields() {
     if (fInPlace == nullptr) return true;
-    Field* fields = CopyEntries(fInPlace + kXMessageHeaderSize, fFlatSize - kXMessageHeaderSize);
-    if (fields == nullptr && fFlatSize > kXMessageHeaderSize) return false;
+    uint32 copied = 0;
+    Field* fields = CopyEntries(fInPlace + kXMessageHeaderSize, fFlatSize - kXMessageHeaderSize, &copied);
+    if (copied != fFlatSize - kXMessageHeaderSize) {
+        while (fields != nullptr) {
+            Field* n = fields->next;
+            Field::Free(fields);
+            fields = n;
+        }
+        return false;
+    }
     fRelease(fInPlace);
     fInPlace = nullptr;
     fRelease = nullptr;

@@ -62,6 +62,8 @@ public:
     struct Field;
 
     explicit XMessage(int32 what = 0);
+    // A copy that runs out of memory for a field keeps the fields copied so far and answers
+    // true to CopyFailed (it is counted in LostCopies): such a copy is not to be sent.
     XMessage(const XMessage& other);
     XMessage& operator=(const XMessage& other);
     // Sends the reply 20000017 first when the message owes a reply.
@@ -77,6 +79,15 @@ public:
 
     // Frees every field; the header fields stay.
     void Clear();
+
+    // Whether the copy constructor or the assignment that made this message ran out of
+    // memory and left fields out.
+    bool CopyFailed() const { return fCopyFailed; }
+    // Copies of messages that were not sent because they could not be made whole (a failed
+    // copy, or a field the sender adds to its copy that memory did not allow), process-wide.
+    static int64 LostCopies();
+    // Counts a copy that its sender did not send because a field could not be added.
+    static void CountLostCopy();
 
     // --- header ---
     int32 what = 0;
@@ -198,8 +209,9 @@ private:
     // memory runs out (the message is left as it was).
     bool OwnFields();
     // A list of fields copied from the well-formed entries of bytes bytes at entries, the
-    // last entry first (as Unflatten reads them); null when memory runs out or there are none.
-    static Field* CopyEntries(const uint8* entries, uint32 bytes);
+    // last entry first (as Unflatten reads them). When memory runs out it holds those
+    // copied so far; *copied tells the bytes of the entries copied.
+    static Field* CopyEntries(const uint8* entries, uint32 bytes, uint32* copied);
     Field* NewField(const char* name, size_t nameLength, uint32 hash, int32 type, const void* data, int32 size,
                     bool fixed);
     Field* AppendItem(Field* field, const void* data, int32 size);
@@ -217,6 +229,7 @@ private:
     uint32 fFlags = 0;
     uint32 fFlatSize = kXMessageHeaderSize;
     Field* fFields = nullptr;
+    bool fCopyFailed = false;
     // Of a message read in place: the block's bytes (header first), and what takes them back.
     const uint8* fInPlace = nullptr;
     void (*fRelease)(const void*) = nullptr;

@@ -104,6 +104,8 @@ struct XPortRecord {
     Block stub{nullptr, 0, 0};
     // Whether the last reader found a block: then the next one is likely on its way.
     std::atomic<bool> busy{false};
+    // A wake without a block (WakePort): the next reader that would wait answers at once.
+    std::atomic<bool> nudged{false};
     // Blocks ever taken off the queue (by any reader, or freed unread); under the readers'
     // lock. Blocks leave in the order they were queued, so the block that made written n
     // or any earlier one is gone once taken reaches n.
@@ -231,6 +233,7 @@ struct XPortRecord {
         oldest.store(&stub, std::memory_order_relaxed);
         newest.store(&stub, std::memory_order_relaxed);
         busy.store(false, std::memory_order_relaxed);
+        nudged.store(false, std::memory_order_relaxed);
     }
 };
 
@@ -340,6 +343,7 @@ Block* TakeBlock(Port* p, uint32 timeout) {
             }
         }
         if (timeout == 0) return nullptr;
+        if (p->nudged.exchange(false, std::memory_order_acq_rel)) return nullptr;
         // A reader of a busy port looks again for a moment before it sleeps: the next
         // block is most likely on its way, and a sleeping reader costs its writer a wake.
         if (p->busy.exchange(false, std::memory_order_relaxed)) {
@@ -349,7 +353,7 @@ Block* TakeBlock(Port* p, uint32 timeout) {
         }
         std::unique_lock<std::mutex> held(p->waitLock);
         p->waiters.fetch_add(1, std::memory_order_seq_cst);
-        auto ready = [p] { return p->deleted.load() || p->Waiting(); };
+        auto ready = [p] { return p->deleted.load() || p->Waiting() || p->nudged.load(); };
         bool woken = true;
         if (timeout == platform::kInfinite)
             p->signal.wait(held, ready);
@@ -357,7 +361,8 @@ Block* TakeBlock(Port* p, uint32 timeout) {
             woken = p->signal.wait_until(held, deadline, ready);
         p->waiters.fetch_sub(1, std::memory_order_relaxed);
         if (!woken || p->deleted.load()) return nullptr;
-        // Another reader may have taken the block meanwhile: look again.
+        // Another reader may have taken the block meanwhile, or a wake without a block came
+        // (taken on the next pass, after the blocks): look again.
     }
 }
 
@@ -588,6 +593,16 @@ int32 DrainPort(const XPortHandle& port, void (*use)(int32 code, const void* dat
                 void* context) {
     XPortDrain drain;
     return DrainPortPortion(port, drain, INT32_MAX, use, context);
+}
+
+int32 WakePort(const XPortHandle& port) {
+    if (!port || port->deleted.load()) return -1;
+    port->nudged.store(true, std::memory_order_seq_cst);
+    // Under the wait lock, so that a reader between its last look and its sleep sees the
+    // wake; every waiting reader looks, and the first to find it takes it.
+    std::lock_guard<std::mutex> held(port->waitLock);
+    port->signal.notify_all();
+    return 0;
 }
 
 void DeleteAllPorts() {

@@ -72,6 +72,12 @@ int32 DrainPortPortionKeeping(const XPortHandle& port, XPortDrain& drain, int32 
 // Frees the bytes of a block that a drain's use kept.
 void ReleasePortData(const void* data);
 
+// Wakes the reader waiting on a held port, or the next one to wait, without writing a
+// block: that read answers -1 as on a timeout (blocks waiting are still read first). Wakes
+// do not add up: several before a read end one wait. Needs no memory, so it serves
+// when writing a block could fail. 0, or -1 for an empty handle or a deleted port.
+int32 WakePort(const XPortHandle& port);
+
 // Deletes every port (blocks included) and empties the registry.
 void DeleteAllPorts();
 

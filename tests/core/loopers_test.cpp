@@ -3,9 +3,16 @@
 // lifetimes on their own threads.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <future>
 #include <mutex>
 #include <string>
@@ -14,6 +21,7 @@
 
 #include "core/XChunkPool.h"
 #include "core/XHandler.h"
+#include "core/XLog.h"
 #include "core/XLooper.h"
 #include "core/XMessage.h"
 #include "core/XPort.h"
@@ -580,6 +588,205 @@ TEST(Loopers, DeliveryWithoutMemoryDropsAndCountsTheMessage) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Takes every port block the pools have left while the heap refuses, so that no block can
+// be written to any port until GiveBackHoard.
+int32 HoardPortBlocks() {
+    const int32 hoard = CreatePort("hoard", 1);
+    XChunkPool::FailHeapAfter(0);
+    while (WritePort(hoard, 1, nullptr, 0) == 0) {}
+    return hoard;
+}
+
+void GiveBackHoard(int32 hoard) {
+    DeletePort(hoard);
+    XChunkPool::FailHeapAfter(-1);
+}
+
+// Whether the thread sleeps (waits on a lock or a condition): a looper's thread that has
+// gone back to waiting for its port.
+bool ThreadSleeps(uint32 tid) {
+    std::FILE* f = std::fopen(("/proc/self/task/" + std::to_string(tid) + "/stat").c_str(), "r");
+    if (f == nullptr) return false;
+    char line[512] = {};
+    const size_t n = std::fread(line, 1, sizeof line - 1, f);
+    std::fclose(f);
+    const char* close = std::strrchr(line, ')');
+    return n > 0 && close != nullptr && close[1] == ' ' && close[2] == 'S';
+}
+
+// Lets a looper's thread deliver one message and go back to its wait.
+bool SettleIdle(XLooper& looper, CountingRecorder& h) {
+    const int64 seen = h.count.load();
+    if (Post(&h, 1000, 0) != kXOk) return false;
+    return th::test::WaitUntil([&] { return h.count.load() > seen; }) &&
+           th::test::WaitUntil([&] { return ThreadSleeps(looper.RunningThreadId()); });
+}
+
+class PulseCatcher : public CountingRecorder {
+public:
+    void HandlePulse(int32 code) override {
+        std::lock_guard<std::mutex> held(lock);
+        pulses.push_back(code);
+        changed.notify_all();
+    }
+    bool WaitForPulse(int32 code) {
+        std::unique_lock<std::mutex> held(lock);
+        return changed.wait_for(held, 30s,
+                                [&] { return std::find(pulses.begin(), pulses.end(), code) != pulses.end(); });
+    }
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<int32> pulses;
+};
+
+TEST(Loopers, AStopAQuitAndAPulseReachAWaitingThreadWithoutMemory) {
+    // The heap refuses and no port block is left, while the looper's thread waits with
+    // nothing due: deleting the looper, a Quit from another thread and a pulse added from
+    // another thread still reach it. (A child that hangs is ended by its alarm.)
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    enum Ask { kDelete, kQuit, kPulse };
+    for (const Ask ask : {kDelete, kQuit, kPulse}) {
+        SCOPED_TRACE(ask);
+        EXPECT_EXIT(
+            {
+                alarm(60);
+                auto* looper = new XLooper("refused");
+                PulseCatcher h;
+                looper->AddHandler(&h);
+                looper->Run();
+                if (!SettleIdle(*looper, h)) std::exit(2);
+                const int32 hoard = HoardPortBlocks();
+                if (WritePort(looper->PortId(), kXLooperWakeCode, nullptr, 0) == 0) std::exit(3);
+                if (ask == kQuit) {
+                    looper->Quit();
+                    if (!th::test::WaitUntil([&] { return looper->RunningThreadId() == 0; }, 60s)) std::exit(4);
+                } else if (ask == kPulse) {
+                    looper->AddPulse(&h, 77, 5, true);
+                    if (!h.WaitForPulse(77)) std::exit(5);
+                }
+                delete looper;
+                GiveBackHoard(hoard);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST(Loopers, ADroppedMessageAnswersItsSenderOnceMemoryAllowsAndIsLogged) {
+    // As above, three messages that owe replies are dropped; each answers 20000017 once,
+    // and the round that dropped them says so in the log, once.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::remove("drops.txt");
+            XLog* log = OpenLog(false, "drops.txt", true);
+            SetCurrentLog(log);
+            XLooper looper("short of answers");
+            CountingRecorder h;
+            looper.AddHandler(&h);
+            const int32 replies = CreatePort("answers", 16);
+            for (int i = 0; i < 3; ++i) {
+                XMessage m(1000);
+                m.AddInt32("value", i);
+                if (m.PostToPort(looper.PortId(), h.Token(), replies, 40 + i % 2) != kXOk) std::exit(2);
+            }
+            XChunkPool::TrimAll();
+            const int32 hoard = HoardPortBlocks();
+            XChunkPool::FailHeapAfter(0);
+            looper.DispatchOnce(false);
+            if (h.count.load() != 0 || looper.LostMessages() != 3) std::exit(3);
+            GiveBackHoard(hoard);
+            looper.DispatchOnce(false);
+            looper.DispatchOnce(false);
+            std::vector<int32> tokens;
+            int32 code = 0;
+            std::vector<uint8> block;
+            int32 length = 0;
+            while (ReadPortBlock(replies, &code, block, &length, 0) == 0) {
+                XMessage answer;
+                if (code != kXMsgNoReply || answer.Unflatten(block.data(), size_t(length)) != 0) std::exit(4);
+                if (!(answer.Flags() & kXMsgIsReply)) std::exit(5);
+                tokens.push_back(answer.TargetToken());
+            }
+            std::sort(tokens.begin(), tokens.end());
+            if (tokens != std::vector<int32>{40, 40, 41}) std::exit(6);
+            CloseLog(log);
+            std::ifstream in("drops.txt");
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::remove("drops.txt");
+            size_t lines = 0;
+            for (size_t at = 0; (at = text.find("dropped for want of memory", at)) != std::string::npos; ++at) ++lines;
+            if (lines != 1 || text.find("3 messages for short of answers dropped") == std::string::npos) std::exit(7);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(Loopers, AnEchoThatCannotSayItIsOneIsNotDelivered) {
+    // The target takes every field block the pools have left while the heap refuses, so
+    // that the echo's "isEcho" cannot be added: neither observer hears an echo, and both
+    // are counted as dropped.
+    struct Hoarder : public XHandler {
+        void MessageReceived(XMessage*) override {
+            XChunkPool::FailHeapAfter(0);
+            hoard.reserve(1 << 20);
+            while (hoard.size() < hoard.capacity()) {
+                hoard.emplace_back(1);
+                if (hoard.back().AddInt32("held", 1) != 0) break;
+            }
+        }
+        std::vector<XMessage> hoard;
+    };
+    RecordingLooper main("echo-short");
+    RecordingLooper other("echo-short-other");
+    Hoarder target;
+    Recorder localWatcher, remoteWatcher;
+    main.AddHandler(&target);
+    main.AddHandler(&localWatcher);
+    other.AddHandler(&remoteWatcher);
+    main.AddObserver(43, &localWatcher);
+    main.AddObserver(43, &remoteWatcher);
+    XMessage m(43);
+    EXPECT_EQ(kXOk, main.PostMessageFor(&m, &target, nullptr));
+    main.DispatchOnce(false);
+    XChunkPool::FailHeapAfter(-1);
+    target.hoard.clear();
+    other.DispatchOnce(false);
+    EXPECT_EQ(localWatcher.journal.Size(), 0u);
+    EXPECT_EQ(remoteWatcher.journal.Size(), 0u);
+    EXPECT_EQ(main.LostMessages(), 2);
+}
+
+TEST(Loopers, ABurstFreedOffTheLoopersGoesBackWhileALooperIdles) {
+    // A looper's thread waits with nothing due (and nothing to trim when its wait began);
+    // then a thread that is no looper makes and frees a burst of messages. The chunks the
+    // burst left go back within a few keep windows, not when the idle wait ends.
+    XChunkPool::TrimAll();
+    const int64 before = XChunkPool::AllStats().chunks;
+    XLooper looper("idle trimmer");
+    CountingRecorder h;
+    looper.AddHandler(&h);
+    looper.Run();
+    ASSERT_TRUE(SettleIdle(looper, h));
+    ASSERT_EQ(XChunkPool::MsUntilTrimDue(), -1);
+    int64 peak = 0;
+    std::thread burst([&peak] {
+        std::vector<XMessage*> messages(100000);
+        for (XMessage*& m : messages) {
+            m = new XMessage(5);
+            m->AddInt32("value", 1);
+        }
+        peak = XChunkPool::AllStats().chunks;
+        for (XMessage* m : messages) delete m;
+    });
+    burst.join();
+    EXPECT_GT(peak, before + 20);
+    // What is left: the few chunks each pool keeps at least, and those of the threads' caches.
+    EXPECT_TRUE(th::test::WaitUntil([&] { return XChunkPool::AllStats().chunks <= before + 16; }, 30000ms))
+        << XChunkPool::AllStats().chunks << " chunks, " << before << " before, " << peak << " at the peak";
+    looper.StopThread();
 }
 
 TEST(Loopers, NoPooledBlockIsLostBetweenThreads) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/XChunkPool.h"
 #include "core/XHandler.h"
 #include "core/XInvoker.h"
 #include "core/XLooper.h"
@@ -157,6 +158,40 @@ TEST(Invokers, InvokeSendsACopyWithItsSource) {
     EXPECT_EQ(target.seen[0].sources, std::vector<void*>{&invoker});
     EXPECT_EQ(target.seen[1].what, 31);
     EXPECT_EQ(target.seen[1].sources, (std::vector<void*>{&earlier, &invoker}));
+}
+
+TEST(Invokers, ACopyThatMemoryDoesNotAllowWholeIsNotSent) {
+    // The model's newest field is small (pooled, from chunks the pools keep); its oldest is
+    // too large for any pool and needs the heap, which refuses: the copy cannot be whole.
+    CatchingLooper looper("short-copy-looper");
+    Catcher target;
+    looper.AddHandler(&target);
+    XInvoker invoker(&target);
+    XMessage model(32);
+    const std::string large(300, 'x');
+    model.AddString("large", large.c_str());
+    model.AddInt32("value", 5);
+    XChunkPool::TrimAll();
+    const int64 lost = XMessage::LostCopies();
+    XChunkPool::FailHeapAfter(0);
+    const XResult sent = invoker.Invoke(&model);
+    XMessage copy(model);
+    XChunkPool::FailHeapAfter(-1);
+    EXPECT_EQ(sent, kXErrFailed);
+    EXPECT_TRUE(copy.CopyFailed());
+    EXPECT_EQ(XMessage::LostCopies(), lost + 2);
+    looper.DispatchOnce(false);
+    EXPECT_TRUE(target.seen.empty());
+
+    // With memory back, the copy is whole and goes.
+    XMessage whole(model);
+    EXPECT_FALSE(whole.CopyFailed());
+    EXPECT_EQ(whole.FlattenedSize(), model.FlattenedSize());
+    EXPECT_EQ(invoker.Invoke(&model), kXOk);
+    looper.DispatchOnce(false);
+    ASSERT_EQ(target.seen.size(), 1u);
+    EXPECT_EQ(target.seen[0].what, 32);
+    EXPECT_EQ(XMessage::LostCopies(), lost + 2);
 }
 
 TEST(Invokers, TargetsAndReplyHandlers) {

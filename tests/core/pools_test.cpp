@@ -1,7 +1,9 @@
 // Fixed-size block pools.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +23,19 @@
 #include "core/XMessage.h"
 #include "core/XPort.h"
 #include "core/XThreads.h"
+#include "PoolClock.h"
+#include "WaitSupport.h"
+
+#if !TH_CHUNKPOOL_ASAN && !defined(__SANITIZE_THREAD__) && defined(__GLIBC__)
+// Counts the calls that ask the heap to return its free memory to the system.
+extern std::atomic<int> gMallocTrims;
+extern "C" int malloc_trim(size_t pad) {
+    gMallocTrims.fetch_add(1);
+    using Trim = int (*)(size_t);
+    static const Trim real = reinterpret_cast<Trim>(dlsym(RTLD_NEXT, "malloc_trim"));
+    return real != nullptr ? real(pad) : 0;
+}
+#endif
 
 namespace {
 
@@ -507,6 +522,42 @@ TEST(ChunkPool, BlocksFreedByAThreadsLastDestructorsReachThePool) {
     EXPECT_EQ(XChunkPool::AllStats().blocksOut, before);
 }
 
+TEST(ChunkPool, AChildForkedWhileOtherThreadsUseThePoolsCanUseThem) {
+    // Threads take and free blocks beyond their caches (so through the pool's lock) while
+    // the test forks children that use the same pool and end: none may hang on the lock.
+    XChunkPool* pool = XChunkPool::Make("forked", 48, 64, 1);
+    ASSERT_NE(pool, nullptr);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> users;
+    for (int t = 0; t < 3; ++t)
+        users.emplace_back([&] {
+            std::vector<void*> blocks(3 * XChunkPool::kMostCached);
+            while (!stop.load(std::memory_order_relaxed)) {
+                for (void*& b : blocks) b = pool->Alloc();
+                for (void* b : blocks) pool->Free(b);
+            }
+        });
+    int hung = 0;
+    for (int i = 0; i < 40 && hung == 0; ++i) {
+        const pid_t child = fork();
+        if (child == 0) {
+            std::vector<void*> blocks(3 * XChunkPool::kMostCached);
+            for (void*& b : blocks) b = pool->Alloc();
+            for (void* b : blocks) pool->Free(b);
+            pool->Trim();
+            _exit(0);
+        }
+        ASSERT_GT(child, 0);
+        const int status = th::test::WaitForChild(child, std::chrono::seconds(20));
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++hung;
+    }
+    stop = true;
+    for (std::thread& t : users) t.join();
+    EXPECT_EQ(hung, 0);
+    pool->Trim();
+    EXPECT_EQ(pool->GetStats().blocksOut, 0);
+}
+
 #if !TH_CHUNKPOOL_ASAN && !defined(__SANITIZE_THREAD__) && defined(__GLIBC__)
 namespace {
 int64 ResidentBytes() {
@@ -518,6 +569,35 @@ int64 ResidentBytes() {
     return int64(resident) * sysconf(_SC_PAGESIZE);
 }
 }  // namespace
+
+std::atomic<int> gMallocTrims{0};
+
+TEST(ChunkPool, TheFreePathNeverAsksTheHeapToReturnMemory) {
+    // A burst of 8 MB, all but a few blocks freed; two keep windows later the last frees
+    // make the pool give its empty chunks back to the heap on the free path. The heap is
+    // asked to return them to the system only by idle trimming, once a window has passed
+    // since.
+    th::test::PoolClock clock;
+    XChunkPool* pool = XChunkPool::Make("trim off the free path", 4000, 16, 0, 50);
+    ASSERT_NE(pool, nullptr);
+    std::vector<void*> blocks(2000);
+    for (void*& b : blocks) b = pool->Alloc();
+    for (size_t i = 0; i + 100 < blocks.size(); ++i) pool->Free(blocks[i]);
+    clock.Advance(1000);
+    const int trims = gMallocTrims.load();
+    const int64 freedBefore = pool->GetStats().chunksFreed;
+    for (size_t i = blocks.size() - 100; i < blocks.size(); ++i) pool->Free(blocks[i]);
+    EXPECT_GT(pool->GetStats().chunksFreed - freedBefore, 64);  // 4 MB and more went back on the free path
+    EXPECT_EQ(gMallocTrims.load(), trims);
+    // Idle trimming knows the release is coming, and does it once it is due.
+    EXPECT_GE(XChunkPool::MsUntilTrimDue(), 1);
+    XChunkPool::TrimAllIfDue();
+    EXPECT_EQ(gMallocTrims.load(), trims);
+    clock.Advance(1000);
+    XChunkPool::TrimAllIfDue();
+    EXPECT_EQ(gMallocTrims.load(), trims + 1);
+    pool->Trim();
+}
 
 TEST(ChunkPool, ChunksGivenBackReachTheSystem) {
     // 48 MB of chunks, one block in every eighth kept, so that the chunks given back lie

@@ -374,8 +374,13 @@ bool XToggleSwitch::MouseDown(const XPoint& p, int32 button) {
     // right button's.
     if (started && IsPressInProgress() && Message()) {
         XMessage down(*Message());
-        down.AddBool("isDown", true);
-        (void)Invoke(&down);  // nothing to send to: no message or no live target
+        // A copy that memory did not allow whole is not sent (and is counted).
+        if (!down.CopyFailed()) {
+            if (down.AddBool("isDown", true) == 0)
+                (void)Invoke(&down);  // nothing to send to: no message or no live target
+            else
+                XMessage::CountLostCopy();
+        }
     }
     return answer;
 }

@@ -110,8 +110,13 @@ bool XPot::MouseDown(const XPoint& p, int32 button) {
         pressed_ = Bounds(true).Contains(p.x, p.y);
         if (pressed_) {
             XMessage down(*Message());
-            down.AddInt32("isDown", button);
-            (void)Invoke(&down);  // nothing to send to: no message or no live target
+            // A copy that memory did not allow whole is not sent (and is counted).
+            if (!down.CopyFailed()) {
+                if (down.AddInt32("isDown", button) == 0)
+                    (void)Invoke(&down);  // nothing to send to: no message or no live target
+                else
+                    XMessage::CountLostCopy();
+            }
             InvalidateBounds();
         }
         return true;

@@ -141,11 +141,15 @@ bool XPot::MouseDown(const XPoint& p, int button) {
             dragging_ = Bounds(false).Contains(p.x, p.y);
             if (dragging_) {
                 XMessage copy(*Message());
-                copy.AddPointer("source", static_cast<XHandler*>(this));
-                copy.AddInt32("value", Value());
-                copy.AddPointer(kQtWindowField, TopLevelWidget());
-                copy.AddBool("isDown", true);
-                (void)XInvoker::Invoke(&copy);  // nothing to send to: no message or no live target
+                // A copy that memory did not allow whole is not sent (and is counted).
+                if (!copy.CopyFailed()) {
+                    if (copy.AddPointer("source", static_cast<XHandler*>(this)) == 0 &&
+                        copy.AddInt32("value", Value()) == 0 &&
+                        copy.AddPointer(kQtWindowField, TopLevelWidget()) == 0 && copy.AddBool("isDown", true) == 0)
+                        (void)XInvoker::Invoke(&copy);  // nothing to send to: no message or no live target
+                    else
+                        XMessage::CountLostCopy();
+                }
                 Invalidate();
             }
             return true;

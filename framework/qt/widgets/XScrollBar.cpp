@@ -141,7 +141,12 @@ XResult XScrollBar::Invoke(XMessage* m) {
     XMessage* source = m ? m : Message();
     if (!source) return kXErrFailed;
     XMessage copy(*source);
-    copy.AddBool("final", !state_.dragging);
+    // A copy that memory did not allow whole is not sent (and is counted).
+    if (copy.CopyFailed()) return kXErrFailed;
+    if (copy.AddBool("final", !state_.dragging) != 0) {
+        XMessage::CountLostCopy();
+        return kXErrFailed;
+    }
     return XControl::Invoke(&copy);
 }
 
