@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/XChunkPool.h"
 #include "core/XHandleTable.h"
 #include "core/XHandler.h"
 #include "core/XLooper.h"
@@ -693,6 +694,42 @@ TEST(MessagesInPlace, AMessageLetsItsBlockGoOnceWhenDestroyed) {
         EXPECT_EQ(fast.GetInt32("N"), 3);
     }
     EXPECT_EQ(InPlaceBuffer::releases, 1);
+}
+
+TEST(MessagesInPlace, WithoutMemoryAChangeFailsWholeAndACopyIsMarked) {
+    // The large field needs the heap once the message takes fields of its own; the heap
+    // refuses: the change fails and leaves the message reading its block, the copy is
+    // marked and counted as not whole.
+    XMessage m(1);
+    const std::string large(300, 'x');
+    m.AddString("large", large.c_str());
+    m.AddInt32("value", 5);
+    const std::vector<uint8> flat = Flat(m);
+    InPlaceBuffer::releases = 0;
+    InPlaceBuffer buffer(flat);
+    XMessage fast;
+    int32 result = -1;
+    ASSERT_TRUE(fast.UnflattenInPlace(buffer.data, buffer.length, &InPlaceBuffer::Release, &result, nullptr));
+    const std::string before = Seen(fast, kNames);
+    XChunkPool::TrimAll();
+    const int64 lost = XMessage::LostCopies();
+    XChunkPool::FailHeapAfter(0);
+    const int32 added = fast.AddInt32("more", 1);
+    XMessage copy(fast);
+    XChunkPool::FailHeapAfter(-1);
+    EXPECT_EQ(added, -1);
+    EXPECT_EQ(InPlaceBuffer::releases, 0);
+    EXPECT_EQ(Seen(fast, kNames), before);
+    EXPECT_TRUE(copy.CopyFailed());
+    EXPECT_EQ(XMessage::LostCopies(), lost + 1);
+
+    XMessage whole(fast);
+    EXPECT_FALSE(whole.CopyFailed());
+    EXPECT_EQ(Flat(whole), Flat(fast));
+    EXPECT_EQ(fast.AddInt32("more", 1), 0);
+    EXPECT_EQ(InPlaceBuffer::releases, 1);
+    EXPECT_EQ(fast.GetInt32("more"), 1);
+    EXPECT_STREQ(fast.GetString("large"), large.c_str());
 }
 
 TEST(MessagesInPlace, BytesThatCannotBeReadInPlaceAreReadAsUnflattenReadsThem) {
