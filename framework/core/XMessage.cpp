@@ -43,20 +43,18 @@ inline char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
-// A field name's hash and its length, in one pass over the name. Case is ignored by
-// hashing every byte with bit 5 set (so a few other pairs of bytes hash alike too: names
-// that hash alike are compared in full).
-inline uint32 NameHash(const char* name, size_t* length) {
-    uint32 h = 2166136261u;
-    const char* p = name;
-    for (; *p != '\0'; ++p) h = (h ^ (uint8(*p) | 0x20u)) * 16777619u;
-    *length = size_t(p - name);
-    return h;
-}
+// A field name's hash, from its length and its first and last two bytes, each with bit 5
+// set so that case is ignored (a few other pairs of bytes hash alike too, and so do names
+// that differ only inside: names that hash alike are compared in full).
 inline uint32 NameHash(const char* name, size_t length) {
-    uint32 h = 2166136261u;
-    for (size_t i = 0; i < length; ++i) h = (h ^ (uint8(name[i]) | 0x20u)) * 16777619u;
-    return h;
+    if (length == 0) return 0;
+    const auto at = [name](size_t i) { return uint32(uint8(name[i]) | 0x20u); };
+    return (uint32(length) << 24) ^ (at(0) << 16) ^ (at(length > 1 ? 1 : 0) << 8) ^ (at(length - 1) << 4) ^
+           at(length > 1 ? length - 2 : 0);
+}
+inline uint32 NameHash(const char* name, size_t* length) {
+    *length = std::strlen(name);
+    return NameHash(name, *length);
 }
 
 // Whether the n bytes of a and b are the same text, case ignored.
