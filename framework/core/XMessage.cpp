@@ -53,8 +53,11 @@ inline uint32 NameHash(const char* name, size_t length) {
            at(length > 1 ? length - 2 : 0);
 }
 inline uint32 NameHash(const char* name, size_t* length) {
-    *length = std::strlen(name);
-    return NameHash(name, *length);
+    // Names are short: a plain loop costs less than a call.
+    size_t n = 0;
+    while (name[n] != '\0') ++n;
+    *length = n;
+    return NameHash(name, n);
 }
 
 // Whether the n bytes of a and b are the same text, case ignored.
