@@ -280,16 +280,18 @@ bool XMessage::OwnFields() {
         }
         return false;
     }
-    fRelease(fInPlace);
+    // The block stays until the fields go, so that what was read from it stays readable
+    // while its field lives, as it does in a field of the message's own.
+    fBlock = fInPlace;
     fInPlace = nullptr;
-    fRelease = nullptr;
     fFields = fields;
     return true;
 }
 
 void XMessage::FreeFields() {
-    if (fInPlace != nullptr) {
-        fRelease(fInPlace);
+    if (fBlock != nullptr || fInPlace != nullptr) {
+        fRelease(fBlock != nullptr ? fBlock : fInPlace);
+        fBlock = nullptr;
         fInPlace = nullptr;
         fRelease = nullptr;
     }

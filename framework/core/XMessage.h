@@ -182,8 +182,9 @@ public:
     int32 Unflatten(const void* buffer, size_t length, bool* outOfMemory);
     // Reads the length bytes at buffer as Unflatten does, in place where it can: when they
     // are a well-formed message whose entries are as this message would flatten them, the
-    // message keeps buffer and reads its fields from it until it is changed, cleared,
-    // copied into or destroyed, and then hands it to release (answers true). Otherwise it
+    // message keeps buffer and reads its fields from it until it is changed (then it
+    // takes fields of its own), and hands it to release once it is cleared, copied or read
+    // into, or destroyed (answers true). Otherwise it
     // reads them into storage of its own as Unflatten does (*result, *outOfMemory) and
     // answers false: buffer stays the caller's.
     bool UnflattenInPlace(const void* buffer, size_t length, void (*release)(const void* buffer), int32* result,
@@ -233,4 +234,7 @@ private:
     // Of a message read in place: the block's bytes (header first), and what takes them back.
     const uint8* fInPlace = nullptr;
     void (*fRelease)(const void*) = nullptr;
+    // The block of a message read in place that has fields of its own since: kept, with
+    // fRelease, until the fields go.
+    const uint8* fBlock = nullptr;
 };

@@ -670,11 +670,12 @@ TEST(MessagesInPlace, ReadInPlaceAnswersAsTheCopyingReaderOnRandomMessages) {
             EXPECT_EQ(Seen(fast, kNames), Seen(slow, kNames));
             continue;
         }
-        // Changed, the message holds fields of its own and answers as the other does.
+        // Changed, the message holds fields of its own and answers as the other does; it
+        // keeps the block until its fields go.
         std::mt19937 same = rng;
         Change(fast, step, rng);
         Change(slow, step, same);
-        EXPECT_EQ(InPlaceBuffer::releases, 1);
+        EXPECT_EQ(InPlaceBuffer::releases, step == 4 ? 1 : 0);
         ASSERT_EQ(Seen(fast, kNames), Seen(slow, kNames)) << "round " << round << " step " << step;
         Change(fast, 0, rng);
         Change(slow, 0, same);
@@ -682,16 +683,24 @@ TEST(MessagesInPlace, ReadInPlaceAnswersAsTheCopyingReaderOnRandomMessages) {
     }
 }
 
-TEST(MessagesInPlace, AMessageLetsItsBlockGoOnceWhenDestroyed) {
+TEST(MessagesInPlace, TextReadBeforeAChangeStaysReadableWhileItsFieldLives) {
+    // As with fields of the message's own: a text found before another field is added or
+    // replaced stays where it was; the block goes once, with the message.
     XMessage m(1);
-    m.AddInt32("n", 3);
+    m.AddString("name", "first");
+    m.AddRect("r", XRect(1, 2, 3, 4));
     InPlaceBuffer::releases = 0;
     {
         InPlaceBuffer buffer(Flat(m));
         XMessage fast;
         int32 result = -1;
         ASSERT_TRUE(fast.UnflattenInPlace(buffer.data, buffer.length, &InPlaceBuffer::Release, &result, nullptr));
-        EXPECT_EQ(fast.GetInt32("N"), 3);
+        const char* name = fast.GetString("NAME");
+        ASSERT_EQ(fast.AddInt32("n", 3), 0);
+        ASSERT_EQ(fast.ReplaceRect("r", XRect(5, 6, 7, 8)), 0);
+        EXPECT_STREQ(name, "first");
+        EXPECT_EQ(fast.GetRect("r"), XRect(5, 6, 7, 8));
+        EXPECT_EQ(InPlaceBuffer::releases, 0);
     }
     EXPECT_EQ(InPlaceBuffer::releases, 1);
 }
@@ -727,7 +736,7 @@ TEST(MessagesInPlace, WithoutMemoryAChangeFailsWholeAndACopyIsMarked) {
     EXPECT_FALSE(whole.CopyFailed());
     EXPECT_EQ(Flat(whole), Flat(fast));
     EXPECT_EQ(fast.AddInt32("more", 1), 0);
-    EXPECT_EQ(InPlaceBuffer::releases, 1);
+    EXPECT_EQ(InPlaceBuffer::releases, 0);
     EXPECT_EQ(fast.GetInt32("more"), 1);
     EXPECT_STREQ(fast.GetString("large"), large.c_str());
 }
