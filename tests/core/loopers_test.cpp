@@ -616,12 +616,15 @@ bool ThreadSleeps(uint32 tid) {
     return n > 0 && close != nullptr && close[1] == ' ' && close[2] == 'S';
 }
 
-// Lets a looper's thread deliver one message and go back to its wait.
+// Lets a looper's thread deliver one message and go back to a wait with nothing due: no
+// pulse, and nothing left for the pools to trim (the sanitizer build's blocks held back go
+// within the first keep windows).
 bool SettleIdle(XLooper& looper, CountingRecorder& h) {
     const int64 seen = h.count.load();
     if (Post(&h, 1000, 0) != kXOk) return false;
-    return th::test::WaitUntil([&] { return h.count.load() > seen; }) &&
-           th::test::WaitUntil([&] { return ThreadSleeps(looper.RunningThreadId()); });
+    return th::test::WaitUntil([&] { return h.count.load() > seen; }) && th::test::WaitUntil([&] {
+               return XChunkPool::MsUntilTrimDue() == -1 && ThreadSleeps(looper.RunningThreadId());
+           });
 }
 
 class PulseCatcher : public CountingRecorder {
@@ -770,7 +773,6 @@ TEST(Loopers, ABurstFreedOffTheLoopersGoesBackWhileALooperIdles) {
     looper.AddHandler(&h);
     looper.Run();
     ASSERT_TRUE(SettleIdle(looper, h));
-    ASSERT_EQ(XChunkPool::MsUntilTrimDue(), -1);
     int64 peak = 0;
     std::thread burst([&peak] {
         std::vector<XMessage*> messages(100000);
@@ -786,7 +788,11 @@ TEST(Loopers, ABurstFreedOffTheLoopersGoesBackWhileALooperIdles) {
     // What is left: the few chunks each pool keeps at least, and those of the threads' caches.
     EXPECT_TRUE(th::test::WaitUntil([&] { return XChunkPool::AllStats().chunks <= before + 16; }, 30000ms))
         << XChunkPool::AllStats().chunks << " chunks, " << before << " before, " << peak << " at the peak";
+    // The thread hands its caches back as it ends, after its function has returned: the
+    // next test counts blocks, so the thread must be gone.
+    const std::string task = "/proc/self/task/" + std::to_string(looper.RunningThreadId());
     looper.StopThread();
+    EXPECT_TRUE(th::test::WaitUntil([&] { return access(task.c_str(), F_OK) != 0; }));
 }
 
 TEST(Loopers, NoPooledBlockIsLostBetweenThreads) {
