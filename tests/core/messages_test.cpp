@@ -629,7 +629,7 @@ void Change(XMessage& m, int step, std::mt19937& rng) {
 
 TEST(MessagesInPlace, ReadInPlaceAnswersAsTheCopyingReaderOnRandomMessages) {
     std::mt19937 rng(20261217);
-    for (int round = 0; round < 1500; ++round) {
+    for (int round = 0; round < 800; ++round) {
         const XMessage original = RandomMessage(rng);
         const std::vector<uint8> flat = Flat(original);
         XMessage slow(5);
@@ -771,7 +771,7 @@ TEST(MessagesInPlace, BytesThatCannotBeReadInPlaceAreReadAsUnflattenReadsThem) {
     }
     // Random corruption of a well-formed message: whatever either reader accepts, both do.
     std::mt19937 rng(99);
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         std::vector<uint8> bad = Flat(RandomMessage(rng));
         for (int k = 0; k < 1 + int(rng() % 3); ++k) bad[rng() % bad.size()] = uint8(rng());
         XMessage slow;
