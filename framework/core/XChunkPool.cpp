@@ -532,14 +532,24 @@ void XChunkPool::SetExcessListener(void (*listener)()) {
 // A child forked while other threads hold a pool's lock would wait for it for ever: every
 // pool's lock is held across fork, so that both sides begin with the pools whole and free.
 // (Blocks in the other threads' caches stay out in the child, which has no such threads.)
+namespace {
+// The pools whose locks the forking thread holds, by index (a pool made meanwhile is not).
+uint32 gLockedForFork = 0;
+}  // namespace
+
 void XChunkPool::LockAllForFork() {
-    ForEachPool([](XChunkPool* pool) { pool->fLock.lock(); });
+    uint32 locked = 0;
+    ForEachPool([&locked](XChunkPool* pool) {
+        pool->fLock.lock();
+        locked |= 1u << pool->fIndex;
+    });
+    gLockedForFork = locked;
 }
 
 void XChunkPool::UnlockAllAfterFork() {
-    const int n = std::min(gPoolCount.load(std::memory_order_relaxed), int(kMostPools));
-    for (int i = n - 1; i >= 0; --i)
-        if (XChunkPool* pool = gPools[i].load(std::memory_order_acquire)) pool->fLock.unlock();
+    for (int i = kMostPools - 1; i >= 0; --i)
+        if (gLockedForFork & (1u << i)) gPools[i].load(std::memory_order_acquire)->fLock.unlock();
+    gLockedForFork = 0;
 }
 
 XChunkPool::Stats XChunkPool::GetStats() {

@@ -298,8 +298,9 @@ void XLooper::EndLongWait() {
 }
 
 void XLooper::WakeOneForTrim() {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (gLongWaiters.load(std::memory_order_relaxed) == 0) return;
+    // A read-modify-write of the count, as the waiter's own: either this call sees the
+    // waiter counted, or the waiter, counting itself after it, sees the memory to trim.
+    if (gLongWaiters.fetch_add(0, std::memory_order_acq_rel) == 0) return;
     LooperList& list = Loopers();
     std::lock_guard<std::mutex> guard(list.lock);
     for (XLooper* l = list.head; l != nullptr; l = l->fNextLooper) {
@@ -514,8 +515,7 @@ bool XLooper::Round(bool block) {
         // left to trim from now on wakes it (WakeOneForTrim).
         if (timeout > 0) {
             fWaitingLong.store(true, std::memory_order_seq_cst);
-            gLongWaiters.fetch_add(1, std::memory_order_seq_cst);
-            std::atomic_thread_fence(std::memory_order_seq_cst);
+            gLongWaiters.fetch_add(1, std::memory_order_acq_rel);
         }
         const int64 trim = XChunkPool::MsUntilTrimDue();
         if (trim >= 0) {
