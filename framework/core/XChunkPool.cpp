@@ -1,6 +1,7 @@
 #include "core/XChunkPool.h"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -243,6 +244,11 @@ XChunkPool::XChunkPool(const char* name, uint32 blockSize, uint32 blocksPerChunk
       fPerChunk(std::clamp<uint32>(blocksPerChunk, 1, 65535)),
       fMinKept(minKeptChunks),
       fWindowMs(std::max<int64>(keepMs, 1)) {
+    fStrideShift = uint32(std::countr_zero(fStride));
+    const uint64 odd = fStride >> fStrideShift;
+    uint64 inverse = odd;  // right in 3 bits; each step doubles the bits that are right
+    for (int i = 0; i < 5; ++i) inverse *= 2 - odd * inverse;
+    fStrideInverse = inverse;
     fWindowStart.store(NowMs(), std::memory_order_relaxed);
     std::memset(fName, 0, sizeof fName);
     if (name != nullptr) std::strncpy(fName, name, sizeof fName - 1);
@@ -423,7 +429,8 @@ int32 XChunkPool::TakeBatchLocked(void** into, int32 want) {
 
 void XChunkPool::GiveLocked(void* block) {
     Chunk* c = OwnerOf(block);
-    const size_t slot = (static_cast<uint8*>(block) - kSlotHeader - c->slots) / fStride;
+    const uint64 offset = uint64(static_cast<uint8*>(block) - kSlotHeader - c->slots);
+    const size_t slot = size_t((offset >> fStrideShift) * fStrideInverse);
     c->FreeIndexes()[c->freeCount++] = static_cast<uint16>(slot);
     --fBlocksOut;
     if (c->freeCount == fPerChunk)

@@ -187,6 +187,11 @@ private:
     int fIndex;
     uint32 fBlockSize;
     uint32 fStride;
+    // A block's slot from its offset in the chunk without a division: offsets are whole
+    // strides, so shifting out the stride's factors of two and multiplying by the inverse of
+    // its odd part modulo 2^64 gives the slot exactly.
+    uint32 fStrideShift;
+    uint64 fStrideInverse;
     uint32 fPerChunk;
     uint32 fMinKept;
     int64 fWindowMs;

@@ -207,7 +207,8 @@ XLooper::~XLooper() {
     // when the queue goes (the queue's lock before the port's, as in every round).
     if (fQueue != nullptr) {
         ScopedQueueLock held(fQueue);
-        DrainPort(fPort, &QueueBlockLocked, this);
+        XPortDrain drain;
+        DrainPortPortionKeeping(fPort, drain, INT32_MAX, &QueueBlockLocked, this);
     }
     DeletePort(fPortId);
     fPortId = -1;
@@ -390,17 +391,25 @@ void XLooper::QueueBlock(int32 /*code*/, const void* data, int32 length, void* l
     if (length > 0) static_cast<XLooper*>(looper)->QueueFlattened(data, static_cast<size_t>(length));
 }
 
-// The same for the round's drain, which holds the queue's lock for all the blocks.
-void XLooper::QueueBlockLocked(int32 /*code*/, const void* data, int32 length, void* looper) {
-    if (length <= 0) return;
+// The same for the round's drain, which holds the queue's lock for all the blocks. The
+// message reads its fields from the block in place until it is changed.
+bool XLooper::QueueBlockLocked(int32 /*code*/, const void* data, int32 length, void* looper) {
+    if (length <= 0) return false;
     XLooper* self = static_cast<XLooper*>(looper);
-    if (XMessage* m = self->ReadFlattened(data, static_cast<size_t>(length))) self->fQueue->Push(m);
+    bool kept = false;
+    if (XMessage* m = self->ReadFlattened(data, static_cast<size_t>(length), &ReleasePortData, &kept))
+        self->fQueue->Push(m);
+    return kept;
 }
 
-XMessage* XLooper::ReadFlattened(const void* buffer, size_t length) {
+XMessage* XLooper::ReadFlattened(const void* buffer, size_t length, void (*release)(const void*), bool* kept) {
     XMessage* m = new (std::nothrow) XMessage;
     bool outOfMemory = m == nullptr;
-    if (m != nullptr) m->Unflatten(buffer, length, &outOfMemory);
+    if (m != nullptr) {
+        int32 result = 0;
+        const bool inPlace = m->UnflattenInPlace(buffer, length, release, &result, &outOfMemory);
+        if (kept != nullptr) *kept = inPlace;
+    }
     if (!outOfMemory) return m;
     // Memory ran out: the message is not delivered, with some of its fields missing or at
     // all. A malformed message is still delivered, as it came. The reply that the message
@@ -551,7 +560,7 @@ bool XLooper::Round(bool block) {
     do {
         {
             ScopedQueueLock held(fQueue);
-            DrainPortPortion(fPort, drain, kRoundPortion, &QueueBlockLocked, this);
+            DrainPortPortionKeeping(fPort, drain, kRoundPortion, &QueueBlockLocked, this);
         }
         for (;;) {
             fQueue->Lock();

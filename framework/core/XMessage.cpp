@@ -43,6 +43,60 @@ inline char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
+// A field name's hash, from its length and its first and last two bytes, each with bit 5
+// set so that case is ignored (a few other pairs of bytes hash alike too, and so do names
+// that differ only inside: names that hash alike are compared in full).
+inline uint32 NameHash(const char* name, size_t length) {
+    if (length == 0) return 0;
+    const auto at = [name](size_t i) { return uint32(uint8(name[i]) | 0x20u); };
+    return (uint32(length) << 24) ^ (at(0) << 16) ^ (at(length > 1 ? 1 : 0) << 8) ^ (at(length - 1) << 4) ^
+           at(length > 1 ? length - 2 : 0);
+}
+inline uint32 NameHash(const char* name, size_t* length) {
+    // Names are short: a plain loop costs less than a call.
+    size_t n = 0;
+    while (name[n] != '\0') ++n;
+    *length = n;
+    return NameHash(name, n);
+}
+
+// Whether the n bytes of a and b are the same text, case ignored.
+inline bool SameName(const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i] && Lower(a[i]) != Lower(b[i])) return false;
+    return true;
+}
+
+// Copies size bytes; the small sizes of most items without a call.
+inline void CopyItem(uint8* to, const void* from, size_t size) {
+    switch (size) {
+        case 1: std::memcpy(to, from, 1); break;
+        case 4: std::memcpy(to, from, 4); break;
+        case 8: std::memcpy(to, from, 8); break;
+        case 16: std::memcpy(to, from, 16); break;
+        default: std::memcpy(to, from, size); break;
+    }
+}
+
+// Handles of the null pointer, the usual source, without a look into the table.
+inline uint32 HandleOfSource(const void* p) {
+    return p == nullptr ? 0 : XHandleTable::HandleOf(p);
+}
+inline void* SourceOfHandle(uint32 h) {
+    return h == 0 ? nullptr : XHandleTable::PointerOf(h);
+}
+
+// Entry fields read from its bytes.
+inline uint32 EntryUsed(const uint8* e) {
+    return Rd32(e + kOffUsed);
+}
+inline int32 EntryType(const uint8* e) {
+    return static_cast<int32>(Rd32(e + kOffType));
+}
+inline uint32 EntryNameLength(const uint8* e) {
+    return e[kOffNameLen];
+}
+
 // Field entries of up to these sizes (header included) take blocks of a pool of that size;
 // larger ones come from the heap, and so do all of them when the process has no pool left
 // to give (the pools are null then). Messages likewise.
@@ -65,6 +119,7 @@ XChunkPool* MessagePool() {
 
 struct XMessage::Field {
     Field* next;
+    uint32 hash;  // of the name, case ignored (NameHash)
     // The entry's bytes follow: exactly its flattened form.
     uint8* Bytes() { return reinterpret_cast<uint8*>(this + 1); }
     const uint8* Bytes() const { return reinterpret_cast<const uint8*>(this + 1); }
@@ -160,6 +215,18 @@ XMessage::~XMessage() {
 void XMessage::CopyFieldsFrom(const XMessage& other) {
     fFlatSize = kXMessageHeaderSize;
     fCopyFailed = false;
+    if (other.fInPlace != nullptr) {
+        // A copy of a message read in place has fields of its own.
+        uint32 copied = 0;
+        fFields = CopyEntries(other.fInPlace + kXMessageHeaderSize, other.fFlatSize - kXMessageHeaderSize, &copied);
+        fFlatSize = kXMessageHeaderSize + copied;
+        if (fFlatSize != other.fFlatSize) {
+            // Memory ran out: the copy keeps the fields it has and says it is not whole.
+            fCopyFailed = true;
+            gLostCopies.fetch_add(1, std::memory_order_relaxed);
+        }
+        return;
+    }
     Field* tail = nullptr;
     for (const Field* f = other.fFields; f != nullptr; f = f->next) {
         const uint32 used = f->Used();
@@ -172,6 +239,7 @@ void XMessage::CopyFieldsFrom(const XMessage& other) {
         }
         std::memcpy(copy->Bytes(), f->Bytes(), used);
         Wr32(copy->Bytes() + kOffAlloc, used);
+        copy->hash = f->hash;
         if (tail == nullptr)
             fFields = copy;
         else
@@ -181,7 +249,52 @@ void XMessage::CopyFieldsFrom(const XMessage& other) {
     }
 }
 
+XMessage::Field* XMessage::CopyEntries(const uint8* entries, uint32 bytes, uint32* copied) {
+    // Each entry goes in front of those before it, as Unflatten reads them.
+    Field* head = nullptr;
+    *copied = 0;
+    for (uint32 off = 0; off < bytes;) {
+        const uint8* e = entries + off;
+        const uint32 used = EntryUsed(e);
+        Field* copy = Field::Allocate(used);
+        if (copy == nullptr) return head;
+        std::memcpy(copy->Bytes(), e, used);
+        copy->hash = NameHash(reinterpret_cast<const char*>(e + kOffName), EntryNameLength(e));
+        copy->next = head;
+        head = copy;
+        off += used;
+        *copied = off;
+    }
+    return head;
+}
+
+bool XMessage::OwnFields() {
+    if (fInPlace == nullptr) return true;
+    uint32 copied = 0;
+    Field* fields = CopyEntries(fInPlace + kXMessageHeaderSize, fFlatSize - kXMessageHeaderSize, &copied);
+    if (copied != fFlatSize - kXMessageHeaderSize) {
+        while (fields != nullptr) {
+            Field* n = fields->next;
+            Field::Free(fields);
+            fields = n;
+        }
+        return false;
+    }
+    // The block stays until the fields go, so that what was read from it stays readable
+    // while its field lives, as it does in a field of the message's own.
+    fBlock = fInPlace;
+    fInPlace = nullptr;
+    fFields = fields;
+    return true;
+}
+
 void XMessage::FreeFields() {
+    if (fBlock != nullptr || fInPlace != nullptr) {
+        fRelease(fBlock != nullptr ? fBlock : fInPlace);
+        fBlock = nullptr;
+        fInPlace = nullptr;
+        fRelease = nullptr;
+    }
     Field* f = fFields;
     while (f != nullptr) {
         Field* n = f->next;
@@ -198,21 +311,38 @@ void XMessage::Clear() {
 
 // --- fields ---
 
-XMessage::Field* XMessage::FindField(const char* name, int32 type) const {
-    if (name == nullptr) return nullptr;
-    const size_t n = std::strlen(name);
-    for (Field* f = fFields; f != nullptr; f = f->next) {
-        if (type != 0 && f->Type() != type) continue;
-        if (f->NameLength() != n) continue;
-        const char* fn = f->Name();
-        size_t i = 0;
-        while (i < n && Lower(fn[i]) == Lower(name[i])) ++i;
-        if (i == n) return f;
+const uint8* XMessage::FindEntry(const char* name, size_t n, uint32 hash, int32 type) const {
+    if (n > 255) return nullptr;
+    if (fInPlace != nullptr) {
+        // Entries in the block, which stand in the reverse order of the fields: the last
+        // match is the first field.
+        const uint8* found = nullptr;
+        const uint8* end = fInPlace + fFlatSize;
+        for (const uint8* e = fInPlace + kXMessageHeaderSize; e < end; e += EntryUsed(e)) {
+            if (EntryNameLength(e) != n || (type != 0 && EntryType(e) != type)) continue;
+            if (SameName(reinterpret_cast<const char*>(e + kOffName), name, n)) found = e;
+        }
+        return found;
+    }
+    for (const Field* f = fFields; f != nullptr; f = f->next) {
+        if (f->hash != hash || f->NameLength() != n || (type != 0 && f->Type() != type)) continue;
+        if (SameName(f->Name(), name, n)) return f->Bytes();
     }
     return nullptr;
 }
 
-XMessage::Field* XMessage::NewField(const char* name, size_t n, int32 type, const void* data, int32 size, bool fixed) {
+XMessage::Field* XMessage::FindField(const char* name, int32 type) const {
+    if (name == nullptr) return nullptr;
+    size_t n = 0;
+    const uint32 hash = NameHash(name, &n);
+    const uint8* e = FindEntry(name, n, hash, type);
+    // An entry's Field lies just before its bytes; of an entry read in place there is
+    // none, and the pointer only tells that the field exists.
+    return e == nullptr ? nullptr : reinterpret_cast<Field*>(const_cast<uint8*>(e) - sizeof(Field));
+}
+
+XMessage::Field* XMessage::NewField(const char* name, size_t n, uint32 hash, int32 type, const void* data, int32 size,
+                                    bool fixed) {
     const uint64 items = fixed ? uint64(size) : uint64(size) + 4;
     const uint64 entry = kOffName + n + items;
     if (entry > kMaxEntrySize || uint64(fFlatSize) + entry > kMaxEntrySize) return nullptr;
@@ -232,7 +362,8 @@ XMessage::Field* XMessage::NewField(const char* name, size_t n, int32 type, cons
         Wr32(item, static_cast<uint32>(size));
         item += 4;
     }
-    if (size > 0) std::memcpy(item, data, static_cast<size_t>(size));
+    if (size > 0) CopyItem(item, data, static_cast<size_t>(size));
+    f->hash = hash;
     f->next = fFields;
     fFields = f;
     fFlatSize += static_cast<uint32>(entry);
@@ -257,6 +388,7 @@ XMessage::Field* XMessage::AppendItem(Field* field, const void* data, int32 size
         if (grown == nullptr) return nullptr;
         std::memcpy(grown->Bytes(), field->Bytes(), field->Used());
         Wr32(grown->Bytes() + kOffAlloc, static_cast<uint32>(need));
+        grown->hash = field->hash;
         UnlinkField(field);
         Field::Free(field);
         grown->next = fFields;
@@ -276,10 +408,10 @@ XMessage::Field* XMessage::AppendItem(Field* field, const void* data, int32 size
     return field;
 }
 
-const uint8* XMessage::ItemAt(const Field* field, int32 index, int32* size) {
-    if (field == nullptr || index < 0 || static_cast<uint32>(index) >= field->Count()) return nullptr;
-    const uint8* items = field->Items();
-    const uint32 itemSize = field->ItemSize();
+const uint8* XMessage::ItemAt(const uint8* entry, int32 index, int32* size) {
+    if (entry == nullptr || index < 0 || static_cast<uint32>(index) >= Rd32(entry + kOffCount)) return nullptr;
+    const uint8* items = entry + kOffName + EntryNameLength(entry);
+    const uint32 itemSize = Rd32(entry + kOffItemSize);
     if (itemSize != 0) {
         if (size != nullptr) *size = static_cast<int32>(itemSize);
         return items + uint64(itemSize) * uint32(index);
@@ -292,15 +424,17 @@ const uint8* XMessage::ItemAt(const Field* field, int32 index, int32* size) {
 
 int32 XMessage::AddData(const char* name, int32 type, const void* data, int32 size, bool fixed, int32 /*reserve*/) {
     if (name == nullptr || data == nullptr || size < 0) return -1;
-    const size_t n = std::strlen(name);
-    if (n > 255) return -1;
+    size_t n = 0;
+    const uint32 hash = NameHash(name, &n);
+    if (n > 255 || !OwnFields()) return -1;
     // An item size of 0 marks variable-size items, so an empty item is stored as one.
     if (size == 0) fixed = false;
-    if (Field* f = FindField(name, type)) {
+    if (const uint8* e = FindEntry(name, n, hash, type)) {
+        Field* f = reinterpret_cast<Field*>(const_cast<uint8*>(e) - sizeof(Field));
         if (f->ItemSize() != 0 && f->ItemSize() != static_cast<uint32>(size)) return -1;
         return AppendItem(f, data, size) != nullptr ? 0 : -1;
     }
-    return NewField(name, n, type, data, size, fixed) != nullptr ? 0 : -1;
+    return NewField(name, n, hash, type, data, size, fixed) != nullptr ? 0 : -1;
 }
 
 int32 XMessage::AddBool(const char* name, bool value) {
@@ -353,9 +487,10 @@ int32 XMessage::AddMessage(const char* name, const XMessage& message) {
 }
 
 int32 XMessage::ReplaceRect(const char* name, const XRect& rect, int32 index) {
-    Field* f = FindField(name, kXTypeRect);
+    // Changed in place only in storage of its own (when memory runs out, the value is added).
+    const Field* f = OwnFields() ? FindField(name, kXTypeRect) : nullptr;
     int32 size = 0;
-    if (const uint8* item = ItemAt(f, index, &size); item != nullptr && size == 16) {
+    if (const uint8* item = ItemAt(f != nullptr ? f->Bytes() : nullptr, index, &size); item != nullptr && size == 16) {
         const int32 v[4] = {rect.left, rect.top, rect.right, rect.bottom};
         std::memcpy(const_cast<uint8*>(item), v, 16);
         return 0;
@@ -365,9 +500,10 @@ int32 XMessage::ReplaceRect(const char* name, const XRect& rect, int32 index) {
 }
 
 int32 XMessage::ReplaceColor(const char* name, const XColor& color, int32 index) {
-    Field* f = FindField(name, kXTypeColor);
+    // Changed in place only in storage of its own (when memory runs out, the value is added).
+    const Field* f = OwnFields() ? FindField(name, kXTypeColor) : nullptr;
     int32 size = 0;
-    if (const uint8* item = ItemAt(f, index, &size); item != nullptr && size == 4) {
+    if (const uint8* item = ItemAt(f != nullptr ? f->Bytes() : nullptr, index, &size); item != nullptr && size == 4) {
         const uint8 v[4] = {color.red, color.green, color.blue, color.alpha};
         std::memcpy(const_cast<uint8*>(item), v, 4);
         return 0;
@@ -380,7 +516,10 @@ int32 XMessage::ReplaceColor(const char* name, const XColor& color, int32 index)
 
 XResult XMessage::FindData(const char* name, int32 type, const void** data, int32* size, int32 index) const {
     int32 s = 0;
-    const uint8* item = ItemAt(FindField(name, type), index, &s);
+    if (name == nullptr) return kXErrFailed;
+    size_t n = 0;
+    const uint32 hash = NameHash(name, &n);
+    const uint8* item = ItemAt(FindEntry(name, n, hash, type), index, &s);
     if (item == nullptr) return kXErrFailed;
     if (data != nullptr) *data = item;
     if (size != nullptr) *size = s;
@@ -518,38 +657,113 @@ const char* XMessage::GetString(const char* name, int32 index) const {
 
 int32 XMessage::CountFields(int32 type) const {
     int32 n = 0;
+    if (fInPlace != nullptr) {
+        for (const uint8* e = fInPlace + kXMessageHeaderSize; e < fInPlace + fFlatSize; e += EntryUsed(e))
+            if (type == 0 || EntryType(e) == type) ++n;
+        return n;
+    }
     for (const Field* f = fFields; f != nullptr; f = f->next)
         if (type == 0 || f->Type() == type) ++n;
     return n;
 }
 
 int32 XMessage::CountItems(int32 type, const char* name) const {
-    const Field* f = FindField(name, type);
-    return f == nullptr ? 0 : static_cast<int32>(f->Count());
+    if (name == nullptr) return 0;
+    size_t n = 0;
+    const uint32 hash = NameHash(name, &n);
+    const uint8* e = FindEntry(name, n, hash, type);
+    return e == nullptr ? 0 : static_cast<int32>(Rd32(e + kOffCount));
 }
 
 bool XMessage::FieldInfo(int32 i, const char** name, int32* nameLength, int32* type, int32* count) const {
-    const Field* f = fFields;
-    for (int32 k = 0; f != nullptr && k < i; ++k) f = f->next;
-    if (f == nullptr || i < 0) return false;
-    if (name != nullptr) *name = f->Name();
-    if (nameLength != nullptr) *nameLength = static_cast<int32>(f->NameLength());
-    if (type != nullptr) *type = f->Type();
-    if (count != nullptr) *count = static_cast<int32>(f->Count());
+    if (i < 0) return false;
+    const uint8* e = nullptr;
+    if (fInPlace != nullptr) {
+        // Field i is entry count - 1 - i of the block.
+        const int32 count = CountFields(0);
+        if (i >= count) return false;
+        e = fInPlace + kXMessageHeaderSize;
+        for (int32 k = 0; k < count - 1 - i; ++k) e += EntryUsed(e);
+    } else {
+        const Field* f = fFields;
+        for (int32 k = 0; f != nullptr && k < i; ++k) f = f->next;
+        if (f == nullptr) return false;
+        e = f->Bytes();
+    }
+    if (name != nullptr) *name = reinterpret_cast<const char*>(e + kOffName);
+    if (nameLength != nullptr) *nameLength = static_cast<int32>(EntryNameLength(e));
+    if (type != nullptr) *type = EntryType(e);
+    if (count != nullptr) *count = static_cast<int32>(Rd32(e + kOffCount));
     return true;
 }
 
 // --- flattening ---
 
+namespace {
+
+// Whether the entry at e of size bytes, with left bytes of the message from e on, is well
+// formed: its name and items lie within it and fill it.
+bool EntryWellFormed(const uint8* e, uint32 size, uint32 left) {
+    if (size < kOffName || size > left) return false;
+    const uint32 n = e[kOffNameLen];
+    if (kOffName + n > size) return false;
+    const uint32 itemSize = Rd32(e + kOffItemSize);
+    const uint32 count = Rd32(e + kOffCount);
+    if (count > 0x7FFFFFFFu) return false;
+    const uint32 itemBytes = size - static_cast<uint32>(kOffName) - n;
+    if (itemSize != 0) return uint64(itemSize) * count == itemBytes;
+    // Variable items: a 32-bit length and that many bytes each, ending at the entry's end.
+    if (count > itemBytes / 4) return false;
+    const uint8* p = e + kOffName + n;
+    uint32 rest = itemBytes;
+    for (uint32 i = 0; i < count; ++i) {
+        if (rest < 4) return false;
+        const uint32 len = Rd32(p);
+        if (len > rest - 4) return false;
+        p += 4 + len;
+        rest -= 4 + len;
+    }
+    return rest == 0;
+}
+
+// Whether the bytes bytes at entries are well-formed entries exactly as fields of a message
+// would flatten them (link slot 0, allocated size equal to the entry's size), so that a
+// message can read them in place and flatten them again unchanged.
+bool EntriesReadableInPlace(const uint8* entries, uint32 bytes) {
+    for (uint32 off = 0; off < bytes;) {
+        const uint8* e = entries + off;
+        const uint32 left = bytes - off;
+        if (left < kOffName) return false;
+        const uint32 size = Rd32(e + kOffUsed);
+        if (Rd32(e) != 0 || Rd32(e + kOffAlloc) != size || !EntryWellFormed(e, size, left)) return false;
+        off += size;
+    }
+    return true;
+}
+
+}  // namespace
+
 void XMessage::WriteFlattened(uint8* out) const {
     Wr32(out + 0, fFlatSize);
     Wr32(out + 4, static_cast<uint32>(what));
-    Wr32(out + 8, XHandleTable::HandleOf(fSource));
+    Wr32(out + 8, HandleOfSource(fSource));
     Wr32(out + 12, static_cast<uint32>(fTargetToken));
     Wr32(out + 16, static_cast<uint32>(fReplyToken));
     Wr32(out + 20, static_cast<uint32>(fReplyPort));
     Wr32(out + 24, fFlags & ~kXMsgReplySent);
     uint8* at = out + kXMessageHeaderSize;
+    if (fInPlace != nullptr) {
+        // Entries read in place are kept only when they are as the fields would write them;
+        // the fields stand in their reverse order.
+        const uint32 bytes = fFlatSize - kXMessageHeaderSize;
+        const uint8* entries = fInPlace + kXMessageHeaderSize;
+        for (uint32 off = 0; off < bytes;) {
+            const uint32 used = EntryUsed(entries + off);
+            std::memcpy(at + (bytes - off - used), entries + off, used);
+            off += used;
+        }
+        return;
+    }
     for (const Field* f = fFields; f != nullptr; f = f->next) {
         const uint32 used = f->Used();
         std::memcpy(at, f->Bytes(), used);
@@ -573,7 +787,7 @@ int32 XMessage::Unflatten(const void* buffer, size_t length, bool* outOfMemory) 
     const uint8* in = static_cast<const uint8*>(buffer);
     const uint32 total = Rd32(in);
     what = static_cast<int32>(Rd32(in + 4));
-    fSource = XHandleTable::PointerOf(Rd32(in + 8));
+    fSource = SourceOfHandle(Rd32(in + 8));
     fTargetToken = static_cast<int32>(Rd32(in + 12));
     fReplyToken = static_cast<int32>(Rd32(in + 16));
     fReplyPort = static_cast<int32>(Rd32(in + 20));
@@ -602,29 +816,7 @@ int32 XMessage::Unflatten(const void* buffer, size_t length, bool* outOfMemory) 
             fFlatSize = off;
             return static_cast<int32>(kXErrFailed);
         }
-        if (size < kOffName || size > left) return fail();
-        const uint32 n = e[kOffNameLen];
-        if (kOffName + n > size) return fail();
-        const uint32 itemSize = Rd32(e + kOffItemSize);
-        const uint32 count = Rd32(e + kOffCount);
-        if (count > 0x7FFFFFFFu) return fail();
-        const uint32 itemBytes = size - static_cast<uint32>(kOffName) - n;
-        if (itemSize != 0) {
-            if (uint64(itemSize) * count != itemBytes) return fail();
-        } else {
-            // Variable items: a 32-bit length and that many bytes each, ending at the entry's end.
-            if (count > itemBytes / 4) return fail();
-            const uint8* p = e + kOffName + n;
-            uint32 rest = itemBytes;
-            for (uint32 i = 0; i < count; ++i) {
-                if (rest < 4) return fail();
-                const uint32 len = Rd32(p);
-                if (len > rest - 4) return fail();
-                p += 4 + len;
-                rest -= 4 + len;
-            }
-            if (rest != 0) return fail();
-        }
+        if (!EntryWellFormed(e, size, left)) return fail();
         Field* f = Field::Allocate(size);
         if (f == nullptr) {
             if (outOfMemory != nullptr) *outOfMemory = true;
@@ -633,6 +825,7 @@ int32 XMessage::Unflatten(const void* buffer, size_t length, bool* outOfMemory) 
         std::memcpy(f->Bytes(), e, size);
         Wr32(f->Bytes(), 0);
         Wr32(f->Bytes() + kOffAlloc, size);
+        f->hash = NameHash(reinterpret_cast<const char*>(e + kOffName), EntryNameLength(e));
         f->next = head;
         head = f;
         off += size;
@@ -640,6 +833,33 @@ int32 XMessage::Unflatten(const void* buffer, size_t length, bool* outOfMemory) 
     fFields = head;
     fFlatSize = total;
     return 0;
+}
+
+bool XMessage::UnflattenInPlace(const void* buffer, size_t length, void (*release)(const void*), int32* result,
+                                bool* outOfMemory) {
+    if (release != nullptr && buffer != nullptr && length >= kXMessageHeaderSize) {
+        const uint8* in = static_cast<const uint8*>(buffer);
+        const uint32 total = Rd32(in);
+        if (total >= kXMessageHeaderSize && total <= length && total <= kMaxEntrySize &&
+            EntriesReadableInPlace(in + kXMessageHeaderSize, total - kXMessageHeaderSize)) {
+            FreeFields();
+            what = static_cast<int32>(Rd32(in + 4));
+            fSource = SourceOfHandle(Rd32(in + 8));
+            fTargetToken = static_cast<int32>(Rd32(in + 12));
+            fReplyToken = static_cast<int32>(Rd32(in + 16));
+            fReplyPort = static_cast<int32>(Rd32(in + 20));
+            fFlags = Rd32(in + 24) & ~kXMsgReplySent;
+            fInPlace = in;
+            fRelease = release;
+            fFlatSize = total;
+            if (result != nullptr) *result = 0;
+            if (outOfMemory != nullptr) *outOfMemory = false;
+            return true;
+        }
+    }
+    const int32 r = Unflatten(buffer, length, outOfMemory);
+    if (result != nullptr) *result = r;
+    return false;
 }
 
 // --- posting and replies ---

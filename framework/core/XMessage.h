@@ -9,6 +9,8 @@
 //   entry:  link, allocated size, entry size (25 + n + items), item size (0 = variable),
 //           item count, type code, name length n (1 byte), name, items
 // A field entry is kept in memory exactly as it is flattened, so flattening copies bytes.
+// A message read from a port may also read its entries in place, from the block it came
+// in, until it is first changed (UnflattenInPlace).
 #pragma once
 
 #include <cstddef>
@@ -161,6 +163,8 @@ public:
     // Item count of the named field of that type; 0 when missing.
     int32 CountItems(int32 type, const char* name) const;
     // The field of that name (case ignored) and type (any type for 0); null when none.
+    // Of a message read in place, it names the entry in the block (only to be compared
+    // with null).
     Field* FindField(const char* name, int32 type) const;
     // Walks the fields in list order (newest first): name, type, count of field i.
     bool FieldInfo(int32 i, const char** name, int32* nameLength, int32* type, int32* count) const;
@@ -176,6 +180,15 @@ public:
     // The same; *outOfMemory (when given) tells whether the -1 came from memory running
     // out for a field rather than from the buffer.
     int32 Unflatten(const void* buffer, size_t length, bool* outOfMemory);
+    // Reads the length bytes at buffer as Unflatten does, in place where it can: when they
+    // are a well-formed message whose entries are as this message would flatten them, the
+    // message keeps buffer and reads its fields from it until it is changed (then it
+    // takes fields of its own), and hands it to release once it is cleared, copied or read
+    // into, or destroyed (answers true). Otherwise it
+    // reads them into storage of its own as Unflatten does (*result, *outOfMemory) and
+    // answers false: buffer stays the caller's.
+    bool UnflattenInPlace(const void* buffer, size_t length, void (*release)(const void* buffer), int32* result,
+                          bool* outOfMemory);
 
     // --- posting and replies ---
     // Flattens the message into port under its what code, addressed to targetToken with
@@ -191,10 +204,20 @@ public:
     XMessage* fQueueNext = nullptr;
 
 private:
-    Field* NewField(const char* name, size_t nameLength, int32 type, const void* data, int32 size, bool fixed);
+    // The entry (its flattened bytes) of the field of that name, length, name hash and type.
+    const uint8* FindEntry(const char* name, size_t nameLength, uint32 hash, int32 type) const;
+    // Fields of its own for a message read in place, so that it can be changed; false when
+    // memory runs out (the message is left as it was).
+    bool OwnFields();
+    // A list of fields copied from the well-formed entries of bytes bytes at entries, the
+    // last entry first (as Unflatten reads them). When memory runs out it holds those
+    // copied so far; *copied tells the bytes of the entries copied.
+    static Field* CopyEntries(const uint8* entries, uint32 bytes, uint32* copied);
+    Field* NewField(const char* name, size_t nameLength, uint32 hash, int32 type, const void* data, int32 size,
+                    bool fixed);
     Field* AppendItem(Field* field, const void* data, int32 size);
     void UnlinkField(Field* field);
-    static const uint8* ItemAt(const Field* field, int32 index, int32* size);
+    static const uint8* ItemAt(const uint8* entry, int32 index, int32* size);
     void FreeFields();
     void CopyFieldsFrom(const XMessage& other);
     void WriteFlattened(uint8* out) const;
@@ -208,4 +231,10 @@ private:
     uint32 fFlatSize = kXMessageHeaderSize;
     Field* fFields = nullptr;
     bool fCopyFailed = false;
+    // Of a message read in place: the block's bytes (header first), and what takes them back.
+    const uint8* fInPlace = nullptr;
+    void (*fRelease)(const void*) = nullptr;
+    // The block of a message read in place that has fields of its own since: kept, with
+    // fRelease, until the fields go.
+    const uint8* fBlock = nullptr;
 };

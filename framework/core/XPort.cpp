@@ -524,8 +524,12 @@ int32 ReadPortWith(const XPortHandle& port, uint32 timeout,
     return 0;
 }
 
-int32 DrainPortPortion(const XPortHandle& port, XPortDrain& drain, int32 most,
-                       void (*use)(int32 code, const void* data, int32 length, void* context), void* context) {
+namespace {
+
+// A drain's portion; use answers whether it keeps the block (Keep true) or nothing (Keep
+// false: the block is freed once use returns).
+template <bool Keep, typename Use>
+int32 DrainPortion(const XPortHandle& port, XPortDrain& drain, int32 most, Use use, void* context) {
     if (drain.done) return 0;
     drain.done = true;  // until a block shows that more may follow
     if (!port || most <= 0) return 0;
@@ -549,13 +553,40 @@ int32 DrainPortPortion(const XPortHandle& port, XPortDrain& drain, int32 most,
     while (n < most && owed()) {
         Block* b = p->Unlink();
         if (b == nullptr) break;
-        FreeWhenDone done{b};
         ++n;
-        use(b->code, b->Data(), b->length, context);
+        if constexpr (Keep) {
+            bool kept = false;
+            try {
+                kept = use(b->code, b->Data(), b->length, context);
+            } catch (...) {
+                FreeBlock(b);
+                throw;
+            }
+            if (!kept) FreeBlock(b);
+        } else {
+            FreeWhenDone done{b};
+            use(b->code, b->Data(), b->length, context);
+        }
     }
     if (n == most && owed()) drain.done = false;
     if (n > 0) p->busy.store(true, std::memory_order_relaxed);
     return n;
+}
+
+}  // namespace
+
+int32 DrainPortPortion(const XPortHandle& port, XPortDrain& drain, int32 most,
+                       void (*use)(int32 code, const void* data, int32 length, void* context), void* context) {
+    return DrainPortion<false>(port, drain, most, use, context);
+}
+
+int32 DrainPortPortionKeeping(const XPortHandle& port, XPortDrain& drain, int32 most,
+                              bool (*use)(int32 code, const void* data, int32 length, void* context), void* context) {
+    return DrainPortion<true>(port, drain, most, use, context);
+}
+
+void ReleasePortData(const void* data) {
+    if (data != nullptr) FreeBlock(reinterpret_cast<Block*>(const_cast<uint8*>(static_cast<const uint8*>(data))) - 1);
 }
 
 int32 DrainPort(const XPortHandle& port, void (*use)(int32 code, const void* data, int32 length, void* context),

@@ -65,6 +65,12 @@ struct XPortDrain {
 };
 int32 DrainPortPortion(const XPortHandle& port, XPortDrain& drain, int32 most,
                        void (*use)(int32 code, const void* data, int32 length, void* context), void* context);
+// The same, but use may keep a block's bytes once it returns: it answers true to keep them
+// and hands them back later, from any thread, with ReleasePortData(data).
+int32 DrainPortPortionKeeping(const XPortHandle& port, XPortDrain& drain, int32 most,
+                              bool (*use)(int32 code, const void* data, int32 length, void* context), void* context);
+// Frees the bytes of a block that a drain's use kept.
+void ReleasePortData(const void* data);
 
 // Wakes the reader waiting on a held port, or the next one to wait, without writing a
 // block: that read answers -1 as on a timeout (blocks waiting are still read first). Wakes

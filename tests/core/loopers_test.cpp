@@ -511,6 +511,54 @@ TEST(Loopers, ABurstsStorageGoesBackWithoutFurtherTraffic) {
     looper.StopThread();
 }
 
+// Changes the messages it is given and keeps copies of them as they came.
+class ChangingRecorder : public XHandler {
+public:
+    void MessageReceived(XMessage* m) override {
+        kept.push_back(*m);
+        m->AddInt32("value", -1);
+        m->ReplaceRect("r", XRect(0, 0, 1, 1));
+        std::vector<uint8> flat(m->FlattenedSize());
+        XMessage back;
+        const bool readsBack =
+            m->Flatten(flat.data(), uint32(flat.size())) == 0 && back.Unflatten(flat.data(), flat.size()) == 0;
+        changed.push_back(readsBack && back.CountItems(kXTypeInt32, "value") == 2 && back.GetInt32("value", 1) == -1 &&
+                          back.GetRect("r") == XRect(0, 0, 1, 1) &&
+                          std::string(back.GetString("text")) == std::string(m->GetString("text")));
+    }
+    std::vector<XMessage> kept;
+    std::vector<bool> changed;
+};
+
+TEST(Loopers, AHandlerMayChangeAndKeepCopiesOfTheMessagesItIsGiven) {
+    // Messages read from the port take their fields from the port's blocks until they are
+    // changed; copies and changes have storage of their own, and every block goes back.
+    XLooper looper("changing");
+    ChangingRecorder h;
+    looper.AddHandler(&h);
+    XChunkPool::TrimAll();
+    const int64 out = XChunkPool::AllStats().blocksOut;
+    constexpr int kCount = 600;  // beyond a round's portion; short, long and heap-sized texts
+    for (int i = 0; i < kCount; ++i) {
+        XMessage m(5);
+        m.AddInt32("value", i);
+        m.AddString("text", std::string(size_t(i % 300), char('a' + i % 26)).c_str());
+        ASSERT_EQ(kXOk, h.PostMessage(&m));
+    }
+    looper.DispatchOnce(false);
+    ASSERT_EQ(h.kept.size(), size_t(kCount));
+    for (int i = 0; i < kCount; ++i) {
+        const XMessage& m = h.kept[size_t(i)];
+        EXPECT_EQ(m.CountItems(kXTypeInt32, "value"), 1) << i;
+        EXPECT_EQ(m.GetInt32("value"), i);
+        EXPECT_EQ(std::string(m.GetString("text")), std::string(size_t(i % 300), char('a' + i % 26)));
+        EXPECT_TRUE(h.changed[size_t(i)]) << i;
+    }
+    h.kept.clear();
+    XChunkPool::TrimAll();
+    EXPECT_EQ(XChunkPool::AllStats().blocksOut, out);
+}
+
 TEST(Loopers, DeliveryWithoutMemoryDropsAndCountsTheMessage) {
     // Run in a process of its own, where no message has been made on the heap yet: the
     // message pool gets its first chunk only when the round reads the messages. With the

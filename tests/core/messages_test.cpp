@@ -2,12 +2,14 @@
 // flattened buffers back (malformed ones included) and the reply rules.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "core/XChunkPool.h"
 #include "core/XHandleTable.h"
 #include "core/XHandler.h"
 #include "core/XLooper.h"
@@ -518,6 +520,276 @@ TEST(Messages, EmbeddedMessageThatDoesNotReadBackIsCleared) {
     out.AddInt32("x", 1);
     EXPECT_EQ(m.FindMessage("inner", &out), kXErrFailed);
     EXPECT_EQ(out.CountFields(0), 0);
+}
+
+// --- reading in place ---
+
+// A buffer a message may read in place: a heap copy that the release frees, so that the
+// sanitizer build sees any read of it after its release. Counts the releases.
+struct InPlaceBuffer {
+    explicit InPlaceBuffer(const std::vector<uint8>& bytes) : data(new uint8[bytes.size() + 1]), length(bytes.size()) {
+        std::memcpy(data, bytes.data(), bytes.size());
+    }
+    ~InPlaceBuffer() {
+        if (releases == 0) delete[] data;
+    }
+    static void Release(const void* p) {
+        ++releases;
+        delete[] static_cast<const uint8*>(p);
+    }
+    uint8* data;
+    size_t length;
+    static inline int releases = 0;
+};
+
+// Everything a reader can see of a message: its header, its fields in order, every
+// lookup of the given names (in other cases too, by each type and by any) and its bytes.
+std::string Seen(const XMessage& m, const std::vector<std::string>& names) {
+    std::string s = std::to_string(m.what) + "/" + std::to_string(m.TargetToken()) + "/" +
+                    std::to_string(m.ReplyToken()) + "/" + std::to_string(m.ReplyPort()) + "/" +
+                    std::to_string(m.Flags()) + "/" + std::to_string(m.FlattenedSize()) + "|";
+    for (int32 type = 0; type <= kXTypeRaw; ++type) s += std::to_string(m.CountFields(type)) + ",";
+    for (int32 i = -1; i <= m.CountFields(0); ++i) {
+        const char* name = nullptr;
+        int32 length = 0, type = 0, count = 0;
+        if (m.FieldInfo(i, &name, &length, &type, &count))
+            s += "[" + std::string(name, size_t(length)) + " " + std::to_string(type) + " " + std::to_string(count) +
+                 "]";
+    }
+    for (std::string name : names) {
+        for (int variant = 0; variant < 2; ++variant) {
+            if (variant == 1)
+                for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+            for (int32 type = 0; type <= kXTypeRaw; ++type) {
+                s += "{" + name + " " + std::to_string(type) + " " + std::to_string(m.CountItems(type, name.c_str())) +
+                     (m.FindField(name.c_str(), type) != nullptr ? "+" : "-");
+                for (int32 index = -1; index <= 3; ++index) {
+                    const void* data = nullptr;
+                    int32 size = -1;
+                    if (m.FindData(name.c_str(), type, &data, &size, index) != kXOk) continue;
+                    s += " " + std::to_string(index) + ":" +
+                         std::string(static_cast<const char*>(data), static_cast<size_t>(size));
+                }
+                s += "}";
+            }
+        }
+    }
+    const std::vector<uint8> bytes = Flat(m);
+    return s + std::string(bytes.begin(), bytes.end());
+}
+
+const std::vector<std::string> kNames = {"", "a", "value", "Value2", "x_1", "a much longer field name"};
+
+// A message of random fields: every type, repeated names in other cases and types, items
+// added to existing fields, empty and long items.
+XMessage RandomMessage(std::mt19937& rng) {
+    XMessage m{int32(rng())};
+    m.SetTargetToken(int32(rng() % 5) - 1);
+    m.SetReplyAddress(int32(rng() % 5) - 1, int32(rng() % 5) - 1);
+    m.SetFlags(rng() % 8);
+    const int fields = int(rng() % 12);
+    for (int i = 0; i < fields; ++i) {
+        std::string name = kNames[rng() % kNames.size()];
+        if (rng() % 3 == 0)
+            for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+        switch (rng() % 8) {
+            case 0: m.AddInt32(name.c_str(), int32(rng())); break;
+            case 1: m.AddBool(name.c_str(), rng() % 2 == 0); break;
+            case 2: m.AddRect(name.c_str(), XRect(int32(rng() % 9), 1, 2, int32(rng() % 9))); break;
+            case 3: m.AddString(name.c_str(), std::string(rng() % 300, char('a' + rng() % 26)).c_str()); break;
+            case 4: m.AddColor(name.c_str(), XColor(uint8(rng()), 2, 3, 4)); break;
+            case 5: m.AddDouble(name.c_str(), double(rng())); break;
+            case 6: {
+                const std::vector<uint8> raw(rng() % 40, uint8(rng()));
+                m.AddData(name.c_str(), kXTypeRaw, raw.data(), int32(raw.size()), rng() % 2 == 0);
+                break;
+            }
+            default: {
+                XMessage inner{int32(rng())};
+                inner.AddInt32("deep", int32(rng()));
+                m.AddMessage(name.c_str(), inner);
+                break;
+            }
+        }
+    }
+    return m;
+}
+
+// The same change to both messages, chosen by step.
+void Change(XMessage& m, int step, std::mt19937& rng) {
+    const std::string name = kNames[rng() % kNames.size()];
+    switch (step) {
+        case 0: m.AddInt32(name.c_str(), 7); break;
+        case 1: m.AddString(name.c_str(), "more"); break;
+        case 2: m.ReplaceRect(name.c_str(), XRect(9, 9, 9, 9), int32(rng() % 3)); break;
+        case 3: m.ReplaceColor(name.c_str(), XColor(1, 1, 1, 1), int32(rng() % 3)); break;
+        default: m.Clear(); break;
+    }
+}
+
+TEST(MessagesInPlace, ReadInPlaceAnswersAsTheCopyingReaderOnRandomMessages) {
+    std::mt19937 rng(20261217);
+    for (int round = 0; round < 800; ++round) {
+        const XMessage original = RandomMessage(rng);
+        const std::vector<uint8> flat = Flat(original);
+        XMessage slow(5);
+        ASSERT_EQ(slow.Unflatten(flat.data(), flat.size()), 0);
+
+        InPlaceBuffer::releases = 0;
+        InPlaceBuffer buffer(flat);
+        XMessage fast(5);
+        int32 result = -1;
+        bool outOfMemory = true;
+        ASSERT_TRUE(fast.UnflattenInPlace(buffer.data, buffer.length, &InPlaceBuffer::Release, &result, &outOfMemory));
+        EXPECT_EQ(result, 0);
+        EXPECT_FALSE(outOfMemory);
+        ASSERT_EQ(Seen(fast, kNames), Seen(slow, kNames)) << "round " << round;
+        EXPECT_EQ(InPlaceBuffer::releases, 0);
+
+        // A copy and an assignment have fields of their own, which outlive the block.
+        const int step = int(rng() % 7);
+        if (step == 5) {
+            XMessage copy(fast);
+            XMessage assigned;
+            assigned = fast;
+            fast.Clear();
+            slow.Clear();
+            EXPECT_EQ(InPlaceBuffer::releases, 1);
+            XMessage fromSlow;
+            ASSERT_EQ(fromSlow.Unflatten(flat.data(), flat.size()), 0);
+            EXPECT_EQ(Seen(copy, kNames), Seen(fromSlow, kNames));
+            EXPECT_EQ(Seen(assigned, kNames), Seen(fromSlow, kNames));
+            continue;
+        }
+        if (step == 6) {
+            // Reading another buffer lets the first go.
+            const std::vector<uint8> other = Flat(RandomMessage(rng));
+            ASSERT_EQ(fast.Unflatten(other.data(), other.size()), 0);
+            ASSERT_EQ(slow.Unflatten(other.data(), other.size()), 0);
+            EXPECT_EQ(InPlaceBuffer::releases, 1);
+            EXPECT_EQ(Seen(fast, kNames), Seen(slow, kNames));
+            continue;
+        }
+        // Changed, the message holds fields of its own and answers as the other does; it
+        // keeps the block until its fields go.
+        std::mt19937 same = rng;
+        Change(fast, step, rng);
+        Change(slow, step, same);
+        EXPECT_EQ(InPlaceBuffer::releases, step == 4 ? 1 : 0);
+        ASSERT_EQ(Seen(fast, kNames), Seen(slow, kNames)) << "round " << round << " step " << step;
+        Change(fast, 0, rng);
+        Change(slow, 0, same);
+        EXPECT_EQ(Seen(fast, kNames), Seen(slow, kNames));
+    }
+}
+
+TEST(MessagesInPlace, TextReadBeforeAChangeStaysReadableWhileItsFieldLives) {
+    // As with fields of the message's own: a text found before another field is added or
+    // replaced stays where it was; the block goes once, with the message.
+    XMessage m(1);
+    m.AddString("name", "first");
+    m.AddRect("r", XRect(1, 2, 3, 4));
+    InPlaceBuffer::releases = 0;
+    {
+        InPlaceBuffer buffer(Flat(m));
+        XMessage fast;
+        int32 result = -1;
+        ASSERT_TRUE(fast.UnflattenInPlace(buffer.data, buffer.length, &InPlaceBuffer::Release, &result, nullptr));
+        const char* name = fast.GetString("NAME");
+        ASSERT_EQ(fast.AddInt32("n", 3), 0);
+        ASSERT_EQ(fast.ReplaceRect("r", XRect(5, 6, 7, 8)), 0);
+        EXPECT_STREQ(name, "first");
+        EXPECT_EQ(fast.GetRect("r"), XRect(5, 6, 7, 8));
+        EXPECT_EQ(InPlaceBuffer::releases, 0);
+    }
+    EXPECT_EQ(InPlaceBuffer::releases, 1);
+}
+
+TEST(MessagesInPlace, WithoutMemoryAChangeFailsWholeAndACopyIsMarked) {
+    // The large field needs the heap once the message takes fields of its own; the heap
+    // refuses: the change fails and leaves the message reading its block, the copy is
+    // marked and counted as not whole.
+    XMessage m(1);
+    const std::string large(300, 'x');
+    m.AddString("large", large.c_str());
+    m.AddInt32("value", 5);
+    const std::vector<uint8> flat = Flat(m);
+    InPlaceBuffer::releases = 0;
+    InPlaceBuffer buffer(flat);
+    XMessage fast;
+    int32 result = -1;
+    ASSERT_TRUE(fast.UnflattenInPlace(buffer.data, buffer.length, &InPlaceBuffer::Release, &result, nullptr));
+    const std::string before = Seen(fast, kNames);
+    XChunkPool::TrimAll();
+    const int64 lost = XMessage::LostCopies();
+    XChunkPool::FailHeapAfter(0);
+    const int32 added = fast.AddInt32("more", 1);
+    XMessage copy(fast);
+    XChunkPool::FailHeapAfter(-1);
+    EXPECT_EQ(added, -1);
+    EXPECT_EQ(InPlaceBuffer::releases, 0);
+    EXPECT_EQ(Seen(fast, kNames), before);
+    EXPECT_TRUE(copy.CopyFailed());
+    EXPECT_EQ(XMessage::LostCopies(), lost + 1);
+
+    XMessage whole(fast);
+    EXPECT_FALSE(whole.CopyFailed());
+    EXPECT_EQ(Flat(whole), Flat(fast));
+    EXPECT_EQ(fast.AddInt32("more", 1), 0);
+    EXPECT_EQ(InPlaceBuffer::releases, 0);
+    EXPECT_EQ(fast.GetInt32("more"), 1);
+    EXPECT_STREQ(fast.GetString("large"), large.c_str());
+}
+
+TEST(MessagesInPlace, BytesThatCannotBeReadInPlaceAreReadAsUnflattenReadsThem) {
+    const std::vector<uint8> four = {4, 0, 0, 0};
+    std::vector<uint8> linked = Entry("n", kXTypeInt32, 4, 1, four);
+    linked[0] = 1;  // a link slot that is not 0
+    std::vector<uint8> roomy = Entry("n", kXTypeInt32, 4, 1, four);
+    roomy[4] = 99;  // an allocated size beyond the entry
+    const std::vector<std::vector<uint8>> cases = {
+        Buffer(1, {linked}),
+        Buffer(1, {roomy}),
+        Buffer(1, {Entry("n", kXTypeInt32, 4, 2, four)}),           // items do not fill the entry
+        Buffer(1, {Entry("n", kXTypeInt32, 4, 1, four, 0)}),        // an empty entry
+        Buffer(1, {Entry("n", kXTypeInt32, 4, 1, four)}, 20),       // total below the header
+        Buffer(1, {Entry("n", kXTypeInt32, 4, 1, four)}, 500),      // total beyond the buffer
+        Buffer(1, {Entry("s", kXTypeString, 0, 1, {9, 0, 0, 0})}),  // an item past its entry
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        XMessage slow;
+        const int32 expected = slow.Unflatten(cases[i].data(), cases[i].size());
+        XMessage fast;
+        int32 result = 7;
+        bool outOfMemory = true;
+        EXPECT_FALSE(
+            fast.UnflattenInPlace(cases[i].data(), cases[i].size(), &InPlaceBuffer::Release, &result, &outOfMemory))
+            << i;
+        EXPECT_EQ(result, expected) << i;
+        EXPECT_FALSE(outOfMemory);
+        EXPECT_EQ(Seen(fast, kNames), Seen(slow, kNames)) << i;
+    }
+    // Random corruption of a well-formed message: whatever either reader accepts, both do.
+    std::mt19937 rng(99);
+    for (int i = 0; i < 2000; ++i) {
+        std::vector<uint8> bad = Flat(RandomMessage(rng));
+        for (int k = 0; k < 1 + int(rng() % 3); ++k) bad[rng() % bad.size()] = uint8(rng());
+        XMessage slow;
+        const int32 expected = slow.Unflatten(bad.data(), bad.size());
+        InPlaceBuffer::releases = 0;
+        InPlaceBuffer buffer(bad);
+        int32 result = 7;
+        {
+            XMessage fast;
+            const bool kept =
+                fast.UnflattenInPlace(buffer.data, buffer.length, &InPlaceBuffer::Release, &result, nullptr);
+            EXPECT_EQ(result, expected);
+            if (kept) {
+                EXPECT_EQ(result, 0);
+            }
+            EXPECT_EQ(Seen(fast, kNames), Seen(slow, kNames)) << i;
+        }
+    }
 }
 
 // --- replies ---

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -219,6 +220,46 @@ TEST(ChunkPool, BlocksAreReusedAndTheHeapIsCalledOncePerChunk) {
     pool->Trim();
     EXPECT_EQ(pool->GetStats().blocksOut, 0);
     EXPECT_EQ(pool->GetStats().chunks, 1);  // the one kept empty chunk
+}
+
+namespace {
+
+// Pools of strides with few and many factors of two, small and large: blocks freed in any
+// order go back to the slots they came from, so the chunks hand out the same blocks again,
+// each once. Exits 0 when they do.
+void FreeBlocksOfEveryStrideInAnyOrder() {
+    const uint32 sizes[] = {8, 16, 24, 40, 56, 120, 248, 504, 1000, 4088, 12345};
+    std::mt19937 rng(7);
+    for (uint32 size : sizes) {
+        constexpr uint32 kPerChunk = 64;  // whole batches of the thread cache
+        constexpr uint32 kChunks = 2;
+        XChunkPool* pool = XChunkPool::Make("strides", size, kPerChunk, kChunks, 60000);
+        if (pool == nullptr) std::exit(2);
+        std::vector<void*> blocks;
+        for (uint32 i = 0; i < kPerChunk * kChunks; ++i) blocks.push_back(pool->Alloc());
+        const std::set<void*> first(blocks.begin(), blocks.end());
+        if (first.size() != blocks.size() || first.count(nullptr) != 0) std::exit(3);
+        for (int round = 0; round < 3; ++round) {
+            std::shuffle(blocks.begin(), blocks.end(), rng);
+            for (void* b : blocks) pool->Free(b);
+            pool->Trim();  // every block back in its chunk, the chunks kept
+            const XChunkPool::Stats s = pool->GetStats();
+            if (s.chunks != kChunks || s.emptyChunks != kChunks || s.blocksOut != 0) std::exit(4);
+            blocks.clear();
+            for (uint32 i = 0; i < kPerChunk * kChunks; ++i) blocks.push_back(pool->Alloc());
+            if (std::set<void*>(blocks.begin(), blocks.end()) != first) std::exit(5);
+        }
+        for (void* b : blocks) pool->Free(b);
+    }
+    std::exit(0);
+}
+
+}  // namespace
+
+TEST(ChunkPool, BlocksOfEveryStrideGoBackToTheirOwnSlots) {
+    // In a process of its own, which has every pool slot left to make.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(FreeBlocksOfEveryStrideInAnyOrder(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ChunkPool, UnpooledMemoryGoesBackToTheHeapThroughTheSameCall) {
