@@ -1,7 +1,12 @@
 #include "platform/ShellLinks.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <system_error>
 
+#include "platform/DriveAccess.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
@@ -50,8 +55,31 @@ fs::path ShellLinkHostPath(std::string_view linkFile) {
     return host;
 }
 
+namespace {
+
+// The entry written through the held folders, as ReplaceFileContents and the owner's
+// execute bit would leave it (a new file gets the usual mode less the umask, an existing one
+// keeps its own), but in place.
+bool WriteEntryThrough(const DriveAccess& access, const fs::path& file, const std::string& entry) {
+    struct stat st {};
+    if (!access.Status(file.parent_path(), st, true) || !S_ISDIR(st.st_mode)) return false;
+    if (access.Status(file, st, true) && !S_ISREG(st.st_mode)) return false;
+    OwnedFd fd(access.Open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    size_t done = 0;
+    while (done < entry.size()) {
+        const ssize_t n = ::write(fd.fd, entry.data() + done, entry.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return ::fchmod(fd.fd, (st.st_mode & 07777) | S_IXUSR) == 0 && ::fsync(fd.fd) == 0;
+}
+
+}  // namespace
+
 XResult CreateShellLink(std::string_view target, std::string_view linkFile, std::string_view workingDir,
-                        std::string_view description, std::string_view icon) {
+                        std::string_view description, std::string_view icon, const DriveAccess* access) {
     if (target.empty() || linkFile.empty()) return kXErrMissing;
     const fs::path file = ShellLinkHostPath(linkFile);
     std::string name = file.stem().string();
@@ -61,6 +89,7 @@ XResult CreateShellLink(std::string_view target, std::string_view linkFile, std:
     entry += "Exec=" + DesktopEntryEscape(DesktopExecArgument(ToHostPath(target).string())) + "\n";
     if (!workingDir.empty()) entry += "Path=" + DesktopEntryEscape(ToHostPath(workingDir).string()) + "\n";
     if (!icon.empty()) entry += "Icon=" + DesktopEntryEscape(ToHostPath(icon).string()) + "\n";
+    if (access) return WriteEntryThrough(*access, file, entry) ? kXOk : kXErrFailed;
     std::error_code ec;
     if (!fs::is_directory(file.parent_path(), ec)) return kXErrFailed;
     if (!ReplaceFileContents(file, entry.data(), entry.size())) return kXErrFailed;

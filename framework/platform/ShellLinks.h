@@ -11,6 +11,8 @@
 
 namespace platform {
 
+class DriveAccess;
+
 // A value of a desktop entry's string key: backslashes doubled, line breaks and tabs as
 // "\n", "\r" and "\t", a leading space as "\s"; other control characters are dropped. So
 // no value can end its line and add a key.
@@ -28,7 +30,9 @@ std::filesystem::path ShellLinkHostPath(std::string_view linkFile);
 // Writes the link's desktop entry whole (or leaves what was there). target, workingDir and
 // icon are Windows or host paths and are mapped; an empty icon writes no Icon key.
 // kXErrMissing for an empty target or link file; kXErrFailed when it cannot be written.
+// With access, the entry is written through its held folders (a link on the way leading
+// out of them fails the write) in place: truncated, then written.
 XResult CreateShellLink(std::string_view target, std::string_view linkFile, std::string_view workingDir,
-                        std::string_view description, std::string_view icon);
+                        std::string_view description, std::string_view icon, const DriveAccess* access = nullptr);
 
 }  // namespace platform

@@ -56,9 +56,10 @@ public:
         }
         return real ? InstallerHost::RunExternalInstaller(path, async) : result;
     }
-    XResult CreateShortcut(const char* target, const char* link, const char* description, const char* icon) override {
+    XResult CreateShortcut(const char* target, const char* link, const char* description, const char* icon,
+                           const platform::DriveAccess* access) override {
         calls.push_back(std::string("link|") + target + "|" + link + "|" + description + "|" + icon);
-        return real ? InstallerHost::CreateShortcut(target, link, description, icon) : result;
+        return real ? InstallerHost::CreateShortcut(target, link, description, icon, access) : result;
     }
     bool AttachDisplayDevices() override {
         calls.push_back("display");

@@ -169,6 +169,14 @@ const Case kStatements[] = {
     {"BackupDirItemByItem", "BACKUP_DIR = \"C:\\P\\y\\prod\"\n", "C:\\P\\y\\prod.bak\\app.txt",
      "BACKUP_DIR: Failed to move file C:\\P\\y\\prod\\app.txt to C:\\P\\y\\prod.bak\\app.txt", nullptr, Level::Way, 1,
      true},
+    {"BackupDirMovedAfterItsRenameFails", "BACKUP_DIR = \"C:\\P\\y\\prod\"\n", "C:\\P\\y\\prod.bak",
+     "BACKUP_DIR: Could not move files to directory C:\\P\\y\\prod.bak", nullptr, Level::Way, 2},
+    {"CreateShortcut", "CREATE_SHORTCUT = \"C:\\P\\y\\f.txt\" ; \"C:\\P\\y\\s.lnk\" ; \"d\"\n", "C:\\P\\y\\s.desktop",
+     "CreateShortcut failed: C:\\P\\y\\f.txt, C:\\P\\y\\s.lnk, d",
+     "CreateShortcut failed: C:\\P\\y\\f.txt, C:\\P\\y\\s.lnk, d", Level::Way},
+    {"ZipToFileReadsItsFiles", "SET_DEST_DIR = \"C:\\P\"\nZIP_TO_FILE = \"C:\\P\\y\" ; \"o.zip\"\n", "C:\\P\\y\\f.txt",
+     "ZIP_TO_FILE: Error - zip file C:\\P\\o.zip could not be made whole",
+     "ZIP_TO_FILE: Error - zip file C:\\P\\o.zip could not be made whole", Level::Way},
 };
 
 std::vector<Case> AllLevels() {

@@ -96,8 +96,8 @@ XResult InstallerHost::RunExternalInstaller(const char* path, bool asynchronous)
 }
 
 XResult InstallerHost::CreateShortcut(const char* target, const char* linkFile, const char* description,
-                                      const char* icon) {
-    return ::CreateShortcut(target, linkFile, description, icon);
+                                      const char* icon, const platform::DriveAccess* access) {
+    return ::CreateShortcut(target, linkFile, description, icon, access);
 }
 
 bool InstallerHost::AttachDisplayDevices() {

@@ -11,6 +11,9 @@
 #include "engine/ScriptTables.h"
 
 class InstallerHost;
+namespace platform {
+class DriveAccess;
+}
 
 // The installer's default temporary folder.
 constexpr const char* kDefaultTempFolder = "c:\\THITemp";
@@ -102,8 +105,10 @@ public:
     // Starts a program and, unless asynchronous, waits for its end (RunExternalInstaller):
     // 0, or kXErrFailed when it could not be started.
     virtual XResult RunExternalInstaller(const char* path, bool asynchronous);
-    // Makes a shortcut (CreateShortcut): 0, or kXErrFailed when it was not saved.
-    virtual XResult CreateShortcut(const char* target, const char* linkFile, const char* description, const char* icon);
+    // Makes a shortcut (CreateShortcut), written through access when given: 0, or
+    // kXErrFailed when it was not saved.
+    virtual XResult CreateShortcut(const char* target, const char* linkFile, const char* description, const char* icon,
+                                   const platform::DriveAccess* access);
     // Attaches a display device that is not part of the desktop (AttachDisplayDevices).
     virtual bool AttachDisplayDevices();
     // Loads a font file for the session: the number of fonts it added (0 when none). The

@@ -1,6 +1,9 @@
 #include "engine/InstallerSystem.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -229,10 +232,11 @@ bool AttachDisplayDevices() {
     return false;
 }
 
-XResult CreateShortcut(const char* target, const char* linkFile, const char* description, const char* icon) {
+XResult CreateShortcut(const char* target, const char* linkFile, const char* description, const char* icon,
+                       const platform::DriveAccess* access) {
     const XString folder = ferrule::ParentFolder(target ? target : "");
     const XResult r = platform::CreateShellLink(target ? target : "", linkFile ? linkFile : "", folder.CStr(),
-                                                description ? description : "", icon ? icon : "");
+                                                description ? description : "", icon ? icon : "", access);
     return r == kXOk ? kXOk : kXErrFailed;
 }
 
@@ -589,6 +593,46 @@ void TestPausePoint(const char* point) {
     if (!wanted || !point || std::strcmp(wanted, point) != 0) return;
     LogPrintf("Stopped for a test at %s", point);
     ::raise(SIGSTOP);
+}
+
+bool MoveFolderContents(const platform::DriveAccess& access, const std::filesystem::path& from,
+                        const std::filesystem::path& to) {
+    if (!access.MakeFolders(to)) return false;
+    // The source folder listed through its own descriptor, never through a link at its name.
+    platform::OwnedFd fd(access.Open(from, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.fd < 0) return false;
+    DIR* dir = ::fdopendir(fd.fd);
+    if (!dir) return false;
+    fd.Release();
+    std::vector<std::pair<std::string, bool>> entries;  // name, a folder (not a link to one)
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ::closedir(dir);
+            return false;
+        }
+        entries.emplace_back(name, S_ISDIR(st.st_mode));
+    }
+    ::closedir(dir);
+    for (const auto& [name, folder] : entries) {
+        const std::filesystem::path source = from / name, target = to / name;
+        bool moved;
+        if (folder) {
+            moved = access.Rename(source, target, RENAME_NOREPLACE) ||
+                    (MoveFolderContents(access, source, target) && access.RemoveTree(source));
+        } else {
+            struct stat st {};
+            const bool link = access.Status(source, st, false) && S_ISLNK(st.st_mode);
+            moved = link ? access.Rename(source, target, RENAME_NOREPLACE)
+                         : access.CopyFile(source, target, false, false, [](const std::string& leaf, int attempt) {
+                               return XTempNameBeside(leaf, attempt);
+                           });
+        }
+        if (!moved) return false;
+    }
+    return true;
 }
 
 XResult BackupDirectoryContents(const char* targetFolder, const char* backupFolder,

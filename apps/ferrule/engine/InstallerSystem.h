@@ -4,6 +4,8 @@
 // goes through the platform layer and logs to the main log.
 #pragma once
 
+#include <filesystem>
+
 #include "core/XString.h"
 #include "core/XTypes.h"
 
@@ -44,7 +46,8 @@ XResult RunExternalInstaller(const char* path, bool asynchronous, InstallerHost&
 bool AttachDisplayDevices();
 // Makes a shortcut (a desktop entry) to the target, its working folder the target's
 // folder: 0, or kXErrFailed when it could not be saved.
-XResult CreateShortcut(const char* target, const char* linkFile, const char* description, const char* icon);
+XResult CreateShortcut(const char* target, const char* linkFile, const char* description, const char* icon,
+                       const platform::DriveAccess* access = nullptr);
 
 // "X86", with "_SSE2" on processors that have SSE2 ("OSX" and "UNK" name other systems).
 const XString& PlatformName();
@@ -130,6 +133,14 @@ void TestPausePoint(const char* point);
 // into the backup folder: 0, or kXErrFailed at the first that cannot be moved (logged).
 XResult BackupDirectoryContents(const char* targetFolder, const char* backupFolder,
                                 const platform::DriveAccess* access = nullptr);
+
+// Moves everything in the host folder from into the host folder to (made when missing)
+// through the held folders: a sub-folder renamed, or when that fails made again and its
+// contents moved the same way; a file moved (copied, then deleted, across file systems); a
+// link moved as itself. The emptied sub-folders are deleted; from itself stays. false at
+// the first that cannot be moved.
+bool MoveFolderContents(const platform::DriveAccess& access, const std::filesystem::path& from,
+                        const std::filesystem::path& to);
 
 // The preferences key of the installer.
 constexpr const char* kInstallerPrefsKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnholt\\Ferrule\\Prefs";

@@ -642,7 +642,8 @@ private:
 // Reads the files in order and cuts them into pieces.
 class PieceReader {
 public:
-    explicit PieceReader(const std::vector<ZipItem>& items) : items_(items) {}
+    PieceReader(const std::vector<ZipItem>& items, const platform::DriveAccess* access)
+        : items_(items), access_(access) {}
     ~PieceReader() {
         if (file_) std::fclose(file_);
     }
@@ -657,10 +658,9 @@ public:
             current_ = next_++;
             p->first = true;
             tail_.clear();
-            file_ = std::fopen(items_[current_].host.c_str(), "rb");
-            std::error_code ec;
-            const uintmax_t size = fs::file_size(items_[current_].host, ec);
-            p->large = !ec && size >= 0xFFFFFFFFull;
+            file_ = Open(items_[current_].host);
+            struct stat st {};
+            p->large = file_ && ::fstat(::fileno(file_), &st) == 0 && uint64(st.st_size) >= 0xFFFFFFFFull;
             if (!file_) {
                 // The entry is still made, empty.
                 p->item = current_;
@@ -690,7 +690,16 @@ public:
     }
 
 private:
+    std::FILE* Open(const fs::path& host) const {
+        if (!access_) return std::fopen(host.c_str(), "rb");
+        platform::OwnedFd fd(access_->Open(host, O_RDONLY | O_CLOEXEC));
+        std::FILE* f = fd.fd < 0 ? nullptr : ::fdopen(fd.fd, "rb");
+        if (f) fd.Release();
+        return f;
+    }
+
     const std::vector<ZipItem>& items_;
+    const platform::DriveAccess* access_;
     size_t next_ = 0;
     size_t current_ = 0;
     std::FILE* file_ = nullptr;
@@ -699,13 +708,13 @@ private:
 
 // Adds the files to the archive as deflated entries (level 9), each complete or logged.
 // True when every file went in whole.
-bool AddItems(zipFile zip, const std::vector<ZipItem>& items) {
+bool AddItems(zipFile zip, const std::vector<ZipItem>& items, const platform::DriveAccess* access) {
     // The pieces outlive the workers, which finish what was queued before they stop.
     std::deque<std::unique_ptr<Piece>> pieces;
     const unsigned cores = std::thread::hardware_concurrency();
     DeflateWorkers workers(std::clamp(cores, 1u, 16u));
     const size_t inFlight = 2 * std::max<size_t>(workers.Count(), 1) + 2;
-    PieceReader reader(items);
+    PieceReader reader(items, access);
 
     bool whole = true;
     bool open = false;   // the current file's entry is open and takes data
@@ -843,18 +852,19 @@ XResult ZipToFile(const char* folder, const char* zipPath, const char* prefixLen
     }
     zipFile zip = zipOpen64(host.c_str(), APPEND_STATUS_CREATE);
     if (!zip) return kXErrFailed;
-    const XResult r = ZipFolder(folder, zipPath, zip, prefixLengthText);
+    const XResult r = ZipFolder(folder, zipPath, zip, prefixLengthText, access);
     const bool closed = zipClose(zip, nullptr) == ZIP_OK;
     return r == kXOk && !closed ? kXErrFailed : r;
 }
 
-XResult ZipFolder(const char* folder, const char* zipPath, void* archive, const char* prefixLengthText) {
+XResult ZipFolder(const char* folder, const char* zipPath, void* archive, const char* prefixLengthText,
+                  const platform::DriveAccess* access) {
     (void)zipPath;
     if (!archive) return kXErrFailed;
     const XString folderText(folder ? folder : "");
     if (!XFolderExists(folderText.CStr())) return kXErrFailed;
     std::vector<ZipItem> items;
     const bool listed = CollectFolder(folderText, prefixLengthText, items);
-    const bool added = AddItems(static_cast<zipFile>(archive), items);
+    const bool added = AddItems(static_cast<zipFile>(archive), items, access);
     return listed && added ? kXOk : kXErrFailed;
 }

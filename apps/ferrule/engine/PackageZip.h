@@ -48,7 +48,7 @@ XResult UnzipUpdate(const char* zipPath, const char* targetFolder, const platfor
 // Deletes an existing file at zipPath, writes a new archive there holding the folder tree
 // and closes it: 0, or kXErrFailed when the archive cannot be created, a file could not be
 // added whole (ZipFolder) or the archive could not be closed (written out).
-// With access, the archive is made through its held folders only.
+// With access, the archive is made and the files are read through its held folders only.
 XResult ZipToFile(const char* folder, const char* zipPath, const char* prefixLengthText,
                   const platform::DriveAccess* access = nullptr);
 // Adds the folder's files, then its sub-folders' trees, to an open archive (a minizip
@@ -56,5 +56,7 @@ XResult ZipToFile(const char* folder, const char* zipPath, const char* prefixLen
 // without as many leading characters as prefixLengthText has, or, with an empty
 // prefixLengthText, the folder path from its first backslash on. 0, or kXErrFailed without
 // an archive or when the folder does not exist. Files that cannot be added are logged and
-// passed over; the answer is then kXErrFailed too.
-XResult ZipFolder(const char* folder, const char* zipPath, void* archive, const char* prefixLengthText);
+// passed over; the answer is then kXErrFailed too. With access, each file is read through
+// its held folders (one a link leads out of cannot be read).
+XResult ZipFolder(const char* folder, const char* zipPath, void* archive, const char* prefixLengthText,
+                  const platform::DriveAccess* access = nullptr);

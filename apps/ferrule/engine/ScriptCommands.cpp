@@ -105,8 +105,8 @@ XResult ScriptInterpreter::DoBackupDir(ScriptTokens& tokens) {
         LogPrintf("BACKUP_DIR: Existing directory renamed.");
         return kXOk;
     }
-    const XString contents = JoinPath(target, "*");
-    if (XShellCopy(contents.CStr(), backup.CStr(), false, false) == kXOk) {
+    if (MoveFolderContents(*Places().drives, platform::ToHostPath(target.CStr()),
+                           platform::ToHostPath(backup.CStr()))) {
         LogPrintf("BACKUP_DIR: Contents of existing directory moved to backup directory.");
         return kXOk;
     }
@@ -383,7 +383,8 @@ XResult ScriptInterpreter::DoCreateShortcut(ScriptTokens& tokens) {
     const std::string entry = platform::ShellLinkHostPath(link.CStr()).string();
     if (!PathAllowed("CREATE_SHORTCUT", link, true) || !PathAllowed("CREATE_SHORTCUT", entry.c_str(), true))
         return kXErrFailed;
-    if (fHost.CreateShortcut(target.CStr(), link.CStr(), description.CStr(), icon.CStr()) == kXOk)
+    if (fHost.CreateShortcut(target.CStr(), link.CStr(), description.CStr(), icon.CStr(), Places().drives.get()) ==
+        kXOk)
         LogPrintf("CreateShortcut: %s, %s, %s", target.CStr(), link.CStr(), description.CStr());
     else
         LogPrintf("CreateShortcut failed: %s, %s, %s", target.CStr(), link.CStr(), description.CStr());
