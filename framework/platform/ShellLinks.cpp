@@ -57,23 +57,54 @@ fs::path ShellLinkHostPath(std::string_view linkFile) {
 
 namespace {
 
-// The entry written through the held folders, as ReplaceFileContents and the owner's
-// execute bit would leave it (a new file gets the usual mode less the umask, an existing one
-// keeps its own), but in place.
-bool WriteEntryThrough(const DriveAccess& access, const fs::path& file, const std::string& entry) {
-    struct stat st {};
-    if (!access.Status(file.parent_path(), st, true) || !S_ISDIR(st.st_mode)) return false;
-    if (access.Status(file, st, true) && !S_ISREG(st.st_mode)) return false;
-    OwnedFd fd(access.Open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+bool WriteWhole(int fd, const std::string& text) {
     size_t done = 0;
-    while (done < entry.size()) {
-        const ssize_t n = ::write(fd.fd, entry.data() + done, entry.size() - done);
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
     }
-    return ::fchmod(fd.fd, (st.st_mode & 07777) | S_IXUSR) == 0 && ::fsync(fd.fd) == 0;
+    return true;
+}
+
+// Gives the entry its text and the owner's execute bit, keeping the mode it was made with.
+bool FillEntry(int fd, const std::string& entry) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && WriteWhole(fd, entry) &&
+           ::fchmod(fd, (st.st_mode & 07777) | S_IXUSR) == 0 && ::fsync(fd) == 0;
+}
+
+// The entry written through the held folders, as ReplaceFileContents and the owner's
+// execute bit would leave it: written beside and renamed into place, so that it is whole or
+// as it was, a new one with the usual mode less the umask, an existing one with its own. A
+// link at the entry's name is written through where it leads, in place, as long as it stays
+// in the held folders.
+bool WriteEntryThrough(const DriveAccess& access, const fs::path& file, const std::string& entry) {
+    struct stat st {};
+    if (!access.Status(file.parent_path(), st, true) || !S_ISDIR(st.st_mode)) return false;
+    struct stat own {};
+    const bool exists = access.Status(file, own, false);
+    if (exists && S_ISLNK(own.st_mode)) {
+        if (!access.Status(file, st, true) || !S_ISREG(st.st_mode)) return false;
+        OwnedFd fd(access.Open(file, O_WRONLY | O_TRUNC | O_CLOEXEC));
+        return fd.fd >= 0 && FillEntry(fd.fd, entry);
+    }
+    if (exists && !S_ISREG(own.st_mode)) return false;
+    fs::path temp;
+    OwnedFd fd;
+    for (int attempt = 0; fd.fd < 0 && attempt < 100; ++attempt) {
+        temp = file.parent_path() /
+               ("." + file.filename().string() + "." + std::to_string(::getpid()) + "." + std::to_string(attempt));
+        fd = OwnedFd(access.Open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, exists ? 0600 : 0666));
+        if (fd.fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd.fd < 0) return false;
+    bool ok = (!exists || ::fchmod(fd.fd, own.st_mode & 07777) == 0) && FillEntry(fd.fd, entry);
+    ok = ::close(fd.Release()) == 0 && ok;
+    ok = ok && access.Rename(temp, file);
+    if (!ok) static_cast<void>(access.RemoveFile(temp));
+    return ok;
 }
 
 }  // namespace

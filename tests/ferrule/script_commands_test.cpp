@@ -788,6 +788,31 @@ TEST_F(Commands, RealProgramsAreRunWaitedForAndQuitByModuleName) {
     EXPECT_NE(entry.find("\nComment=Runs\\\\it 100%\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nPath=" + Host("C:\\App").string() + "\n"), std::string::npos) << entry;
     EXPECT_TRUE(Logged("CreateShortcut failed: C:\\App\\Run.exe, C:\\NoFolder\\Run.lnk, d"));
+
+    // Written again, an entry keeps its own mode with the owner's execute bit, and one that is
+    // a link on the drive is written where it leads; nothing is left beside them.
+    fs::permissions(Host("C:\\Links") / "Run.desktop", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directories(Host("C:\\Real"));
+    WriteHost(Host("C:\\Real") / "Led.desktop", "old");
+    fs::create_symlink(Host("C:\\Real") / "Led.desktop", Host("C:\\Links") / "Led.desktop");
+    ASSERT_EQ(Run("CREATE_SHORTCUT = \"C:\\App\\Two.exe\" ; \"C:\\Links\\Run.lnk\" ; \"d\"\n"
+                  "CREATE_SHORTCUT = \"C:\\App\\Led.exe\" ; \"C:\\Links\\Led.lnk\" ; \"d\""),
+              kXOk);
+    EXPECT_NE(ReadHost(Host("C:\\Links") / "Run.desktop").find("Two.exe"), std::string::npos);
+    EXPECT_EQ(fs::status(Host("C:\\Links") / "Run.desktop").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
+    EXPECT_TRUE(fs::is_symlink(Host("C:\\Links") / "Led.desktop"));
+    EXPECT_NE(ReadHost(Host("C:\\Real") / "Led.desktop").find("Led.exe"), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Host("C:\\Links")), fs::directory_iterator()), 2);
+
+    // A disk that fills during the write leaves the entry as it was, whole.
+    const std::string entryBefore = ReadHost(Host("C:\\Links") / "Run.desktop");
+    {
+        th::test::FileSizeLimit limit(100);
+        static_cast<void>(Run("CREATE_SHORTCUT = \"C:\\App\\Three.exe\" ; \"C:\\Links\\Run.lnk\" ; \"d\""));
+    }
+    EXPECT_EQ(ReadHost(Host("C:\\Links") / "Run.desktop"), entryBefore);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Host("C:\\Links")), fs::directory_iterator()), 2);
 }
 
 TEST_F(Commands, AZipThatCannotBeMadeWholeFailsTheStatement) {
