@@ -781,17 +781,21 @@ int32 XMessage::Unflatten(const void* buffer, size_t length) {
     return Unflatten(buffer, length, nullptr);
 }
 
-int32 XMessage::Unflatten(const void* buffer, size_t length, bool* outOfMemory) {
-    if (outOfMemory != nullptr) *outOfMemory = false;
-    if (buffer == nullptr || length < kXMessageHeaderSize) return -1;
-    const uint8* in = static_cast<const uint8*>(buffer);
-    const uint32 total = Rd32(in);
+void XMessage::ReadHeader(const uint8* in) {
     what = static_cast<int32>(Rd32(in + 4));
     fSource = SourceOfHandle(Rd32(in + 8));
     fTargetToken = static_cast<int32>(Rd32(in + 12));
     fReplyToken = static_cast<int32>(Rd32(in + 16));
     fReplyPort = static_cast<int32>(Rd32(in + 20));
     fFlags = Rd32(in + 24) & ~kXMsgReplySent;
+}
+
+int32 XMessage::Unflatten(const void* buffer, size_t length, bool* outOfMemory) {
+    if (outOfMemory != nullptr) *outOfMemory = false;
+    if (buffer == nullptr || length < kXMessageHeaderSize) return -1;
+    const uint8* in = static_cast<const uint8*>(buffer);
+    const uint32 total = Rd32(in);
+    ReadHeader(in);
     FreeFields();
     if (total < kXMessageHeaderSize || total > length || total > kMaxEntrySize) return -1;
 
@@ -843,12 +847,7 @@ bool XMessage::UnflattenInPlace(const void* buffer, size_t length, void (*releas
         if (total >= kXMessageHeaderSize && total <= length && total <= kMaxEntrySize &&
             EntriesReadableInPlace(in + kXMessageHeaderSize, total - kXMessageHeaderSize)) {
             FreeFields();
-            what = static_cast<int32>(Rd32(in + 4));
-            fSource = SourceOfHandle(Rd32(in + 8));
-            fTargetToken = static_cast<int32>(Rd32(in + 12));
-            fReplyToken = static_cast<int32>(Rd32(in + 16));
-            fReplyPort = static_cast<int32>(Rd32(in + 20));
-            fFlags = Rd32(in + 24) & ~kXMsgReplySent;
+            ReadHeader(in);
             fInPlace = in;
             fRelease = release;
             fFlatSize = total;

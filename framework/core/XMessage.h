@@ -219,6 +219,8 @@ private:
     void UnlinkField(Field* field);
     static const uint8* ItemAt(const uint8* entry, int32 index, int32* size);
     void FreeFields();
+    // Takes the header's fields (all but the size) from a flattened message.
+    void ReadHeader(const uint8* in);
     void CopyFieldsFrom(const XMessage& other);
     void WriteFlattened(uint8* out) const;
     static bool FillPortBlock(void* data, void* context);

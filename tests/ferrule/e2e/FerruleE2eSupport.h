@@ -44,6 +44,18 @@ protected:
     th::test::X11Screen screen_;
 };
 
+// Makes a registry store with one key in a temporary folder outside the machine root, for
+// links to lead to (call through ASSERT_NO_FATAL_FAILURE).
+inline void MakeStoreElsewhere(fs::path& store) {
+    store = th::test::MakeTempDir("elsewhere") / "registry.sqlite3";
+    th::test::ScopedMachineRoot other;
+    setenv("TARNHOLT_ROOT", store.parent_path().c_str(), 1);
+    platform::RegKey key = 0;
+    ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Packages", key), kXOk);
+    EXPECT_EQ(kXOk, platform::RegCloseKey(key));
+    platform::RegShutdown();
+}
+
 inline fs::path Host(const std::string& windowsPath) {
     return platform::ToHostPath(windowsPath);
 }

@@ -107,15 +107,8 @@ TEST_F(FerrulePrefs, UpdatePreferencesAPackageWroteForFoldersOutsideTheMachineAr
 // refused at the start with its reason, as a FIFO or a symbolic link is: the program ends
 // with status 1 and the file elsewhere is not written.
 TEST_F(FerrulePrefs, AStoreThatIsAHardLinkToAFileElsewhereIsRefusedAtTheStart) {
-    const fs::path elsewhere = th::test::MakeTempDir("elsewhere") / "registry.sqlite3";
-    {
-        th::test::ScopedMachineRoot other;
-        setenv("TARNHOLT_ROOT", elsewhere.parent_path().c_str(), 1);
-        platform::RegKey key = 0;
-        ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Packages", key), kXOk);
-        EXPECT_EQ(kXOk, platform::RegCloseKey(key));
-        platform::RegShutdown();
-    }
+    fs::path elsewhere;
+    ASSERT_NO_FATAL_FAILURE(MakeStoreElsewhere(elsewhere));
     const std::string before = th::test::ReadFileText(elsewhere);
     Write("C:\\Pkg\\Install.txt", std::string(kPackageLine) + "CREATE_FOLDER = \"C:\\Installed\"\n");
     const fs::path store = fs::canonical(root_.Path()) / "registry.sqlite3";

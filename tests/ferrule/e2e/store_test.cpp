@@ -39,15 +39,8 @@ using FerruleStore = ProgramTest;
 
 TEST_F(FerruleStore, AStoreThatIsNoRegularFileIsToldAndEndsTheProgramWithStatusOne) {
     // A store of this test's own outside the machine root, for the link to lead to.
-    const fs::path elsewhere = th::test::MakeTempDir("elsewhere") / "registry.sqlite3";
-    {
-        th::test::ScopedMachineRoot other;
-        setenv("TARNHOLT_ROOT", elsewhere.parent_path().c_str(), 1);
-        platform::RegKey key = 0;
-        ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Packages", key), kXOk);
-        EXPECT_EQ(kXOk, platform::RegCloseKey(key));
-        platform::RegShutdown();
-    }
+    fs::path elsewhere;
+    ASSERT_NO_FATAL_FAILURE(MakeStoreElsewhere(elsewhere));
     const std::string before = th::test::ReadFileText(elsewhere);
     struct Case {
         const char* what;
