@@ -27,9 +27,6 @@
 
 namespace {
 
-// Every block lies behind an 8-byte slot header that names its chunk.
-constexpr uint32 kSlotHeader = 8;
-
 int64 SteadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -105,18 +102,6 @@ void ForEachPool(Use use) {
 
 }  // namespace
 
-// A chunk: this header, the indexes of its free blocks, then its slots. Free blocks are
-// found through the indexes, so that handing blocks out never reads their (cold) memory.
-struct XChunkPool::Chunk {
-    Chunk* prev;
-    Chunk* next;
-    XChunkPool* pool;
-    uint8* slots;
-    uint32 freeCount;  // entries of freeIndexes in use
-    int list;          // kPartial, kEmpty or kFull
-    uint16* FreeIndexes() { return reinterpret_cast<uint16*>(this + 1); }
-};
-
 TH_NO_ASAN XChunkPool::Chunk* XChunkPool::OwnerOf(void* block) {
     return *reinterpret_cast<Chunk**>(static_cast<uint8*>(block) - kSlotHeader);
 }
@@ -165,33 +150,13 @@ namespace {
 enum { kPartial, kEmpty, kFull };
 }
 
-// Free blocks a thread holds for one pool, the last freed on top. Plain data, zero at
-// first: limit is 0 until the thread's caches are open, so that the first free of a
-// thread takes the slow way and opens them, and 0 again once they are closed.
-struct XChunkPool::ThreadCache {
-    int32 count;
-    int32 limit;
-    void* blocks[XChunkPool::kMostCached];
-};
-
 namespace {
 enum CacheState { kFresh, kOpen, kClosed };
 }
 
-// A thread's caches of every pool. Handed back when the thread ends, after every
-// thread_local object of the thread is destroyed (a thread-specific key's destructor):
-// blocks those objects free still reach the pools. Blocks freed or taken once the caches
-// are closed go to and come from the pools directly.
-struct XChunkPoolThreadCaches {
-    XChunkPool::ThreadCache caches[XChunkPool::kMostPools];
-    int state;
-
-    static void Close(void*);
-    static void Open();
-};
+thread_local constinit XChunkPoolThreadCaches tChunkPoolCaches{};
 
 namespace {
-thread_local XChunkPoolThreadCaches tCaches;
 
 pthread_key_t gCacheKey;
 
@@ -203,18 +168,18 @@ bool CacheKeyMade() {
 
 void XChunkPoolThreadCaches::Open() {
     // A thread whose caches cannot be handed back when it ends does without them.
-    if (!CacheKeyMade() || pthread_setspecific(gCacheKey, &tCaches) != 0) {
-        tCaches.state = kClosed;
+    if (!CacheKeyMade() || pthread_setspecific(gCacheKey, &tChunkPoolCaches) != 0) {
+        tChunkPoolCaches.state = kClosed;
         return;
     }
-    for (XChunkPool::ThreadCache& cache : tCaches.caches) cache.limit = XChunkPool::kMostCached;
-    tCaches.state = kOpen;
+    for (XChunkPool::ThreadCache& cache : tChunkPoolCaches.caches) cache.limit = XChunkPool::kMostCached;
+    tChunkPoolCaches.state = kOpen;
 }
 
 void XChunkPoolThreadCaches::Close(void*) {
-    tCaches.state = kClosed;
+    tChunkPoolCaches.state = kClosed;
     for (int i = 0; i < XChunkPool::kMostPools; ++i) {
-        XChunkPool::ThreadCache& cache = tCaches.caches[i];
+        XChunkPool::ThreadCache& cache = tChunkPoolCaches.caches[i];
         cache.limit = 0;
         if (cache.count == 0) continue;
         if (XChunkPool* pool = gPools[i].load(std::memory_order_acquire)) pool->GiveToPool(cache, 0);
@@ -254,8 +219,8 @@ XChunkPool::XChunkPool(const char* name, uint32 blockSize, uint32 blocksPerChunk
     if (name != nullptr) std::strncpy(fName, name, sizeof fName - 1);
 }
 
-void* XChunkPool::Alloc() {
-    ThreadCache& cache = tCaches.caches[fIndex];
+void* XChunkPool::AllocSlow() {
+    ThreadCache& cache = tChunkPoolCaches.caches[fIndex];
     void* block = cache.count > 0 ? cache.blocks[--cache.count] : TakeFromPool(cache);
     if (block != nullptr) TH_UNPOISON(block, fBlockSize);
     return block;
@@ -263,7 +228,7 @@ void* XChunkPool::Alloc() {
 
 #if TH_CHUNKPOOL_ASAN
 void* XChunkPool::AllocSized(size_t size) {
-    ThreadCache& cache = tCaches.caches[fIndex];
+    ThreadCache& cache = tChunkPoolCaches.caches[fIndex];
     void* block = cache.count > 0 ? cache.blocks[--cache.count] : TakeFromPool(cache);
     if (block != nullptr) TH_UNPOISON(block, std::min<size_t>(size, fBlockSize));
     return block;
@@ -288,7 +253,7 @@ void XChunkPool::FlushQuarantineLocked() {
 }
 #endif
 
-void XChunkPool::Free(void* block) {
+void XChunkPool::FreeChecked(void* block) {
     if (block == nullptr) return;
     CheckNotFree(block);
     TH_POISON(block, fStride - kSlotHeader);
@@ -299,7 +264,7 @@ void XChunkPool::Free(void* block) {
     }
     if (block == nullptr) return;
 #endif
-    ThreadCache& cache = tCaches.caches[fIndex];
+    ThreadCache& cache = tChunkPoolCaches.caches[fIndex];
     if (cache.count < cache.limit) {
         cache.blocks[cache.count++] = block;
         return;
@@ -308,8 +273,8 @@ void XChunkPool::Free(void* block) {
 }
 
 void XChunkPool::FreeSlow(ThreadCache& cache, void* block) {
-    if (tCaches.state == kFresh) XChunkPoolThreadCaches::Open();
-    if (tCaches.state == kOpen) {
+    if (tChunkPoolCaches.state == kFresh) XChunkPoolThreadCaches::Open();
+    if (tChunkPoolCaches.state == kOpen) {
         if (cache.count == kMostCached) GiveToPool(cache, kBatch);
         cache.blocks[cache.count++] = block;
         return;
@@ -330,7 +295,7 @@ void* XChunkPool::AllocUnpooled(size_t size) {
     return raw + kSlotHeader;
 }
 
-void XChunkPool::FreeAny(void* block) {
+void XChunkPool::FreeAnyChecked(void* block) {
     if (block == nullptr) return;
     CheckNotFree(block);
     if (Chunk* c = OwnerOf(block)) {
@@ -342,8 +307,8 @@ void XChunkPool::FreeAny(void* block) {
 }
 
 void* XChunkPool::TakeFromPool(ThreadCache& cache) {
-    if (tCaches.state == kFresh) XChunkPoolThreadCaches::Open();
-    if (tCaches.state != kOpen) {
+    if (tChunkPoolCaches.state == kFresh) XChunkPoolThreadCaches::Open();
+    if (tChunkPoolCaches.state != kOpen) {
         void* block = nullptr;
         std::lock_guard<std::mutex> held(fLock);
         return TakeBatchLocked(&block, 1) == 1 ? block : nullptr;
@@ -475,7 +440,7 @@ void XChunkPool::GiveBackExcessLocked(bool force) {
 }
 
 void XChunkPool::Trim() {
-    ThreadCache& cache = tCaches.caches[fIndex];
+    ThreadCache& cache = tChunkPoolCaches.caches[fIndex];
     if (cache.count > 0) GiveToPool(cache, 0);
     {
         std::lock_guard<std::mutex> held(fLock);
@@ -494,7 +459,7 @@ void XChunkPool::TrimIfDue() {
     if (MsLeftInWindow(NowMs(), fWindowStart.load(std::memory_order_relaxed), fWindowMs) > 0) return;
     // The calling thread's own cache goes back too, so that an idle thread's few blocks do
     // not hold chunks that are otherwise empty.
-    ThreadCache& cache = tCaches.caches[fIndex];
+    ThreadCache& cache = tChunkPoolCaches.caches[fIndex];
     if (cache.count > 0) {
         GiveToPool(cache, 0);
         return;

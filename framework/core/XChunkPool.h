@@ -37,6 +37,8 @@
 
 #include "core/XTypes.h"
 
+struct XChunkPoolThreadCaches;
+
 #if defined(__SANITIZE_ADDRESS__)
 #define TH_CHUNKPOOL_ASAN 1
 #elif defined(__has_feature)
@@ -61,10 +63,11 @@ public:
     XChunkPool(const XChunkPool&) = delete;
     XChunkPool& operator=(const XChunkPool&) = delete;
 
-    // A block of BlockSize bytes (contents undefined); null when no chunk can be had.
-    void* Alloc();
+    // A block of BlockSize bytes (contents undefined); null when no chunk can be had. A block
+    // that the thread's cache holds costs no call (inline below).
+    inline void* Alloc();
     // Gives a block of this pool back; null does nothing.
-    void Free(void* block);
+    inline void Free(void* block);
     // Heap memory of size bytes that FreeAny gives back to the heap, for the few blocks too
     // large for any pool of a family; null when memory runs out.
     static void* AllocUnpooled(size_t size);
@@ -81,7 +84,7 @@ public:
     }
     // Gives a block of any pool back to its own pool, or memory from AllocUnpooled to the
     // heap; null does nothing.
-    static void FreeAny(void* block);
+    static inline void FreeAny(void* block);
     // Hands the calling thread's cached blocks back and gives every empty chunk beyond the
     // kept minimum back to the heap, whatever the recent peak.
     void Trim();
@@ -152,8 +155,33 @@ public:
 #endif
 
 private:
-    struct Chunk;
-    struct ThreadCache;
+    friend struct XChunkPoolThreadCaches;
+    // Every block lies behind a slot header that names its chunk (null for unpooled memory).
+    static constexpr uint32 kSlotHeader = 8;
+    // A chunk: this header, the indexes of its free blocks, then its slots. Free blocks are
+    // found through the indexes, so that handing blocks out never reads their (cold) memory.
+    struct Chunk {
+        Chunk* prev;
+        Chunk* next;
+        XChunkPool* pool;
+        uint8* slots;
+        uint32 freeCount;  // entries of freeIndexes in use
+        int list;          // kPartial, kEmpty or kFull
+        uint16* FreeIndexes() { return reinterpret_cast<uint16*>(this + 1); }
+    };
+    // Free blocks a thread holds for one pool, the last freed on top. Plain data, zero at
+    // first: limit is 0 until the thread's caches are open, so that the first free of a
+    // thread takes the slow way and opens them, and 0 again once they are closed.
+    struct ThreadCache {
+        int32 count;
+        int32 limit;
+        void* blocks[kMostCached];
+    };
+    // Alloc and Free beyond the thread's cache (and always in the sanitizer build, which
+    // poisons, checks and holds blocks back there), and FreeAny of unpooled memory.
+    void* AllocSlow();
+    void FreeChecked(void* block);
+    static void FreeAnyChecked(void* block);
     // The chunk named in a block's slot header (null for unpooled memory).
     static Chunk* OwnerOf(void* block);
     static void SetOwner(void* block, Chunk* chunk);
@@ -180,7 +208,6 @@ private:
     void FreeSlow(ThreadCache& cache, void* block);
     // Hands the cache's blocks beyond its first keep back.
     void GiveToPool(ThreadCache& cache, int32 keep);
-    friend struct XChunkPoolThreadCaches;
 
     std::mutex fLock;
     char fName[32];
@@ -215,3 +242,49 @@ private:
     int32 fQuarantined = 0;
 #endif
 };
+
+// A thread's caches of every pool. Handed back when the thread ends, after every
+// thread_local object of the thread is destroyed (a thread-specific key's destructor):
+// blocks those objects free still reach the pools. Blocks freed or taken once the caches
+// are closed go to and come from the pools directly.
+struct XChunkPoolThreadCaches {
+    XChunkPool::ThreadCache caches[XChunkPool::kMostPools];
+    int state;
+
+    static void Close(void*);
+    static void Open();
+};
+
+extern thread_local constinit XChunkPoolThreadCaches tChunkPoolCaches;
+
+inline void* XChunkPool::Alloc() {
+#if !TH_CHUNKPOOL_ASAN
+    ThreadCache& cache = tChunkPoolCaches.caches[fIndex];
+    if (cache.count > 0) [[likely]]
+        return cache.blocks[--cache.count];
+#endif
+    return AllocSlow();
+}
+
+inline void XChunkPool::Free(void* block) {
+#if !TH_CHUNKPOOL_ASAN
+    ThreadCache& cache = tChunkPoolCaches.caches[fIndex];
+    if (block != nullptr && cache.count < cache.limit) [[likely]] {
+        cache.blocks[cache.count++] = block;
+        return;
+    }
+#endif
+    FreeChecked(block);
+}
+
+inline void XChunkPool::FreeAny(void* block) {
+#if !TH_CHUNKPOOL_ASAN
+    if (block != nullptr) [[likely]] {
+        if (Chunk* c = *reinterpret_cast<Chunk* const*>(static_cast<uint8*>(block) - kSlotHeader)) {
+            c->pool->Free(block);
+            return;
+        }
+    }
+#endif
+    FreeAnyChecked(block);
+}

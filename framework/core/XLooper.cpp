@@ -40,6 +40,13 @@ void XMessageQueue::Push(XMessage* message) {
     ++fCount;
 }
 
+XMessage* XMessageQueue::TakeAll() {
+    XMessage* m = fFirst;
+    fFirst = fLast = nullptr;
+    fCount = 0;
+    return m;
+}
+
 XMessage* XMessageQueue::Pop() {
     XMessage* m = fFirst;
     if (m == nullptr) return nullptr;
@@ -221,6 +228,12 @@ XLooper::~XLooper() {
         for (auto& [token, handler] : fHandlers) handler->fLooper = nullptr;
         fHandlers.clear();
         fObservers.clear();
+    }
+    // The messages taken off the queue are its oldest: they send the replies they owe first.
+    while (XMessage* m = fTaken) {
+        fTaken = m->fQueueNext;
+        m->fQueueNext = nullptr;
+        delete m;
     }
     delete fQueue;  // its messages send the replies they owe
     fQueue = nullptr;
@@ -563,16 +576,16 @@ bool XLooper::Round(bool block) {
             DrainPortPortionKeeping(fPort, drain, kRoundPortion, &QueueBlockLocked, this);
         }
         for (;;) {
-            fQueue->Lock();
-            XMessage* m = fQueue->Pop();
-            fQueue->Unlock();
-            if (m == nullptr) break;
-            if (m->what == kXMsgEndLoop) {
+            // The looper's lock is held from taking the message to its deletion; the queue's
+            // lock once for every message waiting then (NextQueued).
+            Lock();
+            XMessage* m = NextQueued();
+            if (m == nullptr || m->what == kXMsgEndLoop || m->what == kXMsgQuitRequest) {
+                Unlock();
+                if (m == nullptr) break;
+                const bool quitRequest = m->what == kXMsgQuitRequest;
                 delete m;
-                return false;
-            }
-            if (m->what == kXMsgQuitRequest) {
-                delete m;
+                if (!quitRequest) return false;
                 if (QuitRequested()) {
                     Quit();
                     return false;
@@ -580,7 +593,10 @@ bool XLooper::Round(bool block) {
                 return true;
             }
             {
-                ScopedLooperLock guard(this);
+                struct Unlocker {
+                    XLooper* looper;
+                    ~Unlocker() { looper->Unlock(); }
+                } unlock{this};
                 XHandler* target = nullptr;
                 if (m->TargetToken() != -1) {
                     auto it = fHandlers.find(m->TargetToken());
@@ -606,6 +622,19 @@ bool XLooper::Round(bool block) {
     ScopedLooperLock guard(this);
     Idle();
     return true;
+}
+
+XMessage* XLooper::NextQueued() {
+    if (fTaken == nullptr) {
+        ScopedQueueLock held(fQueue);
+        fTaken = fQueue->TakeAll();
+    }
+    XMessage* m = fTaken;
+    if (m != nullptr) {
+        fTaken = m->fQueueNext;
+        m->fQueueNext = nullptr;
+    }
+    return m;
 }
 
 void XLooper::DeliverEchoes(XMessage* message) {

@@ -26,6 +26,9 @@ public:
 
     void Push(XMessage* message);
     XMessage* Pop();
+    // Removes every message at once and answers the oldest; the rest follow it through
+    // their queue links.
+    XMessage* TakeAll();
     int32 Count() const { return fCount; }
 
 private:
@@ -157,6 +160,8 @@ private:
     void PurgePulses(XHandler* handler);
     bool Round(bool block);
     void InsertPulse(const Pulse& pulse);
+    // Under the looper's lock: the oldest message waiting for delivery, or null.
+    XMessage* NextQueued();
     static void QueueBlock(int32 code, const void* data, int32 length, void* looper);
     // Answers whether the message read keeps the block's bytes (it reads them in place).
     static bool QueueBlockLocked(int32 code, const void* data, int32 length, void* looper);
@@ -187,6 +192,10 @@ private:
     XLocker fLock;
     std::vector<Pulse> fPulses;  // sorted by due tick (wrap-safe), equal ticks in insertion order
     XMessageQueue* fQueue = nullptr;
+    // Messages taken off the queue in one hold of its lock and not delivered yet, oldest
+    // first: the front of the queue, read and changed only under the looper's lock, so that
+    // a nested round delivers them before anything still in the queue.
+    XMessage* fTaken = nullptr;
     std::map<int32, XHandler*> fHandlers;
     std::map<int32, std::vector<XHandler*>> fObservers;
     // Per dispatch round in progress (rounds nest), the repeating pulses it has fired and
