@@ -87,7 +87,9 @@ std::atomic<XLooper::TickSource> gTickSource{&platform::TickCount};
 
 // Loopers whose thread waits with no bound that the pools' trimming set (XLooper's
 // fWaitingLong); the pools' listener wakes one of them when a free leaves memory to trim.
-std::atomic<int32> gLongWaiters{0};
+// On a cache line of its own: waiting rounds change it, and what lies beside it is read on
+// every post.
+alignas(64) std::atomic<int32> gLongWaiters{0};
 
 // Due ticks are compared wrap-safely: a is later than b when a - b, read as a signed
 // 32-bit number, is positive.

@@ -52,29 +52,65 @@ inline uint32 NameHash(const char* name, size_t length) {
     return (uint32(length) << 24) ^ (at(0) << 16) ^ (at(length > 1 ? 1 : 0) << 8) ^ (at(length - 1) << 4) ^
            at(length > 1 ? length - 2 : 0);
 }
-inline uint32 NameHash(const char* name, size_t* length) {
-    // Names are short: a plain loop costs less than a call.
+// A field name's length; names are short, so a plain loop costs less than a call.
+inline size_t NameLength(const char* name) {
     size_t n = 0;
     while (name[n] != '\0') ++n;
-    *length = n;
-    return NameHash(name, n);
+    return n;
 }
 
-// Whether the n bytes of a and b are the same text, case ignored.
+// Whether the n bytes at a and b are the same, for 4 <= n <= 16: two loads of a fixed size
+// each, which overlap in the middle.
+inline bool SameBytes(const char* a, const char* b, size_t n) {
+    if (n >= 8) {
+        uint64 a0, a1, b0, b1;
+        std::memcpy(&a0, a, 8);
+        std::memcpy(&a1, a + n - 8, 8);
+        std::memcpy(&b0, b, 8);
+        std::memcpy(&b1, b + n - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    uint32 a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&a1, a + n - 4, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&b1, b + n - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
+// Whether the n bytes of a and b are the same text, case ignored. Names are mostly written
+// alike wherever they are used: the bytes are compared first.
 inline bool SameName(const char* a, const char* b, size_t n) {
+    if (n >= 4 && n <= 16 && SameBytes(a, b, n)) return true;
     for (size_t i = 0; i < n; ++i)
         if (a[i] != b[i] && Lower(a[i]) != Lower(b[i])) return false;
     return true;
 }
 
-// Copies size bytes; the small sizes of most items without a call.
-inline void CopyItem(uint8* to, const void* from, size_t size) {
-    switch (size) {
-        case 1: std::memcpy(to, from, 1); break;
-        case 4: std::memcpy(to, from, 4); break;
-        case 8: std::memcpy(to, from, 8); break;
-        case 16: std::memcpy(to, from, 16); break;
-        default: std::memcpy(to, from, size); break;
+// Copies size bytes; the small sizes of names, items and whole entries without a call, in
+// two moves of a fixed size that overlap in the middle.
+inline void CopySmall(uint8* to, const void* source, size_t size) {
+    const auto* from = static_cast<const uint8*>(source);
+    if (size >= 16) {
+        if (size > 64) {
+            std::memcpy(to, from, size);
+        } else if (size > 32) {
+            std::memcpy(to, from, 32);
+            std::memcpy(to + size - 32, from + size - 32, 32);
+        } else {
+            std::memcpy(to, from, 16);
+            std::memcpy(to + size - 16, from + size - 16, 16);
+        }
+    } else if (size >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + size - 4, from + size - 4, 4);
+    } else if (size > 0) {
+        to[0] = from[0];
+        to[size / 2] = from[size / 2];
+        to[size - 1] = from[size - 1];
     }
 }
 
@@ -311,7 +347,7 @@ void XMessage::Clear() {
 
 // --- fields ---
 
-const uint8* XMessage::FindEntry(const char* name, size_t n, uint32 hash, int32 type) const {
+inline const uint8* XMessage::FindEntry(const char* name, size_t n, int32 type) const {
     if (n > 255) return nullptr;
     if (fInPlace != nullptr) {
         // Entries in the block, which stand in the reverse order of the fields: the last
@@ -324,6 +360,8 @@ const uint8* XMessage::FindEntry(const char* name, size_t n, uint32 hash, int32 
         }
         return found;
     }
+    if (fFields == nullptr) return nullptr;
+    const uint32 hash = NameHash(name, n);
     for (const Field* f = fFields; f != nullptr; f = f->next) {
         if (f->hash != hash || f->NameLength() != n || (type != 0 && f->Type() != type)) continue;
         if (SameName(f->Name(), name, n)) return f->Bytes();
@@ -333,9 +371,7 @@ const uint8* XMessage::FindEntry(const char* name, size_t n, uint32 hash, int32 
 
 XMessage::Field* XMessage::FindField(const char* name, int32 type) const {
     if (name == nullptr) return nullptr;
-    size_t n = 0;
-    const uint32 hash = NameHash(name, &n);
-    const uint8* e = FindEntry(name, n, hash, type);
+    const uint8* e = FindEntry(name, NameLength(name), type);
     // An entry's Field lies just before its bytes; of an entry read in place there is
     // none, and the pointer only tells that the field exists.
     return e == nullptr ? nullptr : reinterpret_cast<Field*>(const_cast<uint8*>(e) - sizeof(Field));
@@ -356,13 +392,13 @@ XMessage::Field* XMessage::NewField(const char* name, size_t n, uint32 hash, int
     Wr32(b + kOffCount, 1);
     Wr32(b + kOffType, static_cast<uint32>(type));
     b[kOffNameLen] = static_cast<uint8>(n);
-    std::memcpy(b + kOffName, name, n);
+    CopySmall(b + kOffName, name, n);
     uint8* item = b + kOffName + n;
     if (!fixed) {
         Wr32(item, static_cast<uint32>(size));
         item += 4;
     }
-    if (size > 0) CopyItem(item, data, static_cast<size_t>(size));
+    CopySmall(item, data, static_cast<size_t>(size));
     f->hash = hash;
     f->next = fFields;
     fFields = f;
@@ -408,7 +444,7 @@ XMessage::Field* XMessage::AppendItem(Field* field, const void* data, int32 size
     return field;
 }
 
-const uint8* XMessage::ItemAt(const uint8* entry, int32 index, int32* size) {
+inline const uint8* XMessage::ItemAt(const uint8* entry, int32 index, int32* size) {
     if (entry == nullptr || index < 0 || static_cast<uint32>(index) >= Rd32(entry + kOffCount)) return nullptr;
     const uint8* items = entry + kOffName + EntryNameLength(entry);
     const uint32 itemSize = Rd32(entry + kOffItemSize);
@@ -424,17 +460,16 @@ const uint8* XMessage::ItemAt(const uint8* entry, int32 index, int32* size) {
 
 int32 XMessage::AddData(const char* name, int32 type, const void* data, int32 size, bool fixed, int32 /*reserve*/) {
     if (name == nullptr || data == nullptr || size < 0) return -1;
-    size_t n = 0;
-    const uint32 hash = NameHash(name, &n);
-    if (n > 255 || !OwnFields()) return -1;
+    const size_t n = NameLength(name);
+    if (n > 255 || (fInPlace != nullptr && !OwnFields())) return -1;
     // An item size of 0 marks variable-size items, so an empty item is stored as one.
     if (size == 0) fixed = false;
-    if (const uint8* e = FindEntry(name, n, hash, type)) {
+    if (const uint8* e = FindEntry(name, n, type)) {
         Field* f = reinterpret_cast<Field*>(const_cast<uint8*>(e) - sizeof(Field));
         if (f->ItemSize() != 0 && f->ItemSize() != static_cast<uint32>(size)) return -1;
         return AppendItem(f, data, size) != nullptr ? 0 : -1;
     }
-    return NewField(name, n, hash, type, data, size, fixed) != nullptr ? 0 : -1;
+    return NewField(name, n, NameHash(name, n), type, data, size, fixed) != nullptr ? 0 : -1;
 }
 
 int32 XMessage::AddBool(const char* name, bool value) {
@@ -514,55 +549,53 @@ int32 XMessage::ReplaceColor(const char* name, const XColor& color, int32 index)
 
 // --- finding ---
 
+inline const uint8* XMessage::FindItem(const char* name, int32 type, int32 index, int32* size) const {
+    if (name == nullptr) return nullptr;
+    return ItemAt(FindEntry(name, NameLength(name), type), index, size);
+}
+
 XResult XMessage::FindData(const char* name, int32 type, const void** data, int32* size, int32 index) const {
     int32 s = 0;
-    if (name == nullptr) return kXErrFailed;
-    size_t n = 0;
-    const uint32 hash = NameHash(name, &n);
-    const uint8* item = ItemAt(FindEntry(name, n, hash, type), index, &s);
+    const uint8* item = FindItem(name, type, index, &s);
     if (item == nullptr) return kXErrFailed;
     if (data != nullptr) *data = item;
     if (size != nullptr) *size = s;
     return kXOk;
 }
 
-namespace {
 // An item of at least `need` bytes, or null.
-template <typename M>
-const uint8* Item(const M* m, const char* name, int32 type, int32 index, int32 need) {
-    const void* data = nullptr;
+inline const uint8* XMessage::FixedItem(const char* name, int32 type, int32 index, int32 need) const {
     int32 size = 0;
-    if (m->FindData(name, type, &data, &size, index) != kXOk || size < need) return nullptr;
-    return static_cast<const uint8*>(data);
+    const uint8* item = FindItem(name, type, index, &size);
+    return item != nullptr && size >= need ? item : nullptr;
 }
-}  // namespace
 
 XResult XMessage::FindBool(const char* name, bool* value, int32 index) const {
-    const uint8* p = Item(this, name, kXTypeBool, index, 1);
+    const uint8* p = FixedItem(name, kXTypeBool, index, 1);
     if (p == nullptr) return kXErrFailed;
     if (value != nullptr) *value = *p != 0;
     return kXOk;
 }
 XResult XMessage::FindInt32(const char* name, int32* value, int32 index) const {
-    const uint8* p = Item(this, name, kXTypeInt32, index, 4);
+    const uint8* p = FixedItem(name, kXTypeInt32, index, 4);
     if (p == nullptr) return kXErrFailed;
     if (value != nullptr) std::memcpy(value, p, 4);
     return kXOk;
 }
 XResult XMessage::FindFloat(const char* name, float* value, int32 index) const {
-    const uint8* p = Item(this, name, kXTypeFloat, index, 4);
+    const uint8* p = FixedItem(name, kXTypeFloat, index, 4);
     if (p == nullptr) return kXErrFailed;
     if (value != nullptr) std::memcpy(value, p, 4);
     return kXOk;
 }
 XResult XMessage::FindPointer(const char* name, void** value, int32 index) const {
-    const uint8* p = Item(this, name, kXTypePointer, index, 4);
+    const uint8* p = FixedItem(name, kXTypePointer, index, 4);
     if (p == nullptr) return kXErrFailed;
     if (value != nullptr) *value = XHandleTable::PointerOf(Rd32(p));
     return kXOk;
 }
 XResult XMessage::FindRect(const char* name, XRect* value, int32 index) const {
-    const uint8* p = Item(this, name, kXTypeRect, index, 16);
+    const uint8* p = FixedItem(name, kXTypeRect, index, 16);
     if (p == nullptr) return kXErrFailed;
     if (value != nullptr) {
         int32 v[4];
@@ -572,7 +605,7 @@ XResult XMessage::FindRect(const char* name, XRect* value, int32 index) const {
     return kXOk;
 }
 XResult XMessage::FindPoint(const char* name, XPoint* value, int32 index) const {
-    const uint8* p = Item(this, name, kXTypePoint, index, 8);
+    const uint8* p = FixedItem(name, kXTypePoint, index, 8);
     if (p == nullptr) {
         if (value != nullptr) *value = XPoint(0, 0);
         return kXErrFailed;
@@ -585,7 +618,7 @@ XResult XMessage::FindPoint(const char* name, XPoint* value, int32 index) const 
     return kXOk;
 }
 XResult XMessage::FindColor(const char* name, XColor* value, int32 index) const {
-    const uint8* p = Item(this, name, kXTypeColor, index, 4);
+    const uint8* p = FixedItem(name, kXTypeColor, index, 4);
     if (p == nullptr) return kXErrFailed;
     if (value != nullptr) value->SetBytes(p);
     return kXOk;
@@ -619,7 +652,7 @@ bool XMessage::GetBool(const char* name, int32 index) const {
     return v;
 }
 int8 XMessage::GetInt8(const char* name, int32 index) const {
-    const uint8* p = Item(this, name, kXTypeInt8, index, 1);
+    const uint8* p = FixedItem(name, kXTypeInt8, index, 1);
     return p == nullptr ? 0 : static_cast<int8>(*p);
 }
 int32 XMessage::GetInt32(const char* name, int32 index) const {
@@ -669,9 +702,7 @@ int32 XMessage::CountFields(int32 type) const {
 
 int32 XMessage::CountItems(int32 type, const char* name) const {
     if (name == nullptr) return 0;
-    size_t n = 0;
-    const uint32 hash = NameHash(name, &n);
-    const uint8* e = FindEntry(name, n, hash, type);
+    const uint8* e = FindEntry(name, NameLength(name), type);
     return e == nullptr ? 0 : static_cast<int32>(Rd32(e + kOffCount));
 }
 
@@ -759,14 +790,14 @@ void XMessage::WriteFlattened(uint8* out) const {
         const uint8* entries = fInPlace + kXMessageHeaderSize;
         for (uint32 off = 0; off < bytes;) {
             const uint32 used = EntryUsed(entries + off);
-            std::memcpy(at + (bytes - off - used), entries + off, used);
+            CopySmall(at + (bytes - off - used), entries + off, used);
             off += used;
         }
         return;
     }
     for (const Field* f = fFields; f != nullptr; f = f->next) {
         const uint32 used = f->Used();
-        std::memcpy(at, f->Bytes(), used);
+        CopySmall(at, f->Bytes(), used);
         at += used;
     }
 }
@@ -846,7 +877,7 @@ bool XMessage::UnflattenInPlace(const void* buffer, size_t length, void (*releas
         const uint32 total = Rd32(in);
         if (total >= kXMessageHeaderSize && total <= length && total <= kMaxEntrySize &&
             EntriesReadableInPlace(in + kXMessageHeaderSize, total - kXMessageHeaderSize)) {
-            FreeFields();
+            if (fFields != nullptr || fInPlace != nullptr || fBlock != nullptr) FreeFields();
             ReadHeader(in);
             fInPlace = in;
             fRelease = release;

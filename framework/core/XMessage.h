@@ -204,8 +204,8 @@ public:
     XMessage* fQueueNext = nullptr;
 
 private:
-    // The entry (its flattened bytes) of the field of that name, length, name hash and type.
-    const uint8* FindEntry(const char* name, size_t nameLength, uint32 hash, int32 type) const;
+    // The entry (its flattened bytes) of the field of that name, length and type.
+    const uint8* FindEntry(const char* name, size_t nameLength, int32 type) const;
     // Fields of its own for a message read in place, so that it can be changed; false when
     // memory runs out (the message is left as it was).
     bool OwnFields();
@@ -218,6 +218,10 @@ private:
     Field* AppendItem(Field* field, const void* data, int32 size);
     void UnlinkField(Field* field);
     static const uint8* ItemAt(const uint8* entry, int32 index, int32* size);
+    // Item index of the named field of that type, and its size; null when missing.
+    const uint8* FindItem(const char* name, int32 type, int32 index, int32* size) const;
+    // The same when the item has at least need bytes.
+    const uint8* FixedItem(const char* name, int32 type, int32 index, int32 need) const;
     void FreeFields();
     // Takes the header's fields (all but the size) from a flattened message.
     void ReadHeader(const uint8* in);

@@ -120,6 +120,13 @@ struct XPortRecord {
         return newest.load(std::memory_order_seq_cst) != &stub || oldest.load(std::memory_order_seq_cst) != &stub;
     }
     static Block* NextOf(Block* b) { return std::atomic_ref<Block*>(b->next).load(std::memory_order_acquire); }
+    // Whether a block that its writer has linked waits, read on the readers' lines alone: a
+    // reader may look at it over and over without taking the writers' line from them (a
+    // block still being linked shows a moment later, and Waiting sees it at once).
+    bool LinkedWaiting() {
+        Block* o = oldest.load(std::memory_order_acquire);
+        return o != &stub || NextOf(&stub) != nullptr;
+    }
     // The block after b, once the writer that displaced b as the newest has linked it.
     static Block* AwaitNext(Block* b) {
         Block* n = NextOf(b);
@@ -331,7 +338,7 @@ Block* TakeBlock(Port* p, uint32 timeout) {
     for (;;) {
         // A reader that must not wait and finds nothing written (a looper's round, most of
         // the time) answers without taking any lock.
-        if (timeout == 0 && !p->Waiting() && !r.sharedLocking.load(std::memory_order_relaxed)) return nullptr;
+        if (timeout == 0 && !p->LinkedWaiting() && !r.sharedLocking.load(std::memory_order_relaxed)) return nullptr;
         {
             std::unique_lock<std::mutex> shared = SharedLockIfOn(r);
             std::lock_guard<std::mutex> held(p->readLock);
@@ -347,7 +354,7 @@ Block* TakeBlock(Port* p, uint32 timeout) {
         // A reader of a busy port looks again for a moment before it sleeps: the next
         // block is most likely on its way, and a sleeping reader costs its writer a wake.
         if (p->busy.exchange(false, std::memory_order_relaxed)) {
-            for (int i = 0; i < kBusySpins && !p->Waiting() && !p->deleted.load(std::memory_order_relaxed); ++i)
+            for (int i = 0; i < kBusySpins && !p->LinkedWaiting() && !p->deleted.load(std::memory_order_relaxed); ++i)
                 CpuRelax();
             if (p->Waiting()) continue;
         }
@@ -535,7 +542,7 @@ int32 DrainPortion(const XPortHandle& port, XPortDrain& drain, int32 most, Use u
     if (!port || most <= 0) return 0;
     Port* p = port.get();
     Registry& r = TheRegistry();
-    if (!p->Waiting() && !r.sharedLocking.load(std::memory_order_relaxed)) return 0;
+    if (!p->LinkedWaiting() && !r.sharedLocking.load(std::memory_order_relaxed)) return 0;
     std::unique_lock<std::mutex> shared = SharedLockIfOn(r);
     std::lock_guard<std::mutex> held(p->readLock);
     if (p->deleted.load()) return 0;

@@ -10,6 +10,7 @@
 
 #include <pthread.h>
 #include <sys/resource.h>
+#include <linux/futex.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -33,6 +34,21 @@ thread_local uint32 t_id = 0;
 uint32 CurrentThreadId() {
     if (t_id == 0) t_id = uint32(syscall(SYS_gettid));
     return t_id;
+}
+
+void RecursiveLock::LockContended() {
+    // Marked as slept on before each sleep, so that the holder's Unlock wakes a sleeper.
+    static_assert(sizeof(state_) == sizeof(uint32) && std::atomic<uint32>::is_always_lock_free);
+    uint32 seen = state_.exchange(kHeldWithSleepers, std::memory_order_acquire);
+    while (seen != kFree) {
+        syscall(SYS_futex, reinterpret_cast<uint32*>(&state_), FUTEX_WAIT_PRIVATE, kHeldWithSleepers, nullptr,
+                nullptr, 0);
+        seen = state_.exchange(kHeldWithSleepers, std::memory_order_acquire);
+    }
+}
+
+void RecursiveLock::WakeOne() {
+    syscall(SYS_futex, reinterpret_cast<uint32*>(&state_), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
 uint32 CurrentProcessId() {

@@ -2,7 +2,9 @@
 // sections, semaphores and events.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -27,19 +29,58 @@ void SetCurrentThreadName(const char* name);
 // The ids of the threads of a process (from /proc/<pid>/task); empty when it is gone.
 std::vector<uint32> ListProcessThreads(uint32 pid);
 
-// A critical section: a lock the owning thread may take again.
+// A critical section: a lock the owning thread may take again. Taking it when it is free
+// costs one atomic operation, taking it again none, and leaving it one; a thread that finds
+// it held by another sleeps on a futex until it is left.
 class RecursiveLock {
 public:
     RecursiveLock() = default;
     RecursiveLock(const RecursiveLock&) = delete;
     RecursiveLock& operator=(const RecursiveLock&) = delete;
 
-    void Lock() { mutex_.lock(); }
-    void Unlock() { mutex_.unlock(); }
-    bool TryLock() { return mutex_.try_lock(); }
+    void Lock() {
+        const uintptr_t self = Self();
+        if (owner_.load(std::memory_order_relaxed) == self) {
+            ++depth_;
+            return;
+        }
+        uint32 free = kFree;
+        if (!state_.compare_exchange_strong(free, kHeld, std::memory_order_acquire, std::memory_order_relaxed))
+            LockContended();
+        owner_.store(self, std::memory_order_relaxed);
+        depth_ = 1;
+    }
+    void Unlock() {
+        if (--depth_ > 0) return;
+        owner_.store(0, std::memory_order_relaxed);
+        if (state_.exchange(kFree, std::memory_order_release) == kHeldWithSleepers) WakeOne();
+    }
+    bool TryLock() {
+        const uintptr_t self = Self();
+        if (owner_.load(std::memory_order_relaxed) == self) {
+            ++depth_;
+            return true;
+        }
+        uint32 free = kFree;
+        if (!state_.compare_exchange_strong(free, kHeld, std::memory_order_acquire, std::memory_order_relaxed))
+            return false;
+        owner_.store(self, std::memory_order_relaxed);
+        depth_ = 1;
+        return true;
+    }
 
 private:
-    std::recursive_mutex mutex_;
+    enum : uint32 { kFree = 0, kHeld = 1, kHeldWithSleepers = 2 };
+    // Names the calling thread while it lives: its thread pointer.
+    static uintptr_t Self() { return reinterpret_cast<uintptr_t>(__builtin_thread_pointer()); }
+    void LockContended();
+    void WakeOne();
+
+    std::atomic<uint32> state_{kFree};
+    // The holding thread (0 when none): only the holder sets it to itself, so a thread that
+    // reads itself there holds the lock.
+    std::atomic<uintptr_t> owner_{0};
+    uint32 depth_ = 0;  // changed by the holder only
 };
 
 // Holds a RecursiveLock for a scope.
