@@ -50,11 +50,11 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTH_SANITIZE=ON \
   -DTH_WITH_QT=OFF -DTH_WITH_JUCE=ON -DTH_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 
-echo "=== thread sanitizer build (TSan; ports, loopers, messages, messengers, pools, broadcasters, threads)"
+echo "=== thread sanitizer build (TSan; ports, loopers, messages, messengers, pools, locks, broadcasters, threads)"
 tsan_tests=(core_ports_test core_loopers_test core_messages_test core_messengers_test core_pools_test
-  juce_broadcaster_test juce_thread_test core_looper_bench_short)
+  platform_threads_test juce_broadcaster_test juce_thread_test core_looper_bench_short)
 tsan_targets=(core_ports_test core_loopers_test core_messages_test core_messengers_test core_pools_test
-  juce_broadcaster_test juce_thread_test looper_bench)
+  platform_threads_test juce_broadcaster_test juce_thread_test looper_bench)
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTH_TSAN=ON \
   -DTH_WITH_QT=OFF -DTH_WITH_JUCE=OFF -DTH_BENCHMARKS=ON >/dev/null
 cmake --build build-tsan -j"$jobs" --target "${tsan_targets[@]}"

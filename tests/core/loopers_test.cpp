@@ -280,6 +280,65 @@ TEST(Loopers, RefusedQuitRequestEndsOnlyTheRound) {
     EXPECT_EQ(Codes(looper.journal), (std::vector<int32>{1, 2}));
 }
 
+// Runs a nested round when it is given the value 3, after posting the value 100 to itself.
+class NestingRecorder : public Recorder {
+public:
+    void MessageReceived(XMessage* m) override {
+        Recorder::MessageReceived(m);
+        if (m->GetInt32("value") != 3) return;
+        (void)Post(this, 1, 100);
+        Looper()->DispatchOnce(false);
+    }
+};
+
+TEST(Loopers, ANestedRoundDeliversWhatWaitedBeforeWhatCameSince) {
+    // The round takes every queued message at once; a nested round delivers those first,
+    // in order, and then what was posted while they waited.
+    XLooper looper("nesting");
+    NestingRecorder h;
+    looper.AddHandler(&h);
+    for (int32 v = 1; v <= 8; ++v) ASSERT_EQ(kXOk, Post(&h, 1, v));
+    EXPECT_TRUE(looper.DispatchOnce(false));
+    std::vector<int32> values;
+    for (const Record& r : h.journal.Snapshot()) values.push_back(r.value);
+    EXPECT_EQ(values, (std::vector<int32>{1, 2, 3, 4, 5, 6, 7, 8, 100}));
+}
+
+// Notes which of several handlers each "no reply" answer reached, in order.
+class AnswerLog : public XHandler {
+public:
+    AnswerLog(std::vector<int>* log, int tag) : fLog(log), fTag(tag) {}
+    void MessageReceived(XMessage* m) override {
+        if (m->what == kXMsgNoReply) fLog->push_back(fTag);
+    }
+
+private:
+    std::vector<int>* fLog;
+    int fTag;
+};
+
+TEST(Loopers, MessagesLeftByARefusedQuitAnswerInOrderWhenTheLooperGoes) {
+    // A refused quit request leaves the messages behind it taken off the queue but not
+    // delivered; a looper deleted then still answers every one of them, oldest first.
+    XLooper answers("answers");
+    std::vector<int> log;
+    AnswerLog first(&log, 1), second(&log, 2), third(&log, 3);
+    answers.AddHandler(&first);
+    answers.AddHandler(&second);
+    answers.AddHandler(&third);
+    auto* stubborn = new RecordingLooper("stubborn", /*allowQuit=*/false);
+    XMessage m1(1), m2(2), m3(3);
+    ASSERT_EQ(kXOk, stubborn->PostMessageFor(&m1, stubborn, &first));
+    ASSERT_EQ(kXOk, stubborn->PostCode(kXMsgQuitRequest));
+    ASSERT_EQ(kXOk, stubborn->PostMessageFor(&m2, stubborn, &second));
+    EXPECT_TRUE(stubborn->DispatchOnce(false));
+    EXPECT_EQ(Codes(stubborn->journal), (std::vector<int32>{1}));
+    ASSERT_EQ(kXOk, stubborn->PostMessageFor(&m3, stubborn, &third));
+    delete stubborn;
+    EXPECT_TRUE(answers.DispatchOnce(false));
+    EXPECT_EQ(log, (std::vector<int>{1, 2, 3}));
+}
+
 TEST(Loopers, EndLoopMessageEndsTheRound) {
     RecordingLooper looper("ender");
     EXPECT_EQ(kXOk, looper.PostCode(kXMsgEndLoop));

@@ -683,6 +683,125 @@ TEST(MessagesInPlace, ReadInPlaceAnswersAsTheCopyingReaderOnRandomMessages) {
     }
 }
 
+// A message's fields as a plain list, newest first, with the rules of AddData spelled out:
+// a name is compared without regard to case, character by character, and a field that gets
+// another item moves to the front (its entry is made again, one item larger).
+struct PlainField {
+    std::string name;
+    uint32 itemSize;  // 0: items of their own sizes
+    std::vector<std::vector<uint8>> items;
+};
+
+bool SameNamePlain(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+PlainField* FindPlain(std::vector<PlainField>& fields, const std::string& name) {
+    for (PlainField& f : fields)
+        if (SameNamePlain(f.name, name)) return &f;
+    return nullptr;
+}
+
+// The flattened bytes of the plain list.
+std::vector<uint8> FlatPlain(int32 what, const std::vector<PlainField>& fields) {
+    std::vector<std::vector<uint8>> entries;
+    for (const PlainField& f : fields) {
+        std::vector<uint8> items;
+        for (const auto& item : f.items) {
+            if (f.itemSize == 0) Put32(items, uint32(item.size()));
+            items.insert(items.end(), item.begin(), item.end());
+        }
+        entries.push_back(Entry(f.name, kXTypeRaw, f.itemSize, uint32(f.items.size()), items));
+    }
+    return Buffer(what, entries);
+}
+
+TEST(Messages, NamesAndItemsOfEveryLengthAnswerAsAPlainListDoes) {
+    // Names of 1 to 40 characters from a few letters (so that names of one length often
+    // differ in one place only, or in case only) and items of 0 to 150 bytes: every field
+    // found, every item read, the flattened bytes, and the same read back in place.
+    std::mt19937 rng(17122026);
+    const std::string letters = "aAbB_1";
+    const auto randomName = [&] {
+        std::string name(1 + rng() % 40, ' ');
+        for (char& c : name) c = letters[rng() % letters.size()];
+        return name;
+    };
+    const auto lookups = [&](const XMessage& m, std::vector<PlainField>& plain, const std::vector<std::string>& asked) {
+        for (const std::string& name : asked) {
+            const PlainField* f = FindPlain(plain, name);
+            EXPECT_EQ(m.CountItems(kXTypeRaw, name.c_str()), f != nullptr ? int32(f->items.size()) : 0) << name;
+            for (int32 index = 0; index <= 2; ++index) {
+                const void* data = nullptr;
+                int32 size = -1;
+                const bool found = m.FindData(name.c_str(), kXTypeRaw, &data, &size, index) == kXOk;
+                const bool expected = f != nullptr && size_t(index) < f->items.size();
+                ASSERT_EQ(found, expected) << name << " " << index;
+                if (!found) continue;
+                const std::vector<uint8>& item = f->items[size_t(index)];
+                ASSERT_EQ(size, int32(item.size()));
+                EXPECT_EQ(std::memcmp(data, item.data(), item.size()), 0) << name << " " << index;
+            }
+        }
+    };
+    for (int round = 0; round < 400; ++round) {
+        XMessage m(round);
+        std::vector<PlainField> plain;
+        std::vector<std::string> asked;
+        const int adds = 1 + int(rng() % 8);
+        for (int k = 0; k < adds; ++k) {
+            // Now and then another item for a field there is, named in another case.
+            std::string name = !plain.empty() && rng() % 3 == 0 ? plain[rng() % plain.size()].name : randomName();
+            if (rng() % 2 == 0)
+                for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+            std::vector<uint8> item(rng() % 151);
+            for (uint8& b : item) b = uint8(rng());
+            const bool fixed = rng() % 2 == 0;
+            const uint8 none = 0;  // an empty item still needs its data pointer
+            const int32 added =
+                m.AddData(name.c_str(), kXTypeRaw, item.empty() ? &none : item.data(), int32(item.size()), fixed);
+            PlainField* f = FindPlain(plain, name);
+            if (f != nullptr && f->itemSize != 0 && f->itemSize != item.size()) {
+                EXPECT_EQ(added, -1);
+            } else {
+                ASSERT_EQ(added, 0) << name << " " << item.size();
+                PlainField field{name, fixed && !item.empty() ? uint32(item.size()) : 0, {}};
+                if (f != nullptr) {
+                    field = *f;
+                    plain.erase(plain.begin() + (f - plain.data()));
+                }
+                field.items.push_back(item);
+                plain.insert(plain.begin(), field);
+            }
+            // Asked for as added, in the other case, and with one character changed.
+            asked.push_back(name);
+            std::string other = name;
+            for (char& c : other) c = char(std::islower(static_cast<unsigned char>(c)) ? std::toupper(c) : std::tolower(c));
+            asked.push_back(other);
+            std::string changed = name;
+            changed[rng() % changed.size()] = letters[rng() % letters.size()];
+            asked.push_back(changed);
+        }
+        asked.push_back(randomName());
+        lookups(m, plain, asked);
+        const std::vector<uint8> flat = Flat(m);
+        ASSERT_EQ(flat, FlatPlain(round, plain)) << "round " << round;
+
+        InPlaceBuffer buffer(flat);
+        XMessage fast;
+        int32 result = -1;
+        bool outOfMemory = true;
+        ASSERT_TRUE(fast.UnflattenInPlace(buffer.data, buffer.length, &InPlaceBuffer::Release, &result, &outOfMemory));
+        lookups(fast, plain, asked);
+        // Read back, the fields stand in the opposite order.
+        EXPECT_EQ(Flat(fast), FlatPlain(round, std::vector<PlainField>(plain.rbegin(), plain.rend())));
+    }
+}
+
 TEST(MessagesInPlace, TextReadBeforeAChangeStaysReadableWhileItsFieldLives) {
     // As with fields of the message's own: a text found before another field is added or
     // replaced stays where it was; the block goes once, with the message.
