@@ -52,9 +52,9 @@ cmake --build build-asan -j"$jobs"
 
 echo "=== thread sanitizer build (TSan; ports, loopers, messages, messengers, pools, locks, broadcasters, threads)"
 tsan_tests=(core_ports_test core_loopers_test core_messages_test core_messengers_test core_pools_test
-  platform_threads_test juce_broadcaster_test juce_thread_test core_looper_bench_short)
+  core_locks_test juce_broadcaster_test juce_thread_test core_looper_bench_short)
 tsan_targets=(core_ports_test core_loopers_test core_messages_test core_messengers_test core_pools_test
-  platform_threads_test juce_broadcaster_test juce_thread_test looper_bench)
+  core_locks_test juce_broadcaster_test juce_thread_test looper_bench)
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTH_TSAN=ON \
   -DTH_WITH_QT=OFF -DTH_WITH_JUCE=OFF -DTH_BENCHMARKS=ON >/dev/null
 cmake --build build-tsan -j"$jobs" --target "${tsan_targets[@]}"

@@ -485,6 +485,13 @@ void XChunkPool::TrimAll() {
     ForEachPool([](XChunkPool* pool) { pool->Trim(); });
 }
 
+void XChunkPool::HandBackThreadCaches() {
+    ForEachPool([](XChunkPool* pool) {
+        ThreadCache& cache = tChunkPoolCaches.caches[pool->fIndex];
+        if (cache.count > 0) pool->GiveToPool(cache, 0);
+    });
+}
+
 void XChunkPool::TrimAllIfDue() {
     ForEachPool([](XChunkPool* pool) { pool->TrimIfDue(); });
     ReleaseToSystemIfDue();

@@ -98,6 +98,9 @@ public:
     static void TrimAllIfDue();
     // Trim on every pool, and the heap returns its free memory to the system.
     static void TrimAll();
+    // Hands the calling thread's cached blocks of every pool back, as its end would (a thread
+    // about to end says so with it, so that its blocks are back once it is known to end).
+    static void HandBackThreadCaches();
     // Milliseconds until some pool that holds empty chunks beyond its kept minimum may give
     // them back, or the heap may return what the pools gave it (TrimAllIfDue), at least 1;
     // -1 when there is neither. A thread that trims when idle waits no longer than this.

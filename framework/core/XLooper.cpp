@@ -385,6 +385,9 @@ uint32 XLooper::ThreadMain(void* argument) {
     }
     --self->fDepth;
     if (self->fDeletePending) delete self;  // Quit on this thread: the looper goes, the thread returns
+    // The blocks the thread holds go back before it reports its end, so that whoever waited
+    // for it (StopThread) finds them in the pools.
+    XChunkPool::HandBackThreadCaches();
     {
         std::lock_guard<std::mutex> guard(state->lock);
         state->running = false;

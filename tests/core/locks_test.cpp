@@ -47,6 +47,8 @@ TEST(XLockerTest, IsLockedSeesOtherThreadsHold) {
 }
 
 TEST(XLockerTest, ExcludesOtherThreads) {
+    // Now and then a thread holds the lock across a yield, so that the others find it held
+    // and sleep until it is left.
     XLocker lock;
     int64 counter = 0;
     std::vector<std::thread> threads;
@@ -55,7 +57,9 @@ TEST(XLockerTest, ExcludesOtherThreads) {
             for (int i = 0; i < 20000; ++i) {
                 XAutolock scope(&lock);
                 XAutolock nested(lock);
-                ++counter;
+                const int64 seen = counter;
+                if (i % 500 == 0) std::this_thread::yield();
+                counter = seen + 1;
             }
         });
     for (auto& t : threads) t.join();

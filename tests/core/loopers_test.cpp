@@ -26,7 +26,6 @@
 #include "core/XMessage.h"
 #include "core/XPort.h"
 #include "core/XThreads.h"
-#include "platform/Threads.h"
 #include "FakeClock.h"
 #include "PoolClock.h"
 #include "WaitSupport.h"
@@ -596,10 +595,6 @@ TEST(Loopers, AHandlerMayChangeAndKeepCopiesOfTheMessagesItIsGiven) {
     XLooper looper("changing");
     ChangingRecorder h;
     looper.AddHandler(&h);
-    // Threads of earlier tests hand their cached blocks back as they end, which may be
-    // after their loopers have stopped: the count is taken once they are gone.
-    ASSERT_TRUE(th::test::WaitUntil(
-        [] { return platform::ListProcessThreads(platform::CurrentProcessId()).size() == 1; }, 10000ms));
     XChunkPool::TrimAll();
     const int64 out = XChunkPool::AllStats().blocksOut;
     constexpr int kCount = 600;  // beyond a round's portion; short, long and heap-sized texts

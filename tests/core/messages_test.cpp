@@ -744,7 +744,7 @@ TEST(Messages, NamesAndItemsOfEveryLengthAnswerAsAPlainListDoes) {
                 if (!found) continue;
                 const std::vector<uint8>& item = f->items[size_t(index)];
                 ASSERT_EQ(size, int32(item.size()));
-                EXPECT_EQ(std::memcmp(data, item.data(), item.size()), 0) << name << " " << index;
+                EXPECT_TRUE(item.empty() || std::memcmp(data, item.data(), item.size()) == 0) << name << " " << index;
             }
         }
     };

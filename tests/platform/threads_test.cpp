@@ -5,7 +5,6 @@
 #include <atomic>
 #include <fstream>
 #include <thread>
-#include <vector>
 
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -140,31 +139,6 @@ TEST(Sync, RecursiveLockIsReentrantAndExclusive) {
         ScopedLock a(lock);
         ScopedLock b(lock);
     }
-    EXPECT_TRUE(lock.TryLock());
-    lock.Unlock();
-}
-
-TEST(Sync, RecursiveLockKeepsThreadsApartWhileTheySleepOnIt) {
-    // A count that only the lock guards: each thread takes the lock twice over, and now and
-    // then holds it across a yield, so that the others find it held and sleep until it is left.
-    RecursiveLock lock;
-    int64 count = 0;
-    constexpr int kThreads = 4;
-    constexpr int kRounds = 20000;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&] {
-            for (int i = 0; i < kRounds; ++i) {
-                ScopedLock outer(lock);
-                ScopedLock inner(lock);
-                const int64 seen = count;
-                if (i % 500 == 0) std::this_thread::yield();
-                count = seen + 1;
-            }
-        });
-    }
-    for (std::thread& t : threads) t.join();
-    EXPECT_EQ(count, int64(kThreads) * kRounds);
     EXPECT_TRUE(lock.TryLock());
     lock.Unlock();
 }
