@@ -56,7 +56,7 @@ int64 MsLeftInWindow(int64 now, int64 start, int64 windowMs) {
 // went back, idle trimming asks the heap to return it: never the free path, since the cost
 // of that grows with the whole process's heap.
 alignas(64) std::atomic<int64> gFreedBytes{0};  // a line of its own with the next
-std::atomic<int64> gLastChunkFreed{0};  // NowMs() of the last chunk given back
+std::atomic<int64> gLastChunkFreed{0};          // NowMs() of the last chunk given back
 constexpr int64 kReleaseBytes = 1 << 20;
 constexpr int64 kReleaseWindowMs = 250;
 

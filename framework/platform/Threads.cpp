@@ -41,8 +41,8 @@ void RecursiveLock::LockContended() {
     static_assert(sizeof(state_) == sizeof(uint32) && std::atomic<uint32>::is_always_lock_free);
     uint32 seen = state_.exchange(kHeldWithSleepers, std::memory_order_acquire);
     while (seen != kFree) {
-        syscall(SYS_futex, reinterpret_cast<uint32*>(&state_), FUTEX_WAIT_PRIVATE, kHeldWithSleepers, nullptr,
-                nullptr, 0);
+        syscall(SYS_futex, reinterpret_cast<uint32*>(&state_), FUTEX_WAIT_PRIVATE, kHeldWithSleepers, nullptr, nullptr,
+                0);
         seen = state_.exchange(kHeldWithSleepers, std::memory_order_acquire);
     }
 }

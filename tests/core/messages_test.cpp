@@ -780,7 +780,8 @@ TEST(Messages, NamesAndItemsOfEveryLengthAnswerAsAPlainListDoes) {
             // Asked for as added, in the other case, and with one character changed.
             asked.push_back(name);
             std::string other = name;
-            for (char& c : other) c = char(std::islower(static_cast<unsigned char>(c)) ? std::toupper(c) : std::tolower(c));
+            for (char& c : other)
+                c = char(std::islower(static_cast<unsigned char>(c)) ? std::toupper(c) : std::tolower(c));
             asked.push_back(other);
             std::string changed = name;
             changed[rng() % changed.size()] = letters[rng() % letters.size()];
