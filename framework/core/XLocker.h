@@ -30,6 +30,8 @@ public:
     bool IsLocked() override { return nesting_.load(std::memory_order_relaxed) != 0; }
 
     int32 Nesting() const { return nesting_.load(); }
+    // For the holder: whether another thread waits for the lock.
+    bool Wanted() const { return lock_.Wanted(); }
 
 private:
     platform::RecursiveLock lock_;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "core/XChunkPool.h"
 #include "core/XEdition.h"
@@ -580,13 +581,27 @@ bool XLooper::Round(bool block) {
             ScopedQueueLock held(fQueue);
             DrainPortPortionKeeping(fPort, drain, kRoundPortion, &QueueBlockLocked, this);
         }
+        // The looper's lock is held from taking a message to its deletion, and on to the
+        // next message unless another thread waits for it; the queue's lock once for every
+        // message waiting then (NextQueued).
+        struct HeldLock {
+            XLooper* looper;
+            bool held = false;
+            void Take() {
+                if (!held) looper->Lock();
+                held = true;
+            }
+            void Leave() {
+                if (held) looper->Unlock();
+                held = false;
+            }
+            ~HeldLock() { Leave(); }
+        } lock{this};
         for (;;) {
-            // The looper's lock is held from taking the message to its deletion; the queue's
-            // lock once for every message waiting then (NextQueued).
-            Lock();
+            lock.Take();
             XMessage* m = NextQueued();
             if (m == nullptr || m->what == kXMsgEndLoop || m->what == kXMsgQuitRequest) {
-                Unlock();
+                lock.Leave();
                 if (m == nullptr) break;
                 const bool quitRequest = m->what == kXMsgQuitRequest;
                 delete m;
@@ -597,21 +612,20 @@ bool XLooper::Round(bool block) {
                 }
                 return true;
             }
-            {
-                struct Unlocker {
-                    XLooper* looper;
-                    ~Unlocker() { looper->Unlock(); }
-                } unlock{this};
-                XHandler* target = nullptr;
-                if (m->TargetToken() != -1) {
-                    auto it = fHandlers.find(m->TargetToken());
-                    if (it != fHandlers.end()) target = it->second;
-                }
-                DispatchMessage(m, target);
-                DeliverEchoes(m);
-                delete m;
+            XHandler* target = nullptr;
+            if (m->TargetToken() != -1) {
+                auto it = fHandlers.find(m->TargetToken());
+                if (it != fHandlers.end()) target = it->second;
             }
+            DispatchMessage(m, target);
+            DeliverEchoes(m);
+            delete m;
             if (fDeletePending) return false;
+            if (fLock.Wanted()) {
+                // Another thread waits between two messages: it is let in first.
+                lock.Leave();
+                std::this_thread::yield();
+            }
         }
     } while (!drain.done);
     // Dropped messages: the answers they owe, and one log line per round that had any.

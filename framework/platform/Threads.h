@@ -55,6 +55,10 @@ public:
         owner_.store(0, std::memory_order_relaxed);
         if (state_.exchange(kFree, std::memory_order_release) == kHeldWithSleepers) WakeOne();
     }
+    // Whether a thread other than the holder has asked for the lock since it was taken (it
+    // may have given up, or been served meanwhile); for the holder, which may then leave it
+    // to them for a moment.
+    bool Wanted() const { return state_.load(std::memory_order_relaxed) == kHeldWithSleepers; }
     bool TryLock() {
         const uintptr_t self = Self();
         if (owner_.load(std::memory_order_relaxed) == self) {
