@@ -412,21 +412,22 @@ void XLooper::QueueBlock(int32 /*code*/, const void* data, int32 length, void* l
 
 // The same for the round's drain, which holds the queue's lock for all the blocks. The
 // message reads its fields from the block in place until it is changed.
-bool XLooper::QueueBlockLocked(int32 /*code*/, const void* data, int32 length, void* looper) {
+bool XLooper::QueueBlockLocked(int32 /*code*/, const void* data, int32 length, bool flattened, void* looper) {
     if (length <= 0) return false;
     XLooper* self = static_cast<XLooper*>(looper);
     bool kept = false;
-    if (XMessage* m = self->ReadFlattened(data, static_cast<size_t>(length), &ReleasePortData, &kept))
+    if (XMessage* m = self->ReadFlattened(data, static_cast<size_t>(length), &ReleasePortData, &kept, flattened))
         self->fQueue->Push(m);
     return kept;
 }
 
-XMessage* XLooper::ReadFlattened(const void* buffer, size_t length, void (*release)(const void*), bool* kept) {
+XMessage* XLooper::ReadFlattened(const void* buffer, size_t length, void (*release)(const void*), bool* kept,
+                                 bool flattened) {
     XMessage* m = new (std::nothrow) XMessage;
     bool outOfMemory = m == nullptr;
     if (m != nullptr) {
         int32 result = 0;
-        const bool inPlace = m->UnflattenInPlace(buffer, length, release, &result, &outOfMemory);
+        const bool inPlace = m->UnflattenInPlace(buffer, length, release, &result, &outOfMemory, flattened);
         if (kept != nullptr) *kept = inPlace;
     }
     if (!outOfMemory) return m;

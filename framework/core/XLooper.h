@@ -164,11 +164,11 @@ private:
     XMessage* NextQueued();
     static void QueueBlock(int32 code, const void* data, int32 length, void* looper);
     // Answers whether the message read keeps the block's bytes (it reads them in place).
-    static bool QueueBlockLocked(int32 code, const void* data, int32 length, void* looper);
+    static bool QueueBlockLocked(int32 code, const void* data, int32 length, bool flattened, void* looper);
     // A new message read from a flattened one; null (counted) when memory runs out. With
     // release given, the message may keep buffer and read it in place (*kept).
     XMessage* ReadFlattened(const void* buffer, size_t length, void (*release)(const void*) = nullptr,
-                            bool* kept = nullptr);
+                            bool* kept = nullptr, bool flattened = false);
     void DeliverEchoes(XMessage* message);
     // Sets the end flag that the next round answers false for, and wakes the port's reader.
     void RequestEnd();

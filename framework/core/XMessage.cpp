@@ -1,6 +1,7 @@
 #include "core/XMessage.h"
 
 #include <atomic>
+#include <cassert>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -871,12 +872,17 @@ int32 XMessage::Unflatten(const void* buffer, size_t length, bool* outOfMemory) 
 }
 
 bool XMessage::UnflattenInPlace(const void* buffer, size_t length, void (*release)(const void*), int32* result,
-                                bool* outOfMemory) {
+                                bool* outOfMemory, bool flattened) {
     if (release != nullptr && buffer != nullptr && length >= kXMessageHeaderSize) {
         const uint8* in = static_cast<const uint8*>(buffer);
         const uint32 total = Rd32(in);
+        // A message's own flattening writes its entries as they are kept, and keeps only
+        // entries it made or checked: they are not looked at again (but where assertions are
+        // on).
+        assert(!flattened || (total == length && EntriesReadableInPlace(in + kXMessageHeaderSize,
+                                                                        total - kXMessageHeaderSize)));
         if (total >= kXMessageHeaderSize && total <= length && total <= kMaxEntrySize &&
-            EntriesReadableInPlace(in + kXMessageHeaderSize, total - kXMessageHeaderSize)) {
+            (flattened || EntriesReadableInPlace(in + kXMessageHeaderSize, total - kXMessageHeaderSize))) {
             if (fFields != nullptr || fInPlace != nullptr || fBlock != nullptr) FreeFields();
             ReadHeader(in);
             fInPlace = in;
@@ -912,7 +918,8 @@ XResult PostFlattened(XMessage* message, const PortRef& port, int32 targetToken,
     uint32 flags = saved | kXMsgDelivered;
     if (replyPort != -1) flags |= kXMsgReplyWanted;
     message->SetFlags(flags);
-    const int32 r = WritePortWith(port, message->what, static_cast<int32>(message->FlattenedSize()), fill, message);
+    const int32 r =
+        WritePortFlattened(port, message->what, static_cast<int32>(message->FlattenedSize()), fill, message);
     message->SetFlags(saved);
     return r == 0 ? kXOk : kXErrFailed;
 }

@@ -186,9 +186,11 @@ public:
     // takes fields of its own), and hands it to release once it is cleared, copied or read
     // into, or destroyed (answers true). Otherwise it
     // reads them into storage of its own as Unflatten does (*result, *outOfMemory) and
-    // answers false: buffer stays the caller's.
+    // answers false: buffer stays the caller's. flattened says that the bytes are a message's
+    // own flattening, whole (as WritePortFlattened marks them): its entries are then taken
+    // as well formed without a look at each.
     bool UnflattenInPlace(const void* buffer, size_t length, void (*release)(const void* buffer), int32* result,
-                          bool* outOfMemory);
+                          bool* outOfMemory, bool flattened = false);
 
     // --- posting and replies ---
     // Flattens the message into port under its what code, addressed to targetToken with

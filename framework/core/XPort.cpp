@@ -19,8 +19,11 @@ namespace {
 
 struct Block {
     Block* next;
-    int32 length;
+    uint32 length : 31;
+    // Filled by a message's own flattening (WritePortFlattened).
+    uint32 flattened : 1;
     int32 code;
+    int32 Length() const { return static_cast<int32>(length); }
     // data follows
     uint8* Data() { return reinterpret_cast<uint8*>(this + 1); }
 };
@@ -101,7 +104,7 @@ struct XPortRecord {
     // The oldest node of the queue: the next block to read, or the stub. Readable without
     // the lock.
     std::atomic<Block*> oldest{&stub};
-    Block stub{nullptr, 0, 0};
+    Block stub{nullptr, 0, 0, 0};
     // Whether the last reader found a block: then the next one is likely on its way.
     std::atomic<bool> busy{false};
     // A wake without a block (WakePort): the next reader that would wait answers at once.
@@ -209,7 +212,8 @@ struct XPortRecord {
         if (storage == nullptr) return nullptr;
         Block* b = static_cast<Block*>(storage);
         b->next = nullptr;
-        b->length = length;
+        b->length = static_cast<uint32>(length);
+        b->flattened = 0;
         b->code = code;
         return b;
     }
@@ -375,10 +379,11 @@ Block* TakeBlock(Port* p, uint32 timeout) {
 
 // Makes a block of length bytes for the port, fills it with fill(data, context) and queues
 // it; -1 when the port is deleted, memory runs out or fill refuses.
-int32 Post(Port* p, int32 code, int32 length, bool (*fill)(void*, void*), void* context) {
+int32 Post(Port* p, int32 code, int32 length, bool (*fill)(void*, void*), void* context, bool flattened = false) {
     if (p->deleted.load(std::memory_order_relaxed)) return -1;
     Block* b = p->NewBlock(code, length);
     if (b == nullptr) return -1;
+    b->flattened = flattened ? 1 : 0;
     if (fill != nullptr && !fill(b->Data(), context)) {
         p->Release(b);
         return -1;
@@ -409,7 +414,7 @@ std::shared_ptr<Port> FindForUse(int32 id) {
 
 int32 CopyOut(Port* p, Block* b, int32* code, std::vector<uint8>& buffer, int32* length) {
     if (code != nullptr) *code = b->code;
-    if (length != nullptr) *length = b->length;
+    if (length != nullptr) *length = b->Length();
     if (buffer.size() < static_cast<size_t>(b->length)) {
         try {
             buffer.resize(static_cast<size_t>(b->length));
@@ -494,6 +499,18 @@ int32 WritePortWith(const XPortHandle& port, int32 code, int32 length, bool (*fi
     return Post(port.get(), code, length, fill, context);
 }
 
+int32 WritePortFlattened(int32 id, int32 code, int32 length, bool (*fill)(void*, void*), void* context) {
+    if (length < 0) return -1;
+    const std::shared_ptr<Port> port = FindForUse(id);
+    return port ? Post(port.get(), code, length, fill, context, true) : -1;
+}
+
+int32 WritePortFlattened(const XPortHandle& port, int32 code, int32 length, bool (*fill)(void*, void*),
+                         void* context) {
+    if (length < 0 || !port) return -1;
+    return Post(port.get(), code, length, fill, context, true);
+}
+
 int32 ReadPort(int32 id, int32* code, void* buffer, int32 bufferSize, uint32 timeout) {
     const std::shared_ptr<Port> port = FindForUse(id);
     if (!port) return -1;
@@ -501,7 +518,7 @@ int32 ReadPort(int32 id, int32* code, void* buffer, int32 bufferSize, uint32 tim
     if (b == nullptr) return -1;
     if (code != nullptr) *code = b->code;
     if (buffer != nullptr && bufferSize > 0) {
-        const int32 n = bufferSize < b->length ? bufferSize : b->length;
+        const int32 n = bufferSize < b->Length() ? bufferSize : b->Length();
         std::memcpy(buffer, b->Data(), static_cast<size_t>(n));
     }
     port->Release(b);
@@ -527,7 +544,7 @@ int32 ReadPortWith(const XPortHandle& port, uint32 timeout,
     Block* b = TakeBlock(port.get(), timeout);
     if (b == nullptr) return -1;
     FreeWhenDone done{b};
-    use(b->code, b->Data(), b->length, context);
+    use(b->code, b->Data(), b->Length(), context);
     return 0;
 }
 
@@ -564,7 +581,7 @@ int32 DrainPortion(const XPortHandle& port, XPortDrain& drain, int32 most, Use u
         if constexpr (Keep) {
             bool kept = false;
             try {
-                kept = use(b->code, b->Data(), b->length, context);
+                kept = use(b->code, b->Data(), b->Length(), b->flattened != 0, context);
             } catch (...) {
                 FreeBlock(b);
                 throw;
@@ -572,7 +589,7 @@ int32 DrainPortion(const XPortHandle& port, XPortDrain& drain, int32 most, Use u
             if (!kept) FreeBlock(b);
         } else {
             FreeWhenDone done{b};
-            use(b->code, b->Data(), b->length, context);
+            use(b->code, b->Data(), b->Length(), context);
         }
     }
     if (n == most && owed()) drain.done = false;
@@ -588,7 +605,8 @@ int32 DrainPortPortion(const XPortHandle& port, XPortDrain& drain, int32 most,
 }
 
 int32 DrainPortPortionKeeping(const XPortHandle& port, XPortDrain& drain, int32 most,
-                              bool (*use)(int32 code, const void* data, int32 length, void* context), void* context) {
+                              bool (*use)(int32 code, const void* data, int32 length, bool flattened, void* context),
+                              void* context) {
     return DrainPortion<true>(port, drain, most, use, context);
 }
 

@@ -66,9 +66,11 @@ struct XPortDrain {
 int32 DrainPortPortion(const XPortHandle& port, XPortDrain& drain, int32 most,
                        void (*use)(int32 code, const void* data, int32 length, void* context), void* context);
 // The same, but use may keep a block's bytes once it returns: it answers true to keep them
-// and hands them back later, from any thread, with ReleasePortData(data).
+// and hands them back later, from any thread, with ReleasePortData(data). use is also told
+// whether the block was written by WritePortFlattened.
 int32 DrainPortPortionKeeping(const XPortHandle& port, XPortDrain& drain, int32 most,
-                              bool (*use)(int32 code, const void* data, int32 length, void* context), void* context);
+                              bool (*use)(int32 code, const void* data, int32 length, bool flattened, void* context),
+                              void* context);
 // Frees the bytes of a block that a drain's use kept.
 void ReleasePortData(const void* data);
 
@@ -91,6 +93,12 @@ int32 PortCapacity(int32 id);
 // Writes a block of length bytes that fill(data, context) fills in place, sparing the
 // caller a buffer of its own. fill answers false to abandon the write (answer -1).
 int32 WritePortWith(int32 id, int32 code, int32 length, bool (*fill)(void* data, void* context), void* context);
+// WritePortWith for a message's own flattening (XMessage::PostToPort), which marks the
+// block: a drain tells its reader, which may take the bytes as well formed without checking
+// them again (they come from fields the message made or checked itself).
+int32 WritePortFlattened(int32 id, int32 code, int32 length, bool (*fill)(void* data, void* context), void* context);
+int32 WritePortFlattened(const XPortHandle& port, int32 code, int32 length, bool (*fill)(void* data, void* context),
+                         void* context);
 
 // With on, every port operation also takes one lock shared by all ports, as ports did
 // before each had its own; for benchmarks that compare the two. Off by default.

@@ -338,6 +338,38 @@ TEST(Loopers, MessagesLeftByARefusedQuitAnswerInOrderWhenTheLooperGoes) {
     EXPECT_EQ(log, (std::vector<int>{1, 2, 3}));
 }
 
+// Notes the what code and the field count of every message it is given.
+class FieldCounter : public XHandler {
+public:
+    void MessageReceived(XMessage* m) override { seen.emplace_back(m->what, m->CountFields(0)); }
+    std::vector<std::pair<int32, int32>> seen;
+};
+
+TEST(Loopers, BytesWrittenToThePortByHandAreCheckedBeforeTheyAreRead) {
+    // Only a message's own flattening is read without a look at each entry: bytes written
+    // to the port by hand whose entries do not add up arrive with their header and without
+    // fields, as the copying reader leaves them.
+    XLooper looper("by hand");
+    FieldCounter h;
+    looper.AddHandler(&h);
+    XMessage m(7);
+    m.AddInt32("value", 1);
+    m.AddString("text", "two");
+    m.SetTargetToken(h.Token());
+    std::vector<uint8> whole(m.FlattenedSize());
+    ASSERT_EQ(m.Flatten(whole.data(), uint32(whole.size())), 0);
+    std::vector<uint8> pastTheEnd = whole;  // the first entry's size runs past the message
+    const uint32 huge = 0x7FFF0000;
+    std::memcpy(pastTheEnd.data() + 28 + 8, &huge, 4);
+    std::vector<uint8> longName = whole;  // the first entry's name runs past the entry
+    longName[28 + 24] = 255;
+    for (const std::vector<uint8>* bytes : {&whole, &pastTheEnd, &longName})
+        ASSERT_EQ(WritePort(looper.PortId(), 7, bytes->data(), int32(bytes->size())), 0);
+    ASSERT_EQ(kXOk, m.PostToPort(looper.PortId(), h.Token(), -1, -1));
+    EXPECT_TRUE(looper.DispatchOnce(false));
+    EXPECT_EQ(h.seen, (std::vector<std::pair<int32, int32>>{{7, 2}, {7, 0}, {7, 0}, {7, 2}}));
+}
+
 TEST(Loopers, EndLoopMessageEndsTheRound) {
     RecordingLooper looper("ender");
     EXPECT_EQ(kXOk, looper.PostCode(kXMsgEndLoop));
