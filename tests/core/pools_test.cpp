@@ -569,15 +569,21 @@ TEST(ChunkPool, AChildForkedWhileOtherThreadsUseThePoolsCanUseThem) {
     XChunkPool* pool = XChunkPool::Make("forked", 48, 64, 1);
     ASSERT_NE(pool, nullptr);
     std::atomic<bool> stop{false};
+    std::atomic<int> started{0};
     std::vector<std::thread> users;
     for (int t = 0; t < 3; ++t)
         users.emplace_back([&] {
             std::vector<void*> blocks(3 * XChunkPool::kMostCached);
+            started.fetch_add(1);
             while (!stop.load(std::memory_order_relaxed)) {
                 for (void*& b : blocks) b = pool->Alloc();
                 for (void* b : blocks) pool->Free(b);
             }
         });
+    // The forks begin once the threads use nothing but the pool, whose locks are held
+    // across fork: a thread still in the heap (its list of blocks) could leave the heap's
+    // own lock held in a child.
+    while (started.load() < 3) std::this_thread::yield();
     int hung = 0;
     for (int i = 0; i < 40 && hung == 0; ++i) {
         const pid_t child = fork();
