@@ -405,9 +405,12 @@ void XLooper::DispatchMessage(XMessage* message, XHandler* target) {
         MessageReceived(message);
 }
 
-// Queues a block read from a looper's port as a message; empty blocks only wake the looper.
-void XLooper::QueueBlock(int32 /*code*/, const void* data, int32 length, void* looper) {
-    if (length > 0) static_cast<XLooper*>(looper)->QueueFlattened(data, static_cast<size_t>(length));
+// Queues a block read from a looper's port as a message, under the queue's lock; empty
+// blocks only wake the looper.
+bool XLooper::QueueBlock(int32 code, const void* data, int32 length, bool flattened, void* looper) {
+    XLooper* self = static_cast<XLooper*>(looper);
+    ScopedQueueLock held(self->fQueue);
+    return QueueBlockLocked(code, data, length, flattened, looper);
 }
 
 // The same for the round's drain, which holds the queue's lock for all the blocks. The
@@ -546,7 +549,7 @@ bool XLooper::Round(bool block) {
     // 2. One block from the port, read whole whatever its size, in place. An empty block
     // is a wake-up, never a message; so is a wake without a block (WakePort: a pulse added
     // or the end asked for from another thread, memory left to trim).
-    ReadPortWith(fPort, timeout, &QueueBlock, this);
+    ReadPortWithKeeping(fPort, timeout, &QueueBlock, this);
     EndLongWait();
     // 3. Due pulses. The repeating ones fired here wait in this round's own list: a pulse
     // handler may run a nested round, which must not touch them.

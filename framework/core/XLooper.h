@@ -162,8 +162,10 @@ private:
     void InsertPulse(const Pulse& pulse);
     // Under the looper's lock: the oldest message waiting for delivery, or null.
     XMessage* NextQueued();
-    static void QueueBlock(int32 code, const void* data, int32 length, void* looper);
-    // Answers whether the message read keeps the block's bytes (it reads them in place).
+    // Queues a block read from the port as a message, under the queue's lock; the same with
+    // the lock held. Both answer whether the message keeps the block's bytes (it reads them in
+    // place). Empty blocks only wake the looper.
+    static bool QueueBlock(int32 code, const void* data, int32 length, bool flattened, void* looper);
     static bool QueueBlockLocked(int32 code, const void* data, int32 length, bool flattened, void* looper);
     // A new message read from a flattened one; null (counted) when memory runs out. With
     // release given, the message may keep buffer and read it in place (*kept).

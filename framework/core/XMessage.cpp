@@ -879,8 +879,8 @@ bool XMessage::UnflattenInPlace(const void* buffer, size_t length, void (*releas
         // A message's own flattening writes its entries as they are kept, and keeps only
         // entries it made or checked: they are not looked at again (but where assertions are
         // on).
-        assert(!flattened || (total == length && EntriesReadableInPlace(in + kXMessageHeaderSize,
-                                                                        total - kXMessageHeaderSize)));
+        assert(!flattened ||
+               (total == length && EntriesReadableInPlace(in + kXMessageHeaderSize, total - kXMessageHeaderSize)));
         if (total >= kXMessageHeaderSize && total <= length && total <= kMaxEntrySize &&
             (flattened || EntriesReadableInPlace(in + kXMessageHeaderSize, total - kXMessageHeaderSize))) {
             if (fFields != nullptr || fInPlace != nullptr || fBlock != nullptr) FreeFields();

@@ -505,8 +505,7 @@ int32 WritePortFlattened(int32 id, int32 code, int32 length, bool (*fill)(void*,
     return port ? Post(port.get(), code, length, fill, context, true) : -1;
 }
 
-int32 WritePortFlattened(const XPortHandle& port, int32 code, int32 length, bool (*fill)(void*, void*),
-                         void* context) {
+int32 WritePortFlattened(const XPortHandle& port, int32 code, int32 length, bool (*fill)(void*, void*), void* context) {
     if (length < 0 || !port) return -1;
     return Post(port.get(), code, length, fill, context, true);
 }
@@ -545,6 +544,23 @@ int32 ReadPortWith(const XPortHandle& port, uint32 timeout,
     if (b == nullptr) return -1;
     FreeWhenDone done{b};
     use(b->code, b->Data(), b->Length(), context);
+    return 0;
+}
+
+int32 ReadPortWithKeeping(const XPortHandle& port, uint32 timeout,
+                          bool (*use)(int32 code, const void* data, int32 length, bool flattened, void* context),
+                          void* context) {
+    if (!port) return -1;
+    Block* b = TakeBlock(port.get(), timeout);
+    if (b == nullptr) return -1;
+    bool kept = false;
+    try {
+        kept = use(b->code, b->Data(), b->Length(), b->flattened != 0, context);
+    } catch (...) {
+        FreeBlock(b);
+        throw;
+    }
+    if (!kept) FreeBlock(b);
     return 0;
 }
 

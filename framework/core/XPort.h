@@ -46,6 +46,11 @@ int32 WritePortWith(const XPortHandle& port, int32 code, int32 length, bool (*fi
 // use(code, data, length, context) in place; the bytes are gone once use returns.
 int32 ReadPortWith(const XPortHandle& port, uint32 timeout,
                    void (*use)(int32 code, const void* data, int32 length, void* context), void* context);
+// The same, but use may keep the block's bytes as DrainPortPortionKeeping's use does (and is
+// told whether WritePortFlattened wrote them).
+int32 ReadPortWithKeeping(const XPortHandle& port, uint32 timeout,
+                          bool (*use)(int32 code, const void* data, int32 length, bool flattened, void* context),
+                          void* context);
 
 // Takes every block waiting in a held port at once and hands each, oldest first, to use as
 // ReadPortWith does; blocks written after the call began are left for the next reader. use
