@@ -60,23 +60,21 @@ inline size_t NameLength(const char* name) {
     return n;
 }
 
-// Whether the n bytes at a and b are the same, for 4 <= n <= 16: two loads of a fixed size
-// each, which overlap in the middle.
-inline bool SameBytes(const char* a, const char* b, size_t n) {
-    if (n >= 8) {
-        uint64 a0, a1, b0, b1;
-        std::memcpy(&a0, a, 8);
-        std::memcpy(&a1, a + n - 8, 8);
-        std::memcpy(&b0, b, 8);
-        std::memcpy(&b1, b + n - 8, 8);
-        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-    }
-    uint32 a0, a1, b0, b1;
-    std::memcpy(&a0, a, 4);
-    std::memcpy(&a1, a + n - 4, 4);
-    std::memcpy(&b0, b, 4);
-    std::memcpy(&b1, b + n - 4, 4);
+// Whether the n bytes at a and b are the same, for sizeof(Word) <= n <= 2 * sizeof(Word):
+// two loads of a word each, which overlap in the middle.
+template <typename Word>
+inline bool SameEnds(const char* a, const char* b, size_t n) {
+    Word a0, a1, b0, b1;
+    std::memcpy(&a0, a, sizeof(Word));
+    std::memcpy(&a1, a + n - sizeof(Word), sizeof(Word));
+    std::memcpy(&b0, b, sizeof(Word));
+    std::memcpy(&b1, b + n - sizeof(Word), sizeof(Word));
     return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
+// The same for 4 <= n <= 16.
+inline bool SameBytes(const char* a, const char* b, size_t n) {
+    return n >= 8 ? SameEnds<uint64>(a, b, n) : SameEnds<uint32>(a, b, n);
 }
 
 // Whether the n bytes of a and b are the same text, case ignored. Names are mostly written

@@ -547,12 +547,12 @@ int32 ReadPortWith(const XPortHandle& port, uint32 timeout,
     return 0;
 }
 
-int32 ReadPortWithKeeping(const XPortHandle& port, uint32 timeout,
-                          bool (*use)(int32 code, const void* data, int32 length, bool flattened, void* context),
-                          void* context) {
-    if (!port) return -1;
-    Block* b = TakeBlock(port.get(), timeout);
-    if (b == nullptr) return -1;
+namespace {
+
+// Hands a block taken off a queue to use, which answers whether it keeps the bytes; freed
+// otherwise, and when use throws.
+template <typename Use>
+void UseKeeping(Block* b, Use use, void* context) {
     bool kept = false;
     try {
         kept = use(b->code, b->Data(), b->Length(), b->flattened != 0, context);
@@ -561,6 +561,17 @@ int32 ReadPortWithKeeping(const XPortHandle& port, uint32 timeout,
         throw;
     }
     if (!kept) FreeBlock(b);
+}
+
+}  // namespace
+
+int32 ReadPortWithKeeping(const XPortHandle& port, uint32 timeout,
+                          bool (*use)(int32 code, const void* data, int32 length, bool flattened, void* context),
+                          void* context) {
+    if (!port) return -1;
+    Block* b = TakeBlock(port.get(), timeout);
+    if (b == nullptr) return -1;
+    UseKeeping(b, use, context);
     return 0;
 }
 
@@ -595,14 +606,7 @@ int32 DrainPortion(const XPortHandle& port, XPortDrain& drain, int32 most, Use u
         if (b == nullptr) break;
         ++n;
         if constexpr (Keep) {
-            bool kept = false;
-            try {
-                kept = use(b->code, b->Data(), b->Length(), b->flattened != 0, context);
-            } catch (...) {
-                FreeBlock(b);
-                throw;
-            }
-            if (!kept) FreeBlock(b);
+            UseKeeping(b, use, context);
         } else {
             FreeWhenDone done{b};
             use(b->code, b->Data(), b->Length(), context);
