@@ -178,12 +178,8 @@ void XChunkPoolThreadCaches::Open() {
 
 void XChunkPoolThreadCaches::Close(void*) {
     tChunkPoolCaches.state = kClosed;
-    for (int i = 0; i < XChunkPool::kMostPools; ++i) {
-        XChunkPool::ThreadCache& cache = tChunkPoolCaches.caches[i];
-        cache.limit = 0;
-        if (cache.count == 0) continue;
-        if (XChunkPool* pool = gPools[i].load(std::memory_order_acquire)) pool->GiveToPool(cache, 0);
-    }
+    for (XChunkPool::ThreadCache& cache : tChunkPoolCaches.caches) cache.limit = 0;
+    XChunkPool::HandBackThreadCaches();
 }
 
 namespace {
@@ -219,21 +215,14 @@ XChunkPool::XChunkPool(const char* name, uint32 blockSize, uint32 blocksPerChunk
     if (name != nullptr) std::strncpy(fName, name, sizeof fName - 1);
 }
 
-void* XChunkPool::AllocSlow() {
-    ThreadCache& cache = tChunkPoolCaches.caches[fIndex];
-    void* block = cache.count > 0 ? cache.blocks[--cache.count] : TakeFromPool(cache);
-    if (block != nullptr) TH_UNPOISON(block, fBlockSize);
-    return block;
-}
-
-#if TH_CHUNKPOOL_ASAN
-void* XChunkPool::AllocSized(size_t size) {
+void* XChunkPool::AllocSlow(size_t size) {
     ThreadCache& cache = tChunkPoolCaches.caches[fIndex];
     void* block = cache.count > 0 ? cache.blocks[--cache.count] : TakeFromPool(cache);
     if (block != nullptr) TH_UNPOISON(block, std::min<size_t>(size, fBlockSize));
     return block;
 }
 
+#if TH_CHUNKPOOL_ASAN
 void* XChunkPool::QuarantineLocked(void* block) {
     fExcess.store(true, std::memory_order_relaxed);
     if (fQuarantined < kQuarantine) {

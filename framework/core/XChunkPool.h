@@ -77,8 +77,9 @@ public:
     static void* AllocIn(XChunkPool* pool, size_t size) {
         if (pool == nullptr) return AllocUnpooled(size);
 #if TH_CHUNKPOOL_ASAN
-        return pool->AllocSized(size);
+        return pool->AllocSlow(size);
 #else
+        (void)size;
         return pool->Alloc();
 #endif
     }
@@ -181,8 +182,9 @@ private:
         void* blocks[kMostCached];
     };
     // Alloc and Free beyond the thread's cache (and always in the sanitizer build, which
-    // poisons, checks and holds blocks back there), and FreeAny of unpooled memory.
-    void* AllocSlow();
+    // poisons, checks and holds blocks back there), and FreeAny of unpooled memory. The
+    // sanitizer build makes only size bytes of the block usable.
+    void* AllocSlow(size_t size);
     void FreeChecked(void* block);
     static void FreeAnyChecked(void* block);
     // The chunk named in a block's slot header (null for unpooled memory).
@@ -192,7 +194,6 @@ private:
     static void LockAllForFork();
     static void UnlockAllAfterFork();
 #if TH_CHUNKPOOL_ASAN
-    void* AllocSized(size_t size);
     // Holds block back in the quarantine; answers the block it displaces, or null.
     void* QuarantineLocked(void* block);
     void FlushQuarantineLocked();
@@ -266,7 +267,7 @@ inline void* XChunkPool::Alloc() {
     if (cache.count > 0) [[likely]]
         return cache.blocks[--cache.count];
 #endif
-    return AllocSlow();
+    return AllocSlow(fBlockSize);
 }
 
 inline void XChunkPool::Free(void* block) {

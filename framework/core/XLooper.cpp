@@ -98,10 +98,20 @@ inline int32 TickDiff(uint32 a, uint32 b) {
     return static_cast<int32>(a - b);
 }
 
+// Holds the looper's lock for a scope; a holder may leave it early and take it again.
 struct ScopedLooperLock {
-    explicit ScopedLooperLock(XLooper* l) : looper(l) { looper->Lock(); }
-    ~ScopedLooperLock() { looper->Unlock(); }
+    explicit ScopedLooperLock(XLooper* l) : looper(l) { Take(); }
+    ~ScopedLooperLock() { Leave(); }
+    void Take() {
+        if (!held) looper->Lock();
+        held = true;
+    }
+    void Leave() {
+        if (held) looper->Unlock();
+        held = false;
+    }
     XLooper* looper;
+    bool held = false;
 };
 
 struct ScopedQueueLock {
@@ -588,19 +598,7 @@ bool XLooper::Round(bool block) {
         // The looper's lock is held from taking a message to its deletion, and on to the
         // next message unless another thread waits for it; the queue's lock once for every
         // message waiting then (NextQueued).
-        struct HeldLock {
-            XLooper* looper;
-            bool held = false;
-            void Take() {
-                if (!held) looper->Lock();
-                held = true;
-            }
-            void Leave() {
-                if (held) looper->Unlock();
-                held = false;
-            }
-            ~HeldLock() { Leave(); }
-        } lock{this};
+        ScopedLooperLock lock(this);
         for (;;) {
             lock.Take();
             XMessage* m = NextQueued();

@@ -379,7 +379,7 @@ Block* TakeBlock(Port* p, uint32 timeout) {
 
 // Makes a block of length bytes for the port, fills it with fill(data, context) and queues
 // it; -1 when the port is deleted, memory runs out or fill refuses.
-int32 Post(Port* p, int32 code, int32 length, bool (*fill)(void*, void*), void* context, bool flattened = false) {
+int32 Post(Port* p, int32 code, int32 length, bool (*fill)(void*, void*), void* context, bool flattened) {
     if (p->deleted.load(std::memory_order_relaxed)) return -1;
     Block* b = p->NewBlock(code, length);
     if (b == nullptr) return -1;
@@ -482,32 +482,44 @@ int32 WritePort(int32 id, int32 code, const void* data, int32 length, int32 /*ti
     if (data == nullptr || length < 0) length = 0;
     CopySource source{data, static_cast<size_t>(length)};
     const std::shared_ptr<Port> port = FindForUse(id);
-    return port ? Post(port.get(), code, length, &CopyIn, &source) : -1;
+    return port ? Post(port.get(), code, length, &CopyIn, &source, false) : -1;
 }
 
-int32 WritePortWith(int32 id, int32 code, int32 length, bool (*fill)(void*, void*), void* context) {
+namespace {
+
+// A block that fill fills, written to the port of an id or to a held one; flattened marks a
+// message's own flattening.
+int32 WriteFilled(int32 id, int32 code, int32 length, bool (*fill)(void*, void*), void* context, bool flattened) {
     if (length < 0) return -1;
     const std::shared_ptr<Port> port = FindForUse(id);
-    return port ? Post(port.get(), code, length, fill, context) : -1;
+    return port ? Post(port.get(), code, length, fill, context, flattened) : -1;
 }
 
-int32 WritePortWith(const XPortHandle& port, int32 code, int32 length, bool (*fill)(void*, void*), void* context) {
+int32 WriteFilled(const XPortHandle& port, int32 code, int32 length, bool (*fill)(void*, void*), void* context,
+                  bool flattened) {
     if (length < 0 || !port) return -1;
     // The caller's handle may belong to the reader (a looper posting to itself from another
     // thread): once the block is queued, the reader may read it and let the port go while
     // this writer still looks at the record, which is why records are never freed.
-    return Post(port.get(), code, length, fill, context);
+    return Post(port.get(), code, length, fill, context, flattened);
+}
+
+}  // namespace
+
+int32 WritePortWith(int32 id, int32 code, int32 length, bool (*fill)(void*, void*), void* context) {
+    return WriteFilled(id, code, length, fill, context, false);
+}
+
+int32 WritePortWith(const XPortHandle& port, int32 code, int32 length, bool (*fill)(void*, void*), void* context) {
+    return WriteFilled(port, code, length, fill, context, false);
 }
 
 int32 WritePortFlattened(int32 id, int32 code, int32 length, bool (*fill)(void*, void*), void* context) {
-    if (length < 0) return -1;
-    const std::shared_ptr<Port> port = FindForUse(id);
-    return port ? Post(port.get(), code, length, fill, context, true) : -1;
+    return WriteFilled(id, code, length, fill, context, true);
 }
 
 int32 WritePortFlattened(const XPortHandle& port, int32 code, int32 length, bool (*fill)(void*, void*), void* context) {
-    if (length < 0 || !port) return -1;
-    return Post(port.get(), code, length, fill, context, true);
+    return WriteFilled(port, code, length, fill, context, true);
 }
 
 int32 ReadPort(int32 id, int32* code, void* buffer, int32 bufferSize, uint32 timeout) {

@@ -39,15 +39,9 @@ public:
     RecursiveLock& operator=(const RecursiveLock&) = delete;
 
     void Lock() {
-        const uintptr_t self = Self();
-        if (owner_.load(std::memory_order_relaxed) == self) {
-            ++depth_;
-            return;
-        }
-        uint32 free = kFree;
-        if (!state_.compare_exchange_strong(free, kHeld, std::memory_order_acquire, std::memory_order_relaxed))
-            LockContended();
-        owner_.store(self, std::memory_order_relaxed);
+        if (TryLock()) return;
+        LockContended();
+        owner_.store(Self(), std::memory_order_relaxed);
         depth_ = 1;
     }
     void Unlock() {

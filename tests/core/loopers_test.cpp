@@ -879,8 +879,8 @@ TEST(Loopers, ABurstFreedOffTheLoopersGoesBackWhileALooperIdles) {
     // What is left: the few chunks each pool keeps at least, and those of the threads' caches.
     EXPECT_TRUE(th::test::WaitUntil([&] { return XChunkPool::AllStats().chunks <= before + 16; }, 30000ms))
         << XChunkPool::AllStats().chunks << " chunks, " << before << " before, " << peak << " at the peak";
-    // The thread hands its caches back as it ends, after its function has returned: the
-    // next test counts blocks, so the thread must be gone.
+    // The next test counts blocks: this looper's thread is gone before it
+    // begins (its caches are back already once StopThread returns).
     const std::string task = "/proc/self/task/" + std::to_string(looper.RunningThreadId());
     looper.StopThread();
     EXPECT_TRUE(th::test::WaitUntil([&] { return access(task.c_str(), F_OK) != 0; }));
