@@ -74,12 +74,15 @@ endfunction()
 # toolkit: Qt tests run on the offscreen platform, XVFB tests need the DISPLAY that
 # scripts/test.sh provides; the OWN_DISPLAY files run on an Xvfb display of their own
 # (tests/support/own-display.sh), for tests that must not share the pointer and the
-# keyboard focus with the other tests.
+# keyboard focus with the other tests. With TH_GUI_TESTS off, GUI and XVFB tests are not built.
 function(th_tests)
   if(NOT TH_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "GUI;XVFB" "LABEL;MAIN" "LIBS;TESTS;EXCLUDE;OWN_DISPLAY" ${ARGN})
+  if((ARG_GUI OR ARG_XVFB) AND NOT TH_GUI_TESTS)
+    return()
+  endif()
   if(NOT ARG_MAIN)
     set(ARG_MAIN th_test_main)
   endif()

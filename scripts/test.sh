@@ -47,7 +47,7 @@ cmake --build build-fuzz -j"$jobs"
 
 echo "=== sanitizer build (ASan + UBSan; the JUCE folders too, JUCE's own sources uninstrumented)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTH_SANITIZE=ON \
-  -DTH_WITH_QT=OFF -DTH_WITH_JUCE=ON -DTH_BENCHMARKS=OFF >/dev/null
+  -DTH_WITH_QT=OFF -DTH_WITH_JUCE=ON -DTH_BENCHMARKS=OFF -DTH_GUI_TESTS=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 
 echo "=== thread sanitizer build (TSan; ports, loopers, messages, messengers, pools, locks, broadcasters, threads)"
