@@ -91,10 +91,6 @@ struct XPortRecord {
     // The one word that writers change: the newest block of the queue (the stub when the
     // reader has taken the last one).
     alignas(64) std::atomic<Block*> newest{&stub};
-    // Blocks ever queued, counted by each writer once its block is linked in. Counts never
-    // go back, also when the record serves a new port, so that a writer still counting on
-    // the record after its port has gone leaves them in step.
-    std::atomic<uint64> written{0};
 
     alignas(64) std::atomic<int32> waiters{0};
     std::mutex waitLock;
@@ -109,10 +105,20 @@ struct XPortRecord {
     std::atomic<bool> busy{false};
     // A wake without a block (WakePort): the next reader that would wait answers at once.
     std::atomic<bool> nudged{false};
-    // Blocks ever taken off the queue (by any reader, or freed unread); under the readers'
-    // lock. Blocks leave in the order they were queued, so the block that made written n
-    // or any earlier one is gone once taken reaches n.
-    uint64 taken = 0;
+    // Where the drains under way end, under the readers' lock. A drain ends with the node
+    // that was the newest when it began, whoever takes it off the queue: its end waits here
+    // until a reader passes that node, and the drain is over once drainsEnded reaches its
+    // id. A later drain ends at the same node or behind it, so the ends wait in queue order,
+    // the next to be passed first, and a node holds at most one (the latest id).
+    struct DrainEnd {
+        Block* node;
+        uint64 id;
+    };
+    static constexpr int32 kMostDrainEnds = kXPortDrainsKeptApart;
+    DrainEnd drainEnds[kMostDrainEnds];
+    int32 drainEndCount = 0;
+    uint64 drainsBegun = 0;
+    uint64 drainsEnded = 0;
 
     XPortRecord() = default;
     XPortRecord(const XPortRecord&) = delete;
@@ -146,11 +152,37 @@ struct XPortRecord {
         std::atomic_ref<Block*>(before->next).store(b, std::memory_order_release);
         return before;
     }
+    // Under the readers' lock: the id of a drain that begins now, ending with the newest
+    // node; 0 when nothing waits.
+    uint64 BeginDrain() {
+        Block* end = newest.load(std::memory_order_acquire);
+        if (end == &stub && oldest.load(std::memory_order_relaxed) == &stub) return 0;
+        const uint64 id = ++drainsBegun;
+        if (drainEndCount > 0 && drainEnds[drainEndCount - 1].node == end)
+            drainEnds[drainEndCount - 1].id = id;
+        else if (drainEndCount < kMostDrainEnds)
+            drainEnds[drainEndCount++] = DrainEnd{end, id};
+        else
+            // Drains nested deeper than that: the latest ones end together, at the newest end.
+            drainEnds[drainEndCount - 1] = DrainEnd{end, id};
+        return id;
+    }
+    // Under the readers' lock: whether the drain of that id has blocks left to take.
+    bool DrainOwes(uint64 id) const { return static_cast<int64>(id - drainsEnded) > 0; }
+    // Under the readers' lock: node leaves the queue (or, the stub, stands first in it, with
+    // nothing before it left to take).
+    void Passed(Block* node) {
+        if (drainEndCount == 0 || drainEnds[0].node != node) return;
+        drainsEnded = drainEnds[0].id;
+        --drainEndCount;
+        std::memmove(drainEnds, drainEnds + 1, sizeof(DrainEnd) * size_t(drainEndCount));
+    }
     // Under the readers' lock: takes the oldest block off the queue, or answers null. The
     // block behind it is fetched meanwhile, for the next read.
     Block* Unlink() {
         Block* b = oldest.load(std::memory_order_relaxed);
         if (b == &stub) {
+            Passed(&stub);
             Block* n = NextOf(b);
             if (n == nullptr) {
                 if (newest.load(std::memory_order_seq_cst) == &stub) return nullptr;
@@ -171,7 +203,7 @@ struct XPortRecord {
         // woken through the wait lock: no fence is needed here, once per block.
         oldest.store(n, std::memory_order_release);
         b->next = nullptr;
-        ++taken;
+        Passed(b);
         return b;
     }
     // Under the readers' lock: the number of blocks waiting.
@@ -186,7 +218,6 @@ struct XPortRecord {
     // displaced to it, which a reader arriving meanwhile waits for.
     void Push(Block* b) {
         Block* before = Append(b);
-        written.fetch_add(1, std::memory_order_release);
         // Only the writer that finds the queue holding nothing but the stub wakes a reader
         // (the blocks written behind its block are read with it, and a reader that leaves
         // blocks behind passes the wake on: WakeAnotherReader). A reader counts itself as
@@ -234,10 +265,7 @@ struct XPortRecord {
     void Clear() {
         for (Block* b = oldest.load(std::memory_order_relaxed); b != nullptr;) {
             Block* n = NextOf(b);
-            if (b != &stub) {
-                FreeBlock(b);
-                ++taken;
-            }
+            if (b != &stub) FreeBlock(b);
             b = n;
         }
         std::atomic_ref<Block*>(stub.next).store(nullptr, std::memory_order_relaxed);
@@ -245,6 +273,7 @@ struct XPortRecord {
         newest.store(&stub, std::memory_order_relaxed);
         busy.store(false, std::memory_order_relaxed);
         nudged.store(false, std::memory_order_relaxed);
+        drainEndCount = 0;
     }
 };
 
@@ -602,16 +631,17 @@ int32 DrainPortion(const XPortHandle& port, XPortDrain& drain, int32 most, Use u
     std::unique_lock<std::mutex> shared = SharedLockIfOn(r);
     std::lock_guard<std::mutex> held(p->readLock);
     if (p->deleted.load()) return 0;
-    // The drain ends with the block that made the writers' count what it was when the
-    // drain began, whoever takes it: busy writers cannot keep the reader here, and a reader
-    // that takes blocks between portions (a nested round of the same looper) shortens the
-    // drain instead of making it endless.
+    // The drain ends with the block that was the newest when it began, whoever takes it:
+    // busy writers cannot keep the reader here, and a reader that takes blocks between
+    // portions (a nested round of the same looper) shortens the drain instead of making it
+    // endless.
     if (!drain.begun) {
-        drain.end = p->written.load(std::memory_order_acquire);
+        drain.end = p->BeginDrain();
         drain.begun = true;
+        if (drain.end == 0) return 0;
     }
     // Whether blocks of the drain are still waiting.
-    const auto owed = [&] { return static_cast<int64>(drain.end - p->taken) > 0; };
+    const auto owed = [&] { return p->DrainOwes(drain.end); };
     int32 n = 0;
     while (n < most && owed()) {
         Block* b = p->Unlink();

@@ -63,8 +63,11 @@ int32 DrainPort(const XPortHandle& port, void (*use)(int32 code, const void* dat
 // taken, and none written later; each call takes at most most of them and answers how many.
 // Blocks that another reader takes between portions count against the drain, which ends
 // once the last of its blocks is gone, whoever took it.
+// A port keeps the ends of this many drains under way at once apart; the latest of more
+// drains than that end together, with the newest end among them.
+constexpr int32 kXPortDrainsKeptApart = 16;
 struct XPortDrain {
-    uint64 end = 0;  // the port's count of blocks written when the drain began
+    uint64 end = 0;  // the port's id of the drain's end (0: nothing waited when it began)
     bool begun = false;
     bool done = false;  // the drain has taken its last block, or found none
 };

@@ -2,10 +2,12 @@
 // reader waits, and blocks carried between threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -445,6 +447,77 @@ TEST(Ports, ADrainEndsWhenAnotherReaderTakesItsLastBlock) {
         for (int32 i = 0; i < c.leftForTheDrain; ++i) expected.push_back(2 + c.takenByOther + i);
         EXPECT_EQ(got, expected);
         EXPECT_EQ(PortCount(id), 4);
+        DeletePort(id);
+    }
+}
+
+// Drains begun while others are under way, with blocks written all along, take portions
+// in random turns, beside single reads: every block is taken once and in order, a drain
+// takes no block written after it began, and it is done once no block it began with is
+// left, whoever took its last one. With more drains under way at once than the port keeps
+// apart, the latest of them end together, at the newest end among them.
+TEST(Ports, InterleavedDrainsEachEndWhereTheyBegan) {
+    for (const int32 most : {4, kXPortDrainsKeptApart, 3 * kXPortDrainsKeptApart}) {
+        SCOPED_TRACE(most);
+        std::mt19937 random{uint32(most)};
+        const int32 id = CreatePort("interleaved drains", 100000);
+        const XPortHandle port = FindPort(id);
+        ASSERT_TRUE(port);
+        int32 written = 0;
+        struct Taken {
+            std::vector<int32> values;
+        } taken;
+        auto collect = [](int32, const void* data, int32 length, void* context) {
+            int32 value = -1;
+            if (length == 4) std::memcpy(&value, data, 4);
+            static_cast<Taken*>(context)->values.push_back(value);
+        };
+        struct Open {
+            XPortDrain drain;
+            int32 end;  // the last block written when it began
+        };
+        std::vector<Open> open;
+        int32 mostOpen = 0;
+        int32 latestEnd = -1;  // of the drain begun last
+        for (int step = 0; step < 3000; ++step) {
+            for (uint32 n = random() % 4; n > 0; --n, ++written) ASSERT_EQ(WritePort(id, 7, &written, 4, -2), 0);
+            const uint32 what = random() % 8;
+            if (what == 0) {
+                int32 code = 0, value = -1;
+                if (ReadPort(id, &code, &value, 4, 0) == 0) taken.values.push_back(value);
+                continue;
+            }
+            const size_t before = taken.values.size();
+            size_t i = 0;
+            if (open.empty() || (what <= 3 && int32(open.size()) < most)) {
+                open.push_back(Open{XPortDrain{}, written - 1});
+                latestEnd = written - 1;
+                i = open.size() - 1;
+            } else {
+                i = random() % open.size();
+            }
+            DrainPortPortion(port, open[i].drain, 1 + int32(random() % 2), collect, &taken);
+            mostOpen = std::max(mostOpen, int32(open.size()));
+            // Drains kept apart end where they began; beyond that, no later than the newest.
+            const int32 bound = most > kXPortDrainsKeptApart ? latestEnd : open[i].end;
+            for (size_t k = before; k < taken.values.size(); ++k) ASSERT_LE(taken.values[k], bound);
+            if (open[i].drain.done) {
+                const int32 nextLeft = taken.values.empty() ? 0 : taken.values.back() + 1;
+                EXPECT_GT(nextLeft, open[i].end) << "a drain ended with blocks it began with left";
+                open.erase(open.begin() + std::ptrdiff_t(i));
+            }
+        }
+        EXPECT_EQ(mostOpen, most);
+        // The drains still under way end too, and what is left is read in order.
+        for (Open& o : open) {
+            for (int portions = 0; !o.drain.done && portions < 100000; ++portions)
+                DrainPortPortion(port, o.drain, 3, collect, &taken);
+            EXPECT_TRUE(o.drain.done);
+        }
+        XPortDrain rest;
+        while (!rest.done) DrainPortPortion(port, rest, 5, collect, &taken);
+        ASSERT_EQ(taken.values.size(), size_t(written));
+        for (size_t k = 0; k < taken.values.size(); ++k) ASSERT_EQ(taken.values[k], int32(k));
         DeletePort(id);
     }
 }
