@@ -428,9 +428,15 @@ void XChunkPool::GiveBackExcessLocked(bool force) {
 #endif
 }
 
-void XChunkPool::Trim() {
+bool XChunkPool::HandBackOwnCache() {
     ThreadCache& cache = tChunkPoolCaches.caches[fIndex];
-    if (cache.count > 0) GiveToPool(cache, 0);
+    if (cache.count == 0) return false;
+    GiveToPool(cache, 0);
+    return true;
+}
+
+void XChunkPool::Trim() {
+    HandBackOwnCache();
     {
         std::lock_guard<std::mutex> held(fLock);
         GiveBackExcessLocked(true);
@@ -448,11 +454,7 @@ void XChunkPool::TrimIfDue() {
     if (MsLeftInWindow(NowMs(), fWindowStart.load(std::memory_order_relaxed), fWindowMs) > 0) return;
     // The calling thread's own cache goes back too, so that an idle thread's few blocks do
     // not hold chunks that are otherwise empty.
-    ThreadCache& cache = tChunkPoolCaches.caches[fIndex];
-    if (cache.count > 0) {
-        GiveToPool(cache, 0);
-        return;
-    }
+    if (HandBackOwnCache()) return;
     std::lock_guard<std::mutex> held(fLock);
     GiveBackExcessLocked(false);
 }
@@ -475,10 +477,7 @@ void XChunkPool::TrimAll() {
 }
 
 void XChunkPool::HandBackThreadCaches() {
-    ForEachPool([](XChunkPool* pool) {
-        ThreadCache& cache = tChunkPoolCaches.caches[pool->fIndex];
-        if (cache.count > 0) pool->GiveToPool(cache, 0);
-    });
+    ForEachPool([](XChunkPool* pool) { pool->HandBackOwnCache(); });
 }
 
 void XChunkPool::TrimAllIfDue() {

@@ -212,6 +212,8 @@ private:
     void FreeSlow(ThreadCache& cache, void* block);
     // Hands the cache's blocks beyond its first keep back.
     void GiveToPool(ThreadCache& cache, int32 keep);
+    // Hands all of the calling thread's cached blocks of this pool back; false when it held none.
+    bool HandBackOwnCache();
 
     std::mutex fLock;
     char fName[32];

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "core/XChunkPool.h"
 #include "core/XEdition.h"
@@ -18,16 +19,16 @@
 
 // --- message queue ---
 
-XMessageQueue::~XMessageQueue() {
-    XMessage* m = fFirst;
-    fFirst = fLast = nullptr;
-    fCount = 0;
-    while (m != nullptr) {
-        XMessage* next = m->fQueueNext;
+void XMessageQueue::DeleteLinked(XMessage* first) {
+    while (XMessage* m = first) {
+        first = m->fQueueNext;
         m->fQueueNext = nullptr;
         delete m;
-        m = next;
     }
+}
+
+XMessageQueue::~XMessageQueue() {
+    DeleteLinked(TakeAll());
 }
 
 void XMessageQueue::Push(XMessage* message) {
@@ -243,11 +244,7 @@ XLooper::~XLooper() {
         fObservers.clear();
     }
     // The messages taken off the queue are its oldest: they send the replies they owe first.
-    while (XMessage* m = fTaken) {
-        fTaken = m->fQueueNext;
-        m->fQueueNext = nullptr;
-        delete m;
-    }
+    XMessageQueue::DeleteLinked(std::exchange(fTaken, nullptr));
     delete fQueue;  // its messages send the replies they owe
     fQueue = nullptr;
     SendOwedAnswers();

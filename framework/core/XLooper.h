@@ -29,6 +29,8 @@ public:
     // Removes every message at once and answers the oldest; the rest follow it through
     // their queue links.
     XMessage* TakeAll();
+    // Deletes first and the messages that follow it through their queue links, in order.
+    static void DeleteLinked(XMessage* first);
     int32 Count() const { return fCount; }
 
 private:

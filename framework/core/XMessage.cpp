@@ -53,13 +53,6 @@ inline uint32 NameHash(const char* name, size_t length) {
     return (uint32(length) << 24) ^ (at(0) << 16) ^ (at(length > 1 ? 1 : 0) << 8) ^ (at(length - 1) << 4) ^
            at(length > 1 ? length - 2 : 0);
 }
-// A field name's length; names are short, so a plain loop costs less than a call.
-inline size_t NameLength(const char* name) {
-    size_t n = 0;
-    while (name[n] != '\0') ++n;
-    return n;
-}
-
 // Whether the n bytes at a and b are the same, for sizeof(Word) <= n <= 2 * sizeof(Word):
 // two loads of a word each, which overlap in the middle.
 template <typename Word>
@@ -370,7 +363,7 @@ inline const uint8* XMessage::FindEntry(const char* name, size_t n, int32 type) 
 
 XMessage::Field* XMessage::FindField(const char* name, int32 type) const {
     if (name == nullptr) return nullptr;
-    const uint8* e = FindEntry(name, NameLength(name), type);
+    const uint8* e = FindEntry(name, std::strlen(name), type);
     // An entry's Field lies just before its bytes; of an entry read in place there is
     // none, and the pointer only tells that the field exists.
     return e == nullptr ? nullptr : reinterpret_cast<Field*>(const_cast<uint8*>(e) - sizeof(Field));
@@ -459,7 +452,7 @@ inline const uint8* XMessage::ItemAt(const uint8* entry, int32 index, int32* siz
 
 int32 XMessage::AddData(const char* name, int32 type, const void* data, int32 size, bool fixed, int32 /*reserve*/) {
     if (name == nullptr || data == nullptr || size < 0) return -1;
-    const size_t n = NameLength(name);
+    const size_t n = std::strlen(name);
     if (n > 255 || (fInPlace != nullptr && !OwnFields())) return -1;
     // An item size of 0 marks variable-size items, so an empty item is stored as one.
     if (size == 0) fixed = false;
@@ -550,7 +543,7 @@ int32 XMessage::ReplaceColor(const char* name, const XColor& color, int32 index)
 
 inline const uint8* XMessage::FindItem(const char* name, int32 type, int32 index, int32* size) const {
     if (name == nullptr) return nullptr;
-    return ItemAt(FindEntry(name, NameLength(name), type), index, size);
+    return ItemAt(FindEntry(name, std::strlen(name), type), index, size);
 }
 
 XResult XMessage::FindData(const char* name, int32 type, const void** data, int32* size, int32 index) const {
@@ -701,7 +694,7 @@ int32 XMessage::CountFields(int32 type) const {
 
 int32 XMessage::CountItems(int32 type, const char* name) const {
     if (name == nullptr) return 0;
-    const uint8* e = FindEntry(name, NameLength(name), type);
+    const uint8* e = FindEntry(name, std::strlen(name), type);
     return e == nullptr ? 0 : static_cast<int32>(Rd32(e + kOffCount));
 }
 

@@ -233,9 +233,9 @@ struct XPortRecord {
     void WakeAnotherReader() {
         if (waiters.load(std::memory_order_seq_cst) > 0 && Waiting()) Wake();
     }
-    // A block with room for length bytes: one of the pool, or one of its own for a large
-    // message.
-    static Block* NewBlock(int32 code, int32 length) {
+    // A block with room for length bytes, marked when a message's own flattening fills it:
+    // one of the pool, or one of its own for a large message.
+    static Block* NewBlock(int32 code, int32 length, bool flattened) {
         const uint32 room = static_cast<uint32>(length);
         void* storage = room <= kSmallRoom   ? XChunkPool::AllocIn(SmallBlocks(), sizeof(Block) + room)
                         : room <= kLargeRoom ? XChunkPool::AllocIn(LargeBlocks(), sizeof(Block) + room)
@@ -244,7 +244,7 @@ struct XPortRecord {
         Block* b = static_cast<Block*>(storage);
         b->next = nullptr;
         b->length = static_cast<uint32>(length);
-        b->flattened = 0;
+        b->flattened = flattened ? 1 : 0;
         b->code = code;
         return b;
     }
@@ -410,9 +410,8 @@ Block* TakeBlock(Port* p, uint32 timeout) {
 // it; -1 when the port is deleted, memory runs out or fill refuses.
 int32 Post(Port* p, int32 code, int32 length, bool (*fill)(void*, void*), void* context, bool flattened) {
     if (p->deleted.load(std::memory_order_relaxed)) return -1;
-    Block* b = p->NewBlock(code, length);
+    Block* b = p->NewBlock(code, length, flattened);
     if (b == nullptr) return -1;
-    b->flattened = flattened ? 1 : 0;
     if (fill != nullptr && !fill(b->Data(), context)) {
         p->Release(b);
         return -1;

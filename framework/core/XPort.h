@@ -58,14 +58,14 @@ int32 ReadPortWithKeeping(const XPortHandle& port, uint32 timeout,
 // were (0 for an empty handle or none waiting).
 int32 DrainPort(const XPortHandle& port, void (*use)(int32 code, const void* data, int32 length, void* context),
                 void* context);
+// A port keeps the ends of this many drains under way at once apart; the latest of more
+// drains than that end together, with the newest end among them.
+constexpr int32 kXPortDrainsKeptApart = 16;
 // The same in portions, so that a reader can deal with each portion while it is fresh in
 // the processor's caches: a drain takes the blocks that wait when its first portion is
 // taken, and none written later; each call takes at most most of them and answers how many.
 // Blocks that another reader takes between portions count against the drain, which ends
 // once the last of its blocks is gone, whoever took it.
-// A port keeps the ends of this many drains under way at once apart; the latest of more
-// drains than that end together, with the newest end among them.
-constexpr int32 kXPortDrainsKeptApart = 16;
 struct XPortDrain {
     uint64 end = 0;  // the port's id of the drain's end (0: nothing waited when it began)
     bool begun = false;
