@@ -456,7 +456,8 @@ int32 XMessage::AddData(const char* name, int32 type, const void* data, int32 si
     if (n > 255 || (fInPlace != nullptr && !OwnFields())) return -1;
     // An item size of 0 marks variable-size items, so an empty item is stored as one.
     if (size == 0) fixed = false;
-    if (const uint8* e = FindEntry(name, n, type)) {
+    // The fields are the message's own now; before its first there is none to look up.
+    if (const uint8* e = fFields != nullptr ? FindEntry(name, n, type) : nullptr) {
         Field* f = reinterpret_cast<Field*>(const_cast<uint8*>(e) - sizeof(Field));
         if (f->ItemSize() != 0 && f->ItemSize() != static_cast<uint32>(size)) return -1;
         return AppendItem(f, data, size) != nullptr ? 0 : -1;
