@@ -421,31 +421,42 @@ bool XLooper::QueueBlock(int32 code, const void* data, int32 length, bool flatte
 }
 
 // The same for the round's drain, which holds the queue's lock for all the blocks. The
-// message reads its fields from the block in place until it is changed.
+// message reads its fields from the block in place until it is changed; a message's own
+// flattening brings room for the message itself, which then owns the block.
 bool XLooper::QueueBlockLocked(int32 /*code*/, const void* data, int32 length, bool flattened, void* looper) {
     if (length <= 0) return false;
     XLooper* self = static_cast<XLooper*>(looper);
     bool kept = false;
-    if (XMessage* m = self->ReadFlattened(data, static_cast<size_t>(length), &ReleasePortData, &kept, flattened))
+    void* room = flattened ? PortReaderRoom(data) : nullptr;
+    if (XMessage* m = self->ReadFlattened(data, static_cast<size_t>(length), &ReleasePortData, &kept, flattened, room))
         self->fQueue->Push(m);
     return kept;
 }
 
+namespace {
+// The release of a message built in its block's room: the block goes with the message.
+void KeptWithTheMessage(const void*) {}
+}  // namespace
+
 XMessage* XLooper::ReadFlattened(const void* buffer, size_t length, void (*release)(const void*), bool* kept,
-                                 bool flattened) {
-    XMessage* m = new (std::nothrow) XMessage;
+                                 bool flattened, void* room) {
+    static_assert(sizeof(XMessage) <= kXPortReaderRoom && alignof(XMessage) <= 8,
+                  "a message fits the reader's room of its block");
+    XMessage* m = room != nullptr ? new (room) XMessage : new (std::nothrow) XMessage;
     bool outOfMemory = m == nullptr;
     if (m != nullptr) {
         int32 result = 0;
-        const bool inPlace = m->UnflattenInPlace(buffer, length, release, &result, &outOfMemory, flattened);
-        if (kept != nullptr) *kept = inPlace;
+        const bool inPlace = m->UnflattenInPlace(buffer, length, room != nullptr ? &KeptWithTheMessage : release,
+                                                 &result, &outOfMemory, flattened);
+        // A message in the block's room owns the block, whatever it read.
+        if (kept != nullptr) *kept = inPlace || room != nullptr;
     }
     if (!outOfMemory) return m;
     // Memory ran out: the message is not delivered, with some of its fields missing or at
     // all. A malformed message is still delivered, as it came. The reply that the message
     // owes is owed by the looper now, answered from the block's header once memory allows.
-    if (m != nullptr) m->SetFlags(m->Flags() | kXMsgReplySent);
-    delete m;
+    // (The header is read before the message goes: one built in the block's room takes the
+    // block with it.)
     fLostMessages.fetch_add(1, std::memory_order_relaxed);
     if (length >= kXMessageHeaderSize) {
         const auto* header = static_cast<const uint8*>(buffer);
@@ -458,6 +469,8 @@ XMessage* XLooper::ReadFlattened(const void* buffer, size_t length, void (*relea
         if ((flags & (kXMsgDelivered | kXMsgReplyWanted)) == (kXMsgDelivered | kXMsgReplyWanted) && replyPort >= 0)
             OweNoReply(replyPort, replyToken);
     }
+    if (m != nullptr) m->SetFlags(m->Flags() | kXMsgReplySent);
+    delete m;
     return nullptr;
 }
 

@@ -28,21 +28,32 @@ struct Block {
     uint8* Data() { return reinterpret_cast<uint8*>(this + 1); }
 };
 
-// Blocks come from two pools shared by every port and thread, by the size of their data:
-// writers take them, readers give them back, and the pools grow and shrink by whole chunks,
-// so that a port makes no heap call per block at any depth. Larger blocks come from the
-// heap, and so do all blocks when the process has no pool left to give (the pools are
-// null then).
-constexpr uint32 kSmallRoom = 112 - sizeof(Block);  // one field or two small ones
-constexpr uint32 kLargeRoom = 256 - sizeof(Block);
+// Blocks come from three pools shared by every port and thread, by their whole size (the
+// reader's room of a message's block, the header and the data): writers take them, readers
+// give them back, and the pools grow and shrink by whole chunks, so that a port makes no
+// heap call per block at any depth. Larger blocks come from the heap, and so do all blocks
+// when the process has no pool left to give (the pools are null then).
+constexpr uint32 kSmallBlock = 112;    // bytes of one field or two small ones
+constexpr uint32 kMessageBlock = 192;  // a message of a few small fields, with the reader's room
+constexpr uint32 kLargeBlock = 352;    // data of up to 240 bytes, with the reader's room
 
 XChunkPool* SmallBlocks() {
-    static XChunkPool* pool = XChunkPool::Make("port blocks 112", sizeof(Block) + kSmallRoom, 512, 4);
+    static XChunkPool* pool = XChunkPool::Make("port blocks 112", kSmallBlock, 512, 4);
+    return pool;
+}
+XChunkPool* MessageBlocks() {
+    static XChunkPool* pool = XChunkPool::Make("port blocks 192", kMessageBlock, 512, 4);
     return pool;
 }
 XChunkPool* LargeBlocks() {
-    static XChunkPool* pool = XChunkPool::Make("port blocks 256", sizeof(Block) + kLargeRoom, 256, 4);
+    static XChunkPool* pool = XChunkPool::Make("port blocks 352", kLargeBlock, 256, 4);
     return pool;
+}
+
+// Where a block's storage begins: the reader's room of a message's block lies before its
+// header.
+inline void* StorageOf(Block* b) {
+    return b->flattened ? reinterpret_cast<uint8*>(b) - kXPortReaderRoom : static_cast<void*>(b);
 }
 
 // How often a reader of a busy port looks for the next block before it sleeps (a few
@@ -59,7 +70,7 @@ inline void CpuRelax() {
 
 // Gives a block back to its pool, or to the heap.
 void FreeBlock(Block* b) {
-    XChunkPool::FreeAny(b);
+    XChunkPool::FreeAny(StorageOf(b));
 }
 
 // Frees a block taken off a queue once its reader is done with it, also when the reader
@@ -197,8 +208,12 @@ struct XPortRecord {
             if (newest.load(std::memory_order_seq_cst) == b) Append(&stub);
             n = AwaitNext(b);
         }
+        // The next block, and the reader's room before it, which a message's block keeps for
+        // the message read from it (only prefetched: for other blocks it is some other memory).
         __builtin_prefetch(n);
         __builtin_prefetch(reinterpret_cast<const char*>(n) + 64);
+        __builtin_prefetch(reinterpret_cast<const char*>(n) - kXPortReaderRoom, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(n) - kXPortReaderRoom + 64, 1);
         // Only readers change oldest, under the readers' lock, and a reader that sleeps is
         // woken through the wait lock: no fence is needed here, once per block.
         oldest.store(n, std::memory_order_release);
@@ -233,15 +248,17 @@ struct XPortRecord {
     void WakeAnotherReader() {
         if (waiters.load(std::memory_order_seq_cst) > 0 && Waiting()) Wake();
     }
-    // A block with room for length bytes, marked when a message's own flattening fills it:
-    // one of the pool, or one of its own for a large message.
+    // A block with room for length bytes (and, for a message's own flattening, the reader's
+    // room before it): one of the pools, or one of its own for a large message.
     static Block* NewBlock(int32 code, int32 length, bool flattened) {
-        const uint32 room = static_cast<uint32>(length);
-        void* storage = room <= kSmallRoom   ? XChunkPool::AllocIn(SmallBlocks(), sizeof(Block) + room)
-                        : room <= kLargeRoom ? XChunkPool::AllocIn(LargeBlocks(), sizeof(Block) + room)
-                                             : XChunkPool::AllocUnpooled(sizeof(Block) + room);
+        const uint32 reserve = flattened ? kXPortReaderRoom : 0;
+        const uint64 size = uint64(reserve) + sizeof(Block) + static_cast<uint32>(length);
+        void* storage = size <= kSmallBlock     ? XChunkPool::AllocIn(SmallBlocks(), size_t(size))
+                        : size <= kMessageBlock ? XChunkPool::AllocIn(MessageBlocks(), size_t(size))
+                        : size <= kLargeBlock   ? XChunkPool::AllocIn(LargeBlocks(), size_t(size))
+                                                : XChunkPool::AllocUnpooled(size_t(size));
         if (storage == nullptr) return nullptr;
-        Block* b = static_cast<Block*>(storage);
+        Block* b = reinterpret_cast<Block*>(static_cast<uint8*>(storage) + reserve);
         b->next = nullptr;
         b->length = static_cast<uint32>(length);
         b->flattened = flattened ? 1 : 0;
@@ -673,6 +690,10 @@ int32 DrainPortPortionKeeping(const XPortHandle& port, XPortDrain& drain, int32 
 
 void ReleasePortData(const void* data) {
     if (data != nullptr) FreeBlock(reinterpret_cast<Block*>(const_cast<uint8*>(static_cast<const uint8*>(data))) - 1);
+}
+
+void* PortReaderRoom(const void* data) {
+    return const_cast<uint8*>(static_cast<const uint8*>(data)) - sizeof(Block) - kXPortReaderRoom;
 }
 
 int32 DrainPort(const XPortHandle& port, void (*use)(int32 code, const void* data, int32 length, void* context),

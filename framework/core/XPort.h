@@ -81,6 +81,13 @@ int32 DrainPortPortionKeeping(const XPortHandle& port, XPortDrain& drain, int32 
                               void* context);
 // Frees the bytes of a block that a drain's use kept.
 void ReleasePortData(const void* data);
+// A block written by WritePortFlattened keeps this many bytes before its data for a reader
+// that keeps the block: PortReaderRoom(data) answers them, aligned to 8. They are where the
+// block's storage begins, so XChunkPool::FreeAny(room) gives the whole block back (and
+// ReleasePortData(data) is not called for it then): an object built there, such as the
+// message read from the block, may own the block.
+constexpr uint32 kXPortReaderRoom = 96;
+void* PortReaderRoom(const void* data);
 
 // Wakes the reader waiting on a held port, or the next one to wait, without writing a
 // block: that read answers -1 as on a timeout (blocks waiting are still read first). Wakes

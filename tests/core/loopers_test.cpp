@@ -126,6 +126,21 @@ XResult Post(XHandler* h, int32 what, int32 value = 0) {
     return h->PostMessage(&m);
 }
 
+// Writes a message's flattened bytes to a looper's port addressed as a post addresses them,
+// but with WritePort: such a block brings no room for the message, which the round then
+// makes in storage of its own.
+int32 WriteByHand(int32 port, int32 target, int32 what, int32 value, int32 replyPort = -1, int32 replyToken = -1) {
+    XMessage m(what);
+    m.AddInt32("value", value);
+    m.SetTargetToken(target);
+    m.SetReplyAddress(replyPort, replyToken);
+    m.SetFlags(replyPort != -1 ? uint32(kXMsgDelivered | kXMsgReplyWanted) : uint32(kXMsgDelivered));
+    std::vector<uint8> bytes(m.FlattenedSize());
+    const int32 flattened = m.Flatten(bytes.data(), uint32(bytes.size()));
+    m.SetFlags(0);  // this copy owes nothing
+    return flattened != 0 ? -1 : WritePort(port, what, bytes.data(), int32(bytes.size()));
+}
+
 std::vector<int32> Codes(Journal& j) {
     std::vector<int32> codes;
     for (const auto& r : j.Snapshot()) codes.push_back(r.what);
@@ -652,9 +667,10 @@ TEST(Loopers, AHandlerMayChangeAndKeepCopiesOfTheMessagesItIsGiven) {
 
 TEST(Loopers, DeliveryWithoutMemoryDropsAndCountsTheMessage) {
     // Run in a process of its own, where no message has been made on the heap yet: the
-    // message pool gets its first chunk only when the round reads the messages. With the
-    // heap refusing, the round drops them, counts them and leaves the queue and the port
-    // usable; once memory is back, messages are delivered again.
+    // message pool gets its first chunk only when the round reads the messages written by
+    // hand. With the heap refusing, the round drops them, counts them and leaves the queue
+    // and the port usable; once memory is back, messages are delivered again. Posted
+    // messages are built in their blocks' room: they need no memory to be read.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -662,20 +678,22 @@ TEST(Loopers, DeliveryWithoutMemoryDropsAndCountsTheMessage) {
             CountingRecorder h;
             looper.AddHandler(&h);
             for (int i = 0; i < 3; ++i)
-                if (Post(&h, 1000, i) != kXOk) std::exit(2);
+                if (WriteByHand(looper.PortId(), h.Token(), 1000, i) != 0) std::exit(2);
+            for (int i = 0; i < 2; ++i)
+                if (Post(&h, 1000, 10) != kXOk) std::exit(8);
             XChunkPool::TrimAll();
             const int64 out = XChunkPool::AllStats().blocksOut;
             XChunkPool::FailHeapAfter(0);
             looper.DispatchOnce(false);
             XChunkPool::FailHeapAfter(-1);
-            if (h.count.load() != 0 || looper.LostMessages() != 3) std::exit(3);
+            if (h.count.load() != 2 || h.sum != 20 || looper.LostMessages() != 3) std::exit(3);
             if (PortCount(looper.PortId()) != 0) std::exit(4);
-            // The port blocks read went back to their pool.
+            // The port blocks read went back to their pools.
             XChunkPool::TrimAll();
-            if (XChunkPool::AllStats().blocksOut != out - 3) std::exit(5);
-            if (Post(&h, 1000, 7) != kXOk) std::exit(6);
+            if (XChunkPool::AllStats().blocksOut != out - 5) std::exit(5);
+            if (WriteByHand(looper.PortId(), h.Token(), 1000, 7) != 0) std::exit(6);
             looper.DispatchOnce(false);  // the queue's lock was let go
-            if (h.count.load() != 1 || h.sum != 7 || looper.LostMessages() != 3) std::exit(7);
+            if (h.count.load() != 3 || h.sum != 27 || looper.LostMessages() != 3) std::exit(7);
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
@@ -686,7 +704,10 @@ TEST(Loopers, DeliveryWithoutMemoryDropsAndCountsTheMessage) {
 int32 HoardPortBlocks() {
     const int32 hoard = CreatePort("hoard", 1);
     XChunkPool::FailHeapAfter(0);
-    while (WritePort(hoard, 1, nullptr, 0) == 0) {}
+    // Blocks of every pool's size, the largest first (a small block may take a large one).
+    static const uint8 bytes[300] = {};
+    for (const int32 length : {300, 128, 0})
+        while (WritePort(hoard, 1, bytes, length) == 0) {}
     return hoard;
 }
 
@@ -781,11 +802,8 @@ TEST(Loopers, ADroppedMessageAnswersItsSenderOnceMemoryAllowsAndIsLogged) {
             CountingRecorder h;
             looper.AddHandler(&h);
             const int32 replies = CreatePort("answers", 16);
-            for (int i = 0; i < 3; ++i) {
-                XMessage m(1000);
-                m.AddInt32("value", i);
-                if (m.PostToPort(looper.PortId(), h.Token(), replies, 40 + i % 2) != kXOk) std::exit(2);
-            }
+            for (int i = 0; i < 3; ++i)
+                if (WriteByHand(looper.PortId(), h.Token(), 1000, i, replies, 40 + i % 2) != 0) std::exit(2);
             XChunkPool::TrimAll();
             const int32 hoard = HoardPortBlocks();
             XChunkPool::FailHeapAfter(0);

@@ -171,7 +171,7 @@ TEST(Invokers, ACopyThatMemoryDoesNotAllowWholeIsNotSent) {
     const std::string large(300, 'x');
     model.AddString("large", large.c_str());
     model.AddInt32("value", 5);
-    // Both classes of port blocks have chunks (which the pools keep), so that what is left
+    // The port blocks' pools have chunks (which they keep), so that what is left
     // of a copy could still be posted without the heap.
     XMessage warm(33);
     warm.AddString("text", std::string(120, 'w').c_str());
