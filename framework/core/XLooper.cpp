@@ -241,6 +241,7 @@ XLooper::~XLooper() {
         // Handlers still in the table must not keep pointing at a looper that is gone.
         for (auto& [token, handler] : fHandlers) handler->fLooper = nullptr;
         fHandlers.clear();
+        fLastTargetToken = -1;
         fObservers.clear();
     }
     // The messages taken off the queue are its oldest: they send the replies they owe first.
@@ -624,12 +625,7 @@ bool XLooper::Round(bool block) {
                 }
                 return true;
             }
-            XHandler* target = nullptr;
-            if (m->TargetToken() != -1) {
-                auto it = fHandlers.find(m->TargetToken());
-                if (it != fHandlers.end()) target = it->second;
-            }
-            DispatchMessage(m, target);
+            DispatchMessage(m, TargetOf(m->TargetToken()));
             DeliverEchoes(m);
             delete m;
             if (fDeletePending) return false;
@@ -730,6 +726,7 @@ void XLooper::AddHandler(XHandler* handler) {
     ScopedLooperLock guard(this);
     fHandlers[handler->Token()] = handler;
     handler->fLooper = this;
+    fLastTargetToken = -1;
 }
 
 bool XLooper::RemoveHandler(XHandler* handler) {
@@ -737,6 +734,7 @@ bool XLooper::RemoveHandler(XHandler* handler) {
     ScopedLooperLock guard(this);
     PurgePulses(handler);
     const bool removed = fHandlers.erase(handler->Token()) > 0;
+    fLastTargetToken = -1;
     for (auto it = fObservers.begin(); it != fObservers.end();) {
         auto& list = it->second;
         std::erase(list, handler);
@@ -744,6 +742,16 @@ bool XLooper::RemoveHandler(XHandler* handler) {
     }
     handler->fLooper = nullptr;
     return removed;
+}
+
+XHandler* XLooper::TargetOf(int32 token) {
+    if (token == -1) return nullptr;
+    if (token == fLastTargetToken) return fLastTarget;
+    const auto it = fHandlers.find(token);
+    if (it == fHandlers.end()) return nullptr;
+    fLastTargetToken = token;
+    fLastTarget = it->second;
+    return it->second;
 }
 
 XHandler* XLooper::FindHandler(int32 token) {

@@ -189,6 +189,9 @@ private:
     // The pools' listener: wakes one looper thread that waits with no trim bound.
     static void WakeOneForTrim();
 
+    // The handler of a message's target token (-1: none), or null; under the looper's lock.
+    XHandler* TargetOf(int32 token);
+
     friend class XHandler;
     friend void UnlinkLooper(XLooper*);
     friend XLooper* FindLooper(const char*);
@@ -203,6 +206,11 @@ private:
     // a nested round delivers them before anything still in the queue.
     XMessage* fTaken = nullptr;
     std::map<int32, XHandler*> fHandlers;
+    // The handler that the last message's target token named, so that a stream of messages
+    // for one handler looks it up once; under the looper's lock, and forgotten whenever a
+    // handler comes or goes.
+    int32 fLastTargetToken = -1;
+    XHandler* fLastTarget = nullptr;
     std::map<int32, std::vector<XHandler*>> fObservers;
     // Per dispatch round in progress (rounds nest), the repeating pulses it has fired and
     // keeps aside until its pulse loop ends.

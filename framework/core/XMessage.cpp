@@ -44,36 +44,32 @@ inline char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
-// A field name's hash, from its length and its first and last two bytes, each with bit 5
-// set so that case is ignored (a few other pairs of bytes hash alike too, and so do names
-// that differ only inside: names that hash alike are compared in full).
-inline uint32 NameHash(const char* name, size_t length) {
-    if (length == 0) return 0;
-    const auto at = [name](size_t i) { return uint32(uint8(name[i]) | 0x20u); };
-    return (uint32(length) << 24) ^ (at(0) << 16) ^ (at(length > 1 ? 1 : 0) << 8) ^ (at(length - 1) << 4) ^
-           at(length > 1 ? length - 2 : 0);
-}
-// Whether the n bytes at a and b are the same, for sizeof(Word) <= n <= 2 * sizeof(Word):
+// The bits in which the n bytes at a and b differ, for sizeof(Word) <= n <= 2 * sizeof(Word):
 // two loads of a word each, which overlap in the middle.
 template <typename Word>
-inline bool SameEnds(const char* a, const char* b, size_t n) {
+inline Word EndsDiffer(const char* a, const char* b, size_t n) {
     Word a0, a1, b0, b1;
     std::memcpy(&a0, a, sizeof(Word));
     std::memcpy(&a1, a + n - sizeof(Word), sizeof(Word));
     std::memcpy(&b0, b, sizeof(Word));
     std::memcpy(&b1, b + n - sizeof(Word), sizeof(Word));
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-}
-
-// The same for 4 <= n <= 16.
-inline bool SameBytes(const char* a, const char* b, size_t n) {
-    return n >= 8 ? SameEnds<uint64>(a, b, n) : SameEnds<uint32>(a, b, n);
+    return (a0 ^ b0) | (a1 ^ b1);
 }
 
 // Whether the n bytes of a and b are the same text, case ignored. Names are mostly written
-// alike wherever they are used: the bytes are compared first.
+// alike wherever they are used: for 4 to 16 bytes they are compared a word at a time, and
+// words that differ in more than the bit that sets a letter's case (0x20) in some byte
+// settle it at once; only the rest are compared byte by byte.
 inline bool SameName(const char* a, const char* b, size_t n) {
-    if (n >= 4 && n <= 16 && SameBytes(a, b, n)) return true;
+    if (n >= 8 && n <= 16) {
+        const uint64 diff = EndsDiffer<uint64>(a, b, n);
+        if (diff == 0) return true;
+        if ((diff & ~uint64(0x2020202020202020u)) != 0) return false;
+    } else if (n >= 4 && n < 8) {
+        const uint32 diff = EndsDiffer<uint32>(a, b, n);
+        if (diff == 0) return true;
+        if ((diff & ~uint32(0x20202020u)) != 0) return false;
+    }
     for (size_t i = 0; i < n; ++i)
         if (a[i] != b[i] && Lower(a[i]) != Lower(b[i])) return false;
     return true;
@@ -147,7 +143,6 @@ XChunkPool* MessagePool() {
 
 struct XMessage::Field {
     Field* next;
-    uint32 hash;  // of the name, case ignored (NameHash)
     // The entry's bytes follow: exactly its flattened form.
     uint8* Bytes() { return reinterpret_cast<uint8*>(this + 1); }
     const uint8* Bytes() const { return reinterpret_cast<const uint8*>(this + 1); }
@@ -267,7 +262,6 @@ void XMessage::CopyFieldsFrom(const XMessage& other) {
         }
         std::memcpy(copy->Bytes(), f->Bytes(), used);
         Wr32(copy->Bytes() + kOffAlloc, used);
-        copy->hash = f->hash;
         if (tail == nullptr)
             fFields = copy;
         else
@@ -287,7 +281,6 @@ XMessage::Field* XMessage::CopyEntries(const uint8* entries, uint32 bytes, uint3
         Field* copy = Field::Allocate(used);
         if (copy == nullptr) return head;
         std::memcpy(copy->Bytes(), e, used);
-        copy->hash = NameHash(reinterpret_cast<const char*>(e + kOffName), EntryNameLength(e));
         copy->next = head;
         head = copy;
         off += used;
@@ -353,9 +346,8 @@ inline const uint8* XMessage::FindEntry(const char* name, size_t n, int32 type) 
         return found;
     }
     if (fFields == nullptr) return nullptr;
-    const uint32 hash = NameHash(name, n);
     for (const Field* f = fFields; f != nullptr; f = f->next) {
-        if (f->hash != hash || f->NameLength() != n || (type != 0 && f->Type() != type)) continue;
+        if (f->NameLength() != n || (type != 0 && f->Type() != type)) continue;
         if (SameName(f->Name(), name, n)) return f->Bytes();
     }
     return nullptr;
@@ -369,8 +361,7 @@ XMessage::Field* XMessage::FindField(const char* name, int32 type) const {
     return e == nullptr ? nullptr : reinterpret_cast<Field*>(const_cast<uint8*>(e) - sizeof(Field));
 }
 
-XMessage::Field* XMessage::NewField(const char* name, size_t n, uint32 hash, int32 type, const void* data, int32 size,
-                                    bool fixed) {
+XMessage::Field* XMessage::NewField(const char* name, size_t n, int32 type, const void* data, int32 size, bool fixed) {
     const uint64 items = fixed ? uint64(size) : uint64(size) + 4;
     const uint64 entry = kOffName + n + items;
     if (entry > kMaxEntrySize || uint64(fFlatSize) + entry > kMaxEntrySize) return nullptr;
@@ -391,7 +382,6 @@ XMessage::Field* XMessage::NewField(const char* name, size_t n, uint32 hash, int
         item += 4;
     }
     CopySmall(item, data, static_cast<size_t>(size));
-    f->hash = hash;
     f->next = fFields;
     fFields = f;
     fFlatSize += static_cast<uint32>(entry);
@@ -416,7 +406,6 @@ XMessage::Field* XMessage::AppendItem(Field* field, const void* data, int32 size
         if (grown == nullptr) return nullptr;
         std::memcpy(grown->Bytes(), field->Bytes(), field->Used());
         Wr32(grown->Bytes() + kOffAlloc, static_cast<uint32>(need));
-        grown->hash = field->hash;
         UnlinkField(field);
         Field::Free(field);
         grown->next = fFields;
@@ -462,7 +451,7 @@ int32 XMessage::AddData(const char* name, int32 type, const void* data, int32 si
         if (f->ItemSize() != 0 && f->ItemSize() != static_cast<uint32>(size)) return -1;
         return AppendItem(f, data, size) != nullptr ? 0 : -1;
     }
-    return NewField(name, n, NameHash(name, n), type, data, size, fixed) != nullptr ? 0 : -1;
+    return NewField(name, n, type, data, size, fixed) != nullptr ? 0 : -1;
 }
 
 int32 XMessage::AddBool(const char* name, bool value) {
@@ -853,7 +842,6 @@ int32 XMessage::Unflatten(const void* buffer, size_t length, bool* outOfMemory) 
         std::memcpy(f->Bytes(), e, size);
         Wr32(f->Bytes(), 0);
         Wr32(f->Bytes() + kOffAlloc, size);
-        f->hash = NameHash(reinterpret_cast<const char*>(e + kOffName), EntryNameLength(e));
         f->next = head;
         head = f;
         off += size;

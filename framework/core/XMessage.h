@@ -215,8 +215,7 @@ private:
     // last entry first (as Unflatten reads them). When memory runs out it holds those
     // copied so far; *copied tells the bytes of the entries copied.
     static Field* CopyEntries(const uint8* entries, uint32 bytes, uint32* copied);
-    Field* NewField(const char* name, size_t nameLength, uint32 hash, int32 type, const void* data, int32 size,
-                    bool fixed);
+    Field* NewField(const char* name, size_t nameLength, int32 type, const void* data, int32 size, bool fixed);
     Field* AppendItem(Field* field, const void* data, int32 size);
     void UnlinkField(Field* field);
     static const uint8* ItemAt(const uint8* entry, int32 index, int32* size);

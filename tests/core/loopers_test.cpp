@@ -14,7 +14,9 @@
 #include <fstream>
 #include <iterator>
 #include <future>
+#include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -254,6 +256,99 @@ TEST(Loopers, DestroyedHandlersLeaveTheirLooper) {
     }
     EXPECT_EQ(survivor->Looper(), nullptr);
     delete survivor;
+}
+
+// A message finds its target by the token it carries, as the looper's handlers stand when
+// it is delivered. Random posts to handlers that come and go (also while a round delivers,
+// from a handler), to tokens of none and to none, beside a plain table of the handlers.
+class Station : public XHandler {
+public:
+    Station(std::vector<std::pair<int32, const void*>>* log, std::vector<Station*>* all)
+        : XHandler("station"), fLog(log), fAll(all) {}
+    void MessageReceived(XMessage* m) override {
+        fLog->push_back({m->GetInt32("value"), this});
+        // "toggle" k: station k leaves the looper when in it, and joins it otherwise.
+        int32 k = 0;
+        if (m->FindInt32("toggle", &k) != kXOk) return;
+        Station* other = (*fAll)[size_t(k)];
+        if (other->Looper() != nullptr)
+            Looper()->RemoveHandler(other);
+        else
+            Looper()->AddHandler(other);
+    }
+
+private:
+    std::vector<std::pair<int32, const void*>>* fLog;
+    std::vector<Station*>* fAll;
+};
+
+TEST(Loopers, MessagesReachTheHandlerTheirTokenNamesAsHandlersComeAndGo) {
+    std::vector<std::pair<int32, const void*>> got;
+    class LoggingLooper : public XLooper {
+    public:
+        explicit LoggingLooper(std::vector<std::pair<int32, const void*>>* log) : XLooper("tokens"), fLog(log) {}
+        void MessageReceived(XMessage* m) override { fLog->push_back({m->GetInt32("value"), this}); }
+        std::vector<std::pair<int32, const void*>>* fLog;
+    } looper(&got);
+    std::vector<Station*> stations;
+    std::vector<std::unique_ptr<Station>> owned;
+    for (int i = 0; i < 6; ++i) {
+        owned.push_back(std::make_unique<Station>(&got, &stations));
+        stations.push_back(owned.back().get());
+    }
+    // The table: which stations are in the looper, changed as the looper's handlers are.
+    std::vector<bool> in(stations.size(), false);
+    const auto toggle = [&](size_t k) {
+        if (in[k])
+            looper.RemoveHandler(stations[k]);
+        else
+            looper.AddHandler(stations[k]);
+        in[k] = !in[k];
+    };
+    struct Sent {
+        int32 value;
+        int32 token;
+        int32 toggle;
+    };
+    std::vector<Sent> waiting;
+    std::mt19937 random(20261217);
+    const auto pick = [&random](int n) { return int(random() % uint32(n)); };
+    int32 value = 0;
+    for (int step = 0; step < 4000; ++step) {
+        const int what = pick(10);
+        if (what == 0) {
+            toggle(size_t(pick(int(stations.size()))));
+        } else if (what <= 7 || waiting.empty()) {
+            // To a station in the looper or not, to a token no handler has, or to none.
+            const int choice = pick(int(stations.size()) + 2);
+            const int32 token = choice < int(stations.size())    ? stations[size_t(choice)]->Token()
+                                : choice == int(stations.size()) ? 999999
+                                                                 : -1;
+            XMessage m(1);
+            m.AddInt32("value", ++value);
+            const int32 change = pick(8) == 0 ? pick(int(stations.size())) : -1;
+            if (change >= 0) m.AddInt32("toggle", change);
+            ASSERT_EQ(m.PostToPort(looper.PortId(), token, -1, -1), kXOk);
+            waiting.push_back({value, token, change});
+        } else {
+            got.clear();
+            looper.DispatchOnce(false);
+            // Each message in turn reaches the station of its token when that is in the
+            // looper then, and the looper otherwise; a station that gets a toggle applies it.
+            std::vector<std::pair<int32, const void*>> expected;
+            for (const Sent& s : waiting) {
+                const void* to = &looper;
+                for (size_t k = 0; k < stations.size(); ++k)
+                    if (in[k] && stations[k]->Token() == s.token) to = stations[k];
+                expected.push_back({s.value, to});
+                if (to != &looper && s.toggle >= 0) in[size_t(s.toggle)] = !in[size_t(s.toggle)];
+            }
+            ASSERT_EQ(got, expected) << "at step " << step;
+            waiting.clear();
+        }
+    }
+    for (size_t k = 0; k < stations.size(); ++k)
+        if (in[k]) looper.RemoveHandler(stations[k]);
 }
 
 TEST(Loopers, AMessageLargerThanTheReceiveBufferArrivesWhole) {
