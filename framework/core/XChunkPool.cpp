@@ -303,7 +303,16 @@ void* XChunkPool::TakeFromPool(ThreadCache& cache) {
         return TakeBatchLocked(&block, 1) == 1 ? block : nullptr;
     }
     std::lock_guard<std::mutex> held(fLock);
-    cache.count = TakeBatchLocked(cache.blocks, kBatch);
+    if (Magazine* m = fMagazines) {
+        fMagazines = m->next;
+        std::memcpy(cache.blocks, m->blocks, sizeof m->blocks);
+        m->next = fSpareMagazines;
+        fSpareMagazines = m;
+        fBlocksOut += kBatch;
+        cache.count = kBatch;
+    } else {
+        cache.count = TakeBatchLocked(cache.blocks, kBatch);
+    }
     return cache.count > 0 ? cache.blocks[--cache.count] : nullptr;
 }
 
@@ -313,12 +322,41 @@ void XChunkPool::GiveToPool(ThreadCache& cache, int32 keep) {
     const int32 give = cache.count - std::min(cache.count, keep);
     {
         std::lock_guard<std::mutex> held(fLock);
-        for (int32 i = 0; i < give; ++i) GiveLocked(cache.blocks[i]);
+        // Whole batches go to the depot as they are, the rest back to their chunks.
+        int32 i = 0;
+        while (give - i >= kBatch && StoreMagazineLocked(cache.blocks + i)) i += kBatch;
+        for (; i < give; ++i) GiveLocked(cache.blocks[i]);
         GiveBackExcessLocked(false);
     }
     std::memmove(cache.blocks, cache.blocks + give, sizeof(void*) * size_t(cache.count - give));
     cache.count -= give;
     TellIfTrimPending(fExcess.load(std::memory_order_relaxed));
+}
+
+bool XChunkPool::StoreMagazineLocked(void* const* blocks) {
+    Magazine* m = fSpareMagazines;
+    if (m != nullptr)
+        fSpareMagazines = m->next;
+    else if ((m = static_cast<Magazine*>(std::malloc(sizeof(Magazine)))) == nullptr)
+        return false;
+    std::memcpy(m->blocks, blocks, sizeof m->blocks);
+    m->next = fMagazines;
+    fMagazines = m;
+    fBlocksOut -= kBatch;  // they are the pool's again
+    return true;
+}
+
+void XChunkPool::FlushMagazinesLocked() {
+    while (Magazine* m = fMagazines) {
+        fMagazines = m->next;
+        fBlocksOut += kBatch;  // GiveLocked counts each back in
+        for (void* block : m->blocks) GiveLocked(block);
+        std::free(m);
+    }
+    while (Magazine* m = fSpareMagazines) {
+        fSpareMagazines = m->next;
+        std::free(m);
+    }
 }
 
 void XChunkPool::Move(Chunk* c, int list) {
@@ -400,6 +438,9 @@ void XChunkPool::GiveBackExcessLocked(bool force) {
     // Blocks held back go back to their chunks with every window.
     if (force || MsLeftInWindow(now, start, fWindowMs) == 0) FlushQuarantineLocked();
 #endif
+    // Magazines go back to their chunks with every window, so that the chunks a burst left
+    // empty can go.
+    if (force || MsLeftInWindow(now, start, fWindowMs) == 0) FlushMagazinesLocked();
     const int64 inUse = fChunks - fEmptyCount;
     if (MsLeftInWindow(now, start, fWindowMs) == 0) {
         // A window that passed without any pool traffic ends the previous peak too.
@@ -422,9 +463,9 @@ void XChunkPool::GiveBackExcessLocked(bool force) {
     }
 #if TH_CHUNKPOOL_ASAN
     // Blocks held back count as excess, so that an idle thread hands them back too.
-    fExcess.store(fEmptyCount > fMinKept || fQuarantined > 0, std::memory_order_relaxed);
+    fExcess.store(fEmptyCount > fMinKept || fQuarantined > 0 || fMagazines != nullptr, std::memory_order_relaxed);
 #else
-    fExcess.store(fEmptyCount > fMinKept, std::memory_order_relaxed);
+    fExcess.store(fEmptyCount > fMinKept || fMagazines != nullptr, std::memory_order_relaxed);
 #endif
 }
 

@@ -74,7 +74,7 @@ public:
     // A block of pool for size bytes (at most its block size), or heap memory of size bytes
     // when there is no pool (Make answered null); FreeAny gives either back. Null when memory
     // runs out. In the sanitizer build only size bytes of the block may be used.
-    static void* AllocIn(XChunkPool* pool, size_t size) {
+    [[gnu::always_inline]] static void* AllocIn(XChunkPool* pool, size_t size) {
         if (pool == nullptr) return AllocUnpooled(size);
 #if TH_CHUNKPOOL_ASAN
         return pool->AllocSlow(size);
@@ -181,6 +181,14 @@ private:
         int32 limit;
         void* blocks[kMostCached];
     };
+    // A batch of free blocks that a thread's cache handed back whole, kept as it is for the
+    // next thread that needs a batch: a thread that makes and frees blocks at the same rate
+    // trades them by the batch, without a look at their chunks. Their chunks have them back
+    // (so that empty ones can go) when the keep window passes, and when the pool is trimmed.
+    struct Magazine {
+        Magazine* next;
+        void* blocks[kBatch];
+    };
     // Alloc and Free beyond the thread's cache (and always in the sanitizer build, which
     // poisons, checks and holds blocks back there), and FreeAny of unpooled memory. The
     // sanitizer build makes only size bytes of the block usable.
@@ -212,6 +220,10 @@ private:
     void FreeSlow(ThreadCache& cache, void* block);
     // Hands the cache's blocks beyond its first keep back.
     void GiveToPool(ThreadCache& cache, int32 keep);
+    // Keeps kBatch blocks as a magazine of the depot; false when no magazine can be had.
+    bool StoreMagazineLocked(void* const* blocks);
+    // Gives the blocks of every magazine back to their chunks and frees the magazines.
+    void FlushMagazinesLocked();
     // Hands all of the calling thread's cached blocks of this pool back; false when it held none.
     bool HandBackOwnCache();
 
@@ -236,12 +248,14 @@ private:
     int64 fMade = 0;
     int64 fFreed = 0;
     int64 fBlocksOut = 0;
+    Magazine* fMagazines = nullptr;       // full ones, the last handed back first
+    Magazine* fSpareMagazines = nullptr;  // empty ones, for the next batch handed back
     // Chunks in use (holding blocks that are out) at the peak of the current and of the
     // previous window; empty chunks are kept up to the larger peak.
     int64 fPeak = 0;
     int64 fPreviousPeak = 0;
     std::atomic<int64> fWindowStart{0};  // Now() milliseconds; changed under fLock
-    std::atomic<bool> fExcess{false};    // empty chunks beyond the kept minimum are held
+    std::atomic<bool> fExcess{false};    // empty chunks beyond the kept minimum, or magazines, are held
 #if TH_CHUNKPOOL_ASAN
     void* fQuarantine[kQuarantine];  // a ring, oldest at fQuarantineHead
     int32 fQuarantineHead = 0;
@@ -263,7 +277,7 @@ struct XChunkPoolThreadCaches {
 
 extern thread_local constinit XChunkPoolThreadCaches tChunkPoolCaches;
 
-inline void* XChunkPool::Alloc() {
+[[gnu::always_inline]] inline void* XChunkPool::Alloc() {
 #if !TH_CHUNKPOOL_ASAN
     ThreadCache& cache = tChunkPoolCaches.caches[fIndex];
     if (cache.count > 0) [[likely]]
@@ -272,7 +286,7 @@ inline void* XChunkPool::Alloc() {
     return AllocSlow(fBlockSize);
 }
 
-inline void XChunkPool::Free(void* block) {
+[[gnu::always_inline]] inline void XChunkPool::Free(void* block) {
 #if !TH_CHUNKPOOL_ASAN
     ThreadCache& cache = tChunkPoolCaches.caches[fIndex];
     if (block != nullptr && cache.count < cache.limit) [[likely]] {
@@ -283,7 +297,7 @@ inline void XChunkPool::Free(void* block) {
     FreeChecked(block);
 }
 
-inline void XChunkPool::FreeAny(void* block) {
+[[gnu::always_inline]] inline void XChunkPool::FreeAny(void* block) {
 #if !TH_CHUNKPOOL_ASAN
     if (block != nullptr) [[likely]] {
         if (Chunk* c = *reinterpret_cast<Chunk* const*>(static_cast<uint8*>(block) - kSlotHeader)) {

@@ -126,7 +126,7 @@ inline uint32 EntryNameLength(const uint8* e) {
 // to give (the pools are null then). Messages likewise.
 constexpr uint32 kFieldClasses[] = {64, 128};
 
-XChunkPool* FieldPool(int sizeClass) {
+[[gnu::always_inline]] inline XChunkPool* FieldPool(int sizeClass) {
     static XChunkPool* pools[] = {
         XChunkPool::Make("message fields 64", kFieldClasses[0], 256, 4),
         XChunkPool::Make("message fields 128", kFieldClasses[1], 128, 4),
@@ -155,7 +155,7 @@ struct XMessage::Field {
     const char* Name() const { return reinterpret_cast<const char*>(Bytes() + kOffName); }
     const uint8* Items() const { return Bytes() + kOffName + NameLength(); }
 
-    static Field* Allocate(uint32 bytes) {
+    [[gnu::always_inline]] static Field* Allocate(uint32 bytes) {
         const uint64 room = uint64(sizeof(Field)) + bytes;
         void* block = nullptr;
         if (room <= kFieldClasses[0])
@@ -332,7 +332,7 @@ void XMessage::Clear() {
 
 // --- fields ---
 
-inline const uint8* XMessage::FindEntry(const char* name, size_t n, int32 type) const {
+[[gnu::always_inline]] inline const uint8* XMessage::FindEntry(const char* name, size_t n, int32 type) const {
     if (n > 255) return nullptr;
     if (fInPlace != nullptr) {
         // Entries in the block, which stand in the reverse order of the fields: the last

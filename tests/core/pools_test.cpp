@@ -296,6 +296,58 @@ TEST(ChunkPool, ABurstGivesItsChunksBackOnceItIsOver) {
     EXPECT_EQ(pool->GetStats().blocksOut, 0);
 }
 
+// Bursts of random depth taken and freed in random order, so that the thread's cache hands
+// whole batches back and takes them out again: beside a table of the blocks out, no block is
+// handed out twice, each keeps what its holder wrote, no chunk is made while the pool holds
+// enough free blocks for a burst, and once the pool is trimmed its figures are the table's.
+TEST(ChunkPool, BatchesHandedBackWholeGoOutAgainAsIfTheyHadGoneBackToTheirChunks) {
+    constexpr int64 kPerChunk = 32;
+    XChunkPool* pool = XChunkPool::Make("batches", 64, uint32(kPerChunk), 1, 60000);
+    ASSERT_NE(pool, nullptr);
+    std::mt19937 random(20261217);
+    std::vector<std::pair<void*, uint32>> out;  // block and the mark written into it
+    std::set<void*> held;
+    uint32 mark = 0;
+    for (int burst = 0; burst < 60; ++burst) {
+        const size_t take = random() % 3000;
+        const XChunkPool::Stats before = pool->GetStats();
+        // Free blocks, wherever the pool keeps them: a burst that leaves a batch of them
+        // needs no new chunk.
+        const bool room = int64(take) + XChunkPool::kBatch <= before.chunks * kPerChunk - int64(out.size());
+        for (size_t i = 0; i < take; ++i) {
+            void* b = pool->Alloc();
+            ASSERT_NE(b, nullptr);
+            ASSERT_TRUE(held.insert(b).second) << "handed out twice";
+            std::memcpy(b, &++mark, sizeof mark);
+            out.push_back({b, mark});
+        }
+        if (room) {
+            EXPECT_EQ(pool->GetStats().chunksMade, before.chunksMade) << "at burst " << burst;
+        }
+        std::shuffle(out.begin(), out.end(), random);
+        const size_t give = random() % (out.size() + 1);
+        for (size_t i = 0; i < give; ++i) {
+            const auto [b, m] = out.back();
+            out.pop_back();
+            uint32 kept;
+            std::memcpy(&kept, b, sizeof kept);
+            ASSERT_EQ(kept, m);
+            held.erase(b);
+            pool->Free(b);
+        }
+        if (burst % 10 == 9) {
+            pool->Trim();
+            const XChunkPool::Stats s = pool->GetStats();
+            EXPECT_EQ(s.blocksOut, int64(out.size()));
+            EXPECT_EQ(s.chunksFreed, s.chunksMade - s.chunks);
+        }
+    }
+    for (const auto& [b, m] : out) pool->Free(b);
+    pool->Trim();
+    EXPECT_EQ(pool->GetStats().blocksOut, 0);
+    EXPECT_EQ(pool->GetStats().chunks, 1);
+}
+
 std::atomic<int64> gHandClock{0};
 int64 HandClock() {
     return gHandClock.load();
