@@ -443,6 +443,12 @@ XMessage* XLooper::ReadFlattened(const void* buffer, size_t length, void (*relea
                                  bool flattened, void* room) {
     static_assert(sizeof(XMessage) <= kXPortReaderRoom && alignof(XMessage) <= 8,
                   "a message fits the reader's room of its block");
+    if (room != nullptr && flattened) {
+        if (XMessage* m = XMessage::MakeInPlace(room, buffer, length, &KeptWithTheMessage)) {
+            if (kept != nullptr) *kept = true;
+            return m;
+        }
+    }
     XMessage* m = room != nullptr ? new (room) XMessage : new (std::nothrow) XMessage;
     bool outOfMemory = m == nullptr;
     if (m != nullptr) {

@@ -170,6 +170,14 @@ struct XMessage::Field {
         return f;
     }
     static void Free(Field* f) { XChunkPool::FreeAny(f); }
+    // Frees a list of fields.
+    static void FreeAll(Field* f) {
+        while (f != nullptr) {
+            Field* n = f->next;
+            Free(f);
+            f = n;
+        }
+    }
 };
 
 void* XMessage::operator new(size_t size) {
@@ -232,7 +240,9 @@ XMessage& XMessage::operator=(const XMessage& other) {
 
 XMessage::~XMessage() {
     if (OwesReply()) SendReplyCode(kXMsgNoReply, nullptr);
-    FreeFields();
+    // As FreeFields, without putting the message back to empty.
+    if (fBlock != nullptr || fInPlace != nullptr) fRelease(fBlock != nullptr ? fBlock : fInPlace);
+    Field::FreeAll(fFields);
 }
 
 void XMessage::CopyFieldsFrom(const XMessage& other) {
@@ -294,11 +304,7 @@ bool XMessage::OwnFields() {
     uint32 copied = 0;
     Field* fields = CopyEntries(fInPlace + kXMessageHeaderSize, fFlatSize - kXMessageHeaderSize, &copied);
     if (copied != fFlatSize - kXMessageHeaderSize) {
-        while (fields != nullptr) {
-            Field* n = fields->next;
-            Field::Free(fields);
-            fields = n;
-        }
+        Field::FreeAll(fields);
         return false;
     }
     // The block stays until the fields go, so that what was read from it stays readable
@@ -316,12 +322,7 @@ void XMessage::FreeFields() {
         fInPlace = nullptr;
         fRelease = nullptr;
     }
-    Field* f = fFields;
-    while (f != nullptr) {
-        Field* n = f->next;
-        Field::Free(f);
-        f = n;
-    }
+    Field::FreeAll(fFields);
     fFields = nullptr;
     fFlatSize = kXMessageHeaderSize;
 }
@@ -814,11 +815,7 @@ int32 XMessage::Unflatten(const void* buffer, size_t length, bool* outOfMemory) 
 
     Field* head = nullptr;
     auto fail = [&head]() {
-        while (head != nullptr) {
-            Field* n = head->next;
-            Field::Free(head);
-            head = n;
-        }
+        Field::FreeAll(head);
         return -1;
     };
     uint32 off = kXMessageHeaderSize;
@@ -849,6 +846,18 @@ int32 XMessage::Unflatten(const void* buffer, size_t length, bool* outOfMemory) 
     fFields = head;
     fFlatSize = total;
     return 0;
+}
+
+XMessage::XMessage(const uint8* in, uint32 total, void (*release)(const void*))
+    : fFlatSize(total), fInPlace(in), fRelease(release) {
+    ReadHeader(in);
+}
+
+XMessage* XMessage::MakeInPlace(void* room, const void* buffer, size_t length, void (*release)(const void*)) {
+    const uint8* in = static_cast<const uint8*>(buffer);
+    if (length < kXMessageHeaderSize || Rd32(in) != length || length > kMaxEntrySize) return nullptr;
+    assert(EntriesReadableInPlace(in + kXMessageHeaderSize, static_cast<uint32>(length) - kXMessageHeaderSize));
+    return new (room) XMessage(in, static_cast<uint32>(length), release);
 }
 
 bool XMessage::UnflattenInPlace(const void* buffer, size_t length, void (*release)(const void*), int32* result,

@@ -191,6 +191,11 @@ public:
     // as well formed without a look at each.
     bool UnflattenInPlace(const void* buffer, size_t length, void (*release)(const void* buffer), int32* result,
                           bool* outOfMemory, bool flattened = false);
+    // A message made at room (sizeof(XMessage) bytes, suitably aligned) that reads in place
+    // the length bytes at buffer, a message's own flattening, whole (as WritePortFlattened
+    // marks them), and hands buffer to release when it is done with it; null, with nothing
+    // made, when the bytes do not say they are whole.
+    static XMessage* MakeInPlace(void* room, const void* buffer, size_t length, void (*release)(const void* buffer));
 
     // --- posting and replies ---
     // Flattens the message into port under its what code, addressed to targetToken with
@@ -227,6 +232,8 @@ private:
     // Takes the header's fields (all but the size) from a flattened message.
     void ReadHeader(const uint8* in);
     void CopyFieldsFrom(const XMessage& other);
+    // Reading the total bytes of a message's own flattening at in, in place (MakeInPlace).
+    XMessage(const uint8* in, uint32 total, void (*release)(const void*));
     void WriteFlattened(uint8* out) const;
     static bool FillPortBlock(void* data, void* context);
 
