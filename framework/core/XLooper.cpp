@@ -444,7 +444,7 @@ XMessage* XLooper::ReadFlattened(const void* buffer, size_t length, void (*relea
     static_assert(sizeof(XMessage) <= kXPortReaderRoom && alignof(XMessage) <= 8,
                   "a message fits the reader's room of its block");
     if (room != nullptr && flattened) {
-        if (XMessage* m = XMessage::MakeInPlace(room, buffer, length, &KeptWithTheMessage)) {
+        if (XMessage* m = XMessage::MakeInPlace(room, buffer, length, nullptr)) {
             if (kept != nullptr) *kept = true;
             return m;
         }

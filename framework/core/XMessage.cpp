@@ -241,7 +241,7 @@ XMessage& XMessage::operator=(const XMessage& other) {
 XMessage::~XMessage() {
     if (OwesReply()) SendReplyCode(kXMsgNoReply, nullptr);
     // As FreeFields, without putting the message back to empty.
-    if (fBlock != nullptr || fInPlace != nullptr) fRelease(fBlock != nullptr ? fBlock : fInPlace);
+    if (fRelease != nullptr) fRelease(fBlock != nullptr ? fBlock : fInPlace);
     Field::FreeAll(fFields);
 }
 
@@ -317,7 +317,7 @@ bool XMessage::OwnFields() {
 
 void XMessage::FreeFields() {
     if (fBlock != nullptr || fInPlace != nullptr) {
-        fRelease(fBlock != nullptr ? fBlock : fInPlace);
+        if (fRelease != nullptr) fRelease(fBlock != nullptr ? fBlock : fInPlace);
         fBlock = nullptr;
         fInPlace = nullptr;
         fRelease = nullptr;

@@ -193,8 +193,9 @@ public:
                           bool* outOfMemory, bool flattened = false);
     // A message made at room (sizeof(XMessage) bytes, suitably aligned) that reads in place
     // the length bytes at buffer, a message's own flattening, whole (as WritePortFlattened
-    // marks them), and hands buffer to release when it is done with it; null, with nothing
-    // made, when the bytes do not say they are whole.
+    // marks them), and hands buffer to release when it is done with it (none for a null
+    // release: the bytes go with the message's room); null, with nothing made, when the bytes
+    // do not say they are whole.
     static XMessage* MakeInPlace(void* room, const void* buffer, size_t length, void (*release)(const void* buffer));
 
     // --- posting and replies ---
@@ -245,7 +246,8 @@ private:
     uint32 fFlatSize = kXMessageHeaderSize;
     Field* fFields = nullptr;
     bool fCopyFailed = false;
-    // Of a message read in place: the block's bytes (header first), and what takes them back.
+    // Of a message read in place: the block's bytes (header first), and what takes them back
+    // (null when the block goes with the message, made in its room).
     const uint8* fInPlace = nullptr;
     void (*fRelease)(const void*) = nullptr;
     // The block of a message read in place that has fields of its own since: kept, with
