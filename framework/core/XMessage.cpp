@@ -354,9 +354,9 @@ void XMessage::Clear() {
     return nullptr;
 }
 
-XMessage::Field* XMessage::FindField(const char* name, int32 type) const {
-    if (name == nullptr) return nullptr;
-    const uint8* e = FindEntry(name, std::strlen(name), type);
+XMessage::Field* XMessage::FindField(XFieldName name, int32 type) const {
+    if (name.text == nullptr) return nullptr;
+    const uint8* e = FindEntry(name.text, name.length, type);
     // An entry's Field lies just before its bytes; of an entry read in place there is
     // none, and the pointer only tells that the field exists.
     return e == nullptr ? nullptr : reinterpret_cast<Field*>(const_cast<uint8*>(e) - sizeof(Field));
@@ -440,61 +440,61 @@ inline const uint8* XMessage::ItemAt(const uint8* entry, int32 index, int32* siz
     return p + 4;
 }
 
-int32 XMessage::AddData(const char* name, int32 type, const void* data, int32 size, bool fixed, int32 /*reserve*/) {
-    if (name == nullptr || data == nullptr || size < 0) return -1;
-    const size_t n = std::strlen(name);
+int32 XMessage::AddData(XFieldName name, int32 type, const void* data, int32 size, bool fixed, int32 /*reserve*/) {
+    if (name.text == nullptr || data == nullptr || size < 0) return -1;
+    const size_t n = name.length;
     if (n > 255 || (fInPlace != nullptr && !OwnFields())) return -1;
     // An item size of 0 marks variable-size items, so an empty item is stored as one.
     if (size == 0) fixed = false;
     // The fields are the message's own now; before its first there is none to look up.
-    if (const uint8* e = fFields != nullptr ? FindEntry(name, n, type) : nullptr) {
+    if (const uint8* e = fFields != nullptr ? FindEntry(name.text, n, type) : nullptr) {
         Field* f = reinterpret_cast<Field*>(const_cast<uint8*>(e) - sizeof(Field));
         if (f->ItemSize() != 0 && f->ItemSize() != static_cast<uint32>(size)) return -1;
         return AppendItem(f, data, size) != nullptr ? 0 : -1;
     }
-    return NewField(name, n, type, data, size, fixed) != nullptr ? 0 : -1;
+    return NewField(name.text, n, type, data, size, fixed) != nullptr ? 0 : -1;
 }
 
-int32 XMessage::AddBool(const char* name, bool value) {
+int32 XMessage::AddBool(XFieldName name, bool value) {
     const uint8 b = value ? 1 : 0;
     return AddData(name, kXTypeBool, &b, 1);
 }
-int32 XMessage::AddInt32(const char* name, int32 value) {
+int32 XMessage::AddInt32(XFieldName name, int32 value) {
     return AddData(name, kXTypeInt32, &value, 4);
 }
-int32 XMessage::AddFloat(const char* name, float value) {
+int32 XMessage::AddFloat(XFieldName name, float value) {
     return AddData(name, kXTypeFloat, &value, 4);
 }
-int32 XMessage::AddDouble(const char* name, double value) {
+int32 XMessage::AddDouble(XFieldName name, double value) {
     return AddData(name, kXTypeDouble, &value, 8);
 }
-int32 XMessage::AddPointer(const char* name, const void* value) {
+int32 XMessage::AddPointer(XFieldName name, const void* value) {
     const uint32 handle = XHandleTable::HandleOf(value);
     return AddData(name, kXTypePointer, &handle, 4);
 }
-int32 XMessage::AddRect(const char* name, const XRect& rect) {
+int32 XMessage::AddRect(XFieldName name, const XRect& rect) {
     const int32 v[4] = {rect.left, rect.top, rect.right, rect.bottom};
     return AddData(name, kXTypeRect, v, 16);
 }
-int32 XMessage::AddPoint(const char* name, const XPoint& point) {
+int32 XMessage::AddPoint(XFieldName name, const XPoint& point) {
     const int32 v[2] = {point.x, point.y};
     return AddData(name, kXTypePoint, v, 8);
 }
-int32 XMessage::AddColor(const char* name, const XColor& color) {
+int32 XMessage::AddColor(XFieldName name, const XColor& color) {
     const uint8 v[4] = {color.red, color.green, color.blue, color.alpha};
     return AddData(name, kXTypeColor, v, 4);
 }
-int32 XMessage::AddRGB(const char* name, uint8 red, uint8 green, uint8 blue) {
+int32 XMessage::AddRGB(XFieldName name, uint8 red, uint8 green, uint8 blue) {
     return AddColor(name, XColor(red, green, blue, 255));
 }
-int32 XMessage::AddString(const char* name, const char* text) {
+int32 XMessage::AddString(XFieldName name, const char* text) {
     if (text == nullptr) return -1;
     const size_t len = std::strlen(text) + 1;
     if (len > kMaxEntrySize) return -1;
     return AddData(name, kXTypeString, text, static_cast<int32>(len), false);
 }
-int32 XMessage::AddMessage(const char* name, const XMessage& message) {
-    if (name == nullptr) return -1;
+int32 XMessage::AddMessage(XFieldName name, const XMessage& message) {
+    if (name.text == nullptr) return -1;
     const uint32 size = message.FlattenedSize();
     uint8* flat = static_cast<uint8*>(std::malloc(size));
     if (flat == nullptr) return -1;
@@ -504,7 +504,7 @@ int32 XMessage::AddMessage(const char* name, const XMessage& message) {
     return r;
 }
 
-int32 XMessage::ReplaceRect(const char* name, const XRect& rect, int32 index) {
+int32 XMessage::ReplaceRect(XFieldName name, const XRect& rect, int32 index) {
     // Changed in place only in storage of its own (when memory runs out, the value is added).
     const Field* f = OwnFields() ? FindField(name, kXTypeRect) : nullptr;
     int32 size = 0;
@@ -517,7 +517,7 @@ int32 XMessage::ReplaceRect(const char* name, const XRect& rect, int32 index) {
     return 0;
 }
 
-int32 XMessage::ReplaceColor(const char* name, const XColor& color, int32 index) {
+int32 XMessage::ReplaceColor(XFieldName name, const XColor& color, int32 index) {
     // Changed in place only in storage of its own (when memory runs out, the value is added).
     const Field* f = OwnFields() ? FindField(name, kXTypeColor) : nullptr;
     int32 size = 0;
@@ -532,12 +532,12 @@ int32 XMessage::ReplaceColor(const char* name, const XColor& color, int32 index)
 
 // --- finding ---
 
-inline const uint8* XMessage::FindItem(const char* name, int32 type, int32 index, int32* size) const {
-    if (name == nullptr) return nullptr;
-    return ItemAt(FindEntry(name, std::strlen(name), type), index, size);
+inline const uint8* XMessage::FindItem(XFieldName name, int32 type, int32 index, int32* size) const {
+    if (name.text == nullptr) return nullptr;
+    return ItemAt(FindEntry(name.text, name.length, type), index, size);
 }
 
-XResult XMessage::FindData(const char* name, int32 type, const void** data, int32* size, int32 index) const {
+XResult XMessage::FindData(XFieldName name, int32 type, const void** data, int32* size, int32 index) const {
     int32 s = 0;
     const uint8* item = FindItem(name, type, index, &s);
     if (item == nullptr) return kXErrFailed;
@@ -547,37 +547,37 @@ XResult XMessage::FindData(const char* name, int32 type, const void** data, int3
 }
 
 // An item of at least `need` bytes, or null.
-inline const uint8* XMessage::FixedItem(const char* name, int32 type, int32 index, int32 need) const {
+inline const uint8* XMessage::FixedItem(XFieldName name, int32 type, int32 index, int32 need) const {
     int32 size = 0;
     const uint8* item = FindItem(name, type, index, &size);
     return item != nullptr && size >= need ? item : nullptr;
 }
 
-XResult XMessage::FindBool(const char* name, bool* value, int32 index) const {
+XResult XMessage::FindBool(XFieldName name, bool* value, int32 index) const {
     const uint8* p = FixedItem(name, kXTypeBool, index, 1);
     if (p == nullptr) return kXErrFailed;
     if (value != nullptr) *value = *p != 0;
     return kXOk;
 }
-XResult XMessage::FindInt32(const char* name, int32* value, int32 index) const {
+XResult XMessage::FindInt32(XFieldName name, int32* value, int32 index) const {
     const uint8* p = FixedItem(name, kXTypeInt32, index, 4);
     if (p == nullptr) return kXErrFailed;
     if (value != nullptr) std::memcpy(value, p, 4);
     return kXOk;
 }
-XResult XMessage::FindFloat(const char* name, float* value, int32 index) const {
+XResult XMessage::FindFloat(XFieldName name, float* value, int32 index) const {
     const uint8* p = FixedItem(name, kXTypeFloat, index, 4);
     if (p == nullptr) return kXErrFailed;
     if (value != nullptr) std::memcpy(value, p, 4);
     return kXOk;
 }
-XResult XMessage::FindPointer(const char* name, void** value, int32 index) const {
+XResult XMessage::FindPointer(XFieldName name, void** value, int32 index) const {
     const uint8* p = FixedItem(name, kXTypePointer, index, 4);
     if (p == nullptr) return kXErrFailed;
     if (value != nullptr) *value = XHandleTable::PointerOf(Rd32(p));
     return kXOk;
 }
-XResult XMessage::FindRect(const char* name, XRect* value, int32 index) const {
+XResult XMessage::FindRect(XFieldName name, XRect* value, int32 index) const {
     const uint8* p = FixedItem(name, kXTypeRect, index, 16);
     if (p == nullptr) return kXErrFailed;
     if (value != nullptr) {
@@ -587,7 +587,7 @@ XResult XMessage::FindRect(const char* name, XRect* value, int32 index) const {
     }
     return kXOk;
 }
-XResult XMessage::FindPoint(const char* name, XPoint* value, int32 index) const {
+XResult XMessage::FindPoint(XFieldName name, XPoint* value, int32 index) const {
     const uint8* p = FixedItem(name, kXTypePoint, index, 8);
     if (p == nullptr) {
         if (value != nullptr) *value = XPoint(0, 0);
@@ -600,13 +600,13 @@ XResult XMessage::FindPoint(const char* name, XPoint* value, int32 index) const 
     }
     return kXOk;
 }
-XResult XMessage::FindColor(const char* name, XColor* value, int32 index) const {
+XResult XMessage::FindColor(XFieldName name, XColor* value, int32 index) const {
     const uint8* p = FixedItem(name, kXTypeColor, index, 4);
     if (p == nullptr) return kXErrFailed;
     if (value != nullptr) value->SetBytes(p);
     return kXOk;
 }
-XResult XMessage::FindString(const char* name, const char** text, int32 index) const {
+XResult XMessage::FindString(XFieldName name, const char** text, int32 index) const {
     const void* data = nullptr;
     int32 size = 0;
     if (FindData(name, kXTypeString, &data, &size, index) != kXOk) return kXErrFailed;
@@ -615,7 +615,7 @@ XResult XMessage::FindString(const char* name, const char** text, int32 index) c
     if (text != nullptr) *text = static_cast<const char*>(data);
     return kXOk;
 }
-XResult XMessage::FindMessage(const char* name, XMessage* message, int32 index) const {
+XResult XMessage::FindMessage(XFieldName name, XMessage* message, int32 index) const {
     const void* data = nullptr;
     int32 size = 0;
     if (FindData(name, kXTypeMessage, &data, &size, index) != kXOk) return kXErrFailed;
@@ -629,41 +629,41 @@ XResult XMessage::FindMessage(const char* name, XMessage* message, int32 index) 
 
 // --- getting ---
 
-bool XMessage::GetBool(const char* name, int32 index) const {
+bool XMessage::GetBool(XFieldName name, int32 index) const {
     bool v = false;
     (void)FindBool(name, &v, index);  // a missing field reads as the default
     return v;
 }
-int8 XMessage::GetInt8(const char* name, int32 index) const {
+int8 XMessage::GetInt8(XFieldName name, int32 index) const {
     const uint8* p = FixedItem(name, kXTypeInt8, index, 1);
     return p == nullptr ? 0 : static_cast<int8>(*p);
 }
-int32 XMessage::GetInt32(const char* name, int32 index) const {
+int32 XMessage::GetInt32(XFieldName name, int32 index) const {
     int32 v = 0;
     (void)FindInt32(name, &v, index);  // a missing field reads as the default
     return v;
 }
-float XMessage::GetFloat(const char* name, int32 index) const {
+float XMessage::GetFloat(XFieldName name, int32 index) const {
     float v = 0.0f;
     (void)FindFloat(name, &v, index);  // a missing field reads as the default
     return v;
 }
-void* XMessage::GetPointer(const char* name, int32 index) const {
+void* XMessage::GetPointer(XFieldName name, int32 index) const {
     void* v = nullptr;
     (void)FindPointer(name, &v, index);  // a missing field reads as the default
     return v;
 }
-XRect XMessage::GetRect(const char* name, int32 index) const {
+XRect XMessage::GetRect(XFieldName name, int32 index) const {
     XRect v(0, 0, 0, 0);
     (void)FindRect(name, &v, index);  // a missing field reads as the default
     return v;
 }
-XColor XMessage::GetColor(const char* name, int32 index) const {
+XColor XMessage::GetColor(XFieldName name, int32 index) const {
     XColor v(0, 0, 0, 255);
     (void)FindColor(name, &v, index);  // a missing field reads as the default
     return v;
 }
-const char* XMessage::GetString(const char* name, int32 index) const {
+const char* XMessage::GetString(XFieldName name, int32 index) const {
     const char* v = "";
     (void)FindString(name, &v, index);  // a missing field reads as the default
     return v;
@@ -683,9 +683,9 @@ int32 XMessage::CountFields(int32 type) const {
     return n;
 }
 
-int32 XMessage::CountItems(int32 type, const char* name) const {
-    if (name == nullptr) return 0;
-    const uint8* e = FindEntry(name, std::strlen(name), type);
+int32 XMessage::CountItems(int32 type, XFieldName name) const {
+    if (name.text == nullptr) return 0;
+    const uint8* e = FindEntry(name.text, name.length, type);
     return e == nullptr ? 0 : static_cast<int32>(Rd32(e + kOffCount));
 }
 

@@ -26,6 +26,14 @@
 class XHandler;
 struct XPortRecord;
 
+// A field's name as a message's calls take it: its text, and its length measured where the
+// call is written, so that a name written out as a literal costs nothing to measure.
+struct XFieldName {
+    XFieldName(const char* name) : text(name), length(name != nullptr ? __builtin_strlen(name) : 0) {}
+    const char* text;
+    size_t length;
+};
+
 // Field type codes.
 enum : int32 {
     kXTypeBool = 1,
@@ -116,56 +124,56 @@ public:
     uint32 FlatSize() const { return FlattenedSize(); }
 
     // --- adding: 0, or -1 (name or data missing, out of memory, size mismatch) ---
-    int32 AddData(const char* name, int32 type, const void* data, int32 size, bool fixed = true, int32 reserve = 1);
-    int32 AddBool(const char* name, bool value);
-    int32 AddInt32(const char* name, int32 value);
-    int32 AddFloat(const char* name, float value);
-    int32 AddDouble(const char* name, double value);
-    int32 AddPointer(const char* name, const void* value);
-    int32 AddRect(const char* name, const XRect& rect);
-    int32 AddPoint(const char* name, const XPoint& point);
-    int32 AddColor(const char* name, const XColor& color);
-    int32 AddRGB(const char* name, uint8 red, uint8 green, uint8 blue);
-    int32 AddString(const char* name, const char* text);
-    int32 AddMessage(const char* name, const XMessage& message);
+    int32 AddData(XFieldName name, int32 type, const void* data, int32 size, bool fixed = true, int32 reserve = 1);
+    int32 AddBool(XFieldName name, bool value);
+    int32 AddInt32(XFieldName name, int32 value);
+    int32 AddFloat(XFieldName name, float value);
+    int32 AddDouble(XFieldName name, double value);
+    int32 AddPointer(XFieldName name, const void* value);
+    int32 AddRect(XFieldName name, const XRect& rect);
+    int32 AddPoint(XFieldName name, const XPoint& point);
+    int32 AddColor(XFieldName name, const XColor& color);
+    int32 AddRGB(XFieldName name, uint8 red, uint8 green, uint8 blue);
+    int32 AddString(XFieldName name, const char* text);
+    int32 AddMessage(XFieldName name, const XMessage& message);
     // Overwrite item index when it exists, else add the value; 0.
-    int32 ReplaceRect(const char* name, const XRect& rect, int32 index = 0);
-    int32 ReplaceColor(const char* name, const XColor& color, int32 index = 0);
+    int32 ReplaceRect(XFieldName name, const XRect& rect, int32 index = 0);
+    int32 ReplaceColor(XFieldName name, const XColor& color, int32 index = 0);
 
     // --- finding: 0, or kXErrFailed when the field or item is missing ---
-    XResult FindData(const char* name, int32 type, const void** data, int32* size, int32 index = 0) const;
-    XResult FindBool(const char* name, bool* value, int32 index = 0) const;
-    XResult FindInt32(const char* name, int32* value, int32 index = 0) const;
-    XResult FindFloat(const char* name, float* value, int32 index = 0) const;
-    XResult FindPointer(const char* name, void** value, int32 index = 0) const;
-    XResult FindRect(const char* name, XRect* value, int32 index = 0) const;
+    XResult FindData(XFieldName name, int32 type, const void** data, int32* size, int32 index = 0) const;
+    XResult FindBool(XFieldName name, bool* value, int32 index = 0) const;
+    XResult FindInt32(XFieldName name, int32* value, int32 index = 0) const;
+    XResult FindFloat(XFieldName name, float* value, int32 index = 0) const;
+    XResult FindPointer(XFieldName name, void** value, int32 index = 0) const;
+    XResult FindRect(XFieldName name, XRect* value, int32 index = 0) const;
     // On failure the point is set to 0, 0.
-    XResult FindPoint(const char* name, XPoint* value, int32 index = 0) const;
-    XResult FindColor(const char* name, XColor* value, int32 index = 0) const;
+    XResult FindPoint(XFieldName name, XPoint* value, int32 index = 0) const;
+    XResult FindColor(XFieldName name, XColor* value, int32 index = 0) const;
     // A pointer to the stored text, valid while the message and the field live.
-    XResult FindString(const char* name, const char** text, int32 index = 0) const;
+    XResult FindString(XFieldName name, const char** text, int32 index = 0) const;
     // Rebuilds the embedded message into message; clears it when the bytes do not read back.
-    XResult FindMessage(const char* name, XMessage* message, int32 index = 0) const;
+    XResult FindMessage(XFieldName name, XMessage* message, int32 index = 0) const;
 
     // --- getting: the value or a default, never a failure ---
-    bool GetBool(const char* name, int32 index = 0) const;
-    int8 GetInt8(const char* name, int32 index = 0) const;
-    int32 GetInt32(const char* name, int32 index = 0) const;
-    float GetFloat(const char* name, int32 index = 0) const;
-    void* GetPointer(const char* name, int32 index = 0) const;
-    XRect GetRect(const char* name, int32 index = 0) const;          // default 0, 0, 0, 0
-    XColor GetColor(const char* name, int32 index = 0) const;        // default 0, 0, 0, 255
-    const char* GetString(const char* name, int32 index = 0) const;  // default ""
+    bool GetBool(XFieldName name, int32 index = 0) const;
+    int8 GetInt8(XFieldName name, int32 index = 0) const;
+    int32 GetInt32(XFieldName name, int32 index = 0) const;
+    float GetFloat(XFieldName name, int32 index = 0) const;
+    void* GetPointer(XFieldName name, int32 index = 0) const;
+    XRect GetRect(XFieldName name, int32 index = 0) const;          // default 0, 0, 0, 0
+    XColor GetColor(XFieldName name, int32 index = 0) const;        // default 0, 0, 0, 255
+    const char* GetString(XFieldName name, int32 index = 0) const;  // default ""
 
     // --- counting ---
     // Number of fields of type, or of all fields for type 0.
     int32 CountFields(int32 type = 0) const;
     // Item count of the named field of that type; 0 when missing.
-    int32 CountItems(int32 type, const char* name) const;
+    int32 CountItems(int32 type, XFieldName name) const;
     // The field of that name (case ignored) and type (any type for 0); null when none.
     // Of a message read in place, it names the entry in the block (only to be compared
     // with null).
-    Field* FindField(const char* name, int32 type) const;
+    Field* FindField(XFieldName name, int32 type) const;
     // Walks the fields in list order (newest first): name, type, count of field i.
     bool FieldInfo(int32 i, const char** name, int32* nameLength, int32* type, int32* count) const;
 
@@ -226,9 +234,9 @@ private:
     void UnlinkField(Field* field);
     static const uint8* ItemAt(const uint8* entry, int32 index, int32* size);
     // Item index of the named field of that type, and its size; null when missing.
-    const uint8* FindItem(const char* name, int32 type, int32 index, int32* size) const;
+    const uint8* FindItem(XFieldName name, int32 type, int32 index, int32* size) const;
     // The same when the item has at least need bytes.
-    const uint8* FixedItem(const char* name, int32 type, int32 index, int32 need) const;
+    const uint8* FixedItem(XFieldName name, int32 type, int32 index, int32 need) const;
     void FreeFields();
     // Takes the header's fields (all but the size) from a flattened message.
     void ReadHeader(const uint8* in);
