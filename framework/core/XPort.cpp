@@ -259,10 +259,7 @@ struct XPortRecord {
                                                 : XChunkPool::AllocUnpooled(size_t(size));
         if (storage == nullptr) return nullptr;
         Block* b = reinterpret_cast<Block*>(static_cast<uint8*>(storage) + reserve);
-        b->next = nullptr;
-        b->length = static_cast<uint32>(length);
-        b->flattened = flattened ? 1 : 0;
-        b->code = code;
+        *b = Block{nullptr, static_cast<uint32>(length), flattened ? 1u : 0u, code};
         return b;
     }
     // A block that a reader is done with.
@@ -357,7 +354,7 @@ std::shared_ptr<Port> NewRecord() {
     }
 }
 
-Registry& TheRegistry() {
+[[gnu::always_inline]] inline Registry& TheRegistry() {
     // Never destroyed: messages owing replies may still be written while global objects
     // are destroyed.
     static Registry* registry = new Registry;
@@ -423,6 +420,17 @@ Block* TakeBlock(Port* p, uint32 timeout) {
     }
 }
 
+// Queues a filled block; -1 when the port is deleted (the block is freed then). A block
+// pushed while the port is being deleted is freed with the record.
+inline int32 Queue(Port* p, Block* b) {
+    if (p->deleted.load()) {
+        p->Release(b);
+        return -1;
+    }
+    p->Push(b);
+    return 0;
+}
+
 // Makes a block of length bytes for the port, fills it with fill(data, context) and queues
 // it; -1 when the port is deleted, memory runs out or fill refuses.
 int32 Post(Port* p, int32 code, int32 length, bool (*fill)(void*, void*), void* context, bool flattened) {
@@ -434,19 +442,16 @@ int32 Post(Port* p, int32 code, int32 length, bool (*fill)(void*, void*), void* 
         return -1;
     }
     Registry& r = TheRegistry();
-    std::unique_lock<std::mutex> shared = SharedLockIfOn(r);
-    if (shared.owns_lock()) {
+    if (r.sharedLocking.load(std::memory_order_relaxed)) [[unlikely]] {
         // As ports did before: the writer looks its port up again under the one lock.
-        std::shared_lock<std::shared_mutex> guard(r.lock);
-        r.ports.find(p->id);
+        std::lock_guard<std::mutex> shared(r.sharedLock);
+        {
+            std::shared_lock<std::shared_mutex> guard(r.lock);
+            r.ports.find(p->id);
+        }
+        return Queue(p, b);
     }
-    if (p->deleted.load()) {
-        p->Release(b);
-        return -1;
-    }
-    // A block pushed while the port is being deleted is freed with the record.
-    p->Push(b);
-    return 0;
+    return Queue(p, b);
 }
 
 // The port of an id for one operation; as ports did before, the table is read under the
