@@ -213,8 +213,6 @@ void XMessage::CountLostCopy() {
     gLostCopies.fetch_add(1, std::memory_order_relaxed);
 }
 
-XMessage::XMessage(int32 w) : what(w) {}
-
 XMessage::XMessage(const XMessage& other)
     : what(other.what),
       fSource(other.fSource),

@@ -69,7 +69,7 @@ public:
     // four (the link slot) are unused in memory.
     struct Field;
 
-    explicit XMessage(int32 what = 0);
+    explicit XMessage(int32 w = 0) : what(w) {}
     // A copy that runs out of memory for a field keeps the fields copied so far and answers
     // true to CopyFailed (it is counted in LostCopies): such a copy is not to be sent.
     XMessage(const XMessage& other);
@@ -246,14 +246,15 @@ private:
     void WriteFlattened(uint8* out) const;
     static bool FillPortBlock(void* data, void* context);
 
+    // Ordered so that the message fits the reader's room of a port block (kXPortReaderRoom).
     void* fSource = nullptr;
     int32 fTargetToken = -1;
     int32 fReplyToken = -1;
     int32 fReplyPort = -1;
     uint32 fFlags = 0;
     uint32 fFlatSize = kXMessageHeaderSize;
-    Field* fFields = nullptr;
     bool fCopyFailed = false;
+    Field* fFields = nullptr;
     // Of a message read in place: the block's bytes (header first), and what takes them back
     // (null when the block goes with the message, made in its room).
     const uint8* fInPlace = nullptr;

@@ -34,15 +34,15 @@ struct Block {
 // heap call per block at any depth. Larger blocks come from the heap, and so do all blocks
 // when the process has no pool left to give (the pools are null then).
 constexpr uint32 kSmallBlock = 112;    // bytes of one field or two small ones
-constexpr uint32 kMessageBlock = 192;  // a message of a few small fields, with the reader's room
-constexpr uint32 kLargeBlock = 352;    // data of up to 240 bytes, with the reader's room
+constexpr uint32 kMessageBlock = 176;  // a message of a few small fields, with the reader's room
+constexpr uint32 kLargeBlock = 352;    // data of up to 248 bytes, with the reader's room
 
 XChunkPool* SmallBlocks() {
     static XChunkPool* pool = XChunkPool::Make("port blocks 112", kSmallBlock, 512, 4);
     return pool;
 }
 XChunkPool* MessageBlocks() {
-    static XChunkPool* pool = XChunkPool::Make("port blocks 192", kMessageBlock, 512, 4);
+    static XChunkPool* pool = XChunkPool::Make("port blocks 176", kMessageBlock, 512, 4);
     return pool;
 }
 XChunkPool* LargeBlocks() {

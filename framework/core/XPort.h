@@ -86,7 +86,7 @@ void ReleasePortData(const void* data);
 // block's storage begins, so XChunkPool::FreeAny(room) gives the whole block back (and
 // ReleasePortData(data) is not called for it then): an object built there, such as the
 // message read from the block, may own the block.
-constexpr uint32 kXPortReaderRoom = 96;
+constexpr uint32 kXPortReaderRoom = 88;
 void* PortReaderRoom(const void* data);
 
 // Wakes the reader waiting on a held port, or the next one to wait, without writing a
