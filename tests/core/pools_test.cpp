@@ -311,9 +311,10 @@ TEST(ChunkPool, BatchesHandedBackWholeGoOutAgainAsIfTheyHadGoneBackToTheirChunks
     for (int burst = 0; burst < 60; ++burst) {
         const size_t take = random() % 3000;
         const XChunkPool::Stats before = pool->GetStats();
-        // Free blocks, wherever the pool keeps them: a burst that leaves a batch of them
-        // needs no new chunk.
-        const bool room = int64(take) + XChunkPool::kBatch <= before.chunks * kPerChunk - int64(out.size());
+        // Free blocks, wherever the pool keeps them (but those the sanitizer build holds
+        // back): a burst that leaves a batch of them needs no new chunk.
+        const bool room =
+            int64(take) + XChunkPool::kBatch + XChunkPool::kQuarantine <= before.chunks * kPerChunk - int64(out.size());
         for (size_t i = 0; i < take; ++i) {
             void* b = pool->Alloc();
             ASSERT_NE(b, nullptr);
