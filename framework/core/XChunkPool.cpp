@@ -434,15 +434,17 @@ void XChunkPool::GiveLocked(void* block) {
 void XChunkPool::GiveBackExcessLocked(bool force) {
     const int64 now = NowMs();
     const int64 start = fWindowStart.load(std::memory_order_relaxed);
+    const bool windowPassed = MsLeftInWindow(now, start, fWindowMs) == 0;
+    if (force || windowPassed) {
 #if TH_CHUNKPOOL_ASAN
-    // Blocks held back go back to their chunks with every window.
-    if (force || MsLeftInWindow(now, start, fWindowMs) == 0) FlushQuarantineLocked();
+        // Blocks held back go back to their chunks with every window.
+        FlushQuarantineLocked();
 #endif
-    // Magazines go back to their chunks with every window, so that the chunks a burst left
-    // empty can go.
-    if (force || MsLeftInWindow(now, start, fWindowMs) == 0) FlushMagazinesLocked();
+        // So do magazines, so that the chunks a burst left empty can go.
+        FlushMagazinesLocked();
+    }
     const int64 inUse = fChunks - fEmptyCount;
-    if (MsLeftInWindow(now, start, fWindowMs) == 0) {
+    if (windowPassed) {
         // A window that passed without any pool traffic ends the previous peak too.
         fPreviousPeak = now - start >= 2 * fWindowMs ? inUse : fPeak;
         fPeak = inUse;

@@ -429,7 +429,7 @@ bool XLooper::QueueBlockLocked(int32 /*code*/, const void* data, int32 length, b
     XLooper* self = static_cast<XLooper*>(looper);
     bool kept = false;
     void* room = flattened ? PortReaderRoom(data) : nullptr;
-    if (XMessage* m = self->ReadFlattened(data, static_cast<size_t>(length), &ReleasePortData, &kept, flattened, room))
+    if (XMessage* m = self->ReadFlattened(data, static_cast<size_t>(length), &ReleasePortData, &kept, room))
         self->fQueue->Push(m);
     return kept;
 }
@@ -440,10 +440,10 @@ void KeptWithTheMessage(const void*) {}
 }  // namespace
 
 XMessage* XLooper::ReadFlattened(const void* buffer, size_t length, void (*release)(const void*), bool* kept,
-                                 bool flattened, void* room) {
+                                 void* room) {
     static_assert(sizeof(XMessage) <= kXPortReaderRoom && alignof(XMessage) <= 8,
                   "a message fits the reader's room of its block");
-    if (room != nullptr && flattened) {
+    if (room != nullptr) {
         if (XMessage* m = XMessage::MakeInPlace(room, buffer, length, nullptr)) {
             if (kept != nullptr) *kept = true;
             return m;
@@ -453,8 +453,8 @@ XMessage* XLooper::ReadFlattened(const void* buffer, size_t length, void (*relea
     bool outOfMemory = m == nullptr;
     if (m != nullptr) {
         int32 result = 0;
-        const bool inPlace = m->UnflattenInPlace(buffer, length, room != nullptr ? &KeptWithTheMessage : release,
-                                                 &result, &outOfMemory, flattened);
+        const bool inPlace =
+            m->UnflattenInPlace(buffer, length, room != nullptr ? &KeptWithTheMessage : release, &result, &outOfMemory);
         // A message in the block's room owns the block, whatever it read.
         if (kept != nullptr) *kept = inPlace || room != nullptr;
     }

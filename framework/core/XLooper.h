@@ -171,10 +171,11 @@ private:
     static bool QueueBlockLocked(int32 code, const void* data, int32 length, bool flattened, void* looper);
     // A new message read from a flattened one; null (counted) when memory runs out. With
     // release given, the message may keep buffer and read it in place (*kept). With room (the
-    // reader's room of a port block, PortReaderRoom) the message is built there and owns the
-    // block (*kept is true): deleting it gives the block back.
+    // reader's room of a port block that a message's own flattening wrote, PortReaderRoom) the
+    // message is built there and owns the block (*kept is true): deleting it gives the block
+    // back.
     XMessage* ReadFlattened(const void* buffer, size_t length, void (*release)(const void*) = nullptr,
-                            bool* kept = nullptr, bool flattened = false, void* room = nullptr);
+                            bool* kept = nullptr, void* room = nullptr);
     void DeliverEchoes(XMessage* message);
     // Sets the end flag that the next round answers false for, and wakes the port's reader.
     void RequestEnd();

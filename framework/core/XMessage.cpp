@@ -236,11 +236,15 @@ XMessage& XMessage::operator=(const XMessage& other) {
     return *this;
 }
 
-XMessage::~XMessage() {
-    if (OwesReply()) SendReplyCode(kXMsgNoReply, nullptr);
-    // As FreeFields, without putting the message back to empty.
+[[gnu::always_inline]] inline void XMessage::ReleaseStorage() {
+    // Only a message read in place has a release, for its block.
     if (fRelease != nullptr) fRelease(fBlock != nullptr ? fBlock : fInPlace);
     Field::FreeAll(fFields);
+}
+
+XMessage::~XMessage() {
+    if (OwesReply()) SendReplyCode(kXMsgNoReply, nullptr);
+    ReleaseStorage();
 }
 
 void XMessage::CopyFieldsFrom(const XMessage& other) {
@@ -314,13 +318,10 @@ bool XMessage::OwnFields() {
 }
 
 void XMessage::FreeFields() {
-    if (fBlock != nullptr || fInPlace != nullptr) {
-        if (fRelease != nullptr) fRelease(fBlock != nullptr ? fBlock : fInPlace);
-        fBlock = nullptr;
-        fInPlace = nullptr;
-        fRelease = nullptr;
-    }
-    Field::FreeAll(fFields);
+    ReleaseStorage();
+    fBlock = nullptr;
+    fInPlace = nullptr;
+    fRelease = nullptr;
     fFields = nullptr;
     fFlatSize = kXMessageHeaderSize;
 }
@@ -854,22 +855,19 @@ XMessage::XMessage(const uint8* in, uint32 total, void (*release)(const void*))
 XMessage* XMessage::MakeInPlace(void* room, const void* buffer, size_t length, void (*release)(const void*)) {
     const uint8* in = static_cast<const uint8*>(buffer);
     if (length < kXMessageHeaderSize || Rd32(in) != length || length > kMaxEntrySize) return nullptr;
+    // A message's own flattening writes its entries as they are kept, and keeps only entries
+    // it made or checked: they are not looked at again (but where assertions are on).
     assert(EntriesReadableInPlace(in + kXMessageHeaderSize, static_cast<uint32>(length) - kXMessageHeaderSize));
     return new (room) XMessage(in, static_cast<uint32>(length), release);
 }
 
 bool XMessage::UnflattenInPlace(const void* buffer, size_t length, void (*release)(const void*), int32* result,
-                                bool* outOfMemory, bool flattened) {
+                                bool* outOfMemory) {
     if (release != nullptr && buffer != nullptr && length >= kXMessageHeaderSize) {
         const uint8* in = static_cast<const uint8*>(buffer);
         const uint32 total = Rd32(in);
-        // A message's own flattening writes its entries as they are kept, and keeps only
-        // entries it made or checked: they are not looked at again (but where assertions are
-        // on).
-        assert(!flattened ||
-               (total == length && EntriesReadableInPlace(in + kXMessageHeaderSize, total - kXMessageHeaderSize)));
         if (total >= kXMessageHeaderSize && total <= length && total <= kMaxEntrySize &&
-            (flattened || EntriesReadableInPlace(in + kXMessageHeaderSize, total - kXMessageHeaderSize))) {
+            EntriesReadableInPlace(in + kXMessageHeaderSize, total - kXMessageHeaderSize)) {
             if (fFields != nullptr || fInPlace != nullptr || fBlock != nullptr) FreeFields();
             ReadHeader(in);
             fInPlace = in;

@@ -194,16 +194,14 @@ public:
     // takes fields of its own), and hands it to release once it is cleared, copied or read
     // into, or destroyed (answers true). Otherwise it
     // reads them into storage of its own as Unflatten does (*result, *outOfMemory) and
-    // answers false: buffer stays the caller's. flattened says that the bytes are a message's
-    // own flattening, whole (as WritePortFlattened marks them): its entries are then taken
-    // as well formed without a look at each.
+    // answers false: buffer stays the caller's.
     bool UnflattenInPlace(const void* buffer, size_t length, void (*release)(const void* buffer), int32* result,
-                          bool* outOfMemory, bool flattened = false);
+                          bool* outOfMemory);
     // A message made at room (sizeof(XMessage) bytes, suitably aligned) that reads in place
     // the length bytes at buffer, a message's own flattening, whole (as WritePortFlattened
-    // marks them), and hands buffer to release when it is done with it (none for a null
-    // release: the bytes go with the message's room); null, with nothing made, when the bytes
-    // do not say they are whole.
+    // marks them: its entries are taken as well formed without a look at each), and hands
+    // buffer to release when it is done with it (none for a null release: the bytes go with
+    // the message's room); null, with nothing made, when the bytes do not say they are whole.
     static XMessage* MakeInPlace(void* room, const void* buffer, size_t length, void (*release)(const void* buffer));
 
     // --- posting and replies ---
@@ -238,6 +236,9 @@ private:
     // The same when the item has at least need bytes.
     const uint8* FixedItem(XFieldName name, int32 type, int32 index, int32 need) const;
     void FreeFields();
+    // Hands the block of a message read in place to its release and frees the fields, leaving
+    // the members as they are (FreeFields, the destructor).
+    void ReleaseStorage();
     // Takes the header's fields (all but the size) from a flattened message.
     void ReadHeader(const uint8* in);
     void CopyFieldsFrom(const XMessage& other);

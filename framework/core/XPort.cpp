@@ -369,7 +369,7 @@ std::shared_ptr<Port> Find(Registry& r, int32 id) {
 }
 
 // Holds the shared lock of every port while sharedLocking is on; nothing otherwise.
-[[gnu::always_inline]] inline std::unique_lock<std::mutex> SharedLockIfOn(Registry& r) {
+std::unique_lock<std::mutex> SharedLockIfOn(Registry& r) {
     if (!r.sharedLocking.load(std::memory_order_relaxed)) return {};
     return std::unique_lock<std::mutex>(r.sharedLock);
 }
