@@ -449,6 +449,11 @@ XMessage* XLooper::ReadFlattened(const void* buffer, size_t length, void (*relea
             return m;
         }
     }
+    return ReadChecked(buffer, length, release, kept, room);
+}
+
+XMessage* XLooper::ReadChecked(const void* buffer, size_t length, void (*release)(const void*), bool* kept,
+                               void* room) {
     XMessage* m = room != nullptr ? new (room) XMessage : new (std::nothrow) XMessage;
     bool outOfMemory = m == nullptr;
     if (m != nullptr) {

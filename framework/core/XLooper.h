@@ -176,6 +176,10 @@ private:
     // back.
     XMessage* ReadFlattened(const void* buffer, size_t length, void (*release)(const void*) = nullptr,
                             bool* kept = nullptr, void* room = nullptr);
+    // The same for bytes that are not a message's own flattening, whole: each entry is
+    // checked, and the message is read in place or into fields of its own.
+    [[gnu::noinline]] XMessage* ReadChecked(const void* buffer, size_t length, void (*release)(const void*), bool* kept,
+                                            void* room);
     void DeliverEchoes(XMessage* message);
     // Sets the end flag that the next round answers false for, and wakes the port's reader.
     void RequestEnd();

@@ -243,8 +243,13 @@ XMessage& XMessage::operator=(const XMessage& other) {
 }
 
 XMessage::~XMessage() {
-    if (OwesReply()) SendReplyCode(kXMsgNoReply, nullptr);
+    if (OwesReply()) [[unlikely]]
+        SendNoReply();
     ReleaseStorage();
+}
+
+void XMessage::SendNoReply() {
+    SendReplyCode(kXMsgNoReply, nullptr);
 }
 
 void XMessage::CopyFieldsFrom(const XMessage& other) {
@@ -847,10 +852,17 @@ int32 XMessage::Unflatten(const void* buffer, size_t length, bool* outOfMemory) 
     return 0;
 }
 
+// Every member is set once, from the header, as ReadHeader would set it.
 XMessage::XMessage(const uint8* in, uint32 total, void (*release)(const void*))
-    : fFlatSize(total), fInPlace(in), fRelease(release) {
-    ReadHeader(in);
-}
+    : what(static_cast<int32>(Rd32(in + 4))),
+      fSource(SourceOfHandle(Rd32(in + 8))),
+      fTargetToken(static_cast<int32>(Rd32(in + 12))),
+      fReplyToken(static_cast<int32>(Rd32(in + 16))),
+      fReplyPort(static_cast<int32>(Rd32(in + 20))),
+      fFlags(Rd32(in + 24) & ~kXMsgReplySent),
+      fFlatSize(total),
+      fInPlace(in),
+      fRelease(release) {}
 
 XMessage* XMessage::MakeInPlace(void* room, const void* buffer, size_t length, void (*release)(const void*)) {
     const uint8* in = static_cast<const uint8*>(buffer);

@@ -236,6 +236,8 @@ private:
     // The same when the item has at least need bytes.
     const uint8* FixedItem(XFieldName name, int32 type, int32 index, int32 need) const;
     void FreeFields();
+    // The reply 20000017 of a message that goes away owing one (out of the destructor's way).
+    [[gnu::noinline, gnu::cold]] void SendNoReply();
     // Hands the block of a message read in place to its release and frees the fields, leaving
     // the members as they are (FreeFields, the destructor).
     void ReleaseStorage();

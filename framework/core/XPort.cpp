@@ -19,11 +19,14 @@ namespace {
 
 struct Block {
     Block* next;
-    uint32 length : 31;
-    // Filled by a message's own flattening (WritePortFlattened).
-    uint32 flattened : 1;
+    // The data's length, and in the top bit whether a message's own flattening filled it
+    // (WritePortFlattened). One word, so that a new block's header is written without
+    // first reading the memory it goes to.
+    uint32 lengthAndKind;
     int32 code;
-    int32 Length() const { return static_cast<int32>(length); }
+    static constexpr uint32 kFlattened = 0x80000000u;
+    int32 Length() const { return static_cast<int32>(lengthAndKind & ~kFlattened); }
+    bool Flattened() const { return (lengthAndKind & kFlattened) != 0; }
     // data follows
     uint8* Data() { return reinterpret_cast<uint8*>(this + 1); }
 };
@@ -53,7 +56,7 @@ XChunkPool* LargeBlocks() {
 // Where a block's storage begins: the reader's room of a message's block lies before its
 // header.
 inline void* StorageOf(Block* b) {
-    return b->flattened ? reinterpret_cast<uint8*>(b) - kXPortReaderRoom : static_cast<void*>(b);
+    return b->Flattened() ? reinterpret_cast<uint8*>(b) - kXPortReaderRoom : static_cast<void*>(b);
 }
 
 // How often a reader of a busy port looks for the next block before it sleeps (a few
@@ -111,7 +114,7 @@ struct XPortRecord {
     // The oldest node of the queue: the next block to read, or the stub. Readable without
     // the lock.
     std::atomic<Block*> oldest{&stub};
-    Block stub{nullptr, 0, 0, 0};
+    Block stub{nullptr, 0, 0};
     // Whether the last reader found a block: then the next one is likely on its way.
     std::atomic<bool> busy{false};
     // A wake without a block (WakePort): the next reader that would wait answers at once.
@@ -259,7 +262,7 @@ struct XPortRecord {
                                                 : XChunkPool::AllocUnpooled(size_t(size));
         if (storage == nullptr) return nullptr;
         Block* b = reinterpret_cast<Block*>(static_cast<uint8*>(storage) + reserve);
-        *b = Block{nullptr, static_cast<uint32>(length), flattened ? 1u : 0u, code};
+        *b = Block{nullptr, static_cast<uint32>(length) | (flattened ? Block::kFlattened : 0u), code};
         return b;
     }
     // A block that a reader is done with.
@@ -465,15 +468,15 @@ std::shared_ptr<Port> FindForUse(int32 id) {
 int32 CopyOut(Port* p, Block* b, int32* code, std::vector<uint8>& buffer, int32* length) {
     if (code != nullptr) *code = b->code;
     if (length != nullptr) *length = b->Length();
-    if (buffer.size() < static_cast<size_t>(b->length)) {
+    if (buffer.size() < static_cast<size_t>(b->Length())) {
         try {
-            buffer.resize(static_cast<size_t>(b->length));
+            buffer.resize(static_cast<size_t>(b->Length()));
         } catch (const std::bad_alloc&) {
             p->Release(b);
             return -1;
         }
     }
-    if (b->length > 0) std::memcpy(buffer.data(), b->Data(), static_cast<size_t>(b->length));
+    if (b->Length() > 0) std::memcpy(buffer.data(), b->Data(), static_cast<size_t>(b->Length()));
     p->Release(b);
     return 0;
 }
@@ -617,7 +620,7 @@ template <typename Use>
 void UseKeeping(Block* b, Use use, void* context) {
     bool kept = false;
     try {
-        kept = use(b->code, b->Data(), b->Length(), b->flattened != 0, context);
+        kept = use(b->code, b->Data(), b->Length(), b->Flattened(), context);
     } catch (...) {
         FreeBlock(b);
         throw;
