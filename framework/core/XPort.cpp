@@ -192,8 +192,19 @@ struct XPortRecord {
         std::memmove(drainEnds, drainEnds + 1, sizeof(DrainEnd) * size_t(drainEndCount));
     }
     // Under the readers' lock: takes the oldest block off the queue, or answers null. The
-    // block behind it is fetched meanwhile, for the next read.
-    Block* Unlink() {
+    // block behind it is fetched meanwhile, for the next read. Inline for the usual case: a
+    // block with another behind it.
+    [[gnu::always_inline]] Block* Unlink() {
+        Block* b = oldest.load(std::memory_order_relaxed);
+        if (b != &stub) [[likely]] {
+            if (Block* n = NextOf(b)) [[likely]]
+                return Detach(b, n);
+        }
+        return UnlinkAtEnds();
+    }
+    // Unlink's other cases: the stub first in line, or the newest block, which the stub goes
+    // behind.
+    [[gnu::noinline]] Block* UnlinkAtEnds() {
         Block* b = oldest.load(std::memory_order_relaxed);
         if (b == &stub) {
             Passed(&stub);
@@ -211,6 +222,10 @@ struct XPortRecord {
             if (newest.load(std::memory_order_seq_cst) == b) Append(&stub);
             n = AwaitNext(b);
         }
+        return Detach(b, n);
+    }
+    // Takes b, the oldest block, off the queue; n is the node behind it.
+    [[gnu::always_inline]] Block* Detach(Block* b, Block* n) {
         // The next block, and the reader's room before it, which a message's block keeps for
         // the message read from it (only prefetched: for other blocks it is some other memory).
         __builtin_prefetch(n);
