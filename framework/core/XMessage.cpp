@@ -366,7 +366,8 @@ XMessage::Field* XMessage::FindField(XFieldName name, int32 type) const {
     return e == nullptr ? nullptr : reinterpret_cast<Field*>(const_cast<uint8*>(e) - sizeof(Field));
 }
 
-XMessage::Field* XMessage::NewField(const char* name, size_t n, int32 type, const void* data, int32 size, bool fixed) {
+[[gnu::always_inline]] inline XMessage::Field* XMessage::NewField(const char* name, size_t n, int32 type,
+                                                                  const void* data, int32 size, bool fixed) {
     const uint64 items = fixed ? uint64(size) : uint64(size) + 4;
     const uint64 entry = kOffName + n + items;
     if (entry > kMaxEntrySize || uint64(fFlatSize) + entry > kMaxEntrySize) return nullptr;
@@ -459,34 +460,43 @@ int32 XMessage::AddData(XFieldName name, int32 type, const void* data, int32 siz
     return NewField(name.text, n, type, data, size, fixed) != nullptr ? 0 : -1;
 }
 
+// A value of a fixed size: the first field of a message of its own is written at once,
+// with the size known here; the rest go through AddData.
+template <int32 Size>
+[[gnu::always_inline]] inline int32 XMessage::AddFixed(XFieldName name, int32 type, const void* data) {
+    if (fFields != nullptr || fInPlace != nullptr || name.text == nullptr || name.length > 255) [[unlikely]]
+        return AddData(name, type, data, Size);
+    return NewField(name.text, name.length, type, data, Size, true) != nullptr ? 0 : -1;
+}
+
 int32 XMessage::AddBool(XFieldName name, bool value) {
     const uint8 b = value ? 1 : 0;
-    return AddData(name, kXTypeBool, &b, 1);
+    return AddFixed<1>(name, kXTypeBool, &b);
 }
 int32 XMessage::AddInt32(XFieldName name, int32 value) {
-    return AddData(name, kXTypeInt32, &value, 4);
+    return AddFixed<4>(name, kXTypeInt32, &value);
 }
 int32 XMessage::AddFloat(XFieldName name, float value) {
-    return AddData(name, kXTypeFloat, &value, 4);
+    return AddFixed<4>(name, kXTypeFloat, &value);
 }
 int32 XMessage::AddDouble(XFieldName name, double value) {
-    return AddData(name, kXTypeDouble, &value, 8);
+    return AddFixed<8>(name, kXTypeDouble, &value);
 }
 int32 XMessage::AddPointer(XFieldName name, const void* value) {
     const uint32 handle = XHandleTable::HandleOf(value);
-    return AddData(name, kXTypePointer, &handle, 4);
+    return AddFixed<4>(name, kXTypePointer, &handle);
 }
 int32 XMessage::AddRect(XFieldName name, const XRect& rect) {
     const int32 v[4] = {rect.left, rect.top, rect.right, rect.bottom};
-    return AddData(name, kXTypeRect, v, 16);
+    return AddFixed<16>(name, kXTypeRect, v);
 }
 int32 XMessage::AddPoint(XFieldName name, const XPoint& point) {
     const int32 v[2] = {point.x, point.y};
-    return AddData(name, kXTypePoint, v, 8);
+    return AddFixed<8>(name, kXTypePoint, v);
 }
 int32 XMessage::AddColor(XFieldName name, const XColor& color) {
     const uint8 v[4] = {color.red, color.green, color.blue, color.alpha};
-    return AddData(name, kXTypeColor, v, 4);
+    return AddFixed<4>(name, kXTypeColor, v);
 }
 int32 XMessage::AddRGB(XFieldName name, uint8 red, uint8 green, uint8 blue) {
     return AddColor(name, XColor(red, green, blue, 255));

@@ -228,6 +228,8 @@ private:
     // copied so far; *copied tells the bytes of the entries copied.
     static Field* CopyEntries(const uint8* entries, uint32 bytes, uint32* copied);
     Field* NewField(const char* name, size_t nameLength, int32 type, const void* data, int32 size, bool fixed);
+    template <int32 Size>
+    int32 AddFixed(XFieldName name, int32 type, const void* data);
     Field* AppendItem(Field* field, const void* data, int32 size);
     void UnlinkField(Field* field);
     static const uint8* ItemAt(const uint8* entry, int32 index, int32* size);

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <tuple>
@@ -800,6 +801,96 @@ TEST(Messages, NamesAndItemsOfEveryLengthAnswerAsAPlainListDoes) {
         lookups(fast, plain, asked);
         // Read back, the fields stand in the opposite order.
         EXPECT_EQ(Flat(fast), FlatPlain(round, std::vector<PlainField>(plain.rbegin(), plain.rend())));
+    }
+}
+
+TEST(Messages, TypedAddersAnswerAsAddDataOfTheirBytes) {
+    // Each typed adder beside AddData of the same bytes, on messages that start empty, with
+    // fields, or read in place: the same answer and the same bytes after every add. Names
+    // repeat in other cases (the item joins the field there is, or is refused for its size),
+    // and some are missing or too long.
+    std::mt19937 rng(1712);
+    const std::string tooLong(256, 'n');
+    for (int round = 0; round < 300; ++round) {
+        // The buffers outlive the messages that read them in place (and release them).
+        std::unique_ptr<InPlaceBuffer> typedBytes, plainBytes;
+        XMessage typed{int32(round)};
+        XMessage plain{int32(round)};
+        if (round % 3 == 1) {
+            typed = RandomMessage(rng);
+            plain = typed;
+        }
+        if (round % 3 == 2) {
+            const std::vector<uint8> start = Flat(RandomMessage(rng));
+            typedBytes = std::make_unique<InPlaceBuffer>(start);
+            plainBytes = std::make_unique<InPlaceBuffer>(start);
+            int32 result = -1;
+            bool outOfMemory = true;
+            ASSERT_TRUE(typed.UnflattenInPlace(typedBytes->data, typedBytes->length, &InPlaceBuffer::Release, &result,
+                                               &outOfMemory));
+            ASSERT_TRUE(plain.UnflattenInPlace(plainBytes->data, plainBytes->length, &InPlaceBuffer::Release, &result,
+                                               &outOfMemory));
+        }
+        const int adds = 1 + int(rng() % 6);
+        for (int k = 0; k < adds; ++k) {
+            std::string name = kNames[rng() % kNames.size()];
+            if (rng() % 2 == 0)
+                for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+            const char* text = rng() % 10 == 0 ? nullptr : rng() % 10 == 0 ? tooLong.c_str() : name.c_str();
+            const int32 a = int32(rng()), b = int32(rng() % 100), c = int32(rng() % 100), d = int32(rng());
+            int32 fromTyped = 0, fromPlain = 0;
+            switch (rng() % 8) {
+                case 0: {
+                    const uint8 v = a % 2 == 0 ? 1 : 0;
+                    fromTyped = typed.AddBool(text, v != 0);
+                    fromPlain = plain.AddData(text, kXTypeBool, &v, 1);
+                    break;
+                }
+                case 1:
+                    fromTyped = typed.AddInt32(text, a);
+                    fromPlain = plain.AddData(text, kXTypeInt32, &a, 4);
+                    break;
+                case 2: {
+                    const float v = float(a);
+                    fromTyped = typed.AddFloat(text, v);
+                    fromPlain = plain.AddData(text, kXTypeFloat, &v, 4);
+                    break;
+                }
+                case 3: {
+                    const double v = double(a) / 3;
+                    fromTyped = typed.AddDouble(text, v);
+                    fromPlain = plain.AddData(text, kXTypeDouble, &v, 8);
+                    break;
+                }
+                case 4: {
+                    const uint32 handle = XHandleTable::HandleOf(nullptr);
+                    fromTyped = typed.AddPointer(text, nullptr);
+                    fromPlain = plain.AddData(text, kXTypePointer, &handle, 4);
+                    break;
+                }
+                case 5: {
+                    const int32 v[4] = {a, b, c, d};
+                    fromTyped = typed.AddRect(text, XRect(a, b, c, d));
+                    fromPlain = plain.AddData(text, kXTypeRect, v, 16);
+                    break;
+                }
+                case 6: {
+                    const int32 v[2] = {a, b};
+                    fromTyped = typed.AddPoint(text, XPoint(a, b));
+                    fromPlain = plain.AddData(text, kXTypePoint, v, 8);
+                    break;
+                }
+                default: {
+                    const uint8 v[4] = {uint8(a), uint8(b), uint8(c), uint8(d)};
+                    fromTyped = typed.AddColor(text, XColor(v[0], v[1], v[2], v[3]));
+                    fromPlain = plain.AddData(text, kXTypeColor, v, 4);
+                    break;
+                }
+            }
+            ASSERT_EQ(fromTyped, fromPlain) << "round " << round << " add " << k;
+            ASSERT_EQ(Flat(typed), Flat(plain)) << "round " << round << " add " << k;
+        }
+        EXPECT_EQ(Seen(typed, kNames), Seen(plain, kNames)) << "round " << round;
     }
 }
 
