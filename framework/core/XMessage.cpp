@@ -809,13 +809,29 @@ int32 XMessage::Unflatten(const void* buffer, size_t length) {
     return Unflatten(buffer, length, nullptr);
 }
 
+struct XMessage::Header {
+    int32 what;
+    void* source;
+    int32 targetToken;
+    int32 replyToken;
+    int32 replyPort;
+    uint32 flags;
+};
+
+inline XMessage::Header XMessage::HeaderAt(const uint8* in) {
+    return Header{static_cast<int32>(Rd32(in + 4)),  SourceOfHandle(Rd32(in + 8)),
+                  static_cast<int32>(Rd32(in + 12)), static_cast<int32>(Rd32(in + 16)),
+                  static_cast<int32>(Rd32(in + 20)), Rd32(in + 24) & ~kXMsgReplySent};
+}
+
 void XMessage::ReadHeader(const uint8* in) {
-    what = static_cast<int32>(Rd32(in + 4));
-    fSource = SourceOfHandle(Rd32(in + 8));
-    fTargetToken = static_cast<int32>(Rd32(in + 12));
-    fReplyToken = static_cast<int32>(Rd32(in + 16));
-    fReplyPort = static_cast<int32>(Rd32(in + 20));
-    fFlags = Rd32(in + 24) & ~kXMsgReplySent;
+    const Header h = HeaderAt(in);
+    what = h.what;
+    fSource = h.source;
+    fTargetToken = h.targetToken;
+    fReplyToken = h.replyToken;
+    fReplyPort = h.replyPort;
+    fFlags = h.flags;
 }
 
 int32 XMessage::Unflatten(const void* buffer, size_t length, bool* outOfMemory) {
@@ -862,14 +878,14 @@ int32 XMessage::Unflatten(const void* buffer, size_t length, bool* outOfMemory) 
     return 0;
 }
 
-// Every member is set once, from the header, as ReadHeader would set it.
-XMessage::XMessage(const uint8* in, uint32 total, void (*release)(const void*))
-    : what(static_cast<int32>(Rd32(in + 4))),
-      fSource(SourceOfHandle(Rd32(in + 8))),
-      fTargetToken(static_cast<int32>(Rd32(in + 12))),
-      fReplyToken(static_cast<int32>(Rd32(in + 16))),
-      fReplyPort(static_cast<int32>(Rd32(in + 20))),
-      fFlags(Rd32(in + 24) & ~kXMsgReplySent),
+// Every member is set once, from the header.
+XMessage::XMessage(const Header& header, const uint8* in, uint32 total, void (*release)(const void*))
+    : what(header.what),
+      fSource(header.source),
+      fTargetToken(header.targetToken),
+      fReplyToken(header.replyToken),
+      fReplyPort(header.replyPort),
+      fFlags(header.flags),
       fFlatSize(total),
       fInPlace(in),
       fRelease(release) {}
@@ -880,7 +896,7 @@ XMessage* XMessage::MakeInPlace(void* room, const void* buffer, size_t length, v
     // A message's own flattening writes its entries as they are kept, and keeps only entries
     // it made or checked: they are not looked at again (but where assertions are on).
     assert(EntriesReadableInPlace(in + kXMessageHeaderSize, static_cast<uint32>(length) - kXMessageHeaderSize));
-    return new (room) XMessage(in, static_cast<uint32>(length), release);
+    return new (room) XMessage(HeaderAt(in), in, static_cast<uint32>(length), release);
 }
 
 bool XMessage::UnflattenInPlace(const void* buffer, size_t length, void (*release)(const void*), int32* result,

@@ -243,11 +243,14 @@ private:
     // Hands the block of a message read in place to its release and frees the fields, leaving
     // the members as they are (FreeFields, the destructor).
     void ReleaseStorage();
-    // Takes the header's fields (all but the size) from a flattened message.
+    // The header's fields of a flattened message (all but the size), as read from in.
+    struct Header;
+    static Header HeaderAt(const uint8* in);
+    // Takes the header's fields from a flattened message.
     void ReadHeader(const uint8* in);
     void CopyFieldsFrom(const XMessage& other);
     // Reading the total bytes of a message's own flattening at in, in place (MakeInPlace).
-    XMessage(const uint8* in, uint32 total, void (*release)(const void*));
+    XMessage(const Header& header, const uint8* in, uint32 total, void (*release)(const void*));
     void WriteFlattened(uint8* out) const;
     static bool FillPortBlock(void* data, void* context);
 

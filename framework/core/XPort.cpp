@@ -200,12 +200,11 @@ struct XPortRecord {
             if (Block* n = NextOf(b)) [[likely]]
                 return Detach(b, n);
         }
-        return UnlinkAtEnds();
+        return UnlinkAtEnds(b);
     }
-    // Unlink's other cases: the stub first in line, or the newest block, which the stub goes
-    // behind.
-    [[gnu::noinline]] Block* UnlinkAtEnds() {
-        Block* b = oldest.load(std::memory_order_relaxed);
+    // Unlink's other cases, for b the oldest node: the stub first in line, or the newest
+    // block, which the stub goes behind.
+    [[gnu::noinline]] Block* UnlinkAtEnds(Block* b) {
         if (b == &stub) {
             Passed(&stub);
             Block* n = NextOf(b);
