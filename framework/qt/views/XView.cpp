@@ -120,7 +120,7 @@ void XView::ResetTemplateDefaults() {
 
 // ---- construction ---------------------------------------------------------------------------
 
-XView::XView() : QObject(nullptr), XHandler(nullptr), contextMessage_(0), disposed_(false) {
+XView::XView() : QObject(nullptr), XHandler(nullptr), contextMessage_(0), disposing_(false) {
     ++gLiveViews;
     InitDefaults();
 }
@@ -187,16 +187,23 @@ void XView::Dispose() {
         if (h) gScrollBarLinks.removeTarget(h, this);
         if (v && v != h) gScrollBarLinks.removeTarget(v, this);
     }
-    while (firstChild_) {
-        XView* child = firstChild_;
-        delete child;  // its destruction removes it from this view
+    if (firstChild_) {
+        // Each child leaving a shown view marks the regions of the parent's tree and
+        // invalidates this view's frame there. That is done once here for them all, and not
+        // at all when the parent is going away too: its own leaving covers this view. Marking
+        // for each child took time in the square of the views.
+        if (parent_ && !parent_->disposing_ && hiddenCount_ == 0) MarkParentAndInvalidateFrame();
+        disposing_ = true;
+        while (firstChild_) {
+            XView* child = firstChild_;
+            delete child;  // its destruction removes it from this view
+        }
     }
     if (parent_) parent_->RemoveChild(this);
     if (window_) window_->ForgetView(this);
     FreeRegions();
     delete showValues_;
     showValues_ = nullptr;
-    disposed_ = true;
 }
 
 // ---- simple virtual operations --------------------------------------------------------------
@@ -719,7 +726,7 @@ void XView::RemoveChild(XView* child) {
             child->DetachFromWindow(true, hiddenCount_);
         } catch (...) {}
     }
-    if (parent_ && wasShown) MarkParentAndInvalidateFrame();
+    if (parent_ && wasShown && !disposing_) MarkParentAndInvalidateFrame();
 }
 
 bool XView::BringToFront() {

@@ -486,5 +486,5 @@ private:
     IViewContainer* window_;
     void* guiStyle_;
     bool ignoreStyle_;
-    bool disposed_;
+    bool disposing_;  // its children are being deleted with it
 };

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -209,6 +210,26 @@ double ThreadProcessorSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// The least processor time of three runs to build a template into a new host, and to dispose
+// of the host with its views; check looks at each tree built.
+struct Cost {
+    double build = 1e9, dispose = 1e9;
+};
+Cost BuildAndDispose(const std::string& name, const std::function<void(XQView*)>& check) {
+    Cost best;
+    for (int run = 0; run < 3; ++run) {
+        XQView* built = th::test::ShowHost(400, 300);
+        double start = ThreadProcessorSeconds();
+        built->ApplyTemplate(name.c_str());
+        best.build = std::min(best.build, ThreadProcessorSeconds() - start);
+        check(built);
+        start = ThreadProcessorSeconds();
+        th::test::DeleteHost(built);
+        best.dispose = std::min(best.dispose, ThreadProcessorSeconds() - start);
+    }
+    return best;
+}
+
 }  // namespace
 
 // Arrays of views bound to one parameter, each with an array of its own ("addtoview"): the
@@ -222,30 +243,18 @@ TEST_F(Templates, ViewsBoundToOneParameterAreBuiltAndDisposedInProportionToTheir
     XNumericParam bound(&desc);
     ASSERT_TRUE(bound.Register("tpl\\bound"));
     AddTemplate("Bound36.txt", "arraysize:36\nview:basic\nframe:0,0,5,5\nshowparam:tpl\\bound\n");
-    // The least processor time of two runs to build the template, and to dispose of it.
-    struct Cost {
-        double build = 1e9, dispose = 1e9;
-    };
     const auto round = [&](int outer) {
         const std::string name = "Bound" + std::to_string(outer) + ".txt";
         AddTemplate(name.c_str(), "view:basic\nframe:0,0,400,300\n\narraysize:" + std::to_string(outer) +
                                       ",40,80\nview:basic\nframe:0,0,10,10\nshowparam:tpl\\bound\n"
                                       "addtoview:Bound36.txt\n");
-        Cost best;
-        for (int run = 0; run < 3; ++run) {
-            XQView* built = th::test::ShowHost(400, 300);
-            double start = ThreadProcessorSeconds();
-            built->ApplyTemplate(name.c_str());
-            best.build = std::min(best.build, ThreadProcessorSeconds() - start);
+        const Cost cost = BuildAndDispose(name, [&](XQView*) {
             // Each view observes the parameter once, the one an array is applied to as well.
             EXPECT_EQ(bound.CountObservers(), outer * 36);
-            start = ThreadProcessorSeconds();
-            th::test::DeleteHost(built);
-            best.dispose = std::min(best.dispose, ThreadProcessorSeconds() - start);
-            // No entry outlives its view.
-            EXPECT_EQ(bound.CountObservers(), 0);
-        }
-        return best;
+        });
+        // No entry outlives its view.
+        EXPECT_EQ(bound.CountObservers(), 0);
+        return cost;
     };
     const Cost small = round(210);
     const Cost large = round(840);
@@ -340,26 +349,12 @@ TEST_F(Templates, NestingStopsAtTheBoundWithALogLine) {
 // walked the host's list for each, which took minutes for 64,000 of them; four times the
 // views now cost about four times as long.
 TEST_F(Templates, RootViewsAreBuiltAndDisposedInProportionToTheirNumber) {
-    struct Cost {
-        double build = 1e9, dispose = 1e9;
-    };
     const auto round = [&](int blocks) {
         const std::string name = "Roots" + std::to_string(blocks) + ".txt";
         std::string text = "view:basic\n";
         for (int i = 0; i < blocks; ++i) text += "\narraysize:1000\nview:basic\nframe:0,0,2,2\n";
         AddTemplate(name.c_str(), text);
-        Cost best;
-        for (int run = 0; run < 3; ++run) {
-            XQView* built = th::test::ShowHost(400, 300);
-            double start = ThreadProcessorSeconds();
-            built->ApplyTemplate(name.c_str());
-            best.build = std::min(best.build, ThreadProcessorSeconds() - start);
-            EXPECT_EQ(built->CountViews(), blocks * 1000);
-            start = ThreadProcessorSeconds();
-            th::test::DeleteHost(built);
-            best.dispose = std::min(best.dispose, ThreadProcessorSeconds() - start);
-        }
-        return best;
+        return BuildAndDispose(name, [&](XQView* built) { EXPECT_EQ(built->CountViews(), blocks * 1000); });
     };
     const Cost small = round(8);
     const Cost large = round(32);
@@ -370,6 +365,29 @@ TEST_F(Templates, RootViewsAreBuiltAndDisposedInProportionToTheirNumber) {
     // Quadratic disposal made it sixteen times as long; the bound leaves room for a loaded
     // machine's shared caches.
     EXPECT_LT(large.build, 9 * std::max(small.build, 2e-3)) << small.build << " s, " << large.build << " s";
+    EXPECT_LT(large.dispose, 9 * std::max(small.dispose, 2e-3)) << small.dispose << " s, " << large.dispose << " s";
+}
+
+// Views nested in views: a view of the host holding an array of views, each with an array of
+// its own. Each view going away leaves a parent that has a parent in turn; that once marked the
+// regions of the whole tree again for every view, and disposing of 30,000 took minutes.
+TEST_F(Templates, NestedViewsAreDisposedInProportionToTheirNumber) {
+    AddTemplate("Leaves36.txt", "view:basic\n\narraysize:36\nview:basic\nframe:0,0,5,5\n");
+    const auto round = [&](int outer) {
+        const std::string name = "Nested" + std::to_string(outer) + ".txt";
+        AddTemplate(name.c_str(),
+                    "view:basic\n\nview:basic\nframe:0,0,400,300\n\npushparent:\n\narraysize:" + std::to_string(outer) +
+                        ",40,80\nview:basic\nframe:0,0,10,10\naddtoview:Leaves36.txt\n");
+        return BuildAndDispose(name, [&](XQView* built) {
+            ASSERT_NE(built->FirstView(), nullptr);
+            EXPECT_EQ(built->FirstView()->CountChildren(), outer);
+            EXPECT_EQ(DeepestView(built), 2);
+        });
+    };
+    const Cost small = round(210);
+    const Cost large = round(840);
+    RecordProperty("seconds to dispose of 210 views holding 36 each", std::to_string(small.dispose));
+    RecordProperty("seconds to dispose of 840 views holding 36 each", std::to_string(large.dispose));
     EXPECT_LT(large.dispose, 9 * std::max(small.dispose, 2e-3)) << small.dispose << " s, " << large.dispose << " s";
 }
 

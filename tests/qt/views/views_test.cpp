@@ -458,6 +458,39 @@ TEST_F(Views, RegionsCutOpaqueChildrenOut) {
     EXPECT_FALSE(root.IsShowing());
 }
 
+// A view going away with its children, from a view of a tree or from one with a parent above
+// it: the tree's regions are built again without it, and its children leave with it.
+TEST_F(Views, RegionsAreBuiltAgainWithoutAViewThatGoesAwayWithItsChildren) {
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "under a parent" : "under a root view");
+        XView root(XRect(0, 0, 100, 100));
+        XView* parent = &root;
+        if (nested) {
+            parent = new XView(XRect(0, 0, 100, 100));
+            root.AddChild(parent);
+        }
+        XView* gone = new XView(XRect(10, 10, 40, 40));
+        parent->AddChild(gone);
+        XView* inner = new XView(XRect(0, 0, 10, 10));
+        gone->AddChild(inner);
+        inner->AddChild(new XView(XRect(0, 0, 5, 5)));
+        XView* kept = new XView(XRect(50, 50, 70, 70));
+        parent->AddChild(kept);
+        root.UpdateRegions(true);
+        EXPECT_FALSE(parent->VisibleRegion()->IntersectsRect(XRect(15, 15, 25, 25)));
+
+        const int live = XView::LiveViewCount();
+        delete gone;
+        EXPECT_EQ(XView::LiveViewCount(), live - 3);
+        EXPECT_EQ(ChildOrder(*parent), std::vector<XView*>{kept});
+        const uint64 rebuilds = ViewMonitor(1).Count();
+        root.UpdateRegions(false);
+        EXPECT_GT(ViewMonitor(1).Count(), rebuilds);
+        EXPECT_TRUE(parent->VisibleRegion()->IntersectsRect(XRect(15, 15, 25, 25)));
+        EXPECT_FALSE(parent->VisibleRegion()->IntersectsRect(XRect(55, 55, 65, 65)));
+    }
+}
+
 TEST_F(Views, VisibleBoundsAndParentRect) {
     XView root(XRect(0, 0, 100, 100));
     XView* child = new XView(XRect(80, 80, 120, 120));
