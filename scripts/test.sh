@@ -17,6 +17,13 @@ export CCACHE_NOHASHDIR=1
 jobs=$(nproc)
 fuzz_seconds=${TH_FUZZ_SECONDS:-60}
 fuzz_timeout=10  # seconds one input may take
+# The template fuzzers' inputs may use all the work a template is allowed: a million block
+# lines, half a million views, or a third of a million templates applied to views. The fuzz
+# build's instrumentation makes that last up to 30 s on an 8-core machine of 2026, and a slow
+# machine may take twice that; a template that costs more than its bounds allow takes minutes.
+template_fuzz_timeout=120
+is_template_fuzzer() { case $1 in templateparser_fuzz | templatereader_fuzz | jucetemplates_fuzz) return 0 ;; esac; return 1; }
+timeout_of() { if is_template_fuzzer "$1"; then echo "$template_fuzz_timeout"; else echo "$fuzz_timeout"; fi; }
 
 xvfb_pid=""
 cleanup() { if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi; }
@@ -76,11 +83,9 @@ run_fuzzer() {
   # The template fuzzers reach inputs of a few KB: a template that short can nest or repeat
   # views by the hundred thousand. The others take their bound from their largest seed.
   local max_len=()
-  case $name in
-    templateparser_fuzz | templatereader_fuzz | jucetemplates_fuzz) max_len=(-max_len=16384) ;;
-  esac
+  if is_template_fuzzer "$name"; then max_len=(-max_len=16384); fi
   local rc=0
-  ( cd build-fuzz && "$top/$exe" -max_total_time="$fuzz_seconds" -timeout="$fuzz_timeout" -rss_limit_mb=2048 \
+  ( cd build-fuzz && "$top/$exe" -max_total_time="$fuzz_seconds" -timeout="$(timeout_of "$name")" -rss_limit_mb=2048 \
       "${max_len[@]}" -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" ${seeds:+"$seeds"} \
       >"$top/build-fuzz/$name.log" 2>&1 ) || rc=$?
   echo "$rc" >"$top/build-fuzz/$name.status"
@@ -94,7 +99,8 @@ fuzz_report() {
     return 0
   fi
   local kind="crash" input
-  if grep -q 'ERROR: libFuzzer: timeout' "$log"; then kind="timeout (one input ran longer than ${fuzz_timeout} s)"
+  if grep -q 'ERROR: libFuzzer: timeout' "$log"; then
+    kind="timeout (one input ran longer than $(timeout_of "$name") s)"
   elif grep -q 'ERROR: libFuzzer: out-of-memory' "$log"; then kind="out of memory"
   elif grep -q 'ERROR: LeakSanitizer' "$log"; then kind="leak"
   elif ! grep -q 'Test unit written to' "$log"; then kind="exit status $rc"

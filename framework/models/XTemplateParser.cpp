@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +78,7 @@ XRect gLastRect(0, 0, 0, 0);
 // Shared by a template application and the templates it applies to its views.
 std::vector<std::string> gActiveTemplates;
 uint64 gLineWork = 0;
+uint64 gTextWork = 0;
 
 // ---- small text helpers -----------------------------------------------------------------------
 
@@ -393,6 +395,22 @@ void XTemplateParser::ReportLimit(const char* what) {
     stopped_ = true;
 }
 
+uint64 XTemplateParser::TextLeft() const {
+    if (gActiveTemplates.empty()) return UINT64_MAX;
+    return gTextWork >= kXTemplateMaxTextWork ? 0 : kXTemplateMaxTextWork - gTextWork;
+}
+
+bool XTemplateParser::SpendText(uint64 bytes) {
+    if (gActiveTemplates.empty()) return true;
+    if (bytes <= TextLeft()) {
+        gTextWork += bytes;
+        return true;
+    }
+    gTextWork = kXTemplateMaxTextWork;
+    ReportLimit("over 64 MB of template text");
+    return false;
+}
+
 bool XTemplateParser::NestingAllowed(int32 depth) {
     if (depth < kXTemplateMaxNesting) return true;
     ReportLimit("views nested over 256 deep");
@@ -435,8 +453,12 @@ bool XTemplateParser::Build(const char* templateName) {
     if (!FetchTemplate(templateName, fetched) || fetched.IsEmpty()) return false;
     if (!BeginBuild()) return false;
 
-    if (gActiveTemplates.empty()) gLineWork = 0;
+    if (gActiveTemplates.empty()) gLineWork = gTextWork = 0;
     gActiveTemplates.push_back(key);
+    if (!SpendText(fetched.Length())) {
+        gActiveTemplates.pop_back();
+        return false;
+    }
 
     std::string text(fetched.CStr(), fetched.Length());
     std::string noTabs;
@@ -535,6 +557,7 @@ void XTemplateParser::PreprocessLevel(std::string& text, uint32 depth) {
             ReportLimit("included text over 1 MB");
             continue;
         }
+        if (!SpendText(included.size())) continue;
         if (substitutions_.Count() > 0) Substitute(included);
         includeStack_.push_back(key);
         PreprocessLevel(included, depth + 1);
@@ -600,7 +623,15 @@ void XTemplateParser::ResolveVariables(std::string& text) {
         if (colon == std::string::npos) continue;
         const std::string value = line.substr(colon + 1);
         if (value.empty()) continue;
-        if (const char* replacement = variables_.Find(value.c_str())) line = line.substr(0, colon + 1) + replacement;
+        const char* replacement = variables_.Find(value.c_str());
+        if (!replacement) continue;
+        // A long value named on many lines makes text of their product.
+        const size_t length = std::strlen(replacement);
+        if (length > value.size() && !SpendText(length - value.size())) {
+            text.clear();
+            return;
+        }
+        line = line.substr(0, colon + 1) + replacement;
     }
     JoinLines(lines, text);
 }
@@ -656,6 +687,12 @@ void XTemplateParser::Substitute(std::string& text) {
         }
         const char* value = closed ? substitutions_.Find(joined.c_str()) : nullptr;
         if (value) {
+            // A long value named many times makes text of their product.
+            const size_t length = std::strlen(value);
+            if (length > joined.size() + 2 && !SpendText(length - joined.size() - 2)) {
+                text.clear();
+                return;
+            }
             out += value;
         } else {
             out += '[';
@@ -736,6 +773,7 @@ bool XTemplateParser::ProcessBlock(const std::vector<std::string>& lines, int32 
             ReportLimit("over 1000000 block lines");
             return false;
         }
+        if (!SpendText(lines[n].size())) return false;
         SplitKeyValue(lines[n], key, value);
         const int32 id = TemplateAttributeId(key.c_str());
         switch (id) {

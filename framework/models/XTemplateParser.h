@@ -82,6 +82,12 @@ constexpr uint32 kXTemplateMaxText = 1u << 20;
 constexpr int32 kXTemplateMaxArraySize = 1024;
 constexpr uint32 kXTemplateMaxBlockLines = 4096;
 constexpr uint32 kXTemplateMaxLineWork = 1000000;
+// The bytes of template text one application may go through: its own text and that of every
+// template it includes or applies to its views, the text that variables and macros expand to,
+// and each block line once for every element of its array. Each of these reads or makes text
+// again, so that a short template could otherwise make gigabytes and keep the reader busy for
+// hours; a skin goes through a few megabytes at most.
+constexpr uint64 kXTemplateMaxTextWork = uint64(64) << 20;
 // How deep views (and the widgets a template embeds) may nest: a root view is at depth 0,
 // its children at 1. Walks over a view tree recurse once for each level; no layout needs
 // more than a few dozen.
@@ -197,6 +203,11 @@ protected:
 
     // Logs a limit once per build.
     void ReportLimit(const char* what);
+    // Counts bytes of text gone through against kXTemplateMaxTextWork; false, with the limit
+    // reported, past it. Outside a build nothing is counted.
+    bool SpendText(uint64 bytes);
+    // What is left of the text budget: unbounded outside a build.
+    uint64 TextLeft() const;
     // Whether a view (or widget) at depth may take children, which lie one level deeper;
     // false, with the limit reported, past kXTemplateMaxNesting.
     bool NestingAllowed(int32 depth);

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "FileSupport.h"
+#include "LogSupport.h"
 #include "core/XLog.h"
 #include "platform/Paths.h"
 #include "core/XMessage.h"
@@ -401,6 +403,81 @@ TEST_F(TemplateParser, RecursiveIncludesAndMacrosEndWithALogLine) {
     }
     EXPECT_TRUE(wide.Build("w0"));
     EXPECT_TRUE(wide.LimitReached());
+}
+
+// Applies templates to the views it builds, as the readers do, with a parser of its own.
+class Applier : public Recorder {
+public:
+    size_t nestedViews = 0;
+
+protected:
+    bool AddToView(const char* name) override {
+        Applier nested;
+        nested.templates = templates;
+        nested.Build(name);
+        nestedViews += nested.views.size() + nested.nestedViews;
+        return !nested.LimitReached();
+    }
+};
+
+// Templates of a few hundred KB that would make ten times the text one application may go
+// through, each in its own way: applied to a thousand views each, expanded by a macro or a
+// variable, or repeated by an array. Each stops at the budget with a log line, at once;
+// without the budget each took a minute or more and gigabytes. Text within the budget, even
+// applied to thousands of views, is built whole.
+TEST_F(TemplateParser, TextPastItsBudgetStopsWithALogLine) {
+    const std::string longText(100000, 'x');
+    // Each would go through 10 times the budget.
+    const size_t times = 10 * kXTemplateMaxTextWork / longText.size() + 1;
+    const auto repeated = [](const std::string& piece, size_t n) {
+        std::string out;
+        for (size_t i = 0; i < n; ++i) out += piece;
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> templates;
+    };
+    const Case cases[] = {
+        {"applied to views",
+         {{"t", repeated("arraysize:1024\nview:v\naddtoview:n\n\n", times / 1024 + 1)},
+          {"n", "view:w\nlabel:" + longText + "\n"}}},
+        {"a macro", {{"t", "macro:n N=" + longText + "\n"}, {"n", "view:w\nlabel:" + repeated("[N]", times) + "\n"}}},
+        {"a variable", {{"t", "var:v=" + longText + "\nview:w\n" + repeated("label:v\n", times) + "\n"}}},
+        {"an array", {{"t", repeated("arraysize:1024\nview:v\nlabel:" + longText + "\n\n", times / 1024 + 1)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const th::test::LogCapture log;
+        Applier applier;
+        applier.templates = c.templates;
+        timespec start{}, end{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        applier.Build("t");
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        EXPECT_EQ(log.Count("over 64 MB of template text"), 1) << log.Text();
+        EXPECT_LT(applier.views.size() + applier.nestedViews, times);
+        RecordProperty(std::string("seconds for ") + c.what,
+                       std::to_string(double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9));
+    }
+
+    // A skin's worth: a 1 KB template applied to 8,192 views, and a variable and a macro of
+    // 1 KB named a thousand times.
+    const std::string kilobyte(1000, 'y');
+    const th::test::LogCapture log;
+    Applier applier;
+    applier.templates = {
+        {"t", "var:v=" + kilobyte + "\nview:w\n" + repeated("label:v\n", 1000) + "\n" + "macro:n N=" + kilobyte +
+                  "\n\n" + repeated("arraysize:1024\nview:v\naddtoview:k\n\n", 8)},
+        {"n", "view:w\nlabel:" + repeated("[N]", 1000) + "\n"},
+        {"k", "view:w\nlabel:" + kilobyte + "\n"},
+    };
+    applier.Build("t");
+    EXPECT_FALSE(applier.LimitReached()) << log.Text();
+    EXPECT_EQ(applier.views.size(), 1u + 1u + 8 * 1024u);
+    EXPECT_EQ(applier.nestedViews, 8 * 1024u);
+    EXPECT_EQ(applier.views.front().attrs.GetString("label"), std::string(kilobyte));
+    EXPECT_EQ(std::string(applier.views[1].attrs.GetString("label")).size(), 1000 * kilobyte.size());
 }
 
 TEST_F(TemplateParser, HugeArraysAndBlocksAreCut) {

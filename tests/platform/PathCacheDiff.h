@@ -6,6 +6,7 @@
 // seeded engine, or the fuzzer's input).
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -158,8 +159,12 @@ public:
             }
             ::_exit(ok ? 0 : 1);
         }
+        // The fuzzer's timer interrupts the wait now and then; the change must be whole before
+        // paths are compared.
         int status = 0;
-        ::waitpid(child, &status, 0);
+        pid_t waited;
+        while ((waited = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {}
+        if (waited != child) return "the wait for the change failed";
         const std::string what = "above the drive, form " + std::to_string(form) + ": ";
         std::string difference = Compare(next, folders, count);
         std::error_code ec;
