@@ -163,6 +163,7 @@ void XView::InitDefaults() {
     showParam_ = nullptr;
     showValues_ = nullptr;
     regionsDirty_ = true;
+    subtreeDirty_ = false;
     drawing_ = false;
     visibleFlag_ = true;
     portJustify_ = 0;
@@ -603,6 +604,7 @@ QWidget* XView::TopLevelWidget() const {
 
 void XView::LinkChild(XView* child, bool atFront) {
     if (!child || child->parent_) return;
+    SubtreeNoLongerDirty();  // the child's views may have been updated
     child->parent_ = this;
     child->nextSibling_ = child->prevSibling_ = nullptr;
     if (!firstChild_) {
@@ -620,6 +622,7 @@ void XView::LinkChild(XView* child, bool atFront) {
 
 void XView::InsertChildAt(XView* child, int n) {
     if (!child || child->parent_) return;
+    SubtreeNoLongerDirty();  // the child's views may have been updated
     if (!firstChild_) {
         LinkChild(child, true);
         return;

@@ -439,6 +439,8 @@ private:
     void ReadShowRule(const XMessage& attrs);
     void ApplyResizeToChildren(const XPoint& sizeDelta);
     void MarkParentAndInvalidateFrame();
+    // Clears subtreeDirty_ here and above: a view of the subtree was updated or added.
+    void SubtreeNoLongerDirty();
 
     bool tabFocus_;
     XScrollBar* hScrollBar_;
@@ -479,6 +481,8 @@ private:
     XParam* showParam_;
     XShowRule* showValues_;
     bool regionsDirty_;
+    // Every view of the subtree has been marked dirty, and none updated or added since.
+    bool subtreeDirty_;
     bool drawing_;
     bool visibleFlag_;
     uint8 portJustify_;

@@ -28,8 +28,18 @@ void XView::FreeRegions() {
 void XView::MarkRegionsDirty(bool recurse) {
     regionsDirty_ = true;
     if (IViewContainer* c = Container()) c->RegionsChanged();
-    if (recurse)
-        for (XView* c = lastChild_; c; c = c->prevSibling_) c->MarkRegionsDirty(true);
+    // A subtree marked whole, with no view of it updated or added since, is walked no more:
+    // marking the parent's tree for each view added to it took time in the square of the views.
+    if (!recurse || subtreeDirty_) return;
+    for (XView* c = lastChild_; c; c = c->prevSibling_)
+        if (!c->subtreeDirty_) c->MarkRegionsDirty(true);
+    subtreeDirty_ = true;
+}
+
+void XView::SubtreeNoLongerDirty() {
+    // A view's flag is set only while its children's are, so the climb ends at the first
+    // view whose flag is already clear.
+    for (XView* v = this; v && v->subtreeDirty_; v = v->parent_) v->subtreeDirty_ = false;
 }
 
 void XView::UpdateRegions(bool force) {
@@ -75,6 +85,7 @@ void XView::UpdateRegions(bool force) {
             if (cut) visibleRegion_->Coalesce();
         }
         regionsDirty_ = false;
+        SubtreeNoLongerDirty();
         monitor.EndMeasurement();
     }
     for (XView* c = lastChild_; c; c = c->prevSibling_)

@@ -386,8 +386,11 @@ TEST_F(Templates, NestedViewsAreDisposedInProportionToTheirNumber) {
     };
     const Cost small = round(210);
     const Cost large = round(840);
+    RecordProperty("seconds to build 210 views holding 36 each", std::to_string(small.build));
+    RecordProperty("seconds to build 840 views holding 36 each", std::to_string(large.build));
     RecordProperty("seconds to dispose of 210 views holding 36 each", std::to_string(small.dispose));
     RecordProperty("seconds to dispose of 840 views holding 36 each", std::to_string(large.dispose));
+    EXPECT_LT(large.build, 9 * std::max(small.build, 2e-3)) << small.build << " s, " << large.build << " s";
     EXPECT_LT(large.dispose, 9 * std::max(small.dispose, 2e-3)) << small.dispose << " s, " << large.dispose << " s";
 }
 

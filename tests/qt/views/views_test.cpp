@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <random>
 #include <vector>
 
 #include "QtTestApp.h"
@@ -488,6 +491,68 @@ TEST_F(Views, RegionsAreBuiltAgainWithoutAViewThatGoesAwayWithItsChildren) {
         EXPECT_GT(ViewMonitor(1).Count(), rebuilds);
         EXPECT_TRUE(parent->VisibleRegion()->IntersectsRect(XRect(15, 15, 25, 25)));
         EXPECT_FALSE(parent->VisibleRegion()->IntersectsRect(XRect(55, 55, 65, 65)));
+    }
+}
+
+// Marking a tree dirty skips subtrees marked whole before and untouched since. Over random
+// trees that grow, shrink, hide, update their regions and move subtrees, a mark must leave
+// every view of the subtree dirty and every other view as it was, as a walk of every view does.
+TEST_F(Views, MarkingATreeDirtyReachesEveryViewAsAFullWalkDoes) {
+    std::mt19937 random(20261217);
+    for (int round = 0; round < 40; ++round) {
+        XView root(XRect(0, 0, 200, 200));
+        std::vector<XView*> views = {&root};
+        const auto pick = [&]() { return views[random() % views.size()]; };
+        const auto subtree = [](XView* top) {
+            std::vector<XView*> out;
+            std::function<void(XView*)> walk = [&](XView* v) {
+                out.push_back(v);
+                for (XView* c = v->FirstChild(); c; c = c->NextSibling()) walk(c);
+            };
+            walk(top);
+            return out;
+        };
+        for (int step = 0; step < 300; ++step) {
+            XView* v = pick();
+            switch (random() % 7) {
+                case 0:
+                case 1: {
+                    auto* child = new XView(XRect(int32(random() % 150), int32(random() % 150), 190, 190));
+                    v->AddChild(child);
+                    views.push_back(child);
+                    break;
+                }
+                case 2:  // a subtree goes away, or moves under a view outside it
+                    if (v != &root) {
+                        const std::vector<XView*> gone = subtree(v);
+                        std::vector<XView*> rest;
+                        for (XView* w : views)
+                            if (std::find(gone.begin(), gone.end(), w) == gone.end()) rest.push_back(w);
+                        if (random() % 2) {
+                            delete v;
+                            views = rest;
+                        } else {
+                            v->Parent()->RemoveChild(v);
+                            rest[random() % rest.size()]->AddChild(v);
+                        }
+                    }
+                    break;
+                case 3: v->UpdateRegions(random() % 2); break;
+                case 4: v->SetVisible(random() % 2); break;
+                case 5: v->MarkRegionsDirty(false); break;
+                default: {
+                    std::vector<bool> before;
+                    for (XView* w : views) before.push_back(w->RegionsDirty());
+                    const std::vector<XView*> marked = subtree(v);
+                    v->MarkRegionsDirty(true);
+                    for (size_t i = 0; i < views.size(); ++i) {
+                        const bool inside = std::find(marked.begin(), marked.end(), views[i]) != marked.end();
+                        ASSERT_EQ(views[i]->RegionsDirty(), inside ? true : bool(before[i]))
+                            << "round " << round << ", step " << step << ", view " << i;
+                    }
+                }
+            }
+        }
     }
 }
 
