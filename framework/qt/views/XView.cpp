@@ -602,9 +602,16 @@ QWidget* XView::TopLevelWidget() const {
     return host ? host->window() : nullptr;
 }
 
+void XView::ChildJoins(XView* child) {
+    // A new view without children is dirty whole, and keeps this subtree's mark; a child
+    // whose views may have been updated clears it.
+    if (child->regionsDirty_ && !child->firstChild_) child->subtreeDirty_ = true;
+    if (!child->subtreeDirty_) SubtreeNoLongerDirty();
+}
+
 void XView::LinkChild(XView* child, bool atFront) {
     if (!child || child->parent_) return;
-    SubtreeNoLongerDirty();  // the child's views may have been updated
+    ChildJoins(child);
     child->parent_ = this;
     child->nextSibling_ = child->prevSibling_ = nullptr;
     if (!firstChild_) {
@@ -622,7 +629,7 @@ void XView::LinkChild(XView* child, bool atFront) {
 
 void XView::InsertChildAt(XView* child, int n) {
     if (!child || child->parent_) return;
-    SubtreeNoLongerDirty();  // the child's views may have been updated
+    ChildJoins(child);
     if (!firstChild_) {
         LinkChild(child, true);
         return;

@@ -441,6 +441,8 @@ private:
     void MarkParentAndInvalidateFrame();
     // Clears subtreeDirty_ here and above: a view of the subtree was updated or added.
     void SubtreeNoLongerDirty();
+    // Keeps subtreeDirty_ true as the child is linked in only when the child's views are all dirty.
+    void ChildJoins(XView* child);
 
     bool tabFocus_;
     XScrollBar* hScrollBar_;
