@@ -230,6 +230,18 @@ Cost BuildAndDispose(const std::string& name, const std::function<void(XQView*)>
     return best;
 }
 
+// Records the costs of a small and a large round (what names each) and expects the large one
+// to cost under bound times the small one, for building and for disposing.
+void ExpectInProportion(const Cost& small, const Cost& large, const std::string& smallWhat,
+                        const std::string& largeWhat, double bound) {
+    ::testing::Test::RecordProperty("seconds to build " + smallWhat, std::to_string(small.build));
+    ::testing::Test::RecordProperty("seconds to build " + largeWhat, std::to_string(large.build));
+    ::testing::Test::RecordProperty("seconds to dispose of " + smallWhat, std::to_string(small.dispose));
+    ::testing::Test::RecordProperty("seconds to dispose of " + largeWhat, std::to_string(large.dispose));
+    EXPECT_LT(large.build, bound * std::max(small.build, 2e-3)) << small.build << " s, " << large.build << " s";
+    EXPECT_LT(large.dispose, bound * std::max(small.dispose, 2e-3)) << small.dispose << " s, " << large.dispose << " s";
+}
+
 }  // namespace
 
 // Arrays of views bound to one parameter, each with an array of its own ("addtoview"): the
@@ -256,17 +268,10 @@ TEST_F(Templates, ViewsBoundToOneParameterAreBuiltAndDisposedInProportionToTheir
         EXPECT_EQ(bound.CountObservers(), 0);
         return cost;
     };
-    const Cost small = round(210);
-    const Cost large = round(840);
-    RecordProperty("seconds to build 7560 views", std::to_string(small.build));
-    RecordProperty("seconds to build 30240 views", std::to_string(large.build));
-    RecordProperty("seconds to dispose of 7560 views", std::to_string(small.dispose));
-    RecordProperty("seconds to dispose of 30240 views", std::to_string(large.dispose));
     // Four times the views cost about four times as long; a walk of the observer list for each
     // view made it sixteen. The bound leaves room for the caches a loaded machine shares,
     // which once made building eight times as long.
-    EXPECT_LT(large.build, 12 * std::max(small.build, 2e-3)) << small.build << " s, " << large.build << " s";
-    EXPECT_LT(large.dispose, 12 * std::max(small.dispose, 2e-3)) << small.dispose << " s, " << large.dispose << " s";
+    ExpectInProportion(round(210), round(840), "7560 views", "30240 views", 12);
 }
 
 // The depth of a view in its tree (0: a root view of the host).
@@ -356,16 +361,9 @@ TEST_F(Templates, RootViewsAreBuiltAndDisposedInProportionToTheirNumber) {
         AddTemplate(name.c_str(), text);
         return BuildAndDispose(name, [&](XQView* built) { EXPECT_EQ(built->CountViews(), blocks * 1000); });
     };
-    const Cost small = round(8);
-    const Cost large = round(32);
-    RecordProperty("seconds to build 8000 root views", std::to_string(small.build));
-    RecordProperty("seconds to build 32000 root views", std::to_string(large.build));
-    RecordProperty("seconds to dispose of 8000 root views", std::to_string(small.dispose));
-    RecordProperty("seconds to dispose of 32000 root views", std::to_string(large.dispose));
     // Quadratic disposal made it sixteen times as long; the bound leaves room for a loaded
     // machine's shared caches.
-    EXPECT_LT(large.build, 9 * std::max(small.build, 2e-3)) << small.build << " s, " << large.build << " s";
-    EXPECT_LT(large.dispose, 9 * std::max(small.dispose, 2e-3)) << small.dispose << " s, " << large.dispose << " s";
+    ExpectInProportion(round(8), round(32), "8000 root views", "32000 root views", 9);
 }
 
 // Views nested in views: a view of the host holding an array of views, each with an array of
@@ -384,14 +382,7 @@ TEST_F(Templates, NestedViewsAreDisposedInProportionToTheirNumber) {
             EXPECT_EQ(DeepestView(built), 2);
         });
     };
-    const Cost small = round(210);
-    const Cost large = round(840);
-    RecordProperty("seconds to build 210 views holding 36 each", std::to_string(small.build));
-    RecordProperty("seconds to build 840 views holding 36 each", std::to_string(large.build));
-    RecordProperty("seconds to dispose of 210 views holding 36 each", std::to_string(small.dispose));
-    RecordProperty("seconds to dispose of 840 views holding 36 each", std::to_string(large.dispose));
-    EXPECT_LT(large.build, 9 * std::max(small.build, 2e-3)) << small.build << " s, " << large.build << " s";
-    EXPECT_LT(large.dispose, 9 * std::max(small.dispose, 2e-3)) << small.dispose << " s, " << large.dispose << " s";
+    ExpectInProportion(round(210), round(840), "210 views holding 36 each", "840 views holding 36 each", 9);
 }
 
 TEST_F(Templates, RecursiveTemplatesStopWithALogLine) {
