@@ -391,9 +391,14 @@ bool DriveAccess::Rename(const fs::path& from, const fs::path& to, unsigned flag
 
 bool DriveAccess::CopyFile(const fs::path& from, const fs::path& to, bool copy, bool noReplace, TempNameFn tempName,
                            ProgressFn progress, void* user) const {
+    return CopyFile(*this, from, to, copy, noReplace, tempName, progress, user);
+}
+
+bool DriveAccess::CopyFile(const DriveAccess& sourceAccess, const fs::path& from, const fs::path& to, bool copy,
+                           bool noReplace, TempNameFn tempName, ProgressFn progress, void* user) const {
     CallHook(to);
     std::string inside;
-    const Folder* held = Place(from, inside);
+    const Folder* held = sourceAccess.Place(from, inside);
     Fd in(held ? held->Resolve(inside, O_RDONLY, 0) : -1);
     if (in.fd < 0) return false;
     struct stat source {};

@@ -97,6 +97,11 @@ public:
     using ProgressFn = void (*)(float percent, void* user);
     bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to, bool copy, bool noReplace,
                   TempNameFn tempName, ProgressFn progress = nullptr, void* user = nullptr) const;
+    // The same with the source reached through another access (the package folder's, say):
+    // the target, and a moved source's name, are still reached through this one.
+    bool CopyFile(const DriveAccess& source, const std::filesystem::path& from, const std::filesystem::path& to,
+                  bool copy, bool noReplace, TempNameFn tempName, ProgressFn progress = nullptr,
+                  void* user = nullptr) const;
 
     // For tests: called with the path at the start of every operation above (the target of a
     // rename or copy), after whatever its caller checked and before the first step on the

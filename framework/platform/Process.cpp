@@ -11,9 +11,11 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -302,6 +304,135 @@ XResult LaunchDetached(std::string_view program, const std::vector<std::string>&
         }).detach();
     }
     return r;
+}
+
+bool OpenProgram(const DriveAccess& access, std::string_view program, OpenedProgram& opened) {
+    opened = OpenedProgram();
+    if (program.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    fs::path host = ToHostPath(program);
+    OwnedFd file(access.Open(host, O_PATH | O_CLOEXEC));
+    if (file.fd < 0 && errno == ENOENT && EndsWithExe(program)) {
+        host = ToHostPath(StripExe(program));
+        file = OwnedFd(access.Open(host, O_PATH | O_CLOEXEC));
+    }
+    if (file.fd < 0) return false;
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+        return false;
+    }
+    OwnedFd folder(access.Open(host.parent_path(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd < 0) return false;
+    opened.file = std::move(file);
+    opened.folder = std::move(folder);
+    opened.host = host.string();
+    return true;
+}
+
+namespace {
+
+// Closes every descriptor from 3 up but the two kept (async-signal-safe: for a forked child).
+void CloseAllBut(int a, int b) {
+    if (a > b) std::swap(a, b);
+    unsigned from = 3;
+    for (const int keep : {a, b}) {
+        if (keep < int(from)) continue;
+        if (unsigned(keep) > from) ::syscall(SYS_close_range, from, unsigned(keep) - 1, 0u);
+        from = unsigned(keep) + 1;
+    }
+    ::syscall(SYS_close_range, from, ~0u, 0u);
+}
+
+}  // namespace
+
+XResult LaunchProgramAt(int programFd, int folderFd, const std::string& argv0, const std::vector<std::string>& args,
+                        uint32* pid) {
+    if (pid) *pid = 0;
+    if (programFd < 0) {
+        errno = EBADF;
+        return kXErrFailed;
+    }
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 2);
+    argv.push_back(const_cast<char*>(argv0.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    // The child tells why it could not start through a pipe that its start closes.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return kXErrFailed;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        const int saved = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        errno = saved;
+        return kXErrFailed;
+    }
+    if (child == 0) {
+        // Only async-signal-safe calls from here on.
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &byDefault, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        int failure = 0;
+        if (folderFd >= 0 && ::fchdir(folderFd) != 0) failure = errno;
+        if (failure == 0) {
+            CloseAllBut(programFd, report[1]);
+            ::syscall(SYS_execveat, programFd, "", argv.data(), environ, AT_EMPTY_PATH);
+            // A script's interpreter reads it as /dev/fd/N, which a descriptor closed at the
+            // start would not leave it: the descriptor stays open for it.
+            if (errno == ENOENT && ::fcntl(programFd, F_SETFD, 0) == 0)
+                ::syscall(SYS_execveat, programFd, "", argv.data(), environ, AT_EMPTY_PATH);
+            failure = errno;
+        }
+        while (::write(report[1], &failure, sizeof failure) < 0 && errno == EINTR) {}
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    int failure = 0;
+    ssize_t got;
+    while ((got = ::read(report[0], &failure, sizeof failure)) < 0 && errno == EINTR) {}
+    ::close(report[0]);
+    if (got == ssize_t(sizeof failure)) {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+        errno = failure;
+        return kXErrFailed;
+    }
+    if (pid) *pid = uint32(child);
+    return kXOk;
+}
+
+XResult LaunchDetachedAt(int programFd, int folderFd, const std::string& argv0, const std::vector<std::string>& args,
+                         uint32* pid) {
+    uint32 child = 0;
+    const XResult r = LaunchProgramAt(programFd, folderFd, argv0, args, &child);
+    if (pid) *pid = child;
+    if (r == kXOk && child != 0) {
+        std::thread([child] {
+            int status = 0;
+            while (waitpid(pid_t(child), &status, 0) < 0 && errno == EINTR) {}
+        }).detach();
+    }
+    return r;
+}
+
+XResult RunAndWaitAt(int programFd, int folderFd, const std::string& argv0, const std::vector<std::string>& args,
+                     const std::function<void()>& whileWaiting, uint32 pollMs) {
+    uint32 child = 0;
+    const XResult r = LaunchProgramAt(programFd, folderFd, argv0, args, &child);
+    if (r != kXOk) return r;
+    while (!WaitForProcessExit(child, whileWaiting ? pollMs : kInfinite)) {
+        if (whileWaiting) whileWaiting();
+    }
+    return kXOk;
 }
 
 XResult RunAndWait(std::string_view program, const std::vector<std::string>& args, std::string_view workingDir,

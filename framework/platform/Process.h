@@ -1,4 +1,5 @@
-// Processes: enumeration from /proc, termination, waiting and launching by path.
+// Processes: enumeration from /proc, termination, waiting, launching by path and launching
+// a program file held open.
 #pragma once
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/DriveAccess.h"
 #include "platform/Threads.h"
 #include "platform/Types.h"
 
@@ -67,5 +69,35 @@ XResult LaunchDetached(std::string_view program, const std::vector<std::string>&
 // every pollMs meanwhile. kXOk once it has ended; the launch's failure otherwise.
 XResult RunAndWait(std::string_view program, const std::vector<std::string>& args, std::string_view workingDir,
                    const std::function<void()>& whileWaiting, uint32 pollMs = 20);
+
+// A program opened for a start: the file itself and the folder it lies in, each a
+// descriptor, and the host path they were reached by (the program's argv[0]).
+struct OpenedProgram {
+    OwnedFd file;    // O_PATH, close-on-exec
+    OwnedFd folder;  // O_PATH | O_DIRECTORY
+    std::string host;
+};
+
+// Opens the program at a Windows or host path through access, links followed only inside
+// its held folders ("X.exe" is "X" when only that exists), and the folder it lies in. False
+// with errno set when it is not reached there (EXDEV: it lies in no held folder or a link on
+// the way leads out of one) or is no regular file (EISDIR, EACCES).
+bool OpenProgram(const DriveAccess& access, std::string_view program, OpenedProgram& opened);
+
+// Starts the program file open at programFd (never by a name: the file is the one started,
+// whatever lies at its path by now), with an argument vector (argv0 and args; no shell).
+// folderFd (a folder's descriptor; -1: the current folder) becomes the child's current
+// folder. The child starts with default signal handling and nothing blocked, and inherits
+// no descriptors besides standard input, output and error. A script ("#!") is started by
+// its interpreter as "/dev/fd/N": its $0 is that name, not its path. kXErrFailed (errno
+// set) when it could not be started. The child's id goes to *pid when pid is given.
+XResult LaunchProgramAt(int programFd, int folderFd, const std::string& argv0, const std::vector<std::string>& args,
+                        uint32* pid);
+// LaunchProgramAt for a program that nobody waits for: a thread of this process reaps it.
+XResult LaunchDetachedAt(int programFd, int folderFd, const std::string& argv0, const std::vector<std::string>& args,
+                         uint32* pid);
+// LaunchProgramAt, then waits for its end as RunAndWait does.
+XResult RunAndWaitAt(int programFd, int folderFd, const std::string& argv0, const std::vector<std::string>& args,
+                     const std::function<void()>& whileWaiting, uint32 pollMs = 20);
 
 }  // namespace platform

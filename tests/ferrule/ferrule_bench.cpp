@@ -40,7 +40,7 @@ class BenchHost : public InstallerHost {
 public:
     int32 ShowInstructions(const XString&) override { return 1; }
     XResult InstallDriver(const char*, const char*) override { return kXOk; }
-    XResult LaunchApp(const char*) override { return kXOk; }
+    XResult LaunchApp(const char*, const platform::DriveAccess*) override { return kXOk; }
 };
 
 // Zips the folder's "Stage" tree with Info-ZIP's zip: the archive, or empty when zip failed

@@ -83,7 +83,7 @@ public:
         (void)percent;
     }
     int32 ShowInstructions(const XString&) override { return 1; }
-    XResult LaunchApp(const char* path) override {
+    XResult LaunchApp(const char* path, const platform::DriveAccess*) override {
         Say(std::string("launch ") + (path ? path : ""));
         return kXOk;
     }

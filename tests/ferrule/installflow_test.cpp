@@ -35,7 +35,7 @@ public:
         return quitResult;
     }
     void Sleep(uint32) override {}
-    XResult RunExternalInstaller(const char* path, bool asynchronous) override {
+    XResult RunExternalInstaller(const char* path, bool asynchronous, const platform::DriveAccess*) override {
         runs.push_back(std::string(path) + (asynchronous ? " async" : " wait"));
         return kXOk;
     }

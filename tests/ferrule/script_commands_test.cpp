@@ -43,18 +43,18 @@ public:
     void DispatchRound() override { ++rounds; }
     int32 ShowInstructions(const XString&) override { return 1; }
     XResult InstallDriver(const char*, const char*) override { return kXOk; }
-    XResult LaunchApp(const char*) override { return kXOk; }
+    XResult LaunchApp(const char*, const platform::DriveAccess*) override { return kXOk; }
     XResult QuitApp(const char* module, const char* title) override {
         calls.push_back(std::string("quit|") + module + "|" + title);
         return real ? InstallerHost::QuitApp(module, title) : result;
     }
-    XResult RunExternalInstaller(const char* path, bool async) override {
+    XResult RunExternalInstaller(const char* path, bool async, const platform::DriveAccess* access) override {
         calls.push_back(std::string("run|") + path + (async ? "|async" : "|wait"));
         if (exchange) {
             exchange();
             return kXOk;
         }
-        return real ? InstallerHost::RunExternalInstaller(path, async) : result;
+        return real ? InstallerHost::RunExternalInstaller(path, async, access) : result;
     }
     XResult CreateShortcut(const char* target, const char* link, const char* description, const char* icon,
                            const platform::DriveAccess* access) override {

@@ -45,11 +45,13 @@ public:
     bool IsXPEmbedded() override { return false; }
     int32 ShowInstructions(const XString& text) override { return text.Length() % 2 ? 2 : 1; }
     XResult InstallDriver(const char* id, const char*) override { return id[0] % 2 ? kXErrFailed : kXOk; }
-    XResult LaunchApp(const char*) override { return kXOk; }
+    XResult LaunchApp(const char*, const platform::DriveAccess*) override { return kXOk; }
     // Nothing outside the root is touched: no process is quit or started, no display
     // changed. Shortcuts and fonts stay real (they write inside the root or not at all).
     XResult QuitApp(const char* module, const char*) override { return module[0] % 2 ? kXErrFailed : kXOk; }
-    XResult RunExternalInstaller(const char* path, bool) override { return path[0] % 2 ? kXErrFailed : kXOk; }
+    XResult RunExternalInstaller(const char* path, bool, const platform::DriveAccess*) override {
+        return path[0] % 2 ? kXErrFailed : kXOk;
+    }
     bool AttachDisplayDevices() override { return false; }
 };
 

@@ -50,9 +50,9 @@ public:
         ++displaysAttached;  // never the test machine's own screens
         return true;
     }
-    XResult LaunchApp(const char* path) override {
+    XResult LaunchApp(const char* path, const platform::DriveAccess* access) override {
         launched.push_back(path);
-        return realLaunch ? InstallerHost::LaunchApp(path) : kXOk;
+        return realLaunch ? InstallerHost::LaunchApp(path, access) : kXOk;
     }
 
     std::vector<std::string> texts;

@@ -39,7 +39,7 @@ constexpr const char* kPrefsSubKey = "SOFTWARE\\Tarnholt\\Ferrule\\Prefs";
 // Records the programs started; waits take no time.
 class SelfUpdateHost : public ProgressHost {
 public:
-    XResult LaunchApp(const char* path) override {
+    XResult LaunchApp(const char* path, const platform::DriveAccess*) override {
         launched.push_back(path);
         return launchResult;
     }

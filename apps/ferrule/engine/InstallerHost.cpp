@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "engine/InstallerPaths.h"
 #include "juce/base/XFileOps.h"
 #include "engine/InstallerSystem.h"
+#include "platform/DriveAccess.h"
+#include "platform/Paths.h"
 #include "platform/Process.h"
 
 XResult DeleteTemporaryFolder(const InstallerState& state) {
@@ -38,6 +41,10 @@ void ClearInstallerStop() {
     gStopRequested.store(false, std::memory_order_relaxed);
 }
 
+std::unique_ptr<const platform::DriveAccess> MachineDrivesNow() {
+    return std::make_unique<const platform::DriveAccess>(platform::ResolveMachineFolders());
+}
+
 void PauseDispatching(InstallerHost& host, uint32 ms) {
     constexpr uint32 kSliceMs = 20;
     while (ms > 0 && !InstallerStopRequested()) {
@@ -47,18 +54,6 @@ void PauseDispatching(InstallerHost& host, uint32 ms) {
         ms -= slice;
     }
 }
-
-namespace {
-
-// The program file is there: "X.exe" stands for "X" when only that exists, as the platform
-// starts programs.
-bool ProgramExists(const char* path) {
-    if (!path || XFileExists(path)) return path != nullptr;
-    const size_t n = std::strlen(path);
-    return n > 4 && XString(path + n - 4).Compare(".exe", false) == 0 && XFileExists(std::string(path, n - 4).c_str());
-}
-
-}  // namespace
 
 InstallerHost::~InstallerHost() = default;
 
@@ -74,13 +69,17 @@ bool InstallerHost::IsXPEmbedded() {
     return ::IsXPEmbedded();
 }
 
-XResult InstallerHost::LaunchApp(const char* path) {
-    if (!ProgramExists(path)) return kXErrFailed;
-    const XString folder = ferrule::ParentFolder(path);
-    // The file just tested is the one started (a bare name would be looked for on PATH),
-    // with no argument but its own path (argv[0]); the platform reaps it once it ends.
-    const std::string program = ferrule::HostPath(path).string();
-    return platform::LaunchDetached(program, {}, folder.CStr(), nullptr) == kXOk ? kXOk : kXErrFailed;
+XResult InstallerHost::LaunchApp(const char* path, const platform::DriveAccess* access) {
+    // The file is opened through the drives at the moment of the start and that file is
+    // started, in its folder as the drives reach it, with no argument but its own path
+    // (argv[0]); the platform reaps it once it ends.
+    std::unique_ptr<const platform::DriveAccess> drives;
+    if (!access) access = (drives = MachineDrivesNow()).get();
+    platform::OpenedProgram program;
+    if (!path || !platform::OpenProgram(*access, path, program)) return kXErrFailed;
+    return platform::LaunchDetachedAt(program.file.fd, program.folder.fd, program.host, {}, nullptr) == kXOk
+               ? kXOk
+               : kXErrFailed;
 }
 
 XResult InstallerHost::InstallDriver(const char* hardwareId, const char* infPath) {
@@ -91,8 +90,10 @@ XResult InstallerHost::QuitApp(const char* moduleName, const char* windowTitle) 
     return ShutdownApp(moduleName, windowTitle, *this);
 }
 
-XResult InstallerHost::RunExternalInstaller(const char* path, bool asynchronous) {
-    return ::RunExternalInstaller(path, asynchronous, *this);
+XResult InstallerHost::RunExternalInstaller(const char* path, bool asynchronous, const platform::DriveAccess* access) {
+    std::unique_ptr<const platform::DriveAccess> drives;
+    if (!access) access = (drives = MachineDrivesNow()).get();
+    return ::RunExternalInstaller(path, asynchronous, *this, *access);
 }
 
 XResult InstallerHost::CreateShortcut(const char* target, const char* linkFile, const char* description,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "core/XString.h"
 #include "core/XTypes.h"
@@ -63,6 +64,10 @@ struct InstallerState {
     std::array<XString, kScriptVariableCount> variables;
 };
 
+// The machine's drives as they are now, opened: what a start-up or quit step that runs
+// without a script acts through.
+std::unique_ptr<const platform::DriveAccess> MachineDrivesNow();
+
 // Waits ms milliseconds in short slices with a dispatch round of the host before each, so
 // the window keeps being painted while the installer waits. A stop ends the wait early.
 void PauseDispatching(InstallerHost& host, uint32 ms);
@@ -103,8 +108,11 @@ public:
     // Quits an application by window title and module name (ShutdownApp): 0, or a failure.
     virtual XResult QuitApp(const char* moduleName, const char* windowTitle);
     // Starts a program and, unless asynchronous, waits for its end (RunExternalInstaller):
-    // 0, or kXErrFailed when it could not be started.
-    virtual XResult RunExternalInstaller(const char* path, bool asynchronous);
+    // 0, or kXErrFailed when it could not be started. The program is opened through access
+    // at the moment of the start and that file is the one started (null: through the
+    // machine's drives, opened then).
+    virtual XResult RunExternalInstaller(const char* path, bool asynchronous,
+                                         const platform::DriveAccess* access = nullptr);
     // Makes a shortcut (CreateShortcut), written through access when given: 0, or
     // kXErrFailed when it was not saved.
     virtual XResult CreateShortcut(const char* target, const char* linkFile, const char* description, const char* icon,
@@ -114,9 +122,12 @@ public:
     // Loads a font file for the session: the number of fonts it added (0 when none). The
     // default loads nothing: only a toolkit can.
     virtual int32 AddFontResource(const char* fontFile);
-    // Starts a program without waiting (the end-of-script launch): 0, or kXErrFailed when the
-    // path is not an existing file or the program could not be started. The default starts
-    // it through the platform layer, without a shell, in its own folder ("X.exe" runs "X"
-    // when only that exists), with its path as its only argument (argv[0]).
-    virtual XResult LaunchApp(const char* path);
+    // Starts a program without waiting (the end-of-script launch, the relaunch's start): 0,
+    // or kXErrFailed when the path is not an existing file or the program could not be
+    // started. The default opens the file through access at the moment of the start (null:
+    // through the machine's drives, opened then; "X.exe" is "X" when only that exists) and
+    // starts that file through the platform layer, without a shell, in its own folder as
+    // access reaches it, with its path as its only argument (argv[0]): a link or a folder
+    // swapped in on the way leads nowhere outside the held folders.
+    virtual XResult LaunchApp(const char* path, const platform::DriveAccess* access = nullptr);
 };

@@ -206,18 +206,22 @@ XResult InstallDriver(const char* hardwareId, const char* infPath) {
     return kXErrFailed;
 }
 
-XResult RunExternalInstaller(const char* path, bool asynchronous, InstallerHost& host) {
+XResult RunExternalInstaller(const char* path, bool asynchronous, InstallerHost& host,
+                             const platform::DriveAccess& access) {
     LogPrintf("Launching App: %s", path ? path : "");
-    // The file found is the one started: a bare name is never looked for on PATH.
-    const std::string program = path && *path ? ferrule::HostPath(path).string() : std::string();
-    const XResult r = asynchronous ? platform::LaunchDetached(program, {}, "", nullptr)
-                                   : platform::RunAndWait(
-                                         program, {}, "",
-                                         [&host] {
-                                             host.DispatchRound();
-                                             host.Sleep(kProgramPollMs);
-                                         },
-                                         0);
+    // The file opened through the held folders now is the one started: never a name looked
+    // for on PATH, nor whatever a link swapped in meanwhile leads to.
+    platform::OpenedProgram program;
+    const bool opened = path && platform::OpenProgram(access, path, program);
+    const XResult r = !opened        ? kXErrFailed
+                      : asynchronous ? platform::LaunchDetachedAt(program.file.fd, -1, program.host, {}, nullptr)
+                                     : platform::RunAndWaitAt(
+                                           program.file.fd, -1, program.host, {},
+                                           [&host] {
+                                               host.DispatchRound();
+                                               host.Sleep(kProgramPollMs);
+                                           },
+                                           0);
     if (r != kXOk) {
         LogPrintf("RunExternalInstaller failed.");
         return kXErrFailed;

@@ -38,9 +38,11 @@ XResult ShutdownApp(const char* moduleName, const char* windowTitle, InstallerHo
 // kXErrFailed with the failure logged.
 XResult InstallDriver(const char* hardwareId, const char* infPath);
 // Starts a program (no arguments, no shell) and, unless asynchronous, waits for its end,
-// running the host's dispatch rounds meanwhile. A program not waited for is reaped when it
-// ends. 0, or kXErrFailed when it could not be started.
-XResult RunExternalInstaller(const char* path, bool asynchronous, InstallerHost& host);
+// running the host's dispatch rounds meanwhile. The program is the file opened through
+// access at the start (OpenProgram), in the installer's current folder. A program not
+// waited for is reaped when it ends. 0, or kXErrFailed when it could not be started.
+XResult RunExternalInstaller(const char* path, bool asynchronous, InstallerHost& host,
+                             const platform::DriveAccess& access);
 // Attaches the first display device that is not part of the desktop; false when none was
 // attached (the reason is logged).
 bool AttachDisplayDevices();

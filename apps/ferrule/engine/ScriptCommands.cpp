@@ -355,7 +355,7 @@ XResult ScriptInterpreter::DoRunExternalInstaller(ScriptTokens& tokens) {
     text.Format("Running External Installer... %s", path.CStr());
     fHost.SetProgress(text.CStr(), -1);
     // An installer that cannot be started ends the script, as a missing one does.
-    return fHost.RunExternalInstaller(path.CStr(), asynchronous) == kXOk ? kXOk : kXErrFailed;
+    return fHost.RunExternalInstaller(path.CStr(), asynchronous, &ProgramPlaces(path)) == kXOk ? kXOk : kXErrFailed;
 }
 
 XResult ScriptInterpreter::DoCreateShortcut(ScriptTokens& tokens) {

@@ -66,17 +66,19 @@ bool ScriptInterpreter::CopyToDrive(const XString& from, const XString& to, bool
                                     void (*progress)(float, void*), void* user) const {
     if (from.IsEmpty() || to.IsEmpty()) return false;
     const Confinement& places = Places();
-    const std::filesystem::path target = Host(to);
-    // The target lies on a drive; the source may lie in the package folder too (a move
+    // The target is opened through the drives, never through the package folder, even
+    // where the package folder's host path lies on a drive (that folder may since have
+    // moved, or have been a link); the source may lie in the package folder too (a move
     // only on a drive, as it deletes the source).
-    if (!places.drives->Holds(target)) {
-        fFileError = EXDEV;
-        return false;
-    }
-    const platform::DriveAccess& access = copy ? *places.readable : *places.drives;
-    const bool ok = access.CopyFile(Host(from), target, copy, noReplace, &TempName, progress, user);
+    const platform::DriveAccess& source = copy ? *places.readable : *places.drives;
+    const bool ok = places.drives->CopyFile(source, Host(from), Host(to), copy, noReplace, &TempName, progress, user);
     fFileError = ok ? 0 : errno;
     return ok;
+}
+
+const platform::DriveAccess& ScriptInterpreter::ProgramPlaces(const XString& path) const {
+    const Confinement& places = Places();
+    return places.drives->Holds(Host(path)) ? *places.drives : *places.readable;
 }
 
 bool ScriptInterpreter::LoadThroughDrives(const XString& path, XTextFile& text) const {

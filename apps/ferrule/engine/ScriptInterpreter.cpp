@@ -202,7 +202,8 @@ XResult ScriptInterpreter::EndOfScript() {
         XString text;
         text.Format("Launching Application... %s", fRun.launchPath.CStr());
         fHost.SetProgress(text.CStr(), -1);
-        if (fHost.LaunchApp(fRun.launchPath.CStr()) == kXOk)
+        // Judged at its statement, opened through the run's folders as it starts.
+        if (fHost.LaunchApp(fRun.launchPath.CStr(), &ProgramPlaces(fRun.launchPath)) == kXOk)
             LogPrintf("LAUNCH_APP: App %s has launched", fRun.launchPath.CStr());
         else
             LogPrintf("LAUNCH_APP: Error - app %s could not be launched", fRun.launchPath.CStr());

@@ -105,6 +105,10 @@ private:
     bool RenameOnDrive(const XString& from, const XString& to, unsigned flags = 0) const;
     bool CopyToDrive(const XString& from, const XString& to, bool copy, bool noReplace,
                      void (*progress)(float, void*) = nullptr, void* user = nullptr) const;
+    // Where a program the script starts is opened: through the drives when the path lies
+    // on one (a package folder given by a host path on a drive included), else through the
+    // package folder.
+    const platform::DriveAccess& ProgramPlaces(const XString& path) const;
     // Reads the whole text file (on a drive or in the package folder).
     bool LoadThroughDrives(const XString& path, XTextFile& text) const;
     const char* FileErrorReason() const;
