@@ -6,8 +6,9 @@
 # holds sources and has no line in TH_LAYERS, when one of those trees holds a symbolic link, or
 # when a chief header (the header that includes every public header of its folder) misses
 # one; it then compiles each chief header into its folder's library. The same check runs as a
-# step of every build (th_layers, by LayersCheck.cmake in -P mode), so an include added after
-# configuring fails the next build.
+# step of every build (th_layers, by LayersCheck.cmake in -P mode; th_layers_step()), before
+# every library and program of the project, so an include added after configuring fails the
+# next build of any target (ninja th_core too).
 #
 # It reads every file with a source or header ending (TH_SOURCE_ENDINGS, in any case: X.CPP and
 # X.C too) in framework/, apps/, tests/ and tools/ and their subfolders, each template a
@@ -20,9 +21,20 @@
 # template of its name (<path>.in) lies in the trees, judged by the template's folder; failing
 # that, a system or toolkit header unless its first folder is a project folder
 # (TH_PROJECT_FOLDERS) or it starts with "." or "..": then it is judged by where it points. An
-# include of a full path is judged by the file it names when that lies in the source tree, and
-# refused when it lies in the build tree. An include through a macro (#include SOME_MACRO)
-# cannot be judged by reading and is not.
+# include of a full path is judged by the file it names.
+#
+# A generated header in the build tree is found as the compiler finds it: through the folders
+# of the build tree that the project's targets put on their include paths (read from the
+# targets when configuring, and kept for the build step in th-layers-build-roots.txt of the
+# build tree), or by its full path. Whatever wrote it (file(WRITE), configure_file from a
+# template of any name, a build command), it is a file of the folder whose build folder
+# (<build tree>/<folder>, where that folder's CMakeLists.txt writes) holds it: read by that
+# folder's line, and an include that may reach it allowed only where that folder is. A file
+# of the build tree outside every listed folder's build folder is refused. A header is read
+# once it exists: one written at configure time by the configuring check, one a build command
+# writes by the step of the build after it (before, it reaches nothing and is judged as
+# above). An include through a macro (#include SOME_MACRO) cannot be judged by reading and
+# is not.
 
 # The endings of the sources and headers read.
 set(TH_SOURCE_ENDINGS h hh hpp hxx cpp cc cxx c++ c inl ipp tcc)
@@ -132,25 +144,48 @@ function(_th_is_read path out)
   endif()
 endfunction()
 
-# Whether a file of folder (below root, allowed what it may include) may include path, written
-# in quotes when quote is ", in angle brackets when it is <: sets out to OK or NO followed by
-# the project files the include reaches that the check does not read anyway (those of another
-# ending; with NO, all of them, for the message). Expects the index of the project's files by name
-# (the global properties _th_<run>_named:<name>), _th_run, _th_endings and _th_binary (the build
-# tree, or empty) in the caller's scope.
-function(_th_judge root folder allowed quote path out)
+# Whether file (a full path) lies in the build tree, apart from the source tree. Expects
+# _th_binary in the caller's scope.
+function(_th_in_build file out)
+  set(${out} OFF PARENT_SCOPE)
+  if(_th_binary AND NOT _th_binary STREQUAL root)
+    cmake_path(IS_PREFIX _th_binary "${file}" in_build)
+    set(${out} ${in_build} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The folder a file of the build tree (a full path) belongs to: the nearest folder with a line
+# in TH_LAYERS whose build folder (<build tree>/<folder>, where that folder's CMakeLists.txt
+# writes what it generates) holds it; "" when none does. Expects _th_binary and the table's
+# lines (_th_line_<folder>) in the caller's scope.
+function(_th_build_folder file out)
+  set(${out} "" PARENT_SCOPE)
+  file(RELATIVE_PATH rel "${_th_binary}" "${file}")
+  get_filename_component(dir "${rel}" DIRECTORY)
+  while(dir AND NOT dir MATCHES "^\\.\\.(/|$)")
+    if(DEFINED _th_line_${dir})
+      set(${out} "${dir}" PARENT_SCOPE)
+      return()
+    endif()
+    get_filename_component(dir "${dir}" DIRECTORY)
+  endwhile()
+endfunction()
+
+# Whether a file of folder (below root, allowed what it may include) whose own folder is beside
+# (a full path: the folder in the source tree, or in the build tree for a generated header)
+# may include path, written in quotes when quote is ", in angle brackets when it is <: sets out
+# to OK or NO followed by the project files the include reaches that the check does not read
+# anyway (those of another ending and the build tree's; with NO, all of them, for the
+# message). Expects the index of the project's files by name (the global properties
+# _th_<run>_named:<name>), _th_run, _th_endings, _th_binary (the build tree, or empty) and
+# _th_build_roots (the build tree's include folders) in the caller's scope.
+function(_th_judge root folder beside allowed quote path out)
   set(targets "")
   if(IS_ABSOLUTE "${path}")
     cmake_path(SET file NORMALIZE "${path}")
-    if(_th_binary AND NOT _th_binary STREQUAL root)
-      cmake_path(IS_PREFIX _th_binary "${file}" in_build)
-      if(in_build)
-        set(${out} NO PARENT_SCOPE)  # a file of the build tree: judged by nothing
-        return()
-      endif()
-    endif()
+    _th_in_build("${file}" in_build)
     cmake_path(IS_PREFIX root "${file}" in_tree)
-    if(NOT in_tree)
+    if(NOT in_build AND NOT in_tree)
       set(${out} OK PARENT_SCOPE)  # a system header named by its full path
       return()
     endif()
@@ -158,12 +193,13 @@ function(_th_judge root folder allowed quote path out)
   endif()
 
   # The files it reaches, found as the compiler finds them: a quoted include beside the file
-  # first, then through the include roots; failing both, any project file the path ends (a
-  # folder put on the include path that TH_INCLUDE_ROOTS does not name).
+  # first, then through the include roots and the build tree's include folders; failing
+  # those, any project file the path ends (a folder put on the include path that
+  # TH_INCLUDE_ROOTS does not name).
   if(targets)
     # Named by its full path.
   elseif(quote STREQUAL "\"")
-    cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY ${root}/${folder} NORMALIZE OUTPUT_VARIABLE file)
+    cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY ${beside} NORMALIZE OUTPUT_VARIABLE file)
     if(EXISTS "${file}" AND NOT IS_DIRECTORY "${file}")
       set(targets "${file}")
     endif()
@@ -174,8 +210,10 @@ function(_th_judge root folder allowed quote path out)
     get_property(rooted GLOBAL PROPERTY "_th_${_th_run}_rooted:${path}")
     if(NOT rooted)
       set(rooted "")
-      foreach(include_root IN LISTS TH_INCLUDE_ROOTS)
-        cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY ${root}/${include_root} NORMALIZE OUTPUT_VARIABLE file)
+      set(include_roots ${TH_INCLUDE_ROOTS})
+      list(TRANSFORM include_roots PREPEND ${root}/)
+      foreach(include_root IN LISTS include_roots _th_build_roots)
+        cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY ${include_root} NORMALIZE OUTPUT_VARIABLE file)
         if(EXISTS "${file}" AND NOT IS_DIRECTORY "${file}")
           list(APPEND rooted "${file}")
         endif()
@@ -216,7 +254,7 @@ function(_th_judge root folder allowed quote path out)
     # It reaches no file and no template (a header not written yet): judged by where it points
     # when that is a project folder, else a system or toolkit header.
     if(path MATCHES "^\\.\\.?/")
-      cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY ${root}/${folder} NORMALIZE OUTPUT_VARIABLE file)
+      cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY ${beside} NORMALIZE OUTPUT_VARIABLE file)
       list(APPEND targets "${file}")
     elseif(normal MATCHES "^\\.\\./")
       set(${out} NO PARENT_SCOPE)  # climbs out of the include root
@@ -235,16 +273,27 @@ function(_th_judge root folder allowed quote path out)
     endif()
   endif()
 
-  # Allowed when the compiler may take a file of the folder itself or of one it may use.
+  # Allowed when the compiler may take a file of the folder itself or of one it may use; a
+  # file of the build tree (a generated header) is a file of the folder whose build folder
+  # holds it, and each one the include may reach must be allowed (one in no such folder never
+  # is).
   set(ok NO)
   set(reached "")
   foreach(file IN LISTS targets)
-    if(_th_binary AND NOT _th_binary STREQUAL root)
-      cmake_path(IS_PREFIX _th_binary "${file}" in_build)
-      if(in_build)
-        set(${out} NO PARENT_SCOPE)  # the build tree's files are judged by nothing
+    _th_in_build("${file}" in_build)
+    if(in_build)
+      _th_build_folder("${file}" owner)
+      set(found "")
+      if(EXISTS "${file}" AND NOT IS_DIRECTORY "${file}")
+        set(found "${file}")
+      endif()
+      if(NOT owner OR NOT (owner STREQUAL folder OR owner IN_LIST allowed))
+        set(${out} NO ${found} PARENT_SCOPE)
         return()
       endif()
+      set(ok OK)
+      list(APPEND reached ${found})
+      continue()
     endif()
     file(RELATIVE_PATH target ${root} ${file})
     if(target MATCHES "^\\.\\./")
@@ -274,9 +323,10 @@ endfunction()
 
 # The faults of one file (appended to the list named by out_faults) and the project files its
 # includes reach (appended to the list named by out_reached). rel is the file's path below
-# root, folder its folder, allowed what the folder may include. Each include of a folder is
-# judged once, the verdict kept in a global property of the run; a system header in angle
-# brackets once for all folders.
+# root (or its full path, for a file of the build tree), folder the folder it is judged by,
+# allowed what the folder may include. Each include of a folder is judged once for each
+# folder its files lie in, the verdict kept in a global property of the run; a system header
+# in angle brackets once for all folders.
 function(_th_check_file root rel folder allowed out_faults out_reached)
   set(found "")
   set(files "")
@@ -285,7 +335,12 @@ function(_th_check_file root rel folder allowed out_faults out_reached)
   if(folder MATCHES "^framework/juce/base(/|$)")
     set(toolkit_free ON)
   endif()
-  file(STRINGS ${root}/${rel} lines REGEX "^[ \t]*#[ \t]*include(_next)?[ \t]*[<\"]")
+  set(file "${rel}")
+  if(NOT IS_ABSOLUTE "${rel}")
+    set(file "${root}/${rel}")
+  endif()
+  get_filename_component(beside "${file}" DIRECTORY)
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include(_next)?[ \t]*[<\"]")
   foreach(line IN LISTS lines)
     if(NOT line MATCHES "^[ \t]*#[ \t]*include(_next)?[ \t]*([<\"])([^>\"]+)[>\"]")
       continue()
@@ -303,10 +358,10 @@ function(_th_check_file root rel folder allowed out_faults out_reached)
         continue()
       endif()
     endif()
-    set(key "_th_${_th_run}_verdict:${quote}${folder}|${path}")
+    set(key "_th_${_th_run}_verdict:${quote}${folder}|${beside}|${path}")
     get_property(verdict GLOBAL PROPERTY "${key}")
     if("${verdict}" STREQUAL "")
-      _th_judge(${root} ${folder} "${allowed}" "${quote}" "${path}" verdict)
+      _th_judge(${root} ${folder} ${beside} "${allowed}" "${quote}" "${path}" verdict)
       set_property(GLOBAL PROPERTY "${key}" ${verdict})
     endif()
     if("${verdict}" STREQUAL "OK")
@@ -327,10 +382,61 @@ function(_th_check_file root rel folder allowed out_faults out_reached)
   set(${out_reached} ${${out_reached}} ${files} PARENT_SCOPE)
 endfunction()
 
-# Checks the tree at root (by default the project's), refusing includes of the build tree at
-# BINARY (by default the project's when configuring); with CHIEF_HEADERS OFF the chief headers
-# are left alone (the check's own test, on trees without them). In -P mode it only checks: the
-# chief headers are not added to their libraries.
+# Every target defined in dir and the folders below it (expects a configuring run).
+function(_th_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    _th_targets_below(${subdir} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# The folders of the build tree (_th_binary) that the project's targets put on their own or
+# their users' include paths. A generator expression counts by the path it gives in a build
+# (its text after the last ':'; install paths aside).
+function(_th_collect_build_roots out)
+  set(roots "")
+  _th_targets_below(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    set(properties INTERFACE_INCLUDE_DIRECTORIES)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      list(APPEND properties INCLUDE_DIRECTORIES)
+    endif()
+    foreach(property IN LISTS properties)
+      get_target_property(dirs ${target} ${property})
+      if(NOT dirs)
+        continue()
+      endif()
+      foreach(dir IN LISTS dirs)
+        if(dir MATCHES "^\\$<INSTALL_INTERFACE:")
+          continue()
+        endif()
+        if(dir MATCHES "\\$<")
+          string(REGEX REPLACE ">+$" "" dir "${dir}")
+          string(REGEX REPLACE "^.*:" "" dir "${dir}")
+        endif()
+        if(NOT IS_ABSOLUTE "${dir}")
+          continue()
+        endif()
+        cmake_path(SET dir NORMALIZE "${dir}")
+        string(REGEX REPLACE "(.)/$" "\\1" dir "${dir}")
+        _th_in_build("${dir}" in_build)
+        if(in_build AND NOT dir IN_LIST roots)
+          list(APPEND roots "${dir}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  set(${out} ${roots} PARENT_SCOPE)
+endfunction()
+
+# Checks the tree at root (by default the project's), judging the files of the build tree at
+# BINARY (by default the project's when configuring) by their folders; with CHIEF_HEADERS OFF
+# the chief headers are left alone (the check's own test, on trees without them). In -P mode
+# it only checks: the chief headers are not added to their libraries.
 function(th_check_layers)
   cmake_parse_arguments(ARG "" "ROOT;BINARY;CHIEF_HEADERS" "" ${ARGN})
   set(root ${PROJECT_SOURCE_DIR})
@@ -346,6 +452,22 @@ function(th_check_layers)
   if(_th_binary)
     cmake_path(SET _th_binary NORMALIZE "${_th_binary}")
     string(REGEX REPLACE "(.)/$" "\\1" _th_binary "${_th_binary}")
+  endif()
+  # The build tree's folders that targets put on the include path, where generated headers are
+  # found: read from the targets when configuring (and kept in the build tree), from what the
+  # configuring kept in -P mode.
+  set(_th_build_roots "")
+  if(_th_binary)
+    set(kept_roots ${_th_binary}/th-layers-build-roots.txt)
+    if(CMAKE_SCRIPT_MODE_FILE)
+      if(EXISTS ${kept_roots})
+        file(STRINGS ${kept_roots} _th_build_roots)
+      endif()
+    else()
+      _th_collect_build_roots(_th_build_roots)
+      list(JOIN _th_build_roots "\n" text)
+      file(WRITE ${kept_roots} "${text}")
+    endif()
   endif()
   set(faults "")
   # Each run keeps its file index and verdicts in global properties of its own.
@@ -409,7 +531,16 @@ function(th_check_layers)
   while(queue)
     set(more "")
     foreach(file IN LISTS queue)
-      get_filename_component(folder "${file}" DIRECTORY)
+      if(IS_ABSOLUTE "${file}")
+        # A generated header of the build tree: a file of the folder whose build folder holds
+        # it (one of no such folder was refused where it was included).
+        _th_build_folder("${file}" folder)
+        if(NOT folder)
+          continue()
+        endif()
+      else()
+        get_filename_component(folder "${file}" DIRECTORY)
+      endif()
       if(folder STREQUAL "")
         set(folder ".")  # the source root itself
       endif()
@@ -532,6 +663,31 @@ function(th_check_layers)
         file(CONFIGURE OUTPUT ${unit} CONTENT "#include \"${chief}\"\n")
         target_sources(${target} PRIVATE ${unit})
       endif()
+    endif()
+  endforeach()
+endfunction()
+
+# The check as a step of every build: th_layers runs LayersCheck.cmake in -P mode on the tree
+# at ROOT (by default the project's) as it is when the build runs, and every library and
+# program of the project depends on it, so that building any one of them (ninja th_core)
+# checks first. Call once, after the last target is defined.
+function(th_layers_step)
+  cmake_parse_arguments(ARG "" "ROOT" "" ${ARGN})
+  set(root ${PROJECT_SOURCE_DIR})
+  if(ARG_ROOT)
+    set(root ${ARG_ROOT})
+  endif()
+  add_custom_target(
+    th_layers ALL
+    COMMAND ${CMAKE_COMMAND} -DTH_SOURCE_DIR=${root} -DTH_BINARY_DIR=${PROJECT_BINARY_DIR} -P
+            ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/LayersCheck.cmake
+    COMMENT "Checking the layers"
+    VERBATIM)
+  _th_targets_below(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      add_dependencies(${target} th_layers)
     endif()
   endforeach()
 endfunction()

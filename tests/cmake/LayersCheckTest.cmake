@@ -3,9 +3,10 @@
 # naming every such file and no allowed one; and each way round the check that a tree may
 # try (a header reached beside the file in a subfolder, a folder the table does not list, a
 # file of another ending or of an ending in capitals, a tool's file, a generated header's
-# template, a file of the build tree, a symbolic link, a chief header that misses a header)
-# fails, naming it; and the build's own step (-P mode) sees what configuring sees. Every case
-# runs; the failures are reported together. Run with -DTH_SOURCE_DIR=... -DWORK_DIR=... -P.
+# template, a header generated into the build tree, a file of the build tree, a symbolic link,
+# a chief header that misses a header) fails, naming it; the build's own step (-P mode) sees
+# what configuring sees; and building one library runs that step first. Every case runs; the
+# failures are reported together. Run with -DTH_SOURCE_DIR=... -DWORK_DIR=... -P.
 cmake_minimum_required(VERSION 3.25)
 include(${TH_SOURCE_DIR}/cmake/Layers.cmake)
 
@@ -61,15 +62,29 @@ function(write_chiefs root)
   endforeach()
 endfunction()
 
-# Configures the tree at root; CHIEF checks the chief headers, LAYERS are table lines to use.
+# Configures the tree at root; CHIEF checks the chief headers, LAYERS are table lines to use,
+# SETUP is CMake code the project runs first (${CMAKE_BINARY_DIR} its build tree), STEP builds
+# th_core with the check as a step of the build (with Ninja where there is one).
 function(configure_tree name root result output)
-  cmake_parse_arguments(ARG "CHIEF" "" "LAYERS" ${ARGN})
+  cmake_parse_arguments(ARG "CHIEF;STEP" "SETUP" "LAYERS" ${ARGN})
   set(build ${WORK_DIR}/${name}-build)
   file(REMOVE_RECURSE ${build})
   string(REPLACE ";" "\\;" layers "${ARG_LAYERS}")
+  set(options "")
+  if(ARG_SETUP)
+    file(WRITE ${WORK_DIR}/${name}-setup.cmake "${ARG_SETUP}\n")
+    list(APPEND options -DSETUP=${WORK_DIR}/${name}-setup.cmake)
+  endif()
+  if(ARG_STEP)
+    list(APPEND options -DSTEP=ON)
+    find_program(ninja NAMES ninja ninja-build)
+    if(ninja)
+      list(APPEND options -G Ninja)
+    endif()
+  endif()
   execute_process(
     COMMAND ${CMAKE_COMMAND} -S ${TH_SOURCE_DIR}/tests/cmake/layers -B ${build} -DTH_SOURCE_DIR=${TH_SOURCE_DIR}
-            -DROOT=${root} -DCHIEF=${ARG_CHIEF} "-DLAYERS=${layers}"
+            -DROOT=${root} -DCHIEF=${ARG_CHIEF} "-DLAYERS=${layers}" ${options}
     RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
   set(${result} ${code} PARENT_SCOPE)
   set(${output} "${out}${err}" PARENT_SCOPE)
@@ -142,7 +157,7 @@ endforeach()
 # chief), with FILES written ("<path>|<text>") and REMOVE removed. Configuring must fail (or,
 # with PASS, succeed) and the error must say each of SAYS, whitespace runs taken as one space.
 function(way_round name)
-  cmake_parse_arguments(ARG "PASS" "BASE" "FILES;REMOVE;LINKS;SAYS;LAYERS" ${ARGN})
+  cmake_parse_arguments(ARG "PASS" "BASE;SETUP" "FILES;REMOVE;LINKS;SAYS;LAYERS" ${ARGN})
   set(root ${WORK_DIR}/${name})
   write_tree(${root})
   set(options "")
@@ -166,6 +181,9 @@ function(way_round name)
     list(GET parts 1 target)
     file(CREATE_LINK ${target} ${root}/${link} SYMBOLIC)
   endforeach()
+  if(ARG_SETUP)
+    list(APPEND options SETUP "${ARG_SETUP}")
+  endif()
   configure_tree(${name} ${root} code text ${options} LAYERS ${ARG_LAYERS})
   if(ARG_PASS)
     if(NOT code EQUAL 0)
@@ -250,6 +268,47 @@ way_round(generated
         "framework/core/XTime.cpp|#include \"XStamp.h\""
   SAYS "framework/core/XBuild.h.in: #include \"models/XListModel.h\""
        "framework/core/XTime.cpp: #include \"XStamp.h\" (framework/models/XStamp.h.in)")
+# A header generated at configure time into the build tree and found through a target's include
+# folder, whatever wrote it (file(WRITE), configure_file from a template of another name): it
+# is a file of the folder whose build folder holds it, read by that folder's line, and an
+# include of it is judged by that folder; one written elsewhere in the build tree is refused.
+way_round(generated_write
+  SETUP [[
+file(WRITE ${CMAKE_BINARY_DIR}/framework/core/XCoreGen.h "#pragma once\n#include \"models/XListModel.h\"\n")
+add_library(core_gen INTERFACE)
+target_include_directories(core_gen INTERFACE ${CMAKE_BINARY_DIR}/framework/core)]]
+  FILES "framework/core/XLog.cpp|#include \"XCoreGen.h\""
+  SAYS "${WORK_DIR}/generated_write-build/framework/core/XCoreGen.h: #include \"models/XListModel.h\"")
+way_round(generated_configure
+  SETUP [[
+configure_file(${ROOT}/framework/models/Stamp.h.tmpl ${CMAKE_BINARY_DIR}/framework/models/gen/XStamp.h COPYONLY)
+configure_file(${ROOT}/framework/core/Build.tmpl ${CMAKE_BINARY_DIR}/framework/core/XBuild.h)
+add_library(stamp INTERFACE)
+target_include_directories(stamp INTERFACE $<BUILD_INTERFACE:${CMAKE_BINARY_DIR}/framework/models/gen>
+                                           $<INSTALL_INTERFACE:include>)
+add_library(build_info INTERFACE)
+target_include_directories(build_info INTERFACE ${CMAKE_BINARY_DIR}/framework/core/)]]
+  FILES "framework/models/Stamp.h.tmpl|#pragma once"
+        "framework/core/Build.tmpl|#pragma once\n#include \"models/XListModel.h\""
+        "framework/core/XTime.cpp|#include \"XStamp.h\"\n#include <XBuild.h>"
+  SAYS "framework/core/XTime.cpp: #include \"XStamp.h\" (${WORK_DIR}/generated_configure-build/framework/models/gen/XStamp.h)"
+       "${WORK_DIR}/generated_configure-build/framework/core/XBuild.h: #include \"models/XListModel.h\"")
+way_round(generated_elsewhere
+  SETUP [[
+file(WRITE ${CMAKE_BINARY_DIR}/gen/XOther.h "#pragma once\n")
+add_library(gen INTERFACE)
+target_include_directories(gen INTERFACE ${CMAKE_BINARY_DIR}/gen)]]
+  FILES "framework/core/XLog.cpp|#include \"XOther.h\""
+  SAYS "framework/core/XLog.cpp: #include \"XOther.h\" (${WORK_DIR}/generated_elsewhere-build/gen/XOther.h)")
+# (A folder's generated header that keeps to its folder's line passes, included by its folder
+# and by one that may use it.)
+way_round(generated_own PASS
+  SETUP [[
+file(WRITE ${CMAKE_BINARY_DIR}/framework/core/XCoreGen.h "#pragma once\n#include \"platform/Paths.h\"\n")
+add_library(core_gen INTERFACE)
+target_include_directories(core_gen INTERFACE ${CMAKE_BINARY_DIR}/framework/core)]]
+  FILES "framework/core/XLog.cpp|#include \"XCoreGen.h\"" "framework/models/XRow.h|#include \"XCoreGen.h\"")
+
 # A full path: into the source tree it is judged by the file it names; into the build tree it
 # is refused.
 way_round(full_path
@@ -331,6 +390,53 @@ execute_process(COMMAND ${step_command} RESULT_VARIABLE code OUTPUT_VARIABLE out
 string(FIND "${out}${err}" "framework/core/XLater.cpp: #include \"models/XListModel.h\"" at)
 if(code EQUAL 0 OR at EQUAL -1)
   fail("the build step does not refuse an include added to the tree:\n${out}${err}")
+endif()
+
+# The build's step reads the generated headers as they are when the build runs, through the
+# include folders the configuring found.
+set(step_gen ${WORK_DIR}/step_gen)
+write_tree(${step_gen})
+write_chiefs(${step_gen})
+file(WRITE ${step_gen}/framework/core/XLog.cpp "#include \"XCoreGen.h\"\n")
+configure_tree(step_gen ${step_gen} code text SETUP [[
+file(WRITE ${CMAKE_BINARY_DIR}/framework/core/XCoreGen.h "#pragma once\n")
+add_library(core_gen INTERFACE)
+target_include_directories(core_gen INTERFACE ${CMAKE_BINARY_DIR}/framework/core)]])
+if(NOT code EQUAL 0)
+  fail("a tree with a generated header that keeps to the layers should configure:\n${text}")
+else()
+  file(WRITE ${WORK_DIR}/step_gen-build/framework/core/XCoreGen.h "#pragma once\n#include \"models/XListModel.h\"\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DTH_SOURCE_DIR=${step_gen} -DTH_BINARY_DIR=${WORK_DIR}/step_gen-build -P
+                          ${TH_SOURCE_DIR}/cmake/LayersCheck.cmake
+                  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(FIND "${out}${err}" "step_gen-build/framework/core/XCoreGen.h: #include \"models/XListModel.h\"" at)
+  if(code EQUAL 0 OR at EQUAL -1)
+    fail("the build step does not read a generated header changed after configuring:\n${out}${err}")
+  endif()
+endif()
+
+# Building a single library (not the whole build) runs the check first: in a fresh build
+# th_core builds after the check, and fails once an upward include is added to the tree.
+set(library ${WORK_DIR}/library)
+write_tree(${library})
+write_chiefs(${library})
+file(WRITE ${library}/framework/core/XCount.c "int XCount(void) { return 1; }\n")
+configure_tree(library ${library} code text STEP)
+if(NOT code EQUAL 0)
+  fail("a tree with a library should configure:\n${text}")
+else()
+  set(build_core ${CMAKE_COMMAND} --build ${WORK_DIR}/library-build --target th_core)
+  execute_process(COMMAND ${build_core} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(FIND "${out}${err}" "Checking the layers" at)
+  if(NOT code EQUAL 0 OR at EQUAL -1)
+    fail("building th_core in a fresh build does not run the layer check, or fails:\n${out}${err}")
+  endif()
+  file(WRITE ${library}/framework/core/XLater.h "#include \"models/XListModel.h\"\n")
+  execute_process(COMMAND ${build_core} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(FIND "${out}${err}" "framework/core/XLater.h: #include \"models/XListModel.h\"" at)
+  if(code EQUAL 0 OR at EQUAL -1)
+    fail("building th_core does not refuse an include added to the tree:\n${out}${err}")
+  endif()
 endif()
 
 get_property(failures GLOBAL PROPERTY failures)
