@@ -269,9 +269,7 @@ bool ExistsAs(const char* path, bool allowFolders) {
 }  // namespace
 
 bool XFileExists(const XString& path, bool allowFolders) {
-    char buffer[256];
-    path.CopyTo(buffer, sizeof(buffer));
-    return ExistsAs(buffer, allowFolders);
+    return ExistsAs(path.CStr(), allowFolders);
 }
 
 bool XIsExistingFile(const char* path) {

@@ -12,8 +12,8 @@
 // The path exists and is a folder; false for null.
 bool XIsDirectory(const char* path);
 // Missing paths answer false; any other failure to read the path's attributes answers
-// true. An existing folder counts only with allowFolders. At most 255 characters of the
-// path are looked at.
+// true. An existing folder counts only with allowFolders. The whole path is looked at,
+// however long.
 bool XFileExists(const XString& path, bool allowFolders);
 // The path exists and is hidden.
 bool XIsHidden(const char* path);

@@ -180,6 +180,14 @@ TEST_F(Files, ExistenceHiddenAndFolders) {
     Write("C:\\e\\.hidden", "x");
     fs::create_directories(Host("C:\\e\\sub"));
     fs::create_symlink("loop", Host("C:\\e\\loop"));
+    // Paths longer than 256 bytes: looked up whole, not cut short to a folder that exists.
+    const std::string deep = "C:\\e\\" + std::string(200, 'd');
+    fs::create_directories(Host((deep + "\\" + std::string(49, 'f')).c_str()));
+    const std::string longFile = deep + "\\" + std::string(60, 'n') + ".txt";
+    Write(longFile.c_str(), "x");
+    const std::string missingPastFolder = deep + "\\" + std::string(49, 'f') + "\\missing";
+    ASSERT_GT(longFile.size(), 256u);
+    ASSERT_EQ((deep + "\\" + std::string(49, 'f')).size(), 255u);
     struct Case {
         const char* path;
         bool allowFolders;
@@ -191,6 +199,7 @@ TEST_F(Files, ExistenceHiddenAndFolders) {
         {"C:\\e\\none", true, false},     {"C:\\e\\file.txt\\x", true, false},
         {"C:\\nothere\\x", true, false},  {"", true, false},
         {"C:\\e\\loop", false, true},  // attributes unreadable: counted as present
+        {longFile.c_str(), false, true},  {missingPastFolder.c_str(), true, false},
     };
     for (const Case& c : cases) EXPECT_EQ(XFileExists(XString(c.path), c.allowFolders), c.exists) << c.path;
 
