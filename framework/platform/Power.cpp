@@ -1,5 +1,8 @@
 #include "platform/Power.h"
 
+#include <cerrno>
+
+#include "platform/DriveAccess.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
@@ -17,9 +20,14 @@ PowerResult RequestPowerAction(PowerRequest request, std::string* command) {
     if (command) *command = program;
     if (program.empty()) return PowerResult::NotAvailable;
     // The value can be written by whatever writes the registry, an install script included:
-    // only a program of the machine is started.
+    // only a program of the machine is started, the file that the machine's drives, opened
+    // now, reach at its path: a link swapped in on the way leads nowhere off the drives.
     if (!IsPathOnMachine(program)) return PowerResult::Refused;
-    return LaunchDetached(program, {}, "", nullptr) == kXOk ? PowerResult::Started : PowerResult::Failed;
+    const DriveAccess drives(ResolveMachineFolders());
+    OpenedProgram opened;
+    if (!OpenProgram(drives, program, opened)) return errno == EXDEV ? PowerResult::Refused : PowerResult::Failed;
+    return LaunchDetachedAt(opened.file.fd, -1, opened.host, {}, nullptr) == kXOk ? PowerResult::Started
+                                                                                  : PowerResult::Failed;
 }
 
 }  // namespace platform

@@ -2,8 +2,8 @@
 // platform: the programs named by the string values "restartCommand" and "shutdownCommand"
 // under HKEY_LOCAL_MACHINE "SOFTWARE\Tarnholt\Platform" stand in for it. A value names one
 // program of the machine (a Windows or host path that lies on the machine's drives, links
-// followed; "X.exe" running "X" when only that exists), started without a shell and without
-// arguments. Unset, nothing happens: the host itself is never restarted or shut down by
+// followed; "X.exe" running "X" when only that exists), opened through the machine's drives
+// at the start and started by that descriptor, without a shell and without arguments. Unset, nothing happens: the host itself is never restarted or shut down by
 // default. A program elsewhere is not started: the value can be written by an install script.
 #pragma once
 

@@ -691,7 +691,8 @@ TEST_F(Commands, ProgramCommandsReadTheirFormsAndReportFailures) {
 TEST_F(Commands, RealProgramsAreRunWaitedForAndQuitByModuleName) {
     host.real = true;
     // An external installer that takes a while: the wait keeps dispatching.
-    th::test::WriteFileTextMakingFolders(Host("C:\\Pkg\\setup"), "#!/bin/sh\nsleep 0.3\necho ran > \"$0.done\"\n");
+    th::test::WriteFileTextMakingFolders(
+        Host("C:\\Pkg\\setup"), "#!/bin/sh\nsleep 0.3\necho ran > '" + Host("C:\\Pkg\\setup.done").string() + "'\n");
     fs::permissions(Host("C:\\Pkg\\setup"), fs::perms::owner_all);
     const int before = host.rounds;
     ASSERT_EQ(Run("RUN_EXTERNAL_INSTALLER = \"setup\""), kXOk);

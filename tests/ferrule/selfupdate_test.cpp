@@ -714,8 +714,10 @@ TEST_F(SelfUpdate, OnlyARecordedSwapLaunchesTheTemporaryCopy) {
 
 TEST_F(SelfUpdate, LaunchingAWindowsProgramNameRunsTheProgramWithoutItsExeEnding) {
     ProgressHost real;
-    // It leaves the number of its arguments: its own path is its only one (argv[0]).
-    WriteHost(Host("C:\\App\\Run"), "#!/bin/sh\necho $# > \"$0.tmp\" && mv \"$0.tmp\" \"$0.ran\"\n");
+    // It leaves the number of its arguments: its own path is its only one (argv[0]). Started
+    // by its descriptor, a script's $0 is no path of it: it writes where it was started, in
+    // its own folder.
+    WriteHost(Host("C:\\App\\Run"), "#!/bin/sh\necho $# > Run.tmp && mv Run.tmp Run.ran\n");
     chmod(Host("C:\\App\\Run").c_str(), 0755);
     EXPECT_EQ(real.LaunchApp("C:\\App\\Run.exe"), kXOk);
     EXPECT_TRUE(th::test::WaitUntil([] { return fs::exists(Host("C:\\App\\Run.ran")); }, 10s, 20ms));
@@ -741,7 +743,7 @@ TEST_F(SelfUpdate, RestartAndShutdownRunTheConfiguredProgramOnTheEmbeddedSystemO
         SCOPED_TRACE(c.name);
         th::test::ScopedMachineRoot fresh;
         for (const char* program : {"C:\\Power\\restart", "C:\\Power\\shutdown"}) {
-            WriteHost(Host(program), "#!/bin/sh\n: > \"$0.ran\"\n");
+            WriteHost(Host(program), "#!/bin/sh\n: > '" + Host(program).string() + ".ran'\n");
             chmod(Host(program).c_str(), 0755);
         }
         if (c.configured) {
@@ -775,7 +777,7 @@ TEST_F(SelfUpdate, RestartAndShutdownRunTheConfiguredProgramOnTheEmbeddedSystemO
 // machine, named by a host path or reached through a link on the machine, is not started.
 TEST_F(SelfUpdate, ARestartProgramOutsideTheMachineIsNotStarted) {
     const fs::path outside = th::test::MakeTempDir("power-outside") / "restart";
-    WriteHost(outside, "#!/bin/sh\n: > \"$0.ran\"\n");
+    WriteHost(outside, "#!/bin/sh\n: > '" + outside.string() + ".ran'\n");
     chmod(outside.c_str(), 0755);
     struct Case {
         const char* name;

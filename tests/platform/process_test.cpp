@@ -1,8 +1,10 @@
-// Processes: launching with an argument vector, enumeration by module name, termination
-// and waiting.
+// Processes: launching with an argument vector or by a held descriptor, enumeration by
+// module name, termination and waiting.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -140,4 +142,90 @@ TEST(Process, BadProcessIdsAreRefused) {
     EXPECT_EQ(TerminateProcess(0x7FFFFFF0, 0), kXErrFailed);  // no such process
     EXPECT_FALSE(IsProcessRunning(0));
     EXPECT_TRUE(WaitForProcessExit(0x7FFFFFF0, 100));
+}
+
+// A program started by its descriptor: the file opened through the drives is the one that
+// runs, whatever lies at its path by the start; a script and a compiled program both start,
+// in the folder whose descriptor is given, with exactly the argument vector.
+TEST(ProcessByDescriptor, TheFileOpenedRunsInItsFolderWhateverTakesItsPathMeanwhile) {
+    th::test::ScopedMachineRoot root;
+    const fs::path app = root.Path() / "drives" / "c" / "App";
+    WriteScript(app / "tool", "printf '%s|' \"$#\" \"$@\" > tool.out\n");
+    const DriveAccess drives(ResolveMachineFolders());
+    struct Case {
+        const char* name;
+        std::string program;  // the path opened
+        std::vector<std::string> args;
+        const char* expected;  // tool.out in C:\App
+    } cases[] = {
+        {"a script", "C:\\App\\tool", {"a b", "$(touch pwned)"}, "2|a b|$(touch pwned)|"},
+        {"a script by its Windows name", "C:\\APP\\Tool.exe", {}, "0|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(app / "tool.out");
+        OpenedProgram opened;
+        ASSERT_TRUE(OpenProgram(drives, c.program, opened)) << std::strerror(errno);
+        EXPECT_EQ(opened.host, (app / "tool").string());
+        // The path now names another program: the one opened still runs.
+        fs::rename(app / "tool", app / "tool.kept");
+        WriteScript(app / "tool", ": > swapped\n");
+        uint32 pid = 0;
+        ASSERT_EQ(LaunchProgramAt(opened.file.fd, opened.folder.fd, opened.host, c.args, &pid), kXOk);
+        ASSERT_TRUE(WaitForProcessExit(pid, 10000));
+        EXPECT_EQ(th::test::ReadFileText(app / "tool.out"), c.expected);
+        EXPECT_FALSE(fs::exists(app / "swapped"));
+        EXPECT_FALSE(fs::exists(app / "pwned"));
+        fs::rename(app / "tool.kept", app / "tool");
+    }
+    // A compiled program, its argv[0] as given, in the folder given.
+    fs::copy_file("/bin/sh", app / "shell");
+    OpenedProgram shell;
+    ASSERT_TRUE(OpenProgram(drives, "C:\\App\\shell", shell));
+    uint32 pid = 0;
+    ASSERT_EQ(RunAndWaitAt(shell.file.fd, shell.folder.fd, "named", {"-c", "echo \"$0\" > shell.out"}, nullptr), kXOk);
+    EXPECT_EQ(th::test::ReadFileText(app / "shell.out"), "named\n");
+    // Without a folder: the current one.
+    ASSERT_EQ(LaunchDetachedAt(shell.file.fd, -1, "x", {"-c", "pwd > '" + (app / "pwd.out").string() + "'"}, &pid),
+              kXOk);
+    EXPECT_TRUE(th::test::WaitUntil([&] { return fs::exists(app / "pwd.out") && fs::file_size(app / "pwd.out") > 0; },
+                                    std::chrono::seconds(10), std::chrono::milliseconds(20)));
+    EXPECT_EQ(th::test::ReadFileText(app / "pwd.out"), fs::current_path().string() + "\n");
+}
+
+TEST(ProcessByDescriptor, OnlyARegularFileReachedThroughTheDrivesOpensAndOnlyAProgramStarts) {
+    th::test::ScopedMachineRoot root;
+    const fs::path c = root.Path() / "drives" / "c";
+    const fs::path outside = th::test::MakeTempDir("outside-program");
+    WriteScript(outside / "tool", ": > ran\n");
+    WriteScript(c / "App" / "tool", ": > ran\n");
+    fs::create_directory_symlink(outside, c / "Linked");
+    fs::create_symlink(outside / "tool", c / "App" / "link");
+    th::test::WriteFileText(c / "App" / "data", "not a program");
+    const DriveAccess drives(ResolveMachineFolders());
+    struct Case {
+        std::string program;
+        int error;
+    } cases[] = {
+        {"C:\\Linked\\tool", EXDEV},       // a folder on the way leads off the drive
+        {"C:\\App\\link", EXDEV},          // the program itself is a link off the drive
+        {outside / "tool", EXDEV},         // a host path elsewhere
+        {"C:\\App", EISDIR},               // a folder
+        {"C:\\App\\missing.exe", ENOENT},  // neither name there
+        {"", ENOENT},
+    };
+    for (const Case& c : cases) {
+        OpenedProgram opened;
+        errno = 0;
+        EXPECT_FALSE(OpenProgram(drives, c.program, opened)) << c.program;
+        EXPECT_EQ(errno, c.error) << c.program;
+    }
+    // A file that is no program fails the start with the system's reason.
+    OpenedProgram data;
+    ASSERT_TRUE(OpenProgram(drives, "C:\\App\\data", data));
+    errno = 0;
+    EXPECT_EQ(LaunchProgramAt(data.file.fd, data.folder.fd, data.host, {}, nullptr), kXErrFailed);
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(LaunchProgramAt(-1, -1, "x", {}, nullptr), kXErrFailed);
+    EXPECT_FALSE(fs::exists(outside / "ran"));
 }

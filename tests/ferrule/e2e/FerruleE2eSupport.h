@@ -85,7 +85,8 @@ inline bool WaitUntil(const std::function<bool()>& done, std::chrono::millisecon
 
 // An executable that leaves a file beside itself (named like it, with ".ran") and ends.
 inline void PlaceMarkerProgram(const std::string& windowsPath) {
-    Write(windowsPath, "#!/bin/sh\n: > \"$0.ran\"\n");
+    // Its own path written in: a program started by its descriptor has no path of it in $0.
+    Write(windowsPath, "#!/bin/sh\n: > '" + Host(windowsPath).string() + ".ran'\n");
     fs::permissions(Host(windowsPath), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 }
 

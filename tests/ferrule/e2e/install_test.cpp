@@ -156,8 +156,9 @@ TEST_F(FerruleInstall, AQuietSingleInstallRunsEachKindOfScriptToItsEnd) {
          [&] {
              PlaceWindowProgram("C:\\Pkg\\" + solo);
              PlaceMarkerProgram("C:\\Pkg\\Setup.exe");
-             // It leaves the number of its arguments: its path is its only one (argv[0]).
-             Write("C:\\App\\Run.exe", "#!/bin/sh\necho $# > \"$0.tmp\" && mv \"$0.tmp\" \"$0.ran\"\n");
+             // It leaves the number of its arguments: its path is its only one (argv[0]). It
+             // runs in its own folder.
+             Write("C:\\App\\Run.exe", "#!/bin/sh\necho $# > Run.exe.tmp && mv Run.exe.tmp Run.exe.ran\n");
              fs::permissions(Host("C:\\App\\Run.exe"), fs::perms::owner_all);
              pid_t pid = -1;
              std::string program = Host("C:\\Pkg\\" + solo).string(), title = soloTitle;

@@ -47,7 +47,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
 // An executable that leaves a file beside itself (named like it, with ".ran") when it runs.
 void PlaceMarker(const fs::path& program) {
     fs::create_directories(program.parent_path());
-    th::test::WriteFileText(program, "#!/bin/sh\n: > \"$0.ran\"\n");
+    th::test::WriteFileText(program, "#!/bin/sh\n: > '" + program.string() + ".ran'\n");
     fs::permissions(program, fs::perms::owner_all);
 }
 
