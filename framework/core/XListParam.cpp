@@ -101,23 +101,14 @@ bool XListParam::SetValueApproved(double value, bool announce) {
 
 bool XListParam::PerformAction(const XParamAction& action) {
     if (!fApprove) return fItem ? fItem->PerformAction(action) : false;
-    switch (action.kind) {
-        case XParamAction::kBegin: BeginChange(); return true;
-        case XParamAction::kSetValue: return SetValueApproved(double(action.amount), true);
-        case XParamAction::kSetStep: return SetStep(action.amount > 0.0f ? uint32(action.amount) : 0);
-        case XParamAction::kSetNormal: return SetValueApproved(Min() + (Max() - Min()) * double(action.amount), true);
-        case XParamAction::kAddValue: return AddToValueApproved(action.amount);
-        case XParamAction::kMoveSteps: {
-            double amount = std::trunc(double(action.amount));
-            if (amount == 0.0 || !(amount == amount)) return false;
-            amount = amount > 1e9 ? 1e9 : (amount < -1e9 ? -1e9 : amount);
-            const int64 steps = int64(StepCount());
-            int64 target = int64(StepOf(Value())) + int64(amount);
-            if (target < 0) target = 0;
-            if (target > steps) target = steps;
-            return SetValueApproved(StepValue(uint32(target)), true);
-        }
-        case XParamAction::kEnd: EndChange(); return true;
-        default: return false;
-    }
+    if (action.kind != XParamAction::kMoveSteps) return PerformPlainAction(action);
+    // Moved by whole steps, held at the ends.
+    double amount = std::trunc(double(action.amount));
+    if (amount == 0.0 || !(amount == amount)) return false;
+    amount = amount > 1e9 ? 1e9 : (amount < -1e9 ? -1e9 : amount);
+    const int64 steps = int64(StepCount());
+    int64 target = int64(StepOf(Value())) + int64(amount);
+    if (target < 0) target = 0;
+    if (target > steps) target = steps;
+    return SetValueApproved(StepValue(uint32(target)), true);
 }

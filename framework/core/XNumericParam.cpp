@@ -20,13 +20,6 @@ int TruncInt(double v) {
     return int(v);
 }
 
-// Truncation into a step number; negative values give step 0.
-uint32 TruncStep(double v) {
-    if (!(v > 0.0)) return 0;
-    if (v >= 4294967295.0) return 0xFFFFFFFFu;
-    return uint32(v);
-}
-
 bool IsCubicTaper(const XParamDesc& d) {
     return d.unit == kXUnitDbCubic && d.min <= -96.0 && d.max == 0.0;
 }
@@ -56,51 +49,8 @@ XNumericParam::~XNumericParam() {
 
 void XNumericParam::SetDescriptor(const XParamDesc* row) {
     if (!row) return;
-    fDesc = *row;
-    fCallbacks = row->callbacks ? *row->callbacks : XParamCallbacks();
-    if (fDesc.unit == kXUnitOnOff)
-        fSteps = 1;
-    else if (fDesc.unit == kXUnitInteger)
-        fSteps = TruncStep(fDesc.max - fDesc.min + 1.0);
-    else
-        fSteps = fDesc.steps > 0 ? uint32(fDesc.steps) : 0;
+    XDescribedParam::SetDescriptor(row);
     fValue = fDesc.defaultValue;
-}
-
-void XNumericParam::SetTextCallback(XParamTextFn fn, void* user) {
-    fCallbacks.text = fn;
-    fCallbacks.textUser = user;
-}
-
-void XNumericParam::SetApproveCallback(XParamApproveFn fn, void* user) {
-    fCallbacks.approve = fn;
-    fCallbacks.approveUser = user;
-}
-
-void XNumericParam::SetValueCallback(XParamValueFn fn, void* user) {
-    fCallbacks.value = fn;
-    fCallbacks.valueUser = user;
-}
-
-void XNumericParam::SetActionCallback(XParamActionFn fn, void* user) {
-    fCallbacks.action = fn;
-    fCallbacks.actionUser = user;
-}
-
-void XNumericParam::SetShortTextCallback(XParamShortTextFn fn, void* user1, void* user2) {
-    fShortText = fn;
-    fShortUser1 = user1;
-    fShortUser2 = user2;
-}
-
-const char* XNumericParam::ShortValueText(double value) {
-    static XString result;
-    return ShortenedValueText(fShortText, fShortUser1, fShortUser2, value, result);
-}
-
-void XNumericParam::SetMax(double max) {
-    fDesc.max = max;
-    fSteps = TruncStep(max + 1.0);
 }
 
 double XNumericParam::StepValue(uint32 step) {
@@ -137,15 +87,15 @@ uint32 XNumericParam::StepOf(double value) {
         return step;
     }
     const uint32 steps = fSteps;
-    if (IsCubicTaper(fDesc)) return TruncStep(double(float(steps > 0 ? steps - 1 : 0) * InverseDbCube(float(value))));
-    if (fDesc.unit == kXUnitInteger) return TruncStep(value - fDesc.min);
+    if (IsCubicTaper(fDesc)) return ToStep(double(float(steps > 0 ? steps - 1 : 0) * InverseDbCube(float(value))));
+    if (fDesc.unit == kXUnitInteger) return ToStep(value - fDesc.min);
     if (fDesc.unit == kXUnitOnOff) return value == 0.0 ? 0 : 1;
     if (fDesc.unit == kXUnitDbFader) {
         const float pos = FaderDbToPos(float(value)) * 0.01f;
-        return TruncStep(double(pos * float(steps > 0 ? steps - 1 : 0)));
+        return ToStep(double(pos * float(steps > 0 ? steps - 1 : 0)));
     }
     const float size = float((fDesc.max - fDesc.min) / double(StepDivisor()));
-    return TruncStep(std::floor((value - fDesc.min) / double(size) + 0.5));
+    return ToStep(std::floor((value - fDesc.min) / double(size) + 0.5));
 }
 
 double XNumericParam::Value() {
@@ -232,13 +182,6 @@ bool XNumericParam::SetValueQuietly(double value, bool notify) {
     return true;
 }
 
-bool XNumericParam::SetValueApproved(double value, bool announce) {
-    if (fCallbacks.approve && !fCallbacks.approve(this, &value, fCallbacks.approveUser, 1)) return false;
-    const bool changed = SetValue(value, false);
-    if (changed && announce) Changed(kXParamChangedApproved);
-    return changed;
-}
-
 bool XNumericParam::SetFromText(const char* text, bool notify) {
     if (!text) return false;
     XString t(text);
@@ -288,29 +231,20 @@ void XNumericParam::EndChange() {
 bool XNumericParam::PerformAction(const XParamAction& given) {
     XParamAction action = given;
     if (fCallbacks.action && !fCallbacks.action(this, &action, fCallbacks.actionUser)) return false;
-    switch (action.kind) {
-        case XParamAction::kBegin: BeginChange(); return true;
-        case XParamAction::kSetValue: return SetValueApproved(double(action.amount), true);
-        case XParamAction::kSetStep: return SetStep(TruncStep(double(action.amount)));
-        case XParamAction::kSetNormal: return SetValueApproved(Min() + (Max() - Min()) * double(action.amount), true);
-        case XParamAction::kAddValue: return AddToValueApproved(action.amount);
-        case XParamAction::kMoveSteps: {
-            const int n = TruncInt(double(action.amount));
-            if (n == 0) return false;
-            const int64 steps = int64(StepCount());
-            const int64 s = int64(StepOf(Value()));
-            const int64 m = n < 0 ? -int64(n) : int64(n);
-            const bool wraps = steps <= 2 && Min() == 0.0 && Max() <= 2.0;
-            int64 result;
-            if (n < 0)
-                result = s < m ? (wraps ? steps : 0) : s - m;
-            else
-                result = steps - s < m ? (wraps ? 0 : steps) : s + m;
-            return SetValueApproved(StepValue(uint32(result)), true);
-        }
-        case XParamAction::kEnd: EndChange(); return true;
-        default: return false;
-    }
+    if (action.kind != XParamAction::kMoveSteps) return PerformPlainAction(action);
+    // Moved by whole steps, held at the ends; a two-state parameter of 0 .. 2 at most wraps.
+    const int n = TruncInt(double(action.amount));
+    if (n == 0) return false;
+    const int64 steps = int64(StepCount());
+    const int64 s = int64(StepOf(Value()));
+    const int64 m = n < 0 ? -int64(n) : int64(n);
+    const bool wraps = steps <= 2 && Min() == 0.0 && Max() <= 2.0;
+    int64 result;
+    if (n < 0)
+        result = s < m ? (wraps ? steps : 0) : s - m;
+    else
+        result = steps - s < m ? (wraps ? 0 : steps) : s + m;
+    return SetValueApproved(StepValue(uint32(result)), true);
 }
 
 bool XNumericParam::StepBy(int32 steps, bool) {

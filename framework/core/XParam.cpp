@@ -1,4 +1,5 @@
-// The parameter base: observers, change notification and the parameter directory.
+// The parameter base: observers, change notification and the parameter directory; the base of
+// the kinds built from a descriptor row.
 #include "core/XParam.h"
 
 #include "core/XDirectory.h"
@@ -193,24 +194,21 @@ void XParam::MarkModified() {
     if (!(Flags() & kXParamNotSaved) && gModifiedHook) gModifiedHook(this);
 }
 
-void XParam::ShortenText(const char* text, XString& out) {
-    if (!text) text = "";
-    const char* colon = std::strrchr(text, ':');
-    out = colon ? colon + 1 : text;
-    out.ReplaceChar('|', ':');
-}
-
-const char* XParam::ShortenedValueText(XParamShortTextFn fn, void* user1, void* user2, double value, XString& out) {
-    const char* text = fn ? fn(this, value, user1, user2) : ValueText(value);
-    ShortenText(text, out);
-    return out.CStr();
-}
-
-bool XParam::AddToValueApproved(float amount) {
-    float v = float(Value()) + amount;
-    if (double(v) > Max()) v = float(Max());
-    if (double(v) < Min()) v = float(Min());
-    return SetValueApproved(double(v), true);
+bool XParam::PerformPlainAction(const XParamAction& action) {
+    switch (action.kind) {
+        case XParamAction::kBegin: BeginChange(); return true;
+        case XParamAction::kSetValue: return SetValueApproved(double(action.amount), true);
+        case XParamAction::kSetStep: return SetStep(ToStep(double(action.amount)));
+        case XParamAction::kSetNormal: return SetValueApproved(Min() + (Max() - Min()) * double(action.amount), true);
+        case XParamAction::kAddValue: {
+            float v = float(Value()) + action.amount;
+            if (double(v) > Max()) v = float(Max());
+            if (double(v) < Min()) v = float(Min());
+            return SetValueApproved(double(v), true);
+        }
+        case XParamAction::kEnd: EndChange(); return true;
+        default: return false;
+    }
 }
 
 uint32 XParam::StepDivisor() {
@@ -227,24 +225,22 @@ float XParam::NormalizedValue() {
     return float(StepOf(Value())) / float(StepDivisor());
 }
 
-namespace {
-uint32 TruncStep(double x) {
-    if (!(x > 0.0)) return 0;
-    if (x >= 4294967295.0) return 0xFFFFFFFFu;
-    return uint32(x);
+uint32 XParam::ToStep(double value) {
+    if (!(value > 0.0)) return 0;  // NaN too
+    if (value >= 4294967295.0) return 0xFFFFFFFFu;
+    return uint32(value);
 }
-}  // namespace
 
 double XParam::NormalizedToValue(float fraction) {
-    return StepValue(TruncStep(double(fraction) * double(StepDivisor())));
+    return StepValue(ToStep(double(fraction) * double(StepDivisor())));
 }
 
 bool XParam::SetNormalizedApproved(double fraction) {
-    return SetValueApproved(StepValue(TruncStep(fraction * double(StepDivisor()))), true);
+    return SetValueApproved(StepValue(ToStep(fraction * double(StepDivisor()))), true);
 }
 
 bool XParam::SetNormalized(double fraction, bool notify) {
-    return SetValue(StepValue(TruncStep(fraction * double(StepDivisor()))), notify);
+    return SetValue(StepValue(ToStep(fraction * double(StepDivisor()))), notify);
 }
 
 uint32 XParam::CurrentStep() {
@@ -253,6 +249,68 @@ uint32 XParam::CurrentStep() {
 
 bool XParam::SetStep(uint32 step) {
     return SetValueApproved(StepValue(step), true);
+}
+
+// ---- XDescribedParam
+
+void XDescribedParam::SetDescriptor(const XParamDesc* row) {
+    if (!row) return;
+    fDesc = *row;
+    fCallbacks = row->callbacks ? *row->callbacks : XParamCallbacks();
+    if (fDesc.unit == kXUnitOnOff)
+        fSteps = 1;
+    else if (fDesc.unit == kXUnitInteger)
+        fSteps = StepsOfRange(fDesc.min, fDesc.max);
+    else
+        fSteps = fDesc.steps > 0 ? uint32(fDesc.steps) : 0;
+}
+
+void XDescribedParam::SetTextCallback(XParamTextFn fn, void* user) {
+    fCallbacks.text = fn;
+    fCallbacks.textUser = user;
+}
+
+void XDescribedParam::SetApproveCallback(XParamApproveFn fn, void* user) {
+    fCallbacks.approve = fn;
+    fCallbacks.approveUser = user;
+}
+
+void XDescribedParam::SetValueCallback(XParamValueFn fn, void* user) {
+    fCallbacks.value = fn;
+    fCallbacks.valueUser = user;
+}
+
+void XDescribedParam::SetActionCallback(XParamActionFn fn, void* user) {
+    fCallbacks.action = fn;
+    fCallbacks.actionUser = user;
+}
+
+void XDescribedParam::SetShortTextCallback(XParamShortTextFn fn, void* user1, void* user2) {
+    fShortText = fn;
+    fShortUser1 = user1;
+    fShortUser2 = user2;
+}
+
+const char* XDescribedParam::ShortValueText(double value) {
+    static XString result;
+    const char* text = fShortText ? fShortText(this, value, fShortUser1, fShortUser2) : ValueText(value);
+    if (!text) text = "";
+    const char* colon = std::strrchr(text, ':');
+    result = colon ? colon + 1 : text;
+    result.ReplaceChar('|', ':');
+    return result.CStr();
+}
+
+void XDescribedParam::SetMax(double max) {
+    fDesc.max = max;
+    fSteps = StepsOfRange(0.0, max);
+}
+
+bool XDescribedParam::SetValueApproved(double value, bool announce) {
+    if (fCallbacks.approve && !fCallbacks.approve(this, &value, fCallbacks.approveUser, 1)) return false;
+    const bool changed = SetValue(value, false);
+    if (changed && announce) Changed(kXParamChangedApproved);
+    return changed;
 }
 
 // ---- directory

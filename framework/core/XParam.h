@@ -5,7 +5,7 @@
 // 1000006 when the parameter goes away) and can be registered under a backslash path in the
 // process-wide parameter directory, where FindParam finds it without regard to case.
 // The kinds of parameter each have a header of their own: XNumericParam.h, XStringParam.h,
-// XListParam.h and XTimeParam.h.
+// XListParam.h and XTimeParam.h; those built from a row share XDescribedParam (below).
 //
 // Observers are called without any framework lock held: each turn of a walk reads its entry
 // and the next one's place under the lock and tells the entry outside it. So an
@@ -198,18 +198,20 @@ protected:
     void AnnounceGoingAway();
     // The divisor of the step arithmetic: steps - 1 when steps > 1, else steps (never 0).
     uint32 StepDivisor();
+    // A number as a step number, truncated toward zero: NaN and anything below 1 give 0, and
+    // anything past the last step number (4294967295) gives the last.
+    static uint32 ToStep(double value);
+    // The step count of the whole numbers from min to max (max - min + 1, as ToStep takes it).
+    static uint32 StepsOfRange(double min, double max) { return ToStep(max - min + 1.0); }
     // Tells every observer through its own (overridable) XHandler::Notify.
     void NotifyObserversDirectly(int32 code);
     // Marks the current document modified unless the not-saved flag is set.
     void MarkModified();
-    // Shared short-text rule: keep what follows the last ':', then '|' becomes ':'.
-    static void ShortenText(const char* text, XString& out);
-    // The short text of value: the short-text callback's text (else the value text) through
-    // the shared short-text rule, kept in out.
-    const char* ShortenedValueText(XParamShortTextFn fn, void* user1, void* user2, double value, XString& out);
-    // Adds amount to the value (in single precision), held within Min and Max, and sets it
-    // approved and announced.
-    bool AddToValueApproved(float amount);
+    // Performs an action of any kind but kMoveSteps, which each kind moves by its own rule
+    // (false here): begins or ends the gesture, or sets the value, the step, the normalised
+    // position (linear in the range) or the value plus the amount (in single precision, held
+    // within Min and Max), approved and announced.
+    bool PerformPlainAction(const XParamAction& action);
 
 private:
     void Unregister();
@@ -219,6 +221,49 @@ private:
     bool fGoneAnnounced = false;
     struct Observers;
     Observers* fObservers;
+};
+
+// The base of the kinds built from a descriptor row (XNumericParam, XStringParam): the row,
+// its callbacks and the short-text callback, the step count the row gives (one for the on-off
+// unit, the whole numbers of the range for the integer unit, else the row's steps), the
+// approving setter and the short texts.
+class XDescribedParam : public XParam {
+public:
+    // Takes a copy of the row and of its callbacks (none without), and the row's step count.
+    void SetDescriptor(const XParamDesc* row) override;
+    const XParamDesc* Descriptor() const override { return &fDesc; }
+    int32 Flags() override { return fDesc.flags; }
+    void SetFlags(int32 flags) override { fDesc.flags = flags; }
+    int32 Id() override { return fDesc.id; }
+    void SetTextCallback(XParamTextFn fn, void* user) override;
+    void SetApproveCallback(XParamApproveFn fn, void* user) override;
+    void SetValueCallback(XParamValueFn fn, void* user) override;
+    void SetActionCallback(XParamActionFn fn, void* user) override;
+    XParamShortTextFn ShortTextCallback() override { return fShortText; }
+    void SetShortTextCallback(XParamShortTextFn fn, void* user1, void* user2) override;
+    // The short-text callback's text of value (else the value text), cut to what follows its
+    // last ':', with each '|' then made a ':'. Valid until the next short text of a
+    // described parameter.
+    const char* ShortValueText(double value) override;
+    const char* ShortText() override { return ShortValueText(Value()); }
+    double Min() override { return fDesc.min; }
+    double Max() override { return fDesc.max; }
+    uint32 StepCount() override { return fSteps; }
+    // The new maximum, and the step count of the whole numbers from 0 to it.
+    void SetMax(double max) override;
+    bool IsTwoState() override { return StepCount() < 3; }
+    double DefaultValue() override { return fDesc.defaultValue; }
+    // Asks the approval callback (phase 1), which may change or veto the value, then sets it
+    // quietly and, when it changed and announce is set, tells the observers 1000001.
+    bool SetValueApproved(double value, bool announce) override;
+
+protected:
+    XParamDesc fDesc;
+    XParamCallbacks fCallbacks;
+    XParamShortTextFn fShortText = nullptr;
+    void* fShortUser1 = nullptr;
+    void* fShortUser2 = nullptr;
+    uint32 fSteps = 1;
 };
 
 // The parameter registered under the printf-formatted path (any letter case), or null.

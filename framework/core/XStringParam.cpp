@@ -36,60 +36,6 @@ XStringParam::~XStringParam() {
     AnnounceGoingAway();
 }
 
-void XStringParam::SetDescriptor(const XParamDesc* row) {
-    if (!row) return;
-    fDesc = *row;
-    fCallbacks = row->callbacks ? *row->callbacks : XParamCallbacks();
-    if (fDesc.unit == kXUnitOnOff)
-        fSteps = 1;
-    else if (fDesc.unit == kXUnitInteger)
-        fSteps = (fDesc.max - fDesc.min + 1.0) > 0.0 ? uint32(fDesc.max - fDesc.min + 1.0) : 0;
-    else
-        fSteps = fDesc.steps > 0 ? uint32(fDesc.steps) : 0;
-}
-
-void XStringParam::SetTextCallback(XParamTextFn fn, void* user) {
-    fCallbacks.text = fn;
-    fCallbacks.textUser = user;
-}
-
-void XStringParam::SetApproveCallback(XParamApproveFn fn, void* user) {
-    fCallbacks.approve = fn;
-    fCallbacks.approveUser = user;
-}
-
-void XStringParam::SetValueCallback(XParamValueFn fn, void* user) {
-    fCallbacks.value = fn;
-    fCallbacks.valueUser = user;
-}
-
-void XStringParam::SetActionCallback(XParamActionFn fn, void* user) {
-    fCallbacks.action = fn;
-    fCallbacks.actionUser = user;
-}
-
-void XStringParam::SetShortTextCallback(XParamShortTextFn fn, void* user1, void* user2) {
-    fShortText = fn;
-    fShortUser1 = user1;
-    fShortUser2 = user2;
-}
-
-const char* XStringParam::ShortValueText(double value) {
-    static XString result;
-    return ShortenedValueText(fShortText, fShortUser1, fShortUser2, value, result);
-}
-
-void XStringParam::SetMax(double max) {
-    fDesc.max = max;
-    fSteps = (max + 1.0) > 0.0 ? uint32(max + 1.0) : 0;
-}
-
-uint32 XStringParam::StepOf(double value) {
-    if (!(value > 0.0)) return 0;
-    if (value >= 4294967295.0) return 0xFFFFFFFFu;
-    return uint32(value);
-}
-
 int32 XStringParam::MaxStepIndex() {
     const double max = Max();
     if (!(max >= 0.0)) return -1;
@@ -140,13 +86,6 @@ bool XStringParam::SetValue(double value, bool notify) {
     char text[64];
     std::snprintf(text, sizeof text, "%f", value);
     return SetString(text, notify);
-}
-
-bool XStringParam::SetValueApproved(double value, bool announce) {
-    if (fCallbacks.approve && !fCallbacks.approve(this, &value, fCallbacks.approveUser, 1)) return false;
-    const bool changed = SetValue(value, false);
-    if (changed && announce) Changed(kXParamChangedApproved);
-    return changed;
 }
 
 bool XStringParam::SetFromTextApproved(const char* text, bool announce) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -118,6 +119,66 @@ TEST(Params, DescriptorDefaultsAndDerivedSteps) {
     EXPECT_EQ(count.Value(), 2.0);
     EXPECT_EQ(w.Count(), 0u);
     count.RemoveObserver(&w);
+}
+
+// The step count of an integer range and of SetMax, for both kinds built from a row, and a step
+// number taken from an action: one conversion, truncating toward zero, 0 for NaN and for
+// empty or inverted ranges, and the last step number (not a wrapped one) past it.
+TEST(Params, StepCountsFromRangesSaturate) {
+    const double kInf = std::numeric_limits<double>::infinity();
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const uint32 kLast = 0xFFFFFFFFu;
+    struct Case {
+        double min, max;
+        uint32 steps;  // from the range; SetMax(max) counts from 0
+        uint32 stepsFromMax;
+    } cases[] = {
+        {0, 10, 11, 11},
+        {-5, 5, 11, 6},
+        {0, 9.5, 10, 10},
+        {0, 4294967294.0, kLast, kLast},
+        {0, 4294967296.0, kLast, kLast},     // 2^32 + 1 whole numbers
+        {0, 1099511627776.0, kLast, kLast},  // 2^40
+        {-1e300, 1e300, kLast, kLast},
+        {0, kInf, kLast, kLast},
+        {-kInf, 0, kLast, 1},
+        {0, kNaN, 0, 0},
+        {kNaN, 10, 0, 11},
+        {5, 1, 0, 2},  // inverted
+        {0, -0.5, 0, 0},
+        {0, -10, 0, 0},
+    };
+    for (const Case& c : cases) {
+        XParamDesc row = ParamRow("Range", kXUnitInteger, c.min, c.max);
+        XNumericParam number(&row);
+        XStringParam text(&row);
+        SCOPED_TRACE(testing::Message() << c.min << " .. " << c.max);
+        EXPECT_EQ(number.StepCount(), c.steps);
+        EXPECT_EQ(text.StepCount(), c.steps);
+        number.SetMax(c.max);
+        text.SetMax(c.max);
+        EXPECT_EQ(number.StepCount(), c.stepsFromMax);
+        EXPECT_EQ(text.StepCount(), c.stepsFromMax);
+    }
+
+    // A step number past the last, from a text parameter's value and from a list parameter's
+    // action (with its own approval, so the list reads the action itself).
+    XStringParam text;
+    EXPECT_EQ(text.StepOf(1e12), kLast);
+    EXPECT_EQ(text.StepOf(kNaN), 0u);
+    XParamDesc wide = ParamRow("Wide", kXUnitInteger, 0, 1099511627776.0);
+    XNumericParam item(&wide);
+    XParamDesc indexRow = ParamRow("Index", kXUnitInteger, 0, 1);
+    XNumericParam index(&indexRow);
+    XListParam list;
+    list.AddItem(&item);
+    list.SetIndexParam(&index);
+    list.SetApproveCallback([](XParam*, double*, void*, int32) { return true; }, nullptr);
+    ASSERT_EQ(list.Item(), &item);
+    EXPECT_TRUE(list.PerformAction(XParamAction{XParamAction::kSetStep, 1e12f, 0}));
+    EXPECT_EQ(item.Value(), 4294967295.0);
+    EXPECT_TRUE(list.PerformAction(XParamAction{XParamAction::kSetStep, std::nanf(""), 0}));
+    EXPECT_EQ(item.Value(), 0.0);
 }
 
 TEST(Params, OnOffStepsWrap) {
