@@ -81,9 +81,11 @@ run_fuzzer() {
   mkdir -p "$corpus" "$artifacts"
   rm -f "$artifacts"/*
   # The template fuzzers reach inputs of a few KB: a template that short can nest or repeat
-  # views by the hundred thousand. The others take their bound from their largest seed.
+  # views by the hundred thousand. The picture fuzzer's inputs may hold thousands of chunks
+  # beside the pixels. The others take their bound from their largest seed.
   local max_len=()
   if is_template_fuzzer "$name"; then max_len=(-max_len=16384); fi
+  if [ "$name" = picture_fuzz ]; then max_len=(-max_len=65536); fi
   local rc=0
   ( cd build-fuzz && "$top/$exe" -max_total_time="$fuzz_seconds" -timeout="$(timeout_of "$name")" -rss_limit_mb=2048 \
       "${max_len[@]}" -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" ${seeds:+"$seeds"} \

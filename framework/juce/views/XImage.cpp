@@ -113,6 +113,12 @@ void PngWarning(png_structp, png_const_charp) {}
 bool ReadPng(png_structp png, png_infop info, PngSource* source, RgbaPixels* out) {
     if (setjmp(png_jmpbuf(png)) != 0) return false;
     png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+    // Only the chunks that make the pixels are read (IHDR, PLTE, tRNS, IDAT, IEND); every
+    // other one, texts, compressed texts and colour profiles included, is passed over as it
+    // is read, without a buffer. libpng would otherwise inflate each compressed text, and
+    // allocate and clear as many bytes as a chunk's length says (up to 2 GB) before reading
+    // it: a picture then costs its pixels and a pass over its bytes, whatever chunks it holds.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_set_read_fn(png, source, PngRead);
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;

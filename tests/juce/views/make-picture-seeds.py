@@ -3,8 +3,10 @@
 reads. The GIFs are written byte by byte here (so that each shows one feature: a global or a
 local colour table, interlaced rows, a transparent colour, a frame inside its screen, a second
 frame and extensions); the JPEGs are made by ImageMagick's convert, and many-scans.jpg from
-progressive.jpg with its last scan repeated. The two PNG seeds were made before and are kept
-as they are.
+progressive.jpg with its last scan repeated. closebox.png and palette-interlaced.png were made
+before and are kept as they are; the two text-chunk PNGs are written here: a 16 x 16 picture
+with a zTXt of a megabyte of zeros, and the same with the zTXt's length saying 1,445 MB (the
+fuzzer's find: libpng allocated and cleared that much before it read the chunk).
 
     tests/juce/views/make-picture-seeds.py [folder]   (default: tests/fuzz-seeds/picture_fuzz)
 """
@@ -12,6 +14,7 @@ import os
 import struct
 import subprocess
 import sys
+import zlib
 
 
 def lzw(indices, min_code_size):
@@ -109,6 +112,25 @@ def main():
         subprocess.run(["convert", "-size", "16x12", "gradient:red-blue", *options, "-quality", "80",
                         "-strip", os.path.join(folder, name)], check=True)
     write_many_scans(folder)
+    write_text_chunk_pngs(folder)
+
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def write_text_chunk_pngs(folder):
+    """A 16 x 16 RGB picture with a zTXt "Comment" of 1 MB of zeros before its pixels, and the
+    same picture with the zTXt's length field saying 1,445 MB (its CRC left as it was)."""
+    rows = b"".join(b"\x00" + bytes((x * 16, y * 16, 128)[c] for x in range(16) for c in range(3))
+                    for y in range(16))
+    ztxt = png_chunk(b"zTXt", b"Comment\x00\x00" + zlib.compress(bytes(1 << 20), 9))
+    head = b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", 16, 16, 8, 2, 0, 0, 0))
+    tail = png_chunk(b"IDAT", zlib.compress(rows, 9)) + png_chunk(b"IEND", b"")
+    with open(os.path.join(folder, "text-chunk.png"), "wb") as f:
+        f.write(head + ztxt + tail)
+    with open(os.path.join(folder, "text-chunk-long-length.png"), "wb") as f:
+        f.write(head + struct.pack(">I", 1445 << 20) + ztxt[4:] + tail)
 
 
 def repeat_last_scan(jpeg, scans):

@@ -10,13 +10,17 @@
 #include <jpeglib.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <string>
 #include <utility>
@@ -270,9 +274,9 @@ TEST_F(Pictures, EveryCutAndEveryChangedByteIsRefusedOrDecodedWhole) {
                 ExpectRefusedOrWhole(changed, changed.size());
             }
     }
-    // All but the seed of a PNG cut short and the JPEG of more scans than the decoder takes
-    // are whole pictures.
-    EXPECT_EQ(whole, int(pictures.size()) - 2);
+    // All but the seed of a PNG cut short, the PNG whose text chunk's length runs past its
+    // end and the JPEG of more scans than the decoder takes are whole pictures.
+    EXPECT_EQ(whole, int(pictures.size()) - 3);
 }
 
 void PutBigEndian(std::string& b, size_t at, uint32 v, int bytes = 4) {
@@ -532,6 +536,164 @@ TEST_F(Pictures, ProgressiveJpegsOfMoreThan256ScansAreRefusedAtTheBound) {
     RecordProperty("seconds to decode 256 scans of 1024 x 1024", std::to_string(bound));
     RecordProperty("seconds to refuse 2560 scans of 1024 x 1024", std::to_string(tenfold));
     EXPECT_LT(tenfold, 3 * std::max(bound, 1e-3)) << bound << " s, " << tenfold << " s";
+}
+
+// ---- PNG chunks beside the pixels
+
+std::string PngChunk(const char* kind, const std::string& data) {
+    std::string chunk(4, '\0');
+    PutBigEndian(chunk, 0, uint32(data.size()));
+    chunk += std::string(kind, 4) + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(chunk.data() + 4), uInt(chunk.size() - 4));
+    std::string tail(4, '\0');
+    PutBigEndian(tail, 0, uint32(crc));
+    return chunk + tail;
+}
+
+std::string Deflated(const std::string& text) {
+    std::vector<Bytef> out(compressBound(uLong(text.size())));
+    uLongf length = uLongf(out.size());
+    EXPECT_EQ(compress2(out.data(), &length, reinterpret_cast<const Bytef*>(text.data()), uLong(text.size()), 9), Z_OK);
+    return std::string(reinterpret_cast<const char*>(out.data()), length);
+}
+
+// The PNG with the chunks put in just before its first IDAT.
+std::string WithChunksBeforePixels(const std::string& png, const std::string& chunks) {
+    const size_t idat = png.find("IDAT");
+    EXPECT_NE(idat, std::string::npos);
+    return png.substr(0, idat - 4) + chunks + png.substr(idat - 4);
+}
+
+// A zTXt "Comment" of so many zeros: about a thousandth of their number in bytes.
+std::string ZeroText(size_t zeros) {
+    return PngChunk("zTXt", std::string("Comment\0\0", 9) + Deflated(std::string(zeros, '\0')));
+}
+
+// What decoding the bytes cost in a process of its own: the processor time and how far the
+// process grew at its peak (kB of resident memory).
+struct DecodeCost {
+    bool valid = false;
+    char why[160] = {};
+    double seconds = 0;
+    long peakGrowthKb = 0;
+};
+
+long ResidentKbNow() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+DecodeCost DecodeInChild(const std::string& bytes) {
+    int pipeFds[2];
+    EXPECT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        // A forked child starts its peak afresh at what it holds now.
+        DecodeCost cost;
+        const long startKb = ResidentKbNow();
+        timespec start{}, end{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+        std::string why;
+        cost.valid = DecodePicture(bytes.data(), bytes.size(), &why).isValid();
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+        std::snprintf(cost.why, sizeof cost.why, "%s", why.c_str());
+        cost.seconds = double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9;
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        cost.peakGrowthKb = usage.ru_maxrss - startKb;
+        const ssize_t written = write(pipeFds[1], &cost, sizeof cost);
+        _exit(written == ssize_t(sizeof cost) ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    DecodeCost cost;
+    const ssize_t got = read(pipeFds[0], &cost, sizeof cost);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(got, ssize_t(sizeof cost)) << "the child ended with status " << status;
+    return cost;
+}
+
+// libpng inflated every compressed text chunk the program never reads, and allocated and
+// cleared as many bytes as a chunk's length field said before reading it: a 1.5 KB picture
+// took 1.4 GB, a 7.7 MB one of a thousand text chunks 40 s. Only the chunks that make the
+// pixels are read; a picture costs the memory and time of its pixels whatever else it holds.
+TEST_F(Pictures, PngTextAndProfileChunksCostNothingBesideThePixels) {
+    const std::string png = Seed("text-chunk.png");
+    const std::string plain = png.substr(0, 33) + png.substr(png.find("IDAT") - 4);
+    std::string thousand;
+    const std::string oneText = ZeroText(7900000);
+    for (int i = 0; i < 1000; ++i) thousand += oneText;
+    std::string iccp(132, '\0');
+    PutBigEndian(iccp, 0, 100u << 20);  // the profile's length in its header: 100 MB
+    iccp += std::string(1 << 20, '\0');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"a zTXt whose length says 1,445 MB (the fuzzer's find)", Seed("text-chunk-long-length.png"), false},
+        {"a zTXt of a megabyte of zeros", png, true},
+        {"a thousand zTXt of 7.9 MB each", WithChunksBeforePixels(plain, thousand), true},
+        {"an iTXt of 7.9 MB, compressed",
+         WithChunksBeforePixels(
+             plain, PngChunk("iTXt", std::string("Comment\0\1\0\0\0", 12) + Deflated(std::string(7900000, 'a')))),
+         true},
+        {"an iCCP saying 100 MB",
+         WithChunksBeforePixels(plain, PngChunk("iCCP", "icc" + std::string("\0\0", 2) + Deflated(iccp))), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodeCost cost = DecodeInChild(c.bytes);
+        EXPECT_EQ(cost.valid, c.decodes) << cost.why;
+        if (!c.decodes) {
+            EXPECT_STREQ(cost.why, "the file ends early");
+        }
+        RecordProperty(std::string(c.name) + ": seconds", std::to_string(cost.seconds));
+        RecordProperty(std::string(c.name) + ": peak kB", std::to_string(cost.peakGrowthKb));
+        EXPECT_LT(cost.seconds, 0.25) << c.bytes.size() << " bytes";
+        EXPECT_LT(cost.peakGrowthKb, 8 * 1024) << c.bytes.size() << " bytes";
+    }
+}
+
+// The chunks passed over change no pixel: a picture with a transparent palette colour and
+// every kind of chunk libpng knows beside its pixels decodes as it does without them.
+TEST_F(Pictures, PngChunksPassedOverChangeNoPixel) {
+    std::string chunks;
+    auto be = [](uint32 v) {
+        std::string s(4, '\0');
+        PutBigEndian(s, 0, v);
+        return s;
+    };
+    chunks += PngChunk("gAMA", be(100000));
+    chunks +=
+        PngChunk("cHRM", be(31270) + be(32900) + be(64000) + be(33000) + be(30000) + be(60000) + be(15000) + be(6000));
+    chunks += PngChunk("sBIT", std::string("\4\4\4", 3));
+    chunks += PngChunk("pHYs", be(2835) + be(2835) + std::string(1, '\1'));
+    chunks += PngChunk("tIME", std::string("\x07\xea\x0c\x11\x17\x00\x00", 7));
+    chunks += PngChunk("tEXt", std::string("Title\0Skin", 10));
+    chunks += PngChunk("zTXt", std::string("Comment\0\0", 9) + Deflated("a comment"));
+    chunks += PngChunk("iTXt", std::string("Author\0\0\0\0\0", 11) + "someone");
+    chunks += PngChunk("prIv", "a chunk of nobody's");
+    for (const char* name : {"palette-interlaced.png", "closebox.png", "text-chunk.png"}) {
+        SCOPED_TRACE(name);
+        const std::string png = Seed(name);
+        std::string why;
+        const juce::Image plain = DecodePicture(png.data(), png.size(), &why);
+        const std::string dressed = WithChunksBeforePixels(png, chunks);
+        const juce::Image image = DecodePicture(dressed.data(), dressed.size(), &why);
+        ASSERT_EQ(plain.isValid(), image.isValid()) << why;
+        if (!plain.isValid()) continue;
+        ASSERT_EQ(image.getBounds(), plain.getBounds());
+        EXPECT_EQ(image.hasAlphaChannel(), plain.hasAlphaChannel());
+        int differ = 0;
+        for (int y = 0; y < plain.getHeight(); ++y)
+            for (int x = 0; x < plain.getWidth(); ++x) differ += image.getPixelAt(x, y) != plain.getPixelAt(x, y);
+        EXPECT_EQ(differ, 0);
+    }
 }
 
 }  // namespace
