@@ -40,16 +40,32 @@ void CallHook(const fs::path& host) {
 
 using Fd = OwnedFd;
 
+std::atomic<DriveAccess::RaceHook> gRaceHook{nullptr};
+std::atomic<void*> gRaceHookUser{nullptr};
+
+// How often one openat2 is tried while renames elsewhere race its walk (EAGAIN). The kernel
+// answers EAGAIN only for a walk through "..", when any rename or mount in the system
+// happened meanwhile: a busy system can make that every time. Past the bound EAGAIN is
+// answered; Folder::Resolve then walks one component at a time, handing the kernel no "..".
+constexpr int kRacedTries = 16;
+
 int OpenAt2(int dirfd, const char* path, int flags, mode_t mode, uint64_t resolve) {
     open_how how{};
     how.flags = uint64_t(flags | O_CLOEXEC);
     how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
     how.resolve = resolve;
-    for (;;) {
-        const long fd = ::syscall(SYS_openat2, dirfd, *path ? path : ".", &how, sizeof how);
+    const char* walked = *path ? path : ".";
+    for (int tries = 0; tries < kRacedTries; ++tries) {
+        const DriveAccess::RaceHook raced = gRaceHook.load(std::memory_order_acquire);
+        if (raced && raced(walked, gRaceHookUser.load(std::memory_order_relaxed))) {
+            errno = EAGAIN;
+            continue;
+        }
+        const long fd = ::syscall(SYS_openat2, dirfd, walked, &how, sizeof how);
         if (fd >= 0 || errno != EAGAIN) return int(fd);
-        // EAGAIN: a rename elsewhere in the file system raced the walk; it is tried again.
     }
+    errno = EAGAIN;
+    return -1;
 }
 
 constexpr uint64_t kBeneath = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
@@ -102,9 +118,10 @@ struct DriveAccess::Folder {
     // keeps the last link as it is.
     int Resolve(const std::string& inside, int flags, mode_t mode) const {
         const int fd = OpenAt2(this->fd.fd, inside.c_str(), flags, mode, kBeneath);
-        if (fd >= 0 || errno != EXDEV) return fd;
-        // An absolute link, or ".." met on a link, refused by the kernel's walk: walked
-        // here one component at a time, each step beneath the folder reached so far.
+        if (fd >= 0 || (errno != EXDEV && errno != EAGAIN)) return fd;
+        // An absolute link, or ".." met on a link, refused by the kernel's walk, or a walk
+        // through ".." that renames elsewhere kept racing: walked here one component at a
+        // time, each step beneath the folder reached so far (the kernel is handed no "..").
         return Walk(inside, flags, mode);
     }
 
@@ -500,6 +517,16 @@ void DriveAccess::SetUseHook(UseHook hook, void* user) {
     std::lock_guard<std::mutex> lock(gHookMutex);
     gHook = hook;
     gHookUser = user;
+}
+
+void DriveAccess::SetRaceHook(RaceHook hook, void* user) {
+    gRaceHookUser.store(user, std::memory_order_relaxed);
+    gRaceHook.store(hook, std::memory_order_release);
+}
+
+const char* FileErrorText(int error) {
+    if (error == EXDEV) return "the path leads outside its drive";
+    return std::strerror(error);
 }
 
 }  // namespace platform

@@ -52,6 +52,12 @@ struct OwnedFd {
     int Release() { return std::exchange(fd, -1); }
 };
 
+// The reason a failed file operation gives its user: the system's text (strerror), except for
+// EXDEV, which the drive access answers for a path or link leading out of its drive (and the
+// system for a move onto another drive): "the path leads outside its drive", not "Invalid
+// cross-device link".
+const char* FileErrorText(int error);
+
 class DriveAccess {
 public:
     // Holds no folder: every operation fails (EXDEV).
@@ -68,7 +74,7 @@ public:
     bool Holds(const std::filesystem::path& host) const;
 
     // Every call below answers false (or -1) with errno set on failure; EXDEV means the path
-    // lies in no held folder or a link on it leads out of its folder.
+    // lies in no held folder or a link on it leads out of its folder (FileErrorText says so).
 
     // open(2) of the path, links followed inside its folder (the last one too unless flags
     // hold O_NOFOLLOW). The caller closes the descriptor.
@@ -108,6 +114,11 @@ public:
     // file system (null to stop).
     using UseHook = void (*)(const std::filesystem::path& host, void* user);
     static void SetUseHook(UseHook hook, void* user);
+    // For tests: asked before each openat2 of a walk with the path it is handed; true makes
+    // that try fail with EAGAIN, as a rename elsewhere racing a walk through ".." does (null
+    // to stop).
+    using RaceHook = bool (*)(const char* path, void* user);
+    static void SetRaceHook(RaceHook hook, void* user);
 
 private:
     struct Folder;

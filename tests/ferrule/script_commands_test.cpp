@@ -286,6 +286,30 @@ TEST_F(Commands, FoldersThatCannotBeMadeOrDeletedSayWhy) {
     EXPECT_TRUE(Exists("C:\\Locked\\old\\f.txt"));
 }
 
+// A relative link on C: that climbs onto D: leads outside its drive: the line says so, not
+// "Invalid cross-device link", and nothing is made where it points.
+TEST_F(Commands, ALinkLeadingOutsideItsDriveIsSaidSo) {
+    const fs::path usb = th::test::MakeTempDir("usb");
+    WriteHost(root.Path() / "drives.conf", "D = removable " + usb.string() + "\n");
+    fs::create_directories(usb / "Target");
+    fs::create_symlink(fs::relative(usb / "Target", Host("C:\\")), Host("C:\\Up"));
+    const struct {
+        const char* script;
+        const char* line;
+    } cases[] = {
+        {"CREATE_FOLDER = \"C:\\Up\\New\"",
+         "CREATE_FOLDER: Error - folder C:\\Up\\New could not be created (the path leads outside its drive)"},
+        {"SET_DEST_DIR = \"C:\\Up\\New\"",
+         "SET_DEST_DIR: Could not create folder C:\\Up\\New (the path leads outside its drive)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(Run(c.script), kXErrFailed);
+        EXPECT_TRUE(Logged(c.line)) << Log();
+    }
+    EXPECT_FALSE(fs::exists(usb / "Target" / "New"));
+}
+
 // An unzip that fails leaves its reason for the caller to tell the user: the entries that
 // do not fit the disk, an archive that cannot be read.
 TEST_F(Commands, AnUnzipThatFailsLeavesItsReason) {

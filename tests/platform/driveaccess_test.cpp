@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -93,8 +94,52 @@ TEST_F(DriveAccessTest, APathOffTheDrivesIsRefused) {
     EXPECT_FALSE(access->Holds(outside / "secret.txt"));
     EXPECT_EQ(access->Open(outside / "secret.txt", O_RDONLY), -1);
     EXPECT_EQ(errno, EXDEV);
+    // Told to a user as what it means here, not as "Invalid cross-device link".
+    EXPECT_STREQ(platform::FileErrorText(EXDEV), "the path leads outside its drive");
+    EXPECT_STREQ(platform::FileErrorText(ENOENT), std::strerror(ENOENT));
     EXPECT_FALSE(access->MakeFolders(outside / "made"));
     EXPECT_FALSE(fs::exists(outside / "made"));
+}
+
+// openat2 answers EAGAIN for a walk through ".." whenever a rename or mount anywhere in the
+// system happened meanwhile, so a busy system can make every try fail. A raced walk is tried
+// a bounded number of times; then the path is walked one component at a time, which hands the
+// kernel no "..": the file is still reached, and only inside its drive. Raced on every walk,
+// an open fails with EAGAIN after a bounded number of tries instead of spinning.
+TEST_F(DriveAccessTest, AWalkThatRenamesKeepRacingIsTriedABoundedNumberOfTimes) {
+    fs::create_directories(c / "Real" / "sub");
+    fs::create_symlink("../a.txt", c / "Real" / "sub" / "up");
+    fs::create_symlink("../../../outside", c / "Real" / "sub" / "out");
+    struct Race {
+        std::string path;  // the walk raced ("": every walk)
+        int tries = 0;
+    } race;
+    struct Unhook {
+        ~Unhook() { platform::DriveAccess::SetRaceHook(nullptr, nullptr); }
+    } unhook;
+    platform::DriveAccess::SetRaceHook(
+        [](const char* path, void* user) {
+            Race& r = *static_cast<Race*>(user);
+            if (!r.path.empty() && r.path != path) return false;
+            // Gives up racing after 10,000 tries, so that a retry without a bound shows as a
+            // count here rather than as a hang.
+            return ++r.tries <= 10000;
+        },
+        &race);
+    const auto access = Access();
+
+    race = Race{"Real/sub/up"};
+    EXPECT_EQ(ReadThrough(*access, c / "Real" / "sub" / "up"), "A");
+    EXPECT_GT(race.tries, 1);
+    EXPECT_LT(race.tries, 100);
+    // The walk by components keeps to the drive as the kernel's does.
+    race = Race{"Real/sub/out/secret.txt"};
+    EXPECT_EQ(ReadThrough(*access, c / "Real" / "sub" / "out" / "secret.txt"), "errno " + std::to_string(EXDEV));
+    EXPECT_LT(race.tries, 100);
+
+    race = Race{""};
+    EXPECT_EQ(ReadThrough(*access, c / "Real" / "sub" / "up"), "errno " + std::to_string(EAGAIN));
+    EXPECT_LT(race.tries, 200);
 }
 
 // A drive folder moved away and replaced by a link after the folders were opened: the

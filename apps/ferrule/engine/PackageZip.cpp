@@ -358,7 +358,8 @@ bool UnpackFile(unzFile zip, platform::FolderTree& tree, const Entry& e) {
     }
     platform::FolderTree::NewFile file;
     if (!tree.CreateFile(e.parts, file)) {
-        UnzipFailed("Entry %s could not be written (%s)", XPrintableText(e.name).c_str(), std::strerror(file.Error()));
+        UnzipFailed("Entry %s could not be written (%s)", XPrintableText(e.name).c_str(),
+                    platform::FileErrorText(file.Error()));
         unzCloseCurrentFile(zip);
         return false;
     }
@@ -377,7 +378,7 @@ bool UnpackFile(unzFile zip, platform::FolderTree& tree, const Entry& e) {
         count += uint64(n);
         if (!file.Write(gUnzipBuffer, size_t(n))) {
             UnzipFailed("Entry %s could not be written (%s)", XPrintableText(e.name).c_str(),
-                        std::strerror(file.Error()));
+                        platform::FileErrorText(file.Error()));
             ok = false;
             break;
         }
@@ -397,7 +398,7 @@ bool UnpackFile(unzFile zip, platform::FolderTree& tree, const Entry& e) {
     }
     if (!file.Commit()) {
         UnzipFailed("Entry %s could not be put in place (%s)", XPrintableText(e.name).c_str(),
-                    std::strerror(file.Error()));
+                    platform::FileErrorText(file.Error()));
         return false;
     }
     return true;
@@ -436,7 +437,7 @@ bool Unzip(unzFile zip, const fs::path& hostZip, const fs::path& hostBase, const
             int error = 0;
             if (!tree.MakeFolders(e.parts, e.parts.size(), blocker, error)) {
                 UnzipFailed("The folder of entry %s could not be made (%s)", XPrintableText(e.name).c_str(),
-                            error ? std::strerror(error) : "a link or a file is in the way");
+                            error ? platform::FileErrorText(error) : "a link or a file is in the way");
                 return false;
             }
         } else if (!UnpackFile(zip, tree, e)) {
@@ -809,7 +810,7 @@ int UnzipArchive(const char* zipPath, const char* targetFolder, const platform::
     if (access) {
         held.fd = access->Open(hostZip, O_RDONLY);
         if (held.fd < 0) {
-            UnzipFailed("%s could not be opened (%s)", zipPath, std::strerror(errno));
+            UnzipFailed("%s could not be opened (%s)", zipPath, platform::FileErrorText(errno));
             return 0;
         }
         hostZip = "/proc/self/fd/" + std::to_string(held.fd);

@@ -31,7 +31,7 @@ const ScriptInterpreter::Confinement& ScriptInterpreter::Places() const {
 }
 
 const char* ScriptInterpreter::FileErrorReason() const {
-    return fFileError ? std::strerror(fFileError) : "no reason given";
+    return fFileError ? platform::FileErrorText(fFileError) : "no reason given";
 }
 
 bool ScriptInterpreter::MakeFolder(const XString& path) const {
