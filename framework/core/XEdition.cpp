@@ -1,6 +1,6 @@
 #include "core/XEdition.h"
 
 XCoreEdition& CoreEdition() {
-    static XCoreEdition edition;
+    static XCoreEdition edition = kCoreOwnEdition;
     return edition;
 }

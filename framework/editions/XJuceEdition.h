@@ -3,8 +3,9 @@
 // the core's own rules, which InstallJuceEdition (juce/base/XInstallJuceEdition.h) puts into
 // the core's process-wide table with the edition's hooks. A model not named here is the same
 // in both editions. Each constant names every field its edition sets (as the Qt edition's
-// do), so neither edition hides in a struct's default member values. Plain data, free of any
-// toolkit (the model tests use it too).
+// do); the structs keep no default member values, so a field left out of a constant is a
+// missing-field-initializers error (-Wextra -Werror). Plain data, free of any toolkit (the
+// model tests use it too).
 #pragma once
 
 #include "core/XEdition.h"
@@ -28,7 +29,11 @@ inline constexpr XCoreEdition kJuceCoreEdition{.panTextByStep = true,
                                                .bareDriveLetter = true,
                                                .missingFileIsDeleted = true,
                                                .wholeSampleTimeText = true,
-                                               .looperIsDefaultSender = true};
+                                               .looperIsDefaultSender = true,
+                                               .makeFileStreams = nullptr,
+                                               .listFolder = nullptr,
+                                               .startFramework = nullptr,
+                                               .stopFramework = nullptr};
 
 // The field of a control's message (and of the application's command and entry messages)
 // that holds the window it came from: the root view.
@@ -65,6 +70,12 @@ inline constexpr XFilePaneEdition kJuceFilePaneEdition{
     .announcesFiles = true,
     // A new path is listed at once, attached or not.
     .listsOnlyOnceAttached = false,
+    // The hooks, added where the pane is built.
+    .driveDisplayName = nullptr,
+    .isListable = nullptr,
+    .folderExists = nullptr,
+    .deleteFolder = nullptr,
+    .fileExists = nullptr,
 };
 
 // The control registry ignores an empty keyword.

@@ -1,9 +1,10 @@
 // XQtEdition: where the Qt edition differs from the shared models, all in one place: one
 // constant a model, handed to the model where the edition builds it. A model not named here
 // is the same in both editions. Each constant names every field its edition sets (as the
-// JUCE edition's do), so neither edition hides in a struct's default member values; the core's
-// own rules (XCoreEdition) are the Qt edition's, which installs none. Plain data, free of any
-// toolkit (the model tests use it too).
+// JUCE edition's do); the structs keep no default member values, so a field left out of a
+// constant is a missing-field-initializers error (-Wextra -Werror). The core's own rules
+// (kCoreOwnEdition) are the Qt edition's, which installs none. Plain data, free of any toolkit
+// (the model tests use it too).
 #pragma once
 
 #include "core/XKeyCodes.h"
@@ -51,6 +52,12 @@ inline constexpr XFilePaneEdition kQtFilePaneEdition{
     .announcesFiles = false,
     // A new path waits for the pane's attachment to be listed.
     .listsOnlyOnceAttached = true,
+    // No hooks: paths show as spelled, the listing rules decide, the core's helpers delete.
+    .driveDisplayName = nullptr,
+    .isListable = nullptr,
+    .folderExists = nullptr,
+    .deleteFolder = nullptr,
+    .fileExists = nullptr,
 };
 
 // The control registry enters an empty keyword like any other.

@@ -6,11 +6,11 @@
 
 struct XBackingEdition {
     // The floor of the limit.
-    int32 minWidth = 0;
-    int32 minHeight = 0;
+    int32 minWidth;
+    int32 minHeight;
     // The ceiling of the limit, and a port's sides are held within 0 to it (with a line in
     // the log); 0: none.
-    int32 maxSide = 0;
+    int32 maxSide;
     // What the log calls the desktop ("screens", "displays").
-    const char* desktopWord = "screens";
+    const char* desktopWord;
 };

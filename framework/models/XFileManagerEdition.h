@@ -4,5 +4,5 @@
 
 struct XFileManagerEdition {
     // The other pane is listed with this one only once it has been attached; else always.
-    bool relistAttachedOnly = false;
+    bool relistAttachedOnly;
 };

@@ -4,5 +4,5 @@
 
 struct XKeywordRegistryEdition {
     // An empty keyword is ignored; else it is entered like any other.
-    bool ignoreEmptyKeywords = false;
+    bool ignoreEmptyKeywords;
 };

@@ -8,14 +8,14 @@
 struct XListHeaderEdition {
     // The right stop comes once the column's right edge passes the header's right edge
     // less this many pixels; the column is then cut to end 3 pixels inside the header.
-    int32 rightStopInset = 0;
+    int32 rightStopInset;
     // After the right stop, moves are ignored until the pointer is back left of the
     // header's right edge (else the moves go on resizing, and each one that passes the
     // stop is cut again).
-    bool holdAtRightStop = false;
+    bool holdAtRightStop;
     // After the width stop (the narrowest width), moves are ignored while the pointer is
     // left of the column's right edge, or on it when this is set ...
-    bool widthStopHoldsOnTheEdge = false;
+    bool widthStopHoldsOnTheEdge;
     // ... and, when this is set, only while the pointer is outside the header.
-    bool widthStopHoldsOnlyOutside = false;
+    bool widthStopHoldsOnlyOutside;
 };

@@ -5,14 +5,14 @@
 struct XListViewEdition {
     // XListModel::SelectRange compares row positions as signed numbers (a range from -1
     // starts at the first row) instead of unsigned ones (-1 lies past the last row).
-    bool signedRanges = false;
+    bool signedRanges;
     // XListModel::KeyStep starts the range at the first row when there is no current row
     // (else when no row is selected).
-    bool keysFromCurrentRow = false;
+    bool keysFromCurrentRow;
     // Each template "style" value is a list of words separated by commas (blanks around
     // them dropped); else one word (XListViewRules::ReadStyle).
-    bool styleWordLists = false;
+    bool styleWordLists;
     // An empty "headerfont" names the default font; else it names none
     // (XListViewRules::ReadHeaderFont).
-    bool emptyHeaderFontIsDefault = false;
+    bool emptyHeaderFontIsDefault;
 };

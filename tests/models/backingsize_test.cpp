@@ -31,7 +31,8 @@ TEST(BackingSize, TheLimitIsTheDesktopWithinFloorAndCeiling) {
         EXPECT_EQ(XBackingLimit(c.desktopWidth, c.desktopHeight, c.edition), c.limit);
     }
     // A ceiling below the floor wins.
-    constexpr XBackingEdition lowCeiling{.minWidth = 3200, .minHeight = 2400, .maxSide = 3000};
+    constexpr XBackingEdition lowCeiling{
+        .minWidth = 3200, .minHeight = 2400, .maxSide = 3000, .desktopWord = "screens"};
     EXPECT_EQ(XBackingLimit(100, 100, lowCeiling), XPoint(3000, 2400));
 }
 

@@ -84,7 +84,7 @@ protected:
 };
 
 TEST_F(FilePaneModel, PathsReadOnceAndMoveTheFolderParameter) {
-    XFilePaneModel pane{XFilePaneEdition{}};
+    XFilePaneModel pane{kJuceFilePaneEdition};
     pane.MakeParams("PaneFiltersParam", nullptr);
     EXPECT_EQ(pane.Path(), XString(""));
     struct Step {
@@ -120,7 +120,7 @@ TEST_F(FilePaneModel, PathsReadOnceAndMoveTheFolderParameter) {
 }
 
 TEST_F(FilePaneModel, ParameterChangesAskForRefreshOrNavigation) {
-    XFilePaneModel pane{XFilePaneEdition{}};
+    XFilePaneModel pane{kJuceFilePaneEdition};
     pane.MakeParams("SourceBrowserFiltersParam", nullptr);
     EXPECT_STREQ(pane.FiltersParam()->Name(), "SourceBrowserFiltersParam");
     EXPECT_EQ(pane.Filters().CountItems(), 1);
@@ -166,7 +166,7 @@ TEST_F(FilePaneModel, DisplayTextsUnderEachEditionsRules) {
         {true, "Q:\\Gone", "[Missing]", 1, "Q|"},
     };
     for (const Case& c : cases) {
-        XFilePaneModel pane(c.appRules ? AppRules() : XFilePaneEdition{});
+        XFilePaneModel pane(c.appRules ? AppRules() : kJuceFilePaneEdition);
         pane.MakeParams("Pane", nullptr);
         if (c.path) pane.ReadPath(c.path, true);
         const std::string label = std::string(c.appRules ? "app " : "plain ") + (c.path ? c.path : "none");
@@ -179,7 +179,7 @@ TEST_F(FilePaneModel, DisplayTextsUnderEachEditionsRules) {
 }
 
 TEST_F(FilePaneModel, ListingFollowsTheEditionsRules) {
-    XFilePaneModel plain{XFilePaneEdition{}};
+    XFilePaneModel plain{kJuceFilePaneEdition};
     plain.MakeParams("Pane", nullptr);
     plain.ReadPath("C:\\Audio", true);
     // The listing rules: ".sys" files stay out of sight (dot names are never read).
@@ -220,8 +220,8 @@ TEST_F(FilePaneModel, DoubleClickAndNameFieldDecisions) {
     using P = XFilePaneModel;
     // An edition that announces files, and one where a file row that is not renamed opens
     // nothing.
-    XFilePaneEdition announcing;
-    XFilePaneEdition quiet;
+    const XFilePaneEdition& announcing = kJuceFilePaneEdition;
+    XFilePaneEdition quiet = kJuceFilePaneEdition;
     quiet.announcesFiles = false;
     struct Case {
         const XFilePaneEdition& edition;
@@ -322,7 +322,7 @@ XResult CountedFolderDelete(const char* path) {
 }
 
 TEST_F(FilePaneModel, DeletePlansAskThenDeleteUntilTheFirstFailure) {
-    XFilePaneModel pane{XFilePaneEdition{}};
+    XFilePaneModel pane{kJuceFilePaneEdition};
     pane.ReadPath("C:\\Audio", true);
 
     XObjectList none;
@@ -348,7 +348,7 @@ TEST_F(FilePaneModel, DeletePlansAskThenDeleteUntilTheFirstFailure) {
     ASSERT_EQ(plan.items.size(), 1u);
 
     // An item whose name its path cannot reach stops the delete; what went before is gone.
-    XFilePaneEdition rules;
+    XFilePaneEdition rules = kJuceFilePaneEdition;
     rules.deleteFolder = &CountedFolderDelete;
     XFilePaneModel counted(rules);
     const std::vector<XDeleteItem> items = {
@@ -367,7 +367,7 @@ TEST_F(FilePaneModel, DeletePlansAskThenDeleteUntilTheFirstFailure) {
     EXPECT_EQ(counted.DeleteItems({items[0], items[1], items[3]}), kXOk);
     EXPECT_FALSE(fs::exists(platform::ToHostPath("C:\\Audio\\boot.sys")));
 
-    XFilePaneModel atRoot{XFilePaneEdition{}};
+    XFilePaneModel atRoot{kJuceFilePaneEdition};
     atRoot.ReadPath("Root", true);
     EXPECT_FALSE(atRoot.CanMakeFolder());
     EXPECT_TRUE(pane.CanMakeFolder());
@@ -400,7 +400,7 @@ TEST_F(FilePaneModel, AWholeDeleteAsksOnceAndRelists) {
         {"accepted", "C:\\Audio", true, &selected, true, kXOk, 1, 1, false},
     };
     for (const Case& c : cases) {
-        XFilePaneModel pane{XFilePaneEdition{}};
+        XFilePaneModel pane{kJuceFilePaneEdition};
         pane.ReadPath(c.path, true);
         int questions = 0, relists = 0;
         std::string asked;
@@ -478,7 +478,7 @@ struct FakePart {};
 
 class FakePane : public XFilePaneFront<FakeList, FakePart, FakePart, FakePart, FakePart> {
 public:
-    explicit FakePane(FakeList* list) : XFilePaneFront(XFilePaneEdition{}) {
+    explicit FakePane(FakeList* list) : XFilePaneFront(kJuceFilePaneEdition) {
         list_ = list;
         pane_.MakeParams("PaneFiltersParam", nullptr);
     }
