@@ -1,5 +1,6 @@
 #include "platform/FolderTree.h"
 
+#include "platform/CaseMatch.h"
 #include "platform/DriveAccess.h"
 
 #include <cerrno>
@@ -67,15 +68,13 @@ struct FolderTree::Listing {
     dev_t device = 0;
     std::unordered_map<std::string, std::vector<Name>> byFolded;
 
-    // The exact name when it is listed, else the smallest that matches ignoring case.
+    // The listed entry that name stands for (PrefersCaseMatch).
     const Name* Match(const std::string& name) const {
         const auto it = byFolded.find(Fold(name));
         if (it == byFolded.end()) return nullptr;
         const Name* best = nullptr;
-        for (const Name& n : it->second) {
-            if (n.name == name) return &n;
-            if (!best || n.name < best->name) best = &n;
-        }
+        for (const Name& n : it->second)
+            if (!best || PrefersCaseMatch(name, n.name, best->name)) best = &n;
         return best;
     }
 

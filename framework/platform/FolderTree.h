@@ -3,7 +3,8 @@
 // Every folder below the top is opened relative to its parent without following links, so
 // a link found anywhere below the top (placed there before the work or during it) stops
 // the walk instead of leading out of the tree. Names match as Windows paths do, ignoring
-// (ASCII) case: an exact match first, else the smallest name that matches ignoring case;
+// (ASCII) case: an exact match first, else the smallest name that matches ignoring case
+// (PrefersCaseMatch, CaseMatch.h);
 // a name that does not exist keeps its spelling. Each folder is listed once and its
 // listing kept while the folder is unchanged, so resolving many names in one folder does
 // not list it again for each name. A new file gets its name only when complete: it is

@@ -1,5 +1,7 @@
 #include "platform/KeptListings.h"
 
+#include "platform/CaseMatch.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -223,12 +225,8 @@ bool Listing::Match(std::string_view name, std::string& found, EntryKind& kind) 
         if (k == EntryKind::Looked || !EqualNoCase(NameOf(i), name)) return true;
         if (k == EntryKind::Unverified || k == EntryKind::Unknown) Verify(i);
         if (KindAt(EntryAt(i)) == EntryKind::Gone) return true;
-        if (NameOf(i) == name) {
-            best = i;
-            return false;
-        }
-        if (best == size_t(-1) || NameOf(i) < NameOf(best)) best = i;
-        return true;
+        if (best == size_t(-1) || PrefersCaseMatch(name, NameOf(i), NameOf(best))) best = i;
+        return NameOf(best) != name;  // none is preferred to the exact name
     });
     if (best == size_t(-1)) return false;
     found.assign(NameOf(best));
@@ -508,7 +506,7 @@ bool KeptFolders::LookFor(Listing& listing, std::string_view name, std::string& 
         const std::string_view entry = e->d_name;
         if (entry == "." || entry == ".." || !EqualNoCase(entry, name)) continue;
         held = held && listing.Add(entry, KindOfDirent(e->d_type));
-        if (found.empty() || entry == name || (found != name && entry < found)) found.assign(entry);
+        if (found.empty() || PrefersCaseMatch(name, entry, found)) found.assign(entry);
     }
     ::closedir(dir);
     if (!held || listing.NamesBytes() > kMaxListingBytes)

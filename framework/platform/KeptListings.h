@@ -14,7 +14,22 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Paths.h"
+#include "platform/Types.h"
+
+namespace platform {
+
+// What the folder listings kept for path walks hold now, and what they have cost since the
+// start: folders read whole into a listing, and folders read through for one name (a
+// folder too large to keep, or one that cannot be kept).
+struct KeptListingStats {
+    size_t folders = 0;
+    size_t entries = 0;
+    size_t bytes = 0;  // the listings' own memory
+    uint64 listings = 0;
+    uint64 scans = 0;
+};
+
+}  // namespace platform
 
 namespace platform::kept {
 

@@ -19,6 +19,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "platform/CaseMatch.h"
 #include "platform/KeptListings.h"
 #include "platform/MachineRoot.h"
 
@@ -56,7 +57,7 @@ std::vector<std::string_view> SplitComponents(std::string_view path) {
     return parts;
 }
 
-// The smallest entry of folder equal to name ignoring case, reading the folder through;
+// The entry of folder that name stands for (PrefersCaseMatch), reading the folder through;
 // empty when there is none.
 std::string MatchByListing(const std::string& folder, std::string_view name) {
     std::string best;
@@ -66,7 +67,7 @@ std::string MatchByListing(const std::string& folder, std::string_view name) {
     while (const struct dirent* e = ::readdir(dir)) {
         const std::string_view entry = e->d_name;
         if (entry == "." || entry == "..") continue;
-        if (EqualNoCase(entry, name) && (best.empty() || entry < best)) best.assign(entry);
+        if (EqualNoCase(entry, name) && (best.empty() || PrefersCaseMatch(name, entry, best))) best.assign(entry);
     }
     ::closedir(dir);
     return best;
@@ -96,8 +97,8 @@ struct FolderId {
 
 // Appends the components to base, resolving "." and ".." lexically (never above floor,
 // which base starts at or below) and matching each component ignoring case while the
-// folders exist: the name itself when it exists, else the smallest entry equal to it
-// ignoring case.
+// folders exist: the entry the name stands for (PrefersCaseMatch: the name itself when it
+// exists, else the smallest entry equal to it ignoring case).
 // passesLink, when given, is set when the path may pass a link: an existing component is a
 // link, or was matched ignoring case without being looked at. Past a missing component
 // nothing exists.

@@ -2,8 +2,9 @@
 //
 // The framework keeps Windows paths ("C:\Program Files\Ferrule", "System\Skins"); this file
 // maps them to host paths inside the machine root and back. Components are matched without
-// regard to case, as on Windows: an exact match first, else the first entry that matches
-// ignoring (ASCII) case; a component that does not exist keeps its spelling.
+// regard to case, as on Windows: an exact match first, else the smallest entry that matches
+// ignoring (ASCII) case (PrefersCaseMatch, CaseMatch.h); a component that does not exist keeps
+// its spelling.
 #pragma once
 
 #include <filesystem>
@@ -116,15 +117,8 @@ bool LinkStaysOnMachineAt(std::string_view linkPath, std::string_view newPath);
 char DriveFolderWithin(std::string_view path, bool* itself = nullptr);
 
 // What the folder listings kept for path walks hold now, and what they have cost since the
-// start: folders read whole into a listing, and folders read through for one name (a
-// folder too large to keep, or one that cannot be kept).
-struct KeptListingStats {
-    size_t folders = 0;
-    size_t entries = 0;
-    size_t bytes = 0;  // the listings' own memory
-    uint64 listings = 0;
-    uint64 scans = 0;
-};
+// start (KeptListingStats, in KeptListings.h).
+struct KeptListingStats;
 KeptListingStats KeptListings();
 // For tests: folders of more entries than this (32768 at most, and at the start) are kept in
 // part, holding only the names looked for in them. Drops every kept listing.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/AppWindows.h"
+#include "platform/CaseMatch.h"
 #include "platform/Displays.h"
 #include "platform/DriveAccess.h"
 #include "platform/Drivers.h"

@@ -20,6 +20,7 @@
 
 #include "FileSupport.h"
 #include "TestRoot.h"
+#include "platform/CaseMatch.h"
 #include "platform/KeptListings.h"
 
 namespace fs = std::filesystem;
@@ -40,15 +41,11 @@ std::vector<std::string> Names(const fs::path& folder) {
     return names;
 }
 
-// What a fresh look answers: the name itself when there, else the smallest entry equal to
-// it ignoring case; empty when there is none.
+// What a fresh look answers: the entry the name stands for; empty when there is none.
 std::string FreshMatch(const fs::path& folder, const std::string& name) {
     std::string best;
-    for (const std::string& entry : Names(folder)) {
-        if (!EqualNoCase(entry, name)) continue;
-        if (entry == name) return entry;
-        if (best.empty() || entry < best) best = entry;
-    }
+    for (const std::string& entry : Names(folder))
+        if (EqualNoCase(entry, name) && (best.empty() || platform::PrefersCaseMatch(name, entry, best))) best = entry;
     return best;
 }
 

@@ -24,6 +24,7 @@
 #include "PathCacheDiff.h"
 #include "TestRoot.h"
 #include "platform/Files.h"
+#include "platform/KeptListings.h"
 #include "platform/Paths.h"
 
 namespace fs = std::filesystem;

@@ -1,0 +1,94 @@
+// Which entry a name stands for where a folder holds several equal to it ignoring case: the
+// rule itself, whatever order the entries come in, and each lookup that chooses by it on a
+// real folder holding them (the path walks looking at the disk now, from a folder listing
+// kept whole and from one kept in part, and the folder trees).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TestRoot.h"
+#include "platform/CaseMatch.h"
+#include "platform/FolderTree.h"
+#include "platform/KeptListings.h"
+#include "platform/Paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Case {
+    const char* name;
+    std::vector<std::string> entries;  // the folder's entries, in the order met
+    const char* standsFor;             // "": none equal to it ignoring case
+};
+
+const Case kCases[] = {
+    {"readme.txt", {"README.TXT", "Readme.txt", "readme.txt"}, "readme.txt"},  // exact, met last
+    {"zz", {"zz", "ZZ", "Zz"}, "zz"},                                          // exact, though the largest
+    {"ReadMe.txt", {"readme.txt", "Readme.txt", "README.TXT"}, "README.TXT"},  // none exact: the smallest
+    {"ab", {"aB", "Ab", "AB"}, "AB"},
+    {"x", {"y", "X"}, "X"},            // the one equal ignoring case
+    {"none", {"other", "nonE_"}, ""},  // none equal
+};
+
+// The rule applied to the entries in the order given.
+std::string Pick(const std::string& name, const std::vector<std::string>& entries) {
+    std::string picked;
+    bool any = false;
+    for (const std::string& entry : entries) {
+        if (!platform::kept::EqualNoCase(entry, name)) continue;
+        if (!any || platform::PrefersCaseMatch(name, entry, picked)) picked = entry;
+        any = true;
+    }
+    return picked;
+}
+
+}  // namespace
+
+TEST(CaseMatch, ANameStandsForItsExactSpellingElseTheSmallestEqualIgnoringCase) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> entries = c.entries;
+        EXPECT_EQ(Pick(c.name, entries), c.standsFor);
+        std::reverse(entries.begin(), entries.end());
+        EXPECT_EQ(Pick(c.name, entries), c.standsFor);
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(Pick(c.name, entries), c.standsFor);
+    }
+}
+
+TEST(CaseMatch, EveryLookupChoosesByTheRule) {
+    th::test::ScopedMachineRoot root;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = th::test::MakeTempDir("case");
+        for (const std::string& entry : c.entries) {
+            const int fd = ::open((folder / entry).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0) << entry;
+            ::close(fd);
+        }
+        // A name equal to none keeps its spelling.
+        const std::string expected = *c.standsFor ? c.standsFor : c.name;
+        const std::string path = (folder / c.name).string();
+        EXPECT_EQ(platform::uncached::ToHostPath(path).filename(), expected) << "looked at now";
+        EXPECT_EQ(platform::ToHostPath(path).filename(), expected) << "listing kept whole, first walk";
+        EXPECT_EQ(platform::ToHostPath(path).filename(), expected) << "listing kept whole";
+        platform::SetWholeListingLimit(1);
+        EXPECT_EQ(platform::ToHostPath(path).filename(), expected) << "listing kept in part, first walk";
+        EXPECT_EQ(platform::ToHostPath(path).filename(), expected) << "listing kept in part";
+        platform::SetWholeListingLimit(32768);
+        platform::FolderTree tree(folder);
+        const platform::FolderTree::Found found = tree.Find({c.name});
+        EXPECT_EQ(found.kind, *c.standsFor ? platform::FolderTree::Kind::File : platform::FolderTree::Kind::Missing);
+        if (*c.standsFor) {
+            EXPECT_EQ(found.hostName, expected) << "folder tree";
+        }
+        fs::remove_all(folder);
+    }
+}
