@@ -29,6 +29,7 @@ constexpr const char* kXPrefsKeyFormat = "SOFTWARE\\Tarnholt\\%s\\Prefs";
 // A GUI application's idle work refreshes the waiting controls at most this often.
 constexpr uint32 kXControlFlushIntervalMs = 100;
 
+// Threads: made, run, quit and destroyed on the main thread; other threads only post to it and call GetApplication().
 class XApplication : public XLooper {
 public:
     // name: the application's name (also the main looper's name). The main looper's thread

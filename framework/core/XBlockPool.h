@@ -18,6 +18,7 @@ class XChunkList;
 // until the pool goes. Objects that many threads make and free in great numbers (messages,
 // port blocks) take XChunkPool (XChunkPool.h), which caches blocks per thread and gives
 // chunks back to the heap once a burst is over.
+// Threads: any thread may allocate and free (each call holds the pool's lock); Shared() too.
 class XBlockPool : public XLocker {
 public:
     // limit: byte limit of the blocks handed out (0: none); name: at most 63 characters.

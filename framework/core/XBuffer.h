@@ -10,6 +10,7 @@ struct XRecord16 {
 
 // Bytes on caller memory, on pooled blocks or on the heap. The capacity counts 4-byte
 // words. A destroyed buffer refuses every operation that would write.
+// Threads: one thread at a time per buffer (or under its Lock); the pools under all buffers serve any thread.
 class XBuffer : public XLocker {
 public:
     enum State : uint8 { kNoStorage = 0, kCallerMemory = 1, kHeap = 2, kPooled = 3, kDestroyed = 4 };

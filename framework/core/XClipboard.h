@@ -12,6 +12,7 @@
 
 class XMessage;
 
+// Threads: any thread may make a handle; between Lock and Unlock its slot belongs to that thread alone.
 class XClipboard : public XLocker {
 public:
     // The slot "GLOBAL".

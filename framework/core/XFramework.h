@@ -14,6 +14,7 @@ void StopFramework();
 // Whether StopFramework has run.
 bool IsFrameworkStopped();
 
+// Threads: StartFramework and StopFramework on the main thread; the named-object table from any thread (it is locked).
 // An object that the named-object table may own.
 class XNamedObject {
 public:

@@ -7,6 +7,7 @@
 #include "platform/Threads.h"
 
 // A recursive lock with a nesting count over all threads.
+// Threads: any thread; Unlock only by the thread that holds it.
 class XLocker : public XLockable {
 public:
     XLocker();

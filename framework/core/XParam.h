@@ -115,6 +115,7 @@ struct XParamDesc {
 // of parameters without the not-saved flag). Null (the default) marks nothing.
 void SetParamModifiedHook(void (*hook)(XParam* param));
 
+// Threads: any thread may observe, register, find and change a parameter, one thread at a time per value.
 class XParam : public XHandler {
 public:
     XParam();

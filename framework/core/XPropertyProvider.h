@@ -27,6 +27,7 @@ public:
     virtual void PropertiesChanged(XPropertyProvider* provider, int32 property) = 0;
 };
 
+// Threads: any thread may register, find and notify; add and remove listeners before other threads notify.
 class XPropertyProvider {
 public:
     XPropertyProvider();

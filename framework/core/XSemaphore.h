@@ -19,6 +19,7 @@ public:
 
 // A counting semaphore starting at count 0 with a maximum. Copies share the counter;
 // only the original owns it (a copy keeps it alive as long as the copy lives).
+// Threads: any thread may release and acquire, on the original or a copy.
 class XSemaphore : public XCountedObject {
 public:
     // Acquire answers (the platform semaphore's, and two it never gives).

@@ -14,6 +14,7 @@ class XStringList;
 
 // Storage sizes are multiples of 32 bytes, at least 32; storage of 32, 64, 96 or 128
 // bytes comes from four shared block pools. A string without storage reads as "".
+// Threads: one thread at a time per string; the small-storage pools under all strings serve any thread.
 class XString {
 public:
     XString();

@@ -167,6 +167,7 @@ public:
     bool CanExecute(XMessage*) override { return false; }
 };
 
+// Threads: any thread may record, undo, redo and ask (each such call holds the history's lock).
 class XUndoHistory {
 public:
     explicit XUndoHistory(int32 maxDepth = 100);
