@@ -38,7 +38,9 @@
 
 # The endings of the sources and headers read.
 set(TH_SOURCE_ENDINGS h hh hpp hxx cpp cc cxx c++ c inl ipp tcc)
-# The endings of public headers, which the chief header of their folder must include.
+# The endings of public headers, which the chief header of their folder must include. A header
+# whose first line starts "// Internal to" serves its own folder's sources only: the chief
+# header must leave it out.
 set(TH_HEADER_ENDINGS h hh hpp hxx)
 # The folders below the source root that the targets put on the include path, in order.
 set(TH_INCLUDE_ROOTS framework apps/inkrail apps/ferrule tests/support tests/inkrail/link tools/surface-sim)
@@ -627,7 +629,12 @@ function(th_check_layers)
       endforeach()
       list(REMOVE_ITEM headers ${chief})
       foreach(header IN LISTS headers)
-        if(NOT header IN_LIST included)
+        file(STRINGS ${root}/framework/${header} first LIMIT_COUNT 1)
+        if(first MATCHES "^// Internal to")
+          if(header IN_LIST included)
+            list(APPEND faults "framework/${chief} includes ${header}, which is internal to its folder")
+          endif()
+        elseif(NOT header IN_LIST included)
           list(APPEND faults "framework/${chief} does not include ${header}")
         endif()
       endforeach()

@@ -1,5 +1,5 @@
 // The platform layer: every service the framework takes from the operating system.
-// Every public header of the folder.
+// Every public header of the folder (MidiBackends.h and RegistryVfs.h are internal to it).
 #pragma once
 
 #include "platform/AppWindows.h"
@@ -14,14 +14,12 @@
 #include "platform/Log.h"
 #include "platform/MachineRoot.h"
 #include "platform/Midi.h"
-#include "platform/MidiBackends.h"
 #include "platform/MidiParser.h"
 #include "platform/MidiServer.h"
 #include "platform/Paths.h"
 #include "platform/Power.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
-#include "platform/RegistryVfs.h"
 #include "platform/ShellLinks.h"
 #include "platform/System.h"
 #include "platform/Threads.h"

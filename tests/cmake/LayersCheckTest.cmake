@@ -373,6 +373,13 @@ way_round(chief_subfolder BASE chief
 way_round(chief_capitals BASE chief
   FILES "framework/models/XNew.H|#pragma once"
   SAYS "framework/models/XModels.h does not include models/XNew.H")
+# A header internal to its folder stays out of the chief header.
+way_round(chief_internal_left_out PASS BASE chief
+  FILES "framework/core/XSecret.h|// Internal to the core: what two of its files share.\n#pragma once")
+way_round(chief_internal_included BASE chief
+  FILES "framework/core/XSecret.h|// Internal to the core: what two of its files share.\n#pragma once"
+        "framework/core/XCore.h|#pragma once\n#include \"core/XString.h\"\n#include \"core/XSecret.h\""
+  SAYS "framework/core/XCore.h includes core/XSecret.h, which is internal to its folder")
 
 # The build's step reads the tree as it is when the build runs: it passes on a tree that keeps
 # to the layers and fails, naming the file, once an upward include is added.
