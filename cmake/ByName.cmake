@@ -65,7 +65,7 @@ set(TH_BY_NAME_XFILE_WRITE kXFileWrite kXFileCreate kXFileReadWrite kXFileTrunca
 # (each behind a "@", so that no line is an empty element), in out. The list's own characters
 # are stood in for ( ; [ ] \ become the characters 1 to 4) so that a line is one element. A
 # string literal becomes "" except a short one of mode letters ("rb", "w+"), which fopen's
-# mode needs; a character literal becomes ' '.
+# mode needs; a character literal becomes ' '; an #include line becomes empty.
 function(_th_by_name_lines file out)
   file(READ "${file}" text)
   string(ASCII 1 sc)
@@ -185,6 +185,9 @@ function(_th_by_name_lines file out)
         string(APPEND code "' '")
       endif()
     endwhile()
+    if(code MATCHES "^[ \t]*#[ \t]*include")
+      set(code "")  # a header's name (<fstream>) is no use of it
+    endif()
     list(APPEND stripped "@${code}")
   endforeach()
   set(${out} "${stripped}" PARENT_SCOPE)

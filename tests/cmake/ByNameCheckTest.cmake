@@ -28,6 +28,8 @@ set(clean_text [=[
    std::filesystem::remove_all(p);
    rmdir(p); */
 #include <filesystem>
+#include <fstream>
+#  include <cstdio>
 #include "juce/base/XFileOps.h"
 namespace fs = std::filesystem;
 void Clean(platform::DriveAccess& access, std::vector<int>& v, std::list<int>& l, const fs::path& p) {
