@@ -331,7 +331,7 @@ function(_th_by_name_file root rel out)
   list(JOIN TH_BY_NAME_JUCE "|" juce_names)
   # Each group: the text before the name (kept out of the match's name) and the name.
   set(groups FS SYSTEM OPEN START HELPERS TYPES JUCE XFILE)
-  set(before_FS "(^|[^A-Za-z0-9_:.>])(${fs_prefix})${fs_optional}")
+  set(before_FS "(^|[^A-Za-z0-9_:.>])(::)?(${fs_prefix})${fs_optional}")
   set(names_FS "${fs_names}")
   set(before_SYSTEM "(^|[^A-Za-z0-9_:.>])(::|std::)?")
   set(names_SYSTEM "${system_names}")

@@ -74,6 +74,7 @@ endfunction()
 set(head "#include <cstdio>\nvoid Act(const char* p, const char* q) {\n")
 # std::filesystem's mutators, by each name it goes by.
 refused(FsRemove.cpp 3 std::filesystem::remove "${head}    std::filesystem::remove(p);\n}\n")
+refused(FsGlobal.cpp 3 std::filesystem::remove "${head}    ::std::filesystem::remove(p);\n}\n")
 refused(FsRemoveAll.cpp 4 std::filesystem::remove_all
         "namespace fs = std::filesystem;\n${head}    fs::remove_all(p, ec);\n}\n")
 refused(FsAlias.cpp 4 std::filesystem::rename
