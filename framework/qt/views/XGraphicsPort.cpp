@@ -257,10 +257,13 @@ void XPixmapPort::SetClip(XRegion* region, int dx, int dy) {
 
 void XPixmapPort::ApplyClip() {
     if (!painter_.isActive()) return;
+    // No clip drops the painter's clip outright: a clip switched off (setClipping(false))
+    // stays behind in Qt 6.4's raster engine, which then ignores the next clip region of
+    // several rectangles, and every view with children painted its whole bounds.
     if (clip_)
         painter_.setClipRegion(clip_->ToQRegion(clipX_, clipY_));
     else
-        painter_.setClipping(false);
+        painter_.setClipRegion(QRegion(), Qt::NoClip);
 }
 
 void XPixmapPort::SetPen(const XColor& colour, bool brush) {

@@ -180,6 +180,22 @@ TEST_F(Ports, ClipRegionsApplyOnlyWhilePainting) {
     EXPECT_EQ(port->ClipRegion(), &clip);
     EXPECT_EQ(port->ClipOffsetX(), 10);
     EXPECT_EQ(port->OriginX(), 0);
+    // The clip put back after none clips again: a fill of the whole port changes only the
+    // clip's pixels (a region of several rectangles set after an unclipped spell was
+    // ignored by the painter, and the fill covered everything).
+    port->SetForeColor(kBlue);
+    port->FillRect(&all);
+    const QImage again = Image(*port);
+    EXPECT_EQ(CountColour(again, qBlue), 400 - 100);
+    EXPECT_EQ(again.pixelColor(20, 20), qWhite);
+    EXPECT_EQ(again.pixelColor(9, 9), qWhite);
+    EXPECT_EQ(again.pixelColor(30, 30), qWhite);
+    // And with no clip the same fill reaches every pixel.
+    port->SetClip(nullptr, 0, 0);
+    port->SetForeColor(kGreen);
+    port->FillRect(&all);
+    EXPECT_EQ(CountColour(Image(*port), qGreen), 40 * 40);
+    port->RestoreState(state);
     port->End();
     port->Reset();
     EXPECT_EQ(port->ClipRegion(), nullptr);

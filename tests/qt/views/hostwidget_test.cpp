@@ -298,6 +298,50 @@ TEST_F(HostWidget, AChildAddedToAScrolledParentRepaintsWhereItShows) {
     EXPECT_EQ(Shot().pixel(20, 40), Rgb(kGreen));
 }
 
+// Views whose share of the paint is several rectangles (their opaque children cut out of it)
+// reaching past their parents: each paints inside its parent only, on the first paint and on
+// every full repaint after it. The raster engine ignored such a clip once the port had been
+// unclipped between two views, and each painted its whole bounds.
+TEST_F(HostWidget, ViewsWithChildrenPaintOnlyInsideTheirParents) {
+    // Inside the child (10, 10)-(60, 60): a view reaching 50 pixels past its right and bottom
+    // edges, with an opaque child of its own.
+    CountingView* wide = new CountingView(XRect(20, 20, 100, 100), kGreen);  // window (30, 30)-(110, 110)
+    wide->AddChild(new CountingView(XRect(5, 5, 15, 15), kYellow));
+    child->AddChild(wide);
+    // A pane with content 40 pixels taller than itself, scrolled by 10, the content's own
+    // opaque child at its top.
+    CountingView* pane = new CountingView(XRect(120, 10, 180, 50), kRed);
+    CountingView* content = new CountingView(XRect(0, 0, 60, 80), kGreen);
+    content->AddChild(new CountingView(XRect(10, 10, 30, 20), kYellow));
+    pane->AddChild(content);
+    root->AddChild(pane);
+    pane->ScrollTo(0, -10);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 0)
+            ShowAndPaint();
+        else
+            root->Invalidate();  // a full repaint
+        host->FlushUpdate();
+        ASSERT_NE(wide->VisibleRegion(), nullptr);
+        EXPECT_GT(wide->VisibleRegion()->ToQRegion().rectCount(), 1);
+        const QImage img = Shot();
+        EXPECT_EQ(img.pixel(45, 45), Rgb(kGreen));   // inside the child
+        EXPECT_EQ(img.pixel(36, 36), Rgb(kYellow));  // the wide view's own child
+        EXPECT_EQ(img.pixel(59, 59), Rgb(kGreen));
+        EXPECT_EQ(img.pixel(60, 59), Rgb(kBlue));  // past the child: the root
+        EXPECT_EQ(img.pixel(80, 80), Rgb(kBlue));
+        EXPECT_EQ(img.pixel(109, 99), Rgb(kBlue));
+        // The pane shows its content from row 10 on; below the pane, the root.
+        EXPECT_EQ(img.pixel(150, 30), Rgb(kGreen));
+        EXPECT_EQ(img.pixel(135, 10), Rgb(kYellow));  // the content's child, scrolled up
+        EXPECT_EQ(img.pixel(150, 49), Rgb(kGreen));
+        EXPECT_EQ(img.pixel(150, 50), Rgb(kBlue));
+        EXPECT_EQ(img.pixel(150, 70), Rgb(kBlue));
+        EXPECT_EQ(img.pixel(179, 60), Rgb(kBlue));
+    }
+}
+
 TEST_F(HostWidget, AFailingPaintIsLoggedOncePerPaint) {
     XLog* log = OpenFrameworkLog();
     ASSERT_NE(log, nullptr);

@@ -208,6 +208,26 @@ TEST_F(Panes, TheFrameAndTheScrolledContentInPixels) {
     EXPECT_TRUE(SameColor(At(image, 5, 50), QColor(128, 128, 128)));
 }
 
+// The content grows below the pane to hold a tall child: on every full repaint the pane shows
+// it only inside itself, and below the pane the background stays (the content, whose share
+// of the paint leaves its child out, once painted its whole bounds there).
+TEST_F(Panes, TheContentShowsOnlyInsideThePane) {
+    XScrollPane* pane = MakePane();
+    AddBlock(pane, XRect(20, 20, 40, 150));
+    ASSERT_GT(pane->Content()->Frame().bottom, pane->Frame().Height() + 30);
+    const QColor grey(128, 128, 128), blue(0, 0, 255), green(0, 255, 0);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const QImage image = Shown();
+        EXPECT_TRUE(SameColor(At(image, 100, 100), blue));
+        EXPECT_TRUE(SameColor(At(image, 35, 100), green));
+        for (int y : {110, 130, 150, 165}) {
+            EXPECT_TRUE(SameColor(At(image, 100, y), grey)) << y;
+            EXPECT_TRUE(SameColor(At(image, 35, y), grey)) << y;
+        }
+    }
+}
+
 TEST_F(Panes, TheSkinnedBarsAndTheTemplateDefaults) {
     // Plain bars are made in the scroll colours; the template's sticky colours stay the
     // pane's own.
