@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <random>
+#include <thread>
 
 #include "FerruleTestSupport.h"
+#include "FileSizeLimit.h"
 #include "TestRoot.h"
 #include "core/XLog.h"
 #include "engine/PackageZip.h"
+#include "platform/DriveAccess.h"
 
 using namespace ferrule_test;
 
@@ -206,6 +214,137 @@ TEST_F(Zip, RoundTripsWithItselfAndWithInfoZip) {
     ASSERT_EQ(RunShell("cd " + Quote(Host("C:\\Src")) + " && zip -q -r -9 " + Quote(infoZip) + " Stage"), 0);
     ASSERT_EQ(UnzipArchive("C:\\Out\\info.zip", "C:\\FromInfo"), 1);
     EXPECT_EQ(TreeOf(Host("C:\\FromInfo")), tree);
+}
+
+// The archive made inside the folder it zips was listed with the folder's files and read
+// while it was written: with more data before it in the folder's order than the reader keeps
+// ahead (40 MB; at most 34 pieces of 1 MB are in flight), it grew until the disk was full.
+// It is never one of its own entries, whichever name leads to it (a link to it too), through
+// the held folders or not.
+TEST_F(Zip, AnArchiveInsideTheFolderItZipsIsNeverOneOfItsEntries) {
+    std::string incompressible;
+    const std::string block = RandomBytes(1 << 20, 3);
+    for (int i = 0; i < 40; ++i) incompressible += block;
+    const std::map<std::string, std::string> tree = {
+        {"a.bin", incompressible}, {"sub/c.txt", "gamma"}, {"z.txt", "zeta"}};
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "through the held folders" : "by name");
+        const std::string name = held ? "Held" : "Named";
+        const std::string stage = "C:\\Build\\" + name;
+        for (const auto& [rel, data] : tree) WriteHost(Host(stage + "\\" + rel), data);
+        WriteHost(Host(stage + "\\pkg.zip"), "old archive");
+        fs::create_symlink("pkg.zip", Host(stage + "\\m-link.zip"));
+
+        const auto start = std::chrono::steady_clock::now();
+        XResult r;
+        {
+            // A disk of 64 MB: the zip that read its own output stopped there.
+            const th::test::FileSizeLimit disk(64 << 20);
+            const platform::DriveAccess drives(platform::ResolveMachineFolders());
+            r = ZipToFile(stage.c_str(), (stage + "\\pkg.zip").c_str(), "C:\\Build", held ? &drives : nullptr);
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const uintmax_t size = fs::file_size(Host(stage + "\\pkg.zip"));
+        RecordProperty(name + ": archive bytes", std::to_string(size));
+        RecordProperty(name + ": seconds", std::to_string(seconds));
+        EXPECT_EQ(r, kXOk);
+        EXPECT_LT(size, incompressible.size() + 65536) << "the other files and a little room for deflate's blocks";
+        std::vector<std::string> names;
+        for (const ZipEntryInfo& e : ListZip(Host(stage + "\\pkg.zip"))) names.push_back(e.name);
+        const std::string top = "\\" + name + "\\";
+        EXPECT_EQ(names, (std::vector<std::string>{top + "a.bin", top + "z.txt", top + "sub\\c.txt"}));
+        const std::string back = "C:\\Back" + name;
+        ASSERT_EQ(UnzipArchive((stage + "\\pkg.zip").c_str(), back.c_str()), 1);
+        const std::map<std::string, std::string> got = TreeOf(Host(back + "\\" + name));
+        EXPECT_EQ(got.size(), tree.size());
+        EXPECT_TRUE(got == tree) << "the files come back as they were";
+        const std::string log = Log();
+        EXPECT_NE(log.find("ZipFolder: pkg.zip is the archive being written; it is left out"), std::string::npos);
+        EXPECT_NE(log.find("ZipFolder: m-link.zip is the archive being written; it is left out"), std::string::npos);
+    }
+}
+
+// Appends to a file from a thread of its own, 64 KB at a time, from its start until told to
+// stop: once the file has been read from (inotify's IN_ACCESS), it notes the size the file
+// had then and appends 16 MB more.
+class Grower {
+public:
+    explicit Grower(const fs::path& file) : file_(file) {
+        watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        EXPECT_GE(watch_, 0);
+        EXPECT_GE(inotify_add_watch(watch_, file.c_str(), IN_ACCESS), 0);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~Grower() {
+        Stop();
+        close(watch_);
+    }
+    Grower(const Grower&) = delete;
+    Grower& operator=(const Grower&) = delete;
+
+    void Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    // The file's size when the grower saw it read; 0 when it never saw that.
+    uint64_t SizeWhenRead() const { return sizeWhenRead_; }
+    // The bytes the file holds from one offset to another: what was appended is known, and
+    // deflate finds little to shorten in it.
+    static std::string Bytes(uint64_t start, uint64_t end) {
+        std::string out(end - start, '\0');
+        for (uint64_t at = start; at < end; ++at) out[at - start] = char((at * 2654435761u) >> 13);
+        return out;
+    }
+
+private:
+    void Run() {
+        const int fd = open(file_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        uint64_t size = fs::file_size(file_);
+        const uint64_t cap = 256 << 20;
+        while (!stop_ && size < cap) {
+            const std::string chunk = Bytes(size, size + (64 << 10));
+            if (write(fd, chunk.data(), chunk.size()) != ssize_t(chunk.size())) break;
+            size += chunk.size();
+            char events[4096];
+            if (sizeWhenRead_ == 0 && read(watch_, events, sizeof events) > 0) sizeWhenRead_ = size;
+            if (sizeWhenRead_ != 0 && size >= sizeWhenRead_ + (16 << 20)) break;
+        }
+        close(fd);
+    }
+
+    fs::path file_;
+    int watch_ = -1;
+    std::atomic<bool> stop_{false};
+    std::atomic<uint64_t> sizeWhenRead_{0};
+    std::thread thread_;
+};
+
+// A file that grows while it is zipped goes in as it was when the zip opened it: read to
+// its end, the file being written to all the time had kept the zip reading (and the archive
+// growing) as long as it grew. It starts longer than the pieces the zip reads ahead (40 MB),
+// so that the growth comes before the zip could reach the end it had at the open.
+TEST_F(Zip, AFileThatGrowsWhileItIsZippedIsCutAtItsSizeAtOpen) {
+    const fs::path grow = Host("C:\\Build\\Grow\\grow.bin");
+    WriteHost(grow, Grower::Bytes(0, 40 << 20));
+    fs::create_directories(Host("C:\\Out"));
+    const platform::DriveAccess drives(platform::ResolveMachineFolders());
+    Grower grower(grow);
+    const uint64_t before = fs::file_size(grow);
+    EXPECT_EQ(ZipToFile("C:\\Build\\Grow", "C:\\Out\\grow.zip", "C:\\Build", &drives), kXOk);
+    grower.Stop();
+    ASSERT_NE(grower.SizeWhenRead(), 0u) << "the grower never saw the file read";
+    const std::vector<ZipEntryInfo> entries = ListZip(Host("C:\\Out\\grow.zip"));
+    ASSERT_EQ(entries.size(), 1u);
+    RecordProperty("bytes when zipped", std::to_string(entries[0].size));
+    RecordProperty("bytes when read", std::to_string(grower.SizeWhenRead()));
+    RecordProperty("bytes in the end", std::to_string(fs::file_size(grow)));
+    EXPECT_GE(entries[0].size, before);
+    EXPECT_LE(entries[0].size, grower.SizeWhenRead());
+    ASSERT_EQ(UnzipArchive("C:\\Out\\grow.zip", "C:\\Back"), 1);
+    const std::string got = ReadHost(Host("C:\\Back\\Grow\\grow.bin"));
+    EXPECT_EQ(got.size(), entries[0].size);
+    EXPECT_TRUE(got == Grower::Bytes(0, got.size())) << "the entry is the file's start";
 }
 
 }  // namespace

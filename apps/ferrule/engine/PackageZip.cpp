@@ -640,11 +640,22 @@ private:
     Deflater inline_;
 };
 
-// Reads the files in order and cuts them into pieces.
+// The archive being written, as the file it is (device and inode), so that the zip never
+// reads it as one of its own entries, whatever name leads to it.
+struct ArchiveIdentity {
+    bool known = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    bool Is(const struct stat& st) const { return known && st.st_dev == device && st.st_ino == inode; }
+};
+
+// Reads the files in order and cuts them into pieces. Each file is read up to the size it
+// had when it was opened, never further: one that grows while it is read is cut there.
 class PieceReader {
 public:
-    PieceReader(const std::vector<ZipItem>& items, const platform::DriveAccess* access)
-        : items_(items), access_(access) {}
+    PieceReader(const std::vector<ZipItem>& items, const platform::DriveAccess* access, const ArchiveIdentity& archive)
+        : items_(items), access_(access), archive_(archive) {}
     ~PieceReader() {
         if (file_) std::fclose(file_);
     }
@@ -654,14 +665,17 @@ public:
     // The next piece; null after the last file's last piece.
     std::unique_ptr<Piece> Next() {
         auto p = std::make_unique<Piece>();
-        if (!file_) {
+        while (!file_) {
             if (next_ >= items_.size()) return nullptr;
             current_ = next_++;
             p->first = true;
             tail_.clear();
             file_ = Open(items_[current_].host);
             struct stat st {};
-            p->large = file_ && ::fstat(::fileno(file_), &st) == 0 && uint64(st.st_size) >= 0xFFFFFFFFull;
+            if (file_ && ::fstat(::fileno(file_), &st) != 0) {
+                std::fclose(file_);
+                file_ = nullptr;
+            }
             if (!file_) {
                 // The entry is still made, empty.
                 p->item = current_;
@@ -669,16 +683,27 @@ public:
                 p->unreadable = true;
                 return p;
             }
+            if (archive_.Is(st)) {
+                LogPrintf("ZipFolder: %s is the archive being written; it is left out", items_[current_].name.CStr());
+                std::fclose(file_);
+                file_ = nullptr;
+                continue;
+            }
+            left_ = st.st_size > 0 ? uint64(st.st_size) : 0;
+            p->large = left_ >= 0xFFFFFFFFull;
             std::setvbuf(file_, nullptr, _IONBF, 0);  // the pieces are the buffers
         }
         p->item = current_;
         p->dictionary.swap(tail_);
-        p->input.resize(kPieceSize);
-        const size_t n = std::fread(p->input.data(), 1, kPieceSize, file_);
+        const size_t wanted = size_t(std::min<uint64>(left_, kPieceSize));
+        p->input.resize(wanted);
+        const size_t n = wanted ? std::fread(p->input.data(), 1, wanted, file_) : 0;
         p->input.resize(n);
-        if (n < kPieceSize) {
+        left_ -= n;
+        if (n < wanted || left_ == 0) {
             p->last = true;
-            if (!std::feof(file_)) {
+            // A file that is shorter now than when it was opened is read to its new end.
+            if (n < wanted && !std::feof(file_)) {
                 LogPrintf("error in reading %s\n", items_[current_].name.CStr());
                 p->unreadable = true;
             }
@@ -701,21 +726,24 @@ private:
 
     const std::vector<ZipItem>& items_;
     const platform::DriveAccess* access_;
+    const ArchiveIdentity archive_;
     size_t next_ = 0;
     size_t current_ = 0;
     std::FILE* file_ = nullptr;
+    uint64 left_ = 0;  // of the current file's size at its open
     std::vector<Bytef> tail_;
 };
 
 // Adds the files to the archive as deflated entries (level 9), each complete or logged.
 // True when every file went in whole.
-bool AddItems(zipFile zip, const std::vector<ZipItem>& items, const platform::DriveAccess* access) {
+bool AddItems(zipFile zip, const std::vector<ZipItem>& items, const platform::DriveAccess* access,
+              const ArchiveIdentity& archive) {
     // The pieces outlive the workers, which finish what was queued before they stop.
     std::deque<std::unique_ptr<Piece>> pieces;
     const unsigned cores = std::thread::hardware_concurrency();
     DeflateWorkers workers(std::clamp(cores, 1u, 16u));
     const size_t inFlight = 2 * std::max<size_t>(workers.Count(), 1) + 2;
-    PieceReader reader(items, access);
+    PieceReader reader(items, access, archive);
 
     bool whole = true;
     bool open = false;   // the current file's entry is open and takes data
@@ -768,6 +796,18 @@ bool AddItems(zipFile zip, const std::vector<ZipItem>& items, const platform::Dr
         }
     }
     return whole;
+}
+
+// ZipFolder, with the archive's identity when it is known.
+XResult AddFolder(const char* folder, zipFile archive, const char* prefixLengthText,
+                  const platform::DriveAccess* access, const ArchiveIdentity& identity) {
+    if (!archive) return kXErrFailed;
+    const XString folderText(folder ? folder : "");
+    if (!XFolderExists(folderText.CStr())) return kXErrFailed;
+    std::vector<ZipItem> items;
+    const bool listed = CollectFolder(folderText, prefixLengthText, items);
+    const bool added = AddItems(archive, items, access, identity);
+    return listed && added ? kXOk : kXErrFailed;
 }
 
 }  // namespace
@@ -838,22 +878,26 @@ XResult ZipToFile(const char* folder, const char* zipPath, const char* prefixLen
     if (!zipPath || !*zipPath) return kXErrFailed;
     fs::path host = ferrule::HostPath(zipPath);
     platform::OwnedFd held;
+    // The new archive is made (through the held folders with access) and written by its
+    // descriptor, which also tells the file it is.
     if (access) {
-        // The new archive is made through the held folders and written by its descriptor.
         struct stat st {};
         if (access->Status(host, st, false) && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
             static_cast<void>(access->RemoveFile(host));
         held.fd = access->Open(host, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-        if (held.fd < 0) return kXErrFailed;
-        host = "/proc/self/fd/" + std::to_string(held.fd);
     } else {
         std::error_code ec;
         if (fs::is_regular_file(fs::symlink_status(host, ec)) || fs::is_symlink(fs::symlink_status(host, ec)))
             fs::remove(host, ec);
+        held.fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     }
+    struct stat made {};
+    if (held.fd < 0 || ::fstat(held.fd, &made) != 0) return kXErrFailed;
+    const ArchiveIdentity identity{true, made.st_dev, made.st_ino};
+    host = "/proc/self/fd/" + std::to_string(held.fd);
     zipFile zip = zipOpen64(host.c_str(), APPEND_STATUS_CREATE);
     if (!zip) return kXErrFailed;
-    const XResult r = ZipFolder(folder, zipPath, zip, prefixLengthText, access);
+    const XResult r = AddFolder(folder, zip, prefixLengthText, access, identity);
     const bool closed = zipClose(zip, nullptr) == ZIP_OK;
     return r == kXOk && !closed ? kXErrFailed : r;
 }
@@ -861,11 +905,5 @@ XResult ZipToFile(const char* folder, const char* zipPath, const char* prefixLen
 XResult ZipFolder(const char* folder, const char* zipPath, void* archive, const char* prefixLengthText,
                   const platform::DriveAccess* access) {
     (void)zipPath;
-    if (!archive) return kXErrFailed;
-    const XString folderText(folder ? folder : "");
-    if (!XFolderExists(folderText.CStr())) return kXErrFailed;
-    std::vector<ZipItem> items;
-    const bool listed = CollectFolder(folderText, prefixLengthText, items);
-    const bool added = AddItems(static_cast<zipFile>(archive), items, access);
-    return listed && added ? kXOk : kXErrFailed;
+    return AddFolder(folder, static_cast<zipFile>(archive), prefixLengthText, access, ArchiveIdentity{});
 }

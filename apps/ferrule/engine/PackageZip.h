@@ -49,6 +49,9 @@ XResult UnzipUpdate(const char* zipPath, const char* targetFolder, const platfor
 // and closes it: 0, or kXErrFailed when the archive cannot be created, a file could not be
 // added whole (ZipFolder) or the archive could not be closed (written out).
 // With access, the archive is made and the files are read through its held folders only.
+// The archive is never one of its own entries, whatever name leads to it (the file it is, by
+// device and inode, is left out and logged); each file is read up to the size it had when
+// it was opened.
 XResult ZipToFile(const char* folder, const char* zipPath, const char* prefixLengthText,
                   const platform::DriveAccess* access = nullptr);
 // Adds the folder's files, then its sub-folders' trees, to an open archive (a minizip
