@@ -192,4 +192,117 @@ std::vector<Case> AllLevels() {
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, RacedStatement, ::testing::ValuesIn(AllLevels()), PrintCase);
 
+// ---- Programs a script starts, and a package folder given by a host path on a drive.
+//
+// A program is opened through the run's folders at its start (LAUNCH_APP at the script's
+// end, RUN_EXTERNAL_INSTALLER at its statement): raced there, nothing outside starts and the
+// start fails with its line.
+class RacedStart : public RacedStatement {
+protected:
+    void SetUp() override {
+        RacedStatement::SetUp();
+        // The program at C:\P\y\tool, and its namesake in the mirror outside; each leaves its
+        // own mark in a folder of marks when it runs.
+        marks = th::test::MakeTempDir("marks");
+        for (const auto& [top, mark] : {std::pair{Host("C:\\"), "inside"}, std::pair{outside, "outside"}}) {
+            WriteHost(top / "P" / "y" / "tool", "#!/bin/sh\n: > '" + (marks / mark).string() + "'\n");
+            fs::permissions(top / "P" / "y" / "tool", fs::perms::owner_all);
+        }
+        before = TakeSnapshot(outside);
+    }
+    fs::path marks;
+};
+
+TEST_P(RacedStart, NothingOutsideStartsAndTheStartFails) {
+    const Case& c = GetParam();
+    raced = Host(c.target);
+    static_cast<void>(RunText(c.script));
+    ASSERT_TRUE(swapped) << "the program was never opened: " << LogText();
+    EXPECT_EQ(TakeSnapshot(outside), before) << LogText();
+    // A drive's folder replaced: the start reaches the folder the run holds, where the
+    // program still is. Anything replaced below it: the start is refused and starts nothing,
+    // so no program is left to leave its mark later.
+    EXPECT_FALSE(fs::exists(marks / "outside"));
+    if (c.level == Level::Drive) return;
+    EXPECT_NE(LogText().find(c.wayFailure), std::string::npos) << LogText();
+    EXPECT_FALSE(fs::exists(marks / "inside"));
+}
+
+std::vector<Case> StartsAtEveryLevel() {
+    const Case starts[] = {
+        {"LaunchAppAtTheScriptsEnd", "LAUNCH_APP = \"C:\\P\\y\\tool\"\n", "C:\\P\\y\\tool",
+         "LAUNCH_APP: Error - app C:\\P\\y\\tool could not be launched", nullptr, Level::Way},
+        {"RunExternalInstaller", "RUN_EXTERNAL_INSTALLER = \"C:\\P\\y\\tool\"\n", "C:\\P\\y\\tool",
+         "RunExternalInstaller failed.", nullptr, Level::Way},
+        {"RunExternalInstallerNotWaitedFor", "RUN_EXTERNAL_INSTALLER = \"C:\\P\\y\\tool\" ; launchAsync = true\n",
+         "C:\\P\\y\\tool", "RunExternalInstaller failed.", nullptr, Level::Way},
+    };
+    std::vector<Case> cases;
+    for (const Case& c : starts)
+        for (const Level level : {Level::Drive, Level::Way, Level::Last}) {
+            Case at = c;
+            at.level = level;
+            cases.push_back(at);
+        }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, RacedStart, ::testing::ValuesIn(StartsAtEveryLevel()), PrintCase);
+
+// The run started from a package folder named by its host path on C: (as "-Iq" with a host
+// path gives it). The package folder is read through its own descriptor; what the script
+// writes is reached through the drives only, so a package folder that has left the machine
+// receives nothing.
+class PackageFolderByHostPath : public ScriptFixture<QuietHost> {
+protected:
+    void SetUp() override {
+        ScriptFixture<QuietHost>::SetUp();
+        outside = th::test::MakeTempDir("outside-package");
+        state.packageFolder = Host("C:\\Pkg").string().c_str();
+        WriteHost(Host("C:\\Src\\f.txt"), "new");
+    }
+    // At the first use of the path: the package folder is moved off the machine, as a second
+    // process would while the script sleeps.
+    static void MoveAway(const fs::path& host, void* user) {
+        auto* self = static_cast<PackageFolderByHostPath*>(user);
+        if (self->moved || host != Host("C:\\Made")) return;
+        self->moved = true;
+        fs::rename(Host("C:\\Pkg"), self->outside / "Pkg");
+    }
+    std::string Text() {
+        log->WriteOut();
+        return ReadHost(Host("C:\\log.txt"));
+    }
+    fs::path outside;
+    bool moved = false;
+};
+
+// The script makes C:\Pkg again and copies into it: the copy lands on C:.
+constexpr const char* kCopyIntoNewPkg =
+    "CREATE_FOLDER = \"C:\\Pkg\"\nSET_SOURCE_DIR = \"C:\\Src\"\nSET_DEST_DIR = \"C:\\Pkg\"\nCOPY_FILE = "
+    "\"f.txt\"\nDO_COPY\n";
+
+TEST_F(PackageFolderByHostPath, MovedOffTheMachineDuringTheRunItReceivesNothing) {
+    fs::create_directories(Host("C:\\Pkg"));
+    platform::DriveAccess::SetUseHook(&PackageFolderByHostPath::MoveAway, this);
+    const XResult r = RunText(std::string("CREATE_FOLDER = \"C:\\Made\"\n") + kCopyIntoNewPkg);
+    platform::DriveAccess::SetUseHook(nullptr, nullptr);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(r, kXOk) << Text();
+    EXPECT_FALSE(fs::exists(outside / "Pkg" / "f.txt")) << "written into the moved package folder";
+    EXPECT_EQ(ReadHost(Host("C:\\Pkg\\f.txt")), "new") << Text();
+}
+
+TEST_F(PackageFolderByHostPath, ALinkOffTheMachineFromTheStartReceivesNothing) {
+    // A download folder linked in as C:\Pkg; the script deletes the link and makes the folder.
+    fs::create_directory_symlink(outside, Host("C:\\") / "Pkg");
+    WriteHost(outside / "data.txt", "package data");
+    const XResult r = RunText(std::string("DELETE_FOLDER = \"C:\\Pkg\"\n") + kCopyIntoNewPkg);
+    EXPECT_EQ(r, kXOk) << Text();
+    EXPECT_FALSE(fs::exists(outside / "f.txt")) << "written into the linked folder";
+    EXPECT_FALSE(fs::is_symlink(Host("C:\\") / "Pkg"));
+    EXPECT_EQ(ReadHost(Host("C:\\Pkg\\f.txt")), "new") << Text();
+    EXPECT_EQ(ReadHost(outside / "data.txt"), "package data");
+}
+
 }  // namespace
