@@ -12,7 +12,7 @@
 #   utime(s), mkfifo, mknod, and their *at forms when they start from AT_FDCWD;
 # - opening a file for writing: fopen and freopen with a mode holding w, a or + (or a mode that
 #   is no literal), open and creat with O_WRONLY, O_RDWR, O_CREAT, O_TRUNC, O_APPEND or
-#   O_TMPFILE (openat from AT_FDCWD), the write streams (std::ofstream, std::fstream,
+#   O_TMPFILE (openat from AT_FDCWD), minizip's zipOpen (it writes an archive), the write streams (std::ofstream, std::fstream,
 #   juce::FileOutputStream, juce::TemporaryFile), an XFile opened with a write flag, and
 #   juce::File's writers (replaceWithText, deleteFile, moveFileTo, ...);
 # - starting a program by its path: exec*, posix_spawn, system, popen, juce::ChildProcess,
@@ -41,7 +41,7 @@ set(TH_BY_NAME_SYSTEM
     rename remove unlink rmdir mkdir truncate chmod chown lchown symlink link utime utimes mkfifo mknod
     renameat renameat2 unlinkat mkdirat fchmodat fchownat symlinkat linkat utimensat mkfifoat mknodat)
 # Opening a file (counts when it opens for writing).
-set(TH_BY_NAME_OPEN fopen freopen open open64 openat openat64 creat)
+set(TH_BY_NAME_OPEN fopen freopen open open64 openat openat64 creat zipOpen zipOpen64 zipOpen2 zipOpen2_64 zipOpen3)
 # Starting a program.
 set(TH_BY_NAME_START execl execlp execle execv execvp execvpe execve execveat posix_spawn posix_spawnp system popen)
 # The framework's helpers that act on a path by its name.
@@ -267,7 +267,7 @@ function(_th_by_name_judge group name args closed out)
           set(result OFF)  # opened for reading only
         endif()
       endif()
-    elseif(name STREQUAL "creat")
+    elseif(name MATCHES "^(creat|zipOpen)")
     elseif(name MATCHES "^openat" AND NOT joined MATCHES "(^|[^A-Za-z0-9_])AT_FDCWD([^A-Za-z0-9_]|$)")
       set(result OFF)  # relative to a descriptor the caller holds
     else()
