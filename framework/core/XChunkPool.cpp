@@ -188,7 +188,7 @@ alignas(XChunkPool) unsigned char gPoolStorage[XChunkPool::kMostPools][sizeof(XC
 
 XChunkPool* XChunkPool::Make(const char* name, uint32 blockSize, uint32 blocksPerChunk, uint32 minKeptChunks,
                              int64 keepMs) {
-    static const bool forkHandled = pthread_atfork(&LockAllForFork, &UnlockAllAfterFork, &UnlockAllAfterFork) == 0;
+    static const bool forkHandled = pthread_atfork(&LockAllForFork, &UnlockAllAfterFork, &UnlockAllInForkedChild) == 0;
     (void)forkHandled;
     const int index = gPoolCount.fetch_add(1);
     if (index >= kMostPools) return nullptr;
@@ -535,9 +535,12 @@ void XChunkPool::SetExcessListener(void (*listener)()) {
 // A child forked while other threads hold a pool's lock would wait for it for ever: every
 // pool's lock is held across fork, so that both sides begin with the pools whole and free.
 // (Blocks in the other threads' caches stay out in the child, which has no such threads.)
+// Threads may fork at the same time: each forking thread records the locks it holds in a
+// mask of its own, which its parent and child handlers read (the child's one thread is the
+// forking thread's copy).
 namespace {
 // The pools whose locks the forking thread holds, by index (a pool made meanwhile is not).
-uint32 gLockedForFork = 0;
+thread_local constinit uint32 tLockedForFork = 0;
 }  // namespace
 
 void XChunkPool::LockAllForFork() {
@@ -546,13 +549,22 @@ void XChunkPool::LockAllForFork() {
         pool->fLock.lock();
         locked |= 1u << pool->fIndex;
     });
-    gLockedForFork = locked;
+    tLockedForFork = locked;
 }
 
 void XChunkPool::UnlockAllAfterFork() {
+    const uint32 locked = tLockedForFork;
+    tLockedForFork = 0;
     for (int i = kMostPools - 1; i >= 0; --i)
-        if (gLockedForFork & (1u << i)) gPools[i].load(std::memory_order_acquire)->fLock.unlock();
-    gLockedForFork = 0;
+        if (locked & (1u << i)) gPools[i].load(std::memory_order_acquire)->fLock.unlock();
+}
+
+void XChunkPool::UnlockAllInForkedChild() {
+    // The child has none of the parent's other threads: nothing in it waits to be woken for
+    // trimming, and the listener would reach locks (the loopers') that those threads may have
+    // held at the fork. The child's pools trim when the child trims them.
+    gExcessListener.store(nullptr, std::memory_order_release);
+    UnlockAllAfterFork();
 }
 
 XChunkPool::Stats XChunkPool::GetStats() {

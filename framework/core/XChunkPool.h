@@ -16,8 +16,14 @@
 // pools once every thread_local object of the thread is destroyed; blocks freed or taken
 // after that go to and come from the pools directly.
 //
-// The pools' locks are held across fork() (pthread_atfork), so a child forked while other
-// threads use the pools finds them unlocked; blocks in those threads' caches stay out.
+// Forking: the pools' locks are held across fork() (pthread_atfork), also when several
+// threads fork at once, so that parent and child find them unlocked. A child forked while
+// other threads run may use the pools (every call of this class) and messages that it makes
+// and keeps to itself (fields, pointers and flattening: the handle table's lock is held across
+// fork too), and waits on no lock of a thread it does not have then. Blocks in the other
+// threads' caches stay out in the child, and no looper wakes to trim for it (the excess
+// listener is dropped there). Ports, loopers and the log are not for such a child: they take
+// locks that the parent's other threads may have held at the fork.
 //
 // XChunkPool or XBlockPool: XChunkPool is for blocks that many threads make and free in
 // great numbers, with a cache per thread and chunks that go back to the heap after a burst;
@@ -201,6 +207,7 @@ private:
     static void* HeapAlloc(size_t size);
     static void LockAllForFork();
     static void UnlockAllAfterFork();
+    static void UnlockAllInForkedChild();
 #if TH_CHUNKPOOL_ASAN
     // Holds block back in the quarantine; answers the block it displaces, or null.
     void* QuarantineLocked(void* block);

@@ -1,5 +1,7 @@
 #include "core/XHandleTable.h"
 
+#include <pthread.h>
+
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
@@ -12,10 +14,27 @@ struct Table {
     std::vector<const void*> pointers{nullptr};  // index = handle; slot 0 is null
 };
 
+// The table's lock is held across fork(), so that a child forked while other threads make
+// handles finds it free.
+void LockForFork();
+void UnlockAfterFork();
+
 Table& TheTable() {
     // Never destroyed: pointers may be flattened while global objects are destroyed.
-    static Table* table = new Table;
+    static Table* table = [] {
+        Table* t = new Table;
+        (void)pthread_atfork(&LockForFork, &UnlockAfterFork, &UnlockAfterFork);
+        return t;
+    }();
     return *table;
+}
+
+void LockForFork() {
+    TheTable().lock.lock();
+}
+
+void UnlockAfterFork() {
+    TheTable().lock.unlock();
 }
 }  // namespace
 

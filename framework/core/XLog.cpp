@@ -15,6 +15,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -146,14 +147,24 @@ void Emit(LogState& s, XLog* log, const char* text) {
     }
 }
 
-// Formats a line and hands it to emit with the log lock held.
+// Lines that could not be made or kept for want of memory (or of a thread to write them out).
+std::atomic<int64> gLostLines{0};
+
+// Formats a line and hands it to emit with the log lock held. Logging never throws: a line
+// that memory does not allow is counted as lost.
 template <typename EmitFn>
 void EmitFormatted(const char* format, va_list args, EmitFn emit) {
-    char line[kLineBytes];
-    FormatLine(line, format, args);
-    LogState& s = State();
-    std::lock_guard<std::recursive_mutex> guard(s.lock);
-    emit(s, line);
+    try {
+        char line[kLineBytes];
+        FormatLine(line, format, args);
+        LogState& s = State();
+        std::lock_guard<std::recursive_mutex> guard(s.lock);
+        emit(s, line);
+    } catch (const std::bad_alloc&) {
+        gLostLines.fetch_add(1, std::memory_order_relaxed);
+    } catch (const std::system_error&) {
+        gLostLines.fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 // Makes log the one in slot (main or current); the first log to open takes the pending lines.
@@ -495,10 +506,20 @@ void DebugPrintf(const char* format, ...) {
     char line[kLineBytes];
     va_list args;
     va_start(args, format);
-    FormatLine(line, format, args);
+    bool made = true;
+    try {
+        FormatLine(line, format, args);
+    } catch (const std::bad_alloc&) {
+        made = false;
+        gLostLines.fetch_add(1, std::memory_order_relaxed);
+    }
     va_end(args);
-    LogPrintf("%.4095s", line);  // already formatted: the whole text
+    if (made) LogPrintf("%.4095s", line);  // already formatted: the whole text
     busy = false;
+}
+
+int64 LostLogLines() {
+    return gLostLines.load(std::memory_order_relaxed);
 }
 
 void SetLogLinesAsBefore(bool on) {

@@ -125,6 +125,9 @@ void LogPrintfTo(XLog* target, const char* format, ...) __attribute__((format(pr
 void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // As LogPrintf; a call made from inside another DebugPrintf on the same thread is dropped.
 void DebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Logging never throws: a line that cannot be made or kept for want of memory (or of the
+// thread that writes lines out) is dropped and counted here, process-wide.
+int64 LostLogLines();
 // With on, log files write every line out at once and text arguments show whole, as lines
 // were written before; for benchmarks that compare the two. Off by default.
 void SetLogLinesAsBefore(bool on);

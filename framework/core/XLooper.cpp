@@ -2,8 +2,10 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -80,6 +82,24 @@ constexpr uint32 kOwedAnswerRetryMs = 50;
 // dropped for want of it.
 constexpr size_t kOwedRoom = 16;
 
+// Observers of one what code that a delivery notes without memory; more need it.
+constexpr size_t kEchoRoom = 16;
+
+const XLooperIdleWork kPoolsIdleWork{&XChunkPool::MsUntilTrimDue, &XChunkPool::TrimAllIfDue};
+std::atomic<const XLooperIdleWork*> gIdleWork{&kPoolsIdleWork};
+
+// Makes room in v for one more element without a throw; false when memory runs out.
+template <typename T>
+bool RoomForOneMore(std::vector<T>& v) {
+    if (v.size() < v.capacity()) return true;
+    try {
+        v.reserve(std::max<size_t>(8, 2 * v.capacity()));
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 LooperList& Loopers() {
     static LooperList* list = new LooperList;  // outlives every looper
     return *list;
@@ -131,6 +151,10 @@ struct XLooper::ThreadState {
     bool recorded = false;  // Run has recorded the thread id and no longer touches the looper
     uint32 id = 0;
 };
+
+void XLooper::SetIdleWork(const XLooperIdleWork* work) {
+    gIdleWork.store(work != nullptr ? work : &kPoolsIdleWork, std::memory_order_release);
+}
 
 void XLooper::SetTickSource(TickSource source) {
     gTickSource.store(source != nullptr ? source : &platform::TickCount);
@@ -549,6 +573,9 @@ bool XLooper::DispatchOnce(bool block) {
         if (fDepth == 0) delete this;
         return false;
     }
+    // An end asked for from another thread is used up by the round that ends, whatever
+    // ended it, so that the looper's next run does not end at once.
+    if (!more) fEndRequested.store(false, std::memory_order_seq_cst);
     return more;
 }
 
@@ -572,7 +599,7 @@ bool XLooper::Round(bool block) {
             fWaitingLong.store(true, std::memory_order_seq_cst);
             gLongWaiters.fetch_add(1, std::memory_order_acq_rel);
         }
-        const int64 trim = XChunkPool::MsUntilTrimDue();
+        const int64 trim = gIdleWork.load(std::memory_order_acquire)->msUntilDue();
         if (trim >= 0) {
             EndLongWait();
             if (uint64(trim) < timeout) timeout = static_cast<uint32>(trim);
@@ -594,9 +621,12 @@ bool XLooper::Round(bool block) {
             std::vector<Pulse>* list;
             ~Aside() { std::erase(lists, list); }
         } aside{fFiring, &fired};
-        fFiring.push_back(&fired);
-        while (!fPulses.empty() && TickDiff(fPulses.front().due, now) <= 0) {
+        // Pulses that memory leaves no room to set aside stay due, for a later round.
+        const bool noted = RoomForOneMore(fFiring);
+        if (noted) fFiring.push_back(&fired);
+        while (noted && !fPulses.empty() && TickDiff(fPulses.front().due, now) <= 0) {
             Pulse p = fPulses.front();
+            if (!p.oneShot && !RoomForOneMore(fired)) break;
             fPulses.erase(fPulses.begin());
             if (p.handler == nullptr || !p.handler->IsValid()) continue;
             if (!p.oneShot) {
@@ -653,9 +683,9 @@ bool XLooper::Round(bool block) {
     // The end asked for from another thread (Quit, StopThread), once what waited is
     // delivered.
     if (fEndRequested.exchange(false, std::memory_order_seq_cst)) return false;
-    // 6. Idle work. Storage that a burst of messages needed goes back to the heap once the
-    // burst is well over.
-    XChunkPool::TrimAllIfDue();
+    // 6. Idle work, once nothing waits: storage that a burst of messages needed goes back to
+    // the heap once the burst is well over, never between the rounds of a burst.
+    if (!PortWaiting(fPort)) gIdleWork.load(std::memory_order_acquire)->run();
     if (IsQuitting()) return true;
     ScopedLooperLock guard(this);
     Idle();
@@ -679,8 +709,23 @@ void XLooper::DeliverEchoes(XMessage* message) {
     if (fObservers.empty()) return;
     auto it = fObservers.find(message->what);
     if (it == fObservers.end()) return;
-    const std::vector<XHandler*> observers = it->second;
-    for (XHandler* observer : observers) {
+    // The observers as they are now (one may add or remove observers): a few are noted
+    // without memory; when memory for more is refused, their echoes are dropped and counted.
+    const size_t count = it->second.size();
+    XHandler* room[kEchoRoom];
+    std::unique_ptr<XHandler*[]> more;
+    XHandler** observers = room;
+    if (count > kEchoRoom) {
+        more.reset(new (std::nothrow) XHandler*[count]);
+        if (!more) {
+            fLostMessages.fetch_add(int64(count), std::memory_order_relaxed);
+            return;
+        }
+        observers = more.get();
+    }
+    std::copy(it->second.begin(), it->second.end(), observers);
+    for (size_t i = 0; i < count; ++i) {
+        XHandler* observer = observers[i];
         // An echo that cannot say it is one is not delivered (and is counted as dropped).
         bool marked = message->AddBool("isEcho", true) == 0;
         if (!marked) {

@@ -48,6 +48,15 @@ constexpr uint32 kXLooperIdleWait = 500000;
 // as messages.
 constexpr int32 kXLooperWakeCode = XFourCC("wake");
 
+// The process's idle work, which a looper does at the end of a round that leaves its port
+// empty (never between the rounds of a burst): by default the pools' trimming
+// (XChunkPool::MsUntilTrimDue and XChunkPool::TrimAllIfDue). A looper thread waits no longer
+// than msUntilDue says, and a wait with none due is woken when some becomes due.
+struct XLooperIdleWork {
+    int64 (*msUntilDue)();  // milliseconds until work is due (at least 1), or -1 for none
+    void (*run)();          // does what is due
+};
+
 class XLooper : public XHandler {
 public:
     // The port "LooperPort" holds up to portCapacity messages.
@@ -137,6 +146,10 @@ public:
     // on that thread. Subclasses that override
     // handler operations call it in their destructors, before their own parts go.
     void StopThread();
+
+    // Replaces the idle work of every looper (work lives as long as it is set); null puts the
+    // pools' trimming back. For tests.
+    static void SetIdleWork(const XLooperIdleWork* work);
 
     // Tick source of the pulses (milliseconds, wrapping at 32 bits); tests may replace it.
     using TickSource = uint32 (*)();

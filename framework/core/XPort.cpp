@@ -734,6 +734,10 @@ int32 WakePort(const XPortHandle& port) {
     return 0;
 }
 
+bool PortWaiting(const XPortHandle& port) {
+    return port && !port->deleted.load(std::memory_order_relaxed) && port->LinkedWaiting();
+}
+
 void DeleteAllPorts() {
     Registry& r = TheRegistry();
     std::unique_lock<std::mutex> shared = SharedLockIfOn(r);

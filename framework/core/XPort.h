@@ -95,6 +95,10 @@ void* PortReaderRoom(const void* data);
 // when writing a block could fail. 0, or -1 for an empty handle or a deleted port.
 int32 WakePort(const XPortHandle& port);
 
+// Whether blocks wait in a held port that its reader could take now; without a lock (a block
+// a writer is still linking may not show yet). False for an empty handle.
+bool PortWaiting(const XPortHandle& port);
+
 // Deletes every port (blocks included) and empties the registry.
 void DeleteAllPorts();
 

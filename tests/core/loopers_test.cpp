@@ -10,12 +10,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <random>
 #include <string>
 #include <thread>
@@ -31,6 +33,44 @@
 #include "FakeClock.h"
 #include "PoolClock.h"
 #include "WaitSupport.h"
+
+// A thread that sets this cannot allocate with new at all, as if the heap were exhausted for
+// it; every other thread allocates as usual.
+thread_local constinit bool tNewRefused = false;
+
+// The heap under new and delete, out of line so that the compiler pairs new with delete.
+[[gnu::noinline]] void* HeapOrNull(std::size_t size) {
+    return tNewRefused ? nullptr : std::malloc(size == 0 ? 1 : size);
+}
+[[gnu::noinline]] void HeapFree(void* p) {
+    std::free(p);
+}
+
+void* operator new(std::size_t size) {
+    if (void* p = HeapOrNull(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return HeapOrNull(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return HeapOrNull(size);
+}
+void operator delete(void* p) noexcept {
+    HeapFree(p);
+}
+void operator delete[](void* p) noexcept {
+    HeapFree(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    HeapFree(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    HeapFree(p);
+}
 
 namespace {
 
@@ -964,6 +1004,121 @@ TEST(Loopers, AnEchoThatCannotSayItIsOneIsNotDelivered) {
     EXPECT_EQ(localWatcher.journal.Size(), 0u);
     EXPECT_EQ(remoteWatcher.journal.Size(), 0u);
     EXPECT_EQ(main.LostMessages(), 2);
+}
+
+// A looper whose thread cannot allocate with new at all.
+class RefusingLooper : public XLooper {
+public:
+    explicit RefusingLooper(const char* name) : XLooper(name) {}
+    ~RefusingLooper() override { StopThread(); }
+    void ThreadInit() override {
+        XLooper::ThreadInit();
+        tNewRefused = true;
+    }
+};
+
+TEST(Loopers, ALooperWhoseThreadCannotAllocateDropsAnswersAndGoesOn) {
+    // The looper's thread can allocate nothing with new and the pools get no chunk from the
+    // heap (in a process of its own, where no message has been made on the heap yet). Its
+    // rounds drop the messages written by hand (they need memory to be read), answer their
+    // senders, deliver the posted ones and their echoes (or count an echo that cannot say it
+    // is one as dropped), count the log line about the drops that cannot be made as lost,
+    // and go on delivering.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(120);
+            RefusingLooper looper("refusing");
+            CountingRecorder h;
+            CountingRecorder watcher;
+            looper.AddHandler(&h);
+            looper.AddHandler(&watcher);
+            looper.AddObserver(1000, &watcher);
+            const int32 replies = CreatePort("answers", 16);
+            for (int i = 0; i < 3; ++i)
+                if (WriteByHand(looper.PortId(), h.Token(), 1000, i, replies, 40) != 0) std::exit(2);
+            for (int i = 0; i < 2; ++i)
+                if (Post(&h, 1000, 10) != kXOk) std::exit(3);
+            const int64 linesLost = LostLogLines();
+            XChunkPool::FailHeapAfter(0);
+            looper.Run();
+            const auto answered = [&] { return PortCount(replies) == 3; };
+            if (!th::test::WaitUntil([&] { return h.count.load() == 2 && answered(); }, 60s)) std::exit(4);
+            if (!th::test::WaitUntil([&] { return LostLogLines() > linesLost; }, 60s)) std::exit(5);
+            // Each of the two echoes reaches the watcher or is counted as dropped.
+            if (!th::test::WaitUntil([&] { return watcher.count.load() + looper.LostMessages() == 3 + 2; }, 60s))
+                std::exit(6);
+            if (Post(&h, 1000, 10) != kXOk) std::exit(7);
+            if (!th::test::WaitUntil([&] { return h.count.load() == 3; }, 60s)) std::exit(8);
+            looper.StopThread();
+            XChunkPool::FailHeapAfter(-1);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Counts the runs of the loopers' idle work, and those while a watched port held messages.
+std::atomic<int32> gWatchedPort{-1};
+std::atomic<int> gIdleRuns{0};
+std::atomic<int> gIdleRunsWhileWaiting{0};
+
+void CountingIdleRun() {
+    if (PortCount(gWatchedPort.load()) > 0) ++gIdleRunsWhileWaiting;
+    ++gIdleRuns;
+    XChunkPool::TrimAllIfDue();
+}
+
+const XLooperIdleWork kCountingIdleWork{&XChunkPool::MsUntilTrimDue, &CountingIdleRun};
+
+// Posts the next value of a chain to itself until the chain is kLength long.
+class ChainHandler : public XHandler {
+public:
+    static constexpr int32 kLength = 1000;
+    void MessageReceived(XMessage* m) override {
+        const int32 value = m->GetInt32("value");
+        if (value + 1 < kLength) (void)Post(this, 1000, value + 1);
+        ++delivered;
+    }
+    std::atomic<int32> delivered{0};
+};
+
+TEST(Loopers, IdleWorkRunsOnlyOnceThePortIsEmpty) {
+    // A burst that keeps the port holding a message at the end of every round (each message
+    // posts the next) passes through 1,000 rounds: the idle work, the pools' trimming, runs in
+    // none of them while the port holds the next message, and runs once the burst is over.
+    RecordingLooper looper("burst");
+    ChainHandler h;
+    looper.AddHandler(&h);
+    gWatchedPort = looper.PortId();
+    gIdleRuns = 0;
+    gIdleRunsWhileWaiting = 0;
+    XLooper::SetIdleWork(&kCountingIdleWork);
+    ASSERT_EQ(kXOk, Post(&h, 1000, 0));
+    looper.Run();
+    EXPECT_TRUE(th::test::WaitUntil([&] { return h.delivered.load() == ChainHandler::kLength; }));
+    EXPECT_TRUE(th::test::WaitUntil([&] { return gIdleRuns.load() > 0; }));
+    looper.StopThread();
+    XLooper::SetIdleWork(nullptr);
+    gWatchedPort = -1;
+    EXPECT_EQ(gIdleRunsWhileWaiting.load(), 0) << gIdleRuns.load() << " runs in all";
+}
+
+TEST(Loopers, AnEndRequestIsUsedUpByTheRoundItEnds) {
+    // A quit asked for from another thread and a 10000034 end the same round; the looper's
+    // next run delivers what comes later, round after round.
+    RecordingLooper looper("ended twice");
+    ASSERT_EQ(kXOk, looper.PostCode(kXMsgEndLoop));
+    looper.Quit();  // not on the looper's thread: asks its rounds to end
+    EXPECT_FALSE(looper.DispatchOnce(false));
+    looper.Run();
+    for (int32 value = 1; value <= 2; ++value) {
+        ASSERT_EQ(kXOk, Post(&looper, 1, value));
+        EXPECT_TRUE(th::test::WaitUntil(
+            [&] { return looper.journal.Size() >= size_t(value) || looper.RunningThreadId() == 0; }));
+        EXPECT_EQ(looper.journal.Size(), size_t(value));
+    }
+    EXPECT_NE(looper.RunningThreadId(), 0u);
+    looper.StopThread();
 }
 
 TEST(Loopers, ABurstFreedOffTheLoopersGoesBackWhileALooperIdles) {

@@ -21,6 +21,8 @@
 
 #include "core/XBlockPool.h"
 #include "core/XChunkPool.h"
+#include "core/XHandler.h"
+#include "core/XLooper.h"
 #include "core/XMessage.h"
 #include "core/XPort.h"
 #include "core/XThreads.h"
@@ -656,6 +658,91 @@ TEST(ChunkPool, AChildForkedWhileOtherThreadsUseThePoolsCanUseThem) {
     EXPECT_EQ(hung, 0);
     pool->Trim();
     EXPECT_EQ(pool->GetStats().blocksOut, 0);
+}
+
+namespace {
+class TrafficCounter : public XHandler {
+public:
+    void MessageReceived(XMessage*) override { ++count; }
+    std::atomic<int64> count{0};
+};
+}  // namespace
+
+TEST(ChunkPool, ThreadsForkingAtOnceBesideMessageTrafficLeaveThePoolsUsable) {
+    // Two threads fork 1,000 times each while two others post messages to a running looper
+    // and a second looper idles (frees that leave memory to trim wake it). Each child takes
+    // and frees blocks beyond its cache and trims, then ends. Every child ends, and the
+    // parent's traffic goes on after the last fork. (In a process of its own, which its alarm
+    // ends should the pools stay locked.)
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(600);
+            XChunkPool* pool = XChunkPool::Make("forked at once", 48, 64, 1);
+            if (pool == nullptr) std::exit(2);
+            XLooper busy("fork traffic");
+            XLooper idle("fork idle");
+            TrafficCounter counter;
+            busy.AddHandler(&counter);
+            busy.Run();
+            idle.Run();
+            std::atomic<bool> stop{false};
+            std::atomic<int64> posted{0};
+            std::vector<std::thread> producers;
+            for (int t = 0; t < 2; ++t)
+                producers.emplace_back([&] {
+                    while (!stop.load(std::memory_order_relaxed)) {
+                        // A few hundred messages in flight at most, so that the process
+                        // (which every fork copies) stays small.
+                        if (posted.load() - counter.count.load() > 256) {
+                            std::this_thread::yield();
+                            continue;
+                        }
+                        XMessage m(1000);
+                        m.AddInt32("value", 1);
+                        m.AddString("text", "traffic beside the forks");
+                        if (counter.PostMessage(&m) == kXOk) ++posted;
+                    }
+                });
+            std::atomic<int> failed{0};
+            std::vector<std::thread> forkers;
+            for (int t = 0; t < 2; ++t)
+                forkers.emplace_back([&] {
+                    for (int i = 0; i < 1000; ++i) {
+                        const pid_t child = fork();
+                        if (child == 0) {
+                            std::vector<void*> blocks(3 * XChunkPool::kMostCached);
+                            for (void*& b : blocks) b = pool->Alloc();
+                            for (void* b : blocks) pool->Free(b);
+                            pool->Trim();
+                            _exit(0);
+                        }
+                        if (child < 0) {
+                            ++failed;
+                            continue;
+                        }
+                        const int status = th::test::WaitForChild(child, std::chrono::seconds(60));
+                        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+                    }
+                });
+            for (std::thread& t : forkers) t.join();
+            // The pools are unlocked in the parent: the traffic goes on.
+            const int64 seen = counter.count.load();
+            if (!th::test::WaitUntil([&] { return counter.count.load() > seen + 100; }, std::chrono::seconds(120)))
+                std::exit(3);
+            stop = true;
+            for (std::thread& t : producers) t.join();
+            if (!th::test::WaitUntil([&] { return counter.count.load() == posted.load(); }, std::chrono::seconds(120)))
+                std::exit(4);
+            busy.StopThread();
+            idle.StopThread();
+            if (failed.load() != 0) std::exit(5);
+            void* b = pool->Alloc();
+            pool->Free(b);
+            pool->Trim();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 #if !TH_CHUNKPOOL_ASAN && !defined(__SANITIZE_THREAD__) && defined(__GLIBC__)
