@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "app/Inkrail.h"
+#include "core/XApplication.h"
 #include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XThreads.h"
@@ -38,13 +39,16 @@ int main(int argc, char** argv) {
         QApplication::setEffectEnabled(Qt::UI_FadeTooltip, false);
 
         // Ctrl+C and SIGTERM quit the way the Quit command does: positions and preferences
-        // are saved and the log is closed.
+        // are saved and the log is closed. Whoever sends the signal waits for the end, so the
+        // exit path's pauses (which wait for nothing: the framework's threads are joined) are
+        // left out, and the program ends within a second or two.
         std::signal(SIGINT, OnStopSignal);
         std::signal(SIGTERM, OnStopSignal);
         QTimer stopWatch;
         QObject::connect(&stopWatch, &QTimer::timeout, [&app] {
-            if (gStopAsked.exchange(false) && app.PostCode(kXMsgQuit) != kXOk)
-                LogPrintf("Inkrail: the quit could not be posted");
+            if (!gStopAsked.exchange(false)) return;
+            XApplication::SetExitPauses(0, 0);
+            if (app.PostCode(kXMsgQuit) != kXOk) LogPrintf("Inkrail: the quit could not be posted");
         });
         stopWatch.start(100);
 

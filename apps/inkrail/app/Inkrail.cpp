@@ -19,6 +19,7 @@
 #include "core/XParam.h"
 #include "core/XStringParam.h"
 #include "core/XThreads.h"
+#include "link/LcdTextTable.h"
 #include "link/SurfaceLink.h"
 #include "models/XColorTable.h"
 #include "qt/views/XCommandQt.h"
@@ -268,9 +269,10 @@ void Inkrail::RegisterCommands() {
 
 void Inkrail::InitMIDISystem() {
     SurfaceTable* table = SurfaceTable::Instance();
-    table->OpenOutputPort();
+    // One name for both halves of the link.
+    const XString port = SurfacePortName();
+    table->OpenOutputPort(port.CStr());
     if (!gEngine) {
-        const XString port = SurfacePortName();
         gEngine = new IR_MIDIEngine(port.CStr());
         (void)gEngine->OpenInputPort();  // reports a missing port itself
     }
@@ -299,6 +301,12 @@ void Inkrail::HandlePulse(int32 code) {
             SurfaceGone(gEngine ? gEngine->PortName() : "");
         return;
     }
+    if (code == kInkrailLookPulse) {
+        if (!surfaceLost_) return;
+        ReconnectSurface();
+        if (surfaceLost_ && !gMidiStopped) AddPulse(this, kInkrailLookPulse, kInkrailLookPeriodMs, true);
+        return;
+    }
     XGuiApp::HandlePulse(code);
 }
 
@@ -310,11 +318,9 @@ void Inkrail::SurfaceGone(const char* port) {
     // anew once the surface answers the mode query again, and the grids go back to 56 columns.
     if (gEngine) gEngine->Quit();
     SurfaceTable::Instance()->SetMode(0);
-    for (int32 i = 0; i < kSurfaceUnitCount; ++i) {
-        XMessage clear(kXMsgLCDClear);
-        clear.AddInt32("surfaceIndex", i);
-        ForwardToGrid(&clear);
-    }
+    // After the column counts, through the same table.
+    for (int32 i = 0; i < kSurfaceUnitCount; ++i) LcdTextTable::Instance().PutClear(i);
+    AddPulse(this, kInkrailLookPulse, kInkrailLookPeriodMs, true);
 }
 
 void Inkrail::ReconnectSurface() {
@@ -327,6 +333,16 @@ void Inkrail::ReconnectSurface() {
     }
     surfaceLost_ = false;
     LogPrintf("Inkrail: the surface on \"%s\" is back", gEngine->PortName());
+    // Its texts show once it has told its mode again.
+    SurfaceTable::Instance()->SendModeQuery();
+}
+
+void Inkrail::ForwardPendingLcd() {
+    for (const LcdEntry& entry : LcdTextTable::Instance().TakePending()) {
+        XMessage message;
+        entry.ToMessage(message);
+        ForwardToGrid(&message);
+    }
 }
 
 void Inkrail::ForwardToGrid(XMessage* message) {
@@ -353,6 +369,7 @@ void Inkrail::MessageReceived(XMessage* message) {
         case kXMsgLCDText:
         case kXMsgLCDClear:
         case kXMsgLCDCols: ForwardToGrid(message); return;
+        case kMsgLcdPending: ForwardPendingLcd(); return;
         case kXMsgQuit:
         case kMsgQuitAll:
             HideAllWindows();

@@ -1,8 +1,9 @@
 // Inkrail: the program's application object. A GUI application that shows the LCD texts of
 // the ZR-5150 surface: it builds the surface window and its commands, keeps the "gui"
-// parameters, starts the MIDI link, routes the LCD messages the link posts to the grid of
-// their unit, repeats the surface's mode query every 10 s and says once when the surface's
-// port cannot be reached.
+// parameters, starts the MIDI link, routes the LCD messages the link posts (and the entries
+// of its LCD table) to the grid of their unit, repeats the surface's mode query every 10 s,
+// looks for a surface that went away every 2 s and says once when the surface's port cannot
+// be reached.
 #pragma once
 
 #include <memory>
@@ -20,6 +21,11 @@ class XStringParam;
 // The pulse that repeats the surface's mode query.
 constexpr int32 kInkrailModePulse = XFourCC("mode");
 constexpr uint32 kInkrailModePeriodMs = 10000;
+// While the surface is away: the one-shot pulse that looks for it again, re-armed until it is
+// back, so that a surface that returns is picked up within this time (a look is one connect
+// attempt), not only at the next mode query.
+constexpr int32 kInkrailLookPulse = XFourCC("look");
+constexpr uint32 kInkrailLookPeriodMs = 2000;
 // The surface's port when nothing else is set.
 constexpr int kInkrailPortNumber = 6;
 
@@ -89,9 +95,13 @@ private:
     void ShowPortError(const char* port);
     static void HideAllWindows();
     void ForwardToGrid(XMessage* message);
-    // The surface went away: its strips are emptied and the mode pulse tries to reconnect.
+    // The LCD table's wake-up: every entry waiting goes to its grid, oldest first.
+    void ForwardPendingLcd();
+    // The surface went away: its strips are emptied and the look pulse (and the mode pulse)
+    // try to reconnect.
     void SurfaceGone(const char* port);
-    // On the mode pulse while the surface is lost: opens its ports again.
+    // On the look or mode pulse while the surface is lost: opens its ports again; once they
+    // are open the mode is asked for at once.
     void ReconnectSurface();
 
     InkrailWindow* mainWindow_ = nullptr;

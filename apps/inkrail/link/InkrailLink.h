@@ -2,6 +2,7 @@
 #pragma once
 
 #include "link/LcdSysExDecoder.h"
+#include "link/LcdTextTable.h"
 #include "link/SurfaceLink.h"
 #include "link/XMIDIDevice.h"
 #include "link/XMIDIHandler.h"

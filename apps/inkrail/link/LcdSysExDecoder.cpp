@@ -3,6 +3,7 @@
 #include "core/XApplication.h"
 #include "core/XLog.h"
 #include "core/XMessage.h"
+#include "link/LcdTextTable.h"
 
 #include <string>
 
@@ -25,19 +26,14 @@ bool LcdSysExDecoder::MatchHeader(const uint8* data, int32 length, const uint8* 
     return true;
 }
 
+// Texts and clears go to the application through the coalescing table: a flood of them costs
+// the application no more than the strips can show.
 void LcdSysExDecoder::PostClear() {
-    XMessage message(kXMsgLCDClear);
-    message.AddInt32("surfaceIndex", fUnitIndex);
-    PostToApplication(&message);
+    LcdTextTable::Instance().PutClear(fUnitIndex);
 }
 
 void LcdSysExDecoder::PostLcdText(const char* text, int32 row, int32 col) {
-    XMessage message(kXMsgLCDText);
-    message.AddString("lcd_text", text ? text : "");
-    message.AddInt32("row", row);
-    message.AddInt32("col", col);
-    message.AddInt32("surfaceIndex", fUnitIndex);
-    PostToApplication(&message);
+    LcdTextTable::Instance().PutText(fUnitIndex, text, row, col);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // Decoders of one surface unit's LCD traffic: a complete unit message (F0 ... F7) in the
 // zone-text protocol (header F0 00 00 66 05) or the panel-text protocol (header
-// F0 00 00 66 14) becomes LCD texts posted to the application as 1004009 {"lcd_text", "row",
-// "col", "surfaceIndex"} and clears as 1004010 {"surfaceIndex"}.
+// F0 00 00 66 14) becomes LCD texts and clears of the decoder's unit, which reach the
+// application through the LCD table (LcdTextTable.h) as 1004009 {"lcd_text", "row", "col",
+// "surfaceIndex"} and 1004010 {"surfaceIndex"}.
 #pragma once
 
 #include "core/XMessageCodes.h"
@@ -38,6 +39,7 @@ public:
     }
     // Compares data[i] with header[i] for i < length - 1.
     virtual bool MatchHeader(const uint8* data, int32 length, const uint8* header);
+    // Hand a clear, or a text at a row and column, of the decoder's unit to the LCD table.
     virtual void PostClear();
     virtual void PostLcdText(const char* text, int32 row, int32 col);
     // The protocol's header test; the caller has checked that data holds the header.

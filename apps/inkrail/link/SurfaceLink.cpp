@@ -2,6 +2,7 @@
 
 #include "core/XLog.h"
 #include "core/XMessage.h"
+#include "link/LcdTextTable.h"
 
 #include <exception>
 
@@ -45,10 +46,10 @@ SurfaceTable* SurfaceTable::Instance() {
     return table;
 }
 
-void SurfaceTable::OpenOutputPort() {
+void SurfaceTable::OpenOutputPort(const char* portName) {
     XMIDIDeviceManager* manager = XMIDIDeviceManager::Instance();
     manager->DetectDevices();
-    const XString name(MidiPortName(6));
+    const XString name(portName && *portName ? portName : MidiPortName(6));
     if (fOutput) (void)fOutput->Close();  // an output's close answers 0
     fOutput = manager->FindOutput(name.CStr());
     if (fOutput) {
@@ -123,10 +124,8 @@ void SurfaceTable::SetMode(int32 mode) {
             default: break;
         }
         unit->SetDecoder(decoder);
-        XMessage message(kXMsgLCDCols);
-        message.AddInt32("numLCDCols", columns);
-        message.AddInt32("surfaceIndex", unit->Index());
-        PostToApplication(&message);
+        // Through the LCD table, in order with the texts before and after it.
+        LcdTextTable::Instance().PutColumns(unit->Index(), columns);
     }
 }
 

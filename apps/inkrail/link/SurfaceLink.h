@@ -48,9 +48,11 @@ class SurfaceTable : public XObjectList {
 public:
     static SurfaceTable* Instance();
 
-    // Finds the surface's output among the detected devices and opens it; posts 'port' when
-    // it is not there or refuses to open (the sender stays bound to a device that was found).
-    void OpenOutputPort();
+    // Finds the surface's output, portName (MidiPortName(6) when null or empty), among the
+    // detected devices and opens it; posts 'port' with that name when it is not there or
+    // refuses to open (the sender stays bound to a device that was found). The program gives
+    // the name its input has, so both halves of the link reach the same port.
+    void OpenOutputPort(const char* portName = nullptr);
     // Sends F0 00 00 00 00 F7 through the sender. An output that fails is closed and treated
     // as not open from then on.
     void SendModeQuery();

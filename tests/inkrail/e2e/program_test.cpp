@@ -26,11 +26,13 @@
 #include <vector>
 
 #include "FileSupport.h"
+#include "FloodingSurface.h"
 #include "SimProcess.h"
 #include "TestRoot.h"
 #include "WaitSupport.h"
 #include "X11ScreenSupport.h"
 #include "platform/MachineRoot.h"
+#include "platform/Midi.h"
 #include "platform/Registry.h"
 
 extern char** environ;
@@ -145,6 +147,9 @@ public:
     }
     // Ctrl+C: the ordered quit.
     void Interrupt() { kill(pid_, SIGINT); }
+    // What a service manager sends: the same ordered quit.
+    void Terminate() { kill(pid_, SIGTERM); }
+    pid_t Pid() const { return pid_; }
     // Waits for the program's end; its exit status, or -1 when it did not end in time.
     int WaitForExit(std::chrono::milliseconds limit) {
         int status = 0;
@@ -167,6 +172,25 @@ private:
 // The default skin's colours (System/GlobalColors.dat), which are also the built-in ones.
 constexpr int kWindowBack[3] = {12, 14, 18};
 constexpr int kStripBack[3] = {8, 22, 14};
+
+// An environment variable set for the programs started while the object lives.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : name_(name) { setenv(name, value.c_str(), 1); }
+    ~ScopedEnvironment() { unsetenv(name_); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+};
+
+// A field of the program's /proc status in KB ("VmRSS:", "VmHWM:"), 0 when unreadable.
+long StatusKb(pid_t pid, const std::string& field) {
+    const std::string status = th::test::ReadFileText("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = status.find(field);
+    return at == std::string::npos ? 0 : std::atol(status.c_str() + at + field.size());
+}
 
 bool Lit(int r, int g, int b) {
     return g > 200 && r > 100 && b > 120;
@@ -295,11 +319,18 @@ TEST_F(InkrailProgram, ASurfaceThatGoesAwayEmptiesTheStripsAndIsPickedUpAgain) {
     // The log writes its lines out within 100 ms.
     EXPECT_TRUE(WaitUntil([&] { return program->Log().find("went away") != std::string::npos; }, 5s)) << program->Log();
 
-    // Back, with other texts: picked up on the next mode query (every 10 s).
+    // Back, with other texts: picked up within 10 s of its return (as the README says), counted
+    // from the moment its port is there again, with 2 s more for a loaded machine.
     th::test::SimProcess sim({"--mode", "2", "--text", "1:1:0:BACKAGAIN", "--loop", "--interval", "100"});
-    EXPECT_TRUE(WaitUntil([&] { return CountInCells(1, 1, 0, 9, kCell, Lit) > 10; }, 40s)) << program->Log();
-    EXPECT_TRUE(WaitUntil([&] { return program->Log().find("\" is back") != std::string::npos; }, 5s))
+    ASSERT_TRUE(th::test::WaitForFile(platform::MidiDeviceFolder() / "USB Audio Device [6]"));
+    const auto returned = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WaitUntil([&] { return program->Log().find("\" is back") != std::string::npos; }, 12s))
         << program->Log();
+    std::printf(
+        "picked up %lld ms after the surface's return\n",
+        (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - returned)
+            .count());
+    EXPECT_TRUE(WaitUntil([&] { return CountInCells(1, 1, 0, 9, kCell, Lit) > 10; }, 10s)) << program->Log();
     EXPECT_EQ(CountInCells(0, 0, 0, 56, kCell, AnyText), 0) << "no stale text of the first session";
     program->Interrupt();
     EXPECT_EQ(program->WaitForExit(30s), 0);
@@ -316,6 +347,86 @@ TEST_F(InkrailProgram, AClearEmptiesTheStrip) {
     ASSERT_TRUE(WaitUntil([&] { return CountInCells(0, 0, 0, 11, kCell, AnyText) > 10; }, 30s));
     EXPECT_TRUE(WaitUntil([&] { return CountInCells(0, 0, 0, 56, kCell, AnyText) == 0; }, 30s));
     EXPECT_GT(CountInCells(1, 0, 0, 7, kCell, AnyText), 10) << "only the cleared unit is emptied";
+}
+
+// Another process serves the surface's port and floods it with valid LCD frames as fast as
+// the program reads them: the program's memory stays within a fixed bound over its idle, the
+// strips show the texts sent after the flood (a clear, then a text, on each unit), and a
+// SIGTERM during a flood ends the program within 2 s.
+TEST_F(InkrailProgram, AFloodOfTextsKeepsMemoryBoundedShowsTheLatestAndEndsOnSigterm) {
+    th::test::FloodingSurface surface("USB Audio Device [6]");
+    ASSERT_TRUE(surface.Ok());
+    Program program;
+    ASSERT_TRUE(program.Started()) << program.Log();
+    ASSERT_TRUE(WaitUntil([&] { return surface.Queries() > 0; }, 30s));
+    surface.Send(th::test::PanelTextFrame(0, 1, 0, "READY"));
+    ASSERT_TRUE(WaitUntil([&] { return CountInCells(0, 1, 0, 5, kCell, AnyText) > 10; }, 30s)) << program.Log();
+
+    const char* seconds = std::getenv("INKRAIL_FLOOD_SECONDS");  // for longer measurements
+    const auto floodTime = std::chrono::seconds(seconds && std::atoi(seconds) > 0 ? std::atoi(seconds) : 8);
+    const long idle = StatusKb(program.Pid(), "VmRSS:");
+    long peak = idle;
+    surface.Flood(true);
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < floodTime) {
+        peak = std::max(peak, StatusKb(program.Pid(), "VmRSS:"));
+        std::this_thread::sleep_for(100ms);
+    }
+    const double flooded = double(surface.FloodBytes());
+    surface.Flood(false);
+    peak = std::max({peak, StatusKb(program.Pid(), "VmRSS:"), StatusKb(program.Pid(), "VmHWM:")});
+    std::printf("flood of %.1f MB in %d s (%.0f frames/s): memory %ld KB idle, %ld KB at most (+%ld KB)\n",
+                flooded / 1e6, int(floodTime.count()), flooded / 21.0 / double(floodTime.count()), idle, peak,
+                peak - idle);
+    EXPECT_GT(flooded, 1e6) << "the flood did not reach the program";
+    EXPECT_LT(peak - idle, 64 * 1024) << "memory grows with the flood";
+
+    // The last word on each unit: its strip emptied, then one text on the second row.
+    for (int unit = 0; unit < 3; ++unit) {
+        surface.Send(th::test::PanelClearFrame(unit));
+        surface.Send(th::test::PanelTextFrame(unit, 1, 20, "LAST" + std::to_string(unit)));
+    }
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            for (int unit = 0; unit < 3; ++unit) {
+                if (CountInCells(unit, 0, 0, 56, kCell, AnyText) != 0 ||
+                    CountInCells(unit, 1, 0, 20, kCell, AnyText) != 0 ||
+                    CountInCells(unit, 1, 20, 25, kCell, AnyText) < 10)
+                    return false;
+            }
+            return true;
+        },
+        30s))
+        << "the strips do not show the texts sent after the flood";
+
+    // A SIGTERM while the flood is at full speed.
+    surface.Flood(true);
+    const double before = double(surface.FloodBytes());
+    ASSERT_TRUE(WaitUntil([&] { return double(surface.FloodBytes()) > before + 2e6; }, 30s));
+    const auto asked = std::chrono::steady_clock::now();
+    program.Terminate();
+    const int status = program.WaitForExit(2s);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+    std::printf("SIGTERM during the flood: %s after %lld ms\n", status == -1 ? "still running" : "ended",
+                (long long)took.count());
+    EXPECT_EQ(status, 0) << "SIGTERM not honoured within 2 s during a flood";
+    surface.Flood(false);
+}
+
+// The port's name chosen for the program (what "./scripts/run.sh --real NAME" sets) names both
+// its input and its output: the surface served under that name shows its texts, and no box
+// says it cannot be reached.
+TEST_F(InkrailProgram, TheChosenPortNameServesBothHalvesOfTheLink) {
+    const std::string name = "Studio Surface 2";
+    th::test::SimProcess sim({"--name", name, "--mode", "2", "--text", "2:0:0:NAMED", "--loop", "--interval", "100"});
+    ASSERT_TRUE(th::test::WaitForFile(platform::MidiDeviceFolder() / name));
+    ScopedEnvironment port("INKRAIL_MIDI_PORT", name);
+    Program program;
+    ASSERT_TRUE(program.Started()) << program.Log();
+    EXPECT_TRUE(WaitUntil([&] { return CountInCells(2, 0, 0, 5, kCell, Lit) > 10; }, 30s)) << program.Log();
+    EXPECT_TRUE(display_.WindowsNamed("Can't Connect...").empty());
+    program.Interrupt();
+    EXPECT_EQ(program.WaitForExit(30s), 0);
 }
 
 TEST_F(InkrailProgram, ZoneModeLaysTextOnFortyColumns) {

@@ -1,9 +1,11 @@
 // An application object for the link's tests: it records what the decoders and the surface
-// link post to it, delivered through its port by a dispatch round.
+// link post to it, delivered through its port by a dispatch round (the LCD table's entries as
+// the messages they stand for, taken when its wake-up arrives).
 #pragma once
 
 #include "core/XApplication.h"
 #include "core/XMessage.h"
+#include "link/LcdTextTable.h"
 
 #include <string>
 #include <vector>
@@ -44,9 +46,24 @@ inline std::ostream& operator<<(std::ostream& os, const PostedMessage& m) {
 
 class LinkTestApp : public XApplication {
 public:
-    LinkTestApp() : XApplication(0, nullptr, "LinkTest") { SetExitPauses(0, 0); }
+    // Whatever an earlier test left in the LCD table (with its wake-up posted to an application
+    // that is gone) is dropped: this application gets the next wake-up.
+    LinkTestApp() : XApplication(0, nullptr, "LinkTest") {
+        SetExitPauses(0, 0);
+        (void)LcdTextTable::Instance().TakePending();
+    }
 
     void MessageReceived(XMessage* message) override {
+        if (message->What() == kMsgLcdPending) {
+            // The LCD table's wake-up: what waits there is recorded as the messages it stands for.
+            ++wakes;
+            for (const LcdEntry& entry : LcdTextTable::Instance().TakePending()) {
+                XMessage taken;
+                entry.ToMessage(taken);
+                MessageReceived(&taken);
+            }
+            return;
+        }
         PostedMessage m;
         m.what = message->What();
         const char* text = nullptr;
@@ -68,6 +85,7 @@ public:
     }
 
     std::vector<PostedMessage> received;
+    int wakes = 0;  // LCD table wake-ups received
 };
 
 }  // namespace th::test

@@ -1,4 +1,5 @@
-// The LCD decoders of the two protocols, posting to a real application looper.
+// The LCD decoders of the two protocols: what each message makes them hand on, exactly (the
+// road on through the LCD table to the application is the link's test).
 #include "link/LcdSysExDecoder.h"
 
 #include "LinkTestApp.h"
@@ -17,17 +18,33 @@ using th::test::PostedMessage;
 using th::test::Text;
 using Posted = std::vector<PostedMessage>;
 
+// A decoder of the protocol that records the texts and clears it hands on.
+template <class Decoder>
+class Recording : public Decoder {
+public:
+    using Decoder::Decoder;
+    void PostLcdText(const char* text, int32 row, int32 col) override {
+        posted.push_back(Text(text ? text : "", row, col, this->UnitIndex()));
+    }
+    void PostClear() override { posted.push_back(Clear(this->UnitIndex())); }
+    Posted Take() {
+        Posted out;
+        out.swap(posted);
+        return out;
+    }
+    Posted posted;
+};
+
 class Decoders : public ::testing::Test {
 protected:
     // Decodes an exact-size copy of msg (a read past the end shows under the sanitizers).
-    Posted Decode(LcdSysExDecoder& decoder, const Bytes& msg) {
+    template <class Decoder>
+    Posted Decode(Recording<Decoder>& decoder, const Bytes& msg) {
         std::unique_ptr<uint8[]> exact(new uint8[msg.size() + (msg.empty() ? 1 : 0)]);
         std::copy(msg.begin(), msg.end(), exact.get());
         decoder.Handle(exact.get(), uint32(msg.size()));
-        return app_.Take();
+        return decoder.Take();
     }
-
-    th::test::LinkTestApp app_;
 };
 
 Bytes Panel(uint8 type, const Bytes& rest, const Bytes& header = {0xF0, 0x00, 0x00, 0x66, 0x14}) {
@@ -45,7 +62,7 @@ Bytes Chars(size_t n, uint8 first = 'A') {
 }
 
 TEST_F(Decoders, ZoneTexts) {
-    ZoneSysExDecoder zone(1);
+    Recording<ZoneSysExDecoder> zone(1);
     struct Case {
         const char* what;
         Bytes msg;
@@ -70,12 +87,12 @@ TEST_F(Decoders, ZoneTexts) {
     };
     for (const Case& c : cases) EXPECT_EQ(Decode(zone, c.msg), c.out) << c.what;
     zone.Handle(nullptr, 10);
-    EXPECT_TRUE(app_.Take().empty());
+    EXPECT_TRUE(zone.Take().empty());
     EXPECT_EQ(zone.MessageType(nullptr, 8), -1);
 }
 
 TEST_F(Decoders, PanelTexts) {
-    PanelSysExDecoder panel(2);
+    Recording<PanelSysExDecoder> panel(2);
     const Bytes chars112 = Chars(112);
     Bytes pos0{0x00};
     pos0.insert(pos0.end(), chars112.begin(), chars112.end());
