@@ -24,6 +24,7 @@
 #include "engine/InstallerSystem.h"
 #include "engine/PackageList.h"
 #include "engine/PackageRows.h"
+#include "engine/ProductSwap.h"
 #include "juce/base/XRegistryValues.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"

@@ -37,6 +37,7 @@
 #include "engine/PackageRows.h"
 #include "engine/ScriptInterpreter.h"
 #include "engine/SelfUpdate.h"
+#include "engine/ProductSwap.h"
 
 namespace {
 

@@ -26,6 +26,8 @@
 #include "engine/InstallerSystem.h"
 #include "engine/PackageRows.h"
 #include "engine/ScriptInterpreter.h"
+#include "engine/UserProcesses.h"
+#include "engine/ProductSwap.h"
 #include "juce/base/XRegistryValues.h"
 #include "platform/Files.h"
 #include "platform/Process.h"

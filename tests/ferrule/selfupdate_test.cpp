@@ -23,6 +23,7 @@
 #include "engine/InstallerSystem.h"
 #include "engine/PackageRows.h"
 #include "engine/SelfUpdate.h"
+#include "engine/ProductSwap.h"
 #include "juce/base/XRegistryValues.h"
 #include "platform/Power.h"
 #include "platform/Registry.h"

@@ -31,6 +31,7 @@
 #include "engine/InstallerSystem.h"
 #include "engine/PackageList.h"
 #include "engine/ScriptInterpreter.h"
+#include "engine/ProductSwap.h"
 
 namespace {
 

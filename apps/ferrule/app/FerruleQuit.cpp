@@ -5,6 +5,7 @@
 #include "core/XLog.h"
 #include "engine/InstallerSystem.h"
 #include "engine/SelfUpdate.h"
+#include "engine/ProductSwap.h"
 #include "juce/views/XQPopupWindow.h"
 
 void Ferrule::RunSelfUpdateList() {

@@ -11,6 +11,8 @@
 #include "engine/PackageList.h"
 #include "engine/PackageSources.h"
 #include "engine/ScriptInterpreter.h"
+#include "engine/UserProcesses.h"
+#include "engine/ProductSwap.h"
 
 namespace {
 

@@ -1,6 +1,10 @@
 #include "engine/InstallerHost.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -12,14 +16,21 @@
 #include "engine/InstallerPaths.h"
 #include "juce/base/XFileOps.h"
 #include "engine/InstallerSystem.h"
+#include "engine/UserProcesses.h"
 #include "platform/DriveAccess.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 
 XResult DeleteTemporaryFolder(const InstallerState& state) {
-    if (!XFolderExists(state.tempFolder.CStr())) return kXErrMissing;
+    // The folder a script named is looked at and deleted through the machine's drives opened
+    // now, never by its name: a link swapped in above it leads nowhere off the drives.
+    const platform::DriveAccess drives(platform::ResolveMachineFolders());
+    const std::filesystem::path folder = platform::ToHostPath(state.tempFolder.CStr());
+    struct stat st {};
+    if (!drives.Status(folder, st, true)) return errno == ENOENT ? kXErrMissing : kXErrFailed;
+    if (!S_ISDIR(st.st_mode)) return kXErrMissing;
     if (!state.tempFolderOwned) return kXErrFailed;
-    return XDeleteDirectoryRecursive(state.tempFolder.CStr());
+    return drives.RemoveTree(folder) ? kXOk : kXErrFailed;
 }
 
 namespace {

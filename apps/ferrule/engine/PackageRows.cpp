@@ -7,8 +7,11 @@
 #include "engine/InstallerPaths.h"
 #include "engine/PackageList.h"
 #include "engine/PackageSources.h"
+#include "engine/ProductSwap.h"
 #include "juce/base/XFileOps.h"
 #include "juce/base/XRegistryValues.h"
+#include "platform/DriveAccess.h"
+#include "platform/Paths.h"
 #include "platform/Registry.h"
 
 namespace {
@@ -118,10 +121,14 @@ void EndRowInstall(InstallerState& state, bool installed) {
             // An earlier update of this session went with it: SET PRODUCT_DIR made the
             // folder anew.
             if (state.ownUpdateFolder.Compare(folder, true) == 0) state.ownUpdateFolder = XString();
+            // The folder a script named is deleted through the machine's drives opened now:
+            // a link swapped in above it leads nowhere off them.
             const std::string path = folder.CStr();
-            if (path.ends_with(".new") && XFolderExists(folder.CStr()) &&
-                XDeleteDirectoryRecursive(folder.CStr()) != kXOk)
-                LogPrintf("%s could not be deleted", folder.CStr());
+            if (path.ends_with(".new")) {
+                const platform::DriveAccess drives(platform::ResolveMachineFolders());
+                if (IsFolderThrough(drives, folder) && !drives.RemoveTree(platform::ToHostPath(path)))
+                    LogPrintf("%s could not be deleted", folder.CStr());
+            }
         }
     }
     state.swapPending = false;

@@ -1,6 +1,8 @@
 #include "engine/PackageSources.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -8,6 +10,7 @@
 #include "engine/InstallerPaths.h"
 #include "engine/PackageList.h"
 #include "juce/base/XFileOps.h"
+#include "platform/DriveAccess.h"
 #include "platform/Paths.h"
 
 namespace fs = std::filesystem;
@@ -246,15 +249,24 @@ bool QuietCheckGoesOn(const PackageSource& source, InstallerDialogs& dialogs) {
 }
 
 XResult EnsureTemporaryFolder(InstallerState& state) {
-    XResult result = XEnsureDirectory(state.tempFolder.CStr());
+    // Made through the machine's drives opened now: a folder a script named (SET TEMP_DIR) is
+    // never made through a link leading off them, nor off the drives at all.
+    const platform::DriveAccess drives(platform::ResolveMachineFolders());
+    int why = 0;
+    auto ensure = [&drives, &why](const XString& folder) {
+        if (drives.MakeFolders(platform::ToHostPath(folder.CStr()))) return kXOk;
+        why = errno;
+        return kXErrFailed;
+    };
+    XResult result = ensure(state.tempFolder);
     for (char digit = '1'; result != kXOk && digit <= '4'; ++digit) {
         state.tempFolder = kDefaultTempFolder;
         state.tempFolder += digit;
-        result = XEnsureDirectory(state.tempFolder.CStr());
+        result = ensure(state.tempFolder);
     }
     if (result != kXOk) {
         state.failureReason.Format("Could not create the temporary folder %s: %s", state.tempFolder.CStr(),
-                                   *XLastFileError() ? XLastFileError() : "unknown reason");
+                                   why ? std::strerror(why) : "unknown reason");
         LogPrintf("%s", state.failureReason.CStr());
     }
     return result;

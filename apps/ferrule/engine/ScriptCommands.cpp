@@ -18,6 +18,7 @@
 #include "engine/ScriptTables.h"
 #include "engine/ScriptTokens.h"
 #include "engine/SelfUpdate.h"
+#include "engine/ProductSwap.h"
 #include "juce/base/XRegistryValues.h"
 #include "platform/Paths.h"
 #include "platform/ShellLinks.h"
@@ -98,7 +99,7 @@ XResult ScriptInterpreter::DoBackupDir(ScriptTokens& tokens) {
     }
     // The backup folder holds what the target held, flat, in both ways. The installer's own
     // folder holds its open log: its contents move one by one.
-    if (fState.installingItself) return BackupDirectoryContents(target.CStr(), backup.CStr(), Places().drives.get());
+    if (fState.installingItself) return BackupDirectoryContents(target.CStr(), backup.CStr(), *Places().drives);
 
     // The target takes the place of the (empty) backup folder: a rename, not a move into it.
     if (RenameOnDrive(target, backup)) {

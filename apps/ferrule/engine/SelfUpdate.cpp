@@ -1,6 +1,13 @@
 #include "engine/SelfUpdate.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -13,8 +20,10 @@
 #include "engine/InstallerSystem.h"
 #include "engine/PackageList.h"
 #include "engine/PackageRows.h"
+#include "engine/ProductSwap.h"
 #include "juce/base/XFileOps.h"
 #include "juce/base/XRegistryValues.h"
+#include "platform/DriveAccess.h"
 #include "platform/Paths.h"
 #include "platform/Power.h"
 #include "platform/Process.h"
@@ -44,16 +53,66 @@ bool IsRecordedSwap(const XString& defaultPath, const XString& backupPath, const
 }
 
 // Whether the recorded swap is the installer's own on this machine: the installed path is
-// the installer's installed folder, and it and the two folders beside it lie on the machine
-// with every link followed (each is renamed or deleted, and the program started from the
+// the installer's installed folder, a folder reached through the held drives, and the two
+// folders beside it are reached through them too (there or missing) with every link
+// followed inside them (each is renamed or deleted, and the program started from the
 // installed path). The preferences are written by whatever writes the registry, an install
-// script included.
-bool IsOwnSwapOnMachine(const XString& defaultPath, const XString& backupPath, const XString& buildPath) {
+// script included. The step acts through the same drives, so a link swapped in after this
+// look leads nowhere off them.
+bool IsOwnSwapOnMachine(const platform::DriveAccess& drives, const XString& defaultPath, const XString& backupPath,
+                        const XString& buildPath) {
     const std::filesystem::path installed = platform::ToHostPath(InstallerInstalledFolder().CStr()).lexically_normal();
     if (platform::ToHostPath(defaultPath.CStr()).lexically_normal() != installed) return false;
-    for (const XString* path : {&defaultPath, &backupPath, &buildPath})
-        if (!platform::IsPathOnMachine(path->CStr())) return false;
+    if (!IsFolderThrough(drives, defaultPath)) return false;
+    for (const XString* path : {&backupPath, &buildPath}) {
+        struct stat st {};
+        if (!drives.Status(platform::ToHostPath(path->CStr()), st, true) && errno != ENOENT) return false;
+    }
     return true;
+}
+
+// The file's bytes, read through the held drives when it lies on them (else by its name);
+// "" when it cannot be read.
+std::string ReadFileBytes(const platform::DriveAccess& drives, const std::filesystem::path& file) {
+    if (!drives.Holds(file)) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::string bytes;
+    const platform::OwnedFd in(drives.Open(file, O_RDONLY | O_CLOEXEC));
+    char chunk[8192];
+    for (ssize_t n; in.fd >= 0 && (n = ::read(in.fd, chunk, sizeof chunk)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        bytes.append(chunk, size_t(n));
+    }
+    return bytes;
+}
+
+// Writes the bytes to a new file beside the target through the held drives and puts it in
+// the target's place: whatever stood there, a link included, is replaced itself.
+bool ReplaceFileThrough(const platform::DriveAccess& drives, const std::filesystem::path& target,
+                        const std::string& bytes) {
+    const std::string leaf = target.filename().string();
+    std::filesystem::path temp;
+    platform::OwnedFd out;
+    for (int attempt = 0; attempt < 100 && out.fd < 0; ++attempt) {
+        temp = target.parent_path() / XTempNameBeside(leaf, attempt);
+        out = platform::OwnedFd(drives.Open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (out.fd < 0 && errno != EEXIST) return false;
+    }
+    if (out.fd < 0) return false;
+    bool written = true;
+    for (size_t put = 0; written && put < bytes.size();) {
+        const ssize_t n = ::write(out.fd, bytes.data() + put, bytes.size() - put);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) put += size_t(n);
+    }
+    if (::close(out.Release()) != 0) written = false;
+    if (written && drives.Rename(temp, target)) return true;
+    (void)drives.RemoveFile(temp);
+    return false;
 }
 
 // The relaunch value goes, so that the next start is an ordinary one.
@@ -153,6 +212,8 @@ RelaunchOutcome RunRelaunchStep(const XString& rootFolder, const char* moduleNam
     LogPrintfTo(log, "defaultPath: %s, backupPath: %s, buildPath: %s", defaultPath.CStr(), backupPath.CStr(),
                 buildPath.CStr());
 
+    // The recorded folders are looked at and acted on through the drives held for the step.
+    const platform::DriveAccess drives(platform::ResolveMachineFolders());
     RelaunchOutcome outcome = RelaunchOutcome::Quit;
     // Set once the paths are a swap's: the installed folder, where the log is kept.
     bool keepLog = false;
@@ -164,12 +225,12 @@ RelaunchOutcome RunRelaunchStep(const XString& rootFolder, const char* moduleNam
         LogPrintfTo(log, "The install update paths are not those of a swap: nothing is renamed");
         ClearRelaunch(log);
         outcome = RelaunchOutcome::StartNormally;
-    } else if (!IsOwnSwapOnMachine(defaultPath, backupPath, buildPath)) {
+    } else if (!IsOwnSwapOnMachine(drives, defaultPath, backupPath, buildPath)) {
         LogPrintfTo(log, "The install update folder %s is not the installer's own on this machine: nothing is renamed",
                     defaultPath.CStr());
         ClearRelaunch(log);
         outcome = RelaunchOutcome::StartNormally;
-    } else if (!XFolderExists(buildPath.CStr())) {
+    } else if (!IsFolderThrough(drives, buildPath)) {
         // Nothing to swap in: the swap was done by an earlier run cut off before it cleared
         // the relaunch value, or the update is gone. The backup may be the only copy of the
         // old installer, so it stays, and the installer in place starts.
@@ -178,17 +239,17 @@ RelaunchOutcome RunRelaunchStep(const XString& rootFolder, const char* moduleNam
         outcome = RelaunchOutcome::StartNormally;
     } else {
         keepLog = true;
-        if (XFolderExists(backupPath.CStr())) {
-            const XResult deleted = XDeleteDirectoryRecursive(backupPath.CStr());
-            LogPrintfTo(log, "XDeleteDirectoryRecursive: %s %s", backupPath.CStr(),
-                        deleted == kXOk ? "successful" : "failed");
+        if (IsFolderThrough(drives, backupPath)) {
+            TestPausePoint("backup");
+            const bool deleted = drives.RemoveTree(platform::ToHostPath(backupPath.CStr()));
+            LogPrintfTo(log, "XDeleteDirectoryRecursive: %s %s", backupPath.CStr(), deleted ? "successful" : "failed");
         }
         // Noted like the ordinary swap: a start after a crash between the two renames puts
         // the installed folder back whole (RepairInterruptedSwap).
-        NoteSwapStart(defaultPath, buildPath);
+        NoteSwapStart(drives, defaultPath, buildPath);
         LogPrintfTo(log, "XRenameDirectory: %s to %s", defaultPath.CStr(), backupPath.CStr());
         LogPrintfTo(log, "XRenameDirectory: %s to %s", buildPath.CStr(), defaultPath.CStr());
-        const FolderSwap swap = SwapFolderIntoPlace(defaultPath, buildPath, backupPath, "relaunch");
+        const FolderSwap swap = SwapFolderIntoPlace(drives, defaultPath, buildPath, backupPath, "relaunch");
         if (!swap.swapped) {
             LogPrintfTo(log, "XRenameDirectory from %s to %s, error code %d", swap.failedFrom.CStr(),
                         swap.failedTo.CStr(), int(swap.failure));
@@ -201,17 +262,17 @@ RelaunchOutcome RunRelaunchStep(const XString& rootFolder, const char* moduleNam
                     LogPrintfTo(log, "XRenameDirectory from %s back to %s, error code %d", backupPath.CStr(),
                                 defaultPath.CStr(), int(swap.putBack));
             }
-            EndSwapNote(defaultPath, false);
+            EndSwapNote(drives, defaultPath, false);
             ClearRelaunch(log);
         } else {
-            EndSwapNote(defaultPath, true);
+            EndSwapNote(drives, defaultPath, true);
             if (swap.oldAtNewPath) {
                 // The build folder's path holds the old installer now: it is kept.
                 LogPrintfTo(log, "The old installer stays at %s: it could not be moved to %s", buildPath.CStr(),
                             backupPath.CStr());
             } else {
                 LogPrintfTo(log, "Deleting temp install update folder");
-                if (XFolderExists(buildPath.CStr()) && XDeleteDirectoryRecursive(buildPath.CStr()) != kXOk)
+                if (IsFolderThrough(drives, buildPath) && !drives.RemoveTree(platform::ToHostPath(buildPath.CStr())))
                     LogPrintfTo(log, "%s could not be deleted", buildPath.CStr());
             }
             ClearRelaunch(log);
@@ -222,13 +283,15 @@ RelaunchOutcome RunRelaunchStep(const XString& rootFolder, const char* moduleNam
     CloseLog(log);
     // The new installer deletes the temporary folder as it starts: the log is kept beside
     // the installed program first.
-    if (keepLog && XFolderExists(defaultPath.CStr())) {
+    if (keepLog && IsFolderThrough(drives, defaultPath)) {
         const XString kept = ferrule::JoinPath(defaultPath, kRelaunchLogName);
-        // Copied over whatever stands there, a link itself rather than where it leads.
-        if (XReplaceFile(logPath.CStr(), kept.CStr(), true) != kXOk)
+        // Written through the drives over whatever stands there, a link itself rather than
+        // where it leads.
+        const std::string text = ReadFileBytes(drives, platform::ToHostPath(logPath.CStr()));
+        if (!ReplaceFileThrough(drives, platform::ToHostPath(kept.CStr()), text))
             LogPrintf("The relaunch log could not be kept as %s", kept.CStr());
     }
-    if (!launch.IsEmpty() && host.LaunchApp(launch.CStr()) != kXOk)
+    if (!launch.IsEmpty() && host.LaunchApp(launch.CStr(), &drives) != kXOk)
         LogPrintf("%s could not be launched", launch.CStr());
     return outcome;
 }
