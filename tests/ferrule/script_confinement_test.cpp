@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -15,8 +18,16 @@
 #include "ScriptFixture.h"
 #include "TestRoot.h"
 #include "TreeSnapshot.h"
+#include "WaitSupport.h"
+#include "engine/InstallerSystem.h"
+#include "engine/PackageRows.h"
+#include "engine/PackageSources.h"
+#include "engine/ProductSwap.h"
 #include "engine/ScriptInterpreter.h"
+#include "engine/SelfUpdate.h"
+#include "juce/base/XRegistryValues.h"
 #include "platform/DriveAccess.h"
+#include "platform/Files.h"
 #include "platform/MachineRoot.h"
 
 using namespace ferrule_test;
@@ -157,8 +168,9 @@ const Case kStatements[] = {
     {"UnzipInto", "SET TEMP_DIR = \"C:\\P\\y\\t\"\nUNZIP_FILE = \"C:\\Src\\u.zip\"\n", "C:\\P\\y\\t",
      "UNZIP_FILE: Error unzipping file C:\\P\\y\\t\\u.zip", "UNZIP_FILE: Error unzipping file C:\\P\\y\\t\\u.zip",
      Level::Way, 3},
+    // The exchange: the second use of the product's path, after the swap looked at it.
     {"SwapInstallFolders", "SET INSTALL_ROOT = \"C:\\P\\y\"\nSET PRODUCT_DIR = \"prod\"\nSWAP_INSTALL_FOLDERS\n",
-     "C:\\P\\y\\prod", "XRenameDirectory from C:\\P\\y\\prod.new to C:\\P\\y\\prod failed", nullptr, Level::Way},
+     "C:\\P\\y\\prod", "XRenameDirectory from C:\\P\\y\\prod.new to C:\\P\\y\\prod failed", nullptr, Level::Way, 2},
     {"ZipToFile", "SET_DEST_DIR = \"C:\\P\\y\"\nZIP_TO_FILE = \"C:\\Src\" ; \"o.zip\"\n", "C:\\P\\y\\o.zip",
      "ZIP_TO_FILE: Error - zip file C:\\P\\y\\o.zip could not be made whole", nullptr, Level::Way},
     {"ShowInstructions", "SHOW_INSTRUCTIONS = \"C:\\P\\y\\f.txt\"\n", "C:\\P\\y\\f.txt",
@@ -191,6 +203,203 @@ std::vector<Case> AllLevels() {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, RacedStatement, ::testing::ValuesIn(AllLevels()), PrintCase);
+
+// ---- The program's own steps at start-up and quit, which run without a script: each use of a
+// path from outside (a temporary or product folder a script set, the swap notes and the
+// relaunch values in the preferences) raced at its own moment, as the statements are above.
+// The mirror outside is a copy of drive C: as the step finds it; what the step starts writes
+// its own name into a folder of the test's, so that a program started from the mirror would
+// be seen.
+
+struct Step {
+    const char* name;
+    void (*prepare)(const fs::path& signals);  // the machine's files and preferences
+    void (*run)(InstallerState& state, InstallerHost& host);
+    const char* target;  // the path whose use is raced
+    int use;             // the raced use of the path: the first, the second, ...
+};
+
+std::string PrintStep(const ::testing::TestParamInfo<std::tuple<Step, Level>>& info) {
+    static const char* const kLevels[] = {"DriveFolder", "FolderOnTheWay", "LastComponent"};
+    return std::string(std::get<0>(info.param).name) + "_" + kLevels[int(std::get<1>(info.param))];
+}
+
+// Starts programs for real and tells whether one did.
+class StartingHost : public QuietHost {
+public:
+    XResult LaunchApp(const char* path, const platform::DriveAccess* access) override {
+        const XResult r = InstallerHost::LaunchApp(path, access);
+        if (r == kXOk) ++started;
+        return r;
+    }
+    int started = 0;
+};
+
+// A program that leaves a file named as the copy it is in the signals folder.
+void PlaceProgram(const fs::path& at, const fs::path& signals, const char* which) {
+    WriteHost(at, "#!/bin/sh\n: > '" + (signals / which).string() + "'\n");
+    fs::permissions(at, fs::perms::owner_all, fs::perm_options::add);
+}
+
+void SetPrefText(const char* name, const std::string& text) {
+    ASSERT_EQ(CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, name, text.c_str()), kXOk);
+}
+
+// The installed installer, its update beside it with the new program, an old backup, the
+// relaunch values, and the copy's folder.
+void PlaceRelaunch(const fs::path& signals) {
+    WriteHost(Host("C:\\Program Files\\Ferrule\\v.txt"), "1");
+    WriteHost(Host("C:\\Program Files\\Ferrule.new\\v.txt"), "2");
+    PlaceProgram(Host("C:\\Program Files\\Ferrule.new\\Ferrule"), signals, "inside");
+    WriteHost(Host("C:\\Program Files\\Ferrule.bak\\old\\v.txt"), "0");
+    fs::create_directories(Host("C:\\THITemp\\Ferrule"));
+    WriteRegistryDword(kInstallerPrefsKey, kPrefInstallUpdateRelaunch, 1);
+    SetPrefText(kPrefInstallUpdateDefaultPath, "C:\\Program Files\\Ferrule");
+    SetPrefText(kPrefInstallUpdateBackupPath, "C:\\Program Files\\Ferrule.bak");
+    SetPrefText(kPrefInstallUpdateBuildPath, "C:\\Program Files\\Ferrule.new");
+}
+
+void RunRelaunch(InstallerState&, InstallerHost& host) {
+    (void)RunRelaunchStep("C:\\THITemp\\Ferrule", "no-such-module", host);
+}
+
+// A product with its new folder and an old backup beside it.
+void PlaceProduct(const fs::path&) {
+    WriteHost(Host("C:\\P\\y\\prod\\v.txt"), "1");
+    WriteHost(Host("C:\\P\\y\\prod.new\\v.txt"), "2");
+    WriteHost(Host("C:\\P\\y\\prod.bak\\old\\v.txt"), "0");
+}
+
+// The quit's swap of the installer's own update, run from elsewhere: done at once.
+void RunQuitSwap(InstallerState& state, InstallerHost&) {
+    state.productFolder = "C:\\P\\y\\prod.new";
+    state.installingItself = state.swapPending = true;
+    state.runningFromInstalledLocation = false;
+    (void)SwapInstallFolders(state);
+}
+
+const Step kSteps[] = {
+    {"QuitDeletesTheTemporaryFolder", [](const fs::path&) { WriteHost(Host("C:\\P\\y\\victim\\keep.txt"), "keep"); },
+     [](InstallerState& state, InstallerHost&) {
+         state.tempFolder = "C:\\P\\y\\victim";
+         state.tempFolderOwned = true;
+         (void)DeleteTemporaryFolder(state);
+     },
+     "C:\\P\\y\\victim", 2},
+    // The temporary folder a script named, made again for the next package or the quit.
+    {"TheTemporaryFolderIsMade", [](const fs::path&) { fs::create_directories(Host("C:\\P\\y")); },
+     [](InstallerState& state, InstallerHost&) {
+         state.tempFolder = "C:\\P\\y\\made";
+         (void)EnsureTemporaryFolder(state);
+     },
+     "C:\\P\\y\\made", 1},
+    {"QuitSwapDeletesTheBackup", PlaceProduct, RunQuitSwap, "C:\\P\\y\\prod.bak", 2},
+    {"QuitSwapExchangesTheFolders", PlaceProduct, RunQuitSwap, "C:\\P\\y\\prod", 2},
+    {"QuitSwapMovesTheOldFolderToTheBackup", PlaceProduct, RunQuitSwap, "C:\\P\\y\\prod.bak", 3},
+    {"EndRowInstallDeletesAFailedOwnUpdate", PlaceProduct,
+     [](InstallerState& state, InstallerHost&) {
+         state.productFolder = "C:\\P\\y\\prod.new";
+         state.installingItself = state.swapPending = true;
+         EndRowInstall(state, false);
+     },
+     "C:\\P\\y\\prod.new", 2},
+    {"RepairPutsTheBackupBack",
+     [](const fs::path&) {
+         WriteHost(Host("C:\\P\\y\\prod.bak\\v.txt"), "1");
+         SetPrefText("installSwapInProgress", "C:\\P\\y\\prod");
+     },
+     [](InstallerState&, InstallerHost&) { RepairInterruptedSwap(); }, "C:\\P\\y\\prod", 4},
+    {"RepairExchangesTheFoldersBack",
+     [](const fs::path&) {
+         // Cut after the exchange: the new folder at the product's path, the old one at ".new".
+         WriteHost(Host("C:\\P\\y\\prod\\v.txt"), "2");
+         WriteHost(Host("C:\\P\\y\\prod.new\\v.txt"), "1");
+         SetPrefText("installSwapInProgress", "C:\\P\\y\\prod");
+         SetPrefText("installSwapNewFolder", platform::PathIdentity(Host("C:\\P\\y\\prod")));
+     },
+     [](InstallerState&, InstallerHost&) { RepairInterruptedSwap(); }, "C:\\P\\y\\prod.new", 3},
+    {"RelaunchDeletesTheBackup", PlaceRelaunch, RunRelaunch, "C:\\Program Files\\Ferrule.bak", 3},
+    {"RelaunchExchangesTheFolders", PlaceRelaunch, RunRelaunch, "C:\\Program Files\\Ferrule", 3},
+    {"RelaunchMovesTheOldFolderToTheBackup", PlaceRelaunch, RunRelaunch, "C:\\Program Files\\Ferrule.bak", 4},
+    {"RelaunchKeepsItsLogBesideTheProgram", PlaceRelaunch, RunRelaunch, "C:\\Program Files\\Ferrule\\relaunchLog.txt",
+     1},
+    {"RelaunchStartsTheNewInstaller", PlaceRelaunch, RunRelaunch, "C:\\Program Files\\Ferrule\\Ferrule", 1},
+};
+
+class RacedProgramStep : public LoggedRootTest, public ::testing::WithParamInterface<std::tuple<Step, Level>> {
+protected:
+    void SetUp() override {
+        LoggedRootTest::SetUp();
+        outside = th::test::MakeTempDir("outside");
+        signals = th::test::MakeTempDir("signals");
+        std::get<0>(GetParam()).prepare(signals);
+        drive = platform::MachineRoot() / "drives" / "c";
+        fs::copy(drive, outside, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        // The mirror's program tells itself apart.
+        const fs::path program = outside / "Program Files" / "Ferrule.new" / "Ferrule";
+        if (fs::exists(program)) PlaceProgram(program, signals, "outside");
+        fs::remove(outside / "log.txt");
+        before = TakeSnapshot(outside);
+        platform::DriveAccess::SetUseHook(&RacedProgramStep::OnUse, this);
+    }
+    void TearDown() override {
+        platform::DriveAccess::SetUseHook(nullptr, nullptr);
+        LoggedRootTest::TearDown();
+    }
+
+    // At the raced use of the path: the swap, the mirror's counterpart taking its place.
+    static void OnUse(const fs::path& host, void* user) {
+        auto* self = static_cast<RacedProgramStep*>(user);
+        if (std::getenv("SHOW_USES")) std::fprintf(stderr, "use %s\n", host.c_str());
+        if (self->swapped || host != self->raced || ++self->uses < std::get<0>(self->GetParam()).use) return;
+        self->swapped = true;
+        const fs::path there = self->Mirrored(self->raced);
+        std::error_code ec;
+        switch (std::get<1>(self->GetParam())) {
+            case Level::Drive:
+                fs::rename(self->drive, self->drive.string() + ".old");
+                fs::create_directory_symlink(self->outside, self->drive);
+                break;
+            case Level::Way:
+                fs::rename(self->raced.parent_path(), self->raced.parent_path().string() + ".moved");
+                fs::create_directory_symlink(there.parent_path(), self->raced.parent_path());
+                break;
+            case Level::Last:
+                fs::rename(self->raced, self->raced.string() + ".moved", ec);
+                fs::create_symlink(there, self->raced);
+                break;
+        }
+    }
+    fs::path Mirrored(const fs::path& inside) const { return outside / inside.lexically_relative(drive); }
+
+    fs::path outside, signals, drive, raced;
+    Snapshot before;
+    bool swapped = false;
+    int uses = 0;
+    InstallerState state;
+    StartingHost host;
+};
+
+TEST_P(RacedProgramStep, NothingOutsideIsDeletedRenamedWrittenOrStarted) {
+    const Step& step = std::get<0>(GetParam());
+    raced = Host(step.target);
+    step.run(state, host);
+    ASSERT_TRUE(swapped) << "the raced path was never used: " << Log();
+    // A program started leaves its name: the one on the machine, never the mirror's.
+    if (host.started > 0) {
+        ASSERT_TRUE(
+            th::test::WaitUntil([&] { return fs::exists(signals / "inside") || fs::exists(signals / "outside"); },
+                                std::chrono::seconds(30)));
+        EXPECT_TRUE(fs::exists(signals / "inside"));
+    }
+    EXPECT_FALSE(fs::exists(signals / "outside"));
+    EXPECT_EQ(TakeSnapshot(outside), before) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, RacedProgramStep,
+                         ::testing::Combine(::testing::ValuesIn(kSteps),
+                                            ::testing::Values(Level::Drive, Level::Way, Level::Last)),
+                         PrintStep);
 
 // ---- Programs a script starts, and a package folder given by a host path on a drive.
 //
