@@ -8,6 +8,7 @@
 
 #include "core/XFileUtils.h"
 #include "core/XTextFile.h"
+#include "engine/InstructionText.h"
 #include "engine/ScriptInterpreter.h"
 #include "platform/DriveAccess.h"
 #include "platform/Paths.h"
@@ -88,9 +89,8 @@ bool ScriptInterpreter::LoadThroughDrives(const XString& path, XTextFile& text) 
         fFileError = errno;
         return false;
     }
-    // Read by its descriptor: the file opened is the one loaded.
-    const std::string opened = "/proc/self/fd/" + std::to_string(fd);
-    const bool ok = text.LoadFromFile(opened.c_str()) == kXOk;
+    // Read by its descriptor: the file opened is the one loaded, its start only.
+    const bool ok = ReadInstructionText(fd, path.CStr(), text);
     ::close(fd);
     return ok;
 }

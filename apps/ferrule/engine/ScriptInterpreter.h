@@ -109,7 +109,8 @@ private:
     // on one (a package folder given by a host path on a drive included), else through the
     // package folder.
     const platform::DriveAccess& ProgramPlaces(const XString& path) const;
-    // Reads the whole text file (on a drive or in the package folder).
+    // Reads the instructions file (on a drive or in the package folder), its start only
+    // (ReadInstructionText).
     bool LoadThroughDrives(const XString& path, XTextFile& text) const;
     const char* FileErrorReason() const;
     // Expands a value of the statement; false (logged) when it grows beyond kMaxValueLength.
