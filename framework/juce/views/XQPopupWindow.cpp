@@ -1,6 +1,7 @@
 #include "juce/views/XQPopupWindow.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/XKeyCodes.h"
 #include "core/XLog.h"
@@ -40,11 +41,42 @@ XQPopupWindow::~XQPopupWindow() {
     RemoveTopLevelWindow(this);
     if (XGuiApp* app = GetGuiApp())
         if (app->MainWindow() == this) app->SetShortcutWindow(nullptr);
-    // The views in the window are the window's.
-    while (getNumChildComponents() > 0) {
-        juce::Component* child = getChildComponent(getNumChildComponents() - 1);
-        if (auto* view = dynamic_cast<XView*>(child)) RemoveChild(view);
-        delete child;
+    DestroyViews();
+}
+
+void XQPopupWindow::DestroyViews() {
+    // The window's views in tree order (a parent before its children), found without
+    // recursion: its own children and every view a template made below them. A widget's
+    // inner views are passed through, not taken: the widget destroys them.
+    std::vector<juce::Component::SafePointer<juce::Component>> views;
+    std::vector<juce::Component*> todo;
+    for (int i = getNumChildComponents(); --i >= 0;) todo.push_back(getChildComponent(i));
+    while (!todo.empty()) {
+        juce::Component* c = todo.back();
+        todo.pop_back();
+        const auto* view = dynamic_cast<const XView*>(c);
+        if (c->getParentComponent() == this || (view && view->MadeByTemplate())) views.emplace_back(c);
+        for (int i = c->getNumChildComponents(); --i >= 0;) todo.push_back(c->getChildComponent(i));
+    }
+    // Last to first: each view's taken children have gone before it, so no view is deleted
+    // with views of the tree still inside it, and each leaves its parent as its last child.
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        juce::Component* c = it->getComponent();
+        if (!c) continue;  // a widget deleted it with itself
+        if (juce::Component* parent = c->getParentComponent()) {
+            auto* parentView = dynamic_cast<XView*>(parent);
+            auto* view = dynamic_cast<XView*>(c);
+            if (parentView && view) {
+                // The base's removal, not a widget's own: a scroll content refitting
+                // itself after each of its children would cost the square of their number.
+                parentView->XView::RemoveChild(view);
+            } else {
+                const int last = parent->getNumChildComponents() - 1;
+                parent->removeChildComponent(
+                    parent->getChildComponent(last) == c ? last : parent->getIndexOfChildComponent(c));
+            }
+        }
+        delete c;
     }
 }
 

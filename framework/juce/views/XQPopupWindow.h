@@ -9,7 +9,8 @@
 //
 // Every window is in the top-level window list (juce/XTopLevelWindow.h) from its
 // construction to its destruction. A window owns the views in it: destroying the window
-// destroys them. GUI thread only.
+// destroys its own child views and every view its templates made at any depth, last to
+// first (a widget's inner views stay the widget's). GUI thread only.
 #pragma once
 
 #include "models/XWindowSwitches.h"
@@ -92,6 +93,9 @@ public:
     bool IsDragging() const { return dragging_; }
 
 private:
+    // Destroys the window's own child views and every view its templates made inside them,
+    // last to first, without recursion.
+    void DestroyViews();
     void UpdateDragArea();
     void ShowLabelAsTitle();
 

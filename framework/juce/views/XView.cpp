@@ -147,8 +147,10 @@ void XView::InitDefaults() {
 }
 
 XView* XView::CreateView(const char* keyword) {
-    if (XViewCreator creator = XControlRegistry::Find(keyword)) return creator();
-    return XMakeView<XView>();
+    XViewCreator creator = XControlRegistry::Find(keyword);
+    XView* view = creator ? creator() : XMakeView<XView>();
+    if (view) view->madeByTemplate_ = true;
+    return view;
 }
 
 void XView::ResetTemplateDefaults() {

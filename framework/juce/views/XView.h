@@ -114,7 +114,8 @@ public:
     ~XView() override;
 
     // A new view of the class registered under the keyword (any case); a plain XView
-    // when none is.
+    // when none is. The template reader makes its views here: they are marked as made by
+    // a template (MadeByTemplate), for the window that built the tree to destroy.
     static XView* CreateView(const char* keyword);
 
     // ---- toolkit hooks ----
@@ -247,6 +248,9 @@ public:
     XViewContainer& Container() { return container_; }
     bool IsSwipeable() const { return swipeable_; }
     bool WasAttached() const { return attached_; }
+    // Made by CreateView, for a template: the window whose tree holds it destroys it. A
+    // widget's own inner views are not, and stay the widget's to destroy.
+    bool MadeByTemplate() const { return madeByTemplate_; }
 
     // ---- show rule ----
     XParam* ShowParam() const { return showParam_; }
@@ -314,6 +318,7 @@ private:
     uint32 resizeMask_ = kXResizeLeft | kXResizeTop;
     bool attached_ = false;
     bool swipeable_ = false;
+    bool madeByTemplate_ = false;
     XView* parentView_ = nullptr;
     XColor foreColor_;
     XColor backColor_;

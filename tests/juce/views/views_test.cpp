@@ -7,6 +7,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "JuceViewSupport.h"
@@ -523,6 +524,40 @@ TEST_F(JuceViews, OpaqueViewsPaintTheirBackColourTransparentOnesNothing) {
     EXPECT_EQ(img.getPixelAt(25, 10), juce::Colour(200, 0, 0));
     EXPECT_EQ(img.getPixelAt(35, 10), juce::Colour(200, 0, 0));
     th::test::DeleteViewTree(root);
+}
+
+// A view drawing past its frame on every side paints only inside it, with children of its own
+// (JUCE clips it) and without (it clips itself, as JUCE leaves a childless view unclipped).
+TEST_F(JuceViews, AViewDrawingPastItsFramePaintsOnlyInsideIt) {
+    class Spilling : public XView {
+    public:
+        using XView::XView;
+        void Draw(XGraphicsPort* port) override {
+            port->FillRectColor(XRect(-15, -15, Width() + 15, Height() + 15), XColor(0, 200, 0));
+        }
+    };
+    const juce::Colour red(200, 0, 0), green(0, 200, 0), blue(0, 0, 200);
+    for (bool withChild : {false, true}) {
+        SCOPED_TRACE(withChild);
+        XView root(XRect(0, 0, 80, 60));
+        root.SetBackColor(XColor(200, 0, 0));
+        auto* spilling = new Spilling(XRect(30, 20, 50, 40));
+        root.AddChild(spilling);
+        if (withChild) {
+            auto* inner = new XView(XRect(0, 0, 4, 4));
+            inner->SetBackColor(XColor(0, 0, 200));
+            spilling->AddChild(inner);
+        }
+        EXPECT_EQ(spilling->getNumChildComponents() > 0, withChild);
+        const juce::Image img = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
+        EXPECT_EQ(img.getPixelAt(40, 30), green);
+        EXPECT_EQ(img.getPixelAt(30, 20), withChild ? blue : green);
+        EXPECT_EQ(img.getPixelAt(49, 39), green);
+        for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+                 {29, 30}, {50, 30}, {40, 19}, {40, 40}, {20, 10}, {60, 50}, {15, 30}, {40, 5}})
+            EXPECT_EQ(img.getPixelAt(x, y), red) << x << "," << y;
+        th::test::DeleteViewTree(root);
+    }
 }
 
 TEST_F(JuceViews, DrawSetsUpThePortAndErasesOnlyTheVisibleArea) {

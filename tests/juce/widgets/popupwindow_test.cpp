@@ -533,9 +533,120 @@ TEST_F(PopupWindows, ViewsNestAtMostToTheBoundWithALogLine) {
         EXPECT_TRUE(log.Has("XTemplateReader: views nested over 256 deep in template")) << log.Text();
         const juce::Image shot = window->createComponentSnapshot(window->getLocalBounds());
         EXPECT_TRUE(shot.isValid());
-        th::test::DeleteViewTree(*window);
+        // Closing the window destroys the whole tree its templates made, without recursion.
+        std::vector<juce::Component::SafePointer<juce::Component>> views;
+        std::vector<juce::Component*> todo{window};
+        while (!todo.empty()) {
+            juce::Component* c = todo.back();
+            todo.pop_back();
+            for (juce::Component* k : c->getChildren()) {
+                views.emplace_back(k);
+                todo.push_back(k);
+            }
+        }
         delete window;
+        EXPECT_EQ(std::count_if(views.begin(), views.end(), [](const auto& v) { return v != nullptr; }), 0)
+            << "of " << views.size() << " views";
     }
+}
+
+// Views that count themselves and note the order they come and go in, and how many views of
+// the tree each still held when it went.
+struct ViewCensus {
+    int live = 0;
+    std::vector<const void*> made, destroyed;
+    int destroyedWithChildren = 0;
+};
+ViewCensus& Census() {
+    static ViewCensus census;
+    return census;
+}
+
+class CountedView : public XView {
+public:
+    CountedView() {
+        ++Census().live;
+        Census().made.push_back(this);
+    }
+    ~CountedView() override {
+        --Census().live;
+        Census().destroyed.push_back(this);
+        for (juce::Component* c : getChildren())
+            if (auto* v = dynamic_cast<XView*>(c); v && v->MadeByTemplate()) ++Census().destroyedWithChildren;
+    }
+};
+
+// A widget with two inner views of its own, made by itself (not by a template) and deleted by
+// itself, whatever became of them; the views a template adds to it go into its first part.
+class PartsWidget : public CountedView {
+public:
+    PartsWidget() {
+        for (CountedView*& part : parts_) {
+            part = new CountedView();
+            part->SetFrame(XRect(0, 0, 20, 20));
+            XView::AddChild(part);
+        }
+    }
+    ~PartsWidget() override {
+        for (CountedView* part : parts_) delete part;
+    }
+    void AddChild(XView* child) override {
+        if (child == parts_[0] || child == parts_[1])
+            XView::AddChild(child);
+        else
+            parts_[0]->AddChild(child);
+    }
+    CountedView* Part(int i) const { return parts_[i]; }
+
+private:
+    CountedView* parts_[2] = {nullptr, nullptr};
+};
+
+// Closing a window destroys every view its templates made, however deep, last to first, each
+// with none of the tree's views left inside it; a widget's own inner views stay the widget's.
+// The window deleted only its own children, and every view nested below them was left alive.
+TEST_F(PopupWindows, ClosingAWindowDestroysEveryViewItsTemplatesMade) {
+    XControlRegistry::Register("censusview", &XMakeView<CountedView>);
+    XControlRegistry::Register("censuswidget", &XMakeView<PartsWidget>);
+    for (int depth : {2, 10, kXTemplateMaxNesting}) {
+        SCOPED_TRACE(depth);
+        // A view, then beside it a chain of views each the parent of the next.
+        std::string text = "view:popupwindow\nframe:0,0,300,200\n\nview:censusview\nframe:100,0,150,50\n";
+        for (int level = 0; level < depth; ++level)
+            text += std::string(level > 0 ? "\npushparent" : "") + "\nview:censusview\nframe:1,1,40,40\n";
+        const std::string name = "census" + std::to_string(depth);
+        Templates()[name] = text;
+        Census() = ViewCensus();
+        auto* window = new XQPopupWindow;
+        window->ApplyTemplate(name.c_str());
+        ASSERT_EQ(Census().live, depth + 1);
+        EXPECT_EQ(DeepestView(*window), depth - 1);
+        EXPECT_EQ(window->getNumChildComponents(), 2);
+        delete window;
+        EXPECT_EQ(Census().live, 0);
+        EXPECT_EQ(Census().destroyedWithChildren, 0);
+        // Last made, first destroyed.
+        EXPECT_TRUE(std::equal(Census().made.rbegin(), Census().made.rend(), Census().destroyed.begin(),
+                               Census().destroyed.end()));
+    }
+
+    // A widget's inner views: the widget deletes them; a view a template put inside one goes
+    // with the window, before the widget.
+    Templates()["widgetparts"] =
+        "view:popupwindow\nframe:0,0,300,200\n\nview:censuswidget\nframe:0,0,100,100\n"
+        "\npushparent\nview:censusview\nframe:1,1,10,10\n\npushparent\nview:censusview\nframe:1,1,5,5\n";
+    Census() = ViewCensus();
+    auto* window = new XQPopupWindow;
+    window->ApplyTemplate("widgetparts");
+    ASSERT_EQ(Census().live, 5);
+    auto* widget = dynamic_cast<PartsWidget*>(window->getChildComponent(0));
+    ASSERT_NE(widget, nullptr);
+    ASSERT_EQ(widget->Part(0)->getNumChildComponents(), 1);
+    EXPECT_FALSE(widget->Part(0)->MadeByTemplate());
+    EXPECT_TRUE(widget->MadeByTemplate());
+    delete window;
+    EXPECT_EQ(Census().live, 0) << "each view destroyed once";
+    EXPECT_EQ(Census().destroyed.size(), 5u);
 }
 
 // A skin's window of many sibling views (blocks of 1000 views in a row, as a template of a few
