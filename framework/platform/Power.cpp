@@ -26,8 +26,8 @@ PowerResult RequestPowerAction(PowerRequest request, std::string* command) {
     const DriveAccess drives(ResolveMachineFolders());
     OpenedProgram opened;
     if (!OpenProgram(drives, program, opened)) return errno == EXDEV ? PowerResult::Refused : PowerResult::Failed;
-    return LaunchDetachedAt(opened.file.fd, -1, opened.host, {}, nullptr) == kXOk ? PowerResult::Started
-                                                                                  : PowerResult::Failed;
+    return LaunchDetachedAt(opened.file, -1, opened.host, {}, nullptr) == kXOk ? PowerResult::Started
+                                                                               : PowerResult::Failed;
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <linux/close_range.h>
@@ -21,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/DriveAccess.h"
 #include "platform/Paths.h"
 #include "platform/Threads.h"
 #include "platform/Time.h"
@@ -306,8 +308,13 @@ XResult LaunchDetached(std::string_view program, const std::vector<std::string>&
     return r;
 }
 
+OpenedProgram::~OpenedProgram() {
+    OwnedFd closedFile(file), closedFolder(folder);
+}
+
 bool OpenProgram(const DriveAccess& access, std::string_view program, OpenedProgram& opened) {
-    opened = OpenedProgram();
+    { OwnedFd oldFile(std::exchange(opened.file, -1)), oldFolder(std::exchange(opened.folder, -1)); }
+    opened.host.clear();
     if (program.empty()) {
         errno = ENOENT;
         return false;
@@ -327,8 +334,8 @@ bool OpenProgram(const DriveAccess& access, std::string_view program, OpenedProg
     }
     OwnedFd folder(access.Open(host.parent_path(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folder.fd < 0) return false;
-    opened.file = std::move(file);
-    opened.folder = std::move(folder);
+    opened.file = file.Release();
+    opened.folder = folder.Release();
     opened.host = host.string();
     return true;
 }

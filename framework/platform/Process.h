@@ -8,11 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/DriveAccess.h"
 #include "platform/Threads.h"
 #include "platform/Types.h"
 
 namespace platform {
+
+class DriveAccess;
 
 struct ProcessInfo {
     uint32 pid;
@@ -72,10 +73,16 @@ XResult RunAndWait(std::string_view program, const std::vector<std::string>& arg
 
 // A program opened for a start: the file itself and the folder it lies in, each a
 // descriptor, and the host path they were reached by (the program's argv[0]).
+// Both descriptors are closed when it goes.
 struct OpenedProgram {
-    OwnedFd file;    // O_PATH, close-on-exec
-    OwnedFd folder;  // O_PATH | O_DIRECTORY
+    int file = -1;    // O_PATH, close-on-exec
+    int folder = -1;  // O_PATH | O_DIRECTORY
     std::string host;
+
+    OpenedProgram() = default;
+    ~OpenedProgram();
+    OpenedProgram(const OpenedProgram&) = delete;
+    OpenedProgram& operator=(const OpenedProgram&) = delete;
 };
 
 // Opens the program at a Windows or host path through access, links followed only inside

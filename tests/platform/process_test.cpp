@@ -12,6 +12,7 @@
 #include "FileSupport.h"
 #include "TestRoot.h"
 #include "WaitSupport.h"
+#include "platform/DriveAccess.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/Time.h"
@@ -171,7 +172,7 @@ TEST(ProcessByDescriptor, TheFileOpenedRunsInItsFolderWhateverTakesItsPathMeanwh
         fs::rename(app / "tool", app / "tool.kept");
         WriteScript(app / "tool", ": > swapped\n");
         uint32 pid = 0;
-        ASSERT_EQ(LaunchProgramAt(opened.file.fd, opened.folder.fd, opened.host, c.args, &pid), kXOk);
+        ASSERT_EQ(LaunchProgramAt(opened.file, opened.folder, opened.host, c.args, &pid), kXOk);
         ASSERT_TRUE(WaitForProcessExit(pid, 10000));
         EXPECT_EQ(th::test::ReadFileText(app / "tool.out"), c.expected);
         EXPECT_FALSE(fs::exists(app / "swapped"));
@@ -183,11 +184,10 @@ TEST(ProcessByDescriptor, TheFileOpenedRunsInItsFolderWhateverTakesItsPathMeanwh
     OpenedProgram shell;
     ASSERT_TRUE(OpenProgram(drives, "C:\\App\\shell", shell));
     uint32 pid = 0;
-    ASSERT_EQ(RunAndWaitAt(shell.file.fd, shell.folder.fd, "named", {"-c", "echo \"$0\" > shell.out"}, nullptr), kXOk);
+    ASSERT_EQ(RunAndWaitAt(shell.file, shell.folder, "named", {"-c", "echo \"$0\" > shell.out"}, nullptr), kXOk);
     EXPECT_EQ(th::test::ReadFileText(app / "shell.out"), "named\n");
     // Without a folder: the current one.
-    ASSERT_EQ(LaunchDetachedAt(shell.file.fd, -1, "x", {"-c", "pwd > '" + (app / "pwd.out").string() + "'"}, &pid),
-              kXOk);
+    ASSERT_EQ(LaunchDetachedAt(shell.file, -1, "x", {"-c", "pwd > '" + (app / "pwd.out").string() + "'"}, &pid), kXOk);
     EXPECT_TRUE(th::test::WaitUntil([&] { return fs::exists(app / "pwd.out") && fs::file_size(app / "pwd.out") > 0; },
                                     std::chrono::seconds(10), std::chrono::milliseconds(20)));
     EXPECT_EQ(th::test::ReadFileText(app / "pwd.out"), fs::current_path().string() + "\n");
@@ -224,7 +224,7 @@ TEST(ProcessByDescriptor, OnlyARegularFileReachedThroughTheDrivesOpensAndOnlyAPr
     OpenedProgram data;
     ASSERT_TRUE(OpenProgram(drives, "C:\\App\\data", data));
     errno = 0;
-    EXPECT_EQ(LaunchProgramAt(data.file.fd, data.folder.fd, data.host, {}, nullptr), kXErrFailed);
+    EXPECT_EQ(LaunchProgramAt(data.file, data.folder, data.host, {}, nullptr), kXErrFailed);
     EXPECT_EQ(errno, EACCES);
     EXPECT_EQ(LaunchProgramAt(-1, -1, "x", {}, nullptr), kXErrFailed);
     EXPECT_FALSE(fs::exists(outside / "ran"));

@@ -88,9 +88,8 @@ XResult InstallerHost::LaunchApp(const char* path, const platform::DriveAccess* 
     if (!access) access = (drives = MachineDrivesNow()).get();
     platform::OpenedProgram program;
     if (!path || !platform::OpenProgram(*access, path, program)) return kXErrFailed;
-    return platform::LaunchDetachedAt(program.file.fd, program.folder.fd, program.host, {}, nullptr) == kXOk
-               ? kXOk
-               : kXErrFailed;
+    return platform::LaunchDetachedAt(program.file, program.folder, program.host, {}, nullptr) == kXOk ? kXOk
+                                                                                                       : kXErrFailed;
 }
 
 XResult InstallerHost::InstallDriver(const char* hardwareId, const char* infPath) {

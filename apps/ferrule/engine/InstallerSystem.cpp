@@ -62,9 +62,9 @@ XResult RunExternalInstaller(const char* path, bool asynchronous, InstallerHost&
     platform::OpenedProgram program;
     const bool opened = path && platform::OpenProgram(access, path, program);
     const XResult r = !opened        ? kXErrFailed
-                      : asynchronous ? platform::LaunchDetachedAt(program.file.fd, -1, program.host, {}, nullptr)
+                      : asynchronous ? platform::LaunchDetachedAt(program.file, -1, program.host, {}, nullptr)
                                      : platform::RunAndWaitAt(
-                                           program.file.fd, -1, program.host, {},
+                                           program.file, -1, program.host, {},
                                            [&host] {
                                                host.DispatchRound();
                                                host.Sleep(kProgramPollMs);
