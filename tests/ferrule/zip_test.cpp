@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -266,7 +267,7 @@ TEST_F(Zip, AnArchiveInsideTheFolderItZipsIsNeverOneOfItsEntries) {
 
 // Appends to a file from a thread of its own, 64 KB at a time, from its start until told to
 // stop: once the file has been read from (inotify's IN_ACCESS), it notes the size the file
-// had then and appends 16 MB more.
+// had then (at least its size when it was opened) and appends 16 MB more.
 class Grower {
 public:
     explicit Grower(const fs::path& file) : file_(file) {
@@ -303,12 +304,16 @@ private:
         uint64_t size = fs::file_size(file_);
         const uint64_t cap = 256 << 20;
         while (!stop_ && size < cap) {
+            // Until the file is read, a chunk at most every 10 ms; then 16 MB at once.
+            if (sizeWhenRead_ == 0) {
+                pollfd ready{watch_, POLLIN, 0};
+                char events[4096];
+                if (poll(&ready, 1, 10) > 0 && read(watch_, events, sizeof events) > 0) sizeWhenRead_ = size;
+            }
+            if (sizeWhenRead_ != 0 && size >= sizeWhenRead_ + (16 << 20)) break;
             const std::string chunk = Bytes(size, size + (64 << 10));
             if (write(fd, chunk.data(), chunk.size()) != ssize_t(chunk.size())) break;
             size += chunk.size();
-            char events[4096];
-            if (sizeWhenRead_ == 0 && read(watch_, events, sizeof events) > 0) sizeWhenRead_ = size;
-            if (sizeWhenRead_ != 0 && size >= sizeWhenRead_ + (16 << 20)) break;
         }
         close(fd);
     }
