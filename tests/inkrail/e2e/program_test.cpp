@@ -406,8 +406,10 @@ TEST_F(InkrailProgram, AFloodOfTextsKeepsMemoryBoundedShowsTheLatestAndEndsOnSig
     const auto asked = std::chrono::steady_clock::now();
     program.Terminate();
     const int status = program.WaitForExit(2s);
+    // A program still running then is given more time, to say how long it takes.
+    const int late = status == -1 ? program.WaitForExit(30s) : status;
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
-    std::printf("SIGTERM during the flood: %s after %lld ms\n", status == -1 ? "still running" : "ended",
+    std::printf("SIGTERM during the flood: %s after %lld ms\n", late == -1 ? "still running" : "ended",
                 (long long)took.count());
     EXPECT_EQ(status, 0) << "SIGTERM not honoured within 2 s during a flood";
     surface.Flood(false);

@@ -351,6 +351,10 @@ TEST_F(SurfaceLinkTest, FromTheSurfaceToTheApplication) {
     EXPECT_EQ(missing.OpenInputPort(), kXErrFailed);
     EXPECT_EQ(missing.InputDevice(), nullptr);
     EXPECT_EQ(app_.Take(), (Posted{th::test::Port("USB Audio Device [7]")}));
+    // The output looks for the name it is given too.
+    table_->OpenOutputPort("USB Audio Device [7]");
+    EXPECT_EQ(table_->Output(), nullptr);
+    EXPECT_EQ(app_.Take(), (Posted{th::test::Port("USB Audio Device [7]")}));
 }
 
 }  // namespace
