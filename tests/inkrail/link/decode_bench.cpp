@@ -1,5 +1,6 @@
-// The surface's LCD traffic through the link: wrapped unit frames in, LCD text messages
-// posted to the application looper out, for both LCD protocols. Bytes per second count the
+// The surface's LCD traffic through the link: wrapped unit frames in, LCD texts out through the
+// LCD table to the application looper (texts a later one hides are not counted), for both LCD
+// protocols. Bytes per second count the
 // frame bytes as they come over the MIDI cable (a cable carries 3,125 bytes per second, so
 // the figure over 3,125 is the number of fully loaded cables one core keeps up with).
 //   posted:    unwrapping, decoding and posting (the port is emptied outside the timing)
@@ -7,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "link/LcdSysExDecoder.h"
+#include "link/LcdTextTable.h"
 #include "link/SurfaceLink.h"
 
 #include "core/XApplication.h"
@@ -27,6 +29,9 @@ public:
     CountingApp() : XApplication(0, nullptr, "DecodeBench") {}
     void MessageReceived(XMessage* message) override {
         if (message->What() == kXMsgLCDText) ++texts;
+        // The LCD table's wake-up: the texts waiting there are what reaches the strips.
+        if (message->What() == kMsgLcdPending)
+            for (const LcdEntry& entry : LcdTextTable::Instance().TakePending()) texts += entry.what == kXMsgLCDText;
     }
     // One dispatch round of the looper without the application's idle pause.
     void Drain() { XLooper::DispatchOnce(false); }
