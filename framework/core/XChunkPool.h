@@ -25,6 +25,8 @@
 // listener is dropped there). Ports, loopers and the log are not for such a child: they take
 // locks that the parent's other threads may have held at the fork.
 //
+// Threads: every call from any thread; Alloc and Free use the calling thread's cache.
+//
 // XChunkPool or XBlockPool: XChunkPool is for blocks that many threads make and free in
 // great numbers, with a cache per thread and chunks that go back to the heap after a burst;
 // objects of one kind owned by one part of the program, under one lock, optionally with a

@@ -2,8 +2,9 @@
 //
 // Flattened messages keep 4-byte pointer slots; a pointer travels as its handle. The
 // same address always gets the same handle, handle 0 is null, and an unknown handle
-// reads back as null. Nothing outside the process ever sees a handle. Any thread may call
-// both; the table's lock is held across fork(), so a forked child may call them too.
+// reads back as null. Nothing outside the process ever sees a handle.
+//
+// Threads: both calls from any thread, a forked child's too (the table's lock is held across fork).
 #pragma once
 
 #include "core/XTypes.h"

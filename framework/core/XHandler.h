@@ -1,4 +1,6 @@
 // XHandler: the named message receiver with a process-unique token and a validity mark.
+//
+// Threads: PostMessage, PostCode and Notify from any thread; the handler's own calls run on its looper's thread.
 #pragma once
 
 #include <string>

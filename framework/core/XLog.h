@@ -9,6 +9,8 @@
 // changed), so a line costs its own length. Lines from different threads never interleave. Lines logged before the first log
 // is made current are kept and written to it once it is (after its banner); lines logged
 // after the log was closed are dropped.
+//
+// Threads: every function from any thread; a log that CloseLog closed is not written to through a kept pointer.
 #pragma once
 
 #include <chrono>

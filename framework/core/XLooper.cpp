@@ -458,15 +458,9 @@ bool XLooper::QueueBlockLocked(int32 /*code*/, const void* data, int32 length, b
     return kept;
 }
 
-namespace {
-// The release of a message built in its block's room: the block goes with the message.
-void KeptWithTheMessage(const void*) {}
-}  // namespace
-
 XMessage* XLooper::ReadFlattened(const void* buffer, size_t length, void (*release)(const void*), bool* kept,
                                  void* room) {
-    static_assert(sizeof(XMessage) <= kXPortReaderRoom && alignof(XMessage) <= 8,
-                  "a message fits the reader's room of its block");
+    // The usual case, a message's own flattening whole, made in its block's room at once.
     if (room != nullptr) {
         if (XMessage* m = XMessage::MakeInPlace(room, buffer, length, nullptr)) {
             if (kept != nullptr) *kept = true;
@@ -478,35 +472,12 @@ XMessage* XLooper::ReadFlattened(const void* buffer, size_t length, void (*relea
 
 XMessage* XLooper::ReadChecked(const void* buffer, size_t length, void (*release)(const void*), bool* kept,
                                void* room) {
-    XMessage* m = room != nullptr ? new (room) XMessage : new (std::nothrow) XMessage;
-    bool outOfMemory = m == nullptr;
-    if (m != nullptr) {
-        int32 result = 0;
-        const bool inPlace =
-            m->UnflattenInPlace(buffer, length, room != nullptr ? &KeptWithTheMessage : release, &result, &outOfMemory);
-        // A message in the block's room owns the block, whatever it read.
-        if (kept != nullptr) *kept = inPlace || room != nullptr;
-    }
-    if (!outOfMemory) return m;
-    // Memory ran out: the message is not delivered, with some of its fields missing or at
-    // all. A malformed message is still delivered, as it came. The reply that the message
-    // owes is owed by the looper now, answered from the block's header once memory allows.
-    // (The header is read before the message goes: one built in the block's room takes the
-    // block with it.)
+    XReplyAddress owed;
+    if (XMessage* m = XMessage::FromPortBlock(buffer, length, room, release, kept, &owed)) return m;
+    // Memory ran out: the message is dropped and counted, and the reply it owed is owed by
+    // the looper now, answered once memory allows.
     fLostMessages.fetch_add(1, std::memory_order_relaxed);
-    if (length >= kXMessageHeaderSize) {
-        const auto* header = static_cast<const uint8*>(buffer);
-        uint32 flags;
-        int32 replyToken;
-        int32 replyPort;
-        std::memcpy(&replyToken, header + 16, 4);
-        std::memcpy(&replyPort, header + 20, 4);
-        std::memcpy(&flags, header + 24, 4);
-        if ((flags & (kXMsgDelivered | kXMsgReplyWanted)) == (kXMsgDelivered | kXMsgReplyWanted) && replyPort >= 0)
-            OweNoReply(replyPort, replyToken);
-    }
-    if (m != nullptr) m->SetFlags(m->Flags() | kXMsgReplySent);
-    delete m;
+    if (owed.port >= 0) OweNoReply(owed.port, owed.token);
     return nullptr;
 }
 
@@ -580,66 +551,82 @@ bool XLooper::DispatchOnce(bool block) {
 }
 
 bool XLooper::Round(bool block) {
-    // 1. How long the port read may wait: until the next pulse, and no longer than until
-    // the pools may give back what a burst left them (so that they do without traffic).
-    uint32 timeout = 0;
-    if (block) {
-        ScopedLooperLock guard(this);
-        if (!fPulses.empty()) {
-            const int32 d = TickDiff(fPulses.front().due, Now());
-            timeout = d > 0 ? static_cast<uint32>(d) : 0;
-        } else {
-            timeout = kXLooperIdleWait;
-        }
-        // Answers owed for dropped messages are tried again soon.
-        if (fAnswersOwed.load(std::memory_order_relaxed) && timeout > kOwedAnswerRetryMs) timeout = kOwedAnswerRetryMs;
-        // A wait with no trim due counts itself as long before it looks, so that memory
-        // left to trim from now on wakes it (WakeOneForTrim).
-        if (timeout > 0) {
-            fWaitingLong.store(true, std::memory_order_seq_cst);
-            gLongWaiters.fetch_add(1, std::memory_order_acq_rel);
-        }
-        const int64 trim = gIdleWork.load(std::memory_order_acquire)->msUntilDue();
-        if (trim >= 0) {
-            EndLongWait();
-            if (uint64(trim) < timeout) timeout = static_cast<uint32>(trim);
-        }
-    }
-    // 2. One block from the port, read whole whatever its size, in place. An empty block
-    // is a wake-up, never a message; so is a wake without a block (WakePort: a pulse added
-    // or the end asked for from another thread, memory left to trim).
-    ReadPortWithKeeping(fPort, timeout, &QueueBlock, this);
+    // 1. Wait for the port (a looper thread) or only look at it (a round its owner drives):
+    // one block, read whole whatever its size, in place. An empty block is a wake-up, never a
+    // message; so is a wake without a block (WakePort: a pulse added or the end asked for
+    // from another thread, idle work come due).
+    ReadPortWithKeeping(fPort, block ? WaitBound() : 0, &QueueBlock, this);
     EndLongWait();
-    // 3. Due pulses. The repeating ones fired here wait in this round's own list: a pulse
-    // handler may run a nested round, which must not touch them.
-    {
-        ScopedLooperLock guard(this);
-        const uint32 now = Now();
-        std::vector<Pulse> fired;
-        struct Aside {
-            std::vector<std::vector<Pulse>*>& lists;
-            std::vector<Pulse>* list;
-            ~Aside() { std::erase(lists, list); }
-        } aside{fFiring, &fired};
-        // Pulses that memory leaves no room to set aside stay due, for a later round.
-        const bool noted = RoomForOneMore(fFiring);
-        if (noted) fFiring.push_back(&fired);
-        while (noted && !fPulses.empty() && TickDiff(fPulses.front().due, now) <= 0) {
-            Pulse p = fPulses.front();
-            if (!p.oneShot && !RoomForOneMore(fired)) break;
-            fPulses.erase(fPulses.begin());
-            if (p.handler == nullptr || !p.handler->IsValid()) continue;
-            if (!p.oneShot) {
-                p.due = now + p.period;
-                fired.push_back(p);
-            }
-            p.handler->HandlePulse(p.code);
-            if (fDeletePending) return false;
-        }
-        for (const Pulse& p : fired) InsertPulse(p);
+    // 2. Due pulses.
+    if (!FireDuePulses()) return false;
+    // 3. What waits in the port, delivered.
+    switch (DeliverWaiting()) {
+        case Delivered::kAll: break;
+        case Delivered::kEndRound: return true;
+        case Delivered::kStop: return false;
     }
-    // 4. Drain the port, a portion at a time (the queue's lock is held once for all the
-    // blocks of a portion), and 5. deliver each portion before the next is taken, so that
+    // 4. The round's end: answers owed, the log line of drops, the end asked for, idle work.
+    return FinishRound();
+}
+
+uint32 XLooper::WaitBound() {
+    // Until the next pulse, and no longer than until the idle work is due (so that the pools
+    // give back what a burst left them without traffic).
+    ScopedLooperLock guard(this);
+    uint32 timeout = kXLooperIdleWait;
+    if (!fPulses.empty()) {
+        const int32 d = TickDiff(fPulses.front().due, Now());
+        timeout = d > 0 ? static_cast<uint32>(d) : 0;
+    }
+    // Answers owed for dropped messages are tried again soon.
+    if (fAnswersOwed.load(std::memory_order_relaxed) && timeout > kOwedAnswerRetryMs) timeout = kOwedAnswerRetryMs;
+    // A wait with no idle work due counts itself as long before it looks, so that work
+    // coming due from now on wakes it (WakeOneForTrim).
+    if (timeout > 0) {
+        fWaitingLong.store(true, std::memory_order_seq_cst);
+        gLongWaiters.fetch_add(1, std::memory_order_acq_rel);
+    }
+    const int64 due = gIdleWork.load(std::memory_order_acquire)->msUntilDue();
+    if (due >= 0) {
+        EndLongWait();
+        if (uint64(due) < timeout) timeout = static_cast<uint32>(due);
+    }
+    return timeout;
+}
+
+bool XLooper::FireDuePulses() {
+    // The repeating pulses fired here wait in this round's own list: a pulse handler may run
+    // a nested round, which must not touch them.
+    ScopedLooperLock guard(this);
+    const uint32 now = Now();
+    std::vector<Pulse> fired;
+    struct Aside {
+        std::vector<std::vector<Pulse>*>& lists;
+        std::vector<Pulse>* list;
+        ~Aside() { std::erase(lists, list); }
+    } aside{fFiring, &fired};
+    // Pulses that memory leaves no room to set aside stay due, for a later round.
+    const bool noted = RoomForOneMore(fFiring);
+    if (noted) fFiring.push_back(&fired);
+    while (noted && !fPulses.empty() && TickDiff(fPulses.front().due, now) <= 0) {
+        Pulse p = fPulses.front();
+        if (!p.oneShot && !RoomForOneMore(fired)) break;
+        fPulses.erase(fPulses.begin());
+        if (p.handler == nullptr || !p.handler->IsValid()) continue;
+        if (!p.oneShot) {
+            p.due = now + p.period;
+            fired.push_back(p);
+        }
+        p.handler->HandlePulse(p.code);
+        if (fDeletePending) return false;
+    }
+    for (const Pulse& p : fired) InsertPulse(p);
+    return true;
+}
+
+XLooper::Delivered XLooper::DeliverWaiting() {
+    // The port is drained a portion at a time (the queue's lock is held once for all the
+    // blocks of a portion), and each portion is delivered before the next is taken, so that
     // the messages of a long burst are delivered while they are fresh in the caches.
     XPortDrain drain;
     do {
@@ -659,17 +646,17 @@ bool XLooper::Round(bool block) {
                 if (m == nullptr) break;
                 const bool quitRequest = m->what == kXMsgQuitRequest;
                 delete m;
-                if (!quitRequest) return false;
+                if (!quitRequest) return Delivered::kStop;
                 if (QuitRequested()) {
                     Quit();
-                    return false;
+                    return Delivered::kStop;
                 }
-                return true;
+                return Delivered::kEndRound;
             }
             DispatchMessage(m, TargetOf(m->TargetToken()));
             DeliverEchoes(m);
             delete m;
-            if (fDeletePending) return false;
+            if (fDeletePending) return Delivered::kStop;
             if (fLock.Wanted()) {
                 // Another thread waits between two messages: it is let in first.
                 lock.Leave();
@@ -677,13 +664,17 @@ bool XLooper::Round(bool block) {
             }
         }
     } while (!drain.done);
+    return Delivered::kAll;
+}
+
+bool XLooper::FinishRound() {
     // Dropped messages: the answers they owe, and one log line per round that had any.
     SendOwedAnswers();
     LogDrops();
     // The end asked for from another thread (Quit, StopThread), once what waited is
     // delivered.
     if (fEndRequested.exchange(false, std::memory_order_seq_cst)) return false;
-    // 6. Idle work, once nothing waits: storage that a burst of messages needed goes back to
+    // Idle work, once nothing waits: storage that a burst of messages needed goes back to
     // the heap once the burst is well over, never between the rounds of a burst.
     if (!PortWaiting(fPort)) gIdleWork.load(std::memory_order_acquire)->run();
     if (IsQuitting()) return true;

@@ -2,6 +2,8 @@
 // observers by what code and a sorted list of timed pulses, and delivers messages to
 // its handlers in dispatch rounds, on a thread of its own (Run) or driven by its owner
 // (DispatchOnce).
+//
+// Threads: posts, Quit, StopThread, the tables and ids from any thread; DispatchOnce on the driving one (its own once Run).
 #pragma once
 
 #include <atomic>
@@ -171,9 +173,23 @@ private:
         int64 count;
     };
 
+    // How a round's delivery ended: everything waiting delivered, the round ended by a quit
+    // request that was refused, or the looper to stop (or gone).
+    enum class Delivered { kAll, kEndRound, kStop };
+
     static uint32 ThreadMain(void* looper);
     void PurgePulses(XHandler* handler);
+    // A dispatch round, in its steps: the wait for the port, the due pulses, the delivery of
+    // what waits, and the round's end (answers owed, the log line of drops, the end asked
+    // for, the idle work once nothing waits). Round, FireDuePulses and FinishRound answer
+    // whether the looper goes on.
     bool Round(bool block);
+    // How long a looper thread's port read may wait; counts the thread as a long waiter when
+    // no idle work is due.
+    uint32 WaitBound();
+    bool FireDuePulses();
+    Delivered DeliverWaiting();
+    bool FinishRound();
     void InsertPulse(const Pulse& pulse);
     // Under the looper's lock: the oldest message waiting for delivery, or null.
     XMessage* NextQueued();
@@ -182,15 +198,12 @@ private:
     // place). Empty blocks only wake the looper.
     static bool QueueBlock(int32 code, const void* data, int32 length, bool flattened, void* looper);
     static bool QueueBlockLocked(int32 code, const void* data, int32 length, bool flattened, void* looper);
-    // A new message read from a flattened one; null (counted) when memory runs out. With
-    // release given, the message may keep buffer and read it in place (*kept). With room (the
-    // reader's room of a port block that a message's own flattening wrote, PortReaderRoom) the
-    // message is built there and owns the block (*kept is true): deleting it gives the block
-    // back.
+    // A new message read from a flattened one (XMessage::FromPortBlock, which says what
+    // release, kept and room are); null when memory runs out: the drop is counted and the
+    // reply the message owed is owed by the looper.
     XMessage* ReadFlattened(const void* buffer, size_t length, void (*release)(const void*) = nullptr,
                             bool* kept = nullptr, void* room = nullptr);
-    // The same for bytes that are not a message's own flattening, whole: each entry is
-    // checked, and the message is read in place or into fields of its own.
+    // The same for all but a message's own flattening whole in its block's room.
     [[gnu::noinline]] XMessage* ReadChecked(const void* buffer, size_t length, void (*release)(const void*), bool* kept,
                                             void* room);
     void DeliverEchoes(XMessage* message);

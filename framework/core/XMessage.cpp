@@ -772,13 +772,13 @@ bool EntriesReadableInPlace(const uint8* entries, uint32 bytes) {
 }  // namespace
 
 void XMessage::WriteFlattened(uint8* out) const {
-    Wr32(out + 0, fFlatSize);
-    Wr32(out + 4, static_cast<uint32>(what));
-    Wr32(out + 8, HandleOfSource(fSource));
-    Wr32(out + 12, static_cast<uint32>(fTargetToken));
-    Wr32(out + 16, static_cast<uint32>(fReplyToken));
-    Wr32(out + 20, static_cast<uint32>(fReplyPort));
-    Wr32(out + 24, fFlags & ~kXMsgReplySent);
+    Wr32(out + kXHeaderTotalSize, fFlatSize);
+    Wr32(out + kXHeaderWhat, static_cast<uint32>(what));
+    Wr32(out + kXHeaderSource, HandleOfSource(fSource));
+    Wr32(out + kXHeaderTargetToken, static_cast<uint32>(fTargetToken));
+    Wr32(out + kXHeaderReplyToken, static_cast<uint32>(fReplyToken));
+    Wr32(out + kXHeaderReplyPort, static_cast<uint32>(fReplyPort));
+    Wr32(out + kXHeaderFlags, fFlags & ~kXMsgReplySent);
     uint8* at = out + kXMessageHeaderSize;
     if (fInPlace != nullptr) {
         // Entries read in place are kept only when they are as the fields would write them;
@@ -810,6 +810,7 @@ int32 XMessage::Unflatten(const void* buffer, size_t length) {
 }
 
 struct XMessage::Header {
+    uint32 total;
     int32 what;
     void* source;
     int32 targetToken;
@@ -818,10 +819,23 @@ struct XMessage::Header {
     uint32 flags;
 };
 
-inline XMessage::Header XMessage::HeaderAt(const uint8* in) {
-    return Header{static_cast<int32>(Rd32(in + 4)),  SourceOfHandle(Rd32(in + 8)),
-                  static_cast<int32>(Rd32(in + 12)), static_cast<int32>(Rd32(in + 16)),
-                  static_cast<int32>(Rd32(in + 20)), Rd32(in + 24) & ~kXMsgReplySent};
+[[gnu::always_inline]] inline XMessage::Header XMessage::HeaderAt(const uint8* in) {
+    return Header{Rd32(in + kXHeaderTotalSize),
+                  static_cast<int32>(Rd32(in + kXHeaderWhat)),
+                  SourceOfHandle(Rd32(in + kXHeaderSource)),
+                  static_cast<int32>(Rd32(in + kXHeaderTargetToken)),
+                  static_cast<int32>(Rd32(in + kXHeaderReplyToken)),
+                  static_cast<int32>(Rd32(in + kXHeaderReplyPort)),
+                  Rd32(in + kXHeaderFlags) & ~kXMsgReplySent};
+}
+
+bool XMessage::OwedReplyAt(const void* buffer, size_t length, XReplyAddress* owed) {
+    if (buffer == nullptr || length < kXMessageHeaderSize) return false;
+    const Header h = HeaderAt(static_cast<const uint8*>(buffer));
+    if ((h.flags & (kXMsgDelivered | kXMsgReplyWanted)) != (kXMsgDelivered | kXMsgReplyWanted) || h.replyPort < 0)
+        return false;
+    if (owed != nullptr) *owed = XReplyAddress{h.replyPort, h.replyToken};
+    return true;
 }
 
 void XMessage::ReadHeader(const uint8* in) {
@@ -838,7 +852,7 @@ int32 XMessage::Unflatten(const void* buffer, size_t length, bool* outOfMemory) 
     if (outOfMemory != nullptr) *outOfMemory = false;
     if (buffer == nullptr || length < kXMessageHeaderSize) return -1;
     const uint8* in = static_cast<const uint8*>(buffer);
-    const uint32 total = Rd32(in);
+    const uint32 total = HeaderAt(in).total;
     ReadHeader(in);
     FreeFields();
     if (total < kXMessageHeaderSize || total > length || total > kMaxEntrySize) return -1;
@@ -892,18 +906,61 @@ XMessage::XMessage(const Header& header, const uint8* in, uint32 total, void (*r
 
 XMessage* XMessage::MakeInPlace(void* room, const void* buffer, size_t length, void (*release)(const void*)) {
     const uint8* in = static_cast<const uint8*>(buffer);
-    if (length < kXMessageHeaderSize || Rd32(in) != length || length > kMaxEntrySize) return nullptr;
+    if (length < kXMessageHeaderSize || Rd32(in + kXHeaderTotalSize) != length || length > kMaxEntrySize)
+        return nullptr;
     // A message's own flattening writes its entries as they are kept, and keeps only entries
     // it made or checked: they are not looked at again (but where assertions are on).
     assert(EntriesReadableInPlace(in + kXMessageHeaderSize, static_cast<uint32>(length) - kXMessageHeaderSize));
     return new (room) XMessage(HeaderAt(in), in, static_cast<uint32>(length), release);
 }
 
+XMessage* XMessage::FromPortBlock(const void* data, size_t length, void* room, void (*release)(const void*), bool* kept,
+                                  XReplyAddress* owed) {
+    static_assert(sizeof(XMessage) <= kXPortReaderRoom && alignof(XMessage) <= 8,
+                  "a message fits the reader's room of its block");
+    if (room != nullptr) {
+        if (XMessage* m = MakeInPlace(room, data, length, nullptr)) {
+            if (kept != nullptr) *kept = true;
+            return m;
+        }
+    }
+    return FromCheckedBytes(data, length, room, release, kept, owed);
+}
+
+namespace {
+// The release of a message built in its block's room: the block goes with the message.
+void KeptWithTheMessage(const void*) {}
+}  // namespace
+
+XMessage* XMessage::FromCheckedBytes(const void* data, size_t length, void* room, void (*release)(const void*),
+                                     bool* kept, XReplyAddress* owed) {
+    XMessage* m = room != nullptr ? new (room) XMessage : new (std::nothrow) XMessage;
+    bool outOfMemory = m == nullptr;
+    if (m != nullptr) {
+        int32 result = 0;
+        const bool inPlace =
+            m->UnflattenInPlace(data, length, room != nullptr ? &KeptWithTheMessage : release, &result, &outOfMemory);
+        // A message in the block's room owns the block, whatever it read.
+        if (kept != nullptr) *kept = inPlace || room != nullptr;
+    }
+    if (!outOfMemory) return m;
+    // Memory ran out: the message is not delivered, with some of its fields missing or at
+    // all (a malformed message is still delivered, as it came). The reply it owes is read
+    // from the header before the message goes (one built in the block's room takes the block
+    // with it), for the reader to answer once memory allows.
+    if (owed != nullptr) {
+        if (!OwedReplyAt(data, length, owed)) *owed = XReplyAddress{-1, -1};
+    }
+    if (m != nullptr) m->fFlags |= kXMsgReplySent;
+    delete m;
+    return nullptr;
+}
+
 bool XMessage::UnflattenInPlace(const void* buffer, size_t length, void (*release)(const void*), int32* result,
                                 bool* outOfMemory) {
     if (release != nullptr && buffer != nullptr && length >= kXMessageHeaderSize) {
         const uint8* in = static_cast<const uint8*>(buffer);
-        const uint32 total = Rd32(in);
+        const uint32 total = HeaderAt(in).total;
         if (total >= kXMessageHeaderSize && total <= length && total <= kMaxEntrySize &&
             EntriesReadableInPlace(in + kXMessageHeaderSize, total - kXMessageHeaderSize)) {
             if (fFields != nullptr || fInPlace != nullptr || fBlock != nullptr) FreeFields();

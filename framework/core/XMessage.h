@@ -11,6 +11,8 @@
 // A field entry is kept in memory exactly as it is flattened, so flattening copies bytes.
 // A message read from a port may also read its entries in place, from the block it came
 // in, until it is first changed (UnflattenInPlace).
+//
+// Threads: one thread at a time owns a message (its calls take no lock); it crosses threads only flattened.
 #pragma once
 
 #include <cstddef>
@@ -58,8 +60,24 @@ enum : uint32 {
     kXMsgReplySent = 0x10000,
 };
 
+// The flattened header: seven little-endian 32-bit words, at these offsets.
+enum XMessageHeaderWord : uint32 {
+    kXHeaderTotalSize = 0,  // bytes of the whole flattening, header included
+    kXHeaderWhat = 4,
+    kXHeaderSource = 8,  // the source pointer's handle (XHandleTable)
+    kXHeaderTargetToken = 12,
+    kXHeaderReplyToken = 16,
+    kXHeaderReplyPort = 20,
+    kXHeaderFlags = 24,  // kXMsgReplySent is never written
+};
 // Size of the flattened header.
 constexpr uint32 kXMessageHeaderSize = 28;
+
+// Where a reply goes: a port and a handler's token there (port -1: nowhere).
+struct XReplyAddress {
+    int32 port;
+    int32 token;
+};
 // Size of a field entry's header before its name.
 constexpr uint32 kXFieldHeaderSize = 25;
 
@@ -203,6 +221,20 @@ public:
     // buffer to release when it is done with it (none for a null release: the bytes go with
     // the message's room); null, with nothing made, when the bytes do not say they are whole.
     static XMessage* MakeInPlace(void* room, const void* buffer, size_t length, void (*release)(const void* buffer));
+    // A message made from the length bytes of a port block at data, as a looper reads its
+    // port: in the block's room when the block brings one (room, PortReaderRoom: the message
+    // then owns the whole block, and deleting it gives the block back to its pool), reading
+    // the bytes in place where it can (handing them to release when done with them), or
+    // into fields of its own. *kept (when given) tells whether the message keeps the block's
+    // bytes, so that the reader must not free them. Bytes that are no well-formed message
+    // still make one (with the fields read before the fault). Null when memory runs out:
+    // the message is dropped, and *owed names the reply address it owed a reply to (port
+    // -1: none), read before the block went.
+    static XMessage* FromPortBlock(const void* data, size_t length, void* room, void (*release)(const void* buffer),
+                                   bool* kept, XReplyAddress* owed);
+    // The reply address that the flattened message at buffer (length bytes) owes a reply to,
+    // read from its header: true when it came through a port with a reply wanted.
+    static bool OwedReplyAt(const void* buffer, size_t length, XReplyAddress* owed);
 
     // --- posting and replies ---
     // Flattens the message into port under its what code, addressed to targetToken with
@@ -243,9 +275,14 @@ private:
     // Hands the block of a message read in place to its release and frees the fields, leaving
     // the members as they are (FreeFields, the destructor).
     void ReleaseStorage();
-    // The header's fields of a flattened message (all but the size), as read from in.
+    // The header's fields of a flattened message, as read from in: the one reader of the
+    // header's words.
     struct Header;
     static Header HeaderAt(const uint8* in);
+    // FromPortBlock for bytes that are not a message's own flattening whole, each entry
+    // checked, and for running out of memory.
+    [[gnu::noinline]] static XMessage* FromCheckedBytes(const void* data, size_t length, void* room,
+                                                        void (*release)(const void*), bool* kept, XReplyAddress* owed);
     // Takes the header's fields from a flattened message.
     void ReadHeader(const uint8* in);
     void CopyFieldsFrom(const XMessage& other);

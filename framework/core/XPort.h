@@ -6,6 +6,19 @@
 // a port without a lock; readers take them in the order they were written and wait only
 // when none is there. The table of ports is read on the way to a port named by its id;
 // a port handle names the port itself and skips the table.
+//
+// A block, and the life of a posted message's: [reader's room][header][data]. The header is
+// the queue link, the data's length with a mark for a message's own flattening, and the code;
+// the reader's room (kXPortReaderRoom bytes) comes only with a flattening that
+// WritePortFlattened wrote, before the header, and the block's storage begins there. The
+// writer takes the block from the port pools (XChunkPool, by its whole size) or the heap,
+// fills the data in place and links it in. The reader takes it off and hands its data to its
+// use, and the port frees it afterwards unless the use keeps it: kept data goes back with
+// ReleasePortData, and a looper's use (XMessage::FromPortBlock) makes the message in the
+// reader's room, which then owns the whole block: deleting the message gives the block back
+// to its pool (XMessage::operator delete, XChunkPool::FreeAny).
+//
+// Threads: every call from any thread; a port takes any number of writers at once, and its readers take turns.
 #pragma once
 
 #include <memory>

@@ -85,6 +85,42 @@ TEST(Messages, NewMessageFlattensToTheBareHeader) {
     EXPECT_EQ(none.Flags(), 0u);
 }
 
+TEST(Messages, TheHeaderSaysWhichReplyAFlattenedMessageOwes) {
+    // Only a message that came through a port with a reply wanted owes one, to a port that
+    // exists as a number; the header's words are where their names say.
+    struct Case {
+        uint32 flags;
+        int32 replyPort;
+        bool owes;
+    };
+    const Case cases[] = {
+        {kXMsgDelivered | kXMsgReplyWanted, 7, true},
+        {kXMsgDelivered | kXMsgReplyWanted | kXMsgIsReply, 0, true},
+        {kXMsgDelivered, 7, false},
+        {kXMsgReplyWanted, 7, false},
+        {kXMsgDelivered | kXMsgReplyWanted, -1, false},
+    };
+    for (const Case& c : cases) {
+        XMessage m(42);
+        m.AddInt32("value", 1);
+        m.SetReplyAddress(c.replyPort, 9);
+        m.SetFlags(c.flags);
+        std::vector<uint8> bytes(m.FlattenedSize());
+        ASSERT_EQ(m.Flatten(bytes.data(), uint32(bytes.size())), 0);
+        m.SetFlags(0);
+        int32 word = 0;
+        std::memcpy(&word, bytes.data() + kXHeaderReplyPort, 4);
+        EXPECT_EQ(word, c.replyPort);
+        XReplyAddress owed{-1, -1};
+        EXPECT_EQ(XMessage::OwedReplyAt(bytes.data(), bytes.size(), &owed), c.owes) << c.flags << " " << c.replyPort;
+        if (c.owes) {
+            EXPECT_EQ(owed.port, c.replyPort);
+            EXPECT_EQ(owed.token, 9);
+        }
+        EXPECT_FALSE(XMessage::OwedReplyAt(bytes.data(), kXMessageHeaderSize - 1, &owed));
+    }
+}
+
 TEST(Messages, FlattensToExactBytesNewestFieldFirst) {
     XMessage m(XFourCC("pmsg"));
     ASSERT_EQ(m.AddInt32("ab", 5), 0);

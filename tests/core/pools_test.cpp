@@ -668,12 +668,20 @@ public:
 };
 }  // namespace
 
+// Forks of each of the two forking threads; fewer under the sanitizers, whose forks copy
+// their shadow memory's mappings and take many times as long.
+#if TH_CHUNKPOOL_ASAN || defined(__SANITIZE_THREAD__)
+constexpr int kForksEach = 100;
+#else
+constexpr int kForksEach = 1000;
+#endif
+
 TEST(ChunkPool, ThreadsForkingAtOnceBesideMessageTrafficLeaveThePoolsUsable) {
-    // Two threads fork 1,000 times each while two others post messages to a running looper
-    // and a second looper idles (frees that leave memory to trim wake it). Each child takes
-    // and frees blocks beyond its cache and trims, then ends. Every child ends, and the
-    // parent's traffic goes on after the last fork. (In a process of its own, which its alarm
-    // ends should the pools stay locked.)
+    // Two threads fork 1,000 times each (100 under the sanitizers) while two others post
+    // messages to a running looper and a second looper idles (frees that leave memory to trim
+    // wake it). Each child takes and frees blocks beyond its cache and trims, then ends.
+    // Every child ends, and the parent's traffic goes on after the last fork. (In a process
+    // of its own, which its alarm ends should the pools stay locked.)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -708,7 +716,7 @@ TEST(ChunkPool, ThreadsForkingAtOnceBesideMessageTrafficLeaveThePoolsUsable) {
             std::vector<std::thread> forkers;
             for (int t = 0; t < 2; ++t)
                 forkers.emplace_back([&] {
-                    for (int i = 0; i < 1000; ++i) {
+                    for (int i = 0; i < kForksEach; ++i) {
                         const pid_t child = fork();
                         if (child == 0) {
                             std::vector<void*> blocks(3 * XChunkPool::kMostCached);
