@@ -28,6 +28,7 @@
 
 #include "core/XLog.h"
 #include "core/XPrintableText.h"
+#include "engine/InstallerHost.h"
 #include "engine/InstallerPaths.h"
 #include "engine/InstallerSystem.h"
 #include "juce/base/XFileOps.h"
@@ -877,20 +878,16 @@ XResult ZipToFile(const char* folder, const char* zipPath, const char* prefixLen
                   const platform::DriveAccess* access) {
     if (!zipPath || !*zipPath) return kXErrFailed;
     fs::path host = ferrule::HostPath(zipPath);
+    // Without held folders the archive is made through the machine's drives as they are now.
+    std::unique_ptr<const platform::DriveAccess> machine;
+    if (!access) access = (machine = MachineDrivesNow()).get();
+    // The new archive is made through the held folders and written by its descriptor, which
+    // also tells the file it is.
     platform::OwnedFd held;
-    // The new archive is made (through the held folders with access) and written by its
-    // descriptor, which also tells the file it is.
-    if (access) {
-        struct stat st {};
-        if (access->Status(host, st, false) && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
-            static_cast<void>(access->RemoveFile(host));
-        held.fd = access->Open(host, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-    } else {
-        std::error_code ec;
-        if (fs::is_regular_file(fs::symlink_status(host, ec)) || fs::is_symlink(fs::symlink_status(host, ec)))
-            fs::remove(host, ec);
-        held.fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    }
+    struct stat st {};
+    if (access->Status(host, st, false) && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+        static_cast<void>(access->RemoveFile(host));
+    held.fd = access->Open(host, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     struct stat made {};
     if (held.fd < 0 || ::fstat(held.fd, &made) != 0) return kXErrFailed;
     const ArchiveIdentity identity{true, made.st_dev, made.st_ino};

@@ -51,7 +51,8 @@ XResult UnzipUpdate(const char* zipPath, const char* targetFolder, const platfor
 // With access, the archive is made and the files are read through its held folders only.
 // The archive is never one of its own entries, whatever name leads to it (the file it is, by
 // device and inode, is left out and logged); each file is read up to the size it had when
-// it was opened.
+// it was opened. Without access, the archive is made and the files read through the
+// machine's drives as they are at the call.
 XResult ZipToFile(const char* folder, const char* zipPath, const char* prefixLengthText,
                   const platform::DriveAccess* access = nullptr);
 // Adds the folder's files, then its sub-folders' trees, to an open archive (a minizip
