@@ -74,6 +74,20 @@ const char* XDeleteQuestion(int32 count, bool oneFolder) {
                      : "Are you sure you want to delete the selected file?";
 }
 
+XString XListedFolder(const XString& path, const XString& name) {
+    const uint32 length = path.Length();
+    const uint32 nameLength = name.Length();
+    if (nameLength > 0 && length > nameLength && path.CStr()[length - nameLength - 1] == '\\' &&
+        std::strcmp(path.CStr() + (length - nameLength), name.CStr()) == 0) {
+        XString folder(path);
+        folder.SetLength(length - nameLength - 1);
+        return folder;
+    }
+    XString folder;
+    path.ParentPath(folder);
+    return folder;
+}
+
 XRenameOutcome XRenameItem(const XString& folder, const XString& oldName, const XString& oldPath, const char* newName) {
     XRenameOutcome outcome;
     const XRenameCheck check = XCheckRename(folder, newName);

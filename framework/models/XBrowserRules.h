@@ -38,6 +38,12 @@ XString XFilterExtension(const char* filterEntry);
 extern const char* const kXConfirmDeleteCaption;  // "Confirm Delete"
 const char* XDeleteQuestion(int32 count, bool oneFolder);
 
+// The folder that listed an item, from the item's path and its name as the folder holds it:
+// the path less the name and the backslash before it (a name holding a backslash is one item
+// of that folder, though its path reads as a folder and an item below it); the path's parent
+// (XString::ParentPath) when the path does not end with the name.
+XString XListedFolder(const XString& path, const XString& name);
+
 // Renames the item `oldName` at `oldPath` in `folder` to `newName` after XCheckRename: what
 // refused it (a file error code for the file error box, or a refusal text, "%1" the new
 // name; kXRenameFailed when the rename itself failed or the old name cannot be reached), or

@@ -45,6 +45,22 @@ QPixmap* LoadPixmapFile(const XString& path) {
     return pixmap;
 }
 
+// A record's size from its size text: the decimal value, -1 for a text that is no integer,
+// a negative value or one past any pack.
+int64 PackRecordSize(const XString& text) {
+    if (!text.IsInteger()) return -1;
+    // The value's digits, past a sign and leading zeros: more than nine of them is a value
+    // past any pack, whatever the text's length.
+    const char* digits = text.CStr();
+    const bool negative = *digits == '-';
+    if (negative) ++digits;
+    while (*digits == '0') ++digits;
+    if (std::strlen(digits) > 9) return -1;
+    int64 value = 0;
+    for (; *digits; ++digits) value = value * 10 + (*digits - '0');
+    return negative && value > 0 ? -1 : value;
+}
+
 }  // namespace
 
 XResourceManager::XResourceManager() : templates_(new XStringDictionary()), images_(new XStringDictionary()) {}
@@ -121,8 +137,7 @@ void XResourceManager::LoadPack(const char* fileName, bool images) {
         uint32 cursor = 0;
         const XString name = header.ReadLine(cursor);
         const XString sizeText = header.ReadLine(cursor);
-        if (!sizeText.IsInteger()) break;
-        const int64 dataSize = sizeText.Length() > 9 ? -1 : sizeText.IntValue();
+        const int64 dataSize = PackRecordSize(sizeText);
         if (dataSize < 0 || dataSize > kXMaxPackSize) break;
         const int64 dataStart = offset + headerLength + 1;
         if (dataStart + dataSize > size) break;

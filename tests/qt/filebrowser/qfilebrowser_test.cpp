@@ -397,6 +397,55 @@ TEST_F(QBrowser, RenamingInPlace) {
     EXPECT_EQ(Read("C:\\Audio\\B.txt"), "b");
 }
 
+// A row whose host name holds a backslash ("x\y.txt") is renamed in the folder that listed it,
+// not in the folder "x" its path seems to name: the new name is judged there, and the name that
+// cannot be reached is then refused. The folder "x" gave its reasons before.
+TEST_F(QBrowser, ARenameIsJudgedInTheFolderThatListedTheRow) {
+    struct Case {
+        const char* what;
+        const char* taken;  // where a file "taken.txt" is
+        const char* row;
+        const char* to;
+        const char* refusal;  // null: renamed
+    } cases[] = {
+        {"a name only the other folder holds", "C:\\R\\x\\taken.txt", "x\\y.txt", "taken.txt",
+         "Could not rename this item."},
+        {"a name the row's own folder holds", "C:\\R\\taken.txt", "x\\y.txt", "taken.txt",
+         "A file named \"taken.txt\" already exists. Please enter a different name."},
+        {"a plain rename", "C:\\R\\x\\taken.txt", "plain.txt", "new.txt", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("C:\\R\\plain.txt", "plain");
+        Write(c.taken, "taken");
+        th::test::WriteFileText(Host("C:\\R") / "x\\y.txt", "xy");
+        XQFileBrowser* browser = Make("C:\\R");
+        XQFileBrowserListView* list = browser->List();
+        QSignalSpy renamed(list, &XQFileBrowserListView::ListItemRenamed);
+        ASSERT_GE(RowNamed(list, c.row), 0);
+        list->EditCell(RowNamed(list, c.row), 1);
+        ASSERT_NE(list->Editor(), nullptr);
+        list->Editor()->SetText(QString(c.to));
+        std::vector<SeenDialog> seen;
+        if (c.refusal) AnswerDialogs({{"OKButton"}}, &seen);
+        list->Editor()->EditFinished();
+        ASSERT_TRUE(DispatchUntil([&] { return list->Editor() == nullptr; }));
+        if (c.refusal) {
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_EQ(seen[0].text, QString(c.refusal));
+            EXPECT_EQ(renamed.count(), 0);
+            EXPECT_EQ(th::test::ReadFileText(Host("C:\\R") / "x\\y.txt"), "xy");
+        } else {
+            EXPECT_EQ(renamed.count(), 1);
+            EXPECT_EQ(Read("C:\\R\\new.txt"), "plain");
+            EXPECT_FALSE(Exists("C:\\R\\plain.txt"));
+        }
+        EXPECT_EQ(Read(c.taken), "taken");
+        Remove(browser);
+        std::filesystem::remove_all(Host("C:\\R"));
+    }
+}
+
 TEST_F(QBrowser, NameFieldFollowsTheSelection) {
     MakeAudio();
     XQFileBrowser* browser = Make("C:\\Audio", [](XQFileBrowser* b) { b->SetShowFilters(false); });

@@ -124,6 +124,34 @@ TEST_F(Resources, MalformedRecordsEndThePackAndTheFirstOfANameWins) {
     EXPECT_EQ(m.CachedTemplateCount(), 1);
 }
 
+// A record's size text is read by its value: leading zeros are no part of it, and a value past
+// the pack limit ends the pack however few characters it takes. A text of ten characters or
+// more ended the pack, leading zeros or not.
+TEST_F(Resources, RecordSizesAreReadByTheirValue) {
+    struct Case {
+        const char* sizeText;
+        bool read;
+    } cases[] = {
+        {"3", true},           {"0000000003", true},  {"000000000000000000000003", true}, {"100000000", false},
+        {"0100000000", false}, {"1000000000", false}, {"99999999999999999999", false},    {"-0000000003", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sizeText);
+        WritePacks("", Record("one.txt", "first") + "two.txt\n" + c.sizeText + "\n" + std::string(1, '\0') + "abc" +
+                           Record("three.txt", "last"));
+        XResourceManager m;
+        m.LoadResourcePacks();
+        XTextFile text;
+        m.FindTemplate(text, "one.txt");
+        EXPECT_STREQ(text.CStr(), "first");
+        m.FindTemplate(text, "two.txt");
+        EXPECT_STREQ(text.CStr(), c.read ? "abc" : "");
+        m.FindTemplate(text, "three.txt");
+        EXPECT_STREQ(text.CStr(), c.read ? "last" : "");
+        EXPECT_EQ(m.CachedTemplateCount(), c.read ? 3 : 1);
+    }
+}
+
 TEST_F(Resources, AnOversizedPackIsIgnoredWhole) {
     WritePacks(Record("a.png", Png(Qt::red)), "");
     fs::resize_file(Host(std::string(kSystem) + "\\Resources") / "Images.rsc", 100000000);  // sparse
