@@ -294,18 +294,27 @@ XResult TerminateProcessesWithName(std::string_view moduleName, uint32 graceMs) 
     return result;
 }
 
-XResult LaunchDetached(std::string_view program, const std::vector<std::string>& args, std::string_view workingDir,
-                       uint32* pid) {
-    uint32 child = 0;
-    const XResult r = LaunchProgram(program, args, workingDir, &child);
+namespace {
+
+// A program started without waiting is reaped by a thread of its own when it ends.
+XResult ReapWhenEnded(XResult started, uint32 child, uint32* pid) {
     if (pid) *pid = child;
-    if (r == kXOk && child != 0) {
+    if (started == kXOk && child != 0) {
         std::thread([child] {
             int status = 0;
             while (waitpid(pid_t(child), &status, 0) < 0 && errno == EINTR) {}
         }).detach();
     }
-    return r;
+    return started;
+}
+
+}  // namespace
+
+XResult LaunchDetached(std::string_view program, const std::vector<std::string>& args, std::string_view workingDir,
+                       uint32* pid) {
+    uint32 child = 0;
+    const XResult r = LaunchProgram(program, args, workingDir, &child);
+    return ReapWhenEnded(r, child, pid);
 }
 
 OpenedProgram::~OpenedProgram() {
@@ -421,14 +430,7 @@ XResult LaunchDetachedAt(int programFd, int folderFd, const std::string& argv0, 
                          uint32* pid) {
     uint32 child = 0;
     const XResult r = LaunchProgramAt(programFd, folderFd, argv0, args, &child);
-    if (pid) *pid = child;
-    if (r == kXOk && child != 0) {
-        std::thread([child] {
-            int status = 0;
-            while (waitpid(pid_t(child), &status, 0) < 0 && errno == EINTR) {}
-        }).detach();
-    }
-    return r;
+    return ReapWhenEnded(r, child, pid);
 }
 
 XResult RunAndWaitAt(int programFd, int folderFd, const std::string& argv0, const std::vector<std::string>& args,

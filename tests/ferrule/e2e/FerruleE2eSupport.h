@@ -95,6 +95,29 @@ inline fs::path BuiltProgram() {
     return th::test::BinaryDir() / "apps" / "ferrule" / "Ferrule";
 }
 
+// An executable shell script at a Windows path.
+inline void PlaceScript(const std::string& windowsPath, const std::string& text) {
+    Write(windowsPath, "#!/bin/sh\n" + text);
+    fs::permissions(Host(windowsPath), fs::perms::owner_all, fs::perm_options::add);
+}
+
+// A host path quoted for a shell script.
+inline std::string Quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
+
+// The installer's files in a folder of the machine: the program (a link to the one built
+// when the file system allows, else a copy) and the default System folder.
+inline void PlaceInstaller(const std::string& folder) {
+    const fs::path to = Host(folder);
+    fs::create_directories(to);
+    std::error_code ec;
+    fs::create_hard_link(BuiltProgram(), to / "Ferrule", ec);
+    if (ec) fs::copy_file(BuiltProgram(), to / "Ferrule", fs::copy_options::overwrite_existing);
+    fs::copy(th::test::BinaryDir() / "apps" / "ferrule" / "System", to / "System",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
 // Ferrule started in its folder of the machine (its root folder) with a copy of the default
 // System folder there: the program built unless another is given, with the arguments and
 // the extra environment entries ("NAME=value") given; its stderr goes to a host file when

@@ -24,16 +24,6 @@ namespace {
 
 using namespace ferrule_e2e;
 
-// Places an executable shell script at a Windows path.
-void PlaceScript(const std::string& windowsPath, const std::string& text) {
-    Write(windowsPath, "#!/bin/sh\n" + text);
-    fs::permissions(Host(windowsPath), fs::perms::owner_all, fs::perm_options::add);
-}
-
-std::string Quoted(const fs::path& p) {
-    return "'" + p.string() + "'";
-}
-
 using FerruleDriveFolder = ProgramTest;
 
 struct Case {

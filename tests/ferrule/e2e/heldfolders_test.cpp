@@ -22,15 +22,6 @@ namespace {
 
 using namespace ferrule_e2e;
 
-void PlaceScript(const std::string& windowsPath, const std::string& text) {
-    Write(windowsPath, "#!/bin/sh\n" + text);
-    fs::permissions(Host(windowsPath), fs::perms::owner_all, fs::perm_options::add);
-}
-
-std::string Quoted(const fs::path& p) {
-    return "'" + p.string() + "'";
-}
-
 using FerruleHeldFolders = ProgramTest;
 
 // SET TEMP_DIR names a new folder below C:\A, so the installer owns it and deletes it at
@@ -82,18 +73,6 @@ TEST_F(FerruleHeldFolders, TheTemporaryFolderIsNotDeletedThroughALinkSwappedInAb
         EXPECT_EQ(th::test::ReadFileText(fs::path(a.string() + ".moved") / "T" / "docs" / "note.txt"), "note");
         fs::remove(a);
     }
-}
-
-// The installer's files in a folder of the machine: the program (a link to the one built
-// when the file system allows, else a copy) and the default System folder.
-void PlaceInstaller(const std::string& folder) {
-    const fs::path to = Host(folder);
-    fs::create_directories(to);
-    std::error_code ec;
-    fs::create_hard_link(BuiltProgram(), to / "Ferrule", ec);
-    if (ec) fs::copy_file(BuiltProgram(), to / "Ferrule", fs::copy_options::overwrite_existing);
-    fs::copy(th::test::BinaryDir() / "apps" / "ferrule" / "System", to / "System",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
 // A process of this machine root that has stopped itself (SIGSTOP); 0 when there is none.

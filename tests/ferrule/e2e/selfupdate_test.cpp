@@ -49,17 +49,6 @@ bool HasValue(const char* subKey, const char* name) {
     EXPECT_EQ(kXOk, platform::RegCloseKey(key));
     return found;
 }
-// The installer's files in a folder of the machine: the program (a link to the one built
-// when the file system allows, else a copy) and the default System folder.
-void PlaceInstaller(const std::string& folder) {
-    const fs::path to = Host(folder);
-    fs::create_directories(to);
-    std::error_code ec;
-    fs::create_hard_link(BuiltProgram(), to / "Ferrule", ec);
-    if (ec) fs::copy_file(BuiltProgram(), to / "Ferrule", fs::copy_options::overwrite_existing);
-    fs::copy(th::test::BinaryDir() / "apps" / "ferrule" / "System", to / "System",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-}
 
 // The installed installer's swap recorded for the relaunch step, as its quit records it.
 void RecordInstallerSwap() {
