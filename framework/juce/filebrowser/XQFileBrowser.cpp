@@ -187,8 +187,9 @@ void XQFileBrowserListView::MessageReceived(XMessage* message) {
 
 void XQFileBrowserListView::RenameItem(const char* newName) {
     if (oldPath_.IsEmpty()) return;
-    XString folder;
-    oldPath_.ParentPath(folder);
+    // The new name is judged in the folder that listed the row, which a name holding a
+    // backslash does not leave.
+    const XString folder = XListedFolder(oldPath_, oldName_);
     const XRenameOutcome outcome = XRenameItem(folder, oldName_, oldPath_, newName);
     if (outcome.fileErrorCode >= 0) {
         FileErrorDialog error(outcome.fileErrorCode);

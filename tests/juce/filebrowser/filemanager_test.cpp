@@ -379,6 +379,44 @@ TEST_F(FileManagerTest, RenamingInPlaceChecksTheNewName) {
     EXPECT_EQ(Names(pane), (std::vector<std::string>{"new.txt", "taken.txt"})) << "listed again";
 }
 
+// A row whose host name holds a backslash ("x\\y.txt") is renamed in the folder that listed
+// it, not in the folder "x" its path seems to name: the new name is judged there, and the name
+// that cannot be reached is then refused.
+TEST_F(FileManagerTest, ARenameIsJudgedInTheFolderThatListedTheRow) {
+    struct Case {
+        const char* what;
+        const char* taken;  // where a file "taken.txt" is
+        const char* to;
+        const char* refusal;
+    } cases[] = {
+        {"a name only the other folder holds", "C:\\R\\x\\taken.txt", "taken.txt", "Could not rename this item."},
+        {"a name the row's own folder holds", "C:\\R\\taken.txt", "taken.txt",
+         "A file named \"taken.txt\" already exists. Please enter a different name."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(c.taken, "taken");
+        th::test::WriteFileText(Host("C:\\R") / "x\\y.txt", "xy");
+        XQFileManager* manager = MakeManager("C:\\R\\", "Root");
+        XQFileBrowser* pane = manager->SourcePane();
+        pane->DoDoubleClickList(pane->List()->RowAt(RowOf(pane, "x\\y.txt")), 1);
+        ASSERT_TRUE(pane->List()->IsEditing());
+        pane->List()->Editor()->SetText(c.to, false);
+        std::string shown;
+        WhenModal([&](XQDialog& d) {
+            shown = DialogText(d);
+            ClickView(d, "OKButton");
+        });
+        XMessage done(kXMsgEditFinished);
+        done.AddPointer("texteditview", static_cast<XView*>(pane->List()->Editor()));
+        pane->List()->MessageReceived(&done);
+        EXPECT_EQ(shown, c.refusal);
+        EXPECT_EQ(th::test::ReadFileText(Host("C:\\R") / "x\\y.txt"), "xy");
+        EXPECT_EQ(th::test::ReadFileText(Host(c.taken)), "taken");
+        fs::remove_all(Host("C:\\R"));
+    }
+}
+
 TEST_F(FileManagerTest, NewFolderIsMadeAndEnteredCancelMakesNothing) {
     MakeFolder("C:\\n");
     XQFileBrowser* browser = MakeBrowser("C:\\n\\");
