@@ -618,6 +618,20 @@ TEST(ChunkPool, BlocksFreedByAThreadsLastDestructorsReachThePool) {
     EXPECT_EQ(XChunkPool::AllStats().blocksOut, before);
 }
 
+namespace {
+
+// What a forked child does: takes blocks beyond its cache (through the pool's lock), gives
+// them back, trims and ends.
+[[noreturn]] void UseThePoolInAChildAndEnd(XChunkPool* pool) {
+    std::vector<void*> blocks(3 * XChunkPool::kMostCached);
+    for (void*& b : blocks) b = pool->Alloc();
+    for (void* b : blocks) pool->Free(b);
+    pool->Trim();
+    _exit(0);
+}
+
+}  // namespace
+
 TEST(ChunkPool, AChildForkedWhileOtherThreadsUseThePoolsCanUseThem) {
     // Threads take and free blocks beyond their caches (so through the pool's lock) while
     // the test forks children that use the same pool and end: none may hang on the lock.
@@ -642,13 +656,7 @@ TEST(ChunkPool, AChildForkedWhileOtherThreadsUseThePoolsCanUseThem) {
     int hung = 0;
     for (int i = 0; i < 40 && hung == 0; ++i) {
         const pid_t child = fork();
-        if (child == 0) {
-            std::vector<void*> blocks(3 * XChunkPool::kMostCached);
-            for (void*& b : blocks) b = pool->Alloc();
-            for (void* b : blocks) pool->Free(b);
-            pool->Trim();
-            _exit(0);
-        }
+        if (child == 0) UseThePoolInAChildAndEnd(pool);
         ASSERT_GT(child, 0);
         const int status = th::test::WaitForChild(child, std::chrono::seconds(20));
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++hung;
@@ -718,13 +726,7 @@ TEST(ChunkPool, ThreadsForkingAtOnceBesideMessageTrafficLeaveThePoolsUsable) {
                 forkers.emplace_back([&] {
                     for (int i = 0; i < kForksEach; ++i) {
                         const pid_t child = fork();
-                        if (child == 0) {
-                            std::vector<void*> blocks(3 * XChunkPool::kMostCached);
-                            for (void*& b : blocks) b = pool->Alloc();
-                            for (void* b : blocks) pool->Free(b);
-                            pool->Trim();
-                            _exit(0);
-                        }
+                        if (child == 0) UseThePoolInAChildAndEnd(pool);
                         if (child < 0) {
                             ++failed;
                             continue;

@@ -95,6 +95,17 @@ inline fs::path BuiltProgram() {
     return th::test::BinaryDir() / "apps" / "ferrule" / "Ferrule";
 }
 
+// The installed installer's swap recorded for the relaunch step, as its quit records it.
+inline void RecordInstallerSwap() {
+    platform::RegKey key = 0;
+    ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Ferrule\\Prefs", key), 0u);
+    EXPECT_EQ(kXOk, platform::RegSetDword(key, "installUpdateRelaunch", 1));
+    EXPECT_EQ(kXOk, platform::RegSetString(key, "installUpdateDefaultPath", "C:\\Program Files\\Ferrule"));
+    EXPECT_EQ(kXOk, platform::RegSetString(key, "installUpdateBackupPath", "C:\\Program Files\\Ferrule.bak"));
+    EXPECT_EQ(kXOk, platform::RegSetString(key, "installUpdateBuildPath", "C:\\Program Files\\Ferrule.new"));
+    EXPECT_EQ(kXOk, platform::RegCloseKey(key));
+}
+
 // An executable shell script at a Windows path.
 inline void PlaceScript(const std::string& windowsPath, const std::string& text) {
     Write(windowsPath, "#!/bin/sh\n" + text);

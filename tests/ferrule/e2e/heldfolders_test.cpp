@@ -112,15 +112,7 @@ TEST_F(FerruleHeldFolders, TheRelaunchStepActsOnNothingReachedThroughALinkSwappe
     PlaceMarkerProgram("C:\\Program Files\\Ferrule.new\\Ferrule");
     Write("C:\\Program Files\\Ferrule.bak\\v.txt", "0");
     PlaceInstaller("c:\\THITemp\\Ferrule");
-    {
-        platform::RegKey key = 0;
-        ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Ferrule\\Prefs", key), 0u);
-        EXPECT_EQ(kXOk, platform::RegSetDword(key, "installUpdateRelaunch", 1));
-        EXPECT_EQ(kXOk, platform::RegSetString(key, "installUpdateDefaultPath", "C:\\Program Files\\Ferrule"));
-        EXPECT_EQ(kXOk, platform::RegSetString(key, "installUpdateBackupPath", "C:\\Program Files\\Ferrule.bak"));
-        EXPECT_EQ(kXOk, platform::RegSetString(key, "installUpdateBuildPath", "C:\\Program Files\\Ferrule.new"));
-        EXPECT_EQ(kXOk, platform::RegCloseKey(key));
-    }
+    RecordInstallerSwap();
     const fs::path programFiles = Host("C:\\Program Files");
     const fs::path moved = programFiles.string() + ".moved";
 

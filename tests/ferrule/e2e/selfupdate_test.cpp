@@ -50,17 +50,6 @@ bool HasValue(const char* subKey, const char* name) {
     return found;
 }
 
-// The installed installer's swap recorded for the relaunch step, as its quit records it.
-void RecordInstallerSwap() {
-    platform::RegKey key = 0;
-    ASSERT_EQ(platform::RegCreateKey(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarnholt\\Ferrule\\Prefs", key), 0u);
-    EXPECT_EQ(kXOk, platform::RegSetDword(key, "installUpdateRelaunch", 1));
-    EXPECT_EQ(kXOk, platform::RegSetString(key, "installUpdateDefaultPath", "C:\\Program Files\\Ferrule"));
-    EXPECT_EQ(kXOk, platform::RegSetString(key, "installUpdateBackupPath", "C:\\Program Files\\Ferrule.bak"));
-    EXPECT_EQ(kXOk, platform::RegSetString(key, "installUpdateBuildPath", "C:\\Program Files\\Ferrule.new"));
-    EXPECT_EQ(kXOk, platform::RegCloseKey(key));
-}
-
 // A package list of one package, which a new installer finds in its folder and shows.
 constexpr const char* kSoloList =
     "PACKAGE = \"Solo\"; \"Solo package\"; \"Demo\"; \"1.0\"; SCRIPT_FILE = \"Solo.txt\"; FREE = true; "
