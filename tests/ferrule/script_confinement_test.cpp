@@ -191,15 +191,21 @@ const Case kStatements[] = {
      "ZIP_TO_FILE: Error - zip file C:\\P\\o.zip could not be made whole", Level::Way},
 };
 
-std::vector<Case> AllLevels() {
+// Each row once at each level of the raced link.
+template <std::size_t N>
+std::vector<Case> AtEveryLevel(const Case (&rows)[N]) {
     std::vector<Case> cases;
-    for (const Case& c : kStatements)
+    for (const Case& c : rows)
         for (const Level level : {Level::Drive, Level::Way, Level::Last}) {
             Case at = c;
             at.level = level;
             cases.push_back(at);
         }
     return cases;
+}
+
+std::vector<Case> AllLevels() {
+    return AtEveryLevel(kStatements);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, RacedStatement, ::testing::ValuesIn(AllLevels()), PrintCase);
@@ -446,14 +452,7 @@ std::vector<Case> StartsAtEveryLevel() {
         {"RunExternalInstallerNotWaitedFor", "RUN_EXTERNAL_INSTALLER = \"C:\\P\\y\\tool\" ; launchAsync = true\n",
          "C:\\P\\y\\tool", "RunExternalInstaller failed.", nullptr, Level::Way},
     };
-    std::vector<Case> cases;
-    for (const Case& c : starts)
-        for (const Level level : {Level::Drive, Level::Way, Level::Last}) {
-            Case at = c;
-            at.level = level;
-            cases.push_back(at);
-        }
-    return cases;
+    return AtEveryLevel(starts);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, RacedStart, ::testing::ValuesIn(StartsAtEveryLevel()), PrintCase);
