@@ -1,3 +1,5 @@
+// The dictionary: balance under every insert order, removal, null values and string keys,
+// checked beside std::map on random traffic.
 #include <gtest/gtest.h>
 
 #include <algorithm>

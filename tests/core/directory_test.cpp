@@ -1,3 +1,5 @@
+// The directory of named nodes: filing and finding under lower-cased paths, taken paths,
+// the formatting limit and node removal.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+// The framework's file object and file helpers: result codes, reading, writing, seeking,
+// sizes, folders, deletion, copies and moves on the machine root.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>

@@ -1,3 +1,5 @@
+// The framework log: lines kept before it opens, the start and stop lines, cut and forged
+// texts, lines that survive a crash, and threads logging while it opens and closes.
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>

@@ -1,3 +1,5 @@
+// Memory streams, the typed data stream and buffer I/O: bounds, little-endian round trips
+// and short reads.
 #include <gtest/gtest.h>
 
 #include <cmath>

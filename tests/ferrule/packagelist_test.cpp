@@ -1,3 +1,5 @@
+// Package lists: the entry grammar, single-install lists, the scan of *.pkg files and
+// versions compared with the installation record.
 #include <gtest/gtest.h>
 
 #include "FerruleTestSupport.h"

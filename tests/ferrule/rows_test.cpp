@@ -1,3 +1,5 @@
+// Package rows: their states against the installation record, loading, record writes and
+// the installer's own row.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+// The install-script interpreter: tokens, statement forms, variables and the command
+// table's handlers, each run on a temporary machine root.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 

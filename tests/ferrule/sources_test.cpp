@@ -1,3 +1,5 @@
+// Where the installer finds its package list: the command line, the search order of
+// folders and what it tells the user when nothing is found.
 #include <gtest/gtest.h>
 
 #include <fstream>

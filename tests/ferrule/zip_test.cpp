@@ -1,3 +1,5 @@
+// The installer's zip and unzip: nested folders, checksums, hostile entry names, links,
+// deflate level and round trips with Info-ZIP.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>

@@ -1,3 +1,5 @@
+// Folder trees: names matched ignoring case through one listing per unchanged folder, no
+// write through a link, and new files that replace only once committed.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// MIDI: the stream parser, the virtual socket devices (detection, both directions, a device
+// going away, long machine roots) and the ALSA backend without a sequencer.
 #include "platform/Midi.h"
 #include "platform/MidiBackends.h"
 #include "platform/MidiParser.h"

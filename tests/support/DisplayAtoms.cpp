@@ -1,3 +1,4 @@
+// Names the window manager's atoms on the test display once for the whole test program.
 #include "DisplayAtoms.h"
 
 #include <X11/Xlib.h>

@@ -1,3 +1,5 @@
+// Makes each test program's temporary folder: its machine root, configuration folder and
+// working folder.
 #include "TestRoot.h"
 
 #include <atomic>

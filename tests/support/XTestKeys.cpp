@@ -1,3 +1,4 @@
+// Types keys through XTest on the display of DISPLAY, from a connection of its own.
 #include "XTestKeys.h"
 
 #include <chrono>
