@@ -3,10 +3,14 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 #include "app/Ferrule.h"
 #include "core/XLog.h"
+#include "core/XProgramFolder.h"
 #include "engine/InstallerHost.h"
+#include "engine/InstallerWall.h"
 #include "juce/views/XJuceApplication.h"
 
 namespace {
@@ -53,6 +57,15 @@ XGuiApp* MakeFerrule(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First, while the process has its one thread and has read nothing a package wrote: the
+    // program's own folder is held (its logs are made beneath it), then the wall is raised
+    // (every thread made from here on, and every program started, is inside it).
+    // FERRULE_TEST_LOG_BY_NAME=1 is a test hook that leaves the folder unheld, for the tests
+    // that show the wall alone.
+    if (const char* byName = std::getenv("FERRULE_TEST_LOG_BY_NAME"); !byName || std::strcmp(byName, "1") != 0)
+        HoldProgramFolder();
+    const InstallerWall wall = RaiseInstallerWall();
+    LogInstallerWall(wall);  // kept until the log opens
     StartJuceProgram();
     gStarted = std::chrono::steady_clock::now();
     return RunJuceApplication(argc, argv, &MakeFerrule);

@@ -48,6 +48,7 @@
 #include "core/XPointerBuffer.h"
 #include "core/XPort.h"
 #include "core/XPrintableText.h"
+#include "core/XProgramFolder.h"
 #include "core/XPropertyProvider.h"
 #include "core/XRasterOps.h"
 #include "core/XRect.h"

@@ -22,6 +22,7 @@
 #include "core/XColor.h"
 #include "core/XFile.h"
 #include "core/XPrintableText.h"
+#include "core/XProgramFolder.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
@@ -302,31 +303,33 @@ namespace {
 // link at the path is removed (its target left alone) and a new file made in its place, and
 // so is a file with more than one name (a hard link), whose other names keep what they
 // hold. -1 when the path is no regular file (a folder, a pipe, a device) or cannot be
-// opened or made one. note tells what was done or found, or stays empty.
-int OpenLogFile(const char* path, std::string& note) {
+// opened or made one. The file is name in the folder held as folder (AT_FDCWD: name is a
+// path walked by name); shown names it in notes. note tells what was done or found, or
+// stays empty.
+int OpenLogFile(int folder, const char* name, const std::string& shown, std::string& note) {
     note.clear();
-    const std::filesystem::path host = platform::ToHostPath(path ? path : "");
     // Not waiting for a pipe's other end: the file is checked before it is used.
     const int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    int fd = ::open(host.c_str(), flags, 0644);
+    int fd = ::openat(folder, name, flags, 0644);
     if (fd < 0 && errno == ELOOP) {
-        std::error_code ec;
-        const std::filesystem::path target = std::filesystem::read_symlink(host, ec);
-        if (::unlink(host.c_str()) != 0) {
-            note = "The log " + XPrintableText(host.string()) + " is a symbolic link that cannot be removed (" +
-                   std::strerror(errno) + "): it is not written";
+        char target[4096];
+        const ssize_t length = ::readlinkat(folder, name, target, sizeof target - 1);
+        target[length > 0 ? length : 0] = '\0';
+        if (::unlinkat(folder, name, 0) != 0) {
+            note = "The log " + shown + " is a symbolic link that cannot be removed (" + std::strerror(errno) +
+                   "): it is not written";
             return -1;
         }
-        note = "The log " + XPrintableText(host.string()) + " was a symbolic link to " +
-               XPrintableText(target.string()) + ": the link is removed and the log written in its place";
-        fd = ::open(host.c_str(), flags | O_EXCL, 0644);
+        note = "The log " + shown + " was a symbolic link to " + XPrintableText(target) +
+               ": the link is removed and the log written in its place";
+        fd = ::openat(folder, name, flags | O_EXCL, 0644);
     }
     if (fd < 0) {
         const int error = errno;
         // A file that cannot be opened (a missing folder, no access) makes a log that writes
         // nothing, without a note.
         if (error != ENXIO && error != EISDIR && error != ELOOP && error != EEXIST) return -1;
-        note = "The log " + XPrintableText(host.string()) +
+        note = "The log " + shown +
                (error == ENXIO || error == EISDIR ? std::string(" is no regular file")
                                                   : std::string(" cannot be made: ") + std::strerror(error)) +
                ": it is not written";
@@ -335,7 +338,7 @@ int OpenLogFile(const char* path, std::string& note) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        note = "The log " + XPrintableText(host.string()) + " is no regular file: it is not written";
+        note = "The log " + shown + " is no regular file: it is not written";
         return -1;
     }
     if (st.st_nlink > 1) {
@@ -343,19 +346,19 @@ int OpenLogFile(const char* path, std::string& note) {
         // outside the machine, say), and truncating it would empty them all.
         ::close(fd);
         const std::string names = std::to_string(st.st_nlink);
-        if (::unlink(host.c_str()) != 0) {
-            note = "The log " + XPrintableText(host.string()) + " is one of " + names +
+        if (::unlinkat(folder, name, 0) != 0) {
+            note = "The log " + shown + " is one of " + names +
                    " names of a file (a hard link) that cannot be removed (" + std::strerror(errno) +
                    "): it is not written";
             return -1;
         }
-        note = "The log " + XPrintableText(host.string()) + " was one of " + names +
+        note = "The log " + shown + " was one of " + names +
                " names of a file (a hard link): the name is removed and the log written in a new file in its place";
-        fd = ::open(host.c_str(), flags | O_EXCL, 0644);
+        fd = ::openat(folder, name, flags | O_EXCL, 0644);
         if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             const int error = fd < 0 ? errno : EEXIST;
             if (fd >= 0) ::close(fd);
-            note = "The log " + XPrintableText(host.string()) + " was one of " + names +
+            note = "The log " + shown + " was one of " + names +
                    " names of a file (a hard link) and cannot be made new (" + std::strerror(error) +
                    "): it is not written";
             return -1;
@@ -365,13 +368,11 @@ int OpenLogFile(const char* path, std::string& note) {
     return fd;
 }
 
-}  // namespace
-
-XLog* OpenLog(bool disabled, const char* path, bool truncate) {
-    if (disabled) return nullptr;
+XLog* OpenLogAt(int folder, const char* name, const char* path, bool truncate) {
     XLogFile* log = new XLogFile(path);
     std::string note;
-    const int fd = OpenLogFile(path, note);
+    const std::string shown = folder == AT_FDCWD ? std::string(name) : platform::ToHostPath(path ? path : "").string();
+    const int fd = OpenLogFile(folder, name, XPrintableText(shown), note);
     if (fd >= 0 && log->File()->OpenDescriptor(fd, truncate ? 0x8B : 0x0B) == kXOk && !truncate)
         log->File()->Seek(0, 2);
     WriteBanner(log);
@@ -380,6 +381,65 @@ XLog* OpenLog(bool disabled, const char* path, bool truncate) {
         log->WriteLine(note.c_str());
     }
     return log;
+}
+
+// The program's own folder, held from the first call on (-1: not held).
+struct HeldFolder {
+    std::mutex lock;
+    bool tried = false;
+    int fd = -1;
+};
+
+HeldFolder& Held() {
+    static HeldFolder* held = new HeldFolder;
+    return *held;
+}
+
+}  // namespace
+
+XLog* OpenLog(bool disabled, const char* path, bool truncate) {
+    if (disabled) return nullptr;
+    const std::filesystem::path host = platform::ToHostPath(path ? path : "");
+    return OpenLogAt(AT_FDCWD, host.c_str(), path, truncate);
+}
+
+XLog* OpenLogInFolder(int folder, const char* name, const char* path, bool truncate) {
+    return OpenLogAt(folder, name, path, truncate);
+}
+
+int HoldProgramFolder() {
+    HeldFolder& h = Held();
+    std::lock_guard<std::mutex> guard(h.lock);
+    if (!h.tried) {
+        h.tried = true;
+        h.fd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    return h.fd;
+}
+
+int ProgramFolder() {
+    HeldFolder& h = Held();
+    std::lock_guard<std::mutex> guard(h.lock);
+    return h.fd;
+}
+
+XLog* OpenLogInProgramFolder(const char* name, const char* path, bool truncate) {
+    const int folder = ProgramFolder();
+    return folder >= 0 ? OpenLogAt(folder, name, path, truncate) : OpenLog(false, path, truncate);
+}
+
+std::string ProgramFolderPath() {
+    const int fd = ProgramFolder();
+    if (fd < 0) {
+        std::error_code ec;
+        const std::filesystem::path current = std::filesystem::current_path(ec);
+        return ec ? std::string() : platform::ToWindowsPath(current);
+    }
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    std::error_code ec;
+    const std::filesystem::path where = std::filesystem::read_symlink(link, ec);
+    return ec || where.empty() || where.native()[0] != '/' ? std::string() : platform::ToWindowsPath(where);
 }
 
 void CloseLog(XLog* log) {
@@ -418,20 +478,36 @@ XLog* MainLog() {
 }
 
 XLog* OpenFrameworkLog() {
-    std::string folder;
-    std::error_code ec;
-    const std::filesystem::path current = std::filesystem::current_path(ec);
-    if (ec || current.empty())
-        folder = "C:";
-    else
-        folder = platform::ToWindowsPath(current);
-    while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-    const std::string path = folder + "\\log.txt";
-    XLog* log = OpenLog(false, path.c_str(), true);
+    XLog* log = nullptr;
+    std::string path;
+    if (const int folder = ProgramFolder(); folder >= 0) {
+        // Beneath the folder held since the start: whatever is swapped in for a folder above
+        // it later, the log stays where the program runs.
+        std::string shown = ProgramFolderPath();
+        if (shown.empty()) shown = "C:";
+        while (shown.size() > 1 && (shown.back() == '\\' || shown.back() == '/')) shown.pop_back();
+        path = shown + "\\log.txt";
+        log = OpenLogAt(folder, "log.txt", path.c_str(), true);
+    } else {
+        std::string folderName;
+        std::error_code ec;
+        const std::filesystem::path current = std::filesystem::current_path(ec);
+        if (ec || current.empty())
+            folderName = "C:";
+        else
+            folderName = platform::ToWindowsPath(current);
+        while (folderName.size() > 1 && (folderName.back() == '\\' || folderName.back() == '/')) folderName.pop_back();
+        path = folderName + "\\log.txt";
+        log = OpenLog(false, path.c_str(), true);
+    }
     if (XFile* file = static_cast<XLogFile*>(log)->File(); !file || !file->IsOpen()) {
         // Nothing logged from now on reaches a reader: say so where someone may see it.
+        const int folder = ProgramFolder();
         const std::filesystem::path host = platform::ToHostPath(path);
-        const int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        const int fd =
+            folder >= 0
+                ? ::openat(folder, "log.txt", O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644)
+                : ::open(host.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
         const int error = fd < 0 ? errno : 0;
         if (fd >= 0) ::close(fd);
         std::fprintf(stderr, "The log %s cannot be written: %s\n", XPrintableText(host.string()).c_str(),

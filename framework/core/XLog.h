@@ -107,7 +107,8 @@ XLog* CurrentLog();
 void SetMainLog(XLog* log);
 XLog* MainLog();
 
-// The framework log: "log.txt" in the current folder ("C:" when it cannot be read),
+// The framework log: "log.txt" in the program's own folder when it is held (ProgramFolder,
+// XProgramFolder.h), else in the current folder by its path ("C:" when it cannot be read),
 // truncated, made the main and the current log. CloseFrameworkLog closes it.
 XLog* OpenFrameworkLog();
 void CloseFrameworkLog();

@@ -11,6 +11,7 @@
 #include "platform/FolderTree.h"
 #include "platform/KeptListings.h"
 #include "platform/Keyboard.h"
+#include "platform/Landlock.h"
 #include "platform/Log.h"
 #include "platform/MachineRoot.h"
 #include "platform/Midi.h"

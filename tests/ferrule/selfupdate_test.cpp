@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -239,10 +240,12 @@ TEST_F(SelfUpdate, ARelaunchThatCannotSwapClearsItsValueAndLeavesTheInstallerInP
         const char* name;
         std::function<void()> prepare;  // after the swap of "C:\Program Files\Ferrule" is recorded
         RelaunchOutcome outcome;
-        const char* logged;
+        std::string logged;
         std::map<std::string, std::string> installed;    // the tree at the installed path afterwards
         bool logKept = false;                            // the relaunch log kept there as well
         std::map<std::string, std::string> backup = {};  // the backup folder's tree afterwards; none if empty
+        std::string loggedBefore = {};                   // a line logged before the line logged
+        std::string notLogged = {};                      // a line never logged
     };
     const std::map<std::string, std::string> old = {{"v.txt", "1"}};
     const std::vector<Case> cases = {
@@ -259,10 +262,18 @@ TEST_F(SelfUpdate, ARelaunchThatCannotSwapClearsItsValueAndLeavesTheInstallerInP
              WriteHost(Host("C:\\Program Files\\Gone.new\\v.txt"), "2");
          },
          RelaunchOutcome::StartNormally, "The install update paths are not those of a swap: nothing is renamed", old},
-        {"the first rename fails", [] { WriteHost(Host("C:\\Program Files\\Ferrule.bak"), "a file"); },
+        // The system's error is told (a folder cannot take the place of a file), and only the
+        // move that was made is logged: the second is never started.
+        {"the first rename fails",
+         [] { WriteHost(Host("C:\\Program Files\\Ferrule.bak"), "a file"); },
          RelaunchOutcome::Quit,
-         "XRenameDirectory from C:\\Program Files\\Ferrule to C:\\Program Files\\Ferrule.bak, error code -2147483647",
-         old, true},
+         "XRenameDirectory from C:\\Program Files\\Ferrule to C:\\Program Files\\Ferrule.bak, error code " +
+             std::to_string(ENOTDIR),
+         old,
+         true,
+         {},
+         {"XRenameDirectory: C:\\Program Files\\Ferrule to C:\\Program Files\\Ferrule.bak"},
+         {"XRenameDirectory: C:\\Program Files\\Ferrule.new to C:\\Program Files\\Ferrule"}},
         // Nothing to swap in: the installer in place starts as it is.
         {"the new folder is gone",
          [] { fs::remove_all(Host("C:\\Program Files\\Ferrule.new")); },
@@ -294,6 +305,13 @@ TEST_F(SelfUpdate, ARelaunchThatCannotSwapClearsItsValueAndLeavesTheInstallerInP
         c.prepare();
         EXPECT_EQ(Relaunch(), c.outcome);
         EXPECT_TRUE(InRelaunchLog(c.logged)) << RelaunchLog();
+        if (!c.loggedBefore.empty()) {
+            const std::string log = RelaunchLog();
+            EXPECT_LT(log.find(c.loggedBefore + "\r\n"), log.find(c.logged)) << log;
+        }
+        if (!c.notLogged.empty()) {
+            EXPECT_EQ(RelaunchLog().find(c.notLogged), std::string::npos) << RelaunchLog();
+        }
         EXPECT_TRUE(InRelaunchLog("Deleting install update reg keys...")) << RelaunchLog();
         EXPECT_EQ(RelaunchValue(), 0) << "the next start is an ordinary one";
         EXPECT_EQ(RegText(kPrefsSubKey, "installSwapInProgress"), "") << "nothing is left for a repair";

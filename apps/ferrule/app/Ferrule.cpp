@@ -9,6 +9,7 @@
 
 #include "platform/Paths.h"
 #include "core/XLog.h"
+#include "core/XProgramFolder.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XNumericParam.h"
@@ -162,7 +163,9 @@ bool Ferrule::DefaultWindowRect(XRect& out) const {
 
 const XString& Ferrule::GetRootFolder() {
     if (!rootFolderRead_) {
-        rootFolder_ = ferrule::CurrentFolder();
+        // The folder held since the start (ProgramFolder), where it lies now: the program's
+        // logs are made beneath it.
+        rootFolder_ = ProgramFolderPath().c_str();
         rootFolderRead_ = true;
     }
     return rootFolder_;

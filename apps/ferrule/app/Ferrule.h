@@ -106,7 +106,8 @@ public:
     void RunSelfUpdateList();
     // The relaunch step of a self-update: true when the copy quits after it.
     bool RunRelaunch();
-    // The current folder at the first call, whole, kept for the life of the process.
+    // The program's own folder, held as a descriptor since the start (ProgramFolder), where it
+    // lies at the first call, whole, kept for the life of the process.
     const XString& GetRootFolder();
     // Fills the record list and the package list from the package source.
     void LoadPackages();

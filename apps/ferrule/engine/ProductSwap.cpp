@@ -222,25 +222,33 @@ bool NoteSwapStart(const platform::DriveAccess& drives, const XString& productFo
 }
 
 FolderSwap SwapFolderIntoPlace(const platform::DriveAccess& drives, const XString& productFolder,
-                               const XString& newFolder, const XString& backupFolder, const char* pausePoint) {
+                               const XString& newFolder, const XString& backupFolder, const char* pausePoint,
+                               SwapMoveFn moving, void* user) {
     FolderSwap out;
-    auto fail = [&out](const XString& from, const XString& to) {
+    auto fail = [&out](const XString& from, const XString& to, int error) {
         out.failedFrom = from;
         out.failedTo = to;
         out.failure = kXErrFailed;
+        out.error = error;
         return out;
     };
+    auto tell = [&](const XString& from, const XString& to) {
+        if (moving) moving(from, to, user);
+    };
     const bool productThere = IsFolderThrough(drives, productFolder);
-    const int exchanged =
-        productThere && IsFolderThrough(drives, newFolder) ? Exchange(drives, newFolder, productFolder) : ENOENT;
+    const bool newThere = productThere && IsFolderThrough(drives, newFolder);
+    if (productThere) tell(productFolder, backupFolder);
+    const int exchanged = newThere ? Exchange(drives, newFolder, productFolder) : ENOENT;
     if (exchanged == 0) {
         // The new folder is in place; the old one stands at the new folder's path.
         TestPausePoint(pausePoint);
         if (Move(drives, newFolder, backupFolder, true) == kXOk) {
+            tell(newFolder, productFolder);
             out.swapped = true;
             return out;
         }
-        if (Exchange(drives, newFolder, productFolder) == 0) return fail(productFolder, backupFolder);
+        const int error = errno;
+        if (Exchange(drives, newFolder, productFolder) == 0) return fail(productFolder, backupFolder, error);
         // Neither way: the new folder stays in place, the old one beside it.
         LogPrintf("XRenameDirectory from %s to %s failed: the old folder stays at %s", newFolder.CStr(),
                   backupFolder.CStr(), newFolder.CStr());
@@ -251,20 +259,22 @@ FolderSwap SwapFolderIntoPlace(const platform::DriveAccess& drives, const XStrin
     if (exchanged != EINVAL && exchanged != ENOSYS) {
         // A folder missing, or the exchange refused for another reason (a link met on the
         // way, say): nothing has moved.
-        return productThere ? fail(newFolder, productFolder) : fail(productFolder, backupFolder);
+        return productThere ? fail(newFolder, productFolder, exchanged) : fail(productFolder, backupFolder, ENOENT);
     }
     // This file system cannot exchange: two renames.
-    if (Move(drives, productFolder, backupFolder, true) != kXOk) return fail(productFolder, backupFolder);
+    if (Move(drives, productFolder, backupFolder, true) != kXOk) return fail(productFolder, backupFolder, errno);
     TestPausePoint(pausePoint);
+    tell(newFolder, productFolder);
     if (Move(drives, newFolder, productFolder, true) == kXOk) {
         out.swapped = true;
         return out;
     }
     // The old folder goes back to its place: the product is never left without a folder at
     // its path.
-    fail(newFolder, productFolder);
+    fail(newFolder, productFolder, errno);
     out.triedPutBack = true;
     out.putBack = Move(drives, backupFolder, productFolder, false);
+    if (out.putBack != kXOk) out.putBackError = errno;
     return out;
 }
 

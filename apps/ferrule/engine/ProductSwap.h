@@ -48,8 +48,10 @@ struct FolderSwap {
     // then, unless the old folder's way back failed too (triedPutBack, putBack).
     XString failedFrom, failedTo;
     XResult failure = kXOk;
+    int error = 0;  // the system's error of the failed act (errno)
     bool triedPutBack = false;
     XResult putBack = kXOk;
+    int putBackError = 0;  // errno of a failed way back
 };
 // The moves of a swap, through the held drives: the new folder takes the product folder's
 // path, the old folder the backup path (an earlier backup is the caller's to delete first).
@@ -59,8 +61,13 @@ struct FolderSwap {
 // cannot be taken exchanges them back. Where it cannot exchange, by two renames, the old
 // folder to the backup and the new one into place, the first put back when the second
 // fails. The test pause point (TestPausePoint) is passed between the two steps.
+// moving, when given, is told each of the two moves (from, to) as it is made: the old folder
+// to the backup path as the first act starts, the new one into place once the old one is
+// out of the way (with the exchange, the new one went into place in its first act).
+using SwapMoveFn = void (*)(const XString& from, const XString& to, void* user);
 FolderSwap SwapFolderIntoPlace(const platform::DriveAccess& drives, const XString& productFolder,
-                               const XString& newFolder, const XString& backupFolder, const char* pausePoint);
+                               const XString& newFolder, const XString& backupFolder, const char* pausePoint,
+                               SwapMoveFn moving = nullptr, void* user = nullptr);
 
 // The note of a swap of the product folder with its new folder, for a repair at the next
 // start (RepairInterruptedSwap). NoteSwapStart, before the folders move, writes the new

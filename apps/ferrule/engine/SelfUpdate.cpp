@@ -15,6 +15,7 @@
 #include "core/XApplication.h"
 #include "core/XFileUtils.h"
 #include "core/XLog.h"
+#include "core/XProgramFolder.h"
 #include "engine/InstallFlow.h"
 #include "engine/InstallerPaths.h"
 #include "engine/InstallerSystem.h"
@@ -198,7 +199,9 @@ RelaunchOutcome RunRelaunchStep(const XString& rootFolder, const char* moduleNam
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - waitStart);
 
     const XString logPath = ferrule::JoinPath(rootFolder, kRelaunchLogName);
-    XLog* log = OpenLog(false, logPath.CStr(), true);
+    // Beside the program's log, beneath the folder the program holds (rootFolder is where it
+    // lies).
+    XLog* log = OpenLogInProgramFolder(kRelaunchLogName, logPath.CStr(), true);
     LogPrintfTo(log, "Root Folder %s", rootFolder.CStr());
     LogPrintfTo(log, "This is an installer update relaunch");
     if (ended)
@@ -247,12 +250,16 @@ RelaunchOutcome RunRelaunchStep(const XString& rootFolder, const char* moduleNam
         // Noted like the ordinary swap: a start after a crash between the two renames puts
         // the installed folder back whole (RepairInterruptedSwap).
         NoteSwapStart(drives, defaultPath, buildPath);
-        LogPrintfTo(log, "XRenameDirectory: %s to %s", defaultPath.CStr(), backupPath.CStr());
-        LogPrintfTo(log, "XRenameDirectory: %s to %s", buildPath.CStr(), defaultPath.CStr());
-        const FolderSwap swap = SwapFolderIntoPlace(drives, defaultPath, buildPath, backupPath, "relaunch");
+        // Each move's line is written as that move is made.
+        const FolderSwap swap = SwapFolderIntoPlace(
+            drives, defaultPath, buildPath, backupPath, "relaunch",
+            [](const XString& from, const XString& to, void* user) {
+                LogPrintfTo(static_cast<XLog*>(user), "XRenameDirectory: %s to %s", from.CStr(), to.CStr());
+            },
+            log);
         if (!swap.swapped) {
             LogPrintfTo(log, "XRenameDirectory from %s to %s, error code %d", swap.failedFrom.CStr(),
-                        swap.failedTo.CStr(), int(swap.failure));
+                        swap.failedTo.CStr(), swap.error);
             if (swap.triedPutBack) {
                 // The installed installer went back to its place rather than staying in the
                 // backup folder with nothing at its path.
@@ -260,7 +267,7 @@ RelaunchOutcome RunRelaunchStep(const XString& rootFolder, const char* moduleNam
                     LogPrintfTo(log, "XRenameDirectory: %s back to %s", backupPath.CStr(), defaultPath.CStr());
                 else
                     LogPrintfTo(log, "XRenameDirectory from %s back to %s, error code %d", backupPath.CStr(),
-                                defaultPath.CStr(), int(swap.putBack));
+                                defaultPath.CStr(), swap.putBackError);
             }
             EndSwapNote(drives, defaultPath, false);
             ClearRelaunch(log);

@@ -106,6 +106,17 @@ inline void RecordInstallerSwap() {
     EXPECT_EQ(kXOk, platform::RegCloseKey(key));
 }
 
+// The tests' second process that exchanges a folder with a link (link_exchange_tool.cpp),
+// copied to a Windows path for a package's helper to run: a program started by the
+// installer runs from the machine (or the system's folders) only. Answers its host path.
+inline fs::path PlaceLinkExchangeTool(const std::string& windowsPath) {
+    const fs::path to = Host(windowsPath);
+    fs::create_directories(to.parent_path());
+    fs::copy_file(th::test::BinaryDir() / "tests" / "ferrule" / "e2e" / "th_link_exchange", to,
+                  fs::copy_options::overwrite_existing);
+    return to;
+}
+
 // An executable shell script at a Windows path.
 inline void PlaceScript(const std::string& windowsPath, const std::string& text) {
     Write(windowsPath, "#!/bin/sh\n" + text);

@@ -49,7 +49,9 @@ TEST_F(FerruleDriveFolder, AStatementBelowADriveFolderReplacedDuringTheRunIsRefu
         const auto outsideBefore = ferrule_test::TakeSnapshot(outside);
         const fs::path d = th::test::MakeTempDir("d");
         th::test::WriteFileTextMakingFolders(fresh.Path() / "drives.conf", "D = fixed " + d.string() + "\n");
-        const fs::path signals = th::test::MakeTempDir("signals");
+        // In the machine root, beside its drives: a package's helper writes nowhere else.
+        const fs::path signals = fresh.Path() / "signals";
+        fs::create_directories(signals);
         const fs::path drives = fresh.Path() / "drives";
         const fs::path c = drives / "c";
         const std::string swap = k.drivesFolder

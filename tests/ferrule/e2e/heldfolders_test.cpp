@@ -35,7 +35,9 @@ TEST_F(FerruleHeldFolders, TheTemporaryFolderIsNotDeletedThroughALinkSwappedInAb
         const fs::path outside = th::test::MakeTempDir("outside");
         th::test::WriteFileTextMakingFolders(outside / "T" / "docs" / "precious.txt", "precious");
         const auto outsideBefore = ferrule_test::TakeSnapshot(outside);
-        const fs::path signals = th::test::MakeTempDir("signals");
+        // In the machine root, beside its drives: a package's helper writes nowhere else.
+        const fs::path signals = fresh.Path() / "signals";
+        fs::create_directories(signals);
         const fs::path a = Host("C:\\A");
         const std::string swap =
             "mv " + Quoted(a) + " " + Quoted(a.string() + ".moved") + " && ln -s " + Quoted(outside) + " " + Quoted(a);

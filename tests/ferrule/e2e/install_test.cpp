@@ -560,11 +560,11 @@ TEST_F(FerruleInstall, AFolderExchangedWithALinkByASecondProcessIsNotWrittenThro
     const fs::path outside = th::test::MakeTempDir("outside");
     th::test::WriteFileTextMakingFolders(outside / "victim" / "keep.txt", "keep");
     const auto outsideBefore = ferrule_test::TakeSnapshot(outside);
-    const fs::path tool = th::test::BinaryDir() / "tests" / "ferrule" / "e2e" / "th_link_exchange";
     const char* statements[] = {"CREATE_FOLDER = \"C:\\P\\y\\made\"", "DELETE_FOLDER = \"C:\\P\\y\\victim\""};
     for (const char* statement : statements) {
         SCOPED_TRACE(statement);
         th::test::ScopedMachineRoot fresh;
+        const fs::path tool = PlaceLinkExchangeTool("C:\\Pkg\\LinkExchange");
         fs::create_directories(Host("C:\\P"));
         const std::string folder = Host("C:\\P").string();
         Write("C:\\Pkg\\Swap.sh", "#!/bin/sh\nexec '" + tool.string() + "' '" + outside.string() + "' '" + folder +
@@ -599,12 +599,12 @@ TEST_F(FerruleInstall, AFolderExchangedWithALinkByASecondProcessIsNotWrittenThro
 // new one whose "c" is the link. The statements after it act on the drive through the
 // folder the run opened, or are refused, and nothing outside is made or deleted.
 TEST_F(FerruleInstall, ADriveFolderReplacedByALinkDuringTheRunIsNotWrittenThrough) {
-    const fs::path tool = th::test::BinaryDir() / "tests" / "ferrule" / "e2e" / "th_link_exchange";
     const char* statements[] = {"CREATE_FOLDER = \"C:\\P\\y\\made\"", "DELETE_FOLDER = \"C:\\P\\y\\victim\""};
     for (const bool wholeDrives : {false, true}) {
         for (const char* statement : statements) {
             SCOPED_TRACE(std::string(statement) + (wholeDrives ? ", drives moved" : ", drive exchanged"));
             th::test::ScopedMachineRoot fresh;
+            const fs::path tool = PlaceLinkExchangeTool("C:\\Pkg\\LinkExchange");
             const fs::path outside = th::test::MakeTempDir("outside");
             th::test::WriteFileTextMakingFolders(outside / "P" / "y" / "victim" / "keep.txt", "keep");
             const fs::path drives = fresh.Path() / "drives";
