@@ -43,6 +43,13 @@ public:
         return it == creators_.end() ? nullptr : it->second;
     }
     int32 Count() const { return static_cast<int32>(creators_.size()); }
+    // Every keyword entered (lower-cased), in no particular order.
+    std::vector<std::string> Keywords() const {
+        std::vector<std::string> keywords;
+        keywords.reserve(creators_.size());
+        for (const auto& entry : creators_) keywords.push_back(entry.first);
+        return keywords;
+    }
 
 private:
     std::unordered_map<std::string, Creator> creators_;
@@ -80,6 +87,7 @@ public:
     // The creator of the keyword (any case), or null.
     static Creator Find(const char* keyword) { return Table().Find(keyword); }
     static int32 Count() { return Table().Count(); }
+    static std::vector<std::string> Keywords() { return Table().Keywords(); }
     // Adds a registrar once: the registry's RegisterBuiltins runs it after its own keywords
     // (at once, when they were entered already).
     static void AddRegistrar(XKeywordRegistrar registrar) { Registrars().Add(registrar); }

@@ -45,6 +45,9 @@ XQPopupWindow::~XQPopupWindow() {
 }
 
 void XQPopupWindow::DestroyViews() {
+    // The windows its templates declared first (each with its own views); those that views
+    // of the tree keep go with those views.
+    for (XView* window : KeptWindows()) delete window;
     // The window's views in tree order (a parent before its children), found without
     // recursion: its own children and every view a template made below them. A widget's
     // inner views are passed through, not taken: the widget destroys them.

@@ -34,6 +34,7 @@ using Defaults = XTemplateDefaults<XFont, kXJustifyLeft, kXJustifyCentre, kXJust
 bool gDoubleClickPending = false;
 bool gCursorShown = true;
 bool gFirstAttachDone = false;
+int32 gLiveViews = 0;  // views that exist now
 XView::ContextMenuPopper gContextMenuPopper = nullptr;
 
 const XRect kFallbackScreen(0, 0, 1024, 768);
@@ -102,6 +103,7 @@ XView* XViewContainer::ParentView() const {
 // ---- life ----------------------------------------------------------------------------------------
 
 XView::XView() : XHandler("") {
+    ++gLiveViews;
     colorKey_ = XColor(0, 0, 0, 255);
     InitDefaults();
 }
@@ -119,6 +121,13 @@ XView::~XView() {
     // Children are detached, not deleted: whoever built the tree destroys them.
     for (juce::Component* c : getChildren())
         if (auto* v = dynamic_cast<XView*>(c)) v->parentView_ = nullptr;
+    // The windows this view's templates declared are no children of it, but go with it.
+    for (XView* window : KeptWindows()) delete window;
+    --gLiveViews;
+}
+
+int32 XView::LiveViewCount() {
+    return gLiveViews;
 }
 
 void XView::InitDefaults() {
@@ -265,6 +274,8 @@ void XView::Hide() {
 }
 
 void XView::parentHierarchyChanged() {
+    // Off its parent (a window going onto the desktop): no longer inside that view's tree.
+    if (!getParentComponent()) parentView_ = nullptr;
     setName(ToJuceText(Name()));
     if (parentView_ && lastParentArea_.Width() == 0 && lastParentArea_.Height() == 0)
         lastParentArea_ = XRect(0, 0, parentView_->getWidth(), parentView_->getHeight());
@@ -695,11 +706,26 @@ void XView::AddChild(XView* child) {
     child->parentView_ = this;
     child->parentHierarchyChanged();
     child->Attach();
+    if (child->getParentComponent() != this && child->MadeByTemplate()) {
+        // Opened on the desktop, which took it off this view: it is kept, to go with this view.
+        keptWindows_.emplace_back(child);
+    }
     child->Attached();
+}
+
+std::vector<XView*> XView::KeptWindows() const {
+    std::vector<XView*> windows;
+    for (const auto& window : keptWindows_)
+        if (XView* w = window.getComponent()) windows.push_back(w);
+    return windows;
 }
 
 void XView::RemoveChild(XView* child) {
     if (!child) return;
+    // A kept window handed back is its taker's again.
+    keptWindows_.erase(std::remove_if(keptWindows_.begin(), keptWindows_.end(),
+                                      [child](const auto& w) { return w.getComponent() == child; }),
+                       keptWindows_.end());
     RootView()->Container().ForgetView(child);
     // The last child, as a window's views go when it closes, is taken without a search
     // through its siblings.

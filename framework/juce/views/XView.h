@@ -117,6 +117,8 @@ public:
     // when none is. The template reader makes its views here: they are marked as made by
     // a template (MadeByTemplate), for the window that built the tree to destroy.
     static XView* CreateView(const char* keyword);
+    // The number of views that exist now (GUI thread only).
+    static int32 LiveViewCount();
 
     // ---- toolkit hooks ----
     void mouseMove(const juce::MouseEvent& e) override;
@@ -182,6 +184,9 @@ public:
     // Paints what waits to be repainted in the view's window now, not at the next turn of the
     // event loop (GUI thread only).
     virtual void UpdateWindow();
+    // A child that its attachment puts on the desktop (a window a template declared inside
+    // another's) leaves this view at once: it keeps no parent pointer, and when a template
+    // made it, this view keeps it and destroys it with itself (KeptWindows).
     virtual void AddChild(XView* child);
     virtual void RemoveChild(XView* child);
 
@@ -251,6 +256,9 @@ public:
     // Made by CreateView, for a template: the window whose tree holds it destroys it. A
     // widget's own inner views are not, and stay the widget's to destroy.
     bool MadeByTemplate() const { return madeByTemplate_; }
+    // The windows made by a template that AddChild saw leave this view for the desktop and
+    // that still exist: they go when this view goes.
+    std::vector<XView*> KeptWindows() const;
 
     // ---- show rule ----
     XParam* ShowParam() const { return showParam_; }
@@ -320,6 +328,7 @@ private:
     bool swipeable_ = false;
     bool madeByTemplate_ = false;
     XView* parentView_ = nullptr;
+    std::vector<juce::Component::SafePointer<XView>> keptWindows_;
     XColor foreColor_;
     XColor backColor_;
     XColor textColor_;

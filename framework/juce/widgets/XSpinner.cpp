@@ -13,6 +13,12 @@
 
 inline namespace juce_edition {
 
+XSpinner::~XSpinner() {
+    delete editor_;
+    delete downButton_;
+    delete upButton_;
+}
+
 void XSpinner::Configure(const XMessage& attrs) {
     XControl::Configure(attrs);
     model_.Configure(attrs, Frame());

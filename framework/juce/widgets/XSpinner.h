@@ -28,6 +28,8 @@ class XTextEditView;
 class XSpinner : public XControl {
 public:
     XSpinner() = default;
+    // The buttons and the field are the spinner's own: they go with it.
+    ~XSpinner() override;
 
     void Configure(const XMessage& attrs) override;
     void Attached() override;

@@ -87,6 +87,9 @@ void XQView::InitDefaults() {
 }
 
 XQView::~XQView() {
+    // The windows its templates made first, newest first, each with its own views.
+    for (auto it = keptWindows_.rbegin(); it != keptWindows_.rend(); ++it) delete it->data();
+    keptWindows_.clear();
     while (firstView_) {
         XView* v = firstView_;
         RemoveView(v);
@@ -101,6 +104,17 @@ XQView::~XQView() {
     delete pending_;
     delete backgroundRegion_;
     delete clipRegion_;
+}
+
+void XQView::KeepWindow(XView* window) {
+    if (window) keptWindows_.emplace_back(window);
+}
+
+std::vector<XView*> XQView::KeptWindows() const {
+    std::vector<XView*> windows;
+    for (const QPointer<XView>& w : keptWindows_)
+        if (w) windows.push_back(w.data());
+    return windows;
 }
 
 void XQView::MakeWidgetPort() {

@@ -15,6 +15,7 @@
 // GUI thread only: invalidation and flushes from other threads are ignored.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -128,6 +129,10 @@ public:
     XView* LastView() const { return lastView_; }
     int32 CountViews() const;
     bool HasViews() const { return firstView_ != nullptr; }
+    // A window view that a template applied in this host's tree made: it lies in no tree, and
+    // goes with this host (when it has not gone before). The windows this host keeps still.
+    void KeepWindow(XView* window);
+    std::vector<XView*> KeptWindows() const;
     void SetPortForViews(XGraphicsPort* port);
     XView* CapturedView() const { return capturedView_; }
     void SetCapturedView(XView* view) { capturedView_ = view; }
@@ -227,6 +232,7 @@ private:
     int32 hostHiddenDelta_;
     XView* firstView_;
     XView* lastView_;
+    std::vector<QPointer<XView>> keptWindows_;
     XView* capturedView_;
     XView* focusView_;
     XView* touchView_;

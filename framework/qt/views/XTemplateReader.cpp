@@ -121,6 +121,7 @@ void XTemplateReader::ResetBuild() {
     parents_.clear();
     presetView_ = nullptr;
     host_ = nullptr;
+    keeper_ = nullptr;
     lastView_ = nullptr;
     lastDepth_ = 0;
     pendingContainer_ = nullptr;
@@ -142,11 +143,13 @@ bool XTemplateReader::BeginBuild() {
     if (requestedHost_) {
         host_ = requestedHost_;
         container_ = host_;
+        keeper_ = host_;
         return true;
     }
     if (!requestedView_) return false;
     presetView_ = requestedView_;
     container_ = requestedView_->IsWindow() ? requestedView_->Window() : requestedParent_->Window();
+    keeper_ = IViewContainer::Widget(container_);
     return true;
 }
 
@@ -242,6 +245,8 @@ void XTemplateReader::BuildWindow(XView* view) {
         return;
     }
     window->Build();
+    // Built outside every tree, it goes with the host the template was applied in.
+    if (keeper_) keeper_->KeepWindow(window);
     auto* topLevel = dynamic_cast<XWindow*>(window);
     if (topLevel && topLevel->HostView())
         container_ = topLevel->HostView();

@@ -71,6 +71,8 @@ private:
 
     XView* presetView_ = nullptr;
     XQView* host_ = nullptr;
+    // The host whose tree the template is applied in: it keeps the windows the template makes.
+    XQView* keeper_ = nullptr;
     bool hostConfigured_ = false;
     IViewContainer* container_ = nullptr;
     XView* lastView_ = nullptr;

@@ -123,6 +123,11 @@ public:
         if (children) XFree(children);
         return found;
     }
+    // The pointer moved to the point, no button held.
+    void MovePointer(int x, int y) {
+        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+        XSync(display_, False);
+    }
 };
 
 // The program started in a folder of the machine (its root folder) with a copy of the
@@ -741,6 +746,49 @@ TEST_F(FerruleProgram, TheServerSettingsAreSavedOnConnectWithoutThePassword) {
         if (entry.path().filename().string().rfind("registry", 0) == 0) files.push_back(entry.path());
     ASSERT_GE(files.size(), 2u);
     for (const fs::path& file : files) EXPECT_EQ(th::test::ReadFileText(file).find("Pw9s"), std::string::npos) << file;
+}
+
+// A window that the settings dialog's template declares (200 x 120 at 20,20 on the screen)
+// goes when Escape closes the dialog, and the pointer then moves over the screen there with
+// the program running on. It stayed on the desktop, naming the freed dialog as its parent,
+// and the first move over it ended the program with SIGSEGV.
+TEST_F(FerruleProgram, AWindowTheSettingsTemplateDeclaresGoesWithTheDialog) {
+    Write("C:\\Work\\Packages.txt", Package("Alpha"));
+    Program program("C:\\Work", {}, [](const fs::path& system) {
+        const fs::path file = system / "Skins" / "Quellbay" / "Dialogs" / "SettingsDialog.txt";
+        th::test::WriteFileText(file, th::test::ReadFileText(file) +
+                                          "\nview:popupwindow\nname:InnerWindow\nframe:20,20,220,140\nlabel:Inner\n"
+                                          "backcolor:200,0,0\n");
+    });
+    ASSERT_TRUE(program.WaitFor("Package list shown: 1 rows"));
+    ASSERT_TRUE(WaitUntil([&] { return display_.WindowSized(1028, 784) != 0; }, 10s));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            display_.Type(kWindowLeft + 500, kWindowTop + 300, XK_s, {XK_Control_L, XK_Shift_L}, 1s);
+            return WaitUntil([&] { return display_.WindowSized(kSettingsWidth, kSettingsHeight) != 0; }, 1s);
+        },
+        15s));
+    ASSERT_TRUE(WaitUntil([&] { return display_.WindowSized(200, 120) != 0; }, 10s)) << "the inner window shows";
+    ASSERT_TRUE(WaitUntil([&] { return display_.Pixel(120, 80) == (std::array<int, 3>{200, 0, 0}); }, 10s));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            if (display_.WindowSized(kSettingsWidth, kSettingsHeight) != 0)
+                display_.Type(kSettingsLeft + 220, kSettingsTop + 20, XK_Escape, {}, 1s);
+            return WaitUntil([&] { return display_.WindowSized(kSettingsWidth, kSettingsHeight) == 0; }, 1s);
+        },
+        15s));
+    EXPECT_TRUE(WaitUntil([&] { return display_.WindowSized(200, 120) == 0; }, 10s)) << "the inner window is gone";
+    for (int i = 0; i < 20; ++i) display_.MovePointer(40 + 8 * i, 40 + 4 * i);
+    // The program took the moves and answers the keys after them: the dialog opens again.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            display_.Type(kWindowLeft + 500, kWindowTop + 300, XK_s, {XK_Control_L, XK_Shift_L}, 1s);
+            return WaitUntil([&] { return display_.WindowSized(kSettingsWidth, kSettingsHeight) != 0; }, 1s);
+        },
+        15s))
+        << program.Log();
+    program.Interrupt();
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Log();
 }
 
 // Ctrl+Shift+S typed into the instructions dialog of a running install reaches the
