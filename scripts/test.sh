@@ -58,9 +58,9 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTH_SANITIZE=ON \
 cmake --build build-asan -j"$jobs"
 
 echo "=== thread sanitizer build (TSan; ports, loopers, messages, messengers, pools, locks, broadcasters, threads)"
-tsan_tests=(core_ports_test core_loopers_test core_messages_test core_messengers_test core_pools_test
+tsan_tests=(core_ports_test core_loopers_test core_messages_test core_messengers_test core_pools_test core_params_test
   core_locks_test juce_broadcaster_test juce_thread_test core_looper_bench_short)
-tsan_targets=(core_ports_test core_loopers_test core_messages_test core_messengers_test core_pools_test
+tsan_targets=(core_ports_test core_loopers_test core_messages_test core_messengers_test core_pools_test core_params_test
   core_locks_test juce_broadcaster_test juce_thread_test looper_bench)
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTH_TSAN=ON \
   -DTH_WITH_QT=OFF -DTH_WITH_JUCE=OFF -DTH_BENCHMARKS=ON >/dev/null

@@ -1,5 +1,7 @@
 #include "core/XChunkPool.h"
 
+#include "core/XLooper.h"
+
 #include <algorithm>
 #include <bit>
 #include <atomic>
@@ -9,6 +11,8 @@
 #include <new>
 
 #include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -52,39 +56,34 @@ int64 MsLeftInWindow(int64 now, int64 start, int64 windowMs) {
 }
 
 // Bytes of chunks given back to the heap since the heap last returned its free memory to
-// the system. Past kReleaseBytes, and once a keep window has passed since the last chunk
-// went back, idle trimming asks the heap to return it: never the free path, since the cost
-// of that grows with the whole process's heap.
-alignas(64) std::atomic<int64> gFreedBytes{0};  // a line of its own with the next
-std::atomic<int64> gLastChunkFreed{0};          // NowMs() of the last chunk given back
+// the system (Trim). Idle trimming never asks the heap for that, since its cost grows with
+// the whole process's heap and cannot be cut short: a chunk's own pages go back to the system
+// as the chunk goes (ReleaseChunkPages), at the cost of the chunk alone.
+std::atomic<int64> gFreedBytes{0};
 constexpr int64 kReleaseBytes = 1 << 20;
-constexpr int64 kReleaseWindowMs = 250;
 
-void NoteChunkFreed(int64 bytes, int64 now) {
+void NoteChunkFreed(int64 bytes) {
     gFreedBytes.fetch_add(bytes, std::memory_order_relaxed);
-    gLastChunkFreed.store(now, std::memory_order_relaxed);
 }
 
-// Milliseconds until the heap's free memory may be returned to the system (0: now); -1
-// when too little has gone back to the heap for that.
-int64 MsUntilReleaseDue(int64 now) {
-    if (gFreedBytes.load(std::memory_order_relaxed) < kReleaseBytes) return -1;
-    return MsLeftInWindow(now, gLastChunkFreed.load(std::memory_order_relaxed), kReleaseWindowMs);
-}
-
-void ReleaseToSystemIfDue() {
-    if (MsUntilReleaseDue(NowMs()) != 0) return;
-    if (gFreedBytes.exchange(0, std::memory_order_relaxed) < kReleaseBytes) return;
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
+// Returns the whole pages inside a chunk about to go back to the heap to the system, so that
+// what a burst left behind leaves the process without trimming the heap. What the chunk held
+// is of no more use; the heap finds zeros there when it hands the memory out again.
+void ReleaseChunkPages(void* chunk, size_t bytes) {
+    static const uintptr_t page = [] {
+        const long size = sysconf(_SC_PAGESIZE);
+        return size > 0 ? uintptr_t(size) : uintptr_t(4096);
+    }();
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(chunk) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(chunk) + bytes) & ~(page - 1);
+    if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 
 // Told when a pool's free path leaves it holding memory that idle trimming gives back.
 std::atomic<void (*)()> gExcessListener{nullptr};
 
 void TellIfTrimPending(bool excess) {
-    if (!excess && gFreedBytes.load(std::memory_order_relaxed) < kReleaseBytes) return;
+    if (!excess) return;
     if (void (*listener)() = gExcessListener.load(std::memory_order_acquire)) listener();
 }
 
@@ -460,7 +459,9 @@ void XChunkPool::GiveBackExcessLocked(bool force) {
         --fChunks;
         ++fFreed;
         TH_UNPOISON(c->slots, size_t(fPerChunk) * fStride);
-        NoteChunkFreed(int64(c->slots - reinterpret_cast<uint8*>(c)) + int64(fPerChunk) * fStride, now);
+        const size_t bytes = size_t(c->slots - reinterpret_cast<uint8*>(c)) + size_t(fPerChunk) * fStride;
+        NoteChunkFreed(int64(bytes));
+        ReleaseChunkPages(c, bytes);
         std::free(c);
     }
 #if TH_CHUNKPOOL_ASAN
@@ -504,8 +505,7 @@ void XChunkPool::TrimIfDue() {
 
 int64 XChunkPool::MsUntilTrimDue() {
     const int64 now = NowMs();
-    int64 soonest = MsUntilReleaseDue(now);
-    if (soonest >= 0) soonest = std::max<int64>(1, soonest);
+    int64 soonest = -1;
     ForEachPool([&](XChunkPool* pool) {
         if (!pool->fExcess.load(std::memory_order_relaxed)) return;
         const int64 due = std::max<int64>(
@@ -525,11 +525,22 @@ void XChunkPool::HandBackThreadCaches() {
 
 void XChunkPool::TrimAllIfDue() {
     ForEachPool([](XChunkPool* pool) { pool->TrimIfDue(); });
-    ReleaseToSystemIfDue();
 }
 
 void XChunkPool::SetExcessListener(void (*listener)()) {
     gExcessListener.store(listener, std::memory_order_release);
+}
+
+namespace {
+// The pools' trimming is the loopers' idle work: done once a round leaves a port empty, and
+// woken for when a free leaves memory to give back.
+const XLooperIdleWork kPoolsIdleWork{&XChunkPool::MsUntilTrimDue, &XChunkPool::TrimAllIfDue,
+                                     &XChunkPool::SetExcessListener};
+[[maybe_unused]] const bool gPoolsIdleWorkSet = (XLooper::SetIdleWork(&kPoolsIdleWork), true);
+}  // namespace
+
+const XLooperIdleWork* XChunkPool::LooperIdleWork() {
+    return &kPoolsIdleWork;
 }
 
 // A child forked while other threads hold a pool's lock would wait for it for ever: every

@@ -46,6 +46,7 @@
 #include "core/XTypes.h"
 
 struct XChunkPoolThreadCaches;
+struct XLooperIdleWork;
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TH_CHUNKPOOL_ASAN 1
@@ -100,12 +101,13 @@ public:
     // Cheap enough for every idle moment of a thread: when the recent peak has passed and
     // empty chunks beyond it are kept, gives them back.
     void TrimIfDue();
-    // TrimIfDue on every pool; then, once a keep window has passed since the last chunk
-    // went back and 1 MB or more has, asks the heap to return its free memory to the
-    // system. Only idle trimming and Trim do that: the free path never does, since the
-    // heap's cost for it grows with the whole process's heap.
+    // TrimIfDue on every pool. A chunk that goes back to the heap gives its whole pages back
+    // to the system as it goes, at the cost of the chunk alone; idle trimming never asks the
+    // heap to return its free memory, which costs what the whole process's heap costs and
+    // would stall the thread that does it while messages reach it.
     static void TrimAllIfDue();
-    // Trim on every pool, and the heap returns its free memory to the system.
+    // Trim on every pool, and the heap returns its free memory to the system (once 1 MB or
+    // more of chunks has gone back since it last did): for a caller that can wait for it.
     static void TrimAll();
     // Hands the calling thread's cached blocks of every pool back, as its end would (a thread
     // about to end says so with it, so that its blocks are back once it is known to end).
@@ -119,6 +121,10 @@ public:
     // a thread waiting without a bound can wake and trim when it is due. It must be cheap
     // and must not free pool blocks. Null removes it.
     static void SetExcessListener(void (*listener)());
+    // The pools' trimming as the loopers' idle work (MsUntilTrimDue, TrimAllIfDue, and
+    // SetExcessListener for the wake), which the pools register as the process starts; tests
+    // that replace the idle work put it back with this.
+    static const XLooperIdleWork* LooperIdleWork();
 
     // The clock of the keep windows (steady milliseconds); tests may replace it, null puts
     // the steady clock back.

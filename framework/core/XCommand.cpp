@@ -70,7 +70,7 @@ void XCommand::Unregister() {
 }
 
 const char* XCommand::ShortcutText() {
-    static XString text;
+    static thread_local XString text;
     text = fShortcut;
     bool wordStart = true;
     for (uint32 i = 0; i < text.Length(); ++i) {

@@ -30,7 +30,7 @@ public:
     virtual bool CanExecute(XMessage* message) = 0;
     virtual bool IsChecked() { return false; }
     // The shortcut for display: each word's first character upper-cased ("Ctrl+Shift+Z"),
-    // in one shared text valid until the next call.
+    // in a text of the calling thread's own, valid until its next call.
     virtual const char* ShortcutText();
     virtual const char* Description() { return ""; }
 

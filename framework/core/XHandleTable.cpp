@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <mutex>
+#include <new>
 #include <shared_mutex>
 #include <unordered_map>
 #include <vector>
@@ -15,15 +16,19 @@ struct Table {
 };
 
 // The table's lock is held across fork(), so that a child forked while other threads make
-// handles finds it free.
+// handles finds the table whole. The forking thread takes it before the fork and the parent,
+// the same thread, leaves it after; the child makes the lock anew, free: a read-write lock
+// is left only by the thread that took it, and the child's one thread is another thread as
+// far as the lock knows.
 void LockForFork();
-void UnlockAfterFork();
+void UnlockInParent();
+void RenewInChild();
 
 Table& TheTable() {
     // Never destroyed: pointers may be flattened while global objects are destroyed.
     static Table* table = [] {
         Table* t = new Table;
-        (void)pthread_atfork(&LockForFork, &UnlockAfterFork, &UnlockAfterFork);
+        (void)pthread_atfork(&LockForFork, &UnlockInParent, &RenewInChild);
         return t;
     }();
     return *table;
@@ -33,8 +38,14 @@ void LockForFork() {
     TheTable().lock.lock();
 }
 
-void UnlockAfterFork() {
+void UnlockInParent() {
     TheTable().lock.unlock();
+}
+
+void RenewInChild() {
+    // The copy the child has is held by the forking thread's id; nothing else in the child
+    // holds it, so a new lock takes its place (the old one is never used or unlocked again).
+    new (&TheTable().lock) std::shared_mutex;
 }
 }  // namespace
 

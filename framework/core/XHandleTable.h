@@ -4,7 +4,8 @@
 // same address always gets the same handle, handle 0 is null, and an unknown handle
 // reads back as null. Nothing outside the process ever sees a handle.
 //
-// Threads: both calls from any thread, a forked child's too (the table's lock is held across fork).
+// Threads: both calls from any thread, a forked child's too, whatever the parent's threads did
+// at the fork (the table's lock is held across fork and made anew, free, in the child).
 #pragma once
 
 #include "core/XTypes.h"

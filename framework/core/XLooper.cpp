@@ -68,6 +68,8 @@ namespace {
 struct LooperList {
     std::mutex lock;
     XLooper* head = nullptr;
+    // Told when a QuitAllLoopers call leaves a looper (XLooper's fQuitAllPins).
+    std::condition_variable unpinned;
 };
 
 // The most messages a round takes from the port before it delivers them: a burst passes in
@@ -85,8 +87,19 @@ constexpr size_t kOwedRoom = 16;
 // Observers of one what code that a delivery notes without memory; more need it.
 constexpr size_t kEchoRoom = 16;
 
-const XLooperIdleWork kPoolsIdleWork{&XChunkPool::MsUntilTrimDue, &XChunkPool::TrimAllIfDue};
-std::atomic<const XLooperIdleWork*> gIdleWork{&kPoolsIdleWork};
+// The idle work registered (XLooper::SetIdleWork); null: none.
+std::atomic<const XLooperIdleWork*> gIdleWork{nullptr};
+std::mutex gIdleWorkSetting;  // one SetIdleWork at a time, so that wakes are handed over in order
+
+int64 MsUntilIdleWorkDue() {
+    const XLooperIdleWork* work = gIdleWork.load(std::memory_order_acquire);
+    return work != nullptr && work->msUntilDue != nullptr ? work->msUntilDue() : -1;
+}
+
+void RunIdleWork() {
+    const XLooperIdleWork* work = gIdleWork.load(std::memory_order_acquire);
+    if (work != nullptr && work->run != nullptr) work->run();
+}
 
 // Makes room in v for one more element without a throw; false when memory runs out.
 template <typename T>
@@ -107,8 +120,8 @@ LooperList& Loopers() {
 
 std::atomic<XLooper::TickSource> gTickSource{&platform::TickCount};
 
-// Loopers whose thread waits with no bound that the pools' trimming set (XLooper's
-// fWaitingLong); the pools' listener wakes one of them when a free leaves memory to trim.
+// Loopers whose thread waits with no idle work due (XLooper's fWaitingLong); the idle work's
+// wake wakes one of them when work comes due.
 // On a cache line of its own: waiting rounds change it, and what lies beside it is read on
 // every post.
 alignas(64) std::atomic<int32> gLongWaiters{0};
@@ -152,8 +165,12 @@ struct XLooper::ThreadState {
     uint32 id = 0;
 };
 
-void XLooper::SetIdleWork(const XLooperIdleWork* work) {
-    gIdleWork.store(work != nullptr ? work : &kPoolsIdleWork, std::memory_order_release);
+const XLooperIdleWork* XLooper::SetIdleWork(const XLooperIdleWork* work) {
+    std::lock_guard<std::mutex> setting(gIdleWorkSetting);
+    const XLooperIdleWork* old = gIdleWork.exchange(work, std::memory_order_acq_rel);
+    if (old != nullptr && old->setWake != nullptr) old->setWake(nullptr);
+    if (work != nullptr && work->setWake != nullptr) work->setWake(&XLooper::WakeOneForIdleWork);
+    return old;
 }
 
 void XLooper::SetTickSource(TickSource source) {
@@ -195,23 +212,52 @@ void UnlinkLooper(XLooper* looper) {
 
 void QuitAllLoopers(XLooper* except) {
     LooperList& list = Loopers();
-    std::vector<XLooper*> all;
-    {
-        std::lock_guard<std::mutex> guard(list.lock);
-        for (XLooper* l = list.head; l != nullptr; l = l->fNextLooper) all.push_back(l);
+    std::unique_lock<std::mutex> held(list.lock);
+    for (XLooper* l = list.head; l != nullptr; l = l->fNextLooper) l->fQuitAllSeen = false;
+    for (;;) {
+        // The next looper still in the list that this walk has not been to. The walk starts
+        // from the head each time: the list may have changed while the lock was left.
+        XLooper* next = list.head;
+        while (next != nullptr && (next == except || next->fQuitAllSeen)) next = next->fNextLooper;
+        if (next == nullptr) break;
+        next->fQuitAllSeen = true;
+        const uint32 id = next->ThreadId();
+        if (id != 0 && IsCurrentThread(id)) {
+            // Quit on the looper's own thread: it goes (now or once its round unwinds) on this
+            // thread, which does not touch it again.
+            held.unlock();
+            next->Quit();
+            held.lock();
+            continue;
+        }
+        // Pinned, the looper stays while Quit runs without the lock: one that deletes itself
+        // waits in LeaveListToGo until the call is out of it.
+        ++next->fQuitAllPins;
+        held.unlock();
+        next->Quit();
+        held.lock();
+        if (--next->fQuitAllPins == 0) list.unpinned.notify_all();
     }
-    for (XLooper* l : all)
-        if (l != except) l->Quit();
     // Loopers that deleted themselves have left the list already.
-    std::lock_guard<std::mutex> guard(list.lock);
     XLooper* l = list.head;
     list.head = nullptr;
     while (l != nullptr) {
-        XLooper* next = l->fNextLooper;
+        XLooper* after = l->fNextLooper;
         l->fNextLooper = nullptr;
         l->fInList = false;
-        l = next;
+        l = after;
     }
+}
+
+void XLooper::LeaveListToGo() {
+    LooperList& list = Loopers();
+    std::unique_lock<std::mutex> held(list.lock);
+    list.unpinned.wait(held, [this] { return fQuitAllPins == 0; });
+    XLooper** link = &list.head;
+    while (*link != nullptr && *link != this) link = &(*link)->fNextLooper;
+    if (*link == this) *link = fNextLooper;
+    fNextLooper = nullptr;
+    fInList = false;
 }
 
 XHandler* FindHandlerByPath(const char* path, XLooper** looperOut) {
@@ -229,8 +275,6 @@ XHandler* FindHandlerByPath(const char* path, XLooper** looperOut) {
 // --- looper ---
 
 XLooper::XLooper(const char* name, int32 priorityLevel, int32 portCapacity) : XHandler(name), fPriority(priorityLevel) {
-    static const bool listening = (XChunkPool::SetExcessListener(&XLooper::WakeOneForTrim), true);
-    (void)listening;
     fQueue = new XMessageQueue;
     fOwed.reserve(kOwedRoom);
     fPortId = CreatePort("LooperPort", portCapacity);
@@ -329,7 +373,10 @@ void XLooper::Quit() {
         // The looper cannot go while a round of it is still on the stack: it is deleted as
         // soon as the outermost round (or the thread body) has unwound.
         fDeletePending = true;
-        if (fDepth == 0) delete this;
+        if (fDepth == 0) {
+            LeaveListToGo();
+            delete this;
+        }
         return;
     }
     RequestEnd();
@@ -345,7 +392,7 @@ void XLooper::EndLongWait() {
     if (fWaitingLong.exchange(false, std::memory_order_seq_cst)) gLongWaiters.fetch_sub(1, std::memory_order_seq_cst);
 }
 
-void XLooper::WakeOneForTrim() {
+void XLooper::WakeOneForIdleWork() {
     // A read-modify-write of the count, as the waiter's own: either this call sees the
     // waiter counted, or the waiter, counting itself after it, sees the memory to trim.
     if (gLongWaiters.fetch_add(0, std::memory_order_acq_rel) == 0) return;
@@ -354,13 +401,15 @@ void XLooper::WakeOneForTrim() {
     for (XLooper* l = list.head; l != nullptr; l = l->fNextLooper) {
         if (!l->fWaitingLong.load(std::memory_order_relaxed)) continue;
         l->EndLongWait();
-        WakePort(l->fPort);  // it waits anew, no longer than until the trim is due
+        WakePort(l->fPort);  // it waits anew, no longer than until the work is due
         return;
     }
 }
 
 void XLooper::Run() {
     if (fThread && fThread->running) return;
+    // An end asked for after the last run ended belongs to that end.
+    fEndRequested.store(false, std::memory_order_seq_cst);
     auto state = std::make_shared<ThreadState>();
     state->running = true;
     fThread = state;
@@ -417,7 +466,10 @@ uint32 XLooper::ThreadMain(void* argument) {
         if (IsQuitting()) break;
     }
     --self->fDepth;
-    if (self->fDeletePending) delete self;  // Quit on this thread: the looper goes, the thread returns
+    if (self->fDeletePending) {  // Quit on this thread: the looper goes, the thread returns
+        self->LeaveListToGo();
+        delete self;
+    }
     // The blocks the thread holds go back before it reports its end, so that whoever waited
     // for it (StopThread) finds them in the pools.
     XChunkPool::HandBackThreadCaches();
@@ -541,7 +593,10 @@ bool XLooper::DispatchOnce(bool block) {
     const bool more = Round(block);
     --fDepth;
     if (fDeletePending) {
-        if (fDepth == 0) delete this;
+        if (fDepth == 0) {
+            LeaveListToGo();
+            delete this;
+        }
         return false;
     }
     // An end asked for from another thread is used up by the round that ends, whatever
@@ -570,23 +625,26 @@ bool XLooper::Round(bool block) {
 }
 
 uint32 XLooper::WaitBound() {
-    // Until the next pulse, and no longer than until the idle work is due (so that the pools
-    // give back what a burst left them without traffic).
+    // Until the next pulse, and no longer than until the idle work is due (so that it is done
+    // without traffic).
     ScopedLooperLock guard(this);
     uint32 timeout = kXLooperIdleWait;
     if (!fPulses.empty()) {
-        const int32 d = TickDiff(fPulses.front().due, Now());
+        // Pulses that could not be set aside wait their period out before they are tried again,
+        // rather than the thread spinning while memory is refused.
+        const uint32 due = fPulsesHeld ? fPulsesHeldUntil : fPulses.front().due;
+        const int32 d = TickDiff(due, Now());
         timeout = d > 0 ? static_cast<uint32>(d) : 0;
     }
     // Answers owed for dropped messages are tried again soon.
     if (fAnswersOwed.load(std::memory_order_relaxed) && timeout > kOwedAnswerRetryMs) timeout = kOwedAnswerRetryMs;
     // A wait with no idle work due counts itself as long before it looks, so that work
-    // coming due from now on wakes it (WakeOneForTrim).
+    // coming due from now on wakes it (WakeOneForIdleWork).
     if (timeout > 0) {
         fWaitingLong.store(true, std::memory_order_seq_cst);
         gLongWaiters.fetch_add(1, std::memory_order_acq_rel);
     }
-    const int64 due = gIdleWork.load(std::memory_order_acquire)->msUntilDue();
+    const int64 due = MsUntilIdleWorkDue();
     if (due >= 0) {
         EndLongWait();
         if (uint64(due) < timeout) timeout = static_cast<uint32>(due);
@@ -605,12 +663,25 @@ bool XLooper::FireDuePulses() {
         std::vector<Pulse>* list;
         ~Aside() { std::erase(lists, list); }
     } aside{fFiring, &fired};
-    // Pulses that memory leaves no room to set aside stay due, for a later round.
+    // Pulses that memory leaves no room to set aside stay due, for a round at least a period
+    // later (WaitBound).
+    if (fPulsesHeld && TickDiff(fPulsesHeldUntil, now) > 0) return true;
+    fPulsesHeld = false;
+    const auto holdFront = [&] {
+        fPulsesHeld = true;
+        fPulsesHeldUntil = now + std::max<uint32>(1, fPulses.front().period);
+    };
     const bool noted = RoomForOneMore(fFiring);
-    if (noted) fFiring.push_back(&fired);
+    if (noted)
+        fFiring.push_back(&fired);
+    else if (!fPulses.empty() && TickDiff(fPulses.front().due, now) <= 0)
+        holdFront();
     while (noted && !fPulses.empty() && TickDiff(fPulses.front().due, now) <= 0) {
         Pulse p = fPulses.front();
-        if (!p.oneShot && !RoomForOneMore(fired)) break;
+        if (!p.oneShot && !RoomForOneMore(fired)) {
+            holdFront();
+            break;
+        }
         fPulses.erase(fPulses.begin());
         if (p.handler == nullptr || !p.handler->IsValid()) continue;
         if (!p.oneShot) {
@@ -676,7 +747,7 @@ bool XLooper::FinishRound() {
     if (fEndRequested.exchange(false, std::memory_order_seq_cst)) return false;
     // Idle work, once nothing waits: storage that a burst of messages needed goes back to
     // the heap once the burst is well over, never between the rounds of a burst.
-    if (!PortWaiting(fPort)) gIdleWork.load(std::memory_order_acquire)->run();
+    if (!PortWaiting(fPort)) RunIdleWork();
     if (IsQuitting()) return true;
     ScopedLooperLock guard(this);
     Idle();
@@ -700,7 +771,8 @@ void XLooper::DeliverEchoes(XMessage* message) {
     if (fObservers.empty()) return;
     auto it = fObservers.find(message->what);
     if (it == fObservers.end()) return;
-    // The observers as they are now (one may add or remove observers): a few are noted
+    // The observers as they are now (one may add or remove observers; one removed before its
+    // turn is skipped, one added waits for the next message): a few are noted
     // without memory; when memory for more is refused, their echoes are dropped and counted.
     const size_t count = it->second.size();
     XHandler* room[kEchoRoom];
@@ -715,8 +787,14 @@ void XLooper::DeliverEchoes(XMessage* message) {
         observers = more.get();
     }
     std::copy(it->second.begin(), it->second.end(), observers);
+    const int32 what = message->what;
     for (size_t i = 0; i < count; ++i) {
         XHandler* observer = observers[i];
+        // An observer that an earlier one removed (and perhaps deleted) is not called: only
+        // those still observing the code are.
+        const auto now = fObservers.find(what);
+        if (now == fObservers.end() || std::find(now->second.begin(), now->second.end(), observer) == now->second.end())
+            continue;
         // An echo that cannot say it is one is not delivered (and is counted as dropped).
         bool marked = message->AddBool("isEcho", true) == 0;
         if (!marked) {

@@ -50,13 +50,16 @@ constexpr uint32 kXLooperIdleWait = 500000;
 // as messages.
 constexpr int32 kXLooperWakeCode = XFourCC("wake");
 
-// The process's idle work, which a looper does at the end of a round that leaves its port
-// empty (never between the rounds of a burst): by default the pools' trimming
-// (XChunkPool::MsUntilTrimDue and XChunkPool::TrimAllIfDue). A looper thread waits no longer
-// than msUntilDue says, and a wait with none due is woken when some becomes due.
+// Idle work: what a part of the process does on a looper thread at the end of a round that
+// leaves the port empty (never between the rounds of a burst), in two halves that its owner
+// registers (SetIdleWork; the pools register theirs as the process starts). The work itself:
+// msUntilDue and run; a looper thread waits no longer than msUntilDue says. And the wake: the
+// looper hands the work a call (wake) that wakes one looper thread waiting with no work due,
+// which the work makes whenever work comes due from then on; setWake(null) takes it back.
 struct XLooperIdleWork {
-    int64 (*msUntilDue)();  // milliseconds until work is due (at least 1), or -1 for none
-    void (*run)();          // does what is due
+    int64 (*msUntilDue)();            // milliseconds until work is due (at least 1), or -1 for none
+    void (*run)();                    // does what is due
+    void (*setWake)(void (*wake)());  // keeps wake until called again; may be null
 };
 
 class XLooper : public XHandler {
@@ -85,7 +88,9 @@ public:
     // end, as 10000034 does, once the round has delivered what waits in the port (a flag
     // and a wake that need no memory), and sleeps 50 ms.
     virtual void Quit();
-    // Starts the looper's own thread.
+    // Starts the looper's own thread. End requests that came while no thread ran (a second
+    // Quit or StopThread that raced the one that ended the last run) are used up by that end:
+    // the new thread runs until it is asked to end anew.
     virtual void Run();
     // First work on the looper's thread: records the thread id.
     virtual void ThreadInit();
@@ -121,7 +126,8 @@ public:
     void RemovePulses(XHandler* handler);
 
     // Observers receive an echo copy (bool "isEcho" = true) of every delivered message of
-    // that what code.
+    // that what code. An observer may add or remove observers (and delete those it removes)
+    // while it is given an echo: one removed is never called after its removal.
     void AddObserver(int32 what, XHandler* observer);
     bool RemoveObserver(int32 what, XHandler* observer);
 
@@ -149,9 +155,10 @@ public:
     // handler operations call it in their destructors, before their own parts go.
     void StopThread();
 
-    // Replaces the idle work of every looper (work lives as long as it is set); null puts the
-    // pools' trimming back. For tests.
-    static void SetIdleWork(const XLooperIdleWork* work);
+    // Replaces the idle work of every looper (work lives as long as it is set; null: none) and
+    // answers the work it replaces. The work replaced has its wake taken back, the new one
+    // is given it.
+    static const XLooperIdleWork* SetIdleWork(const XLooperIdleWork* work);
 
     // Tick source of the pulses (milliseconds, wrapping at 32 bits); tests may replace it.
     using TickSource = uint32 (*)();
@@ -217,8 +224,11 @@ private:
     void SendOwedAnswers();
     // One log line for the messages dropped since the last one.
     void LogDrops();
-    // The pools' listener: wakes one looper thread that waits with no trim bound.
-    static void WakeOneForTrim();
+    // The idle work's wake: wakes one looper thread that waits with no idle work due.
+    static void WakeOneForIdleWork();
+    // Takes the looper out of the looper list before it deletes itself, once no
+    // QuitAllLoopers call is in it.
+    void LeaveListToGo();
 
     // The handler of a message's target token (-1: none), or null; under the looper's lock.
     XHandler* TargetOf(int32 token);
@@ -257,7 +267,15 @@ private:
     bool fDeletePending = false;  // Quit on the own thread while a round runs
     std::atomic<int64> fLostMessages{0};
     std::atomic<bool> fEndRequested{false};  // Quit or StopThread from another thread
-    std::atomic<bool> fWaitingLong{false};   // the thread waits with no trim bound
+    std::atomic<bool> fWaitingLong{false};   // the thread waits with no idle work due
+    // Under the looper list's lock: QuitAllLoopers calls in this looper right now, and
+    // whether the walk of the current call has been here.
+    int32 fQuitAllPins = 0;
+    bool fQuitAllSeen = false;
+    // Pulses that memory left no room to set aside wait until this tick before they are
+    // tried again.
+    bool fPulsesHeld = false;
+    uint32 fPulsesHeldUntil = 0;
     // Answers 20000017 owed for dropped messages, by reply address.
     std::mutex fOwedLock;
     std::vector<OwedAnswers> fOwed;
@@ -274,7 +292,11 @@ XLooper* FindLooper(const char* name);
 XLooper* FindLooperByPort(int32 portId);
 // Takes the looper out of the process-wide list.
 void UnlinkLooper(XLooper* looper);
-// Quit on every looper but except, then empties the list.
+// Quit on every looper but except, one at a time, each while it is still in the list; then
+// empties the list. A looper that deletes itself meanwhile (Quit on its own thread, whatever
+// asked for it) leaves the list before it goes, after a Quit call in it has returned, so no
+// looper is reached once it is gone. A looper deleted by another thread is its deleter's to
+// keep out of the call.
 void QuitAllLoopers(XLooper* except);
 // "looper\handler": the handler of the named looper (case ignored), or the looper itself
 // when no handler part is given. *looper receives the looper found.

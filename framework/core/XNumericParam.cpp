@@ -104,7 +104,7 @@ double XNumericParam::Value() {
 }
 
 const char* XNumericParam::UnitText(int32 unit, double v) {
-    static char text[128];
+    static thread_local char text[128];
     switch (unit) {
         case kXUnitInteger: std::snprintf(text, sizeof text, "%d", TruncInt(v)); break;
         case kXUnitOnOff: std::snprintf(text, sizeof text, "%s", v == 0.0 ? "Off" : "On"); break;
@@ -148,7 +148,7 @@ const char* XNumericParam::ValueText(double value) {
     }
     if (fDesc.unit == kXUnitPan && CoreEdition().panTextByStep) {
         // The installer's edition counts the pan from the step index: 50 is the centre.
-        static char text[32];
+        static thread_local char text[32];
         const int32 step = int32(StepOf(value));
         if (step < 50)
             std::snprintf(text, sizeof text, "L %d", 50 - step);

@@ -33,7 +33,8 @@ public:
     bool ResetToDefault() override { return SetValue(DefaultValue(), true); }
     bool StepBy(int32 steps, bool notify) override;
 
-    // The unit table's text of a value (no callbacks).
+    // The unit table's text of a value (no callbacks), in a text of the calling thread's own,
+    // valid until its next call.
     static const char* UnitText(int32 unit, double value);
 
 private:

@@ -292,7 +292,7 @@ void XDescribedParam::SetShortTextCallback(XParamShortTextFn fn, void* user1, vo
 }
 
 const char* XDescribedParam::ShortValueText(double value) {
-    static XString result;
+    static thread_local XString result;
     const char* text = fShortText ? fShortText(this, value, fShortUser1, fShortUser2) : ValueText(value);
     if (!text) text = "";
     const char* colon = std::strrchr(text, ':');
@@ -347,7 +347,7 @@ void XParam::Unregister() {
 }
 
 const char* XParam::GroupPath() const {
-    static XString group;
+    static thread_local XString group;
     const char* path = fPath.CStr();
     const char* last = std::strrchr(path, '\\');
     group = "";

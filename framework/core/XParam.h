@@ -142,6 +142,8 @@ public:
     virtual void SetActionCallback(XParamActionFn fn, void* user) = 0;
     virtual XParamShortTextFn ShortTextCallback() = 0;
     virtual void SetShortTextCallback(XParamShortTextFn fn, void* user1, void* user2) = 0;
+    // The short text of a value; in a text of the calling thread's own, valid until its next
+    // call of ShortValueText or ShortText.
     virtual const char* ShortValueText(double value) = 0;
     virtual const char* ShortText() = 0;
     virtual double Min() = 0;
@@ -157,6 +159,8 @@ public:
     virtual float Normalize(float value);
     virtual float NormalizedValue();
     virtual double NormalizedToValue(float fraction);
+    // The text of a value; a text made for the call is the calling thread's own, valid until
+    // its next call of ValueText or Text.
     virtual const char* ValueText(double value) = 0;
     virtual const char* Text() = 0;
     virtual void BeginChange() {}
@@ -189,7 +193,8 @@ public:
     bool RegisterV(const char* format, va_list args);
     // The registered path (letters as given), "" when not registered.
     const char* Path() const { return fPath.CStr(); }
-    // The path without its last component, in one shared text.
+    // The path without its last component, in a text of the calling thread's own, valid until
+    // its next call.
     const char* GroupPath() const;
 
 protected:

@@ -254,7 +254,7 @@ bool XTime::FromString(const char* text, int32 format) {
 }
 
 const char* XTime::ToString(int32 format) const {
-    static char result[96];
+    static thread_local char result[96];
     switch (format) {
         case kXTimeSamples:
             // The installer's edition writes whole samples, and a bars-and-beats time as 0.

@@ -56,7 +56,8 @@ public:
 
     // Reads text written in the given format (which must be this value's format).
     bool FromString(const char* text, int32 format);
-    // The value written in the given format, in one process-wide result text.
+    // The value written in the given format, in a result text of the calling thread's own,
+    // valid until its next call.
     const char* ToString(int32 format) const;
 
     // The fields of the SMPTE payload (meaningful in the SMPTE format).

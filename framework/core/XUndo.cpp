@@ -392,7 +392,7 @@ XString FormatTimeStamp(int32 month, int32 day, int32 year, int32 hour, int32 mi
 }
 
 const char* TimeStampText() {
-    static XString text;
+    static thread_local XString text;
     uint16 month, day, year, hour, minute, second;
     GetLocalDateTime(month, day, year, hour, minute, second);
     text = FormatTimeStamp(month, day, year, hour, minute, second);

@@ -226,5 +226,6 @@ void RegisterUndoCommands();
 
 // "%d/%d/%d %d:%.2d.%.2d %s": month/day/year hour(12-hour clock):minutes.seconds AM|PM.
 XString FormatTimeStamp(int32 month, int32 day, int32 year, int32 hour, int32 minute, int32 second);
-// The local date and time in that form, in a shared text.
+// The local date and time in that form, in a text of the calling thread's own, valid until its
+// next call.
 const char* TimeStampText();

@@ -69,7 +69,7 @@ const char* ListEntryText(double v) {
 }
 
 const char* CompRatioText(double v) {
-    static char text[64];
+    static thread_local char text[64];
     std::snprintf(text, sizeof text, "%.2f | 1", v);
     return text;
 }
@@ -79,7 +79,7 @@ const char* FrontRearPanText(double v) {
     const double rearEdge = static_cast<double>(0.475f);
     const double frontEdge = static_cast<double>(0.525f);
     const double scale = 50.0 * 2.105263159545835;
-    static char text[32];
+    static thread_local char text[32];
     if (v < rearEdge)
         std::snprintf(text, sizeof text, "R %d", static_cast<int>((rearEdge - v) * scale));
     else if (v > frontEdge)

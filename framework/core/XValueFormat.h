@@ -25,9 +25,10 @@ const char* EqTypeText(double v);
 const char* SampleRateText(double v);
 // The name list's entry at trunc(v), or "error".
 const char* ListEntryText(double v);
-// "%.2f | 1" of v, in a shared text.
+// "%.2f | 1" of v, in a text of the calling thread's own, valid until its next call.
 const char* CompRatioText(double v);
-// "R %d" below 0.475, "F %d" above 0.525, else "C"; a shared text.
+// "R %d" below 0.475, "F %d" above 0.525, else "C"; in a text of the calling thread's own,
+// valid until its next call.
 const char* FrontRearPanText(double v);
 
 // The process-wide name list that ListEntryText reads.

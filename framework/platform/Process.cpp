@@ -6,16 +6,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <new>
 #include <iterator>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -296,15 +301,135 @@ XResult TerminateProcessesWithName(std::string_view moduleName, uint32 graceMs) 
 
 namespace {
 
-// A program started without waiting is reaped by a thread of its own when it ends.
-XResult ReapWhenEnded(XResult started, uint32 child, uint32* pid) {
-    if (pid) *pid = child;
-    if (started == kXOk && child != 0) {
-        std::thread([child] {
+// Programs started without waiting are reaped by one thread of the process, made with the
+// first of them (and anew in a forked child, which has none of its parent's threads). It waits
+// on a pidfd per child (a child without one is looked at every 100 ms) and on an eventfd that
+// tells it of a new child; it reaps only its own children, by their ids, so a child that
+// someone waits for is never taken from them.
+struct Reaper {
+    struct Child {
+        pid_t pid;
+        int pidfd;  // -1: looked at by the clock
+    };
+    std::mutex lock;
+    std::vector<Child> children;
+    int32 reserved = 0;  // room kept in children for starts under way
+    int wake = -1;       // eventfd
+    pid_t owner = 0;     // the process the reaper thread runs in
+};
+
+Reaper& TheReaper();
+
+void ReaperForkPrepare() {
+    TheReaper().lock.lock();
+}
+void ReaperForkParent() {
+    TheReaper().lock.unlock();
+}
+void ReaperForkChild() {
+    // The child has neither the reaper thread nor the parent's children; the lock is made
+    // anew, free (the copy is held by the forking thread's copy, which is this thread).
+    Reaper& r = TheReaper();
+    new (&r.lock) std::mutex;
+    std::vector<Reaper::Child> none;
+    r.children.swap(none);
+    r.reserved = 0;
+    if (r.wake >= 0) ::close(r.wake);
+    r.wake = -1;
+    r.owner = 0;
+}
+
+Reaper& TheReaper() {
+    static Reaper* reaper = [] {
+        auto* r = new Reaper;
+        (void)pthread_atfork(&ReaperForkPrepare, &ReaperForkParent, &ReaperForkChild);
+        return r;
+    }();
+    return *reaper;
+}
+
+void ReapLoop(int wake) {
+    Reaper& r = TheReaper();
+    std::vector<pollfd> fds;
+    for (;;) {
+        bool blind = false;
+        try {
+            fds.assign(1, pollfd{wake, POLLIN, 0});
+            std::lock_guard<std::mutex> held(r.lock);
+            for (const Reaper::Child& c : r.children) {
+                if (c.pidfd >= 0)
+                    fds.push_back(pollfd{c.pidfd, POLLIN, 0});
+                else
+                    blind = true;
+            }
+        } catch (const std::bad_alloc&) {
+            blind = true;  // the children are looked at by the clock until memory allows
+        }
+        while (::poll(fds.data(), nfds_t(fds.size()), blind ? 100 : -1) < 0 && errno == EINTR) {}
+        uint64_t count = 0;
+        while (::read(wake, &count, sizeof count) < 0 && errno == EINTR) {}
+        std::lock_guard<std::mutex> held(r.lock);
+        std::erase_if(r.children, [](const Reaper::Child& c) {
             int status = 0;
-            while (waitpid(pid_t(child), &status, 0) < 0 && errno == EINTR) {}
-        }).detach();
+            pid_t got;
+            while ((got = ::waitpid(c.pid, &status, WNOHANG)) < 0 && errno == EINTR) {}
+            if (got == 0) return false;  // still running
+            if (c.pidfd >= 0) ::close(c.pidfd);
+            return true;
+        });
     }
+}
+
+// Makes sure the reaper runs in this process and keeps room for one more child; false, with
+// errno set, when it cannot: the start is then refused before anything is started.
+bool ReadyToReap() {
+    Reaper& r = TheReaper();
+    std::lock_guard<std::mutex> held(r.lock);
+    try {
+        r.children.reserve(r.children.size() + size_t(r.reserved) + 1);
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return false;
+    }
+    if (r.owner != ::getpid()) {
+        const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (wake < 0) return false;
+        try {
+            std::thread(&ReapLoop, wake).detach();
+        } catch (const std::system_error& e) {
+            ::close(wake);
+            errno = e.code().value() != 0 ? e.code().value() : EAGAIN;
+            return false;
+        } catch (const std::bad_alloc&) {
+            ::close(wake);
+            errno = ENOMEM;
+            return false;
+        }
+        r.wake = wake;
+        r.owner = ::getpid();
+    }
+    ++r.reserved;
+    return true;
+}
+
+// Hands a started child to the reaper (into the room ReadyToReap kept), or gives the room
+// back when the start failed.
+XResult ReapWhenEnded(XResult started, uint32 child, uint32* pid) {
+    if (pid) *pid = started == kXOk ? child : 0;
+    Reaper& r = TheReaper();
+    const int saved = errno;
+    const int pidfd = started == kXOk && child != 0 ? int(::syscall(SYS_pidfd_open, pid_t(child), 0)) : -1;
+    if (pidfd >= 0) (void)::fcntl(pidfd, F_SETFD, FD_CLOEXEC);
+    {
+        std::lock_guard<std::mutex> held(r.lock);
+        --r.reserved;
+        if (started == kXOk && child != 0) r.children.push_back(Reaper::Child{pid_t(child), pidfd});
+    }
+    if (started == kXOk && child != 0) {
+        const uint64_t one = 1;
+        while (::write(r.wake, &one, sizeof one) < 0 && errno == EINTR) {}
+    }
+    errno = saved;
     return started;
 }
 
@@ -313,6 +438,10 @@ XResult ReapWhenEnded(XResult started, uint32 child, uint32* pid) {
 XResult LaunchDetached(std::string_view program, const std::vector<std::string>& args, std::string_view workingDir,
                        uint32* pid) {
     uint32 child = 0;
+    if (!ReadyToReap()) {
+        if (pid) *pid = 0;
+        return kXErrFailed;
+    }
     const XResult r = LaunchProgram(program, args, workingDir, &child);
     return ReapWhenEnded(r, child, pid);
 }
@@ -429,6 +558,10 @@ XResult LaunchProgramAt(int programFd, int folderFd, const std::string& argv0, c
 XResult LaunchDetachedAt(int programFd, int folderFd, const std::string& argv0, const std::vector<std::string>& args,
                          uint32* pid) {
     uint32 child = 0;
+    if (!ReadyToReap()) {
+        if (pid) *pid = 0;
+        return kXErrFailed;
+    }
     const XResult r = LaunchProgramAt(programFd, folderFd, argv0, args, &child);
     return ReapWhenEnded(r, child, pid);
 }

@@ -61,8 +61,10 @@ std::vector<uint32> ProcessesWithModule(std::string_view moduleName);
 // when one could not be ended.
 XResult TerminateProcessesWithName(std::string_view moduleName, uint32 graceMs);
 
-// LaunchProgram for a program that nobody waits for: a thread of this process waits for
-// its end, so that it never stays behind as a zombie.
+// LaunchProgram for a program that nobody waits for: the process's one reaper thread waits for
+// its end, so that it never stays behind as a zombie. A start that cannot be watched (the
+// reaper thread or room to note the child cannot be made) is refused before anything starts:
+// kXErrFailed, with errno saying why.
 XResult LaunchDetached(std::string_view program, const std::vector<std::string>& args, std::string_view workingDir,
                        uint32* pid);
 
@@ -100,7 +102,7 @@ bool OpenProgram(const DriveAccess& access, std::string_view program, OpenedProg
 // set) when it could not be started. The child's id goes to *pid when pid is given.
 XResult LaunchProgramAt(int programFd, int folderFd, const std::string& argv0, const std::vector<std::string>& args,
                         uint32* pid);
-// LaunchProgramAt for a program that nobody waits for: a thread of this process reaps it.
+// LaunchProgramAt for a program that nobody waits for, reaped and refused as LaunchDetached.
 XResult LaunchDetachedAt(int programFd, int folderFd, const std::string& argv0, const std::vector<std::string>& args,
                          uint32* pid);
 // LaunchProgramAt, then waits for its end as RunAndWait does.

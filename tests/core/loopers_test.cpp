@@ -3,6 +3,7 @@
 // lifetimes on their own threads.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,8 +40,14 @@
 thread_local constinit bool tNewRefused = false;
 
 // The heap under new and delete, out of line so that the compiler pairs new with delete.
+std::atomic<int64> gRefusedNews{0};  // allocations refused to such a thread
+
 [[gnu::noinline]] void* HeapOrNull(std::size_t size) {
-    return tNewRefused ? nullptr : std::malloc(size == 0 ? 1 : size);
+    if (tNewRefused) {
+        gRefusedNews.fetch_add(1, std::memory_order_relaxed);
+        return nullptr;
+    }
+    return std::malloc(size == 0 ? 1 : size);
 }
 [[gnu::noinline]] void HeapFree(void* p) {
     std::free(p);
@@ -1068,7 +1075,7 @@ void CountingIdleRun() {
     XChunkPool::TrimAllIfDue();
 }
 
-const XLooperIdleWork kCountingIdleWork{&XChunkPool::MsUntilTrimDue, &CountingIdleRun};
+const XLooperIdleWork kCountingIdleWork{&XChunkPool::MsUntilTrimDue, &CountingIdleRun, &XChunkPool::SetExcessListener};
 
 // Posts the next value of a chain to itself until the chain is kLength long.
 class ChainHandler : public XHandler {
@@ -1098,7 +1105,7 @@ TEST(Loopers, IdleWorkRunsOnlyOnceThePortIsEmpty) {
     EXPECT_TRUE(th::test::WaitUntil([&] { return h.delivered.load() == ChainHandler::kLength; }));
     EXPECT_TRUE(th::test::WaitUntil([&] { return gIdleRuns.load() > 0; }));
     looper.StopThread();
-    XLooper::SetIdleWork(nullptr);
+    XLooper::SetIdleWork(XChunkPool::LooperIdleWork());
     gWatchedPort = -1;
     EXPECT_EQ(gIdleRunsWhileWaiting.load(), 0) << gIdleRuns.load() << " runs in all";
 }
@@ -1490,5 +1497,256 @@ TEST(Loopers, APulseAddedFromAnotherThreadWakesAnIdleLooper) {
     EXPECT_TRUE(h.pulses.WaitFor(1, 20000ms));
     EXPECT_TRUE(looper.journal.Snapshot().empty()) << "the wake-up is not delivered as a message";
     looper.Quit();
+    looper.StopThread();
+}
+
+// --- what the headers promise every caller: shutdown, observers, end requests, bursts ---
+
+namespace {
+
+// A looper on its own thread that deletes itself when its handler quits it there, and
+// counts its deletions.
+std::atomic<int> gSelfQuitGone{0};
+class SelfQuittingLooper : public XLooper {
+public:
+    explicit SelfQuittingLooper(const char* name) : XLooper(name) {}
+    ~SelfQuittingLooper() override {
+        StopThread();
+        ++gSelfQuitGone;
+    }
+    void MessageReceived(XMessage* m) override {
+        if (m->what == 1) Quit();  // on its own thread: the looper deletes itself
+    }
+};
+
+}  // namespace
+
+TEST(Loopers, QuitAllLoopersNeverReachesALooperThatDeletedItself) {
+    // Each round, eight loopers are told to quit themselves on their own threads while the
+    // shutdown walk quits every looper from this thread: no looper is reached once gone.
+    for (int round = 0; round < 3; ++round) {
+        gSelfQuitGone = 0;
+        constexpr int kLoopers = 8;
+        for (int i = 0; i < kLoopers; ++i) {
+            auto* looper = new SelfQuittingLooper("selfquit");
+            looper->Run();
+            ASSERT_EQ(kXOk, Post(looper, 1));
+        }
+        QuitAllLoopers(nullptr);
+        EXPECT_TRUE(th::test::WaitUntil([&] { return gSelfQuitGone.load() == kLoopers; })) << "round " << round;
+        EXPECT_EQ(FindLooper("selfquit"), nullptr);
+    }
+}
+
+namespace {
+
+// An observer that, on its echo, does to another observer what a view closing another view
+// does; every observer counts its echoes.
+enum class DoToOther { kRemove, kRemoveAndDelete, kDeleteHandler, kRemoveItself };
+class ActingObserver : public XHandler {
+public:
+    explicit ActingObserver(std::atomic<int>* calls) : XHandler("observer"), fCalls(calls) {}
+    ~ActingObserver() override {
+        if (Looper() != nullptr) Looper()->RemoveHandler(this);
+    }
+    void MessageReceived(XMessage* m) override {
+        ++*fCalls;
+        if (other == nullptr || !m->GetBool("isEcho")) return;
+        XLooper* looper = Looper();
+        switch (act) {
+            case DoToOther::kRemove: looper->RemoveObserver(m->what, other); break;
+            case DoToOther::kRemoveAndDelete:
+                looper->RemoveObserver(m->what, other);
+                delete other;
+                break;
+            case DoToOther::kDeleteHandler: delete other; break;
+            case DoToOther::kRemoveItself:
+                looper->RemoveObserver(m->what, this);
+                looper->RemoveObserver(m->what, other);
+                break;
+        }
+        other = nullptr;
+    }
+    ActingObserver* other = nullptr;
+    DoToOther act = DoToOther::kRemove;
+
+private:
+    std::atomic<int>* fCalls;
+};
+
+}  // namespace
+
+TEST(Loopers, AnObserverRemovedDuringAnEchoIsNeverCalledAfterItsRemoval) {
+    // Three observers of a code; the first acts on the second during its echo. The second is
+    // never called after that (under the address sanitizer a deleted one would be reported),
+    // the third always is.
+    const struct {
+        DoToOther act;
+        const char* name;
+    } rows[] = {{DoToOther::kRemove, "removed"},
+                {DoToOther::kRemoveAndDelete, "removed and deleted"},
+                {DoToOther::kDeleteHandler, "deleted (it leaves its looper)"},
+                {DoToOther::kRemoveItself, "removed beside the first removing itself"}};
+    for (const auto& row : rows) {
+        RecordingLooper looper("echoes");
+        std::atomic<int> first{0}, second{0}, third{0};
+        auto* a = new ActingObserver(&first);
+        auto* b = new ActingObserver(&second);
+        auto* c = new ActingObserver(&third);
+        for (ActingObserver* o : {a, b, c}) {
+            looper.AddHandler(o);
+            looper.AddObserver(77, o);
+        }
+        a->other = b;
+        a->act = row.act;
+        const bool bDeleted = row.act == DoToOther::kRemoveAndDelete || row.act == DoToOther::kDeleteHandler;
+        ASSERT_EQ(kXOk, Post(&looper, 77));
+        ASSERT_EQ(kXOk, Post(&looper, 77));
+        EXPECT_TRUE(looper.DispatchOnce(false));
+        EXPECT_EQ(second.load(), 0) << row.name;
+        EXPECT_EQ(third.load(), 2) << row.name;
+        EXPECT_EQ(first.load(), row.act == DoToOther::kRemoveItself ? 1 : 2) << row.name;
+        delete a;
+        if (!bDeleted) delete b;
+        delete c;
+    }
+}
+
+TEST(Loopers, EndRequestsThatRaceAreUsedUpByTheEndTheyRaced) {
+    // Two end requests at once (a Quit and a StopThread from two threads; a 10000034, then a
+    // Quit): whichever ends the run, the other belongs to that end, and the next run
+    // delivers what it is sent.
+    enum class Pair { kQuitAndStop, kEndLoopAndQuit };
+    for (Pair pair : {Pair::kQuitAndStop, Pair::kEndLoopAndQuit}) {
+        int endedAtOnce = 0;
+        for (int round = 0; round < 20; ++round) {
+            RecordingLooper looper("twoends");
+            looper.Run();
+            if (pair == Pair::kQuitAndStop) {
+                std::thread first([&] { looper.Quit(); });
+                std::thread second([&] { looper.StopThread(); });
+                first.join();
+                second.join();
+            } else {
+                ASSERT_EQ(kXOk, looper.PostCode(kXMsgEndLoop));
+                looper.Quit();
+            }
+            looper.StopThread();
+            looper.Run();
+            ASSERT_EQ(kXOk, Post(&looper, 5));
+            // Delivered, or the thread ended without it.
+            ASSERT_TRUE(
+                th::test::WaitUntil([&] { return looper.journal.Size() > 0 || looper.RunningThreadId() == 0; }));
+            if (looper.journal.Size() == 0) ++endedAtOnce;
+            looper.StopThread();
+        }
+        EXPECT_EQ(endedAtOnce, 0) << (pair == Pair::kQuitAndStop ? "Quit and StopThread" : "10000034 and Quit");
+    }
+}
+
+// The heap's trim, counted: how often it ran while messages were reaching a watched looper.
+std::atomic<bool> gTrafficOn{false};
+std::atomic<int> gHeapTrims{0};
+std::atomic<int> gHeapTrimsInTraffic{0};
+extern "C" int malloc_trim(size_t pad) {
+    ++gHeapTrims;
+    if (gTrafficOn.load() || PortCount(gWatchedPort.load()) > 0) ++gHeapTrimsInTraffic;
+    using Trim = int (*)(size_t);
+    static const Trim next = reinterpret_cast<Trim>(dlsym(RTLD_NEXT, "malloc_trim"));
+    return next != nullptr ? next(pad) : 0;
+}
+
+namespace {
+
+// Keeps a copy of every message until it holds a batch, then lets the batch go, as a handler
+// that collects messages does.
+class BatchKeeper : public XHandler {
+public:
+    static constexpr size_t kBatch = 20000;
+    void MessageReceived(XMessage* m) override {
+        kept.push_back(std::make_unique<XMessage>(*m));
+        if (kept.size() >= kBatch) kept.clear();
+        ++delivered;
+    }
+    std::vector<std::unique_ptr<XMessage>> kept;
+    std::atomic<int64> delivered{0};
+};
+
+}  // namespace
+
+TEST(Loopers, GivingMemoryBackNeverStallsALooperThatMessagesReach) {
+    // A heap of the test's own making, large and full of holes (the heap's own trim costs
+    // what it costs), and four producers posting waves and then lighter traffic with pauses,
+    // so that the port is empty for moments many times a second: the pools give back what
+    // the waves left, and nothing trims the whole heap while messages reach the looper.
+    std::vector<void*> holes;
+    for (int i = 0; i < 400000; ++i) holes.push_back(std::malloc(64 + (i % 7) * 48));
+    for (size_t i = 0; i < holes.size(); i += 2) std::free(std::exchange(holes[i], nullptr));
+    RecordingLooper looper("burst of many");
+    BatchKeeper keeper;
+    looper.AddHandler(&keeper);
+    const XChunkPool::Stats before = XChunkPool::AllStats();
+    gWatchedPort = looper.PortId();
+    gHeapTrims = 0;
+    gHeapTrimsInTraffic = 0;
+    gTrafficOn = true;
+    looper.Run();
+    std::atomic<int64> posted{0};
+    std::vector<std::thread> producers;
+    for (int p = 0; p < 4; ++p) {
+        producers.emplace_back([&, p] {
+            std::mt19937 random(uint32(p + 1));
+            for (int wave = 0; wave < 3; ++wave) {
+                for (int i = 0; i < 5000; ++i)
+                    if (Post(&keeper, 1000, i) == kXOk) ++posted;
+                // Lighter traffic: a message now and then, with pauses of varying length.
+                for (int i = 0; i < 400; ++i) {
+                    if (Post(&keeper, 1000, i) == kXOk) ++posted;
+                    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+                }
+            }
+        });
+    }
+    for (std::thread& t : producers) t.join();
+    EXPECT_TRUE(th::test::WaitUntil([&] { return keeper.delivered.load() == posted.load(); }));
+    gTrafficOn = false;
+    looper.StopThread();
+    gWatchedPort = -1;
+    const XChunkPool::Stats after = XChunkPool::AllStats();
+    for (void* p : holes) std::free(p);
+    EXPECT_EQ(gHeapTrimsInTraffic.load(), 0) << gHeapTrims.load() << " heap trims in all";
+    // The waves' chunks went back meanwhile all the same.
+    EXPECT_GT(after.chunksFreed, before.chunksFreed);
+}
+
+namespace {
+std::atomic<int64> gTickReads{0};
+uint32 CountedFakeTick() {
+    ++gTickReads;
+    return th::test::FakeTick();
+}
+}  // namespace
+
+TEST(Loopers, APulseThatCannotBeSetAsideIsTriedAgainNoSoonerThanItsPeriodLater) {
+    // The looper's thread cannot allocate, so its due repeating pulse cannot be set aside.
+    // The looper's clock then stands still: however many rounds pass (each reads the clock),
+    // the pulse is not tried again, where a round that waits nothing would try it in each.
+    th::test::FakeClock clock;
+    XLooper::SetTickSource(&CountedFakeTick);
+    RefusingLooper looper("held pulse");
+    Recorder h;
+    looper.AddHandler(&h);
+    looper.Run();
+    looper.AddPulse(&h, 3, 100);
+    clock.Advance(100);
+    ASSERT_TRUE(th::test::WaitUntil([] { return gRefusedNews.load() > 0; }));
+    // A few rounds (two clock reads each at least), so that one has met the pulse due.
+    const int64 seen = gTickReads.load();
+    ASSERT_TRUE(th::test::WaitUntil([&] { return gTickReads.load() >= seen + 6; }));
+    const int64 refused = gRefusedNews.load();
+    const int64 reads = gTickReads.load();
+    ASSERT_TRUE(th::test::WaitUntil([&] { return gTickReads.load() >= reads + 20; }));
+    EXPECT_EQ(gRefusedNews.load() - refused, 0) << gTickReads.load() - reads << " clock reads";
+    EXPECT_TRUE(h.pulses.Snapshot().empty());
     looper.StopThread();
 }

@@ -923,3 +923,27 @@ TEST(Params, ObserversToldOfDestructionReadTheWholeParameter) {
         EXPECT_EQ(reader.text, text) << c.what;
     }
 }
+
+TEST(Params, ShortAndValueTextsOfTwoParametersOnTwoThreadsStayTheirOwn) {
+    // Any thread may use a parameter, one thread at a time per value: two parameters, each on
+    // a thread of its own, read their texts at the same time, and each reads its own.
+    XParamDesc rowA = ParamRow("Left", kXUnitInteger, 0, 1000, 111, 1000);
+    XParamDesc rowB = ParamRow("Right", kXUnitInteger, 0, 1000, 999, 1000);
+    XNumericParam a(&rowA), b(&rowB);
+    a.SetShortTextCallback(ShortCb, const_cast<char*>("Left name:left|a"), nullptr);
+    std::atomic<int> wrong{0};
+    const auto use = [&wrong](XParam* p, const char* shortText, const char* valueText, const char* group) {
+        for (int i = 0; i < 20000; ++i) {
+            if (std::strcmp(p->ShortText(), shortText) != 0) ++wrong;
+            if (std::strcmp(p->Text(), valueText) != 0) ++wrong;
+            if (std::strcmp(p->GroupPath(), group) != 0) ++wrong;
+        }
+    };
+    ASSERT_TRUE(a.Register("Mixer\\Left"));
+    ASSERT_TRUE(b.Register("Bus\\Right"));
+    std::thread left([&] { use(&a, "left:a", "111", "Mixer"); });
+    std::thread right([&] { use(&b, "999", "999", "Bus"); });
+    left.join();
+    right.join();
+    EXPECT_EQ(wrong.load(), 0);
+}

@@ -755,6 +755,90 @@ TEST(ChunkPool, ThreadsForkingAtOnceBesideMessageTrafficLeaveThePoolsUsable) {
         ::testing::ExitedWithCode(0), "");
 }
 
+namespace {
+
+// What the header lets a forked child do with messages it makes and keeps to itself, a row
+// each: fields with text, pointer fields (the handle table), and flattening and reading back
+// (pointers through their handles).
+enum class ChildUse { kText, kPointer, kFlattening };
+
+[[noreturn]] void UseMessagesInAChildAndEnd(ChildUse use) {
+    static int target = 0;
+    XMessage m(7);
+    bool right = false;
+    switch (use) {
+        case ChildUse::kText: {
+            const char* text = nullptr;
+            right = m.AddString("text", "made in the child") == 0 && m.FindString("text", &text) == kXOk &&
+                    std::strcmp(text, "made in the child") == 0;
+            break;
+        }
+        case ChildUse::kPointer: {
+            void* p = nullptr;
+            right = m.AddPointer("pointer", &target) == 0 && m.FindPointer("pointer", &p) == kXOk && p == &target;
+            break;
+        }
+        case ChildUse::kFlattening: {
+            (void)m.AddString("text", "flattened in the child");
+            (void)m.AddPointer("pointer", &target);
+            std::vector<uint8> bytes(m.FlattenedSize());
+            XMessage back;
+            void* p = nullptr;
+            const char* text = nullptr;
+            right = m.Flatten(bytes.data(), uint32(bytes.size())) == 0 &&
+                    back.Unflatten(bytes.data(), bytes.size()) == 0 && back.FindPointer("pointer", &p) == kXOk &&
+                    p == &target && back.FindString("text", &text) == kXOk &&
+                    std::strcmp(text, "flattened in the child") == 0;
+            break;
+        }
+    }
+    _exit(right ? 0 : 1);
+}
+
+}  // namespace
+
+TEST(ChunkPool, AForkedChildMakesMessagesOfItsOwnWithTextPointersAndFlattening) {
+    // Each use the header allows a forked child, in a child forked with no other thread in
+    // the parent and in children forked while other threads make pointer fields: every child
+    // ends, with the right fields. (The parent has used the handle table before, so that its
+    // fork handlers are in place.)
+    static int parentTarget = 0;
+    {
+        XMessage first(1);
+        ASSERT_EQ(first.AddPointer("pointer", &parentTarget), 0);
+    }
+    for (const bool traffic : {false, true}) {
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> makers;
+        for (int t = 0; traffic && t < 2; ++t)
+            makers.emplace_back([&, t] {
+                std::vector<int> targets(64);
+                while (!stop.load(std::memory_order_relaxed)) {
+                    for (int& target : targets) {
+                        XMessage m(2);
+                        (void)m.AddPointer("pointer", &target + t);
+                        (void)m.AddString("text", "beside the forks");
+                    }
+                }
+            });
+        for (const ChildUse use : {ChildUse::kText, ChildUse::kPointer, ChildUse::kFlattening}) {
+            int ended = 0;
+            const int forks = traffic ? 20 : 3;
+            for (int i = 0; i < forks; ++i) {
+                const pid_t child = fork();
+                if (child == 0) UseMessagesInAChildAndEnd(use);
+                ASSERT_GT(child, 0);
+                // A child ends in milliseconds; one still there after 10 s waits on a lock for ever.
+                const int status = th::test::WaitForChild(child, std::chrono::seconds(10));
+                if (WIFEXITED(status) && WEXITSTATUS(status) == 0) ++ended;
+            }
+            EXPECT_EQ(ended, forks) << "use " << int(use) << (traffic ? " beside traffic" : " alone");
+        }
+        stop = true;
+        for (std::thread& t : makers) t.join();
+    }
+}
+
 #if !TH_CHUNKPOOL_ASAN && !defined(__SANITIZE_THREAD__) && defined(__GLIBC__)
 namespace {
 int64 ResidentBytes() {
@@ -769,30 +853,33 @@ int64 ResidentBytes() {
 
 std::atomic<int> gMallocTrims{0};
 
-TEST(ChunkPool, TheFreePathNeverAsksTheHeapToReturnMemory) {
+TEST(ChunkPool, NeitherTheFreePathNorIdleTrimmingAsksTheHeapToReturnMemory) {
     // A burst of 8 MB, all but a few blocks freed; two keep windows later the last frees
-    // make the pool give its empty chunks back to the heap on the free path. The heap is
-    // asked to return them to the system only by idle trimming, once a window has passed
-    // since.
+    // make the pool give its empty chunks back to the heap on the free path. Their pages
+    // leave the process as they go; the heap is never asked to return its free memory, whose
+    // cost is the whole heap's, neither then nor by idle trimming later.
     th::test::PoolClock clock;
     XChunkPool* pool = XChunkPool::Make("trim off the free path", 4000, 16, 0, 50);
     ASSERT_NE(pool, nullptr);
     std::vector<void*> blocks(2000);
-    for (void*& b : blocks) b = pool->Alloc();
+    for (void*& b : blocks) {
+        b = pool->Alloc();
+        std::memset(b, 1, 4000);
+    }
     for (size_t i = 0; i + 100 < blocks.size(); ++i) pool->Free(blocks[i]);
     clock.Advance(1000);
     const int trims = gMallocTrims.load();
     const int64 freedBefore = pool->GetStats().chunksFreed;
+    const int64 resident = ResidentBytes();
     for (size_t i = blocks.size() - 100; i < blocks.size(); ++i) pool->Free(blocks[i]);
-    EXPECT_GT(pool->GetStats().chunksFreed - freedBefore, 64);  // 4 MB and more went back on the free path
+    const int64 freedChunks = pool->GetStats().chunksFreed - freedBefore;
+    EXPECT_GT(freedChunks, 64);  // 4 MB and more went back on the free path
+    EXPECT_LT(ResidentBytes(), resident - freedChunks * 16 * 4000 / 2) << resident << " bytes resident before";
     EXPECT_EQ(gMallocTrims.load(), trims);
-    // Idle trimming knows the release is coming, and does it once it is due.
-    EXPECT_GE(XChunkPool::MsUntilTrimDue(), 1);
     XChunkPool::TrimAllIfDue();
-    EXPECT_EQ(gMallocTrims.load(), trims);
     clock.Advance(1000);
     XChunkPool::TrimAllIfDue();
-    EXPECT_EQ(gMallocTrims.load(), trims + 1);
+    EXPECT_EQ(gMallocTrims.load(), trims);
     pool->Trim();
 }
 
