@@ -187,7 +187,7 @@ void WriteBanner(XLog* log) {
     uint16 month, day, year, hour, minute, second;
     GetLocalDateTime(month, day, year, hour, minute, second);
     char line[kLineBytes];
-    log->WriteLine(dashes.c_str());
+    log->WriteWholeLine(dashes.c_str());
     {
         std::lock_guard<std::recursive_mutex> guard(s.lock);
         if (s.hasApp)
@@ -195,23 +195,65 @@ void WriteBanner(XLog* log) {
         else
             std::snprintf(line, sizeof(line), "Application");
     }
-    log->WriteLine(line);
+    log->WriteWholeLine(line);
     std::snprintf(line, sizeof(line), "Started At:  %d/%d/%d %d:%d.%d", month, day, year, hour, minute, second);
-    log->WriteLine(line);
-    log->WriteLine(dashes.c_str());
+    log->WriteWholeLine(line);
+    log->WriteWholeLine(dashes.c_str());
 }
 
 }  // namespace
 
 // ---- XLog
 
-void XLog::WriteLine(const char* text) {
-    XAutolock guard(&fLock);
+void XLog::WriteText(const char* text) {
     XDataStream* stream = Stream();
     if (!stream) return;
-    stream->Write(text, static_cast<uint32>(std::strlen(text)));
+    const uint32 length = static_cast<uint32>(std::strlen(text));
+    stream->Write(text, length);
     stream->Write("\r\n", 2);
+    fWritten += length + 2;
     LineWritten();
+}
+
+void XLog::WriteRepeats() {
+    if (fRepeats == 0) return;
+    char line[160];
+    std::snprintf(line, sizeof line, "(%lld more line%s repeating the lines above not written)",
+                  static_cast<long long>(fRepeats), fRepeats == 1 ? "" : "s");
+    fRepeats = 0;
+    WriteText(line);
+}
+
+void XLog::WriteLine(const char* text) {
+    XAutolock guard(&fLock);
+    if (fFull || !Stream()) return;
+    for (int i = 0; i < fRecentCount; ++i) {
+        if (fRecent[i] == text) {
+            ++fRepeats;
+            return;
+        }
+    }
+    WriteRepeats();
+    if (fWritten + std::strlen(text) + 2 > kLogMostBytes - kLogClosingRoom) {
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "The log has reached its bound of %llu bytes: the rest of this run's lines are not written",
+                      static_cast<unsigned long long>(kLogMostBytes));
+        WriteText(line);
+        fFull = true;
+        return;
+    }
+    WriteText(text);
+    static_assert(kLogRepeatWindow == sizeof(fRecent) / sizeof(fRecent[0]), "the window holds its lines");
+    fRecent[fRecentNext] = text;
+    fRecentNext = (fRecentNext + 1) % kLogRepeatWindow;
+    if (fRecentCount < kLogRepeatWindow) ++fRecentCount;
+}
+
+void XLog::WriteWholeLine(const char* text) {
+    XAutolock guard(&fLock);
+    WriteRepeats();
+    WriteText(text);
 }
 
 void XLog::WriteOut() {
@@ -390,7 +432,7 @@ void CloseLog(XLog* log) {
     GetLocalDateTime(month, day, year, hour, minute, second);
     char line[kLineBytes];
     std::snprintf(line, sizeof(line), "Closing Log on %d/%d/%d %d:%d.%d", month, day, year, hour, minute, second);
-    log->WriteLine(line);
+    log->WriteWholeLine(line);
     {
         XAutolock logGuard(&log->Lock());
         log->CloseStream();
