@@ -19,9 +19,9 @@ namespace {
 
 std::chrono::steady_clock::time_point gStarted;
 
-// How long a stop asked by a signal waits for the running step to end and the quit to begin
-// before the program ends without it: a statement may wait on what never comes (a program
-// that does not end, a file that never answers).
+// How long a stop asked by a signal waits for the running install to end and the quit to
+// begin before the program ends without it: a statement may wait on what never comes (a
+// program that does not end, a file that never answers).
 constexpr auto kStopBound = std::chrono::milliseconds(1000);
 
 sem_t gStopAsked;
@@ -39,17 +39,17 @@ void OnStopSignal(int signal) {
     if (gStopSignal.compare_exchange_strong(none, signal)) (void)sem_post(&gStopAsked);
 }
 
-// Waits for a stop signal; when the quit has not begun kStopBound later, logs why and ends
-// the program with the log closed. The quit itself (the swap it may do, its pause) is never
-// cut.
-void WatchStop() {
+// Waits for a stop signal; when an install is still running kStopBound later and the quit
+// has not begun, logs why and ends the program with the log closed. The start and the quit
+// (the swap it may do, its pause) are never cut: they end by themselves.
+void WatchStop(const Ferrule* program) {
     while (sem_wait(&gStopAsked) != 0 && errno == EINTR) {}
     const auto due = std::chrono::steady_clock::now() + kStopBound;
-    while (!gQuitBegun.load() && std::chrono::steady_clock::now() < due)
+    while (!gQuitBegun.load() && (std::chrono::steady_clock::now() < due || !program->Installing()))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (gQuitBegun.load()) return;
     LogStop();
-    LogPrintf("Stop requested: the running step did not end within %d ms; the installer ends without it",
+    LogPrintf("Stop requested: the running install did not end within %d ms; the installer ends without it",
               int(kStopBound.count()));
     CloseFrameworkLog();
     ::_exit(128 + gStopSignal.load());
@@ -57,20 +57,23 @@ void WatchStop() {
 
 // The installer, which Ctrl+C and SIGTERM quit the way its close box does, at any moment:
 // a running install stops at its next statement (InstallerStopRequested), an open dialog
-// is closed unanswered, and the installer quits once the install has ended. A step that is
-// still running kStopBound after the signal (a statement waiting on what never comes) ends
-// with the program (WatchStop).
+// is closed unanswered, and the installer quits once the install has ended. An install still
+// running kStopBound after the signal (a statement waiting on what never comes) ends with the
+// program (WatchStop).
 class FerruleProgram : public Ferrule, private juce::Timer {
 public:
     FerruleProgram(int argc, char** argv) : Ferrule(argc, argv) {
         SetStartTime(gStarted);
         (void)sem_init(&gStopAsked, 0, 0);
-        std::thread(WatchStop).detach();
+        std::thread(WatchStop, this).detach();
         std::signal(SIGINT, OnStopSignal);
         std::signal(SIGTERM, OnStopSignal);
         startTimer(100);
     }
-    ~FerruleProgram() override { stopTimer(); }
+    ~FerruleProgram() override {
+        gQuitBegun = true;  // the stop watch looks at this program no more
+        stopTimer();
+    }
 
 private:
     // Runs in the toolkit's loop and in the dialogs' modal loops.

@@ -224,14 +224,32 @@ void XLog::WriteRepeats() {
     WriteText(line);
 }
 
+// Whether the line goes on a cycle of lines already written twice in a row: with the last
+// 2p lines logged being one run of p lines repeated, the line is the one p lines back.
+bool XLog::GoesOnACycle(const char* text) const {
+    const int n = fHistoryCount;
+    auto back = [this, n](int k) -> const std::string& {  // k = 1: the last line logged
+        return fHistory[(fHistoryNext + kLogRepeatWindow * 2 - k) % (kLogRepeatWindow * 2)];
+    };
+    for (int p = 1; p <= kLogRepeatWindow && 2 * p <= n; ++p) {
+        if (back(p) != text) continue;
+        bool doubled = true;
+        for (int k = 1; k <= p && doubled; ++k) doubled = back(k) == back(k + p);
+        if (doubled) return true;
+    }
+    return false;
+}
+
 void XLog::WriteLine(const char* text) {
     XAutolock guard(&fLock);
     if (fFull || !Stream()) return;
-    for (int i = 0; i < fRecentCount; ++i) {
-        if (fRecent[i] == text) {
-            ++fRepeats;
-            return;
-        }
+    const bool repeat = GoesOnACycle(text);
+    fHistory[fHistoryNext] = text;
+    fHistoryNext = (fHistoryNext + 1) % (kLogRepeatWindow * 2);
+    if (fHistoryCount < kLogRepeatWindow * 2) ++fHistoryCount;
+    if (repeat) {
+        ++fRepeats;
+        return;
     }
     WriteRepeats();
     if (fWritten + std::strlen(text) + 2 > kLogMostBytes - kLogClosingRoom) {
@@ -244,10 +262,6 @@ void XLog::WriteLine(const char* text) {
         return;
     }
     WriteText(text);
-    static_assert(kLogRepeatWindow == sizeof(fRecent) / sizeof(fRecent[0]), "the window holds its lines");
-    fRecent[fRecentNext] = text;
-    fRecentNext = (fRecentNext + 1) % kLogRepeatWindow;
-    if (fRecentCount < kLogRepeatWindow) ++fRecentCount;
 }
 
 void XLog::WriteWholeLine(const char* text) {

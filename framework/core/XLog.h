@@ -41,11 +41,11 @@ public:
     XLocker& Lock() { return fLock; }
 
     // Writes one line, the text and "\r\n", under the log's lock, then LineWritten. A log
-    // keeps a bounded size: a line that is one of the last kLogRepeatWindow lines written
-    // again is not written but counted, and the count is written as one line once another
-    // line comes (or the log closes); a line that would take the log past kLogMostBytes
-    // (less room kept for the closing lines) is not written, nor is any after it: one line
-    // says so instead.
+    // keeps a bounded size: once a run of up to kLogRepeatWindow lines has come twice in a
+    // row, lines that go on repeating it are not written but counted, and the count is
+    // written as one line once another line comes (or the log closes); a line that would
+    // take the log past kLogMostBytes (less room kept for the closing lines) is not written,
+    // nor is any after it: one line says so instead.
     void WriteLine(const char* text);
     // Writes one line as it is (the banner, the closing line): never held back as a repeat
     // and written in the room kept for it.
@@ -63,21 +63,22 @@ protected:
 private:
     void WriteText(const char* text);
     void WriteRepeats();
+    bool GoesOnACycle(const char* text) const;
 
     XLocker fLock;
     uint64 fWritten = 0;
     bool fFull = false;
     int64 fRepeats = 0;
-    std::string fRecent[4];
-    int fRecentCount = 0;
-    int fRecentNext = 0;
+    std::string fHistory[8];  // the last lines logged, written or not (2 * kLogRepeatWindow)
+    int fHistoryCount = 0;
+    int fHistoryNext = 0;
 };
 
 // The most bytes a log writes (its banner and closing lines included): 4 MiB.
 constexpr uint64 kLogMostBytes = 4u << 20;
 // Room kept below kLogMostBytes for the lines that end a log.
 constexpr uint64 kLogClosingRoom = 1024;
-// How many of the last lines written a line is looked for among as a repeat.
+// The longest run of lines whose repeats a log counts instead of writing them.
 constexpr int kLogRepeatWindow = 4;
 
 // The longest a log file waits before it writes out lines logged (milliseconds).

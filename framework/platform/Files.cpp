@@ -157,7 +157,10 @@ bool FlushToDisk(const fs::path& path, bool wholeTree) {
 }
 
 bool FlushToDisk(const DriveAccess& drives, const fs::path& path, bool wholeTree) {
-    return FlushFrom(drives.Open(path, kFlushOpen), wholeTree);
+    int fd = drives.Open(path, kFlushOpen);
+    // A held folder itself (a drive's root) is opened as its own ".".
+    if (fd < 0 && errno == ENOENT) fd = drives.Open(path / ".", kFlushOpen);
+    return FlushFrom(fd, wholeTree);
 }
 
 int OpenRegularFile(const fs::path& file) {

@@ -399,7 +399,9 @@ TEST(Log, TheLogsFileIsOpenedOnce) {
 }
 
 // A program that runs for months with something away logs the same few lines again and again:
-// a simulated day of two lines every 2 s is written once with a count. Lines that change take
+// a simulated day of two lines every 2 s is written twice and then as a count. A line that
+// comes again once or twice, or a run of up to four lines, or one of five, each with other
+// lines between, is written every time. Lines that change take
 // the log to its bound and no further, with a line saying the rest was not written, and the
 // closing line still there.
 TEST(Log, TheLogKeepsABoundedSize) {
@@ -417,13 +419,35 @@ TEST(Log, TheLogKeepsABoundedSize) {
         CloseLog(log);
         std::vector<std::string> lines;
         ASSERT_TRUE(SplitCrLf(th::test::ReadFileText("repeats.txt"), lines));
-        ASSERT_EQ(lines.size(), 11u);
-        EXPECT_EQ(lines[5], "the surface on \"port 1\" went away");
-        EXPECT_EQ(lines[6], "Exception in OpenInputPort: no such port");
-        EXPECT_EQ(lines[7], "(86398 more lines repeating the lines above not written)");
-        EXPECT_EQ(lines[8], "the surface is back");
-        EXPECT_EQ(lines[9], "(1 more line repeating the lines above not written)");
-        EXPECT_TRUE(std::regex_match(lines[10], kClosing)) << lines[10];
+        // The pair is written twice, its repeats counted; after another line it is written again.
+        const std::string away = "the surface on \"port 1\" went away";
+        const std::string port = "Exception in OpenInputPort: no such port";
+        const std::vector<std::string> expected{"start",
+                                                away,
+                                                port,
+                                                away,
+                                                port,
+                                                "(86396 more lines repeating the lines above not written)",
+                                                "the surface is back",
+                                                away};
+        ASSERT_EQ(lines.size(), 4 + expected.size() + 1);
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.end() - 1), expected);
+        EXPECT_TRUE(std::regex_match(lines.back(), kClosing)) << lines.back();
+    }
+    {
+        XLog* log = OpenLog(false, "cycles.txt", true);
+        SetCurrentLog(log);
+        const std::vector<std::string> logged{"a", "a", "b", "x", "b", "x", "c", "1", "2", "3", "4", "5", "1",
+                                              "2", "3", "4", "5", "1", "2", "3", "4", "5", "d", "d", "d"};
+        for (const std::string& line : logged) LogPrintf("%s", line.c_str());
+        SetCurrentLog(nullptr);
+        CloseLog(log);
+        std::vector<std::string> lines;
+        ASSERT_TRUE(SplitCrLf(th::test::ReadFileText("cycles.txt"), lines));
+        std::vector<std::string> expected(logged.begin(), logged.end() - 1);
+        expected.push_back("(1 more line repeating the lines above not written)");
+        ASSERT_EQ(lines.size(), 4 + expected.size() + 1);
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.end() - 1), expected);
     }
     // Distinct lines: the log reaches the bound less the room kept for its end and stops there.
     XLog* log = OpenLog(false, "bounded.txt", true);

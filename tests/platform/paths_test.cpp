@@ -492,6 +492,10 @@ TEST(Files, AFlushNeverWaitsOnAFifoRacedIntoTheTree) {
             }
     };
     const DriveAccess drives(ResolveMachineFolders());
+    // A drive's root, a folder, a file: each is flushed; a missing path is not.
+    EXPECT_TRUE(FlushToDisk(drives, ToHostPath("C:\\"), false));
+    EXPECT_TRUE(FlushToDisk(drives, tree / "sub", false));
+    EXPECT_FALSE(FlushToDisk(drives, tree / "missing", true));
     int stuck = 0;
     constexpr int kRuns = 300;
     for (int run = 0; run < kRuns; ++run) {
