@@ -1,10 +1,16 @@
 // Ferrule: the platform's package installer.
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <semaphore.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "app/Ferrule.h"
 #include "core/XLog.h"
@@ -17,37 +23,76 @@ namespace {
 
 std::chrono::steady_clock::time_point gStarted;
 
-void OnStopSignal(int) {
+// How long a stop asked by a signal waits for the running install to end and the quit to
+// begin before the program ends without it: a statement may wait on what never comes (a
+// program that does not end, a file that never answers).
+constexpr auto kStopBound = std::chrono::milliseconds(1000);
+
+sem_t gStopAsked;
+std::atomic<int> gStopSignal{0};
+std::atomic<bool> gQuitBegun{false};
+std::atomic<bool> gStopLogged{false};
+
+void LogStop() {
+    if (!gStopLogged.exchange(true)) LogPrintf("Stop requested: the installer quits");
+}
+
+void OnStopSignal(int signal) {
     RequestInstallerStop();
+    int none = 0;
+    if (gStopSignal.compare_exchange_strong(none, signal)) (void)sem_post(&gStopAsked);
+}
+
+// Waits for a stop signal; when an install is still running kStopBound later and the quit
+// has not begun, logs why and ends the program with the log closed. The start and the quit
+// (the swap it may do, its pause) are never cut: they end by themselves.
+void WatchStop(const Ferrule* program) {
+    while (sem_wait(&gStopAsked) != 0 && errno == EINTR) {}
+    const auto due = std::chrono::steady_clock::now() + kStopBound;
+    while (!gQuitBegun.load() && (std::chrono::steady_clock::now() < due || !program->Installing()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (gQuitBegun.load()) return;
+    LogStop();
+    LogPrintf("Stop requested: the running install did not end within %d ms; the installer ends without it",
+              int(kStopBound.count()));
+    CloseFrameworkLog();
+    ::_exit(128 + gStopSignal.load());
 }
 
 // The installer, which Ctrl+C and SIGTERM quit the way its close box does, at any moment:
 // a running install stops at its next statement (InstallerStopRequested), an open dialog
-// is closed unanswered, and the installer quits once the install has ended.
+// is closed unanswered, and the installer quits once the install has ended. An install still
+// running kStopBound after the signal (a statement waiting on what never comes) ends with the
+// program (WatchStop).
 class FerruleProgram : public Ferrule, private juce::Timer {
 public:
     FerruleProgram(int argc, char** argv) : Ferrule(argc, argv) {
         SetStartTime(gStarted);
+        (void)sem_init(&gStopAsked, 0, 0);
+        std::thread(WatchStop, this).detach();
         std::signal(SIGINT, OnStopSignal);
         std::signal(SIGTERM, OnStopSignal);
         startTimer(100);
     }
-    ~FerruleProgram() override { stopTimer(); }
+    ~FerruleProgram() override {
+        gQuitBegun = true;  // the stop watch looks at this program no more
+        stopTimer();
+    }
 
 private:
     // Runs in the toolkit's loop and in the dialogs' modal loops.
     void timerCallback() override {
         if (!InstallerStopRequested()) return;
-        if (!stopLogged_) {
-            stopLogged_ = true;
-            LogPrintf("Stop requested: the installer quits");
-        }
+        LogStop();
         if (juce::ModalComponentManager* modal = juce::ModalComponentManager::getInstanceWithoutCreating())
             if (modal->getNumModalComponents() > 0) modal->cancelAllModalComponents();
         if (!Installing()) Quit();
     }
 
-    bool stopLogged_ = false;
+    void Quit() override {
+        gQuitBegun = true;
+        Ferrule::Quit();
+    }
 };
 
 XGuiApp* MakeFerrule(int argc, char** argv) {

@@ -188,7 +188,7 @@ void WriteBanner(XLog* log) {
     uint16 month, day, year, hour, minute, second;
     GetLocalDateTime(month, day, year, hour, minute, second);
     char line[kLineBytes];
-    log->WriteLine(dashes.c_str());
+    log->WriteWholeLine(dashes.c_str());
     {
         std::lock_guard<std::recursive_mutex> guard(s.lock);
         if (s.hasApp)
@@ -196,23 +196,79 @@ void WriteBanner(XLog* log) {
         else
             std::snprintf(line, sizeof(line), "Application");
     }
-    log->WriteLine(line);
+    log->WriteWholeLine(line);
     std::snprintf(line, sizeof(line), "Started At:  %d/%d/%d %d:%d.%d", month, day, year, hour, minute, second);
-    log->WriteLine(line);
-    log->WriteLine(dashes.c_str());
+    log->WriteWholeLine(line);
+    log->WriteWholeLine(dashes.c_str());
 }
 
 }  // namespace
 
 // ---- XLog
 
-void XLog::WriteLine(const char* text) {
-    XAutolock guard(&fLock);
+void XLog::WriteText(const char* text) {
     XDataStream* stream = Stream();
     if (!stream) return;
-    stream->Write(text, static_cast<uint32>(std::strlen(text)));
+    const uint32 length = static_cast<uint32>(std::strlen(text));
+    stream->Write(text, length);
     stream->Write("\r\n", 2);
+    fWritten += length + 2;
     LineWritten();
+}
+
+void XLog::WriteRepeats() {
+    if (fRepeats == 0) return;
+    char line[160];
+    std::snprintf(line, sizeof line, "(%lld more line%s repeating the lines above not written)",
+                  static_cast<long long>(fRepeats), fRepeats == 1 ? "" : "s");
+    fRepeats = 0;
+    WriteText(line);
+}
+
+// Whether the line goes on a cycle of lines already written twice in a row: with the last
+// 2p lines logged being one run of p lines repeated, the line is the one p lines back.
+bool XLog::GoesOnACycle(const char* text) const {
+    const int n = fHistoryCount;
+    auto back = [this, n](int k) -> const std::string& {  // k = 1: the last line logged
+        return fHistory[(fHistoryNext + kLogRepeatWindow * 2 - k) % (kLogRepeatWindow * 2)];
+    };
+    for (int p = 1; p <= kLogRepeatWindow && 2 * p <= n; ++p) {
+        if (back(p) != text) continue;
+        bool doubled = true;
+        for (int k = 1; k <= p && doubled; ++k) doubled = back(k) == back(k + p);
+        if (doubled) return true;
+    }
+    return false;
+}
+
+void XLog::WriteLine(const char* text) {
+    XAutolock guard(&fLock);
+    if (fFull || !Stream()) return;
+    const bool repeat = GoesOnACycle(text);
+    fHistory[fHistoryNext] = text;
+    fHistoryNext = (fHistoryNext + 1) % (kLogRepeatWindow * 2);
+    if (fHistoryCount < kLogRepeatWindow * 2) ++fHistoryCount;
+    if (repeat) {
+        ++fRepeats;
+        return;
+    }
+    WriteRepeats();
+    if (fWritten + std::strlen(text) + 2 > kLogMostBytes - kLogClosingRoom) {
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "The log has reached its bound of %llu bytes: the rest of this run's lines are not written",
+                      static_cast<unsigned long long>(kLogMostBytes));
+        WriteText(line);
+        fFull = true;
+        return;
+    }
+    WriteText(text);
+}
+
+void XLog::WriteWholeLine(const char* text) {
+    XAutolock guard(&fLock);
+    WriteRepeats();
+    WriteText(text);
 }
 
 void XLog::WriteOut() {
@@ -450,7 +506,7 @@ void CloseLog(XLog* log) {
     GetLocalDateTime(month, day, year, hour, minute, second);
     char line[kLineBytes];
     std::snprintf(line, sizeof(line), "Closing Log on %d/%d/%d %d:%d.%d", month, day, year, hour, minute, second);
-    log->WriteLine(line);
+    log->WriteWholeLine(line);
     {
         XAutolock logGuard(&log->Lock());
         log->CloseStream();

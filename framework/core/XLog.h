@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "core/XLocker.h"
@@ -39,8 +40,18 @@ public:
 
     XLocker& Lock() { return fLock; }
 
-    // Writes one line, the text and "\r\n", under the log's lock, then LineWritten.
+    // Writes one line, the text and "\r\n", under the log's lock, then LineWritten. A log
+    // keeps a bounded size: once a run of up to kLogRepeatWindow lines has come twice in a
+    // row, lines that go on repeating it are not written but counted, and the count is
+    // written as one line once another line comes (or the log closes); a line that would
+    // take the log past kLogMostBytes (less room kept for the closing lines) is not written,
+    // nor is any after it: one line says so instead.
     void WriteLine(const char* text);
+    // Writes one line as it is (the banner, the closing line): never held back as a repeat
+    // and written in the room kept for it.
+    void WriteWholeLine(const char* text);
+    // Bytes written to the log so far.
+    uint64 BytesWritten() const { return fWritten; }
     // Writes out the lines logged so far at once (Flush under the log's lock), for readers
     // of the log that cannot wait for it to do so.
     void WriteOut();
@@ -50,8 +61,25 @@ protected:
     virtual void LineWritten();
 
 private:
+    void WriteText(const char* text);
+    void WriteRepeats();
+    bool GoesOnACycle(const char* text) const;
+
     XLocker fLock;
+    uint64 fWritten = 0;
+    bool fFull = false;
+    int64 fRepeats = 0;
+    std::string fHistory[8];  // the last lines logged, written or not (2 * kLogRepeatWindow)
+    int fHistoryCount = 0;
+    int fHistoryNext = 0;
 };
+
+// The most bytes a log writes (its banner and closing lines included): 4 MiB.
+constexpr uint64 kLogMostBytes = 4u << 20;
+// Room kept below kLogMostBytes for the lines that end a log.
+constexpr uint64 kLogClosingRoom = 1024;
+// The longest run of lines whose repeats a log counts instead of writing them.
+constexpr int kLogRepeatWindow = 4;
 
 // The longest a log file waits before it writes out lines logged (milliseconds).
 constexpr int kLogFlushMs = 100;

@@ -293,7 +293,7 @@ XToken XTokenReader::NextToken() {
                 int d = ReadChar();
                 if (d == kEnd || d == 0xFF) return XToken(kXTokInvalid, text.CStr());
                 if (d == '"') return XToken(kXTokString, text.CStr());
-                text += static_cast<char>(d);
+                if (fLongestString == 0 || text.Length() <= fLongestString) text += static_cast<char>(d);
             }
         }
 

@@ -101,6 +101,11 @@ public:
     const XKeyword* TypeKeywords() const { return fTypeKeywords; }
     const XKeyword* PropertyTable() const { return fProperties; }
 
+    // The most characters a quoted string token holds (0: no bound). A longer string is read
+    // on to its closing quote without keeping the rest: its token holds the first n + 1
+    // characters, so that a caller's own length check sees it is too long.
+    void SetLongestString(uint32 n) { fLongestString = n; }
+
     bool WhitespaceSignificant() const { return fWhitespaceSignificant; }
     XDataStream* Stream() const { return fStream; }
 
@@ -118,4 +123,5 @@ private:
     XDataStream* fStream;
     const XKeyword* fTypeKeywords;
     const XKeyword* fProperties;
+    uint32 fLongestString = 0;
 };

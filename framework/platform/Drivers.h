@@ -4,6 +4,7 @@
 // REG_SZ value per hardware id, holding the INF path as given).
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "platform/Types.h"
@@ -12,10 +13,17 @@ namespace platform {
 
 constexpr const char* kDriverRecordKey = "SYSTEM\\CurrentControlSet\\Enum\\Tarnholt";
 
+// An INF is read a line at a time: a line longer than kLongestInfLine bytes (its line end not
+// counted), or a file longer than kLongestInf bytes, is no INF. Anything but a regular file
+// (a FIFO, a device) is refused unopened, and the open never waits for a writer. Each refusal
+// is logged with its reason.
+constexpr size_t kLongestInfLine = 4096;
+constexpr size_t kLongestInf = 16u << 20;
+
 enum class DriverInstall {
     Installed,
     InfNotFound,   // no file at the INF path
-    NotAnInf,      // unreadable, or without a [Version] section
+    NotAnInf,      // unreadable, not a regular file, past a bound, or without a [Version] section
     NoSuchDevice,  // an empty hardware id
     RecordFailed,  // the registry could not be written
 };

@@ -1,10 +1,15 @@
 #include "platform/Files.h"
 
+#include "platform/DriveAccess.h"
+
 #include <atomic>
 #include <cerrno>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -90,35 +95,101 @@ bool ReplaceFileContents(const fs::path& file, const void* data, size_t size) {
     return true;
 }
 
-bool FlushToDisk(const fs::path& path, bool wholeTree) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
+namespace {
+
+// How an entry of a tree being flushed is opened: never waiting for a writer (a FIFO raced
+// in), never through a link.
+constexpr int kFlushOpen = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// Flushes what fd has open; with wholeTree and a folder, every regular file and folder below
+// it, each opened from its folder's descriptor. Anything else is passed over.
+bool FlushOpened(int fd, bool wholeTree) {
     struct stat st {};
-    const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-    ::close(fd);
-    if (!folder || !wholeTree) return ok;
-    std::error_code ec;
-    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::file_status status = it->symlink_status(ec);
-        if (fs::is_directory(status) || fs::is_regular_file(status)) ok = FlushToDisk(it->path(), true) && ok;
+    if (::fstat(fd, &st) != 0) return false;
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return true;
+    bool ok = ::fsync(fd) == 0;
+    if (!S_ISDIR(st.st_mode) || !wholeTree) return ok;
+    const int listed = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) return false;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listed), &::closedir);
+    if (!dir) {
+        ::close(listed);
+        return false;
     }
-    return ok && !ec;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (!entry) {
+            ok = ok && errno == 0;
+            break;
+        }
+        const char* name = entry->d_name;
+        if (std::string_view(name) == "." || std::string_view(name) == "..") continue;
+        struct stat child {};
+        if (::fstatat(fd, name, &child, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) ok = false;
+            continue;
+        }
+        if (!S_ISREG(child.st_mode) && !S_ISDIR(child.st_mode)) continue;
+        const int opened = ::openat(fd, name, kFlushOpen);
+        if (opened < 0) {
+            // Gone, or swapped for a link, since it was looked at: nothing of the tree's.
+            if (errno != ENOENT && errno != ELOOP) ok = false;
+            continue;
+        }
+        ok = FlushOpened(opened, true) && ok;
+        ::close(opened);
+    }
+    return ok;
+}
+
+bool FlushFrom(int fd, bool wholeTree) {
+    if (fd < 0) return false;
+    const bool ok = FlushOpened(fd, wholeTree);
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+bool FlushToDisk(const fs::path& path, bool wholeTree) {
+    return FlushFrom(::open(path.c_str(), kFlushOpen), wholeTree);
+}
+
+bool FlushToDisk(const DriveAccess& drives, const fs::path& path, bool wholeTree) {
+    int fd = drives.Open(path, kFlushOpen);
+    // A held folder itself (a drive's root) is opened as its own ".".
+    if (fd < 0 && errno == ENOENT) fd = drives.Open(path / ".", kFlushOpen);
+    return FlushFrom(fd, wholeTree);
+}
+
+int OpenRegularFile(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return -1;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return -1;
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    // What was opened may have replaced what was looked at.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = S_ISREG(st.st_mode) ? errno : EINVAL;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
 }
 
 int ReadRegularFile(const fs::path& file, std::string& bytes, size_t limit) {
     bytes.clear();
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) return errno;
-    if (!S_ISREG(st.st_mode)) return EINVAL;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = OpenRegularFile(file);
     if (fd < 0) return errno;
     int error = 0;
-    // What was opened may have replaced what was looked at.
+    struct stat st {};
     if (::fstat(fd, &st) != 0)
         error = errno;
-    else if (!S_ISREG(st.st_mode))
-        error = EINVAL;
     else if (uint64(st.st_size) > limit)
         error = EFBIG;
     if (error == 0) {

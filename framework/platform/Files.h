@@ -9,6 +9,8 @@
 
 namespace platform {
 
+class DriveAccess;
+
 // Replaces the contents of the host file (created when missing) with size bytes of data:
 // they go to a temporary file in the same folder, which is flushed to the disk and then
 // renamed over the file, so a full disk or a crash leaves either the old contents or the
@@ -20,8 +22,13 @@ bool ReplaceFileContents(const std::filesystem::path& file, const void* data, si
 // Writes a file's data, or a folder's entries (with wholeTree, every file and folder below
 // it too), from the cache to the disk, so that what comes after (a rename that publishes a
 // folder, a record that names a version) never reaches the disk before it. Links are not
-// followed. False when something cannot be opened or flushed.
+// followed. Nothing that can block is opened: every entry is opened without waiting for a
+// writer, and what is not a regular file or a folder (a FIFO, a device, a socket, a link)
+// is passed over. False when something cannot be opened or flushed.
 bool FlushToDisk(const std::filesystem::path& path, bool wholeTree);
+// The same with the path and the tree below it reached through the held drives (the tree
+// is walked from each folder's descriptor, never by name).
+bool FlushToDisk(const DriveAccess& drives, const std::filesystem::path& path, bool wholeTree);
 
 // Reads the whole of a regular file into bytes. Anything else (a FIFO, a device, a socket,
 // a folder) is refused before it is opened, and again once it is open (the open never waits
@@ -29,6 +36,11 @@ bool FlushToDisk(const std::filesystem::path& path, bool wholeTree);
 // else an errno value: ENOENT missing, EINVAL not a regular file, EFBIG longer than limit
 // bytes, others as the system answers.
 int ReadRegularFile(const std::filesystem::path& file, std::string& bytes, size_t limit);
+
+// Opens a regular file for reading as ReadRegularFile does: without waiting for a writer,
+// and refused (EINVAL) when what was opened is not a regular file. The descriptor (the
+// caller closes it), or -1 with errno set.
+int OpenRegularFile(const std::filesystem::path& file);
 
 // Exchanges two existing entries of one file system (files or folders, links not followed)
 // in one step: each takes the other's name at once, so that no moment sees either name

@@ -400,6 +400,91 @@ TEST(Log, TheLogsFileIsOpenedOnce) {
     }
 }
 
+// A program that runs for months with something away logs the same few lines again and again:
+// a simulated day of two lines every 2 s is written twice and then as a count. A line that
+// comes again once or twice, or a run of up to four lines, or one of five, each with other
+// lines between, is written every time. Lines that change take
+// the log to its bound and no further, with a line saying the rest was not written, and the
+// closing line still there.
+TEST(Log, TheLogKeepsABoundedSize) {
+    {
+        XLog* log = OpenLog(false, "repeats.txt", true);
+        SetCurrentLog(log);
+        LogPrintf("start");
+        for (int i = 0; i < 43200; ++i) {
+            LogPrintf("the surface on \"%s\" went away", "port 1");
+            LogPrintf("Exception in OpenInputPort: %s", "no such port");
+        }
+        LogPrintf("the surface is back");
+        LogPrintf("the surface on \"%s\" went away", "port 1");
+        SetCurrentLog(nullptr);
+        CloseLog(log);
+        std::vector<std::string> lines;
+        ASSERT_TRUE(SplitCrLf(th::test::ReadFileText("repeats.txt"), lines));
+        // The pair is written twice, its repeats counted; after another line it is written again.
+        const std::string away = "the surface on \"port 1\" went away";
+        const std::string port = "Exception in OpenInputPort: no such port";
+        const std::vector<std::string> expected{"start",
+                                                away,
+                                                port,
+                                                away,
+                                                port,
+                                                "(86396 more lines repeating the lines above not written)",
+                                                "the surface is back",
+                                                away};
+        ASSERT_EQ(lines.size(), 4 + expected.size() + 1);
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.end() - 1), expected);
+        EXPECT_TRUE(std::regex_match(lines.back(), kClosing)) << lines.back();
+    }
+    {
+        XLog* log = OpenLog(false, "cycles.txt", true);
+        SetCurrentLog(log);
+        const std::vector<std::string> logged{"a", "a", "b", "x", "b", "x", "c", "1", "2", "3", "4", "5", "1",
+                                              "2", "3", "4", "5", "1", "2", "3", "4", "5", "d", "d", "d"};
+        for (const std::string& line : logged) LogPrintf("%s", line.c_str());
+        SetCurrentLog(nullptr);
+        CloseLog(log);
+        std::vector<std::string> lines;
+        ASSERT_TRUE(SplitCrLf(th::test::ReadFileText("cycles.txt"), lines));
+        std::vector<std::string> expected(logged.begin(), logged.end() - 1);
+        expected.push_back("(1 more line repeating the lines above not written)");
+        ASSERT_EQ(lines.size(), 4 + expected.size() + 1);
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.end() - 1), expected);
+    }
+    // Distinct lines: the log reaches the bound less the room kept for its end and stops there.
+    XLog* log = OpenLog(false, "bounded.txt", true);
+    SetCurrentLog(log);
+    const std::string filler(1000, 'x');
+    uint64 lastFit = 0;
+    int written = 0;
+    for (int i = 0; log->BytesWritten() < kLogMostBytes + 4096 && i < 100000; ++i) {
+        const uint64 before = log->BytesWritten();
+        LogPrintf("%06d %s", i, filler.c_str());
+        if (log->BytesWritten() == before + 1009) {
+            lastFit = log->BytesWritten();
+            ++written;
+        } else {
+            break;
+        }
+    }
+    const uint64 full = log->BytesWritten();
+    for (int i = 0; i < 1000; ++i) LogPrintf("after the bound %d", i);
+    EXPECT_EQ(log->BytesWritten(), full) << "nothing more once the bound is reached";
+    SetCurrentLog(nullptr);
+    CloseLog(log);
+    // Measured just past the bound: the last line written fitted, the next would not have.
+    EXPECT_LE(lastFit, kLogMostBytes - kLogClosingRoom);
+    EXPECT_GT(lastFit + 1009, kLogMostBytes - kLogClosingRoom);
+    const std::string text = th::test::ReadFileText("bounded.txt");
+    EXPECT_LE(text.size(), kLogMostBytes);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(SplitCrLf(text, lines));
+    ASSERT_EQ(lines.size(), size_t(4 + written + 2));
+    EXPECT_EQ(lines[lines.size() - 2],
+              "The log has reached its bound of 4194304 bytes: the rest of this run's lines are not written");
+    EXPECT_TRUE(std::regex_match(lines.back(), kClosing)) << lines.back();
+}
+
 TEST(Stopwatch, MeasuresMicroseconds) {
     SetCpuClockMhz(0);
     XStopwatch zero;

@@ -189,3 +189,20 @@ TEST(Tokenizer, KindNames) {
     EXPECT_STREQ(XToken::KindName('h'), "type keyword");
     EXPECT_STREQ(XToken::KindName('i'), "const");
 }
+
+// A bound on quoted strings keeps a string's first characters one past the bound, reads on
+// to its closing quote and goes on with the next token; strings at the bound are whole.
+TEST(Tokenizer, AStringPastTheBoundKeepsOneCharacterPastItAndReadsOn) {
+    const std::string text = "\"abcde\" \"abcdef\" \"" + std::string(1 << 20, 'x') + "\" ; 7";
+    XMemoryStream stream(text.data(), uint32(text.size()));
+    XTokenReader reader(&stream, false);
+    reader.SetLongestString(5);
+    const char* expected[] = {"abcde", "abcdef", "xxxxxx"};
+    for (const char* e : expected) {
+        const XToken t = reader.GetToken();
+        EXPECT_EQ(t.kind, kXTokString);
+        EXPECT_STREQ(t.text.CStr(), e);
+    }
+    EXPECT_EQ(reader.GetToken().kind, ';');
+    EXPECT_EQ(reader.GetToken().kind, kXTokInt);
+}

@@ -6,6 +6,7 @@
 // killed at its renames, and the repair of each state a swap can be cut off in.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -480,6 +481,22 @@ TEST_F(CrashedInstalls, TheRepairFinishesOrUndoesOnlyACutSwap) {
         EXPECT_EQ(RegText("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", "installSwapInProgress"), "");
     }
     fs::remove_all(elsewhere, ec);
+
+    // Something that is no folder in the way (a FIFO where the product's folder lies) is told
+    // as what it is, not as a place outside the machine; the note is dropped, nothing waits.
+    fs::remove_all(Host("C:\\Apps"), ec);
+    ASSERT_EQ(::mkfifo(Host("C:\\Apps").c_str(), 0600), 0);
+    ASSERT_EQ(CreateRegKeyVal(kInstallerPrefsKey, kXRegSz, "installSwapInProgress", kProduct), kXOk);
+    const size_t beforeFifo = Log().size();
+    RepairInterruptedSwap();
+    EXPECT_NE(Log()
+                  .substr(beforeFifo)
+                  .find(std::string("Interrupted swap: ") + kProduct + " cannot be reached: Not a directory\r\n"),
+              std::string::npos)
+        << Log().substr(beforeFifo);
+    EXPECT_EQ(RegText("SOFTWARE\\Tarnholt\\Ferrule\\Prefs", "installSwapInProgress"), "");
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(Host("C:\\Apps"))));
+    fs::remove(Host("C:\\Apps"), ec);
 
     // Without a note nothing is touched, even where a cut swap's folders lie about.
     fs::remove_all(Host("C:\\Apps"), ec);

@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
+#include <utility>
+#include <thread>
+#include <future>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -10,6 +15,7 @@
 #include <set>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,6 +23,7 @@
 
 #include "FileSupport.h"
 #include "TestRoot.h"
+#include "platform/DriveAccess.h"
 #include "platform/Files.h"
 #include "platform/MachineRoot.h"
 #include "platform/Paths.h"
@@ -451,4 +458,57 @@ TEST_F(PathsTest, OnlyRegularFilesAreRead) {
     EXPECT_EQ(ReadRegularFile(dir / "text.txt", bytes, 4), EFBIG);
     EXPECT_TRUE(bytes.empty());
     ::close(sock);
+}
+
+// A tree flushed while another process swaps its files for FIFOs and back: every flush ends,
+// by name and through the held drives, and what is not a regular file or a folder is passed
+// over. The exchanges race every step of the walk (a look, an open) at its own moment.
+TEST(Files, AFlushNeverWaitsOnAFifoRacedIntoTheTree) {
+    th::test::ScopedMachineRoot root;
+    const fs::path tree = ToHostPath("C:\\Product.new");
+    fs::create_directories(tree / "sub");
+    std::vector<std::pair<fs::path, fs::path>> pairs;
+    for (const fs::path& folder : {tree, tree / "sub"}) {
+        for (int i = 0; i < 3; ++i) {
+            const fs::path file = folder / ("f" + std::to_string(i));
+            const fs::path fifo = folder / ("p" + std::to_string(i));
+            th::test::WriteFileTextMakingFolders(file, "data");
+            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+            pairs.emplace_back(file, fifo);
+        }
+    }
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop.load())
+            for (const auto& [a, b] : pairs)
+                (void)::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+    });
+    // A flush stuck on a FIFO is freed by a writer, so that the test ends and says so.
+    auto release = [&] {
+        for (const auto& [a, b] : pairs)
+            for (const fs::path& p : {a, b}) {
+                const int fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) ::close(fd);
+            }
+    };
+    const DriveAccess drives(ResolveMachineFolders());
+    // A drive's root, a folder, a file: each is flushed; a missing path is not.
+    EXPECT_TRUE(FlushToDisk(drives, ToHostPath("C:\\"), false));
+    EXPECT_TRUE(FlushToDisk(drives, tree / "sub", false));
+    EXPECT_FALSE(FlushToDisk(drives, tree / "missing", true));
+    int stuck = 0;
+    constexpr int kRuns = 300;
+    for (int run = 0; run < kRuns; ++run) {
+        const bool held = run % 2 == 1;
+        auto flush = std::async(std::launch::async,
+                                [&] { return held ? FlushToDisk(drives, tree, true) : FlushToDisk(tree, true); });
+        while (flush.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+            ++stuck;
+            release();
+        }
+        EXPECT_TRUE(flush.get()) << "run " << run;
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(stuck, 0) << "flushes of " << kRuns << " that waited on a FIFO";
 }

@@ -3,15 +3,19 @@
 // the process helpers the installer uses to end and start other programs.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "FileSupport.h"
 #include "TestRoot.h"
@@ -19,6 +23,7 @@
 #include "platform/AppWindows.h"
 #include "platform/Displays.h"
 #include "platform/Drivers.h"
+#include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
@@ -146,6 +151,68 @@ TEST(Drivers, AnInfWithAVersionSectionIsRecordedAndOthersFail) {
     EXPECT_EQ(RegQueryInfoKey(key, subKeys, values), kXOk);
     EXPECT_EQ(values, 1u) << "only the installed driver is recorded";
     EXPECT_EQ(kXOk, RegCloseKey(key));
+}
+
+// An INF a package names is read with a bound on its lines and its length, and anything but
+// a regular file is refused unopened: each ends at once, holding little memory, with a line
+// that says why. A line or a file at its bound is read; one byte past it is refused.
+TEST(Drivers, AnInfPastItsBoundsOrNotAFileEndsAtOnceWithItsReason) {
+    th::test::ScopedMachineRoot root;
+    const std::filesystem::path folder = ToHostPath("C:\\Drv");
+    std::filesystem::create_directories(folder);
+    auto sparse = [&](const char* name, off_t size) {
+        const std::filesystem::path file = folder / name;
+        std::FILE* f = std::fopen(file.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(::ftruncate(::fileno(f), size), 0);
+        std::fclose(f);
+    };
+    const std::string atLine(kLongestInfLine, 'a');
+    th::test::WriteFileTextMakingFolders(folder / "line_at.inf", atLine + "\r\n[Version]\r\n");
+    th::test::WriteFileTextMakingFolders(folder / "line_past.inf", atLine + "a\r\n[Version]\r\n");
+    std::string shortLines;
+    while (shortLines.size() < kLongestInf) shortLines += "; a comment line\r\n";
+    shortLines.resize(kLongestInf - 13);
+    shortLines += "\r\n";
+    th::test::WriteFileTextMakingFolders(folder / "file_at.inf", shortLines + "[Version]\r\n");
+    th::test::WriteFileTextMakingFolders(folder / "file_past.inf", shortLines + "[Version]\r\n;");
+    sparse("huge_one_line.inf", off_t(1) << 30);
+    ASSERT_EQ(::mkfifo((folder / "fifo.inf").c_str(), 0600), 0);
+
+    struct Case {
+        const char* name;
+        DriverInstall expected;
+        const char* logged;
+    } cases[] = {
+        {"line_at.inf", DriverInstall::Installed, nullptr},
+        {"line_past.inf", DriverInstall::NotAnInf, "has a line longer than 4096 bytes"},
+        {"file_at.inf", DriverInstall::Installed, nullptr},
+        {"file_past.inf", DriverInstall::NotAnInf, "is longer than 16777216 bytes"},
+        {"huge_one_line.inf", DriverInstall::NotAnInf, "is longer than 16777216 bytes"},
+        {"fifo.inf", DriverInstall::NotAnInf, "is not a regular file"},
+    };
+    static std::vector<std::string> lines;
+    SetLogSink([](const char* line) { lines.push_back(line); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines.clear();
+        struct rusage before {};
+        ::getrusage(RUSAGE_SELF, &before);
+        const auto start = std::chrono::steady_clock::now();
+        const std::string inf = std::string("C:\\Drv\\") + c.name;
+        EXPECT_EQ(InstallDriverFromInf("PCI\\VEN_1", inf), c.expected);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        struct rusage after {};
+        ::getrusage(RUSAGE_SELF, &after);
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 8 * 1024) << "kilobytes more held";
+        if (c.logged) {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0], "Driver Install Error: " + inf + " " + c.logged);
+        } else {
+            EXPECT_TRUE(lines.empty());
+        }
+    }
+    SetLogSink(nullptr);
 }
 
 TEST(StandIns, WithoutADisplayWindowsAndDisplaysFailClearly) {

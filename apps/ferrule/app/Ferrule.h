@@ -9,6 +9,7 @@
 // the toolkit's loop is running when the first dialog or window appears.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -193,7 +194,7 @@ private:
     bool initRun_ = false;
     bool relaunched_ = false;
     bool quitStarted_ = false;
-    bool installing_ = false;
+    std::atomic<bool> installing_{false};  // read by the stop watch of another thread
     bool inEventLoop_ = false;
     std::chrono::steady_clock::time_point lastEventSlice_;
     int32 heldQuit_ = 0;  // the quit message held during an install; 0 for none

@@ -23,13 +23,13 @@ constexpr const char* kSingleInstallTemplate = "SingleInstallWindow.txt";
 // Marks an install as running for as long as it lives.
 class RunningInstall {
 public:
-    explicit RunningInstall(bool& flag) : flag_(flag) { flag_ = true; }
+    explicit RunningInstall(std::atomic<bool>& flag) : flag_(flag) { flag_ = true; }
     ~RunningInstall() { flag_ = false; }
     RunningInstall(const RunningInstall&) = delete;
     RunningInstall& operator=(const RunningInstall&) = delete;
 
 private:
-    bool& flag_;
+    std::atomic<bool>& flag_;
 };
 
 }  // namespace

@@ -108,18 +108,23 @@ XString WithEnding(const XString& folder, const char* ending) {
 }
 
 // Writes the folder's tree (or, without wholeTree, its entries) to the disk; false
-// (logged) when it cannot. Only written out: nothing is changed there.
-bool FlushFolder(const XString& folder, bool wholeTree) {
-    if (platform::FlushToDisk(HostOf(folder), wholeTree)) return true;
+// (logged) when it cannot. Only written out: nothing is changed there. The tree is walked
+// through the held drives; nothing in it that can block (a FIFO) is opened.
+bool FlushFolder(const platform::DriveAccess& drives, const XString& folder, bool wholeTree) {
+    if (platform::FlushToDisk(drives, HostOf(folder), wholeTree)) return true;
     LogPrintf("Could not write %s to the disk", folder.CStr());
     return false;
 }
 
 // Whether the path can be acted on through the held drives: there, or missing. A path off
-// the drives, or one a link leads off them, cannot.
-bool ReachedThrough(const platform::DriveAccess& drives, const XString& path) {
+// the drives, or one a link leads off them, cannot (EXDEV); nor can one whose way holds
+// something that is no folder (a FIFO, a file), whose reason is left in error.
+bool ReachedThrough(const platform::DriveAccess& drives, const XString& path, int& error) {
     struct stat st {};
-    return drives.Status(HostOf(path), st, true) || errno == ENOENT;
+    error = 0;
+    if (drives.Status(HostOf(path), st, true) || errno == ENOENT) return true;
+    error = errno;
+    return false;
 }
 
 XResult SwapWith(const platform::DriveAccess& drives, InstallerState& state) {
@@ -210,7 +215,7 @@ bool IsFolderThrough(const platform::DriveAccess& drives, const XString& path) {
 }
 
 bool NoteSwapStart(const platform::DriveAccess& drives, const XString& productFolder, const XString& newFolder) {
-    FlushFolder(newFolder, true);
+    FlushFolder(drives, newFolder, true);
     // The new folder's identity first: a note of the swap without it is read as an older
     // run's, whose folders only ever moved by renames.
     const std::string identity = Identity(drives, newFolder);
@@ -279,7 +284,7 @@ FolderSwap SwapFolderIntoPlace(const platform::DriveAccess& drives, const XStrin
 }
 
 void EndSwapNote(const platform::DriveAccess& drives, const XString& productFolder, bool swapped) {
-    FlushFolder(ferrule::ParentFolder(productFolder.CStr()), false);
+    FlushFolder(drives, ferrule::ParentFolder(productFolder.CStr()), false);
     // A product left without its folder keeps the note for the next start. A failed swap
     // leaves the old version in place: the record entry noted for the new one goes first.
     if (!IsFolderThrough(drives, productFolder)) return;
@@ -310,12 +315,16 @@ void RepairInterruptedSwap() {
     // every link followed, or a link beside the product would be moved into its place. They
     // are looked at and moved through the drives held for the repair.
     const platform::DriveAccess drives(platform::ResolveMachineFolders());
-    const XString* const outside = !ReachedThrough(drives, product)  ? &product
-                                   : !ReachedThrough(drives, backup) ? &backup
-                                   : !ReachedThrough(drives, build)  ? &build
-                                                                     : nullptr;
+    int error = 0;
+    const XString* const outside = !ReachedThrough(drives, product, error)  ? &product
+                                   : !ReachedThrough(drives, backup, error) ? &backup
+                                   : !ReachedThrough(drives, build, error)  ? &build
+                                                                            : nullptr;
     if (outside) {
-        LogPrintf("Interrupted swap: %s is outside the machine", outside->CStr());
+        if (error == EXDEV)
+            LogPrintf("Interrupted swap: %s is outside the machine", outside->CStr());
+        else
+            LogPrintf("Interrupted swap: %s cannot be reached: %s", outside->CStr(), platform::FileErrorText(error));
         DropPendingRecord();
         DropSwapJournal();
         return;
@@ -357,7 +366,7 @@ void RepairInterruptedSwap() {
         LogPrintf("Interrupted swap of %s: neither %s nor %s is there", product.CStr(), backup.CStr(), build.CStr());
     }
     if (IsFolderThrough(drives, product)) {
-        FlushFolder(ferrule::ParentFolder(product.CStr()), false);
+        FlushFolder(drives, ferrule::ParentFolder(product.CStr()), false);
     } else if (IsFolderThrough(drives, backup) || IsFolderThrough(drives, build)) {
         return;  // kept for the next start
     }

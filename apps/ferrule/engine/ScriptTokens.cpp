@@ -6,6 +6,7 @@
 
 #include "core/XEdition.h"
 #include "core/XLog.h"
+#include "engine/ScriptInterpreter.h"
 #include "engine/ScriptTables.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -70,6 +71,9 @@ void ScriptTokens::Start() {
     fReader = std::make_unique<XTokenReader>(fStream.get(), false);
     fReader->SetTypeKeywords(fTypeKeywords);
     fReader->SetPropertyTable(kScriptVariableTable);
+    // A value longer than any statement takes is not held whole: its first characters past
+    // the bound are enough for the statement to refuse it.
+    fReader->SetLongestString(ScriptInterpreter::kMaxValueLength + 1);
 }
 
 XToken ScriptTokens::Next() {

@@ -4,12 +4,15 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 #include <mutex>
 
 #include "core/XLog.h"
 #include "core/XString.h"
 #include "juce/views/XResourceManager.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 
 inline namespace juce_edition {
@@ -106,9 +109,21 @@ float XFont::TextWidth(const char* text) const {
 }
 
 bool LoadTypefaceFile(const char* path) {
-    juce::MemoryBlock data;
-    const juce::File file(juce::String(platform::ToHostPath(path ? path : "").string()));
-    if (!path || !*path || !file.loadFileAsData(data) || data.getSize() == 0) return false;
+    if (!path || !*path) return false;
+    std::string bytes;
+    const int error = platform::ReadRegularFile(platform::ToHostPath(path), bytes, kLongestFontFile);
+    if (error != 0) {
+        if (error == EINVAL)
+            LogPrintf("Font %s is not loaded: it is not a regular file", path);
+        else if (error == EFBIG)
+            LogPrintf("Font %s is not loaded: it is longer than %zu bytes", path, kLongestFontFile);
+        else if (error != ENOENT)
+            LogPrintf("Font %s is not loaded: %s", path, std::strerror(error));
+        return false;
+    }
+    if (bytes.empty()) return false;
+    juce::MemoryBlock data(bytes.data(), bytes.size());
+    std::string().swap(bytes);
     // JUCE takes the bytes for a font without asking: bytes FreeType cannot open as one would
     // end the process there. They are tried here first.
     if (!IsFontData(data)) return false;

@@ -82,9 +82,13 @@ public:
 
 XFont* FontByAlias(const char* name, bool create);
 
+// The longest font file LoadTypefaceFile reads (bytes).
+constexpr size_t kLongestFontFile = 16u << 20;
 // Makes the font file (a framework path) available to this process: fonts asked for by its
 // family name are drawn in it from then on. False, and nothing loaded, for a file that is
-// missing, empty or no font. Any thread.
+// missing, empty or no font. The file is opened once, without waiting for a writer, and read
+// only when it is a regular file of at most kLongestFontFile bytes; anything else is refused
+// with a log line. Any thread.
 bool LoadTypefaceFile(const char* path);
 // The loaded typeface of the family (any case) nearest the style; null when no font file of
 // that family was loaded.

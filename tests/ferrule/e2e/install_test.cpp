@@ -8,13 +8,16 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -264,6 +267,149 @@ TEST_F(FerruleInstall, AStopEndsTheProgramWhileADialogWaitsAndBetweenStatements)
     EXPECT_TRUE(program.Logged("RunInstallScript: Stopped before CREATE_FOLDER")) << program.Log();
     EXPECT_FALSE(fs::exists(Host("C:\\After")));
     EXPECT_EQ(Recorded("Solo"), "");
+}
+
+// A stop asked by a signal ends the program within a bound whatever the running statement
+// waits for (here a waited installer that would take 30 s): the statements after it never
+// run, nothing is recorded, and the log says why it ended and is closed.
+TEST_F(FerruleInstall, AStopEndsTheProgramWithinABoundWhateverAStatementWaitsFor) {
+    const fs::path pidFile = Host("C:\\Pkg\\slow.pid");
+    PlaceScript("C:\\Pkg\\Slow.sh", "echo $$ > " + Quoted(pidFile) + ".part && mv " + Quoted(pidFile) + ".part " +
+                                        Quoted(pidFile) + "\nexec sleep 30\n");
+    Write("C:\\Pkg\\Install.txt",
+          std::string(kPackageLine) + "RUN_EXTERNAL_INSTALLER = \"C:\\Pkg\\Slow.sh\"\nCREATE_FOLDER = \"C:\\After\"\n");
+    Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"});
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(pidFile); })) << program.Log();
+    const pid_t helper = std::stoi(th::test::ReadFileText(pidFile));
+    const auto asked = std::chrono::steady_clock::now();
+    program.Signal(SIGTERM);
+    const bool ended = program.Ended(2s);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+    ::kill(helper, SIGKILL);  // the package's own helper, started for this test
+    ASSERT_TRUE(ended || program.Ended(60s)) << program.Log();
+    EXPECT_LT(took, 2s) << "ended " << took.count() << " ms after the signal";
+    EXPECT_TRUE(WIFEXITED(program.ExitStatus()) && WEXITSTATUS(program.ExitStatus()) == 128 + SIGTERM)
+        << program.ExitStatus();
+    const std::string log = program.Log();
+    EXPECT_NE(log.find("Stop requested: the installer quits"), std::string::npos) << log;
+    EXPECT_NE(log.find("Stop requested: the running install did not end within 1000 ms; the installer ends without it"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Closing Log on"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(Host("C:\\After")));
+    EXPECT_EQ(Recorded("Solo"), "");
+}
+
+// The files a package names for CREATE_REG_KEY_FONT and INSTALL_DRIVER: a FIFO and a 1 GB
+// file each end the install at once, in little memory, with a line that says why.
+TEST_F(FerruleInstall, AFontOrDriverFileThatIsAFifoOrHugeEndsAtOnceInLittleMemory) {
+    struct Case {
+        const char* name;
+        bool fifo;
+        const char* script;
+        const char* logged;
+    } cases[] = {
+        {"font FIFO", true,
+         "SET_REG_KEY_BASE = \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Fonts\"\n"
+         "CREATE_REG_KEY_FONT = \"STRING\" ; \"Face\" ; \"face.ttf\"\n",
+         "Font C:\\Windows\\Fonts\\face.ttf is not loaded: it is not a regular file"},
+        {"font of 1 GB", false,
+         "SET_REG_KEY_BASE = \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Fonts\"\n"
+         "CREATE_REG_KEY_FONT = \"STRING\" ; \"Face\" ; \"face.ttf\"\n",
+         "Font C:\\Windows\\Fonts\\face.ttf is not loaded: it is longer than 16777216 bytes"},
+        {"INF FIFO", true, "SET_SOURCE_DIR = \"C:\\Windows\\Fonts\"\nINSTALL_DRIVER = \"PCI\\VEN_1\" ; \"face.ttf\"\n",
+         "Driver Install Error: C:\\Windows\\Fonts\\face.ttf is not a regular file"},
+        {"INF of 1 GB", false,
+         "SET_SOURCE_DIR = \"C:\\Windows\\Fonts\"\nINSTALL_DRIVER = \"PCI\\VEN_1\" ; \"face.ttf\"\n",
+         "Driver Install Error: C:\\Windows\\Fonts\\face.ttf is longer than 16777216 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        th::test::ScopedMachineRoot fresh;
+        const fs::path file = Host("C:\\Windows\\Fonts\\face.ttf");
+        fs::create_directories(file.parent_path());
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        } else {
+            std::FILE* f = std::fopen(file.c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(::ftruncate(::fileno(f), off_t(1) << 30), 0);
+            std::fclose(f);
+        }
+        Write("C:\\Pkg\\Install.txt", std::string(kPackageLine) + c.script + "CREATE_FOLDER = \"C:\\After\"\n");
+        const auto start = std::chrono::steady_clock::now();
+        Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"});
+        long peakKb = 0;
+        // A refused driver fails the script, whose message then waits for the user: the line is
+        // the event waited for, and a stop ends the program after it.
+        const bool told = WaitUntil(
+            [&] {
+                peakKb = std::max(peakKb, program.PeakResidentKb());
+                return program.Logged(c.logged);
+            },
+            20s, 20ms);
+        if (!told) {
+            // Freed so that the test ends and says so.
+            const int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0) ::close(writer);
+        }
+        EXPECT_TRUE(told) << "not told within 20 s";
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+        EXPECT_LT(peakKb, 400 * 1024) << "peak resident kB";
+        program.Signal(SIGTERM);
+        if (!program.Ended(10s)) {
+            program.Signal(SIGKILL);
+            ASSERT_TRUE(program.Ended(10s));
+        }
+        const std::string log = program.Log();
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    }
+}
+
+// A long script that logs a long line for each statement keeps log.txt within its bound:
+// the lines up to it, one line saying the rest was not written, and the closing line.
+TEST_F(FerruleInstall, ALongScriptKeepsTheLogWithinItsBound) {
+    std::string script(kPackageLine);
+    const std::string name(900, 'd');
+    for (int i = 0; i < 6000; ++i) script += "SET_SOURCE_DIR = \"C:\\Pkg\\" + name + std::to_string(i) + "\"\n";
+    script += "CREATE_FOLDER = \"C:\\After\"\n";
+    Write("C:\\Pkg\\Install.txt", script);
+    Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"});
+    ASSERT_TRUE(program.Ended(120s)) << program.Log().size();
+    EXPECT_TRUE(fs::exists(Host("C:\\After"))) << "the script ran to its end";
+    const std::string log = program.Log();
+    EXPECT_LE(log.size(), 4194304u);
+    EXPECT_NE(log.find("The log has reached its bound of 4194304 bytes: the rest of this run's lines are not "
+                       "written\r\nClosing Log"),
+              std::string::npos)
+        << log.substr(log.size() > 600 ? log.size() - 600 : 0);
+}
+
+// A script holding one value of 50 MB is refused taking little more memory than the script
+// itself: the value is not held whole while it is read.
+TEST_F(FerruleInstall, AScriptWithOneHugeValueIsRefusedWithoutHoldingItWhole) {
+    const size_t kValue = 50u << 20;
+    long peaks[2] = {0, 0};
+    for (int run = 0; run < 2; ++run) {
+        th::test::ScopedMachineRoot fresh;
+        Write("C:\\Pkg\\Install.txt",
+              std::string(kPackageLine) + "SET_SOURCE_DIR = \"" + std::string(run == 0 ? 40000 : kValue, 'v') + "\"\n");
+        Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"});
+        // The refusal fails the script, whose message then waits for the user: the line is the
+        // event waited for, and a stop ends the program after it.
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                peaks[run] = std::max(peaks[run], program.PeakResidentKb());
+                return program.Logged("SET_SOURCE_DIR: Error - value longer than 32767 characters");
+            },
+            60s, 20ms))
+            << program.Log();
+        program.Signal(SIGTERM);
+        ASSERT_TRUE(program.Ended(30s)) << program.Log();
+    }
+    const long taken = peaks[1] - peaks[0];
+    EXPECT_LT(taken, long(kValue / 1024 * 5 / 2)) << "kB taken for a value of " << kValue / 1024 << " kB";
+    std::printf("a %zu kB value: %ld kB more than a small one\n", kValue / 1024, taken);
 }
 
 // Ctrl+C while the single install's question waits, with OK and Cancel (-I) or with OK

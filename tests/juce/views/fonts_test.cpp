@@ -4,7 +4,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "JuceSkinSupport.h"
@@ -12,6 +19,7 @@
 #include "FileSupport.h"
 #include "TestRoot.h"
 #include "juce/views/XJuce.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -220,6 +228,54 @@ TEST_F(Fonts, AFontFileThatIsNoFontLoadsNothing) {
     EXPECT_EQ(CountLoadedTypefaces(), before);
     XFont plain("garbage", 10, 40, false);
     EXPECT_EQ(plain.JuceFont().getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
+}
+
+// A font file a package names is read only when it is a regular file within the bound: a
+// FIFO, a device and a file one byte past the bound each end at once with a line, holding
+// little memory; a font at the bound's size is still read.
+TEST_F(Fonts, AFontFileThatIsNoRegularFileOrPastItsBoundEndsAtOnceWithALine) {
+    th::test::ScopedMachineRoot root;
+    const std::filesystem::path fonts = platform::ToHostPath("C:\\Fonts");
+    std::filesystem::create_directories(fonts);
+    ASSERT_EQ(::mkfifo((fonts / "fifo.ttf").c_str(), 0600), 0);
+    auto sparse = [&](const char* name, off_t size) {
+        std::FILE* f = std::fopen((fonts / name).c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(::ftruncate(::fileno(f), size), 0);
+        std::fclose(f);
+    };
+    sparse("past.ttf", off_t(kLongestFontFile) + 1);
+    sparse("huge.ttf", off_t(1) << 30);
+    std::string atBound = TestFontBytes();
+    atBound.resize(kLongestFontFile, '\0');
+    th::test::WriteWindowsFile("C:\\Fonts\\at.ttf", atBound);
+    std::error_code ec;
+    std::filesystem::create_symlink("/dev/zero", fonts / "device.ttf", ec);
+
+    struct Case {
+        const char* path;
+        const char* logged;
+    } cases[] = {
+        {"C:\\Fonts\\fifo.ttf", "Font C:\\Fonts\\fifo.ttf is not loaded: it is not a regular file"},
+        {"C:\\Fonts\\device.ttf", "Font C:\\Fonts\\device.ttf is not loaded: it is not a regular file"},
+        {"C:\\Fonts\\past.ttf", "Font C:\\Fonts\\past.ttf is not loaded: it is longer than 16777216 bytes"},
+        {"C:\\Fonts\\huge.ttf", "Font C:\\Fonts\\huge.ttf is not loaded: it is longer than 16777216 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        struct rusage before {};
+        ::getrusage(RUSAGE_SELF, &before);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(LoadTypefaceFile(c.path));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        struct rusage after {};
+        ::getrusage(RUSAGE_SELF, &after);
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 8 * 1024) << "kilobytes more held";
+        EXPECT_TRUE(log.Has(c.logged)) << log.Text();
+    }
+    const int32 loaded = CountLoadedTypefaces();
+    EXPECT_TRUE(LoadTypefaceFile("C:\\Fonts\\at.ttf")) << log.Text();
+    EXPECT_EQ(CountLoadedTypefaces(), loaded + 1);
 }
 
 }  // namespace
