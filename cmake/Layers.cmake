@@ -33,8 +33,10 @@
 # of the build tree outside every listed folder's build folder is refused. A header is read
 # once it exists: one written at configure time by the configuring check, one a build command
 # writes by the step of the build after it (before, it reaches nothing and is judged as
-# above). An include through a macro (#include SOME_MACRO) cannot be judged by reading and
-# is not.
+# above). An include through a macro (#include SOME_MACRO) cannot be judged by reading, nor
+# one the build adds (-include, a precompiled header, an include folder): with Ninja, the step
+# th_layers_deps judges after every library and program what each object really read
+# (th_check_layers_deps).
 
 # The endings of the sources and headers read.
 set(TH_SOURCE_ENDINGS h hh hpp hxx cpp cc cxx c++ c inl ipp tcc)
@@ -173,6 +175,22 @@ function(_th_build_folder file out)
   endwhile()
 endfunction()
 
+# Whether target (a file below root) is a header internal to its folder (its first line starts
+# "// Internal to") that a file of folder may not read: one of another folder than its own and
+# the test folder that mirrors it (tests/platform for framework/platform). Sets out ON or OFF.
+function(_th_internal_elsewhere root target folder out)
+  set(${out} OFF PARENT_SCOPE)
+  get_filename_component(dir "${target}" DIRECTORY)
+  string(REGEX REPLACE "^framework/" "tests/" mirror "${dir}")
+  if(dir STREQUAL folder OR mirror STREQUAL folder OR NOT EXISTS "${root}/${target}" OR IS_DIRECTORY "${root}/${target}")
+    return()
+  endif()
+  file(STRINGS "${root}/${target}" first LIMIT_COUNT 1)
+  if(first MATCHES "^// Internal to")
+    set(${out} ON PARENT_SCOPE)
+  endif()
+endfunction()
+
 # Whether a file of folder (below root, allowed what it may include) whose own folder is beside
 # (a full path: the folder in the source tree, or in the build tree for a generated header)
 # may include path, written in quotes when quote is ", in angle brackets when it is <: sets out
@@ -304,6 +322,11 @@ function(_th_judge root folder beside allowed quote path out)
     get_filename_component(dir "${target}" DIRECTORY)
     if(dir STREQUAL folder OR dir IN_LIST allowed OR target IN_LIST allowed)
       set(ok OK)
+    endif()
+    _th_internal_elsewhere("${root}" "${target}" "${folder}" internal)
+    if(internal)
+      set(${out} NO PARENT_SCOPE)
+      return()
     endif()
     if(EXISTS "${file}" AND NOT IS_DIRECTORY "${file}")
       list(APPEND reached "${target}")
@@ -650,7 +673,7 @@ function(th_check_layers)
 
   if(faults)
     list(JOIN faults "\n  " faults)
-    message(FATAL_ERROR "The layers: an include the folder may not use, a folder with sources that has no "
+    message(FATAL_ERROR "The layers: an include the folder may not use (or a header internal to another folder), a folder with sources that has no "
                         "line in the table, a symbolic link, or a chief header that misses a header of its "
                         "folder:\n  ${faults}")
   endif()
@@ -674,6 +697,234 @@ function(th_check_layers)
   endforeach()
 endfunction()
 
+# The same rules on what the compiler read: every header each object of the build tree at
+# binary really read, as Ninja keeps it (ninja -t deps), so that an include the build adds is
+# judged too (a forced -include, a precompiled header, an include folder outside the tree). An
+# object of <folder>/CMakeFiles/<target>.dir/<path>.o is judged by the folder of
+# <folder>/<path> (a precompiled header's by <folder>); one of a source outside the checked
+# folders is not. Each header it read is judged as an include of it: one of the source tree by
+# the folder it lies in, and one internal to another folder refused; one of the build tree by
+# the folder whose build folder holds it; one elsewhere only under the folders the compiler and
+# the toolkits bring (outside_roots: the compiler's own include folders and those of the
+# imported targets, kept when configuring in th-layers-outside-roots.txt). A JUCE header read
+# by the toolkit-free base is refused. Runs in the build after every library and program
+# (th_layers_deps, by LayersDeps.cmake in -P mode).
+# The target folder of an object of the build tree (<folder>/CMakeFiles/<target>.dir) in
+# out_target, and in out_folder the folder below the source root it is judged by: that of its
+# source (root_rel is the source root's path without its leading "/", as CMake writes a source
+# outside the target's folder), "-pch-" for a precompiled header, "" for another.
+function(_th_deps_folder object root_rel out_target out_folder)
+  set(${out_target} "" PARENT_SCOPE)
+  set(${out_folder} "" PARENT_SCOPE)
+  if(NOT object MATCHES "^((.*/)?CMakeFiles/[^/]+\\.dir)/(.+)$")
+    return()
+  endif()
+  set(target "${CMAKE_MATCH_1}")
+  set(dir "${CMAKE_MATCH_2}")
+  set(rel "${CMAKE_MATCH_3}")
+  set(${out_target} "${target}" PARENT_SCOPE)
+  string(REGEX REPLACE "/$" "" dir "${dir}")
+  string(LENGTH "${root_rel}" length)
+  string(SUBSTRING "${rel}" 0 ${length} head)
+  if(head STREQUAL root_rel)
+    string(SUBSTRING "${rel}" ${length} -1 rel)
+    get_filename_component(folder "${rel}" DIRECTORY)
+  elseif(rel MATCHES "^cmake_pch[^/]*$")
+    set(folder "-pch-")
+  elseif(rel MATCHES "(^|/)__/" OR rel MATCHES "^/")
+    set(folder "")
+  else()
+    get_filename_component(sub "${rel}" DIRECTORY)
+    if(dir AND sub)
+      set(folder "${dir}/${sub}")
+    elseif(sub)
+      set(folder "${sub}")
+    else()
+      set(folder "${dir}")
+    endif()
+  endif()
+  set(${out_folder} "${folder}" PARENT_SCOPE)
+endfunction()
+
+# What is wrong with a file of folder reading the header at path (as ninja -t deps writes
+# it), or "" (in out); each verdict kept for the run. A macro, so that it sees the caller's
+# table, roots and build tree.
+macro(_th_deps_judge path out)
+  set(_key "_th_deps_${folder}|${path}")
+  if(NOT DEFINED "${_key}")
+    set(_verdict "")
+    cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY "${_th_binary}" NORMALIZE OUTPUT_VARIABLE _file)
+    _th_in_build("${_file}" _in_build)
+    cmake_path(IS_PREFIX root "${_file}" _in_tree)
+    set(_allowed "${_th_allowed_${folder}}")
+    if(_in_build)
+      _th_build_folder("${_file}" _owner)
+      if(NOT _owner OR NOT (_owner STREQUAL folder OR _owner IN_LIST _allowed))
+        file(RELATIVE_PATH _shown "${_th_binary}" "${_file}")
+        set(_verdict "read ${_shown} of the build tree, which ${folder} may not use")
+      endif()
+    elseif(_in_tree)
+      file(RELATIVE_PATH _target "${root}" "${_file}")
+      get_filename_component(_dir "${_target}" DIRECTORY)
+      _th_internal_elsewhere("${root}" "${_target}" "${folder}" _internal)
+      if(_internal)
+        set(_verdict "read ${_target}, which is internal to ${_dir}")
+      elseif(NOT (_dir STREQUAL folder OR _dir IN_LIST _allowed OR _target IN_LIST _allowed))
+        set(_verdict "read ${_target}, which ${folder} may not use")
+      endif()
+    elseif(folder MATCHES "^framework/juce/base(/|$)" AND _file MATCHES "/juce_[a-z_0-9]+/")
+      set(_verdict "read ${_file}, a JUCE header, though ${folder} builds without JUCE")
+    elseif(NOT roots_regex OR NOT _file MATCHES "^(${roots_regex})")
+      set(_verdict "read ${_file}, outside the source tree, the build tree and the compiler's and toolkits' folders")
+    endif()
+    set("${_key}" "${_verdict}")
+  endif()
+  set(${out} "${${_key}}")
+endmacro()
+
+function(th_check_layers_deps)
+  cmake_parse_arguments(ARG "" "ROOT;BINARY;NINJA" "" ${ARGN})
+  set(root "${ARG_ROOT}")
+  set(_th_binary "${ARG_BINARY}")
+  cmake_path(SET root NORMALIZE "${root}")
+  string(REGEX REPLACE "(.)/$" "\\1" root "${root}")
+  cmake_path(SET _th_binary NORMALIZE "${_th_binary}")
+  string(REGEX REPLACE "(.)/$" "\\1" _th_binary "${_th_binary}")
+  set(outside_roots "")
+  if(EXISTS ${_th_binary}/th-layers-outside-roots.txt)
+    file(STRINGS ${_th_binary}/th-layers-outside-roots.txt outside_roots)
+  endif()
+  foreach(line IN LISTS TH_LAYERS)
+    string(CONFIGURE "${line}" expanded)
+    if(expanded MATCHES "^([^:]+):([^:]+):(.*)$")
+      set(folder "${CMAKE_MATCH_1}")
+      string(REGEX MATCHALL "[^ \t]+" allowed "${CMAKE_MATCH_3}")
+      set(_th_allowed_${folder} "${allowed}")
+      set(_th_line_${folder} "${line}")
+    endif()
+  endforeach()
+  # Nothing to do when neither the record of what was read nor the rules changed since the
+  # last time it passed.
+  set(inputs "")
+  foreach(input ${_th_binary}/.ninja_deps ${_th_binary}/th-layers-outside-roots.txt ${CMAKE_CURRENT_FUNCTION_LIST_FILE})
+    if(EXISTS "${input}")
+      file(TIMESTAMP "${input}" time "%s")
+      file(SIZE "${input}" size)
+      string(APPEND inputs "${input} ${time} ${size}\n")
+    endif()
+  endforeach()
+  set(stamp ${_th_binary}/th-layers-deps.stamp)
+  if(EXISTS ${stamp})
+    file(READ ${stamp} passed)
+    if(passed STREQUAL inputs)
+      return()
+    endif()
+  endif()
+  file(REMOVE ${stamp})
+  execute_process(COMMAND "${ARG_NINJA}" -C "${_th_binary}" -t deps RESULT_VARIABLE code OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "The layers: ninja -t deps cannot read the headers the objects read: ${err}")
+  endif()
+  # A line a header (behind four spaces) or an object; the headers under the outside roots are
+  # taken out first (most of them), in one pass, but for JUCE's (which the toolkit-free base
+  # may not read).
+  string(REPLACE ";" "\\;" out "${out}")
+  string(REPLACE "\n" ";" lines "${out}")
+  set(roots_regex "")
+  foreach(outside IN LISTS outside_roots)
+    string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" outside "${outside}")
+    list(APPEND roots_regex "${outside}/")
+  endforeach()
+  list(JOIN roots_regex "|" roots_regex)
+  if(roots_regex)
+    list(FILTER lines EXCLUDE REGEX "^    (${roots_regex})([^j]|j[^u]|ju[^c]|juc[^e])*$")
+  endif()
+  list(FILTER lines EXCLUDE REGEX "^$")
+  set(faults "")
+  string(SUBSTRING "${root}/" 1 -1 root_rel)
+  # The folder each object is judged by; a precompiled header by the folders of its target's
+  # other objects, which all read it.
+  set(objects "${lines}")
+  list(FILTER objects INCLUDE REGEX ": #deps ")
+  foreach(line IN LISTS objects)
+    string(REGEX REPLACE ": #deps .*$" "" object "${line}")
+    _th_deps_folder("${object}" "${root_rel}" target folder)
+    if(DEFINED _th_line_${folder} AND target)
+      list(APPEND "_th_target_folders_${target}" "${folder}")
+    endif()
+  endforeach()
+  set(folders "")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^    (.*)$")
+      # An object: the folders it is judged by, or none.
+      string(REGEX REPLACE ": #deps .*$" "" object "${line}")
+      _th_deps_folder("${object}" "${root_rel}" target folder)
+      set(folders "")
+      if(folder STREQUAL "-pch-" AND target)
+        set(folders ${_th_target_folders_${target}})
+        list(REMOVE_DUPLICATES folders)
+      elseif(DEFINED _th_line_${folder})
+        set(folders "${folder}")
+      endif()
+      continue()
+    endif()
+    set(path "${CMAKE_MATCH_1}")
+    foreach(folder IN LISTS folders)
+      _th_deps_judge("${path}" verdict)
+      if(NOT verdict STREQUAL "")
+        list(APPEND faults "${object}: ${verdict}")
+      endif()
+    endforeach()
+  endforeach()
+  if(faults)
+    list(REMOVE_DUPLICATES faults)
+    list(JOIN faults "\n  " faults)
+    message(FATAL_ERROR "The layers: an object read a header its folder may not use, through an include the build "
+                        "adds (-include, a precompiled header, an include folder) or one the sources name:\n  ${faults}")
+  endif()
+  file(WRITE ${stamp} "${inputs}")
+endfunction()
+
+# The folders outside the source and build trees whose headers any object may read: the
+# compiler's own include folders, JUCE's modules and those the imported targets (the system's
+# libraries and the toolkits) bring.
+function(_th_outside_roots out)
+  # (JUCE's modules come as plain interface targets, found through JUCE_MODULES_DIR.)
+  set(roots ${CMAKE_C_IMPLICIT_INCLUDE_DIRECTORIES} ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES} ${JUCE_MODULES_DIR})
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(imported DIRECTORY ${dir} PROPERTY IMPORTED_TARGETS)
+    foreach(target IN LISTS imported)
+      if(NOT TARGET ${target})
+        continue()  # imported for its own folder only
+      endif()
+      get_target_property(includes ${target} INTERFACE_INCLUDE_DIRECTORIES)
+      get_target_property(system ${target} INTERFACE_SYSTEM_INCLUDE_DIRECTORIES)
+      foreach(include IN LISTS includes system)
+        if(include AND NOT include MATCHES "-NOTFOUND$" AND NOT include MATCHES "\\$<" AND IS_ABSOLUTE "${include}")
+          list(APPEND roots "${include}")
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  set(kept "")
+  foreach(dir IN LISTS roots)
+    cmake_path(SET dir NORMALIZE "${dir}")
+    string(REGEX REPLACE "(.)/$" "\\1" dir "${dir}")
+    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${dir}" in_tree)
+    cmake_path(IS_PREFIX PROJECT_BINARY_DIR "${dir}" in_build)
+    if(NOT in_tree AND NOT in_build)
+      list(APPEND kept "${dir}")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES kept)
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
 # The check as a step of every build: th_layers runs LayersCheck.cmake in -P mode on the tree
 # at ROOT (by default the project's) as it is when the build runs, and every library and
 # program of the project depends on it, so that building any one of them (ninja th_core)
@@ -691,10 +942,25 @@ function(th_layers_step)
     COMMENT "Checking the layers"
     VERBATIM)
   _th_targets_below(${PROJECT_SOURCE_DIR} targets)
+  set(built "")
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
       add_dependencies(${target} th_layers)
+      list(APPEND built ${target})
     endif()
   endforeach()
+  # ... and, with Ninja, on the headers every object read, once they are all built.
+  if(CMAKE_GENERATOR MATCHES "Ninja" AND built)
+    _th_outside_roots(outside_roots)
+    list(JOIN outside_roots "\n" text)
+    file(WRITE ${PROJECT_BINARY_DIR}/th-layers-outside-roots.txt "${text}\n")
+    add_custom_target(
+      th_layers_deps ALL
+      COMMAND ${CMAKE_COMMAND} -DTH_SOURCE_DIR=${root} -DTH_BINARY_DIR=${PROJECT_BINARY_DIR}
+              -DTH_NINJA=${CMAKE_MAKE_PROGRAM} -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/LayersDeps.cmake
+      COMMENT "Checking the headers the objects read"
+      VERBATIM)
+    add_dependencies(th_layers_deps ${built})
+  endif()
 endfunction()

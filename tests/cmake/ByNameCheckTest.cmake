@@ -1,235 +1,308 @@
-# Runs the by-name check (the build's step, ByNameCheck.cmake in -P mode) on small trees: a
-# file of the program that keeps to the held drives, whose comments, strings and other calls
-# only look like by-name ones, passes; a tree with one file for each call the check refuses
-# fails, naming each file and line and nothing of the passing file; a refused call named in
-# the allow-list passes, and an allow-list entry that allows nothing, or one without its reason,
-# fails. Every case runs; the failures are reported together.
-# Run with -DTH_SOURCE_DIR=... -DWORK_DIR=... -P.
+# Builds small trees with the by-name check as a step of their build (cmake/ByNameObjects.cmake,
+# as the project wires it): one object for each way a source may act on, open or start a path
+# by its name - each spelling the compiler turns into the same call - and the check must fail
+# the build naming every one of them, by its source and the symbol it takes; an object that
+# acts only through what it holds passes, and the build passes once the others are allowed; an allow-list
+# entry allows its symbol in its own object only, and one that allows nothing, or has no
+# reason, fails naming its line. Every case runs; the failures are reported together. Run
+# with -DTH_SOURCE_DIR=... -DWORK_DIR=... [-DCXX=<compiler>] -P.
 cmake_minimum_required(VERSION 3.25)
 
 function(fail text)
   set_property(GLOBAL APPEND PROPERTY failures "${text}")
 endfunction()
 
-# Runs the build's step on the tree at root: code and output (stdout and stderr) out.
-function(run_check root code_out text_out)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DTH_SOURCE_DIR=${root} -P ${TH_SOURCE_DIR}/cmake/ByNameCheck.cmake
+# What every form's file starts with: the system's and the framework's headers, and the JUCE
+# classes it calls (declared only: an object takes their symbols as it takes the real ones).
+set(prelude [=[
+#pragma once
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
+#include "core/XFileUtils.h"
+#include "core/XLog.h"
+#include "core/XTextFile.h"
+#include "juce/base/XFileOps.h"
+#include "platform/DriveAccess.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
+#include "platform/ShellLinks.h"
+namespace juce {
+class String {
+public:
+    String(const char* text);
+};
+class Result {};
+class File {
+public:
+    File(const String& path);
+    bool exists() const;
+    Result create() const;
+    bool replaceWithText(const String& text, bool asUnicode = false) const;
+    bool startAsProcess() const;
+    bool deleteRecursively(bool followSymlinks = false) const;
+    bool moveFileTo(const File& target) const;
+    String loadFileAsString() const;
+};
+class ZipFile {
+public:
+    explicit ZipFile(const File& file);
+    Result uncompressTo(const File& folder, bool overwrite = true);
+};
+class ChildProcess {
+public:
+    ChildProcess();
+    bool start(const String& command, int streamFlags = 3);
+};
+class FileOutputStream {
+public:
+    explicit FileOutputStream(const File& file, size_t bufferSize = 16384);
+};
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const File& target, int flags = 0);
+    ~TemporaryFile();
+};
+}  // namespace juce
+]=])
+
+# The forms: each a file <name>.cpp whose body is the code, with the name the check must give
+# the symbol (a regex when the library may call it one of two ways).
+set(forms "")
+function(form name symbol code)
+  set_property(GLOBAL APPEND PROPERTY forms "${name}")
+  set_property(GLOBAL PROPERTY "symbol:${name}" "${symbol}")
+  set_property(GLOBAL PROPERTY "code:${name}" "${code}")
+endfunction()
+# std::filesystem's mutators, by every name they go by.
+form(FsRemove "std::filesystem::remove" "std::filesystem::remove(p);")
+form(FsGlobal "std::filesystem::remove" "::std::filesystem::remove(p);")
+form(FsTwoLines "std::filesystem::remove_all" "std::filesystem::remove_all\n        (p);")
+form(FsUsingDeclaration "std::filesystem::remove_all" "using std::filesystem::remove_all;\n    remove_all(p);")
+form(FsUsingDirective "std::filesystem::create_directories"
+     "using namespace std::filesystem;\n    create_directories(p);")
+form(FsAlias "std::filesystem::rename" "namespace fs = std::filesystem;\n    fs::rename(p, q);")
+form(FsStdAlias "std::filesystem::copy_file" "namespace a = std;\n    a::filesystem::copy_file(p, q);")
+form(FsArgumentLookup "std::filesystem::remove_all" "remove_all(std::filesystem::path(p));")
+form(FsPointer "std::filesystem::remove"
+     "bool (*zap)(const std::filesystem::path&) = std::filesystem::remove;\n    zap(p);")
+form(FsCopy "std::filesystem::copy" "std::filesystem::copy(p, q);")
+form(FsCreateDirectory "std::filesystem::create_directory" "std::filesystem::create_directory(p);")
+form(FsSymlink "std::filesystem::create_symlink" "std::filesystem::create_symlink(p, q);")
+form(FsHardLink "std::filesystem::create_hard_link" "std::filesystem::create_hard_link(p, q);")
+form(FsResize "std::filesystem::resize_file" "std::filesystem::resize_file(p, 0);")
+form(FsPermissions "std::filesystem::permissions"
+     "std::filesystem::permissions(p, std::filesystem::perms::owner_all);")
+form(FsLastWriteTime "std::filesystem::last_write_time"
+     "std::filesystem::last_write_time(p, std::filesystem::file_time_type::clock::now());")
+# The C library's and the system's calls, however they are spelt or reached.
+form(RenameTwoLines "rename" "rename\n        (p, q);")
+form(StdRename "rename" "::std::rename(p, q);")
+form(StdRemove "remove" "std::remove(p);")
+form(Unlink "unlink" "unlink(p);")
+form(MacroRenames "unlink" "#define ZAP unlink\n    ZAP(p);")
+form(MacroPastes "unlink" "#define CALL(x) x##link\n    CALL(un)(p);")
+form(Rmdir "rmdir" "rmdir(p);")
+form(Mkdir "mkdir" "mkdir(p, 0755);")
+form(Chmod "chmod" "chmod(p, 0644);")
+form(Truncate "truncate" "(void)truncate(p, 0);")
+form(Symlink "symlink" "(void)symlink(p, q);")
+form(Link "link" "link(p, q);")
+form(Mkfifo "mkfifo" "mkfifo(p, 0600);")
+form(Mknod "mknod" "mknod(p, S_IFIFO | 0600, 0);")
+form(OpenOctalFlags "(__)?open(_2)?" "close(open(p, 01101, 0644));")
+form(OpenFlagsInVariable "(__)?open(_2)?" "const int flags = O_WRONLY | O_CREAT;\n    close(open(p, flags, 0644));")
+form(OpenForReading "(__)?open(_2)?" "close(open(p, O_RDONLY));")
+form(Open64 "(__)?open64(_2)?" "close(open64(p, O_RDONLY));")
+form(Creat "creat" "close(creat(p, 0644));")
+form(FopenWe "fopen" "std::fclose(std::fopen(p, \"we\"));")
+form(FopenModeInVariable "fopen" "const char* mode = \"w\";\n    std::fclose(std::fopen(p, mode));")
+form(FopenForReading "fopen" "std::fclose(std::fopen(p, \"r\"));")
+form(Freopen "freopen" "(void)std::freopen(p, \"a\", stderr);")
+form(SyscallUnlink "syscall" "syscall(SYS_unlink, p);")
+form(SyscallUnlinkat "syscall" "syscall(SYS_unlinkat, AT_FDCWD, p, 0);")
+form(UnlinkatCwdInVariable "unlinkat" "const int here = AT_FDCWD;\n    unlinkat(here, p, 0);")
+form(UnlinkatCwdInMacro "unlinkat" "#define HERE AT_FDCWD\n    unlinkat(HERE, p, 0);")
+form(OpenatCwd "(__)?openat(_2)?" "close(openat(AT_FDCWD, p, O_RDONLY));")
+form(RenameatCwd "renameat" "renameat(AT_FDCWD, p, AT_FDCWD, q);")
+form(MkdiratCwd "mkdirat" "const int here = AT_FDCWD;\n    mkdirat(here, p, 0755);")
+form(Mkstemp "mkstemp" "char name[] = \"/tmp/formXXXXXX\";\n    close(mkstemp(name));")
+form(Mkdtemp "mkdtemp" "char name[] = \"/tmp/formXXXXXX\";\n    (void)mkdtemp(name);")
+form(Execv "execv" "char* const argv[] = {nullptr};\n    execv(p, argv);")
+form(ExecvpThroughPointer "execvp"
+     "auto start = &execvp;\n    char* const argv[] = {nullptr};\n    start(p, argv);")
+form(Execveat "execveat" "char* const argv[] = {nullptr};\n    execveat(AT_FDCWD, p, argv, argv, 0);")
+form(PosixSpawn "posix_spawn"
+     "pid_t pid;\n    char* const argv[] = {nullptr};\n    posix_spawn(&pid, p, nullptr, nullptr, argv, nullptr);")
+form(System "system" "(void)std::system(p);")
+form(Popen "popen" "pclose(popen(p, \"r\"));")
+# The file streams opened by a name.
+form(Ofstream "std::ofstream" "std::ofstream out(p);")
+form(OfstreamOpen "std::(filebuf|ofstream)::open" "std::ofstream out;\n    out.open(p);")
+form(OfstreamOfString "std::ofstream" "std::ofstream out{std::string(p)};")
+form(OfstreamOfPath "std::(filebuf::open|ofstream)" "std::ofstream out{std::filesystem::path(p)};")
+form(OfstreamByAlias "std::ofstream" "using Out = std::basic_ofstream<char>;\n    Out out(q);")
+form(Wofstream "std::ofstream" "std::wofstream out(p);")
+form(Fstream "std::fstream" "std::fstream file(p, std::ios::in | std::ios::out);")
+form(FilebufOpen "std::filebuf::open" "std::filebuf buffer;\n    buffer.open(p, std::ios::out);")
+form(Ifstream "std::ifstream" "std::ifstream in(p);")
+# JUCE's writers, readers and starters.
+form(JuceCreate "juce::File::create" "juce::File(p).create();")
+form(JuceReplaceWithText "juce::File::replaceWithText" "juce::File(p).replaceWithText(q);")
+form(JuceDeleteRecursively "juce::File::deleteRecursively" "juce::File(p).deleteRecursively();")
+form(JuceMoveFileTo "juce::File::moveFileTo" "juce::File(p).moveFileTo(juce::File(q));")
+form(JuceLoadFileAsString "juce::File::loadFileAsString" "juce::File(p).loadFileAsString();")
+form(JuceStartAsProcess "juce::File::startAsProcess" "juce::File(p).startAsProcess();")
+form(JuceUncompressTo "juce::ZipFile::uncompressTo"
+     "juce::ZipFile zip{juce::File(p)};\n    zip.uncompressTo(juce::File(q));")
+form(JuceChildProcess "juce::ChildProcess::start" "juce::ChildProcess child;\n    child.start(p);")
+form(JuceFileOutputStream "juce::FileOutputStream" "juce::FileOutputStream out{juce::File(p)};")
+form(JuceTemporaryFile "juce::TemporaryFile" "juce::TemporaryFile temporary{juce::File(p)};")
+# The framework's helpers that act by name.
+form(HelperMoveFile "XMoveFile" "XMoveFile(p, q, true);")
+form(HelperDeleteTree "XDeleteDirectoryRecursive" "XDeleteDirectoryRecursive(p);")
+form(HelperReplaceContents "ReplaceFileContents" "platform::ReplaceFileContents(p, \"x\", 1);")
+form(HelperExchangePaths "ExchangePaths" "platform::ExchangePaths(p, q);")
+form(HelperReadRegularFile "ReadRegularFile" "std::string bytes;\n    platform::ReadRegularFile(p, bytes, 64);")
+form(HelperLaunchDetached "LaunchDetached" "platform::LaunchDetached(p, {}, \"\", nullptr);")
+form(HelperRunAndWait "RunAndWait" "platform::RunAndWait(p, {}, \"\", nullptr);")
+form(HelperOpenLog "OpenLog" "OpenLog(false, p, true);")
+form(HelperSaveToFile "SaveToFile" "XTextFile text;\n    text.SaveToFile(p);")
+form(HelperCreateShellLink "CreateShellLink" "platform::CreateShellLink(p, q, \"\", \"\", \"\", nullptr);")
+
+# An object that acts only through what it holds, and names by-name calls only in comments,
+# strings and calls of other names: it passes.
+set(clean_text [=[
+#include "Prelude.h"
+#include <algorithm>
+#include <list>
+// unlink(p); std::filesystem::remove_all(p); XMoveFile(a, b); std::ofstream out(p);
+void Clean(platform::DriveAccess& access, std::vector<int>& v, std::list<int>& l, const char* p, int fd) {
+    LogPrintf("XDeleteDirectoryRecursive: %s could not be deleted; rename(a, b)", p);
+    v.erase(std::remove(v.begin(), v.end(), 3), v.end());
+    l.remove(3);
+    access.Rename(p, std::filesystem::path(p) / "x");
+    access.RemoveFile(p);
+    const bool there = std::filesystem::exists(p) && std::filesystem::is_directory(p);
+    std::ifstream unopened;
+    std::filebuf unopenedBuffer;
+    std::ofstream unopenedStream;
+    std::ofstream moved(std::move(unopenedStream));
+    char byte;
+    if (read(fd, &byte, 1) == 1 && there) (void)std::filesystem::last_write_time(p);
+    char* const argv[] = {nullptr};
+    fexecve(fd, argv, argv);
+    juce::File(p).exists();
+    std::filesystem::path(p).remove_filename();
+}
+]=])
+
+set(cxx "${CXX}")
+if(NOT cxx)
+  set(cxx c++)
+endif()
+
+# Writes the tree at root: the prelude, the files (name.cpp = text), an empty allow-list and a
+# project that builds them as one object library with the check as a step of its build; then
+# configures it.
+function(write_tree root)
+  set(files ${ARGN})
+  file(REMOVE_RECURSE ${root})
+  file(WRITE ${root}/apps/ferrule/engine/Prelude.h "${prelude}")
+  foreach(file IN LISTS files)
+    get_property(text GLOBAL PROPERTY "text:${file}")
+    file(WRITE ${root}/apps/ferrule/engine/${file}.cpp "${text}")
+  endforeach()
+  file(WRITE ${root}/cmake/ByNameAllowed.txt "")
+  file(WRITE ${root}/CMakeLists.txt
+       "cmake_minimum_required(VERSION 3.25)\nproject(ByNameForms LANGUAGES CXX)\n"
+       "set(CMAKE_CXX_STANDARD 20)\n"
+       "include(${TH_SOURCE_DIR}/cmake/ByNameObjects.cmake)\n"
+       "file(GLOB sources apps/ferrule/engine/*.cpp)\n"
+       "add_library(forms OBJECT \${sources})\n"
+       "target_compile_options(forms PRIVATE -w)\n"
+       "target_precompile_headers(forms PRIVATE apps/ferrule/engine/Prelude.h)\n"
+       "target_include_directories(forms PRIVATE ${TH_SOURCE_DIR}/framework)\n"
+       "th_by_name_step(TARGETS forms)\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${root} -B ${root}/build -G Ninja -DCMAKE_CXX_COMPILER=${cxx}
                   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  # The message is wrapped at its spaces: compared with its whitespace squeezed.
+  if(NOT code EQUAL 0)
+    fail("the tree at ${root} should configure:\n${out}${err}")
+  endif()
+endfunction()
+
+# Builds the tree at root with the allow-list's text: code and output (whitespace squeezed)
+# out. (A change of the allow-list runs the check again, and nothing else.)
+function(build_tree root allowed_text code_out text_out)
+  file(WRITE ${root}/cmake/ByNameAllowed.txt "${allowed_text}")
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${root}/build -j4 -- -k 0
+                  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
   string(REGEX REPLACE "[ \t\n]+" " " text "${out}${err}")
   set(${code_out} ${code} PARENT_SCOPE)
   set(${text_out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# A file that acts only through what it holds, and reads by name: every form that must pass.
-set(clean_text [=[
-// Comments and strings may name every by-name call: XMoveFile(a, b); unlink(p);
-/* A comment over lines:
-   std::filesystem::remove_all(p);
-   rmdir(p); */
-#include <filesystem>
-#include <fstream>
-#  include <cstdio>
-#include "juce/base/XFileOps.h"
-namespace fs = std::filesystem;
-void Clean(platform::DriveAccess& access, std::vector<int>& v, std::list<int>& l, const fs::path& p) {
-    LogPrintf("XDeleteDirectoryRecursive: %s could not be deleted; rename(a, b)", p.c_str());
-    const char* raw = R"x(unlink(p) " // XMoveFile(a, b)
-        rmdir(q) )" still in the string )x";
-    const char quote = '"', slash = '/';
-    const int million = 1'000'000;
-    const char* url = "http://example/unlink(p)"; /* rename(a, b) */ int after = 0;
-    v.erase(std::remove(v.begin(), v.end(), 3), v.end());
-    l.remove(3);
-    access.Rename(p, p / "x", RENAME_NOREPLACE);
-    access->RemoveFile(p);
-    std::FILE* in = std::fopen(p.c_str(), "rb");
-    int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    int made = openat(folder, name, O_WRONLY | O_CREAT | O_EXCL, 0644);
-    renameat(from, a, to, b);
-    unlinkat(folder, name, 0);
-    mkdirat(folder, name, 0755);
-    execveat(program, "", argv, envp, AT_EMPTY_PATH);
-    fexecve(program, argv, envp);
-    platform::LaunchDetachedAt(program, -1, host, {}, nullptr);
-    XMoveFileAt(a, b);
-    platform::CreateShellLink(target, link, folder, text, icon, &access);
-    file.Open(kXFileRead);
-    std::ifstream text(p);
-    const bool there = fs::exists(p) && fs::is_directory(fs::symlink_status(p));
-    auto now = std::chrono::system_clock::now();
-    int removed = 0, unlinked = 0;
-    p.remove_filename();
-    fs::copy_options options = fs::copy_options::overwrite_existing;
-}
-]=])
-
-# Each refused call: "<file>|<line>|<the call as the check names it>", and the file's text.
-set(cases "")
-set(texts "")
-function(refused file line name text)
-  set_property(GLOBAL APPEND PROPERTY cases "${file}|${line}|${name}")
-  set_property(GLOBAL PROPERTY "text:${file}" "${text}")
-endfunction()
-set(head "#include <cstdio>\nvoid Act(const char* p, const char* q) {\n")
-# std::filesystem's mutators, by each name it goes by.
-refused(FsRemove.cpp 3 std::filesystem::remove "${head}    std::filesystem::remove(p);\n}\n")
-refused(FsGlobal.cpp 3 std::filesystem::remove "${head}    ::std::filesystem::remove(p);\n}\n")
-refused(FsRemoveAll.cpp 4 std::filesystem::remove_all
-        "namespace fs = std::filesystem;\n${head}    fs::remove_all(p, ec);\n}\n")
-refused(FsAlias.cpp 4 std::filesystem::rename
-        "namespace stdfs = ::std::filesystem;\n${head}    stdfs::rename(p, q);\n}\n")
-refused(FsUsing.cpp 4 std::filesystem::create_directories
-        "using namespace std::filesystem;\n${head}    create_directories(p);\n}\n")
-foreach(name create_directory copy copy_file create_symlink create_hard_link resize_file permissions)
-  refused(Fs_${name}.cpp 3 std::filesystem::${name} "${head}    std::filesystem::${name}(p, q);\n}\n")
+set_property(GLOBAL PROPERTY "text:Clean" "${clean_text}")
+get_property(forms GLOBAL PROPERTY forms)
+foreach(name IN LISTS forms)
+  get_property(code GLOBAL PROPERTY "code:${name}")
+  set_property(GLOBAL PROPERTY "text:${name}"
+               "#include \"Prelude.h\"\nvoid ${name}(const char* p, const char* q) {\n    ${code}\n}\n")
 endforeach()
-# The C library's and the system's by-name calls.
-refused(Rename.cpp 3 rename "${head}    ::rename(p, q);\n}\n")
-refused(StdRename.cpp 3 rename "${head}    std::rename(p, q);\n}\n")
-refused(RenameAt.cpp 3 renameat "${head}    renameat(AT_FDCWD, p, AT_FDCWD, q);\n}\n")
-refused(RenameAt2.cpp 3 renameat2 "${head}    renameat2(held, p, AT_FDCWD, q, RENAME_NOREPLACE);\n}\n")
-refused(Unlink.cpp 3 unlink "${head}    unlink(p);\n}\n")
-refused(UnlinkAt.cpp 3 unlinkat "${head}    unlinkat(AT_FDCWD, p, AT_REMOVEDIR);\n}\n")
-refused(Rmdir.cpp 3 rmdir "${head}    if (::rmdir(p) != 0) return;\n}\n")
-refused(Mkdir.cpp 3 mkdir "${head}    mkdir(p, 0755);\n}\n")
-refused(MkdirAt.cpp 3 mkdirat "${head}    mkdirat(AT_FDCWD, p, 0755);\n}\n")
-refused(Remove.cpp 3 remove "${head}    std::remove(p);\n}\n")
-refused(RemoveBare.cpp 3 remove "${head}    remove(std::string(p).c_str());\n}\n")
-foreach(name truncate chmod chown symlink link mkfifo utimes)
-  refused(Sys_${name}.cpp 3 ${name} "${head}    ${name}(p, 0);\n}\n")
-endforeach()
-# Opening a file for writing.
-refused(FopenW.cpp 3 fopen "${head}    std::FILE* f = std::fopen(p, \"w\");\n}\n")
-refused(FopenAppend.cpp 3 fopen "${head}    std::FILE* f = fopen(p, \"a+\");\n}\n")
-refused(FopenMode.cpp 3 fopen "${head}    std::FILE* f = fopen(p, mode);\n}\n")
-refused(Freopen.cpp 3 freopen "${head}    freopen(p, \"w\", stdout);\n}\n")
-refused(Ofstream.cpp 3 ofstream "${head}    std::ofstream out(p);\n}\n")
-refused(Fstream.cpp 3 fstream "${head}    std::fstream both(p, std::ios::in | std::ios::out);\n}\n")
-refused(OpenWrite.cpp 3 open "${head}    int fd = open(p, O_WRONLY | O_CREAT | O_TRUNC, 0644);\n}\n")
-refused(OpenRdwr.cpp 3 open "${head}    int fd = ::open(p, O_RDWR);\n}\n")
-refused(OpenFlags.cpp 3 open "${head}    int fd = open(p, flags);\n}\n")
-refused(OpenAtCwd.cpp 3 openat "${head}    int fd = openat(AT_FDCWD, p, O_APPEND | O_WRONLY);\n}\n")
-refused(Creat.cpp 3 creat "${head}    int fd = creat(p, 0644);\n}\n")
-refused(ZipOpen.cpp 3 zipOpen64 "${head}    zipFile zip = zipOpen64(p, APPEND_STATUS_CREATE);\n}\n")
-refused(XFileWrite.cpp 3 Open "${head}    file.Open(kXFileRewrite);\n}\n")
-refused(XFileCreate.cpp 3 Open "${head}    log->Open(kXFileWrite | kXFileCreate, true);\n}\n")
-refused(JuceWriter.cpp 3 replaceWithText "${head}    juce::File(p).replaceWithText(text);\n}\n")
-refused(JuceDelete.cpp 3 deleteRecursively "${head}    folder.deleteRecursively();\n}\n")
-refused(JuceStream.cpp 3 FileOutputStream "${head}    juce::FileOutputStream out(juce::File(p));\n}\n")
-# Starting a program by its path.
-foreach(name execv execvp execve execl)
-  refused(Start_${name}.cpp 3 ${name} "${head}    ${name}(p, argv);\n}\n")
-endforeach()
-refused(ExecveAtPath.cpp 3 execveat "${head}    execveat(AT_FDCWD, p, argv, envp, 0);\n}\n")
-refused(Spawn.cpp 3 posix_spawn "${head}    posix_spawn(&pid, p, nullptr, nullptr, argv, envp);\n}\n")
-refused(Spawnp.cpp 3 posix_spawnp "${head}    posix_spawnp(&pid, p, nullptr, nullptr, argv, envp);\n}\n")
-refused(System.cpp 3 system "${head}    std::system(p);\n}\n")
-refused(Popen.cpp 3 popen "${head}    popen(p, \"r\");\n}\n")
-refused(ChildProcess.cpp 3 ChildProcess "${head}    juce::ChildProcess child;\n}\n")
-refused(StartAsProcess.cpp 3 startAsProcess "${head}    juce::File(p).startAsProcess();\n}\n")
-# The framework's helpers that act by name.
-foreach(name XDeleteDirectoryRecursive XMoveFile ExchangePaths XCreateDirectory XEnsureDirectory XRenameDirectory
-             XCopyFileWithProgress XCreateDirectoryTree XDeleteFile XCopyOrMoveFile XReplaceFile XShellCopy
-             XShellCopyItem XShellDelete XShellDeleteItem ReplaceFileContents OpenLog LaunchDetached LaunchProgram
-             RunAndWait)
-  refused(Helper_${name}.cpp 3 ${name} "${head}    if (platform::${name}(p, q) != kXOk) return;\n}\n")
-endforeach()
-refused(SaveToFile.cpp 3 SaveToFile "${head}    text.SaveToFile(p);\n}\n")
-refused(ShellLinkNoAccess.cpp 3 CreateShellLink "${head}    platform::CreateShellLink(p, q, \"\", \"\", \"\");\n}\n")
-refused(ShellLinkNull.cpp 3 CreateShellLink "${head}    platform::CreateShellLink(p, q, w, d, i, nullptr);\n}\n")
-# Where the check must look past what comes before the call on its line, or over lines.
-refused(AfterString.cpp 3 unlink "${head}    LogPrintf(\"a // b\"); unlink(p);\n}\n")
-refused(AfterComment.cpp 3 rmdir "${head}    /* a */ rmdir(p);\n}\n")
-refused(AfterBlock.cpp 4 XMoveFile "${head}    /* a comment\n    over lines */ XMoveFile(p, q, true);\n}\n")
-refused(OverLines.cpp 3 fopen "${head}    std::FILE* f = std::fopen(\n        p,\n        \"wb\");\n}\n")
-refused(Header.h 2 LaunchDetached "#pragma once\ninline void Start(const char* p) { platform::LaunchDetached(p, {}, \"\", nullptr); }\n")
-refused(Upper.CPP 3 unlink "${head}    unlink(p);\n}\n")
-refused(Subfolder/Deep.cpp 3 unlink "${head}    unlink(p);\n}\n")
-get_property(cases GLOBAL PROPERTY cases)
 
-# Writes the tree at root: the clean file, with the refused ones when given.
-function(write_tree root)
-  file(REMOVE_RECURSE ${root})
-  file(WRITE ${root}/apps/ferrule/engine/Clean.cpp "${clean_text}")
-  file(WRITE ${root}/apps/ferrule/app/Quiet.h "#pragma once\n// unlink(p)\n")
-  foreach(entry IN LISTS ARGN)
-    string(REPLACE "|" ";" parts "${entry}")
-    list(GET parts 0 file)
-    get_property(text GLOBAL PROPERTY "text:${file}")
-    file(WRITE ${root}/apps/ferrule/engine/${file} "${text}")
-  endforeach()
-endfunction()
-
-# The clean file passes.
-set(clean ${WORK_DIR}/clean)
-write_tree(${clean})
-run_check(${clean} code text)
-if(NOT code EQUAL 0)
-  fail("a tree that acts only through what it holds should pass:\n${text}")
-endif()
-
-# Every refused call fails the check, named by its file and line; the clean file is not named.
-set(bad ${WORK_DIR}/bad)
-write_tree(${bad} ${cases})
-# Outside apps/ferrule nothing is read.
-file(WRITE ${bad}/framework/platform/Files.cpp "void F(const char* p) { unlink(p); }\n")
-run_check(${bad} code text)
+# Every form in one tree, beside the clean object: the build fails, naming each form's object
+# with its symbol, and nothing of the clean one.
+write_tree(${WORK_DIR}/forms Clean ${forms})
+build_tree(${WORK_DIR}/forms "" code text)
 if(code EQUAL 0)
-  fail("a tree with by-name calls passes")
+  fail("a build of objects that act by name should fail:\n${text}")
 endif()
-foreach(entry IN LISTS cases)
-  string(REPLACE "|" ";" parts "${entry}")
-  list(GET parts 0 file)
-  list(GET parts 1 line)
-  list(GET parts 2 name)
-  string(FIND "${text}" " apps/ferrule/engine/${file}:${line}: ${name} " at)
-  if(at EQUAL -1)
-    fail("${file}: the by-name call ${name} at line ${line} is not named")
+if(NOT text MATCHES "By name: Ferrule's objects act")
+  fail("the by-name check did not run, or failed otherwise:\n${text}")
+endif()
+foreach(name IN LISTS forms)
+  get_property(symbol GLOBAL PROPERTY "symbol:${name}")
+  set(source apps/ferrule/engine/${name}.cpp)
+  if(NOT text MATCHES " ${source} \\(CMakeFiles/forms\\.dir/${source}\\.o\\) takes [^\n]* allow it with: ${source}: ${symbol}: ")
+    fail("${source} should fail the check as ${symbol}")
   endif()
 endforeach()
-foreach(passing apps/ferrule/engine/Clean.cpp apps/ferrule/app/Quiet.h framework/)
-  string(FIND "${text}" "${passing}" at)
-  if(NOT at EQUAL -1)
-    string(REGEX MATCH "${passing}[^ ]*: [^ ]*" shown "${text}")
-    fail("${passing} is named, though it acts by name nowhere the check reads: ${shown}")
-  endif()
-endforeach()
+if(text MATCHES "engine/Clean\\.cpp \\(")
+  fail("the clean object should pass:\n${text}")
+endif()
 
-# The allow-list: a refused call named with its reason passes; an entry that allows nothing,
-# or one without its reason, fails.
+# An allow-list entry allows its symbol in its own object only; with every symbol allowed the
+# build passes; an entry that allows nothing fails naming its line, and so does one without
+# its reason.
 set(allowed ${WORK_DIR}/allowed)
-write_tree(${allowed} "Helper_OpenLog.cpp|3|OpenLog" "FsRemove.cpp|3|std::filesystem::remove")
-file(WRITE ${allowed}/cmake/ByNameAllowed.txt
-     "# The calls that are right by name.\n"
-     "apps/ferrule/engine/Helper_OpenLog.cpp: OpenLog: the installer's own log, in its own folder\n\n"
-     "apps/ferrule/engine/FsRemove.cpp: std::filesystem::remove: a file this program made in a folder it holds\n")
-run_check(${allowed} code text)
+write_tree(${allowed} Clean Unlink Rmdir MacroRenames)
+set(entries "# By name where it is right.\napps/ferrule/engine/Unlink.cpp: unlink: a file this object made itself\n\n")
+build_tree(${allowed} "${entries}" code text)
+if(code EQUAL 0 OR text MATCHES "engine/Unlink\\.cpp \\(" OR NOT text MATCHES "engine/MacroRenames\\.cpp \\(.* takes unlink"
+   OR NOT text MATCHES "engine/Rmdir\\.cpp \\(")
+  fail("an allow-list entry should allow its symbol in its own object only:\n${text}")
+endif()
+string(APPEND entries "apps/ferrule/engine/Rmdir.cpp: rmdir: a folder this object made itself\n"
+       "apps/ferrule/engine/MacroRenames.cpp: unlink: a file this object made itself\n")
+build_tree(${allowed} "${entries}" code text)
 if(NOT code EQUAL 0)
-  fail("allow-listed calls should pass:\n${text}")
+  fail("allowed symbols beside an object that acts only through what it holds should pass:\n${text}")
 endif()
-file(APPEND ${allowed}/cmake/ByNameAllowed.txt "apps/ferrule/engine/Clean.cpp: unlink: nothing there\n")
-run_check(${allowed} code text)
-string(FIND "${text}" "the entry \"apps/ferrule/engine/Clean.cpp: unlink\" allows no call" at)
-if(code EQUAL 0 OR at EQUAL -1)
-  fail("an allow-list entry that allows nothing should fail, naming it:\n${text}")
+build_tree(${allowed} "${entries}apps/ferrule/engine/Clean.cpp: rmdir: nothing there\n" code text)
+if(code EQUAL 0 OR NOT text MATCHES "ByNameAllowed\\.txt:6: \"apps/ferrule/engine/Clean\\.cpp: rmdir\" allows nothing")
+  fail("an allow-list entry that allows nothing should fail, naming its line:\n${text}")
 endif()
-file(WRITE ${allowed}/cmake/ByNameAllowed.txt
-     "apps/ferrule/engine/Helper_OpenLog.cpp: OpenLog: the installer's own log\n"
-     "apps/ferrule/engine/FsRemove.cpp: std::filesystem::remove\n")
-run_check(${allowed} code text)
-string(FIND "${text}" "a line that is not <file>: <call>: <why by name is right there>" at)
-if(code EQUAL 0 OR at EQUAL -1)
+build_tree(${allowed} "apps/ferrule/engine/Unlink.cpp: unlink\n" code text)
+if(code EQUAL 0 OR NOT text MATCHES "ByNameAllowed\\.txt:1: not <source>: <symbol>: <why")
   fail("an allow-list entry without its reason should fail:\n${text}")
-endif()
-# An entry allows its call in its own file only.
-write_tree(${allowed} "Helper_OpenLog.cpp|3|OpenLog" "Unlink.cpp|3|unlink")
-file(WRITE ${allowed}/cmake/ByNameAllowed.txt "apps/ferrule/engine/Helper_OpenLog.cpp: OpenLog: the installer's own log\n"
-                                              "apps/ferrule/engine/Helper_OpenLog.cpp: unlink: a file it made\n")
-run_check(${allowed} code text)
-string(FIND "${text}" " apps/ferrule/engine/Unlink.cpp:3: unlink " at)
-if(code EQUAL 0 OR at EQUAL -1)
-  fail("an allow-list entry should allow its call in its own file only:\n${text}")
 endif()
 
 get_property(failures GLOBAL PROPERTY failures)
@@ -238,5 +311,5 @@ if(failures)
   list(JOIN failures "\n\n" failures)
   message(FATAL_ERROR "${count} failure(s) of the by-name check:\n\n${failures}")
 endif()
-list(LENGTH cases count)
-message(STATUS "The by-name check refuses each of ${count} by-name calls and passes the rest")
+list(LENGTH forms count)
+message(STATUS "The by-name check refuses each of ${count} forms and passes the rest")

@@ -64,9 +64,10 @@ endfunction()
 
 # Configures the tree at root; CHIEF checks the chief headers, LAYERS are table lines to use,
 # SETUP is CMake code the project runs first (${CMAKE_BINARY_DIR} its build tree), STEP builds
-# th_core with the check as a step of the build (with Ninja where there is one).
+# th_core with the check as a step of the build (with Ninja where there is one), AFTER is CMake
+# code run once th_core is defined.
 function(configure_tree name root result output)
-  cmake_parse_arguments(ARG "CHIEF;STEP" "SETUP" "LAYERS" ${ARGN})
+  cmake_parse_arguments(ARG "CHIEF;STEP" "SETUP;AFTER" "LAYERS" ${ARGN})
   set(build ${WORK_DIR}/${name}-build)
   file(REMOVE_RECURSE ${build})
   string(REPLACE ";" "\\;" layers "${ARG_LAYERS}")
@@ -74,6 +75,10 @@ function(configure_tree name root result output)
   if(ARG_SETUP)
     file(WRITE ${WORK_DIR}/${name}-setup.cmake "${ARG_SETUP}\n")
     list(APPEND options -DSETUP=${WORK_DIR}/${name}-setup.cmake)
+  endif()
+  if(ARG_AFTER)
+    file(WRITE ${WORK_DIR}/${name}-after.cmake "${ARG_AFTER}\n")
+    list(APPEND options -DAFTER=${WORK_DIR}/${name}-after.cmake)
   endif()
   if(ARG_STEP)
     list(APPEND options -DSTEP=ON)
@@ -444,6 +449,70 @@ else()
   if(code EQUAL 0 OR at EQUAL -1)
     fail("building th_core does not refuse an include added to the tree:\n${out}${err}")
   endif()
+endif()
+
+# A header internal to its folder serves that folder (and the test folder mirroring it) only:
+# included from another folder, even one that may use the folder, it is refused.
+set(internal ${WORK_DIR}/internal)
+write_tree(${internal})
+file(WRITE ${internal}/framework/platform/XMidiPorts.h "// Internal to the MIDI layer.\n#pragma once\n")
+file(WRITE ${internal}/framework/platform/Midi.cpp "#include \"platform/XMidiPorts.h\"\n")
+file(WRITE ${internal}/tests/platform/midi_test.cpp "#include \"platform/XMidiPorts.h\"\n")
+file(WRITE ${internal}/framework/core/XLog.cpp "#include \"platform/XMidiPorts.h\"\n")
+configure_tree(internal ${internal} code text)
+string(FIND "${text}" "framework/core/XLog.cpp: #include \"platform/XMidiPorts.h\"" at)
+if(code EQUAL 0 OR at EQUAL -1 OR text MATCHES "Midi\\.cpp:|midi_test\\.cpp:")
+  fail("a header internal to the platform folder, included from the core, should be refused (and only there):\n${text}")
+endif()
+
+# What the compiler read, whatever brought it in: with Ninja, the build judges the headers
+# each object read once it is built. Each way in the build adds, which no #include line shows,
+# fails the build naming the object and the header; the tree without it builds.
+find_program(ninja NAMES ninja ninja-build)
+if(ninja)
+  set(outside ${WORK_DIR}/outside-headers)
+  file(WRITE ${outside}/XOutside.h "#pragma once\n")
+  set(object "CMakeFiles/th_core.dir/.*/framework/core/XCount\\.c\\.o")
+  # <case>|<CMake code run once th_core is defined>|<what the failure names>
+  set(models_header "\${ROOT}/framework/models/XModelsOnly.h")
+  set(ways
+      "forced|target_compile_options(th_core PRIVATE -include ${models_header})|${object}: read framework/models/XModelsOnly.h, which framework/core may not use"
+      "precompiled|target_precompile_headers(th_core PRIVATE ${models_header})|: read framework/models/XModelsOnly.h, which framework/core may not use"
+      "outside|target_include_directories(th_core PRIVATE ${outside})|${object}: read ${outside}/XOutside.h, outside the source tree"
+      "internal|target_compile_options(th_core PRIVATE -include \${ROOT}/framework/platform/XMidiPorts.h)|${object}: read framework/platform/XMidiPorts.h, which is internal to framework/platform"
+      "none||")
+  foreach(way IN LISTS ways)
+    string(REPLACE "|" ";" parts "${way}")
+    list(GET parts 0 name)
+    list(GET parts 1 code_text)
+    list(GET parts 2 expected)
+    set(root ${WORK_DIR}/deps-${name})
+    write_tree(${root})
+    file(WRITE ${root}/framework/models/XModelsOnly.h "#pragma once\n")
+    write_chiefs(${root})
+    file(WRITE ${root}/framework/platform/XMidiPorts.h "// Internal to the MIDI layer.\n#pragma once\n")
+    set(source "int XCount(void) { return 1; }\n")
+    if(name STREQUAL "outside")
+      # (In angle brackets, reaching no file of the tree: what the include lines show passes.)
+      set(source "#include <XOutside.h>\n${source}")
+    endif()
+    file(WRITE ${root}/framework/core/XCount.c "${source}")
+    configure_tree(deps-${name} ${root} code text STEP AFTER "${code_text}")
+    if(NOT code EQUAL 0)
+      fail("${name}: the tree should configure (the build adds the include):\n${text}")
+      continue()
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/deps-${name}-build
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    string(REGEX REPLACE "[ \t\n]+" " " text "${out}${err}")
+    if(name STREQUAL "none")
+      if(NOT code EQUAL 0 OR NOT text MATCHES "Checking the headers the objects read")
+        fail("a tree whose objects read what they may should build, with the check:\n${text}")
+      endif()
+    elseif(code EQUAL 0 OR NOT text MATCHES "${expected}")
+      fail("${name}: the build should fail naming \"${expected}\":\n${text}")
+    endif()
+  endforeach()
 endif()
 
 get_property(failures GLOBAL PROPERTY failures)
