@@ -28,8 +28,9 @@ enum WallRights : unsigned {
 };
 
 // A place of the wall: a descriptor of a folder or a file (O_PATH is enough, the caller
-// keeps it and may close it once the wall stands) and what it allows. A file allows only
-// writing (and truncating) itself, and executing itself.
+// keeps it and may close it once the wall stands) and what it allows. A file (a regular
+// file, or a device such as /dev/null) allows only writing (and truncating) itself, and
+// executing itself.
 struct WallPlace {
     int fd = -1;
     unsigned rights = 0;

@@ -56,7 +56,9 @@ enum class RelaunchOutcome {
 
 // The relaunch step, run at start when "installUpdateRelaunch" is set: waits for the old
 // installer (a process named moduleName) to end, at most kOldInstallerWaitMs, then, logging
-// to "relaunchLog.txt" in the root folder, puts the ".new" folder in the installed folder's
+// to "relaunchLog.txt" in the root folder (beneath the program's own folder when it is held,
+// XProgramFolder.h; each folder move's line as the move is made, a failed one with the
+// system's error), puts the ".new" folder in the installed folder's
 // place and the installed one at its ".bak" (SwapFolderIntoPlace: one exchange where the
 // file system allows), deletes "installUpdateRelaunch", copies the closed log into the
 // installed folder (the temporary folder goes when the new installer starts) and starts

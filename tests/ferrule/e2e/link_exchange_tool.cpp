@@ -19,6 +19,5 @@ int main(int argc, char** argv) {
         if (::renameat2(AT_FDCWD, argv[2], AT_FDCWD, argv[3], RENAME_EXCHANGE) != 0) return 1;
         ++exchanges;
     } while (exchanges % 2 != 0 || ::access(argv[4], F_OK) != 0);
-    std::printf("%ld\n", exchanges);
     return ::unlink(argv[2]) == 0 ? 0 : 1;
 }

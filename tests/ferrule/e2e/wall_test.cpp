@@ -138,9 +138,13 @@ TEST_F(FerruleWall, TheRelaunchLogIsWrittenOnlyWhereTheCopyRunsWhileItsFolderIsE
             ASSERT_FALSE(fs::is_symlink(fs::symlink_status(temp)));
             if (ferrule_test::TakeSnapshot(outside) != before) ++outsideWritten;
             EXPECT_EQ(th::test::ReadFileText(outside / "Ferrule" / "relaunchLog.txt"), "the user's own file");
-            // The step itself ran where the copy runs.
-            EXPECT_NE(Read("c:\\THITemp\\Ferrule\\relaunchLog.txt").find("This is an installer update relaunch"),
-                      std::string::npos);
+            // With its folder held, the step's log is written where the copy runs, whatever was
+            // in place above it at the moment; by its path alone, the wall refuses it whenever
+            // that path led off the machine.
+            if (std::string(mode.hook) == "FERRULE_TEST_NO_WALL=1") {
+                EXPECT_NE(Read("c:\\THITemp\\Ferrule\\relaunchLog.txt").find("This is an installer update relaunch"),
+                          std::string::npos);
+            }
         }
         std::printf("%s: outside written in %d of %d raced relaunch steps\n", mode.name, outsideWritten, kRaces);
         EXPECT_EQ(outsideWritten, 0);
