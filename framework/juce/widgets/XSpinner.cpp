@@ -14,9 +14,11 @@
 inline namespace juce_edition {
 
 XSpinner::~XSpinner() {
-    delete editor_;
-    delete downButton_;
-    delete upButton_;
+    // Each part that is still the spinner's (whoever destroys a tree from its leaves up may
+    // have deleted it already).
+    for (juce::Component* part : {static_cast<juce::Component*>(editor_), static_cast<juce::Component*>(downButton_),
+                                  static_cast<juce::Component*>(upButton_)})
+        if (part && getIndexOfChildComponent(part) >= 0) delete part;
 }
 
 void XSpinner::Configure(const XMessage& attrs) {
