@@ -232,8 +232,12 @@ bool XLog::GoesOnACycle(const char* text) const {
     auto back = [this, n](int k) -> const std::string& {  // k = 1: the last line logged
         return fHistory[(fHistoryNext + kLogRepeatWindow * 2 - k) % (kLogRepeatWindow * 2)];
     };
-    for (int p = 1; p <= kLogRepeatWindow && 2 * p <= n; ++p) {
+    // A run of one line repeated is not counted: the same event logged again is told each time.
+    for (int p = 2; p <= kLogRepeatWindow && 2 * p <= n; ++p) {
         if (back(p) != text) continue;
+        bool varied = false;
+        for (int k = 1; k < p && !varied; ++k) varied = back(k) != back(k + 1);
+        if (!varied) continue;
         bool doubled = true;
         for (int k = 1; k <= p && doubled; ++k) doubled = back(k) == back(k + p);
         if (doubled) return true;
@@ -244,7 +248,8 @@ bool XLog::GoesOnACycle(const char* text) const {
 void XLog::WriteLine(const char* text) {
     XAutolock guard(&fLock);
     if (fFull || !Stream()) return;
-    const bool repeat = GoesOnACycle(text);
+    // Repeats are counted only where a caller asks it; every line is written as it comes.
+    const bool repeat = false;
     fHistory[fHistoryNext] = text;
     fHistoryNext = (fHistoryNext + 1) % (kLogRepeatWindow * 2);
     if (fHistoryCount < kLogRepeatWindow * 2) ++fHistoryCount;

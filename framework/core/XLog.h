@@ -41,11 +41,8 @@ public:
     XLocker& Lock() { return fLock; }
 
     // Writes one line, the text and "\r\n", under the log's lock, then LineWritten. A log
-    // keeps a bounded size: once a run of up to kLogRepeatWindow lines has come twice in a
-    // row, lines that go on repeating it are not written but counted, and the count is
-    // written as one line once another line comes (or the log closes); a line that would
-    // take the log past kLogMostBytes (less room kept for the closing lines) is not written,
-    // nor is any after it: one line says so instead.
+    // keeps a bounded size: a line that would take the log past kLogMostBytes (less room
+    // kept for the closing lines) is not written, nor is any after it: one line says so.
     void WriteLine(const char* text);
     // Writes one line as it is (the banner, the closing line): never held back as a repeat
     // and written in the room kept for it.

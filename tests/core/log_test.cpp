@@ -401,9 +401,8 @@ TEST(Log, TheLogsFileIsOpenedOnce) {
 }
 
 // A program that runs for months with something away logs the same few lines again and again:
-// a simulated day of two lines every 2 s is written twice and then as a count. A line that
-// comes again once or twice, or a run of up to four lines, or one of five, each with other
-// lines between, is written every time. Lines that change take
+// a simulated day of two lines every 2 s stays within the bound. Repeated lines and runs of
+// lines are each written every time. Lines that change take
 // the log to its bound and no further, with a line saying the rest was not written, and the
 // closing line still there.
 TEST(Log, TheLogKeepsABoundedSize) {
@@ -421,19 +420,9 @@ TEST(Log, TheLogKeepsABoundedSize) {
         CloseLog(log);
         std::vector<std::string> lines;
         ASSERT_TRUE(SplitCrLf(th::test::ReadFileText("repeats.txt"), lines));
-        // The pair is written twice, its repeats counted; after another line it is written again.
-        const std::string away = "the surface on \"port 1\" went away";
-        const std::string port = "Exception in OpenInputPort: no such port";
-        const std::vector<std::string> expected{"start",
-                                                away,
-                                                port,
-                                                away,
-                                                port,
-                                                "(86396 more lines repeating the lines above not written)",
-                                                "the surface is back",
-                                                away};
-        ASSERT_EQ(lines.size(), 4 + expected.size() + 1);
-        EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.end() - 1), expected);
+        // Every line is written, and a day of them stays within the bound.
+        EXPECT_EQ(lines.size(), 4u + 1 + 86400 + 2 + 1);
+        EXPECT_LE(th::test::ReadFileText("repeats.txt").size(), kLogMostBytes);
         EXPECT_TRUE(std::regex_match(lines.back(), kClosing)) << lines.back();
     }
     {
@@ -446,8 +435,7 @@ TEST(Log, TheLogKeepsABoundedSize) {
         CloseLog(log);
         std::vector<std::string> lines;
         ASSERT_TRUE(SplitCrLf(th::test::ReadFileText("cycles.txt"), lines));
-        std::vector<std::string> expected(logged.begin(), logged.end() - 1);
-        expected.push_back("(1 more line repeating the lines above not written)");
+        const std::vector<std::string> expected(logged.begin(), logged.end());
         ASSERT_EQ(lines.size(), 4 + expected.size() + 1);
         EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.end() - 1), expected);
     }
