@@ -156,6 +156,35 @@ void CompRatioStepMap(XParam*, double* value, uint32* step, int32 direction) {
         *step = CompRatioStepOfValue(*value);
 }
 
+namespace {
+
+const XParamCallbacks kEqTypeCallbacks{FormatEqType};
+const XParamCallbacks kCompRatioCallbacks{FormatCompRatio, nullptr, nullptr, nullptr, CompRatioStepMap};
+const XParamCallbacks kListEntryCallbacks{FormatListEntry};
+const XParamCallbacks kSampleRateCallbacks{FormatSampleRate};
+const XParamCallbacks kFrontRearPanCallbacks{FormatFrontRearPan};
+
+// id, name, unit, min, max, default, steps, flags, callbacks.
+const XParamDesc kFormatterRows[] = {
+    {0, "EqBand1Type", kXUnitInteger, 0.0, 4.0, 0.0, 5, 0, &kEqTypeCallbacks},
+    {1, "EqBand2Type", kXUnitInteger, 0.0, 4.0, 0.0, 5, 0, &kEqTypeCallbacks},
+    {2, "EqBand3Type", kXUnitInteger, 0.0, 4.0, 0.0, 5, 0, &kEqTypeCallbacks},
+    {3, "EqBand4Type", kXUnitInteger, 0.0, 4.0, 0.0, 5, 0, &kEqTypeCallbacks},
+    {4, "Type", 0, 3.0, 4.0, 3.0, 2, 0, &kEqTypeCallbacks},
+    {5, "DynKeyFilterType", 0, 0.0, 6.0, 0.0, 7, 0, &kEqTypeCallbacks},
+    {6, "CompRatio", 0, 1.0, 20.0, 2.0, 128, 0, &kCompRatioCallbacks},
+    {7, "DriverClass", 0, 0.0, 1.0, 0.0, 2, 0, &kListEntryCallbacks},
+    {8, "SampleRate", kXUnitInteger, 0.0, 3.0, 0.0, 4, 0, &kSampleRateCallbacks},
+    {9, "PanFB", kXUnitPan, 0.0, 1.0, 0.5, 0, 0, &kFrontRearPanCallbacks},
+    {},
+};
+
+}  // namespace
+
+const XParamDesc* FormatterDescriptorRows() {
+    return kFormatterRows;
+}
+
 DspPool::DspPool() : XHandler("DspPool") {}
 DspPool::~DspPool() = default;
 

@@ -51,6 +51,14 @@ const char* FormatFrontRearPan(XParam* param, double value, void* user);
 // direction 0: value from step; 1: step from value.
 void CompRatioStepMap(XParam* param, double* value, uint32* step, int32 direction);
 
+// The static descriptor rows that name these callbacks, ending at a row with an empty name
+// (XParamSet::RegisterAll): "EqBand1Type" to "EqBand4Type" (integer, 0..4), "Type" (3..4, two
+// steps) and "DynKeyFilterType" (0..6, seven steps) show equaliser types; "CompRatio"
+// (1.0..20.0, default 2.0, 128 steps) its ratio, stepped through the ratio table;
+// "DriverClass" (0..1) a name-list entry; "SampleRate" (integer, 0..3) a sample rate; "PanFB"
+// (pan, default 0.5, continuous) the front/rear pan. Their ids are their row numbers.
+const XParamDesc* FormatterDescriptorRows();
+
 // The "DspPool" handler: three numeric parameters with the built-in default row, six
 // counters and nine capacities. One instance exists for the whole run.
 class DspPool : public XHandler {

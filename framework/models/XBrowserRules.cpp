@@ -106,7 +106,7 @@ std::vector<XCopySource> XCopySourcesOf(const XObjectList& rows) {
     std::vector<XCopySource> items;
     for (int32 i = 0; i < rows.CountItems(); ++i) {
         XCopySource item;
-        if (auto* file = dynamic_cast<XFileRow*>(static_cast<XListRow*>(rows.ItemAt(i)))) {
+        if (auto* file = XFileRow::Cast(static_cast<XListRow*>(rows.ItemAt(i)))) {
             item.name = file->GetFileName();
             item.path = file->GetPath();
         }
@@ -118,7 +118,7 @@ std::vector<XCopySource> XCopySourcesOf(const XObjectList& rows) {
 bool XDeleteItemsOf(const XObjectList& rows, std::vector<XDeleteItem>& out) {
     out.clear();
     for (int32 i = 0; i < rows.CountItems(); ++i) {
-        auto* file = dynamic_cast<XFileRow*>(static_cast<XListRow*>(rows.ItemAt(i)));
+        auto* file = XFileRow::Cast(static_cast<XListRow*>(rows.ItemAt(i)));
         if (!file) {
             out.clear();
             return false;

@@ -204,7 +204,7 @@ XFilePaneModel::RowOpening XFilePaneModel::OpenRow(XListRow* row, int32 column) 
         opening.result = kXErrMissing;
         return opening;
     }
-    auto* file = dynamic_cast<XFileRow*>(row);
+    auto* file = XFileRow::Cast(row);
     if (!file) {
         opening.result = kXErrFailed;
         return opening;
@@ -241,7 +241,7 @@ XFilePaneModel::RowOpening XFilePaneModel::OpenRow(XListRow* row, int32 column) 
 }
 
 bool XFilePaneModel::NameFieldText(XListRow* row, XString& out) {
-    auto* file = dynamic_cast<XFileRow*>(row);
+    auto* file = XFileRow::Cast(row);
     if (!file) return false;
     out = file->IsDirectory() ? XString() : file->GetFileName();
     return true;

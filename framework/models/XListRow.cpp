@@ -266,6 +266,12 @@ bool XFileRow::SortText(int column, const char*& text, uint32& length) const {
     return true;
 }
 
+XFileRow* XFileRow::Cast(XListRow* row) {
+    // The name decides; the cast only keeps a class that merely borrowed the name out.
+    if (!row || std::strcmp(row->ClassName(), "XFileRow") != 0) return nullptr;
+    return dynamic_cast<XFileRow*>(row);
+}
+
 const char* XFileRow::ClassName() {
     return "XFileRow";
 }

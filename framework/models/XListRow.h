@@ -210,6 +210,10 @@ public:
     XFileRow(const XFolderEntry& entry, int tag);
     ~XFileRow() override;
 
+    // The row when its class name is "XFileRow" (a subclass that keeps that name counts),
+    // else null; null for null.
+    static XFileRow* Cast(XListRow* row);
+
     int Compare(XListRow* other, int column) override;
     // Column 0 orders by the icon's picture name (every row's markup starts alike).
     bool SortText(int column, const char*& text, uint32& length) const override;

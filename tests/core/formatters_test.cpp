@@ -2,9 +2,11 @@
 // compressor-ratio step map.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "core/XParamSet.h"
 #include "core/XPropertyProvider.h"
 #include "core/XString.h"
 #include "core/XStringList.h"
@@ -192,6 +194,58 @@ TEST(Formatters, CompRatioTableAndStepMap) {
     step = 0;
     CompRatioStepMap(nullptr, &value, &step, 0);
     EXPECT_DOUBLE_EQ(value, 1.0);
+}
+
+// A parameter set built from the formatters' descriptor rows shows each row's texts through
+// the callback its row names, and the ratio steps through the ratio table.
+TEST(Formatters, AParamSetFromTheDescriptorRowsShowsTheirTexts) {
+    XParamSet set("Formatters");
+    set.RegisterAll(FormatterDescriptorRows(), "");
+    ASSERT_EQ(set.CountParams(), 10);
+    FormatterNameList().AddString("Class A");
+    FormatterNameList().AddString("Class B");
+    struct Case {
+        const char* name;
+        int32 id;
+        double value;  // NaN: the row's default
+        const char* text;
+    };
+    const double kDefault = std::nan("");
+    const Case cases[] = {
+        {"EqBand1Type", 0, 0.0, "Low Shelf"},
+        {"EqBand2Type", 1, 2.0, "Peaking"},
+        {"EqBand3Type", 2, 3.0, "Low Pass"},
+        {"EqBand4Type", 3, 4.0, "High Pass"},
+        {"Type", 4, kDefault, "Low Pass"},
+        {"Type", 4, 4.0, "High Pass"},
+        {"DynKeyFilterType", 5, 6.0, "Band Stop"},
+        {"CompRatio", 6, kDefault, "2.00 | 1"},
+        {"CompRatio", 6, 20.0, "20.00 | 1"},
+        {"DriverClass", 7, 1.0, "Class B"},
+        {"SampleRate", 8, kDefault, "44.1 kHz"},
+        {"SampleRate", 8, 3.0, "96 kHz"},
+        {"PanFB", 9, kDefault, "C"},
+        {"PanFB", 9, 1.0, "F 50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.value));
+        XParam* param = set.FindParamByName(c.name);
+        ASSERT_NE(param, nullptr);
+        EXPECT_EQ(set.ParamById(c.id), param);
+        if (!std::isnan(c.value)) param->SetValue(c.value, false);
+        EXPECT_STREQ(param->ValueText(param->Value()), c.text);
+    }
+    FormatterNameList().MakeEmpty();
+
+    // Steps: the equaliser bands have five, "Type" two, "DynKeyFilterType" seven; the ratio's
+    // first step is its table's first entry and its last step 20.
+    EXPECT_EQ(set.FindParamByName("EqBand1Type")->StepCount(), 5u);
+    EXPECT_EQ(set.FindParamByName("Type")->StepCount(), 2u);
+    EXPECT_EQ(set.FindParamByName("DynKeyFilterType")->StepCount(), 7u);
+    XParam* ratio = set.FindParamByName("CompRatio");
+    EXPECT_STREQ(ratio->ValueText(ratio->StepValue(0)), "1.00 | 1");
+    EXPECT_DOUBLE_EQ(ratio->StepValue(1000), 20.0);
+    EXPECT_EQ(ratio->StepOf(CompRatioTableEntry(600)), 600u);
 }
 
 TEST(Formatters, DspPoolHasItsCapacities) {

@@ -146,8 +146,16 @@ TEST_F(Rows, OnlyInstallingTheInstallersRowMakesItUpdateItself) {
     LoadPackages(state, true, records, rows, host, dialogs);
     ASSERT_EQ(rows.Count(), 3);
     EXPECT_EQ(StateOf("Ferrule"), "Needs Update");
-    ASSERT_NE(InstallerUpdateRow(rows), nullptr);
     EXPECT_FALSE(state.installingItself) << "listing is not installing";
+    // The check that the log announces is made, and says what it found.
+    log->WriteOut();
+    const std::string text = ReadHost(Host("C:\\log.txt"));
+    const size_t check = text.find("Checking if installer update is needed...");
+    ASSERT_NE(check, std::string::npos) << text;
+    EXPECT_NE(
+        text.find("Installer update available: Ferrule 1.0.024; installing that row updates the installer", check),
+        std::string::npos)
+        << text;
 
     NoteRowInstall(*rows.Find("Tools"), state);
     EXPECT_FALSE(state.installingItself);
@@ -167,6 +175,36 @@ TEST_F(Rows, OnlyInstallingTheInstallersRowMakesItUpdateItself) {
                                                     "Processing package descriptions...", "Package check complete."}));
     EXPECT_EQ(host.lastPercent, 100);
     EXPECT_TRUE(fs::is_directory(Host("C:\\THITemp")));
+}
+
+// Without a newer installer listed (none, or its row up to date) the check says so.
+TEST_F(Rows, TheInstallerUpdateCheckSaysWhenNoneIsNeeded) {
+    const struct {
+        const char* what;
+        const char* installed;  // the installer's recorded version; null: no installer listed
+    } cases[] = {{"no installer row", nullptr}, {"the installer up to date", "1.0.024"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        th::test::ScopedMachineRoot fresh;
+        XLog* caseLog = OpenLog(false, "C:\\log.txt", true);
+        SetCurrentLog(caseLog);
+        WriteHost(Host("C:\\Pkgs\\Tools.pkg"), Pkg("PACKAGE", "Tools", "1.0", true));
+        if (c.installed) {
+            WriteHost(Host("C:\\Pkgs\\Ferrule.pkg"), Pkg("PACKAGE", "Ferrule", "1.0.024", false));
+            Installed("Ferrule", c.installed);
+        }
+        state.packageFolder = "C:\\Pkgs";
+        state.tempFolder = "C:\\THITemp";
+        LoadPackages(state, true, records, rows, host, dialogs);
+        caseLog->WriteOut();
+        const std::string text = ReadHost(Host("C:\\log.txt"));
+        const size_t check = text.find("Checking if installer update is needed...");
+        ASSERT_NE(check, std::string::npos) << text;
+        EXPECT_NE(text.find("No installer update is needed", check), std::string::npos) << text;
+        EXPECT_EQ(text.find("Installer update available"), std::string::npos) << text;
+        SetCurrentLog(log);
+        CloseLog(caseLog);
+    }
 }
 
 TEST_F(Rows, LoadingReadsPackagesTxtAndReportsFailures) {

@@ -196,6 +196,51 @@ TEST_F(FilePaneModel, ListingFollowsTheEditionsRules) {
     EXPECT_NE(std::find(drives.begin(), drives.end(), "C:"), drives.end());
 }
 
+// XFileRow::Cast goes by the class name: a file row and a subclass that keeps the name are
+// file rows; a subclass that names itself otherwise, a text row and no row are not. The
+// pane's decisions on a row follow it.
+class RenamedFileRow : public XFileRow {
+public:
+    using XFileRow::XFileRow;
+    const char* ClassName() override { return "XMediaRow"; }
+};
+
+class KeptNameFileRow : public XFileRow {
+public:
+    using XFileRow::XFileRow;
+};
+
+TEST_F(FilePaneModel, FileRowCastGoesByTheClassName) {
+    XFolderEntry entry;
+    entry.fPath = "C:\\Audio\\song.wav";
+    XFileRow file(entry, -1);
+    KeptNameFileRow kept(entry, -1);
+    RenamedFileRow renamed(entry, -1);
+    XListStringRow text(-1);
+    const struct {
+        const char* what;
+        XListRow* row;
+        bool isFile;
+    } cases[] = {
+        {"a file row", &file, true},
+        {"a subclass keeping the name", &kept, true},
+        {"a subclass naming itself otherwise", &renamed, false},
+        {"a text row", &text, false},
+        {"no row", nullptr, false},
+    };
+    XFilePaneModel model{kJuceFilePaneEdition};
+    model.ReadPath("C:\\Audio", true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(XFileRow::Cast(c.row), c.isFile ? static_cast<XFileRow*>(c.row) : nullptr);
+        XString name;
+        EXPECT_EQ(XFilePaneModel::NameFieldText(c.row, name), c.isFile);
+        if (c.row) {
+            EXPECT_EQ(model.OpenRow(c.row, 0).result, c.isFile ? kXOk : kXErrFailed);
+        }
+    }
+}
+
 TEST_F(FilePaneModel, DoubleClickAndNameFieldDecisions) {
     fs::remove(platform::ToHostPath("C:\\Audio\\notes.txt"));
     const auto folder = RowFor("C:\\Audio\\Takes", true);

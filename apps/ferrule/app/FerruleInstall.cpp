@@ -124,6 +124,15 @@ void Ferrule::RunSingleInstall() {
     switch (flow.RunSingleInstall(source_)) {
         case SingleInstallOutcome::Installed: return;
         case SingleInstallOutcome::Declined: return;  // nothing ran: not a failure
+        case SingleInstallOutcome::Cancelled: {
+            // The user's own choice: told on stderr, but no failure.
+            std::fprintf(stderr, "%s\n",
+                         XPrintableText(std::string("Ferrule: the single install ") + source_.singleInstallPath.CStr() +
+                                        " was cancelled: the user cancelled the instructions (see log.txt)")
+                             .c_str());
+            std::fflush(stderr);
+            return;
+        }
         case SingleInstallOutcome::Failed: {
             XString what;
             what.Format("the single install %s failed", source_.singleInstallPath.CStr());

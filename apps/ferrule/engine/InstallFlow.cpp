@@ -106,6 +106,7 @@ XResult InstallFlow::InstallPackage(const char* name, const char* moduleName, co
     const XString script = FindPackageScript(fRecords, name);
     const XString path = ferrule::JoinPath(fState.packageFolder, script.CStr());
     if (script.IsEmpty() || !XFileExists(path.CStr())) {
+        LogPrintf("ERROR: The script file %s of the package %s is missing", path.CStr(), name);
         fHost.SetProgress(
             Formatted("Installation of %s failed. Could not locate script file for this package.", name).CStr(), -1);
         return kXErrFailed;
@@ -235,7 +236,19 @@ SingleInstallOutcome InstallFlow::RunSingleInstall(const PackageSource& source) 
     LogPrintf("Script File: %s", path);
     const PendingRecord pending(fState, name, version);
     ScriptInterpreter interpreter(fState, fHost);
-    if (interpreter.RunInstallScript(path) != kXOk) {
+    const XResult ran = interpreter.RunInstallScript(path);
+    if (ran == kXErrMissing) {
+        // The message box says what it says of every script that ended early; the log
+        // and the caller say that the user chose it.
+        LogPrintf("Installation cancelled: the user cancelled the instructions of %s", name.CStr());
+        fDialogs.ShowMessage("Error", "An error occurred while parsing the script file.", "Quit");
+        return SingleInstallOutcome::Cancelled;
+    }
+    if (ran != kXOk) {
+        if (fState.failureReason.IsEmpty() && !XFileExists(path)) {
+            fState.failureReason.Format("The script file %s is missing", path);
+            LogPrintf("ERROR: %s", fState.failureReason.CStr());
+        }
         fDialogs.ShowMessage(
             "Error", WithFailureReason("An error occurred while parsing the script file.", fState).CStr(), "Quit");
         return SingleInstallOutcome::Failed;

@@ -28,6 +28,7 @@ enum class SingleInstallOutcome {
     Installed,  // the script ran to its end and the record names the package's version
     Declined,   // the user (or a stop asked at a question) declined it: nothing ran
     Failed,     // it could not be done; the reason was told in a dialog and the log
+    Cancelled,  // the user cancelled the package's instructions: its script ended there
 };
 
 class InstallFlow {

@@ -37,6 +37,12 @@ struct InstallerState {
     XString recordName;
     XString recordVersion;
     XString platformFilter;  // SET_PLATFORM; kept from script to script
+    // The installer's current folder as the scripts see it: where a file that
+    // RUN_EXTERNAL_INSTALLER or SHOW_INSTRUCTIONS finds nowhere else is looked for last.
+    // Empty: the folder the installer was started in. A LAUNCH_APP whose program exists makes
+    // it that program's folder for the rest of the run; it is kept here, for this run's
+    // scripts only, and the process's own current folder never changes.
+    XString currentFolder;
     // Why the last script failed, where a statement knows it in words a user can act on
     // ("Could not copy X to Y: No space left on device"); cleared when a script starts.
     // The install flows add it to their failure messages.

@@ -169,10 +169,13 @@ void LoadPackages(InstallerState& state, bool scanMode, PackageRecordList& recor
     LogPrintf("Adding package rows...");
     AddPackageRows(records, rows, dialogs);
     host.SetProgress("Package check complete.", 100);
+    // The check only tells: the installer updates itself when its own row is installed
+    // (NoteRowInstall), whatever was listed here.
     LogPrintf("Checking if installer update is needed...");
-}
-
-const PackageRow* InstallerUpdateRow(const PackageRows& rows) {
-    const PackageRow* row = rows.Find(kInstallerName);
-    return row && row->Cell(kCellState).Compare(kStateNeedsUpdate, true) == 0 ? row : nullptr;
+    const PackageRow* own = rows.Find(kInstallerName);
+    if (own && own->Cell(kCellState).Compare(kStateNeedsUpdate, true) == 0)
+        LogPrintf("Installer update available: %s %s; installing that row updates the installer",
+                  own->Cell(kCellName).CStr(), own->Cell(kCellVersion).CStr());
+    else
+        LogPrintf("No installer update is needed");
 }

@@ -95,6 +95,3 @@ void MarkRowInstalled(PackageRow& row);
 // mode, else its "Packages.txt". Progress and failures go to the host's progress text.
 void LoadPackages(InstallerState& state, bool scanMode, PackageRecordList& records, PackageRows& rows,
                   InstallerHost& host, InstallerDialogs& dialogs);
-// The installer's own row when it offers a newer installer ("Ferrule" in "Needs Update");
-// null otherwise. Only installing that row makes the installer update itself.
-const PackageRow* InstallerUpdateRow(const PackageRows& rows);

@@ -202,6 +202,12 @@ XResult ScriptInterpreter::EndOfScript() {
         XString text;
         text.Format("Launching Application... %s", fRun.launchPath.CStr());
         fHost.SetProgress(text.CStr(), -1);
+        // An existing program's folder becomes the current folder, whether or not it starts.
+        // A program named without a folder leaves the current folder where it is.
+        if (XFileExists(fRun.launchPath.CStr())) {
+            const XString folder = ferrule::ParentFolder(fRun.launchPath.CStr());
+            if (!folder.IsEmpty()) fState.currentFolder = folder;
+        }
         // Judged at its statement, opened through the run's folders as it starts.
         if (fHost.LaunchApp(fRun.launchPath.CStr(), &ProgramPlaces(fRun.launchPath)) == kXOk)
             LogPrintf("LAUNCH_APP: App %s has launched", fRun.launchPath.CStr());
@@ -834,6 +840,21 @@ XResult ScriptInterpreter::DoShutdownEmbedded(ScriptTokens&) {
 
 // ---- instructions and drivers
 
+XString ScriptInterpreter::InCurrentFolder(const XString& value) const {
+    const XString& folder = fState.currentFolder;
+    if (folder.IsEmpty()) return value;
+    // "\name" is the name at the root of the current folder's drive.
+    if (value.CStr()[0] == '\\' || value.CStr()[0] == '/') {
+        if (!folder.DriveLetter()) return value;
+        XString rooted;
+        rooted += folder.CStr()[0];
+        rooted += ':';
+        rooted += value;
+        return rooted;
+    }
+    return JoinPath(folder, value.CStr());
+}
+
 int ScriptInterpreter::FindScriptFile(const char* statement, const XString& value, bool trySource, XString& found) {
     // Each candidate is tested for existence only once it is known to lie where the script
     // may read.
@@ -856,10 +877,13 @@ int ScriptInterpreter::FindScriptFile(const char* statement, const XString& valu
         found = JoinPath(fState.packageFolder, value.CStr());
         if ((r = exists(found)) != 2) return r;
     }
-    if ((r = exists(value)) != 0) return r;
+    // Last, the value relative to the current folder: the launched program's folder once a
+    // LAUNCH_APP has run, else the folder the installer was started in.
+    const XString relative = InCurrentFolder(value);
+    if ((r = exists(relative)) != 0) return r;
     found = JoinPath(fState.tempFolder, ferrule::LastComponent(value.CStr()).CStr());
     if (!OnMachine(statement, found, PathUse::Write)) return 3;
-    if (!CopyToDrive(value, found, true, false)) return 1;
+    if (!CopyToDrive(relative, found, true, false)) return 1;
     return 0;
 }
 

@@ -126,6 +126,8 @@ private:
     // A file of the statement by the search rule; 0 found, 1 copy failed, 2 not found, 3 a
     // candidate outside the machine (logged).
     int FindScriptFile(const char* statement, const XString& value, bool trySource, XString& found);
+    // A path taken against the installer's current folder (InstallerState::currentFolder).
+    XString InCurrentFolder(const XString& value) const;
     XResult QueueFileCopy(const char* name);
     void QueueFolderCopy(const XString& source, const XString& dest);
 

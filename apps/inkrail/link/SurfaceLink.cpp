@@ -226,24 +226,24 @@ void IR_MIDIEngine::Restart(int32 unit) {
     fDiscarding[unit] = false;
 }
 
-// Appends one rebuilt byte to the unit's message; an F7 completes it. A message that grows
-// past kMaxUnitMessage without its F7 is dropped, with everything up to the next F0 or F7.
+// Appends one rebuilt byte to the unit's message; an F7 completes it. A message longer than
+// kMaxUnitMessage is read as its first kMaxUnitMessage - 1 bytes and its F7: the bytes past
+// the bound are passed over (logged once), and the decoders, which read no further than a
+// row of the grid shows, get what fits. A message whose F7 never comes is dropped at the
+// next F0, as any unfinished message is.
 void IR_MIDIEngine::Store(int32 unit, uint8 byte) {
     std::vector<uint8>& buffer = fUnitBuffers[unit];
-    if (fDiscarding[unit]) {
-        if (byte == 0xF7) Restart(unit);
-        return;
-    }
-    if (buffer.size() >= kMaxUnitMessage) {
-        buffer.clear();
-        buffer.shrink_to_fit();
-        fDiscarding[unit] = byte != 0xF7;
+    if (byte != 0xF7 && buffer.size() >= kMaxUnitMessage - 1) {
+        if (!fDiscarding[unit])
+            LogPrintf("IR_MIDIEngine: a message of unit %d is longer than %u bytes; only its first %u are read",
+                      int(unit), unsigned(kMaxUnitMessage), unsigned(kMaxUnitMessage - 1));
+        fDiscarding[unit] = true;
         return;
     }
     buffer.push_back(byte);
     if (byte == 0xF7) {
         SurfaceTable::Instance()->DispatchToUnit(unit, buffer.data(), uint32(buffer.size()));
-        buffer.clear();
+        Restart(unit);
     }
 }
 

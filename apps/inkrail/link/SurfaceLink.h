@@ -21,7 +21,8 @@ constexpr int32 kSurfaceUnitCount = 3;
 constexpr int32 kMsgSurfaceGone = XFourCC("gone");
 // Posted to the application when the surface's port cannot be opened: 'port' {"portStr"}.
 constexpr int32 kMsgPort = XFourCC("port");
-// A unit message that grows past this many bytes without its F7 is discarded.
+// The longest unit message read, its F7 included: a longer one is read as its first
+// kMaxUnitMessage - 1 bytes and its F7 (logged), which holds every text a decoder shows.
 constexpr uint32 kMaxUnitMessage = 4096;
 
 // "USB Audio Device [%d]" with n, in one function-static string overwritten by the next call.
@@ -111,5 +112,6 @@ private:
     XString fPortName;
     XMIDIInDevice* fInput = nullptr;
     std::vector<uint8> fUnitBuffers[kSurfaceUnitCount];
+    // Past kMaxUnitMessage: the bytes up to the F7 are passed over.
     bool fDiscarding[kSurfaceUnitCount] = {false, false, false};
 };

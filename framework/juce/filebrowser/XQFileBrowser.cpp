@@ -151,7 +151,7 @@ XQFileBrowserListView::~XQFileBrowserListView() {
 }
 
 void XQFileBrowserListView::EditRow(XListRow* row, int column) {
-    auto* file = dynamic_cast<XFileRow*>(row);
+    auto* file = XFileRow::Cast(row);
     if (!file || column != 1 || editing_ || IsEditing()) return;
     if (!editor_) {
         editor_ = new XTextEditView();

@@ -156,8 +156,12 @@ void XScrollBar::HandlePulse(int32 code) {
 
 bool XScrollBar::MouseMoved(const XPoint& p, int32 button) {
     if (!state_.dragging) return XControl::MouseMoved(p, button);
-    SetValue(Geometry().ValueAt(p, state_.grab));
+    SetValue(PointToValue(p));
     return true;
+}
+
+int32 XScrollBar::PointToValue(const XPoint& p) {
+    return Geometry().ValueAt(p, state_.grab);
 }
 
 bool XScrollBar::MouseUp(const XPoint&, int32) {

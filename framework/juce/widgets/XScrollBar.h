@@ -74,6 +74,8 @@ public:
     const XString& TargetNames() const { return state_.targetNames; }
     // The geometry placed in the bar's bounds as it stands.
     const XScrollBarGeometry& Geometry();
+    // The value whose thumb starts at p minus the grab offset (held to minimum..maximum).
+    int32 PointToValue(const XPoint& p);
 
 private:
     void StepTo(int64 value);

@@ -116,11 +116,15 @@ void XTimeEdit::ParamChanged(int32 code, XParam* source, int32 userData) {
 
 bool XMasterTimeEdit::MouseWheel(const XPoint& p, int32 delta) {
     XControl::MouseWheel(p, delta);
-    NotifyEdited();
+    BroadcastPosition();
     return true;
 }
 
 void XMasterTimeEdit::NotifyEdited() {
+    BroadcastPosition();
+}
+
+void XMasterTimeEdit::BroadcastPosition() {
     XTimeEdit::NotifyEdited();
     XApplication* app = GetApplication();
     if (!app) return;

@@ -54,9 +54,14 @@ private:
 
 class XMasterTimeEdit : public XTimeEdit {
 public:
+    // The control's wheel handling, then BroadcastPosition.
     bool MouseWheel(const XPoint& p, int32 delta) override;
-    // The time edit's finishing step, then 1001506 with "samplePos" to the application.
+    // BroadcastPosition.
     void NotifyEdited() override;
+    // The time edit's finishing step, then 1001506 with "samplePos" (the value in samples)
+    // posted through the application looper, which hands it to the handler registered for
+    // the code, if any.
+    void BroadcastPosition();
 };
 
 }  // namespace juce_edition

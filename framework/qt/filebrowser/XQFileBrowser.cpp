@@ -51,7 +51,7 @@ XQFileBrowserListView::~XQFileBrowserListView() {
 
 void XQFileBrowserListView::EditCell(int row, int column) {
     if (column != 1 || IsEditing() || editRow_) return;
-    auto* file = dynamic_cast<XFileRow*>(RowAt(row));
+    auto* file = XFileRow::Cast(RowAt(row));
     if (!file) return;
     editRow_ = file;
     oldName_ = file->GetFileName();

@@ -215,7 +215,7 @@ XRect XScrollBar::ThumbRect(int v) {
     return Geometry().ThumbRect(v);
 }
 
-int XScrollBar::ValueAt(const XPoint& p) {
+int XScrollBar::PointToValue(const XPoint& p) {
     return Geometry().ValueAt(p, state_.grab);
 }
 
@@ -238,7 +238,7 @@ void XScrollBar::HandlePulse(int32 code) {
 }
 
 bool XScrollBar::MouseMoved(const XPoint& p, int) {
-    if (state_.dragging) SetValue(ValueAt(p));
+    if (state_.dragging) SetValue(PointToValue(p));
     return true;
 }
 

@@ -72,7 +72,7 @@ public:
     XRect TrackRect();
     XRect ThumbRect(int v);
     // The value whose thumb starts at p minus the grab offset (held to minimum..maximum).
-    int ValueAt(const XPoint& p);
+    int PointToValue(const XPoint& p);
 
     // ---- attributes and state ----
     int32 Minimum() const { return state_.minimum; }

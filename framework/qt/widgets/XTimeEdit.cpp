@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "core/XApplication.h"
+#include "core/XLog.h"
 #include "core/XMessage.h"
 #include "core/XParam.h"
 #include "core/XString.h"
@@ -157,14 +158,19 @@ XMasterTimeEdit::~XMasterTimeEdit() = default;
 
 bool XMasterTimeEdit::MouseWheel(const XPoint& p, int delta) {
     XControl::MouseWheel(p, delta);
-    EditFinished();
+    BroadcastPosition();
     return true;
 }
 
 void XMasterTimeEdit::EditFinished() {
+    BroadcastPosition();
+}
+
+void XMasterTimeEdit::BroadcastPosition() {
     XTimeEdit::EditFinished();
+    XApplication* app = GetApplication();
+    if (!app) return;
     XMessage m(kXMsgMasterTimePosition);
     m.AddDouble("samplePos", time_.Value().ToSamples());
-    // Refused when no handler follows the master time: then no one needs it.
-    if (XApplication* app = GetApplication()) (void)app->PostToRegisteredHandler(&m);
+    if (app->PostMessage(&m) != kXOk) LogPrintf("XMasterTimeEdit: the master time could not be posted");
 }

@@ -58,6 +58,12 @@ public:
     XMasterTimeEdit();
     ~XMasterTimeEdit() override;
 
+    // The control's wheel handling, then BroadcastPosition.
     bool MouseWheel(const XPoint& p, int delta) override;
+    // BroadcastPosition.
     void EditFinished() override;
+    // The time edit's finishing step, then 1001506 with "samplePos" (the value in samples)
+    // posted through the application looper, which hands it to the handler registered for
+    // the code, if any.
+    void BroadcastPosition();
 };

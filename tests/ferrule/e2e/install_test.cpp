@@ -80,6 +80,18 @@ void PlaceWindowProgram(const std::string& windowsPath) {
 
 using FerruleInstall = ProgramTest;
 
+// Answers the program's dialog with the key until the text shows in its log (a key typed
+// before the dialog takes the keyboard is typed again).
+template <class Screen, class Key>
+bool TypeUntilLogged(Screen& screen, Key key, Ferrule& program, const std::string& text) {
+    return WaitUntil(
+        [&] {
+            screen.Type(640, 512, key);
+            return program.WaitFor(text, 1s);
+        },
+        30s);
+}
+
 struct ScriptCase {
     const char* name;
     std::function<void()> prepare;  // the package's files and the machine before the install
@@ -434,6 +446,58 @@ TEST_F(FerruleInstall, AStopAtTheSingleInstallsQuestionEndsItAsDeclinedWithOrWit
         EXPECT_FALSE(fs::exists(Host("C:\\After")));
         EXPECT_EQ(Recorded("Solo"), "");
     }
+}
+
+// Once a LAUNCH_APP has started its program, the installer's current folder is that
+// program's folder for the rest of the run: a later package's RUN_EXTERNAL_INSTALLER finds a
+// file that lies only there (through the last place of the search, copied to the temporary
+// folder first). The program's own current folder stays where it was started.
+TEST_F(FerruleInstall, AfterLaunchAppALaterPackageFindsItsFileInTheLaunchedProgramsFolder) {
+    PlaceMarkerProgram("C:\\App\\Run.exe");
+    PlaceMarkerProgram("C:\\App\\Setup.exe");
+    std::string list;
+    for (const char* name : {"A", "B"})
+        list += std::string("PACKAGE = \"") + name + "\"; \"" + name +
+                " package\"; \"Demo\"; \"2.0\"; SCRIPT_FILE = \"" + name + ".txt\"; FREE = true; APPQUIT = \"\"\n";
+    Write("C:\\Pkg\\Sequence.txt", list);
+    Write("C:\\Pkg\\A.txt", "LAUNCH_APP = \"C:\\App\\Run.exe\"\n");
+    // A self-update list makes no temporary folder: the script makes the one the file is
+    // copied into.
+    Write("C:\\Pkg\\B.txt", "CREATE_FOLDER = \"%TEMP_DIR%\"\nRUN_EXTERNAL_INSTALLER = \"Setup.exe\"\n");
+    Ferrule program("C:\\Ferrule", {"-SC:\\Pkg\\Sequence.txt"});
+    ASSERT_TRUE(program.Ended()) << program.Log();
+    const std::string log = program.Log();
+    EXPECT_TRUE(WIFEXITED(program.ExitStatus()) && WEXITSTATUS(program.ExitStatus()) == 0) << log;
+    EXPECT_NE(log.find("LAUNCH_APP: App C:\\App\\Run.exe has launched"), std::string::npos) << log;
+    EXPECT_NE(log.find("Run External Installer: c:\\THITemp\\Setup.exe"), std::string::npos) << log;
+    EXPECT_TRUE(fs::exists(Host("C:\\App\\Setup.exe.ran"))) << log;
+    EXPECT_EQ(Recorded("A"), "2.0");
+    EXPECT_EQ(Recorded("B"), "2.0");
+    EXPECT_TRUE(fs::exists(Host("C:\\Ferrule\\log.txt")));
+}
+
+// Cancel at a single install's instructions: the box says what it says of a script that
+// ended early, but the log and stderr say that the user cancelled; the installer ends as a
+// declined install does (status 0) and records nothing.
+TEST_F(FerruleInstall, ACancelAtASingleInstallsInstructionsIsToldAsTheUsersOwn) {
+    Write("C:\\Pkg\\Read.txt", "Read this first\n");
+    Write("C:\\Pkg\\Install.txt",
+          std::string(kPackageLine) + "SHOW_INSTRUCTIONS = \"Read.txt\"\nCREATE_FOLDER = \"C:\\After\"\n");
+    const fs::path errors = th::test::MakeTempDir("stderr") / "stderr.txt";
+    Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"}, BuiltProgram(), {}, errors);
+    ASSERT_TRUE(program.WaitFor("Instructions: Read this first")) << program.Log();
+    ASSERT_TRUE(TypeUntilLogged(screen_, XK_Escape, program, "Error: An error occurred while parsing the script file."))
+        << program.Log();
+    ASSERT_TRUE(TypeUntilEnded(screen_, XK_Return, program)) << program.Log();
+    const std::string log = program.Log();
+    EXPECT_NE(log.find("Installation cancelled: the user cancelled the instructions of Solo"), std::string::npos)
+        << log;
+    EXPECT_EQ(th::test::ReadFileText(errors),
+              "Ferrule: the single install C:\\Pkg\\Install.txt was cancelled: the user cancelled the instructions "
+              "(see log.txt)\n");
+    EXPECT_TRUE(WIFEXITED(program.ExitStatus()) && WEXITSTATUS(program.ExitStatus()) == 0) << log;
+    EXPECT_FALSE(fs::exists(Host("C:\\After")));
+    EXPECT_EQ(Recorded("Solo"), "");
 }
 
 // The log's text in lower case with "/" for "\", for lines whose spelling of a path the test

@@ -110,7 +110,9 @@ TEST_F(SurfaceLinkTest, UnwrapsUnitFrames) {
     EXPECT_EQ(table_->Mode(), 0);
 }
 
-TEST_F(SurfaceLinkTest, UnitMessagesWithoutEndAreBounded) {
+// A message longer than the bound is read as its first kMaxUnitMessage - 1 bytes and its F7,
+// the buffer never holding more; one without its F7 is dropped at the next start.
+TEST_F(SurfaceLinkTest, UnitMessagesPastTheBoundAreReadAsFarAsTheBound) {
     std::vector<Bytes> got;
     table_->UnitAt(1)->SetDecoder(new RecordingDecoder(&got));
     Bytes frame{0xF0, 0x4E, 0x01, 0x7E, 0x01};
@@ -124,12 +126,51 @@ TEST_F(SurfaceLinkTest, UnitMessagesWithoutEndAreBounded) {
         EXPECT_TRUE(Feed(more));
         ASSERT_LE(engine_.PendingBytes(1), kMaxUnitMessage);
     }
-    // The end of the oversized message is dropped with it; the next message is whole.
-    EXPECT_TRUE(Feed({0xF0, 0x4E, 0x01, 0x22, 0x7E, 0x02, 0xF7}));
     EXPECT_TRUE(got.empty());
-    EXPECT_TRUE(Feed({0xF0, 0x4E, 0x01, 0x7E, 0x01, 0x41, 0x7E, 0x02, 0xF7}));
+    EXPECT_TRUE(Feed({0xF0, 0x4E, 0x01, 0x22, 0x7E, 0x02, 0xF7}));
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0], (Bytes{0xF0, 0x41, 0xF7}));
+    ASSERT_EQ(got[0].size(), size_t(kMaxUnitMessage));
+    EXPECT_EQ(got[0].front(), 0xF0);
+    EXPECT_EQ(got[0][245], 0x20);
+    EXPECT_EQ(got[0][246], 0x21);
+    EXPECT_EQ(got[0][kMaxUnitMessage - 2], 0x21);
+    EXPECT_EQ(got[0].back(), 0xF7);
+    EXPECT_EQ(engine_.PendingBytes(1), 0u);
+    // The next message is whole.
+    EXPECT_TRUE(Feed({0xF0, 0x4E, 0x01, 0x7E, 0x01, 0x41, 0x7E, 0x02, 0xF7}));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1], (Bytes{0xF0, 0x41, 0xF7}));
+
+    // Past the bound and cut by the next start before its F7: dropped, the next one whole.
+    got.clear();
+    Bytes unended{0xF0, 0x4E, 0x01, 0x7E, 0x01};
+    unended.resize(kMaxUnitMessage + 100, 0x20);
+    unended.push_back(0xF7);
+    EXPECT_TRUE(Feed(unended));
+    EXPECT_TRUE(Feed({0xF0, 0x4E, 0x01, 0x7E, 0x01, 0x42, 0x7E, 0x02, 0xF7}));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], (Bytes{0xF0, 0x42, 0xF7}));
+}
+
+// A panel text of 5,000 characters shows as a shorter one does: its first 56 characters on
+// the first row and the 57th to the 111th on the second; just under and at the bound alike.
+TEST_F(SurfaceLinkTest, APanelTextPastTheBoundShowsWhatTheRowsHold) {
+    const Bytes reply2{0xF0, 0x4E, 0x00, 0x7F, 0x02, 0x00, 0x00, 0x00, 0xF7};
+    EXPECT_TRUE(Feed(reply2));
+    app_.Take();
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += char('A' + i % 26);
+    for (size_t length : {size_t(5000), size_t(kMaxUnitMessage - 8), size_t(kMaxUnitMessage - 7)}) {
+        SCOPED_TRACE(length);
+        // F0 00 00 66 14 12 00 <text> F7 in one frame of unit 0.
+        Bytes frame{0xF0, 0x4E, 0x00, 0x7E, 0x01, 0x00, 0x00, 0x66, 0x14, 0x12, 0x00};
+        frame.insert(frame.end(), text.begin(), text.begin() + std::ptrdiff_t(length));
+        frame.insert(frame.end(), {0x7E, 0x02, 0xF7});
+        EXPECT_TRUE(Feed(frame));
+        EXPECT_EQ(app_.Take(),
+                  (Posted{Text(text.substr(0, 56).c_str(), 0, 0, 0), Text(text.substr(56, 55).c_str(), 1, 0, 0)}));
+        EXPECT_EQ(engine_.PendingBytes(0), 0u);
+    }
 }
 
 TEST_F(SurfaceLinkTest, ModeReplySelectsDecoders) {

@@ -196,6 +196,12 @@ TEST_F(BitmapBars, TheThumbFollowsADragThroughJuceEvents) {
     const int32 free = (g.TrackRect().bottom - g.TrackRect().top) - (thumb.bottom - thumb.top);
     bar->mouseDrag(th::test::MouseAt(*bar, x, y + float(free) / 2, th::test::kLeftButton));
     EXPECT_EQ(bar->Value(), 50);
+    // PointToValue: the place along the free track, less the grab, held to the range.
+    const struct {
+        int32 dy;
+        int32 value;
+    } places[] = {{0, 0}, {free / 2, 50}, {free, 100}, {-5000, 0}, {5000, 100}};
+    for (const auto& c : places) EXPECT_EQ(bar->PointToValue(XPoint(10, int32(y) + c.dy)), c.value) << c.dy;
     bar->mouseDrag(th::test::MouseAt(*bar, x, 400.0f, th::test::kLeftButton));
     EXPECT_EQ(bar->Value(), 100);
     EXPECT_EQ(target->ScrollOffset(), XPoint(0, -100));

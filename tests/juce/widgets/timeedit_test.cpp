@@ -276,6 +276,15 @@ TEST_F(JuceTimeEdits, TheMasterTimeEditPostsItsPositionAfterEachFinishAndWheelTu
     ASSERT_EQ(App().positions.size(), 2u);
     EXPECT_GT(App().positions[1], App().positions[0]);
     EXPECT_DOUBLE_EQ(App().positions[1], param_->Time().ToSamples());
+
+    // BroadcastPosition itself: the finishing step takes the typed text into the parameter,
+    // then the position reaches the application.
+    e->SetText("00:00:03:00", false);
+    e->BroadcastPosition();
+    Pump();
+    ASSERT_EQ(App().positions.size(), 3u);
+    EXPECT_DOUBLE_EQ(App().positions[2], Smpte(0, 0, 3, 0).ToSamples());
+    EXPECT_DOUBLE_EQ(param_->Time().ToSamples(), Smpte(0, 0, 3, 0).ToSamples());
 }
 
 TEST_F(JuceTimeEdits, ATapAsksTheApplicationForAnEntryOfATimeUnderTime) {

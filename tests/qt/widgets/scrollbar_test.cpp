@@ -221,6 +221,27 @@ TEST_F(ScrollBars, ValueMessagesAreFinalExceptWhileDragging) {
     EXPECT_EQ(bar->Value(), 0);
 }
 
+// PointToValue: the pointer's place along the track, less the grab offset, as a share of
+// the free track gives the value, held to the range.
+TEST_F(ScrollBars, PointToValueIsThePlaceAlongTheFreeTrackLessTheGrab) {
+    XScrollBar* bar = MakeBar();
+    const XRect thumb = bar->ThumbRect(0);
+    const XRect track = bar->TrackRect();
+    const XPoint grab(10, thumb.top + 3);
+    bar->MouseDown(grab, 1);
+    ASSERT_TRUE(bar->IsDragging());
+    const int free = (track.bottom - track.top) - (thumb.bottom - thumb.top);
+    const struct {
+        int dy;
+        int value;
+    } cases[] = {{0, 0}, {free / 2, 50}, {free, 100}, {-5000, 0}, {5000, 100}};
+    for (const auto& c : cases) EXPECT_NEAR(bar->PointToValue(XPoint(10, grab.y + c.dy)), c.value, 1) << c.dy;
+    // A drag sets the value it gives.
+    bar->MouseMoved(XPoint(10, grab.y + free / 4), 1);
+    EXPECT_EQ(bar->Value(), bar->PointToValue(XPoint(10, grab.y + free / 4)));
+    bar->MouseUp(XPoint(10, grab.y + free / 4), 1);
+}
+
 TEST_F(ScrollBars, AnEmptyRangeShowsAWholeThumbAndNeverDivides) {
     XScrollBar* bar = MakeBar();
     bar->SetRange(50, 50);

@@ -217,6 +217,14 @@ TEST_F(TimeEdits, MasterTimeEditAnnouncesItsPosition) {
     ASSERT_TRUE(DispatchUntil(App(), [&] { return positions.Count(kXMsgMasterTimePosition) == 2; }));
     EXPECT_GT(SamplePos(positions.Last(kXMsgMasterTimePosition)), oneSecond);
     EXPECT_DOUBLE_EQ(SamplePos(positions.Last(kXMsgMasterTimePosition)), param->Value());
+
+    // BroadcastPosition itself: the finishing step takes the typed text into the parameter,
+    // then the position goes through the application to the handler registered for it.
+    e->SetText("00:00:03:00", false);
+    e->BroadcastPosition();
+    ASSERT_TRUE(DispatchUntil(App(), [&] { return positions.Count(kXMsgMasterTimePosition) == 3; }));
+    EXPECT_DOUBLE_EQ(SamplePos(positions.Last(kXMsgMasterTimePosition)), 3 * oneSecond);
+    EXPECT_DOUBLE_EQ(param->Value(), 3 * oneSecond);
     App().RegisterHandlerForCode(kXMsgMasterTimePosition, nullptr);
     App().RemoveHandler(&positions);
 }
