@@ -10,13 +10,12 @@
 #include "core/XNumericParam.h"
 #include "core/XStringParam.h"
 #include "core/XListParam.h"
-
-#include <strings.h>
+#include "platform/CaseMatch.h"
 
 namespace {
 
 bool EqualNoCase(const char* a, const char* b) {
-    return strcasecmp(a ? a : "", b ? b : "") == 0;
+    return platform::EqualNoCase(a ? a : "", b ? b : "");
 }
 
 }  // namespace

@@ -1,15 +1,15 @@
 // Text parameters.
 #include "core/XStringParam.h"
+#include "platform/CaseMatch.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
 bool EqualNoCase(const char* a, const char* b) {
-    return strcasecmp(a ? a : "", b ? b : "") == 0;
+    return platform::EqualNoCase(a ? a : "", b ? b : "");
 }
 
 const XParamDesc& DefaultTextRow() {

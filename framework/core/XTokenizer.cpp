@@ -2,6 +2,7 @@
 #include "core/XTokenizer.h"
 
 #include "core/XDataStream.h"
+#include "platform/CaseMatch.h"
 
 #include <cerrno>
 #include <cfloat>
@@ -37,14 +38,7 @@ bool IsPunctuation(int c) {
 }
 
 bool EqualNoCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char ca = static_cast<unsigned char>(*a);
-        unsigned char cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb - 'A' + 'a');
-        if (ca != cb) return false;
-        if (ca == 0) return true;
-    }
+    return platform::EqualNoCase(a, b);
 }
 
 // atol with the 32-bit saturation of the original platform (no undefined overflow).

@@ -8,14 +8,11 @@
 #include "core/XMemoryStream.h"
 #include "core/XTextFile.h"
 #include "core/XTokenizer.h"
+#include "platform/CaseMatch.h"
 
 namespace {
 std::string Key(const char* name) {
-    std::string key(name ? name : "");
-    for (char& c : key) {
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    }
-    return key;
+    return platform::FoldedCase(name ? name : "");
 }
 
 // The line (from 1) of the byte before offset: where the token that ended there lies.

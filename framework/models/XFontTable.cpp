@@ -7,15 +7,12 @@
 
 #include "core/XMemoryStream.h"
 #include "core/XTokenizer.h"
+#include "platform/CaseMatch.h"
 
 namespace {
 
 std::string UpperKey(const char* name) {
-    std::string key(name ? name : "");
-    for (char& c : key) {
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    }
-    return key;
+    return platform::FoldedCase(name ? name : "");
 }
 
 bool StartsWith(const char* text, const char* prefix) {

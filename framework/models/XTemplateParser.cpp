@@ -16,6 +16,7 @@
 #include "core/XParam.h"
 #include "core/XNumericParam.h"
 #include "models/XColorTable.h"
+#include "platform/CaseMatch.h"
 
 namespace {
 
@@ -83,26 +84,11 @@ uint64 gTextWork = 0;
 // ---- small text helpers -----------------------------------------------------------------------
 
 bool StartsNoCase(const std::string& s, const char* prefix) {
-    const size_t n = std::strlen(prefix);
-    if (s.size() < n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        char a = s[i];
-        char b = prefix[i];
-        if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z') b = char(b - 'A' + 'a');
-        if (a != b) return false;
-    }
-    return true;
+    return platform::StartsWithNoCase(s, prefix);
 }
 
 bool EqualNoCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        char ca = *a, cb = *b;
-        if (ca >= 'A' && ca <= 'Z') ca = char(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z') cb = char(cb - 'A' + 'a');
-        if (ca != cb) return false;
-        if (!ca) return true;
-    }
+    return platform::EqualNoCase(a, b);
 }
 
 std::string LowerName(const char* name) {

@@ -20,13 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Fold(const std::string& name) {
-    std::string out(name);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-}
-
 bool IsName(const std::string& part) {
     return !part.empty() && part != "." && part != ".." && part.find('/') == std::string::npos &&
            part.find('\0') == std::string::npos;
@@ -70,16 +63,17 @@ struct FolderTree::Listing {
 
     // The listed entry that name stands for (PrefersCaseMatch).
     const Name* Match(const std::string& name) const {
-        const auto it = byFolded.find(Fold(name));
+        const auto it = byFolded.find(FoldedCase(name));
         if (it == byFolded.end()) return nullptr;
         const Name* best = nullptr;
+        CaseMatch match(name);
         for (const Name& n : it->second)
-            if (!best || PrefersCaseMatch(name, n.name, best->name)) best = &n;
+            if (match.Offer(n.name)) best = &n;
         return best;
     }
 
     void Set(const std::string& name, Kind kind) {
-        std::vector<Name>& names = byFolded[Fold(name)];
+        std::vector<Name>& names = byFolded[FoldedCase(name)];
         for (auto it = names.begin(); it != names.end(); ++it) {
             if (it->name != name) continue;
             if (kind == Kind::Missing)
@@ -272,7 +266,7 @@ FolderTree::Listing& FolderTree::ListingOf(const OpenFolder& folder) {
             case DT_UNKNOWN: kind = KindAt(folder.fd, name); break;
             default: kind = Kind::Other; break;
         }
-        if (kind != Kind::Missing) listing.byFolded[Fold(name)].push_back(Listing::Name{name, kind});
+        if (kind != Kind::Missing) listing.byFolded[FoldedCase(name)].push_back(Listing::Name{name, kind});
     }
     ::closedir(dir);
     listing.valid = true;

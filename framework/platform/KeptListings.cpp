@@ -36,7 +36,7 @@ constexpr size_t kAddedHashes = 1024;
 uint32_t HashUpper(std::string_view name) {
     uint32_t h = 2166136261u;
     for (const char c : name) {
-        h ^= uint8_t(Upper(c));
+        h ^= uint8_t(FoldCase(c));
         h *= 16777619u;
     }
     return h;
@@ -220,13 +220,14 @@ void Listing::Verify(size_t index) {
 bool Listing::Match(std::string_view name, std::string& found, EntryKind& kind) {
     if (!Holds(name)) return false;
     size_t best = size_t(-1);
+    CaseMatch match(name);
     ForHash(HashUpper(name), [&](size_t i) {
         const EntryKind k = KindAt(EntryAt(i));
         if (k == EntryKind::Looked || !EqualNoCase(NameOf(i), name)) return true;
         if (k == EntryKind::Unverified || k == EntryKind::Unknown) Verify(i);
         if (KindAt(EntryAt(i)) == EntryKind::Gone) return true;
-        if (best == size_t(-1) || PrefersCaseMatch(name, NameOf(i), NameOf(best))) best = i;
-        return NameOf(best) != name;  // none is preferred to the exact name
+        if (match.Offer(NameOf(i))) best = i;
+        return !match.Exact();  // none is preferred to the exact name
     });
     if (best == size_t(-1)) return false;
     found.assign(NameOf(best));
@@ -499,16 +500,16 @@ bool KeptFolders::LookFor(Listing& listing, std::string_view name, std::string& 
     DIR* dir = OpenFolder(listing.path, listing.dev, listing.ino);
     if (!dir) return false;
     ++folderScans;
-    std::string upper(name);
-    for (char& ch : upper) ch = Upper(ch);
-    bool held = listing.Add(upper, EntryKind::Looked);
+    bool held = listing.Add(FoldedCase(name), EntryKind::Looked);
+    CaseMatch match(name);
     while (const struct dirent* e = ::readdir(dir)) {
         const std::string_view entry = e->d_name;
         if (entry == "." || entry == ".." || !EqualNoCase(entry, name)) continue;
         held = held && listing.Add(entry, KindOfDirent(e->d_type));
-        if (found.empty() || PrefersCaseMatch(name, entry, found)) found.assign(entry);
+        match.Offer(entry);
     }
     ::closedir(dir);
+    found = match.Chosen();
     if (!held || listing.NamesBytes() > kMaxListingBytes)
         DropFrom(std::string(listing.path));
     else

@@ -33,17 +33,6 @@ struct KeptListingStats {
 
 namespace platform::kept {
 
-inline char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
-inline bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Upper(a[i]) != Upper(b[i])) return false;
-    return true;
-}
-
 // 32-bit FNV-1a of the name in upper case.
 uint32_t HashUpper(std::string_view name);
 

@@ -29,9 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using kept::EqualNoCase;
-using kept::Upper;
-
 std::string_view Trim(std::string_view s) {
     const char* ws = " \t\r\n";
     const size_t first = s.find_first_not_of(ws);
@@ -60,17 +57,16 @@ std::vector<std::string_view> SplitComponents(std::string_view path) {
 // The entry of folder that name stands for (PrefersCaseMatch), reading the folder through;
 // empty when there is none.
 std::string MatchByListing(const std::string& folder, std::string_view name) {
-    std::string best;
+    CaseMatch match(name);
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return best;
+    if (!dir) return std::string();
     kept::CountScan();
     while (const struct dirent* e = ::readdir(dir)) {
         const std::string_view entry = e->d_name;
-        if (entry == "." || entry == "..") continue;
-        if (EqualNoCase(entry, name) && (best.empty() || PrefersCaseMatch(name, entry, best))) best.assign(entry);
+        if (entry != "." && entry != "..") match.Offer(entry);
     }
     ::closedir(dir);
-    return best;
+    return match.Chosen();
 }
 
 // The parent of an absolute path ("/a/b" -> "/a", "/a" -> "/").
@@ -204,7 +200,7 @@ fs::path MapPath(std::string_view path, bool* passesLink) {
     if (HasDriveLetter(path)) {
         fs::path drive = DriveFolder(path[0]);
         // An unknown drive maps where such a drive would be, so that using it fails.
-        if (drive.empty()) drive = MachineRoot() / "drives" / std::string(1, char(Upper(path[0]) - 'A' + 'a'));
+        if (drive.empty()) drive = MachineRoot() / "drives" / std::string(1, char(FoldCase(path[0]) - 'A' + 'a'));
         return Resolve(drive.native(), drive.native(), SplitComponents(path.substr(2)), passesLink);
     }
     if (!path.empty() && path[0] == '/') return Resolve("/", "/", SplitComponents(path), passesLink);
@@ -288,7 +284,7 @@ std::vector<DriveInfo> ParseDrivesConf(std::string_view text) {
         else
             continue;
         if (folder.empty()) continue;
-        const char up = Upper(letter[0]);
+        const char up = FoldCase(letter[0]);
         if (std::any_of(drives.begin(), drives.end(), [up](const DriveInfo& d) { return d.letter == up; }))
             continue;  // the first definition of a letter wins
         drives.push_back(DriveInfo{up, type, fs::path(std::string(folder))});
@@ -370,14 +366,14 @@ std::vector<DriveInfo> Drives() {
 }
 
 DriveType GetDriveType(char letter) {
-    const char up = Upper(letter);
+    const char up = FoldCase(letter);
     for (const DriveInfo& d : Drives())
         if (d.letter == up) return d.type;
     return DriveType::NoDrive;
 }
 
 fs::path DriveFolder(char letter) {
-    const char up = Upper(letter);
+    const char up = FoldCase(letter);
     if (up == 'C') return SystemDriveFolder();
     for (const DriveInfo& d : Drives())
         if (d.letter == up) return d.hostFolder;
@@ -574,7 +570,7 @@ bool IsPathOnMachine(std::string_view path, const MachineFolders& folders, LastL
     bool passesLink = false;
     fs::path host;
     const bool rooted = !path.empty() && path[0] == '\\';
-    const char letter = HasDriveLetter(path) ? Upper(path[0]) : rooted ? 'C' : 0;
+    const char letter = HasDriveLetter(path) ? FoldCase(path[0]) : rooted ? 'C' : 0;
     const auto drive = std::find_if(folders.drives.begin(), folders.drives.end(),
                                     [letter](const MachineFolders::Drive& d) { return d.letter == letter; });
     if (letter && drive != folders.drives.end() && drive->existing) {

@@ -34,7 +34,7 @@
 #include "juce/base/XInstallJuceEdition.h"
 #include "engine/InstallerHost.h"
 #include "engine/InstallerSystem.h"
-#include "engine/PackageRows.h"
+#include "engine/PackageList.h"
 #include "engine/ScriptInterpreter.h"
 #include "engine/SelfUpdate.h"
 #include "engine/ProductSwap.h"

@@ -24,7 +24,7 @@
 #include "WaitSupport.h"
 #include "core/XLog.h"
 #include "engine/InstallerSystem.h"
-#include "engine/PackageRows.h"
+#include "engine/PackageList.h"
 #include "engine/ScriptInterpreter.h"
 #include "engine/UserProcesses.h"
 #include "engine/ProductSwap.h"

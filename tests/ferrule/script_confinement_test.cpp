@@ -80,6 +80,9 @@ protected:
         WriteHost(Host("C:\\Src\\f.txt"), "new");
         WriteHost(outside / "P" / "y" / "f.txt", "outside");
         fs::create_directories(outside / "P" / "y" / "prod.bak");  // a backup's place a link would find
+        // Where a look at a name missing on the drive would find a folder and a file.
+        fs::create_directories(outside / "P" / "y" / "gone");
+        WriteHost(outside / "P" / "y" / "gone.txt", "outside");
         RawEntry entry;
         entry.name = "sub/e.txt";
         entry.data = "entry";
@@ -155,10 +158,17 @@ const Case kStatements[] = {
     {"CreateFolder", "CREATE_FOLDER = \"C:\\P\\y\\made\"\n", "C:\\P\\y\\made",
      "CREATE_FOLDER: Error - folder C:\\P\\y\\made could not be created",
      "CREATE_FOLDER: Error - folder C:\\P\\y\\made could not be created", Level::Way},
+    // The delete, after the look (the first use) found the folder.
     {"DeleteFolder", "DELETE_FOLDER = \"C:\\P\\y\\victim\"\n", "C:\\P\\y\\victim",
-     "DELETE_FOLDER: Error - folder C:\\P\\y\\victim could not be deleted", nullptr, Level::Way},
+     "DELETE_FOLDER: Error - folder C:\\P\\y\\victim could not be deleted", nullptr, Level::Way, 2},
+    // The look itself, at a name the drive lacks and the outside holds: through the drives it
+    // finds nothing there, or a link (deleted as itself), never the outside folder or file.
+    {"DeleteFolderLook", "DELETE_FOLDER = \"C:\\P\\y\\gone\"\n", "C:\\P\\y\\gone",
+     "DELETE_FOLDER: Error - folder C:\\P\\y\\gone could not be deleted", nullptr, Level::Way},
     {"DeleteFile", "DELETE_FILE = \"C:\\P\\y\\f.txt\"\n", "C:\\P\\y\\f.txt",
-     "DELETE_FILE: Error - file C:\\P\\y\\f.txt could not be deleted", nullptr, Level::Way},
+     "DELETE_FILE: Error - file C:\\P\\y\\f.txt could not be deleted", nullptr, Level::Way, 2},
+    {"DeleteFileLook", "DELETE_FILE = \"C:\\P\\y\\gone.txt\"\n", "C:\\P\\y\\gone.txt",
+     "DELETE_FILE: Error - file C:\\P\\y\\gone.txt could not be deleted", nullptr, Level::Way},
     {"RenameFile", "RENAME_FILE = \"C:\\P\\a.txt\" ; \"C:\\P\\y\\b.txt\"\n", "C:\\P\\y\\b.txt",
      "RENAME_FILE: C:\\P\\a.txt to C:\\P\\y\\b.txt FAILED!", nullptr, Level::Way},
     {"CopyFile", "SET_SOURCE_DIR = \"C:\\Src\"\nSET_DEST_DIR = \"C:\\P\\y\"\nCOPY_FILE = \"f.txt\"\nDO_COPY\n",

@@ -1,7 +1,8 @@
 // Which entry a name stands for where a folder holds several equal to it ignoring case: the
-// rule itself, whatever order the entries come in, and each lookup that chooses by it on a
-// real folder holding them (the path walks looking at the disk now, from a folder listing
-// kept whole and from one kept in part, and the folder trees).
+// one chooser (CaseMatch), whatever order the entries come in, and each lookup that chooses
+// through it on a real folder holding them (the path walks looking at the disk now, from a
+// folder listing kept whole and from one kept in part, and the folder trees), all on one
+// table; and the one ASCII fold they compare by.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -15,7 +16,6 @@
 #include "TestRoot.h"
 #include "platform/CaseMatch.h"
 #include "platform/FolderTree.h"
-#include "platform/KeptListings.h"
 #include "platform/Paths.h"
 
 namespace fs = std::filesystem;
@@ -35,18 +35,19 @@ const Case kCases[] = {
     {"ab", {"aB", "Ab", "AB"}, "AB"},
     {"x", {"y", "X"}, "X"},            // the one equal ignoring case
     {"none", {"other", "nonE_"}, ""},  // none equal
+    // Only ASCII letters fold: not the letters beside them, nor UTF-8.
+    {"a[", {"A{", "a{"}, ""},
+    {"@b", {"`B", "@B"}, "@B"},
+    {"\xc3\xa9.txt", {"\xc3\x89.TXT", "\xc3\xa9.TXT"}, "\xc3\xa9.TXT"},  // é.txt: É.TXT is another name
 };
 
-// The rule applied to the entries in the order given.
+// The one chooser offered the entries in the order given.
 std::string Pick(const std::string& name, const std::vector<std::string>& entries) {
-    std::string picked;
-    bool any = false;
-    for (const std::string& entry : entries) {
-        if (!platform::kept::EqualNoCase(entry, name)) continue;
-        if (!any || platform::PrefersCaseMatch(name, entry, picked)) picked = entry;
-        any = true;
-    }
-    return picked;
+    platform::CaseMatch match(name);
+    for (const std::string& entry : entries) match.Offer(entry);
+    EXPECT_EQ(match.Found(), !match.Chosen().empty());
+    EXPECT_EQ(match.Exact(), match.Chosen() == name);
+    return match.Chosen();
 }
 
 }  // namespace
@@ -61,6 +62,30 @@ TEST(CaseMatch, ANameStandsForItsExactSpellingElseTheSmallestEqualIgnoringCase) 
         std::sort(entries.begin(), entries.end());
         EXPECT_EQ(Pick(c.name, entries), c.standsFor);
     }
+}
+
+TEST(CaseMatch, TheFoldChangesOnlyAsciiLetters) {
+    std::string all;
+    for (int c = 1; c < 256; ++c) all += char(c);
+    const std::string folded = platform::FoldedCase(all);
+    ASSERT_EQ(folded.size(), all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(all[i]);
+        const unsigned char expected = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+        EXPECT_EQ(static_cast<unsigned char>(folded[i]), expected) << int(c);
+        // Two bytes are equal ignoring case exactly when they fold alike.
+        for (int d = 1; d < 256; ++d) {
+            const std::string a(1, char(c)), b(1, char(d));
+            ASSERT_EQ(platform::EqualNoCase(a, b), platform::FoldedCase(a) == platform::FoldedCase(b))
+                << int(c) << " " << d;
+        }
+    }
+    const struct {
+        const char* text;
+        const char* prefix;
+        bool starts;
+    } kPrefixes[] = {{"SetUp.exe", "setup", true}, {"set", "setup", false}, {"x", "", true}, {"[a", "{A", false}};
+    for (const auto& p : kPrefixes) EXPECT_EQ(platform::StartsWithNoCase(p.text, p.prefix), p.starts) << p.text;
 }
 
 TEST(CaseMatch, EveryLookupChoosesByTheRule) {

@@ -25,6 +25,7 @@
 
 namespace fs = std::filesystem;
 using namespace platform::kept;
+using platform::EqualNoCase;
 
 namespace {
 
@@ -61,7 +62,7 @@ std::string PoolName(std::mt19937& engine) {
     static const char* const kPool[] = {"a", "ab", "abc", "x", "readme.txt", "Setup.EXE", "f1", "f10"};
     std::string name = kPool[engine() % 8];
     for (char& ch : name)
-        if (engine() % 2) ch = Upper(ch) == ch ? char(std::tolower(ch)) : Upper(ch);
+        if (engine() % 2) ch = platform::FoldCase(ch) == ch ? char(std::tolower(ch)) : platform::FoldCase(ch);
     return name;
 }
 

@@ -6,6 +6,7 @@
 #include "core/XLog.h"
 #include "engine/InstallerPaths.h"
 #include "engine/InstallerSystem.h"
+#include "engine/PackageList.h"
 #include "engine/PackageRows.h"
 #include "engine/SelfUpdate.h"
 #include "juce/base/XFileOps.h"

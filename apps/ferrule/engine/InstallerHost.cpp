@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -56,6 +57,20 @@ std::unique_ptr<const platform::DriveAccess> MachineDrivesNow() {
     return std::make_unique<const platform::DriveAccess>(platform::ResolveMachineFolders());
 }
 
+namespace {
+
+// One slice of a wait below the host (RunExternalInstaller, ShutdownApp): a dispatch round,
+// then a pause of ms (none for 0); false once a stop has been asked.
+std::function<bool(uint32)> WaitSlice(InstallerHost& host) {
+    return [&host](uint32 ms) {
+        host.DispatchRound();
+        if (ms > 0) host.Sleep(ms);
+        return !InstallerStopRequested();
+    };
+}
+
+}  // namespace
+
 void PauseDispatching(InstallerHost& host, uint32 ms) {
     constexpr uint32 kSliceMs = 20;
     while (ms > 0 && !InstallerStopRequested()) {
@@ -97,13 +112,13 @@ XResult InstallerHost::InstallDriver(const char* hardwareId, const char* infPath
 }
 
 XResult InstallerHost::QuitApp(const char* moduleName, const char* windowTitle) {
-    return ShutdownApp(moduleName, windowTitle, *this);
+    return ShutdownApp(moduleName, windowTitle, WaitSlice(*this));
 }
 
 XResult InstallerHost::RunExternalInstaller(const char* path, bool asynchronous, const platform::DriveAccess* access) {
     std::unique_ptr<const platform::DriveAccess> drives;
     if (!access) access = (drives = MachineDrivesNow()).get();
-    return ::RunExternalInstaller(path, asynchronous, *this, *access);
+    return ::RunExternalInstaller(path, asynchronous, WaitSlice(*this), *access);
 }
 
 XResult InstallerHost::CreateShortcut(const char* target, const char* linkFile, const char* description,

@@ -15,10 +15,7 @@
 #include "core/XFileUtils.h"
 #include "core/XLog.h"
 #include "engine/InstallerPaths.h"
-#include "engine/PackageRows.h"
 #include "juce/base/XFileOps.h"
-#include "engine/InstallerHost.h"
-#include "engine/SelfUpdate.h"
 #include "juce/base/XRegistryValues.h"
 #include "platform/AppWindows.h"
 #include "platform/Displays.h"
@@ -34,7 +31,7 @@
 
 namespace {
 
-// How often a waited-for program is looked at; the host's sleep between the looks keeps the
+// How often a waited-for program is looked at; the wait's pause between the looks keeps the
 // window answering.
 constexpr uint32 kProgramPollMs = 20;
 
@@ -54,22 +51,18 @@ XResult InstallDriver(const char* hardwareId, const char* infPath) {
     return kXErrFailed;
 }
 
-XResult RunExternalInstaller(const char* path, bool asynchronous, InstallerHost& host,
+XResult RunExternalInstaller(const char* path, bool asynchronous, const std::function<bool(uint32 ms)>& wait,
                              const platform::DriveAccess& access) {
     LogPrintf("Launching App: %s", path ? path : "");
     // The file opened through the held folders now is the one started: never a name looked
     // for on PATH, nor whatever a link swapped in meanwhile leads to.
     platform::OpenedProgram program;
     const bool opened = path && platform::OpenProgram(access, path, program);
-    const XResult r = !opened        ? kXErrFailed
-                      : asynchronous ? platform::LaunchDetachedAt(program.file, -1, program.host, {}, nullptr)
-                                     : platform::RunAndWaitAt(
-                                           program.file, -1, program.host, {},
-                                           [&host] {
-                                               host.DispatchRound();
-                                               host.Sleep(kProgramPollMs);
-                                           },
-                                           0);
+    const XResult r = !opened ? kXErrFailed
+                      : asynchronous
+                          ? platform::LaunchDetachedAt(program.file, -1, program.host, {}, nullptr)
+                          : platform::RunAndWaitAt(
+                                program.file, -1, program.host, {}, [&wait] { (void)wait(kProgramPollMs); }, 0);
     if (r != kXOk) {
         LogPrintf("RunExternalInstaller failed.");
         return kXErrFailed;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 #include "core/XString.h"
 #include "core/XTypes.h"
@@ -13,17 +14,17 @@
 namespace platform {
 class DriveAccess;
 }
-struct InstallerState;
-class InstallerHost;
 
 // Installs the driver of a hardware id from an INF file (the platform's stand-in): 0, or
 // kXErrFailed with the failure logged.
 XResult InstallDriver(const char* hardwareId, const char* infPath);
 // Starts a program (no arguments, no shell) and, unless asynchronous, waits for its end,
-// running the host's dispatch rounds meanwhile. The program is the file opened through
-// access at the start (OpenProgram), in the installer's current folder. A program not
-// waited for is reaped when it ends. 0, or kXErrFailed when it could not be started.
-XResult RunExternalInstaller(const char* path, bool asynchronous, InstallerHost& host,
+// calling wait between its looks at the program: wait(ms) is one slice of the installer's
+// wait (a dispatch round, then a pause of ms) and its answer, whether a stop was asked,
+// does not end this one. The program is the file opened through access at the start
+// (OpenProgram), in the installer's current folder. A program not waited for is reaped when
+// it ends. 0, or kXErrFailed when it could not be started.
+XResult RunExternalInstaller(const char* path, bool asynchronous, const std::function<bool(uint32 ms)>& wait,
                              const platform::DriveAccess& access);
 // Attaches the first display device that is not part of the desktop; false when none was
 // attached (the reason is logged).

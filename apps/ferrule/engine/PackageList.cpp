@@ -1,6 +1,7 @@
 #include "engine/PackageList.h"
 
 #include <memory>
+#include <string>
 
 #include "core/XApplication.h"
 #include "core/XLog.h"
@@ -8,6 +9,8 @@
 #include "juce/base/XFileOps.h"
 #include "engine/ScriptTables.h"
 #include "engine/ScriptTokens.h"
+#include "juce/base/XRegistryValues.h"
+#include "platform/Registry.h"
 
 namespace {
 
@@ -173,4 +176,13 @@ int32 ParsePackageVer(const char* path, XString& name, XString& packageVersion, 
     }
     LogPrintf("Existing %s version %s is older than package version %s", name.CStr(), installed.CStr(), version.CStr());
     return 2;
+}
+
+XResult WritePackageRecordEntry(const char* name, const char* version) {
+    return CreateRegKeyVal(kInstallationRecordKey, 1, name, version);
+}
+
+XString RecordFailureText() {
+    const std::string why = platform::RegFailureText();
+    return why.empty() ? XString() : XString((" (" + why + ")").c_str());
 }

@@ -12,6 +12,11 @@
 
 // The installation record: one string value per installed package, holding its version.
 constexpr const char* kInstallationRecordKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnholt\\Packages";
+// The installation record's entry name = version: the result of the registry write.
+XResult WritePackageRecordEntry(const char* name, const char* version);
+// Why the last write of the installation record failed, in the store's or the system's words
+// and in brackets (" (attempt to write a readonly database)"); "" when nothing more is known.
+XString RecordFailureText();
 
 // Appends one record per entry. With single set it stops after the first entry, and an
 // empty SCRIPT_FILE names the parsed file itself (its last path component). False when the

@@ -1,4 +1,5 @@
 #include "engine/PackageRecord.h"
+#include "platform/CaseMatch.h"
 
 #include <cerrno>
 #include <climits>
@@ -50,10 +51,7 @@ bool PackageRecord::IsOlderThan(const PackageRecord& other) const {
 }
 
 int32 VersionStage(const char* token) {
-    std::string t(token ? token : "");
-    for (char& c : t) {
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    }
+    const std::string t = platform::FoldedCase(token ? token : "");
     if (t.empty()) return kStageRelease;
     if (t[0] == 'A') return kStageAlpha;
     if (t[0] == 'B') return kStageBeta;

@@ -12,7 +12,6 @@
 #include "juce/base/XRegistryValues.h"
 #include "platform/DriveAccess.h"
 #include "platform/Paths.h"
-#include "platform/Registry.h"
 
 namespace {
 
@@ -88,15 +87,6 @@ XString FindPackageScript(const PackageRecordList& records, const char* name) {
         if (record && record->name.Compare(name, true) == 0) return record->script;
     }
     return XString();
-}
-
-XResult WritePackageRecordEntry(const char* name, const char* version) {
-    return CreateRegKeyVal(kInstallationRecordKey, 1, name, version);
-}
-
-XString RecordFailureText() {
-    const std::string why = platform::RegFailureText();
-    return why.empty() ? XString() : XString((" (" + why + ")").c_str());
 }
 
 XResult WriteRowRecordEntry(const PackageRow* row) {

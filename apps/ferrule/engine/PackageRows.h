@@ -68,11 +68,6 @@ void AddPackageRows(const PackageRecordList& records, PackageRows& rows, Install
 
 // The script file of the first record named exactly the name; "" when none is.
 XString FindPackageScript(const PackageRecordList& records, const char* name);
-// The installation record's entry name = version: the result of the registry write.
-XResult WritePackageRecordEntry(const char* name, const char* version);
-// Why the last write of the installation record failed, in the store's or the system's words
-// and in brackets (" (attempt to write a readonly database)"); "" when nothing more is known.
-XString RecordFailureText();
 // The row's entry (its name and version); kXErrMissing for a null row.
 XResult WriteRowRecordEntry(const PackageRow* row);
 

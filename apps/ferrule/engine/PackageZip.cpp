@@ -35,6 +35,7 @@
 #include "platform/DriveAccess.h"
 #include "platform/FolderTree.h"
 #include "platform/Paths.h"
+#include "platform/CaseMatch.h"
 
 namespace fs = std::filesystem;
 
@@ -157,13 +158,6 @@ unzFile OpenArchive(const fs::path& host) {
     return unzOpen2_64(host.c_str(), &io);
 }
 
-std::string Fold(const std::string& name) {
-    std::string out(name);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-}
-
 // One entry of the central directory, checked and ready to unpack.
 struct Entry {
     unz64_file_pos position;
@@ -273,7 +267,7 @@ bool CheckFoldedNames(const std::vector<Entry>& entries) {
         std::string key;
         for (size_t j = 0; j < e.parts.size(); ++j) {
             if (j > 0) key += '\\';
-            key += Fold(e.parts[j]);
+            key += platform::FoldedCase(e.parts[j]);
             const bool folder = j + 1 < e.parts.size() || e.folder;
             const auto [it, added] = uses.try_emplace(key, Use{folder, i});
             if (added) continue;

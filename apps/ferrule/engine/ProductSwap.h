@@ -17,6 +17,12 @@ class DriveAccess;
 }
 struct InstallerState;
 
+// The installer's preferences of a swap of its own folder recorded for the relaunch step.
+constexpr const char* kPrefInstallUpdateRelaunch = "installUpdateRelaunch";
+constexpr const char* kPrefInstallUpdateDefaultPath = "installUpdateDefaultPath";
+constexpr const char* kPrefInstallUpdateBackupPath = "installUpdateBackupPath";
+constexpr const char* kPrefInstallUpdateBuildPath = "installUpdateBuildPath";
+
 // Whether the path is a folder, reached through the held drives with its links followed
 // inside them (a link leading off them is no folder here).
 bool IsFolderThrough(const platform::DriveAccess& drives, const XString& path);

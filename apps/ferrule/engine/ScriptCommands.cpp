@@ -1,7 +1,6 @@
 // The script commands that back up, rename, delete and swap installations, write the
 // registry, and reach other programs and the system: quitting applications, external
 // installers, shortcuts and display devices.
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include "juce/base/XRegistryValues.h"
 #include "platform/Paths.h"
 #include "platform/ShellLinks.h"
+#include "platform/CaseMatch.h"
 
 using ferrule::IsAbsoluteScriptPath;
 using ferrule::JoinPath;
@@ -38,16 +38,8 @@ bool IsSeparator(const XToken& t) {
 bool IsLogName(const XString& path) {
     const std::string name = platform::ToHostPath(path.CStr()).filename().string();
     for (const char* log : {"log.txt", kRelaunchLogName})
-        if (name.size() == std::strlen(log) && strncasecmp(name.c_str(), log, name.size()) == 0) return true;
+        if (platform::EqualNoCase(name, log)) return true;
     return false;
-}
-
-// The number of names of the regular file at path, the last link not followed (0 when it
-// cannot be looked at or is no regular file: a folder's count holds its sub-folders' "..").
-nlink_t NamesOf(const XString& path) {
-    struct stat st {};
-    if (::lstat(platform::ToHostPath(path.CStr()).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-    return st.st_nlink;
 }
 
 }  // namespace
@@ -134,13 +126,18 @@ XResult ScriptInterpreter::DoRenameFile(ScriptTokens& tokens) {
     // A log is truncated and written at the program's next start: a file with other names
     // (a hard link to a file outside the machine) never takes a log's name.
     if (IsLogName(to)) {
-        if (const nlink_t names = NamesOf(from); names > 1) {
+        // The number of names of the regular file at from, its last link not followed (a
+        // folder's count holds its sub-folders' "..").
+        struct stat st {};
+        const nlink_t names = Stat(from, PathUse::Delete, st, false) && S_ISREG(st.st_mode) ? st.st_nlink : 0;
+        if (names > 1) {
             LogPrintf("RENAME_FILE: Error - %s is one of %u names of a file (a hard link) and never becomes the log %s",
                       from.CStr(), static_cast<unsigned>(names), to.CStr());
             return kXErrFailed;
         }
     }
-    if (!XIsExistingFile(from.CStr()) || !CopyToDrive(from, to, false, false))
+    struct stat st {};
+    if (!Stat(from, PathUse::Delete, st, true) || S_ISDIR(st.st_mode) || !CopyToDrive(from, to, false, false))
         LogPrintf("RENAME_FILE: %s to %s FAILED!", from.CStr(), to.CStr());
     return kXOk;
 }
@@ -157,8 +154,9 @@ XResult ScriptInterpreter::DoDeleteFile(ScriptTokens& tokens) {
     else
         path = JoinPath(fRun.destFolder.IsEmpty() ? fState.rootFolder : fRun.destFolder, value.CStr());
     if (!OnMachine("DELETE_FILE", path, PathUse::Delete)) return kXErrFailed;
-    if (!XFileExists(path.CStr())) return kXOk;  // nothing to delete is no error
-    if (!RemoveFile(path) || XFileExists(path.CStr())) {
+    bool failed = false;
+    if (!ToDelete(path, S_IFREG, failed) && !failed) return kXOk;  // nothing to delete is no error
+    if (failed || !RemoveFile(path) || ToDelete(path, S_IFREG, failed)) {
         LogPrintf("DELETE_FILE: Error - file %s could not be deleted", path.CStr());
         return kXErrFailed;
     }

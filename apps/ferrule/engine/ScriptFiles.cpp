@@ -1,6 +1,7 @@
 // The statements' file operations, each through the descriptors of the folders the run
 // opened at its start.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -75,6 +76,33 @@ bool ScriptInterpreter::CopyToDrive(const XString& from, const XString& to, bool
     const bool ok = places.drives->CopyFile(source, Host(from), Host(to), copy, noReplace, &TempName, progress, user);
     fFileError = ok ? 0 : errno;
     return ok;
+}
+
+bool ScriptInterpreter::Stat(const XString& path, PathUse use, struct stat& st, bool followLast) const {
+    if (path.IsEmpty()) return false;
+    const Confinement& places = Places();
+    return (use == PathUse::Read ? *places.readable : *places.drives).Status(Host(path), st, followLast);
+}
+
+bool ScriptInterpreter::FolderThere(const XString& path, PathUse use) const {
+    struct stat st {};
+    return Stat(path, use, st, true) && S_ISDIR(st.st_mode);
+}
+
+bool ScriptInterpreter::FileThere(const XString& path, PathUse use) const {
+    struct stat st {};
+    return Stat(path, use, st, true) && S_ISREG(st.st_mode);
+}
+
+bool ScriptInterpreter::ToDelete(const XString& path, mode_t kind, bool& failed) const {
+    struct stat st {};
+    failed = false;
+    if (Stat(path, PathUse::Delete, st, true)) return (st.st_mode & S_IFMT) == kind;
+    if (errno != EXDEV) return false;
+    if (Stat(path, PathUse::Delete, st, false) && S_ISLNK(st.st_mode)) return true;
+    failed = true;
+    fFileError = EXDEV;
+    return false;
 }
 
 const platform::DriveAccess& ScriptInterpreter::ProgramPlaces(const XString& path) const {

@@ -1,7 +1,9 @@
 #include "engine/ScriptInterpreter.h"
 
+#include <sys/stat.h>
+
 #include <array>
-#include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -16,29 +18,21 @@
 #include "engine/PackageZip.h"
 #include "engine/ScriptTables.h"
 #include "engine/ScriptTokens.h"
+#include "platform/CaseMatch.h"
 
 using ferrule::IsAbsoluteScriptPath;
 using ferrule::JoinPath;
 
 namespace {
 
+// Whether the first n characters of a are the whole of b, without regard to case.
 bool EqualNoCase(const char* a, const char* b, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        char ca = a[i], cb = b[i];
-        if (ca >= 'a' && ca <= 'z') ca = char(ca - 'a' + 'A');
-        if (cb >= 'a' && cb <= 'z') cb = char(cb - 'a' + 'A');
-        if (ca != cb || cb == 0) return false;
-    }
-    return b[n] == 0;
+    return platform::EqualNoCase(std::string_view(a, n), b);
 }
 
 // Whether the first n characters of text are those of prefix, without regard to case.
 bool StartsWithNoCase(const char* text, const char* prefix, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        const auto a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(prefix[i]);
-        if (std::tolower(a) != std::tolower(b)) return false;
-    }
-    return true;
+    return platform::EqualNoCase(std::string_view(text, n), std::string_view(prefix, n));
 }
 
 bool IsSeparator(const XToken& t, bool commaToo) {
@@ -366,7 +360,7 @@ XResult ScriptInterpreter::InstallFiles(const std::vector<XString>& queue, size_
         if (!OnMachine("InstallFiles()", source, PathUse::Read) || !OnMachine("InstallFiles()", dest, PathUse::Write))
             return kXErrFailed;
         const XString parent = ferrule::ParentFolder(dest.CStr());
-        if ((!parent.IsEmpty() && !MakeFolder(parent)) || !XFileExists(source.CStr())) return kXErrFailed;
+        if ((!parent.IsEmpty() && !MakeFolder(parent)) || !FileThere(source, PathUse::Read)) return kXErrFailed;
         LogPrintf("Installing File: %s", source.CStr());
         // The copy lands by a rename: a file in place is never one half written.
         copy.index = i;
@@ -507,9 +501,9 @@ XResult ScriptInterpreter::DoSetDestDir(ScriptTokens& tokens) {
 }
 
 XResult ScriptInterpreter::QueueFileCopy(const char* name) {
-    if (!XFolderExists(fRun.sourceFolder.CStr())) return kXErrFailed;
+    if (!FolderThere(fRun.sourceFolder, PathUse::Read)) return kXErrFailed;
     const XString source = JoinPath(fRun.sourceFolder, name);
-    if (!XFileExists(source.CStr())) return kXErrFailed;
+    if (!FileThere(source, PathUse::Read)) return kXErrFailed;
     XString entry(source);
     entry += '\n';
     entry += JoinPath(fRun.destFolder, name);
@@ -536,7 +530,8 @@ void ScriptInterpreter::QueueFolderCopy(const XString& source, const XString& de
         const XString name = folders.ReadLine(cursor);
         if (name.IsEmpty() || name == ".svn") continue;
         const XString sub = JoinPath(source, name.CStr());
-        if (XIsLink(sub.CStr())) continue;  // the walk never follows a link
+        struct stat st {};
+        if (Stat(sub, PathUse::Read, st, false) && S_ISLNK(st.st_mode)) continue;  // the walk never follows a link
         QueueFolderCopy(sub, JoinPath(dest, name.CStr()));
     }
 }
@@ -574,7 +569,7 @@ XResult ScriptInterpreter::DoCopyDir(ScriptTokens& tokens) {
     const XString dest = JoinPath(fRun.destFolder, name.CStr());
     if (!OnMachine("COPY_DIR", source, PathUse::Read) || !OnMachine("COPY_DIR", dest, PathUse::Write))
         return kXErrFailed;
-    if (XFolderExists(source.CStr())) {
+    if (FolderThere(source, PathUse::Read)) {
         QueueFolderCopy(source, dest);
         LogPrintf("Copy Directory: %s to %s", source.CStr(), dest.CStr());
     }
@@ -590,11 +585,11 @@ XResult ScriptInterpreter::DoCopyAll(ScriptTokens&) {
         LogPrintf("COPY_ALL: Error - dest path is empty");
         return kXErrFailed;
     }
-    if (!XFolderExists(fRun.sourceFolder.CStr())) {
+    if (!FolderThere(fRun.sourceFolder, PathUse::Read)) {
         LogPrintf("COPY_ALL: Error - Source dir does not exist");
         return kXErrFailed;
     }
-    if (!XFolderExists(fRun.destFolder.CStr()) && !MakeFolder(fRun.destFolder)) {
+    if (!FolderThere(fRun.destFolder, PathUse::Write) && !MakeFolder(fRun.destFolder)) {
         LogPrintf("COPY_ALL: Error - Dest dir could not be created (%s)", FileErrorReason());
         return kXErrFailed;
     }
@@ -637,7 +632,7 @@ XResult ScriptInterpreter::DoUnzipFile(ScriptTokens& tokens) {
         }
         zip = JoinPath(fState.packageFolder, value.CStr());
         if (!OnMachine("UNZIP_FILE", zip, PathUse::Read)) return kXErrFailed;
-        if (!XFileExists(zip.CStr())) {
+        if (!FileThere(zip, PathUse::Read)) {
             LogPrintf("UNZIP_FILE: Zip %s does not exist", zip.CStr());
             return kXErrFailed;
         }
@@ -651,7 +646,7 @@ XResult ScriptInterpreter::DoUnzipFile(ScriptTokens& tokens) {
         LogPrintf("UNZIP_FILE: Could not create temp directory (%s)", FileErrorReason());
         return kXErrFailed;
     }
-    if (!XFileExists(zip.CStr())) {
+    if (!FileThere(zip, PathUse::Read)) {
         LogPrintf("UNZIP_FILE: Zip %s does not exist", zip.CStr());
         return kXErrFailed;
     }
@@ -699,7 +694,7 @@ XResult ScriptInterpreter::DoZipToFile(ScriptTokens& tokens) {
     LogPrintf("ZIP_TO_FILE: Zip folder %s to file %s", folder.CStr(), zipName.CStr());
     const XString zipPath = JoinPath(fRun.destFolder, zipName.CStr());
     if (!OnMachine("ZIP_TO_FILE", folder, PathUse::Read)) return kXErrFailed;
-    if (XFolderExists(folder.CStr())) {
+    if (FolderThere(folder, PathUse::Read)) {
         if (!OnMachine("ZIP_TO_FILE", zipPath, PathUse::Write)) return kXErrFailed;
         fHost.SetProgress("Creating Zip File...", -1);
         LogPrintf("ZIP_TO_FILE: Creating Zip File");
@@ -744,7 +739,8 @@ XResult ScriptInterpreter::DoDeleteFolder(ScriptTokens& tokens) {
         return kXOk;
     if (!OnMachine("DELETE_FOLDER", path, PathUse::Delete) || !NotADrive("DELETE_FOLDER", path, "deleted"))
         return kXErrFailed;
-    if (XFolderExists(path.CStr()) && !RemoveFolder(path)) {
+    bool failed = false;
+    if ((ToDelete(path, S_IFDIR, failed) && !RemoveFolder(path)) || failed) {
         LogPrintf("DELETE_FOLDER: Error - folder %s could not be deleted (%s)", path.CStr(), FileErrorReason());
         return kXErrFailed;
     }

@@ -109,6 +109,19 @@ private:
     // on one (a package folder given by a host path on a drive included), else through the
     // package folder.
     const platform::DriveAccess& ProgramPlaces(const XString& path) const;
+    // The statements' looks, through the same places as their acts: whether a folder or a
+    // regular file stands at the path, its links followed inside the held folders (a link
+    // leading off them is nothing here). A read looks through the drives and the package
+    // folder, any other use through the drives. Stat answers the path's status, its last
+    // link followed or not.
+    bool FolderThere(const XString& path, PathUse use) const;
+    bool FileThere(const XString& path, PathUse use) const;
+    bool Stat(const XString& path, PathUse use, struct stat& st, bool followLast) const;
+    // For the deletes: whether an entry of the kind (S_IFDIR, S_IFREG) stands at the path,
+    // looked at through the drives with its links followed inside them; a link at the name
+    // that leads off them counts too (it is deleted as itself, where it leads never looked
+    // at). A folder on the way that leads off them sets failed (FileErrorReason says why).
+    bool ToDelete(const XString& path, mode_t kind, bool& failed) const;
     // Reads the instructions file (on a drive or in the package folder), its start only
     // (ReadInstructionText).
     bool LoadThroughDrives(const XString& path, XTextFile& text) const;

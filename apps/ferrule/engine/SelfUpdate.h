@@ -14,12 +14,6 @@
 #include "engine/InstallerDialogs.h"
 #include "engine/InstallerHost.h"
 
-// The installer's preferences of a recorded swap.
-constexpr const char* kPrefInstallUpdateRelaunch = "installUpdateRelaunch";
-constexpr const char* kPrefInstallUpdateDefaultPath = "installUpdateDefaultPath";
-constexpr const char* kPrefInstallUpdateBackupPath = "installUpdateBackupPath";
-constexpr const char* kPrefInstallUpdateBuildPath = "installUpdateBuildPath";
-
 // The relaunch step's log, in the root folder of the relaunched copy.
 constexpr const char* kRelaunchLogName = "relaunchLog.txt";
 // The installer's program in its folder, and its copy in the temporary folder.

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/XLog.h"
-#include "engine/InstallerHost.h"
 #include "platform/AppWindows.h"
 #include "platform/Process.h"
 #include "platform/Time.h"
@@ -22,16 +21,13 @@ uint64 NowMs() {
     return platform::PerformanceCounter() / 1000000ull;
 }
 
-// Polls every 50 ms, with one dispatch round of the host each time, until done answers
-// true, the time is up or a stop is asked. The host's sleep keeps the window answering
-// meanwhile.
+// Polls every 50 ms, with one slice of the installer's wait each time, until done answers
+// true, the time is up or the slice tells of a stop. The slice's dispatch round keeps the
+// window answering meanwhile.
 template <typename Done>
-void WaitDispatching(InstallerHost& host, uint32 limitMs, Done done) {
+void WaitDispatching(const std::function<bool(uint32 ms)>& wait, uint32 limitMs, Done done) {
     const uint64 start = NowMs();
-    while (!done() && NowMs() - start < limitMs && !InstallerStopRequested()) {
-        host.DispatchRound();
-        host.Sleep(kWindowPollMs);
-    }
+    while (!done() && NowMs() - start < limitMs && wait(kWindowPollMs)) {}
 }
 
 // The process of that id as the enumeration finds it; null when it is not there (it has
@@ -129,20 +125,20 @@ bool SaveCurrentDocInApp(const char* moduleName, uint32& pid) {
     return false;
 }
 
-XResult ShutdownApp(const char* moduleName, const char* windowTitle, InstallerHost& host) {
+XResult ShutdownApp(const char* moduleName, const char* windowTitle, const std::function<bool(uint32 ms)>& wait) {
     const std::string module = moduleName ? moduleName : "";
     const std::string title = windowTitle ? windowTitle : "";
     if (!title.empty()) {
         switch (platform::AskWindowsToClose(title)) {
             case platform::CloseRequest::Sent:
-                WaitDispatching(host, kWindowWaitMs, [&] { return platform::WindowsWithTitle(title).empty(); });
+                WaitDispatching(wait, kWindowWaitMs, [&] { return platform::WindowsWithTitle(title).empty(); });
                 break;
             case platform::CloseRequest::NoDisplay: {
                 // No window can be asked: the application's processes are asked to end.
                 std::vector<uint32> asked;
                 for (const uint32 pid : platform::ProcessesWithModule(module))
                     if (platform::SignalTerminate(pid)) asked.push_back(pid);
-                WaitDispatching(host, kWindowWaitMs, [&] {
+                WaitDispatching(wait, kWindowWaitMs, [&] {
                     for (const uint32 pid : asked)
                         if (platform::IsProcessRunning(pid)) return false;
                     return true;
@@ -153,7 +149,7 @@ XResult ShutdownApp(const char* moduleName, const char* windowTitle, InstallerHo
             case platform::CloseRequest::Failed: return kXErrFailed;
         }
         // Stopped while the application was closing: it is left to close by itself.
-        if (InstallerStopRequested()) {
+        if (!wait(0)) {
             LogPrintf("ShutdownApp: Stopped while %s was asked to quit", module.c_str());
             return kXErrFailed;
         }
@@ -162,7 +158,7 @@ XResult ShutdownApp(const char* moduleName, const char* windowTitle, InstallerHo
     if (all.empty()) return kXErrFailed;
     LogPrintf("ShutdownApp: Found %d processes", int(all.size()));
     for (const platform::ProcessInfo& p : all) {
-        host.DispatchRound();
+        (void)wait(0);
         (void)KillProcess(&p, module.c_str());  // logs its own failure; the next one is tried
     }
     return kXOk;

@@ -13,6 +13,7 @@
 #include "juce/base/XFileOps.h"
 #include "juce/views/XView.h"
 #include "juce/widgets/XTextEditView.h"
+#include "platform/CaseMatch.h"
 
 inline namespace juce_edition {
 
@@ -52,7 +53,7 @@ std::string LastComponent(const char* text) {
 
 bool EndsWithNoCase(const std::string& text, const std::string& end) {
     if (end.size() > text.size()) return false;
-    return strncasecmp(text.c_str() + text.size() - end.size(), end.c_str(), end.size()) == 0;
+    return platform::EqualNoCase(std::string_view(text).substr(text.size() - end.size()), end);
 }
 
 void ShowError(const XString& text) {
