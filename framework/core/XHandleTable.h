@@ -5,7 +5,7 @@
 // reads back as null. Nothing outside the process ever sees a handle.
 //
 // Threads: both calls from any thread, a forked child's too, whatever the parent's threads did
-// at the fork (the table's lock is held across fork and made anew, free, in the child).
+// at the fork (the table's lock, a plain mutex, is held across fork by the forking thread).
 #pragma once
 
 #include "core/XTypes.h"

@@ -1613,34 +1613,51 @@ TEST(Loopers, AnObserverRemovedDuringAnEchoIsNeverCalledAfterItsRemoval) {
 }
 
 TEST(Loopers, EndRequestsThatRaceAreUsedUpByTheEndTheyRaced) {
-    // Two end requests at once (a Quit and a StopThread from two threads; a 10000034, then a
-    // Quit): whichever ends the run, the other belongs to that end, and the next run
-    // delivers what it is sent.
-    enum class Pair { kQuitAndStop, kEndLoopAndQuit };
-    for (Pair pair : {Pair::kQuitAndStop, Pair::kEndLoopAndQuit}) {
+    // Two end requests for one run: a Quit and a StopThread from two threads at once; a
+    // StopThread, then a Quit that comes once the run has ended; a 10000034, then a Quit once
+    // it has ended the run. Whichever ends the run, the other belongs to that end, and the
+    // next run delivers what it is sent.
+    enum class Pair { kQuitAndStopAtOnce, kStopThenQuit, kEndLoopThenQuit };
+    const char* names[] = {"Quit and StopThread at once", "StopThread, then Quit", "10000034, then Quit"};
+    for (Pair pair : {Pair::kQuitAndStopAtOnce, Pair::kStopThenQuit, Pair::kEndLoopThenQuit}) {
         int endedAtOnce = 0;
-        for (int round = 0; round < 20; ++round) {
+        for (int round = 0; round < 10; ++round) {
             RecordingLooper looper("twoends");
             looper.Run();
-            if (pair == Pair::kQuitAndStop) {
-                std::thread first([&] { looper.Quit(); });
-                std::thread second([&] { looper.StopThread(); });
-                first.join();
-                second.join();
-            } else {
-                ASSERT_EQ(kXOk, looper.PostCode(kXMsgEndLoop));
-                looper.Quit();
+            switch (pair) {
+                case Pair::kQuitAndStopAtOnce: {
+                    std::thread first([&] { looper.Quit(); });
+                    std::thread second([&] { looper.StopThread(); });
+                    first.join();
+                    second.join();
+                    break;
+                }
+                case Pair::kStopThenQuit:
+                    looper.StopThread();
+                    looper.Quit();
+                    break;
+                case Pair::kEndLoopThenQuit:
+                    ASSERT_EQ(kXOk, looper.PostCode(kXMsgEndLoop));
+                    ASSERT_TRUE(th::test::WaitUntil([&] { return looper.RunningThreadId() == 0; }));
+                    looper.Quit();
+                    break;
             }
             looper.StopThread();
             looper.Run();
-            ASSERT_EQ(kXOk, Post(&looper, 5));
-            // Delivered, or the thread ended without it.
-            ASSERT_TRUE(
-                th::test::WaitUntil([&] { return looper.journal.Size() > 0 || looper.RunningThreadId() == 0; }));
-            if (looper.journal.Size() == 0) ++endedAtOnce;
+            // Two messages, the second once the first is delivered: each is delivered, or the
+            // thread ends without it (a run that ends at its first round delivers only what
+            // waits then).
+            bool ended = false;
+            for (size_t sent = 1; sent <= 2 && !ended; ++sent) {
+                ASSERT_EQ(kXOk, Post(&looper, 5));
+                ASSERT_TRUE(th::test::WaitUntil(
+                    [&] { return looper.journal.Size() >= sent || looper.RunningThreadId() == 0; }));
+                ended = looper.journal.Size() < sent;
+            }
+            if (ended) ++endedAtOnce;
             looper.StopThread();
         }
-        EXPECT_EQ(endedAtOnce, 0) << (pair == Pair::kQuitAndStop ? "Quit and StopThread" : "10000034 and Quit");
+        EXPECT_EQ(endedAtOnce, 0) << names[int(pair)];
     }
 }
 

@@ -932,8 +932,12 @@ TEST(Params, ShortAndValueTextsOfTwoParametersOnTwoThreadsStayTheirOwn) {
     XNumericParam a(&rowA), b(&rowB);
     a.SetShortTextCallback(ShortCb, const_cast<char*>("Left name:left|a"), nullptr);
     std::atomic<int> wrong{0};
-    const auto use = [&wrong](XParam* p, const char* shortText, const char* valueText, const char* group) {
-        for (int i = 0; i < 20000; ++i) {
+    std::atomic<int> ready{0};
+    const auto use = [&wrong, &ready](XParam* p, const char* shortText, const char* valueText, const char* group) {
+        // Both threads begin together, so that their calls overlap.
+        ready.fetch_add(1);
+        while (ready.load() < 2) std::this_thread::yield();
+        for (int i = 0; i < 100000; ++i) {
             if (std::strcmp(p->ShortText(), shortText) != 0) ++wrong;
             if (std::strcmp(p->Text(), valueText) != 0) ++wrong;
             if (std::strcmp(p->GroupPath(), group) != 0) ++wrong;

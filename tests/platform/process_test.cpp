@@ -6,6 +6,11 @@
 #include <chrono>
 #include <cstring>
 #include <system_error>
+#include <vector>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <sys/stat.h>
 
@@ -229,3 +234,60 @@ TEST(ProcessByDescriptor, OnlyARegularFileReachedThroughTheDrivesOpensAndOnlyAPr
     EXPECT_EQ(LaunchProgramAt(-1, -1, "x", {}, nullptr), kXErrFailed);
     EXPECT_FALSE(fs::exists(outside / "ran"));
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// (The sanitizers reserve more address space than any limit here leaves.)
+namespace {
+long AddressSpaceBytes() {
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    return pages * sysconf(_SC_PAGESIZE);
+}
+}  // namespace
+
+TEST(Process, AProgramStartedWithoutWaitingThatCannotBeWatchedIsNotStarted) {
+    // In a process whose address space leaves no room for a thread, a start without waiting
+    // answers as a failed start and leaves no child behind; with the room back, one starts
+    // and is reaped. Then many programs at once are reaped by one thread.
+    EXPECT_EXIT(
+        {
+            struct rlimit old {};
+            getrlimit(RLIMIT_AS, &old);
+            struct rlimit tight = old;
+            tight.rlim_cur = rlim_t(AddressSpaceBytes() + (1 << 20));
+            if (setrlimit(RLIMIT_AS, &tight) != 0) std::exit(2);
+            uint32 pid = 7;
+            XResult r = kXOk;
+            try {
+                r = LaunchDetached("/bin/true", {}, "", &pid);
+            } catch (...) {
+                std::exit(3);  // a throw out of the start
+            }
+            const int failure = errno;
+            if (setrlimit(RLIMIT_AS, &old) != 0) std::exit(4);
+            if (r != kXErrFailed || pid != 0 || failure == 0) std::exit(5);
+            if (waitpid(-1, nullptr, WNOHANG) != -1 || errno != ECHILD) std::exit(6);  // no child at all
+            if (LaunchDetached("/bin/true", {}, "", &pid) != kXOk || pid == 0) std::exit(7);
+            const auto reaped = [](uint32 child) {
+                return [child] { return waitpid(pid_t(child), nullptr, WNOHANG) == -1 && errno == ECHILD; };
+            };
+            if (!th::test::WaitUntil(reaped(pid))) std::exit(8);
+            const auto threads = [] {
+                return std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator{});
+            };
+            const auto before = threads();
+            std::vector<uint32> children(40);
+            for (uint32& child : children)
+                if (LaunchDetached("/bin/sh", {"-c", "exec sleep 60"}, "", &child) != kXOk) std::exit(9);
+            if (threads() != before) std::exit(10);
+            for (uint32 child : children) kill(pid_t(child), SIGTERM);
+            for (uint32 child : children)
+                if (!th::test::WaitUntil(reaped(child))) std::exit(11);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+#endif

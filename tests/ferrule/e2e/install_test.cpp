@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -1299,3 +1300,40 @@ TEST(FerruleCrashes, AKilledUpdateLeavesOneWholeVersionAndATruthfulRecord) {
 }
 
 }  // namespace
+
+namespace {
+// Whether a process with that id is there (a zombie counts as gone).
+bool ProcessAlive(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+}  // namespace
+
+// A helper that the script starts without waiting and that goes on after the script's end
+// never holds the quiet install: the installer ends while the helper still runs. The helper
+// ends when the test lets it (a file off the machine).
+TEST_F(FerruleInstall, AHelperStartedWithoutWaitingDoesNotHoldTheQuietInstallsEnd) {
+    th::test::ScopedMachineRoot fresh;
+    const fs::path signals = th::test::MakeTempDir("helper");
+    const fs::path pidFile = signals / "pid";
+    const fs::path release = signals / "release";
+    PlaceScript("C:\\Pkg\\Helper.sh", "echo $$ > " + Quoted(pidFile) + ".new && mv " + Quoted(pidFile) + ".new " +
+                                          Quoted(pidFile) + "\nwhile [ ! -e " + Quoted(release) +
+                                          " ]; do sleep 0.05; done\n");
+    Write("C:\\Pkg\\Install.txt",
+          std::string(kPackageLine) + "RUN_EXTERNAL_INSTALLER = \"C:\\Pkg\\Helper.sh\"; launchAsync = true\n");
+    Ferrule program("C:\\Ferrule", {"-IqC:\\Pkg\\Install.txt"});
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(pidFile); })) << program.Log();
+    const pid_t helper = pid_t(std::stol(th::test::ReadFileText(pidFile)));
+    const bool ended = program.Ended(30s);
+    const bool helperRan = ProcessAlive(helper);
+    th::test::WriteFileTextMakingFolders(release, "");
+    EXPECT_TRUE(WaitUntil([&] { return !ProcessAlive(helper); })) << "the helper ends once let go";
+    ASSERT_TRUE(ended) << program.Log();
+    EXPECT_TRUE(helperRan) << "the installer ended while the helper ran";
+    EXPECT_TRUE(program.Logged("Install Result: 0")) << program.Log();
+    ASSERT_TRUE(WIFEXITED(program.ExitStatus()));
+}
