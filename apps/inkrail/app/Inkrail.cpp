@@ -325,13 +325,24 @@ void Inkrail::SurfaceGone(const char* port) {
 
 void Inkrail::ReconnectSurface() {
     if (!gEngine || gMidiStopped) return;
-    if (!gEngine->ReopenInputPort()) return;
+    // The surface may stay away for months: the first try writes its lines, the others are
+    // counted and told once it is back, so the log does not grow while nothing changes.
+    if (!gEngine->ReopenInputPort(failedReconnects_ == 0)) {
+        ++failedReconnects_;
+        return;
+    }
     if (!SurfaceTable::Instance()->ReopenOutputPort()) {
         // Both or neither: the input waits for the output to be back as well.
         gEngine->Quit();
+        ++failedReconnects_;
         return;
     }
     surfaceLost_ = false;
+    if (failedReconnects_ > 1)
+        LogPrintf(
+            "Inkrail: %d more tries to open \"%s\" failed while the surface was away; their lines were not written",
+            int(failedReconnects_ - 1), gEngine->PortName());
+    failedReconnects_ = 0;
     LogPrintf("Inkrail: the surface on \"%s\" is back", gEngine->PortName());
     // Its texts show once it has told its mode again.
     SurfaceTable::Instance()->SendModeQuery();

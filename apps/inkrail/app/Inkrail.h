@@ -110,6 +110,7 @@ private:
     std::unique_ptr<QObject> slotHost_;
     bool portBoxShown_ = false;
     bool surfaceLost_ = false;
+    int32 failedReconnects_ = 0;  // tries since the surface went away; only the first is logged
     bool quitting_ = false;
 };
 

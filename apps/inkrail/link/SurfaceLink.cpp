@@ -176,7 +176,7 @@ XResult IR_MIDIEngine::OpenInputPort() {
     return kXErrFailed;
 }
 
-bool IR_MIDIEngine::ReopenInputPort() {
+bool IR_MIDIEngine::ReopenInputPort(bool logged) {
     XMIDIInDevice* device = fInput ? fInput : XMIDIDeviceManager::Instance()->FindInput(fPortName.CStr());
     if (!device) return false;
     device->RemoveClient(this);
@@ -184,7 +184,10 @@ bool IR_MIDIEngine::ReopenInputPort() {
     while (device->State() != XMIDIInDevice::kClosed) {
         if (device->Close() != kXOk) return false;
     }
-    if (device->Open() != kXOk) return false;
+    device->SetOpenLogged(logged);
+    const XResult opened = device->Open();
+    device->SetOpenLogged(true);
+    if (opened != kXOk) return false;
     try {
         device->Start();
     } catch (const std::exception& e) {

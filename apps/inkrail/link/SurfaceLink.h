@@ -94,8 +94,9 @@ public:
     // kMsgSurfaceGone.
     void DeviceGone() override;
     // Opens and starts the surface's input again after it went away, closing what is left of
-    // it first; reports nothing (no 'port'). True when the engine has a started input.
-    bool ReopenInputPort();
+    // it first; reports nothing (no 'port'), and writes the device's open lines only when
+    // logged. True when the engine has a started input.
+    bool ReopenInputPort(bool logged = true);
     void MessageReceived(XMessage* message) override;
     // Closes the input device and forgets it.
     void Quit() override;

@@ -95,7 +95,7 @@ XResult XMIDIInDevice::Open() {
         ++fOpenCount;
         return kXOk;
     }
-    LogPrintf("    Opening MIDI In Device: \"%s\"  ", fName.CStr());
+    if (fOpenLogged) LogPrintf("    Opening MIDI In Device: \"%s\"  ", fName.CStr());
     try {
         int32 error = platform::kMidiErrNoDevice;
         std::unique_ptr<platform::MidiPort> port =
@@ -108,7 +108,7 @@ XResult XMIDIInDevice::Open() {
         ++fOpenCount;
         return kXOk;
     } catch (const XMIDIInException&) {
-        LogPrintf("Exception Opening MIDI In Device: \"%s\"", fName.CStr());
+        if (fOpenLogged) LogPrintf("Exception Opening MIDI In Device: \"%s\"", fName.CStr());
         return kXErrFailed;
     }
 }

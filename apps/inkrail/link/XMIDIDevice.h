@@ -125,6 +125,9 @@ public:
     uint32 DeviceId() const { return fDeviceId; }
     int32 State() const { return fState.load(); }
     int32 OpenCount() const { return fOpenCount; }
+    // Whether Open writes its lines to the log (it does unless told otherwise): a caller that
+    // tries again and again while the device is away writes the first try's lines only.
+    void SetOpenLogged(bool logged) { fOpenLogged = logged; }
     // Where the platform port is found (set by the device manager); by name when unset.
     void SetDeviceInfo(const platform::MidiDeviceInfo& info);
 
@@ -152,6 +155,7 @@ private:
     XObjectList fClients;
     XLocker fLock;
     int32 fOpenCount = 0;
+    bool fOpenLogged = true;
     std::atomic<int32> fState{kClosed};
     uint32 fStartTick = 0;
 };

@@ -319,7 +319,7 @@ TEST_F(InkrailProgram, ASurfaceThatGoesAwayEmptiesTheStripsAndIsPickedUpAgain) {
     // The log writes its lines out within 100 ms.
     EXPECT_TRUE(WaitUntil([&] { return program->Log().find("went away") != std::string::npos; }, 5s)) << program->Log();
 
-    // Back, with other texts: picked up within 10 s of its return (as the README says), counted
+    // Back, with other texts: picked up within 10 s of its return (as docs/inkrail.md says), counted
     // from the moment its port is there again, with 2 s more for a loaded machine.
     th::test::SimProcess sim({"--mode", "2", "--text", "1:1:0:BACKAGAIN", "--loop", "--interval", "100"});
     ASSERT_TRUE(th::test::WaitForFile(platform::MidiDeviceFolder() / "USB Audio Device [6]"));
@@ -332,6 +332,15 @@ TEST_F(InkrailProgram, ASurfaceThatGoesAwayEmptiesTheStripsAndIsPickedUpAgain) {
             .count());
     EXPECT_TRUE(WaitUntil([&] { return CountInCells(1, 1, 0, 9, kCell, Lit) > 10; }, 10s)) << program->Log();
     EXPECT_EQ(CountInCells(0, 0, 0, 56, kCell, AnyText), 0) << "no stale text of the first session";
+    // While it was away only the first try to open it wrote its lines; the others are told
+    // as one count when it is back.
+    const std::string log = program->Log();
+    const std::string away = log.substr(log.find("went away"));
+    size_t failedOpens = 0;
+    for (size_t at = away.find("Exception Opening MIDI In Device"); at != std::string::npos;
+         at = away.find("Exception Opening MIDI In Device", at + 1))
+        ++failedOpens;
+    EXPECT_LE(failedOpens, 1u) << log;
     program->Interrupt();
     EXPECT_EQ(program->WaitForExit(30s), 0);
 }
