@@ -216,48 +216,9 @@ void XLog::WriteText(const char* text) {
     LineWritten();
 }
 
-void XLog::WriteRepeats() {
-    if (fRepeats == 0) return;
-    char line[160];
-    std::snprintf(line, sizeof line, "(%lld more line%s repeating the lines above not written)",
-                  static_cast<long long>(fRepeats), fRepeats == 1 ? "" : "s");
-    fRepeats = 0;
-    WriteText(line);
-}
-
-// Whether the line goes on a cycle of lines already written twice in a row: with the last
-// 2p lines logged being one run of p lines repeated, the line is the one p lines back.
-bool XLog::GoesOnACycle(const char* text) const {
-    const int n = fHistoryCount;
-    auto back = [this, n](int k) -> const std::string& {  // k = 1: the last line logged
-        return fHistory[(fHistoryNext + kLogRepeatWindow * 2 - k) % (kLogRepeatWindow * 2)];
-    };
-    // A run of one line repeated is not counted: the same event logged again is told each time.
-    for (int p = 2; p <= kLogRepeatWindow && 2 * p <= n; ++p) {
-        if (back(p) != text) continue;
-        bool varied = false;
-        for (int k = 1; k < p && !varied; ++k) varied = back(k) != back(k + 1);
-        if (!varied) continue;
-        bool doubled = true;
-        for (int k = 1; k <= p && doubled; ++k) doubled = back(k) == back(k + p);
-        if (doubled) return true;
-    }
-    return false;
-}
-
 void XLog::WriteLine(const char* text) {
     XAutolock guard(&fLock);
     if (fFull || !Stream()) return;
-    // Repeats are counted only where a caller asks it; every line is written as it comes.
-    const bool repeat = false;
-    fHistory[fHistoryNext] = text;
-    fHistoryNext = (fHistoryNext + 1) % (kLogRepeatWindow * 2);
-    if (fHistoryCount < kLogRepeatWindow * 2) ++fHistoryCount;
-    if (repeat) {
-        ++fRepeats;
-        return;
-    }
-    WriteRepeats();
     if (fWritten + std::strlen(text) + 2 > kLogMostBytes - kLogClosingRoom) {
         char line[200];
         std::snprintf(line, sizeof line,
@@ -272,7 +233,6 @@ void XLog::WriteLine(const char* text) {
 
 void XLog::WriteWholeLine(const char* text) {
     XAutolock guard(&fLock);
-    WriteRepeats();
     WriteText(text);
 }
 

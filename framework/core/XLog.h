@@ -59,24 +59,16 @@ protected:
 
 private:
     void WriteText(const char* text);
-    void WriteRepeats();
-    bool GoesOnACycle(const char* text) const;
 
     XLocker fLock;
     uint64 fWritten = 0;
     bool fFull = false;
-    int64 fRepeats = 0;
-    std::string fHistory[8];  // the last lines logged, written or not (2 * kLogRepeatWindow)
-    int fHistoryCount = 0;
-    int fHistoryNext = 0;
 };
 
 // The most bytes a log writes (its banner and closing lines included): 4 MiB.
 constexpr uint64 kLogMostBytes = 4u << 20;
 // Room kept below kLogMostBytes for the lines that end a log.
 constexpr uint64 kLogClosingRoom = 1024;
-// The longest run of lines whose repeats a log counts instead of writing them.
-constexpr int kLogRepeatWindow = 4;
 
 // The longest a log file waits before it writes out lines logged (milliseconds).
 constexpr int kLogFlushMs = 100;
