@@ -34,22 +34,13 @@
 
 namespace {
 
+using th::test::TemplateFromTable;
+using th::test::TemplateTable;
+
 using th::test::JuceApp;
 using th::test::PumpMessages;
 using th::test::PumpPostedMessages;
 using th::test::PumpUntil;
-
-std::map<std::string, std::string>& Templates() {
-    static std::map<std::string, std::string> table;
-    return table;
-}
-
-bool FromTable(const char* name, XString& out) {
-    auto it = Templates().find(name ? name : "");
-    if (it == Templates().end()) return false;
-    out = it->second.c_str();
-    return true;
-}
 
 // A child that takes every press itself.
 class PressTaker : public XView {
@@ -66,7 +57,7 @@ class PopupWindows : public ::testing::Test {
 protected:
     void SetUp() override {
         JuceApp();
-        XTemplateReader::SetTextSource(&FromTable);
+        XTemplateReader::SetTextSource(&TemplateFromTable);
     }
     void TearDown() override {
         XTemplateReader::SetTextSource(nullptr);
@@ -75,7 +66,7 @@ protected:
 };
 
 TEST_F(PopupWindows, StyleWordsFromTheTemplateSetTheSwitches) {
-    Templates()["styled"] =
+    TemplateTable()["styled"] =
         "view:popupwindow\n"
         "name:Styled\n"
         "frame:20,30,220,130\n"
@@ -126,7 +117,7 @@ TEST_F(PopupWindows, TheNativeTitleIsTheLabel) {
     // The display may be shared with other test programs: every title names this process.
     const std::string pid = std::to_string(getpid());
     const std::string name = "WindowFrame" + pid;
-    Templates()["named"] = "view:popupwindow\nname:" + name + "\nframe:40,40,240,140\n";
+    TemplateTable()["named"] = "view:popupwindow\nname:" + name + "\nframe:40,40,240,140\n";
     const auto titled = [](const std::string& title) { return platform::WindowsWithTitle(title).size(); };
 
     XQPopupWindow labelLast;
@@ -175,7 +166,7 @@ public:
 // A window opened small and then sized by its template (the first block is the window
 // itself) paints all of its new area: its background and its frame along the new edges.
 TEST_F(PopupWindows, AWindowGrownByItsTemplateIsPaintedWhole) {
-    Templates()["grown"] =
+    TemplateTable()["grown"] =
         "view:popupwindow\n"
         "name:Grown\n"
         "frame:0,0,240,150\n"
@@ -201,7 +192,7 @@ long PeakMegabytes() {
 // bits, and JUCE's repaint image follows the window's size); its views keep their frames,
 // and a window within that size keeps its own.
 TEST_F(PopupWindows, AbsurdSizesAreCutToWhatTheDisplaysCanShow) {
-    Templates()["absurd"] =
+    TemplateTable()["absurd"] =
         "view:popupwindow\nname:Absurd\nframe:0,0,2147483647,300\nbackcolor:200,0,0\n\n"
         "view:basic\nname:inner\nframe:0,0,100000,100000\nbackcolor:0,0,200\n";
     const juce::Point<int32> limit = XBackingSizeLimit();
@@ -344,18 +335,18 @@ TEST_F(PopupWindows, CentredOnTheMainWindowWhichStaysWhereItIs) {
     main.SetWindowFrame(XRect(100, 200, 500, 400));
     JuceApp().SetShortcutWindow(&main);
 
-    Templates()["child"] = "view:popupwindow\nframe:0,0,100,50\nstyle:centeronparent\n";
+    TemplateTable()["child"] = "view:popupwindow\nframe:0,0,100,50\nstyle:centeronparent\n";
     XQPopupWindow child;
     child.ApplyTemplate("child");
     EXPECT_EQ(child.Frame(), XRect(250, 275, 350, 325));
     EXPECT_EQ(main.Frame(), XRect(100, 200, 500, 400));
 
-    Templates()["main"] = "view:popupwindow\nframe:0,0,400,200\nstyle:centeronparent\n";
+    TemplateTable()["main"] = "view:popupwindow\nframe:0,0,400,200\nstyle:centeronparent\n";
     main.ApplyTemplate("main");
     EXPECT_EQ(main.Frame(), XRect(0, 0, 400, 200)) << "the main window is not centred on itself";
 
     // Negative results become 0.
-    Templates()["wide"] = "view:popupwindow\nframe:0,0,900,50\nstyle:centeronparent\n";
+    TemplateTable()["wide"] = "view:popupwindow\nframe:0,0,900,50\nstyle:centeronparent\n";
     XQPopupWindow wide;
     wide.ApplyTemplate("wide");
     EXPECT_EQ(wide.Frame(), XRect(0, 75, 900, 125));
@@ -517,12 +508,12 @@ int DeepestView(juce::Component& root) {
 TEST_F(PopupWindows, ViewsNestAtMostToTheBoundWithALogLine) {
     std::string chain = "view:popupwindow\nframe:0,0,560,150\n";
     for (int i = 0; i < 120; ++i) chain += "\narraysize:1024\npushparent\nview:basic\nframe:0,0,2,2\n";
-    Templates()["chain"] = chain;
+    TemplateTable()["chain"] = chain;
     std::string step = "view:basic\n";
     for (int i = 0; i < 200; ++i) step += "\nview:basic\nframe:0,0,2,2\npushparent:\n";
-    Templates()["steps"] = "view:popupwindow\nframe:0,0,560,150\n\nview:basic\naddtoview:step1\n";
-    Templates()["step1"] = step + "\nview:basic\naddtoview:step2\n";
-    Templates()["step2"] = step;
+    TemplateTable()["steps"] = "view:popupwindow\nframe:0,0,560,150\n\nview:basic\naddtoview:step1\n";
+    TemplateTable()["step1"] = step + "\nview:basic\naddtoview:step2\n";
+    TemplateTable()["step2"] = step;
     for (const char* name : {"chain", "steps"}) {
         SCOPED_TRACE(name);
         const th::test::LogCapture log;
@@ -615,7 +606,7 @@ TEST_F(PopupWindows, ClosingAWindowDestroysEveryViewItsTemplatesMade) {
         for (int level = 0; level < depth; ++level)
             text += std::string(level > 0 ? "\npushparent" : "") + "\nview:censusview\nframe:1,1,40,40\n";
         const std::string name = "census" + std::to_string(depth);
-        Templates()[name] = text;
+        TemplateTable()[name] = text;
         Census() = ViewCensus();
         auto* window = new XQPopupWindow;
         window->ApplyTemplate(name.c_str());
@@ -632,7 +623,7 @@ TEST_F(PopupWindows, ClosingAWindowDestroysEveryViewItsTemplatesMade) {
 
     // A widget's inner views: the widget deletes them; a view a template put inside one goes
     // with the window, before the widget.
-    Templates()["widgetparts"] =
+    TemplateTable()["widgetparts"] =
         "view:popupwindow\nframe:0,0,300,200\n\nview:censuswidget\nframe:0,0,100,100\n"
         "\npushparent\nview:censusview\nframe:1,1,10,10\n\npushparent\nview:censusview\nframe:1,1,5,5\n";
     Census() = ViewCensus();
@@ -661,7 +652,7 @@ TEST_F(PopupWindows, SiblingViewsAreBuiltPaintedAndDisposedInProportionToTheirNu
         const std::string name = "siblings" + std::to_string(blocks);
         std::string text = "view:popupwindow\nframe:0,0,560,150\n";
         for (int i = 0; i < blocks; ++i) text += "\narraysize:1000\nview:basic\nframe:0,0,2,2\n";
-        Templates()[name] = text;
+        TemplateTable()[name] = text;
         Cost best;
         for (int run = 0; run < 2; ++run) {
             auto* window = new XQPopupWindow;

@@ -12,6 +12,7 @@
 #include "JuceAppSupport.h"
 #include "core/XApplication.h"
 #include "core/XPoint.h"
+#include "JuceViewSupport.h"
 #include "juce/views/XControlRegistry.h"
 #include "juce/views/XQPopupWindow.h"
 #include "juce/views/XTemplateReader.h"
@@ -21,20 +22,11 @@
 
 namespace {
 
+using th::test::TemplateFromTable;
+using th::test::TemplateTable;
+
 using th::test::JuceApp;
 using th::test::PumpPostedMessages;
-
-std::map<std::string, std::string>& Templates() {
-    static std::map<std::string, std::string> table;
-    return table;
-}
-
-bool FromTable(const char* name, XString& out) {
-    auto it = Templates().find(name ? name : "");
-    if (it == Templates().end()) return false;
-    out = it->second.c_str();
-    return true;
-}
 
 class WindowTeardown : public ::testing::Test {
 protected:
@@ -43,7 +35,7 @@ protected:
         InstallWidgetControls();
         XControlRegistry::RegisterBuiltins();
         XView::ResetTemplateDefaults();
-        XTemplateReader::SetTextSource(&FromTable);
+        XTemplateReader::SetTextSource(&TemplateFromTable);
     }
     void TearDown() override {
         XTemplateReader::SetTextSource(nullptr);
@@ -82,7 +74,7 @@ TEST_F(WindowTeardown, AWindowATemplateDeclaresInsideAWindowGoesWithIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
-        Templates()["outer"] = c.text;
+        TemplateTable()["outer"] = c.text;
         const unsigned windows = CountTopLevelWindows();
         const int onDesktop = DesktopWindows();
         const int32 views = XView::LiveViewCount();
@@ -109,7 +101,7 @@ TEST_F(WindowTeardown, AWindowATemplateDeclaresInsideAWindowGoesWithIt) {
     }
 
     // A window deleted before the window its template came from is forgotten by it.
-    Templates()["outer"] = "view:popupwindow\nframe:0,0,300,200\n\n" + inner;
+    TemplateTable()["outer"] = "view:popupwindow\nframe:0,0,300,200\n\n" + inner;
     const int32 views = XView::LiveViewCount();
     auto* outer = new XQPopupWindow;
     outer->Attach();
@@ -134,9 +126,9 @@ TEST_F(WindowTeardown, ClosingAWindowLeavesNoViewOfAnyKeywordAlive) {
     for (const std::string& keyword : keywords) delete XView::CreateView(keyword.c_str());
     for (const std::string& keyword : keywords) {
         SCOPED_TRACE(keyword);
-        Templates()["keyword"] = "view:popupwindow\nframe:0,0,300,200\n\nview:" + keyword +
-                                 "\nname:Under\nframe:10,10,150,60\n\npushparent\nview:basic\nname:Inside\n"
-                                 "frame:1,1,20,20\n";
+        TemplateTable()["keyword"] = "view:popupwindow\nframe:0,0,300,200\n\nview:" + keyword +
+                                     "\nname:Under\nframe:10,10,150,60\n\npushparent\nview:basic\nname:Inside\n"
+                                     "frame:1,1,20,20\n";
         const int32 views = XView::LiveViewCount();
         const int onDesktop = DesktopWindows();
         auto* window = new XQPopupWindow;
