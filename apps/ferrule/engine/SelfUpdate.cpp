@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -25,6 +23,7 @@
 #include "juce/base/XFileOps.h"
 #include "juce/base/XRegistryValues.h"
 #include "platform/DriveAccess.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Power.h"
 #include "platform/Process.h"
@@ -76,8 +75,11 @@ bool IsOwnSwapOnMachine(const platform::DriveAccess& drives, const XString& defa
 // "" when it cannot be read.
 std::string ReadFileBytes(const platform::DriveAccess& drives, const std::filesystem::path& file) {
     if (!drives.Holds(file)) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // Off the held drives: read as a regular file only (never waiting on a FIFO), within
+        // the bound every log keeps; anything else reads as empty.
+        std::string bytes;
+        if (platform::ReadRegularFile(file, bytes, kLogMostBytes) != 0) bytes.clear();
+        return bytes;
     }
     std::string bytes;
     const platform::OwnedFd in(drives.Open(file, O_RDONLY | O_CLOEXEC));
