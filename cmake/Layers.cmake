@@ -892,6 +892,17 @@ endfunction()
 function(_th_outside_roots out)
   # (JUCE's modules come as plain interface targets, found through JUCE_MODULES_DIR.)
   set(roots ${CMAKE_C_IMPLICIT_INCLUDE_DIRECTORIES} ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES} ${JUCE_MODULES_DIR})
+  # Clang's resource folder: besides its headers, the sanitizers' ignore lists, which a
+  # sanitizer build records as read by every object.
+  foreach(compiler IN ITEMS CMAKE_C_COMPILER CMAKE_CXX_COMPILER)
+    if(${compiler}_ID MATCHES "Clang")
+      execute_process(COMMAND ${${compiler}} -print-resource-dir OUTPUT_VARIABLE resource
+                      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE failed)
+      if(NOT failed AND IS_ABSOLUTE "${resource}")
+        list(APPEND roots "${resource}")
+      endif()
+    endif()
+  endforeach()
   set(dirs ${PROJECT_SOURCE_DIR})
   while(dirs)
     list(POP_FRONT dirs dir)
