@@ -178,8 +178,9 @@ Outcome RunWalled(const fs::path& root, const std::vector<std::pair<std::string,
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     Outcome outcome;
-    std::sscanf(text.c_str(), "%d %d", reinterpret_cast<int*>(&raised), &outcome.abi);
-    outcome.raised = raised != 0;
+    int wasRaised = 0;
+    std::sscanf(text.c_str(), "%d %d", &wasRaised, &outcome.abi);
+    outcome.raised = wasRaised != 0;
     size_t at = text.find('\n');
     while (at != std::string::npos && at + 1 < text.size()) {
         const size_t end = text.find('\n', at + 1);

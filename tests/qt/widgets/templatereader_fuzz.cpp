@@ -4,6 +4,7 @@
 // "macro" and "addtoview" lines can name (recursive ones too). The host, its views and
 // widgets, and any windows the template built are deleted again. Must end without a crash,
 // a hang or a leak.
+#include <QPointer>
 #include <QApplication>
 #include <QEvent>
 #include <algorithm>
@@ -117,8 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FuzzReader reader("t0", windows);
         reader.ApplyTemplateToHost(host);
     }
+    // The host deletes the windows its template built; those still there go here.
+    const std::vector<QPointer<XView>> left(windows.begin(), windows.end());
     th::test::DeleteHost(host);
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) delete *it;
+    for (auto it = left.rbegin(); it != left.rend(); ++it) delete it->data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     resources.FlushCaches();
     return 0;
