@@ -1317,9 +1317,16 @@ bool ProcessAlive(pid_t pid) {
 // ends when the test lets it (a file off the machine).
 TEST_F(FerruleInstall, AHelperStartedWithoutWaitingDoesNotHoldTheQuietInstallsEnd) {
     th::test::ScopedMachineRoot fresh;
-    const fs::path signals = th::test::MakeTempDir("helper");
+    // Inside the machine: the helper runs inside the installer's wall.
+    const fs::path signals = fresh.Path() / "helper";
+    fs::create_directories(signals);
     const fs::path pidFile = signals / "pid";
     const fs::path release = signals / "release";
+    // The helper is let go however the test ends, so it never outlives it.
+    struct LetGo {
+        fs::path release;
+        ~LetGo() { th::test::WriteFileTextMakingFolders(release, ""); }
+    } letGo{release};
     PlaceScript("C:\\Pkg\\Helper.sh", "echo $$ > " + Quoted(pidFile) + ".new && mv " + Quoted(pidFile) + ".new " +
                                           Quoted(pidFile) + "\nwhile [ ! -e " + Quoted(release) +
                                           " ]; do sleep 0.05; done\n");
