@@ -2,15 +2,22 @@
 // on a file, a link to a folder outside the machine (which mirrors the statement's paths)
 // takes the place of the drive's folder, of a folder on the way or of the last component.
 // Whatever is swapped in, nothing outside is made, written, deleted, renamed or read; a
-// link on the way fails the statement with its own line.
+// link on the way fails the statement with its own line. A statement's looks at its paths
+// (is a folder or a file there, what a folder lists) are uses too, raced the same way: a link
+// leading outside is nothing there. A FIFO put where a file is read is refused, never waited on.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <tuple>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FerruleTestSupport.h"
@@ -43,7 +50,8 @@ public:
     std::vector<std::string> shown;
 };
 
-enum class Level { Drive, Way, Last };
+// Fifo: the raced file itself replaced by a FIFO with a writer that answers every open.
+enum class Level { Drive, Way, Last, Fifo };
 
 struct Case {
     const char* name;
@@ -54,10 +62,11 @@ struct Case {
     Level level;
     int use = 1;                    // the raced use of the path: the first, the second, ...
     bool installingItself = false;  // the installer's own package: folders move item by item
+    const char* absent = nullptr;   // a text the log never holds when anything below the drive is swapped
 };
 
 std::string PrintCase(const ::testing::TestParamInfo<Case>& info) {
-    static const char* const kLevels[] = {"DriveFolder", "FolderOnTheWay", "LastComponent"};
+    static const char* const kLevels[] = {"DriveFolder", "FolderOnTheWay", "LastComponent", "Fifo"};
     return std::string(info.param.name) + "_" + kLevels[int(info.param.level)];
 }
 
@@ -79,7 +88,8 @@ protected:
         }
         WriteHost(Host("C:\\Src\\f.txt"), "new");
         WriteHost(outside / "P" / "y" / "f.txt", "outside");
-        fs::create_directories(outside / "P" / "y" / "prod.bak");  // a backup's place a link would find
+        fs::create_directories(outside / "P" / "y" / "prod.bak");         // a backup's place a link would find
+        WriteHost(outside / "P" / "y" / "prod" / "only.txt", "outside");  // what only a listing outside finds
         // Where a look at a name missing on the drive would find a folder and a file.
         fs::create_directories(outside / "P" / "y" / "gone");
         WriteHost(outside / "P" / "y" / "gone.txt", "outside");
@@ -96,7 +106,35 @@ protected:
     }
     void TearDown() override {
         platform::DriveAccess::SetUseHook(nullptr, nullptr);
+        StopFifoWriter();
         ScriptFixture<QuietHost>::TearDown();
+    }
+
+    // Puts a FIFO at the path, and a writer that opens it again and again, each open returning
+    // when a reader opens it: a reader that would wait for a writer finds one, so a test of the
+    // old fault still ends. readerOpens counts the opens the writer saw.
+    void PlaceFifo(const fs::path& at) {
+        std::error_code ec;
+        fs::rename(at, at.string() + ".moved", ec);
+        ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+        fifo = at;
+        fifoWriter = std::thread([this] {
+            while (!fifoDone.load()) {
+                const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+                if (fd < 0) return;
+                if (!fifoDone.load()) ++readerOpens;
+                ::close(fd);
+            }
+        });
+    }
+    // Ends the writer: a reader of the test's own keeps the FIFO open, so that the writer's
+    // next open returns at once and it sees it is done.
+    void StopFifoWriter() {
+        if (!fifoWriter.joinable()) return;
+        fifoDone.store(true);
+        const int keep = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        fifoWriter.join();
+        if (keep >= 0) ::close(keep);
     }
 
     // At the first use of the raced path: the swap.
@@ -123,6 +161,7 @@ protected:
                 fs::create_symlink(self->outside / "P" / "y" / last.filename(), last);
                 break;
             }
+            case Level::Fifo: self->PlaceFifo(self->raced); break;
         }
     }
 
@@ -137,6 +176,10 @@ protected:
     fs::path raced;
     bool swapped = false;
     int uses = 0;
+    fs::path fifo;
+    std::thread fifoWriter;
+    std::atomic<bool> fifoDone{false};
+    std::atomic<int> readerOpens{0};
 };
 
 TEST_P(RacedStatement, NothingOutsideChangesAndALinkOnTheWayFailsTheStatement) {
@@ -150,6 +193,9 @@ TEST_P(RacedStatement, NothingOutsideChangesAndALinkOnTheWayFailsTheStatement) {
     const char* failure = c.level == Level::Way ? c.wayFailure : c.level == Level::Last ? c.lastFailure : nullptr;
     if (failure) {
         EXPECT_NE(LogText().find(failure), std::string::npos) << LogText();
+    }
+    if (c.absent && c.level != Level::Drive) {
+        EXPECT_EQ(LogText().find(c.absent), std::string::npos) << LogText();
     }
 }
 
@@ -177,28 +223,53 @@ const Case kStatements[] = {
      "copying file: C:\\Src\\u.zip to C:\\P\\y\\u.zip", nullptr, Level::Way},
     {"UnzipInto", "SET TEMP_DIR = \"C:\\P\\y\\t\"\nUNZIP_FILE = \"C:\\Src\\u.zip\"\n", "C:\\P\\y\\t",
      "UNZIP_FILE: Error unzipping file C:\\P\\y\\t\\u.zip", "UNZIP_FILE: Error unzipping file C:\\P\\y\\t\\u.zip",
-     Level::Way, 3},
+     Level::Way, 4},
     // The exchange: the second use of the product's path, after the swap looked at it.
     {"SwapInstallFolders", "SET INSTALL_ROOT = \"C:\\P\\y\"\nSET PRODUCT_DIR = \"prod\"\nSWAP_INSTALL_FOLDERS\n",
-     "C:\\P\\y\\prod", "XRenameDirectory from C:\\P\\y\\prod.new to C:\\P\\y\\prod failed", nullptr, Level::Way, 2},
+     "C:\\P\\y\\prod", "XRenameDirectory from C:\\P\\y\\prod.new to C:\\P\\y\\prod failed", nullptr, Level::Way, 3},
     {"ZipToFile", "SET_DEST_DIR = \"C:\\P\\y\"\nZIP_TO_FILE = \"C:\\Src\" ; \"o.zip\"\n", "C:\\P\\y\\o.zip",
      "ZIP_TO_FILE: Error - zip file C:\\P\\y\\o.zip could not be made whole", nullptr, Level::Way},
     {"ShowInstructions", "SHOW_INSTRUCTIONS = \"C:\\P\\y\\f.txt\"\n", "C:\\P\\y\\f.txt",
      "SHOW_INSTRUCTIONS failed: File C:\\P\\y\\f.txt couldn't be loaded",
-     "SHOW_INSTRUCTIONS failed: File C:\\P\\y\\f.txt couldn't be loaded", Level::Way},
+     "SHOW_INSTRUCTIONS failed: File C:\\P\\y\\f.txt couldn't be loaded", Level::Way, 2},
     {"BackupDir", "BACKUP_DIR = \"C:\\P\\y\\prod\"\n", "C:\\P\\y\\prod.bak",
-     "BACKUP_DIR: Could not create installation directory.", nullptr, Level::Way},
+     "BACKUP_DIR: Could not create installation directory.", nullptr, Level::Way, 2},
     {"BackupDirItemByItem", "BACKUP_DIR = \"C:\\P\\y\\prod\"\n", "C:\\P\\y\\prod.bak\\app.txt",
      "BACKUP_DIR: Failed to move file C:\\P\\y\\prod\\app.txt to C:\\P\\y\\prod.bak\\app.txt", nullptr, Level::Way, 1,
      true},
     {"BackupDirMovedAfterItsRenameFails", "BACKUP_DIR = \"C:\\P\\y\\prod\"\n", "C:\\P\\y\\prod.bak",
-     "BACKUP_DIR: Could not move files to directory C:\\P\\y\\prod.bak", nullptr, Level::Way, 2},
+     "BACKUP_DIR: Could not move files to directory C:\\P\\y\\prod.bak", nullptr, Level::Way, 3},
     {"CreateShortcut", "CREATE_SHORTCUT = \"C:\\P\\y\\f.txt\" ; \"C:\\P\\y\\s.lnk\" ; \"d\"\n", "C:\\P\\y\\s.desktop",
      "CreateShortcut failed: C:\\P\\y\\f.txt, C:\\P\\y\\s.lnk, d",
      "CreateShortcut failed: C:\\P\\y\\f.txt, C:\\P\\y\\s.lnk, d", Level::Way},
     {"ZipToFileReadsItsFiles", "SET_DEST_DIR = \"C:\\P\"\nZIP_TO_FILE = \"C:\\P\\y\" ; \"o.zip\"\n", "C:\\P\\y\\f.txt",
      "ZIP_TO_FILE: Error - zip file C:\\P\\o.zip could not be made whole",
      "ZIP_TO_FILE: Error - zip file C:\\P\\o.zip could not be made whole", Level::Way},
+    // The looks, each at its own moment: the look itself (the path's first use), or the act
+    // after the look found the path.
+    {"SetTempDirMadeAfterItsLook", "SET TEMP_DIR = \"C:\\P\\y\\victim\"\n", "C:\\P\\y\\victim",
+     "SET: Error setting variable", "SET: Error setting variable", Level::Way, 2},
+    {"SetProductDirLook", "SET INSTALL_ROOT = \"C:\\P\\y\"\nSET PRODUCT_DIR = \"prod\"\n", "C:\\P\\y\\prod",
+     "SET: Error setting variable", "SET: Error setting variable", Level::Way},
+    {"SetProductDirLeftOverDeletedAfterItsLook", "SET INSTALL_ROOT = \"C:\\P\\y\"\nSET PRODUCT_DIR = \"prod\"\n",
+     "C:\\P\\y\\prod.new", "SET: C:\\P\\y\\prod.new is left over from an earlier build and could not be deleted",
+     nullptr, Level::Way, 2},
+    {"ShowInstructionsLook", "SHOW_INSTRUCTIONS = \"C:\\P\\y\\f.txt\"\n", "C:\\P\\y\\f.txt",
+     "SHOW_INSTRUCTIONS failed: File C:\\P\\y\\f.txt not found",
+     "SHOW_INSTRUCTIONS failed: File C:\\P\\y\\f.txt not found", Level::Way},
+    {"BackupDirLook", "BACKUP_DIR = \"C:\\P\\y\\prod\"\n", "C:\\P\\y\\prod", nullptr, nullptr, Level::Way, 1, false,
+     "BACKUP_DIR: Existing directory at"},
+    {"BackupDirItemByItemListing", "BACKUP_DIR = \"C:\\P\\y\\prod\"\n", "C:\\P\\y\\prod", nullptr, nullptr, Level::Way,
+     2, true, "only.txt"},
+    {"CopyDirListing", "SET_SOURCE_DIR = \"C:\\P\\y\"\nSET_DEST_DIR = \"C:\\Q\"\nCOPY_DIR = \"prod\"\nDO_COPY\n",
+     "C:\\P\\y\\prod", nullptr, nullptr, Level::Way, 2, false, "only.txt"},
+    {"UnzipLook", "SET TEMP_DIR = \"C:\\P\\y\\t\"\nUNZIP_FILE = \"C:\\Src\\u.zip\"\n", "C:\\P\\y\\t\\u.zip",
+     "UNZIP_FILE: Error unzipping file C:\\P\\y\\t\\u.zip", nullptr, Level::Way, 2},
+    {"ZipToFileLook", "SET_DEST_DIR = \"C:\\P\"\nZIP_TO_FILE = \"C:\\P\\y\\prod\" ; \"o.zip\"\n", "C:\\P\\y\\prod",
+     "ZIP_TO_FILE: Error - zip file C:\\P\\o.zip could not be made whole",
+     "ZIP_TO_FILE: Error - zip file C:\\P\\o.zip could not be made whole", Level::Way, 2},
+    {"ZipToFileListing", "SET_DEST_DIR = \"C:\\P\"\nZIP_TO_FILE = \"C:\\P\\y\\prod\" ; \"o.zip\"\n", "C:\\P\\y\\prod",
+     nullptr, nullptr, Level::Way, 3, false, "only.txt"},
 };
 
 // Each row once at each level of the raced link.
@@ -219,6 +290,30 @@ std::vector<Case> AllLevels() {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, RacedStatement, ::testing::ValuesIn(AllLevels()), PrintCase);
+
+// A file a statement reads, replaced by a FIFO as it is opened: the read is refused at once
+// with the statement's line (the FIFO's writer would answer an open that waits, and the
+// statement would go on with what it read).
+const Case kFifoReads[] = {
+    {"ZipToFileReadsItsFiles", "SET_DEST_DIR = \"C:\\P\"\nZIP_TO_FILE = \"C:\\P\\y\" ; \"o.zip\"\n", "C:\\P\\y\\f.txt",
+     "ZIP_TO_FILE: Error - zip file C:\\P\\o.zip could not be made whole", nullptr, Level::Fifo},
+    // The archive's copy, at its open after the look found it.
+    {"UnzipOpensItsArchive", "SET TEMP_DIR = \"C:\\P\\y\\t\"\nUNZIP_FILE = \"C:\\Src\\u.zip\"\n", "C:\\P\\y\\t\\u.zip",
+     "UnzipArchive: C:\\P\\y\\t\\u.zip could not be opened (Invalid argument)", nullptr, Level::Fifo, 3},
+};
+
+class FifoRead : public RacedStatement {};
+
+TEST_P(FifoRead, IsRefusedWithoutWaiting) {
+    const Case& c = GetParam();
+    raced = Host(c.target);
+    static_cast<void>(RunText(c.script));
+    ASSERT_TRUE(swapped) << "the file was never opened: " << LogText();
+    EXPECT_EQ(TakeSnapshot(outside), before) << LogText();
+    EXPECT_NE(LogText().find(c.wayFailure), std::string::npos) << LogText();
+}
+
+INSTANTIATE_TEST_SUITE_P(AtItsOpen, FifoRead, ::testing::ValuesIn(kFifoReads), PrintCase);
 
 // ---- The program's own steps at start-up and quit, which run without a script: each use of a
 // path from outside (a temporary or product folder a script set, the swap notes and the
@@ -381,6 +476,7 @@ protected:
                 fs::create_directory_symlink(there.parent_path(), self->raced.parent_path());
                 break;
             case Level::Last:
+            case Level::Fifo:  // not a level of the steps
                 fs::rename(self->raced, self->raced.string() + ".moved", ec);
                 fs::create_symlink(there, self->raced);
                 break;
@@ -456,16 +552,42 @@ TEST_P(RacedStart, NothingOutsideStartsAndTheStartFails) {
 std::vector<Case> StartsAtEveryLevel() {
     const Case starts[] = {
         {"LaunchAppAtTheScriptsEnd", "LAUNCH_APP = \"C:\\P\\y\\tool\"\n", "C:\\P\\y\\tool",
-         "LAUNCH_APP: Error - app C:\\P\\y\\tool could not be launched", nullptr, Level::Way},
+         "LAUNCH_APP: Error - app C:\\P\\y\\tool could not be launched", nullptr, Level::Way, 2},
         {"RunExternalInstaller", "RUN_EXTERNAL_INSTALLER = \"C:\\P\\y\\tool\"\n", "C:\\P\\y\\tool",
-         "RunExternalInstaller failed.", nullptr, Level::Way},
+         "RunExternalInstaller failed.", nullptr, Level::Way, 2},
+        // The look at the program before it is started: one leading outside is not found.
+        {"RunExternalInstallerLook", "RUN_EXTERNAL_INSTALLER = \"C:\\P\\y\\tool\"\n", "C:\\P\\y\\tool",
+         "Run External Installer failed: File C:\\P\\y\\tool not found", nullptr, Level::Way},
         {"RunExternalInstallerNotWaitedFor", "RUN_EXTERNAL_INSTALLER = \"C:\\P\\y\\tool\" ; launchAsync = true\n",
-         "C:\\P\\y\\tool", "RunExternalInstaller failed.", nullptr, Level::Way},
+         "C:\\P\\y\\tool", "RunExternalInstaller failed.", nullptr, Level::Way, 2},
     };
     return AtEveryLevel(starts);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, RacedStart, ::testing::ValuesIn(StartsAtEveryLevel()), PrintCase);
+
+// The launch's look at its program, raced at the look: a program leading outside is not
+// there, so its folder never becomes the current folder (and the start fails as above).
+class RacedLaunchLook : public RacedStart {};
+
+TEST_P(RacedLaunchLook, AProgramLeadingOutsideLeavesTheCurrentFolder) {
+    const Case& c = GetParam();
+    raced = Host(c.target);
+    state.currentFolder = "C:\\Src";
+    static_cast<void>(RunText(c.script));
+    ASSERT_TRUE(swapped) << "the program was never looked at: " << LogText();
+    EXPECT_FALSE(fs::exists(marks / "outside"));
+    EXPECT_EQ(std::string(state.currentFolder.CStr()), c.level == Level::Drive ? "C:\\P\\y" : "C:\\Src") << LogText();
+}
+
+std::vector<Case> LaunchLooks() {
+    const Case looks[] = {
+        {"LaunchAppLook", "LAUNCH_APP = \"C:\\P\\y\\tool\"\n", "C:\\P\\y\\tool", nullptr, nullptr, Level::Way},
+    };
+    return AtEveryLevel(looks);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, RacedLaunchLook, ::testing::ValuesIn(LaunchLooks()), PrintCase);
 
 // The run started from a package folder named by its host path on C: (as "-Iq" with a host
 // path gives it). The package folder is read through its own descriptor; what the script

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -61,6 +62,39 @@ TEST_F(Zip, EmptyArchiveSucceedsAndMissingArchiveFails) {
     EXPECT_EQ(UnzipArchive("C:\\In\\none.zip", "C:\\Out"), 0);
     EXPECT_EQ(UnzipUpdate("C:\\In\\none.zip", "C:\\Out"), kXErrFailed);
     EXPECT_EQ(UnzipUpdate("C:\\In\\empty.zip", "C:\\Out"), kXOk);
+}
+
+// An archive that is a FIFO is refused at once, never waited on. A writer of the test's own
+// answers every open that would wait (so that the test ends either way) and counts them: by
+// its name the FIFO is never even opened; through held folders it is opened without waiting
+// and refused as what it is.
+TEST_F(Zip, AnArchiveThatIsAFifoIsRefusedWithoutWaiting) {
+    const fs::path fifo = Host("C:\\In\\pipe.zip");
+    fs::create_directories(fifo.parent_path());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::atomic<int> opens{0};
+    std::thread writer([&] {
+        while (!done.load()) {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0) return;
+            if (!done.load()) ++opens;
+            ::close(fd);
+        }
+    });
+    EXPECT_EQ(UnzipArchive("C:\\In\\pipe.zip", "C:\\Out"), 0);
+    EXPECT_EQ(opens.load(), 0);
+    const platform::DriveAccess drives(platform::ResolveMachineFolders());
+    EXPECT_EQ(UnzipArchive("C:\\In\\pipe.zip", "C:\\Out", &drives), 0);
+    EXPECT_NE(Log().find("UnzipArchive: C:\\In\\pipe.zip could not be opened (Invalid argument)"), std::string::npos)
+        << Log();
+    EXPECT_EQ(UnzipUpdate("C:\\In\\pipe.zip", "C:\\Out", &drives), kXErrFailed);
+    EXPECT_FALSE(fs::exists(Host("C:\\Out")));
+    // The writer's next open returns at once while a reader of the test's own holds the FIFO.
+    done.store(true);
+    const int keep = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    if (keep >= 0) ::close(keep);
 }
 
 TEST_F(Zip, ChecksumMismatchStopsAndKeepsEarlierFiles) {

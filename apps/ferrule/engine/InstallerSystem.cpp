@@ -3,8 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
@@ -15,7 +17,6 @@
 #include "core/XFileUtils.h"
 #include "core/XLog.h"
 #include "engine/InstallerPaths.h"
-#include "juce/base/XFileOps.h"
 #include "juce/base/XRegistryValues.h"
 #include "platform/AppWindows.h"
 #include "platform/Displays.h"
@@ -116,6 +117,35 @@ void TestPausePoint(const char* point) {
     ::raise(SIGSTOP);
 }
 
+std::vector<HeldFolderEntry> ListHeldFolder(const platform::DriveAccess& access, const std::filesystem::path& folder) {
+    std::vector<HeldFolderEntry> entries;
+    platform::OwnedFd fd(access.Open(folder, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.fd < 0) return entries;
+    DIR* dir = ::fdopendir(fd.fd);
+    if (!dir) return entries;
+    fd.Release();
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        const bool link = S_ISLNK(st.st_mode);
+        // A link is looked at where it leads, through the held folders only.
+        if (link && !access.Status(folder / name, st, true)) {
+            if (errno == EXDEV) entries.push_back({name, false, true, true});
+            continue;
+        }
+        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
+        entries.push_back({name, S_ISDIR(st.st_mode), link, false});
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(), [](const HeldFolderEntry& a, const HeldFolderEntry& b) {
+        const int c = ::strcasecmp(a.name.c_str(), b.name.c_str());
+        return c != 0 ? c < 0 : a.name < b.name;
+    });
+    return entries;
+}
+
 bool MoveFolderContents(const platform::DriveAccess& access, const std::filesystem::path& from,
                         const std::filesystem::path& to) {
     if (!access.MakeFolders(to)) return false;
@@ -158,23 +188,26 @@ bool MoveFolderContents(const platform::DriveAccess& access, const std::filesyst
 
 XResult BackupDirectoryContents(const char* targetFolder, const char* backupFolder,
                                 const platform::DriveAccess& access) {
-    // Through the held folders: each name moved where the folders opened lead.
+    // Through the held folders: the folder listed, and each name moved, where the folders
+    // opened lead.
     auto moveFile = [&access](const XString& from, const XString& to) {
-        return XIsExistingFile(from.CStr()) &&
-               access.CopyFile(platform::ToHostPath(from.CStr()), platform::ToHostPath(to.CStr()), false, false,
+        struct stat st {};
+        const std::filesystem::path source = platform::ToHostPath(from.CStr());
+        return access.Status(source, st, true) && S_ISREG(st.st_mode) &&
+               access.CopyFile(source, platform::ToHostPath(to.CStr()), false, false,
                                [](const std::string& leaf, int attempt) { return XTempNameBeside(leaf, attempt); });
     };
     auto moveFolder = [&access, backupFolder](const XString& from, const XString& name) {
         const XString to = ferrule::JoinPath(XString(backupFolder), name.CStr());
         return access.Rename(platform::ToHostPath(from.CStr()), platform::ToHostPath(to.CStr()), RENAME_NOREPLACE);
     };
-    XString files;
-    (void)XListFilesAsText(targetFolder, files, "");  // answers 0: an unreadable folder lists nothing
+    const std::vector<HeldFolderEntry> entries = targetFolder && *targetFolder
+                                                     ? ListHeldFolder(access, platform::ToHostPath(targetFolder))
+                                                     : std::vector<HeldFolderEntry>();
     bool logSkipped = false;
-    uint32 cursor = 0;
-    while (cursor < files.Length()) {
-        const XString name = files.ReadLine(cursor);
-        if (name.IsEmpty()) continue;
+    for (const HeldFolderEntry& entry : entries) {
+        if (entry.folder) continue;
+        const XString name(entry.name.c_str());
         // The running installer's log stays where it is open.
         if (!logSkipped && name.Compare("log.txt", false) == 0) {
             logSkipped = true;
@@ -182,17 +215,18 @@ XResult BackupDirectoryContents(const char* targetFolder, const char* backupFold
         }
         const XString from = ferrule::JoinPath(XString(targetFolder), name.CStr());
         const XString to = ferrule::JoinPath(XString(backupFolder), name.CStr());
-        if (!moveFile(from, to)) {
+        // A link leading off the held folders moves as itself.
+        const bool moved = entry.off ? access.Rename(platform::ToHostPath(from.CStr()), platform::ToHostPath(to.CStr()),
+                                                     RENAME_NOREPLACE)
+                                     : moveFile(from, to);
+        if (!moved) {
             LogPrintf("BACKUP_DIR: Failed to move file %s to %s", from.CStr(), to.CStr());
             return kXErrFailed;
         }
     }
-    XString folders;
-    (void)XListFoldersAsText(targetFolder, folders);  // answers 0: an unreadable folder lists nothing
-    cursor = 0;
-    while (cursor < folders.Length()) {
-        const XString name = folders.ReadLine(cursor);
-        if (name.IsEmpty()) continue;
+    for (const HeldFolderEntry& entry : entries) {
+        if (!entry.folder) continue;
+        const XString name(entry.name.c_str());
         const XString from = ferrule::JoinPath(XString(targetFolder), name.CStr());
         if (!moveFolder(from, name)) {
             LogPrintf("BACKUP_DIR: Failed to move directory %s to %s", from.CStr(), backupFolder);

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "core/XString.h"
 #include "core/XTypes.h"
@@ -50,6 +52,22 @@ int32 RegValueType(const char* word);
 // and after the record write). A test may also let the process go on (SIGCONT).
 // Nothing happens without the variable.
 void TestPausePoint(const char* point);
+
+// One entry of a folder listed through the held folders: its name, whether it is a folder
+// (else a regular file), whether the name itself is a link, and whether it is a link that
+// leads off the held folders (where it leads is never looked at: neither a file nor a folder).
+struct HeldFolderEntry {
+    std::string name;
+    bool folder = false;
+    bool link = false;
+    bool off = false;
+};
+// The regular files and folders in the host folder, listed through the folder's own
+// descriptor opened through access (its links followed inside the held folders only), sorted
+// by name ignoring case, then byte by byte. A link in it counts as what it leads to inside the
+// held folders, or as off when it leads off them; a dangling link, a device, a socket or a
+// FIFO is left out. Empty when the folder cannot be opened or read.
+std::vector<HeldFolderEntry> ListHeldFolder(const platform::DriveAccess& access, const std::filesystem::path& folder);
 
 // Moves the target folder's files (except the first "log.txt", any case) and sub-folders
 // into the backup folder through the held folders: 0, or kXErrFailed at the first that

@@ -31,8 +31,8 @@
 #include "engine/InstallerHost.h"
 #include "engine/InstallerPaths.h"
 #include "engine/InstallerSystem.h"
-#include "juce/base/XFileOps.h"
 #include "platform/DriveAccess.h"
+#include "platform/Files.h"
 #include "platform/FolderTree.h"
 #include "platform/Paths.h"
 #include "platform/CaseMatch.h"
@@ -71,7 +71,7 @@ struct WindowedArchive {
         uint64 used = 0;          // when it was last read from
         std::vector<char> bytes;  // as large as the file, up to kWindow
     };
-    std::FILE* file = nullptr;
+    int fd = -1;  // the archive's, a duplicate of the one it was opened by
     uint64 size = 0;
     uint64 pos = 0;
     uint64 reads = 0;
@@ -79,18 +79,16 @@ struct WindowedArchive {
     Window windows[2];
     Window* last = nullptr;  // the one read from last
 
-    static voidpf Open(voidpf, const void* name, int mode) {
-        if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ || !name) return nullptr;
-        std::FILE* f = std::fopen(static_cast<const char*>(name), "rb");
-        if (!f) return nullptr;
-        std::setvbuf(f, nullptr, _IONBF, 0);  // the windows are the buffers
-        if (fseeko(f, 0, SEEK_END) != 0) {
-            std::fclose(f);
-            return nullptr;
-        }
+    // Opens the archive open at the descriptor the opaque pointer holds (OpenArchive), never
+    // a name.
+    static voidpf Open(voidpf opaque, const void*, int mode) {
+        if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ || !opaque) return nullptr;
+        platform::OwnedFd f(::fcntl(*static_cast<const int*>(opaque), F_DUPFD_CLOEXEC, 0));
+        struct stat st {};
+        if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
         auto* a = new WindowedArchive;
-        a->file = f;
-        a->size = uint64(ftello(f));
+        a->fd = f.Release();
+        a->size = uint64(st.st_size);
         return a;
     }
     // The window that holds the position, refilling the one used least recently if none does.
@@ -101,17 +99,16 @@ struct WindowedArchive {
         }
         Window& w = windows[0].used <= windows[1].used ? windows[0] : windows[1];
         w.length = 0;
-        if (fseeko(file, off_t(at), SEEK_SET) != 0) {
-            failed = true;
-            return nullptr;
-        }
         w.start = at;
         if (w.bytes.empty()) w.bytes.resize(size_t(std::min<uint64>(size, kWindow)));
-        w.length = std::fread(w.bytes.data(), 1, w.bytes.size(), file);
-        if (w.length == 0) {
-            failed = std::ferror(file) != 0;
-            return nullptr;
+        while (w.length < w.bytes.size()) {
+            const ssize_t n = ::pread(fd, w.bytes.data() + w.length, w.bytes.size() - w.length, off_t(at + w.length));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) failed = true;
+            if (n <= 0) break;
+            w.length += size_t(n);
         }
+        if (w.length == 0) return nullptr;
         return &w;
     }
     static uLong Read(voidpf, voidpf stream, void* buffer, uLong size) {
@@ -144,18 +141,37 @@ struct WindowedArchive {
     }
     static int Close(voidpf, voidpf stream) {
         auto* a = static_cast<WindowedArchive*>(stream);
-        const int r = std::fclose(a->file);
+        const int r = ::close(a->fd);
         delete a;
         return r;
     }
     static int Error(voidpf, voidpf stream) { return static_cast<WindowedArchive*>(stream)->failed ? 1 : 0; }
 };
 
-unzFile OpenArchive(const fs::path& host) {
-    zlib_filefunc64_def io{
-        &WindowedArchive::Open, &WindowedArchive::Read,  &WindowedArchive::Write, &WindowedArchive::Tell,
-        &WindowedArchive::Seek, &WindowedArchive::Close, &WindowedArchive::Error, nullptr};
-    return unzOpen2_64(host.c_str(), &io);
+// The archive open at the descriptor (a regular file), read through a duplicate of it.
+unzFile OpenArchive(const int& fd) {
+    zlib_filefunc64_def io{&WindowedArchive::Open,  &WindowedArchive::Read, &WindowedArchive::Write,
+                           &WindowedArchive::Tell,  &WindowedArchive::Seek, &WindowedArchive::Close,
+                           &WindowedArchive::Error, const_cast<int*>(&fd)};
+    return unzOpen2_64("", &io);
+}
+
+// Opens a regular file for reading without ever waiting (a FIFO or a device is refused,
+// EINVAL), through the held folders when given, else by its name as the machine has it now.
+// The descriptor, or -1 with errno set.
+int OpenRegularForReading(const fs::path& host, const platform::DriveAccess* access) {
+    if (!access) return platform::OpenRegularFile(host);
+    platform::OwnedFd fd(access->Open(host, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0) return -1;
+    if (!S_ISREG(st.st_mode)) {
+        fd.Reset();
+        errno = EINVAL;
+        return -1;
+    }
+    // Reads of a regular file never wait: the flag is dropped for whoever reads it next.
+    ::fcntl(fd.fd, F_SETFL, ::fcntl(fd.fd, F_GETFL) & ~O_NONBLOCK);
+    return fd.Release();
 }
 
 // One entry of the central directory, checked and ready to unpack.
@@ -289,10 +305,11 @@ bool CheckFoldedNames(const std::vector<Entry>& entries) {
 
 // Checks the entries against what the target folder holds: no link and no file on an
 // entry's way, no folder and not the archive itself in a file entry's place.
-bool CheckAgainstDisk(platform::FolderTree& tree, const std::vector<Entry>& entries, const fs::path& hostZip) {
-    uint64 zipDevice = 0;
-    uint64 zipInode = 0;
-    const bool zipKnown = platform::FileIdentity(hostZip, zipDevice, zipInode);
+bool CheckAgainstDisk(platform::FolderTree& tree, const std::vector<Entry>& entries, int zipFd) {
+    struct stat zipStat {};
+    const bool zipKnown = ::fstat(zipFd, &zipStat) == 0;
+    const uint64 zipDevice = zipKnown ? uint64(zipStat.st_dev) : 0;
+    const uint64 zipInode = zipKnown ? uint64(zipStat.st_ino) : 0;
     using Kind = platform::FolderTree::Kind;
     if (tree.Find({}).kind == Kind::Missing) return true;  // a new target holds nothing yet
     for (const Entry& e : entries) {
@@ -401,15 +418,12 @@ bool UnpackFile(unzFile zip, platform::FolderTree& tree, const Entry& e) {
 
 // minizip cannot open an archive that holds nothing but its end record (no entries):
 // such an archive unzips to nothing.
-bool IsEmptyArchive(const fs::path& host) {
-    std::FILE* f = std::fopen(host.c_str(), "rb");
-    if (!f) return false;
+bool IsEmptyArchive(int fd) {
     unsigned char rec[22];
-    const size_t n = std::fread(rec, 1, sizeof rec, f);
-    std::fclose(f);
-    std::error_code ec;
-    const uintmax_t size = fs::file_size(host, ec);
-    if (ec || n != sizeof rec || size < 22 || size > 22 + 0xFFFF) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || ::pread(fd, rec, sizeof rec, 0) != ssize_t(sizeof rec)) return false;
+    const uint64 size = uint64(st.st_size);
+    if (size < 22 || size > 22 + 0xFFFF) return false;
     const unsigned commentLength = rec[20] | (rec[21] << 8);
     return rec[0] == 'P' && rec[1] == 'K' && rec[2] == 5 && rec[3] == 6 && rec[8] == 0 && rec[9] == 0 && rec[10] == 0 &&
            rec[11] == 0 && size == 22 + commentLength;
@@ -417,14 +431,14 @@ bool IsEmptyArchive(const fs::path& host) {
 
 // Everything that can be known before writing is checked first; then the entries are
 // unpacked in archive order.
-bool Unzip(unzFile zip, const fs::path& hostZip, const fs::path& hostBase, const platform::DriveAccess* access) {
+bool Unzip(unzFile zip, int zipFd, const fs::path& hostBase, const platform::DriveAccess* access) {
     std::vector<Entry> entries;
     {
         if (!ReadDirectory(zip, entries) || !CheckEntries(entries)) return false;
     }
     if (!CheckFoldedNames(entries)) return false;
     platform::FolderTree tree(hostBase, access);
-    if (!CheckAgainstDisk(tree, entries, hostZip) || !CheckRoom(tree, entries)) return false;
+    if (!CheckAgainstDisk(tree, entries, zipFd) || !CheckRoom(tree, entries)) return false;
 
     for (const Entry& e : entries) {
         if (e.folder) {
@@ -459,7 +473,8 @@ struct ZipItem {
 // has, or the folder path from its first backslash on. False when the folder, or a
 // sub-folder found in it, does not exist, or a link to a file leads off the machine (the
 // rest is still collected).
-bool CollectFolder(const XString& folderText, const char* prefixLengthText, std::vector<ZipItem>& items) {
+bool CollectFolder(const XString& folderText, const char* prefixLengthText, const platform::DriveAccess& access,
+                   std::vector<ZipItem>& items) {
     XString prefix;
     if (prefixLengthText && *prefixLengthText) {
         const uint32 cut = uint32(std::strlen(prefixLengthText));
@@ -468,40 +483,34 @@ bool CollectFolder(const XString& folderText, const char* prefixLengthText, std:
         uint32 pos = 0;
         if (folderText.Find("\\", pos, false)) folderText.Mid(pos, folderText.Length() - pos, prefix);
     }
-    if (!XFolderExists(folderText.CStr())) return false;
+    const fs::path host = ferrule::HostPath(folderText.CStr());
+    struct stat st {};
+    if (!access.Status(host, st, true) || !S_ISDIR(st.st_mode)) return false;
 
     bool whole = true;
-    XString files;
-    (void)XListFilesAsText(folderText.CStr(), files, "");  // answers 0: an unreadable folder lists nothing
-    uint32 cursor = 0;
-    while (cursor < files.Length()) {
-        const XString name = files.ReadLine(cursor);
-        if (name.IsEmpty()) continue;
+    const std::vector<HeldFolderEntry> entries = ListHeldFolder(access, host);
+    for (const HeldFolderEntry& entry : entries) {
+        if (entry.folder) continue;
+        const XString name(entry.name.c_str());
+        const XString file = ferrule::JoinPath(folderText, name.CStr());
+        // A link to a file is read through; one that leads off the held folders is left out.
+        if (entry.off) {
+            LogPrintf("ZipFolder: Error - %s leads outside the machine", file.CStr());
+            whole = false;
+            continue;
+        }
         ZipItem item;
         item.entry = prefix;
         if (!item.entry.EndsWith('\\')) item.entry += '\\';
         item.entry += name;
         item.name = name;
-        const XString file = ferrule::JoinPath(folderText, name.CStr());
         item.host = ferrule::HostPath(file.CStr());
-        // A link to a file is read through; one that leads off the machine is left out.
-        if (XIsLink(file.CStr()) && !platform::IsPathOnMachine(file.CStr())) {
-            LogPrintf("ZipFolder: Error - %s leads outside the machine", file.CStr());
-            whole = false;
-            continue;
-        }
         items.push_back(std::move(item));
     }
-
-    XString folders;
-    (void)XListFoldersAsText(folderText.CStr(), folders);  // answers 0: an unreadable folder lists nothing
-    cursor = 0;
-    while (cursor < folders.Length()) {
-        const XString name = folders.ReadLine(cursor);
-        if (name.IsEmpty()) continue;
-        const XString sub = ferrule::JoinPath(folderText, name.CStr());
-        if (XIsLink(sub.CStr())) continue;  // the walk never follows a link
-        if (!CollectFolder(sub, prefixLengthText, items)) whole = false;
+    for (const HeldFolderEntry& entry : entries) {
+        if (!entry.folder || entry.link) continue;  // the walk never follows a link
+        const XString sub = ferrule::JoinPath(folderText, entry.name.c_str());
+        if (!CollectFolder(sub, prefixLengthText, access, items)) whole = false;
     }
     return whole;
 }
@@ -712,8 +721,7 @@ public:
 
 private:
     std::FILE* Open(const fs::path& host) const {
-        if (!access_) return std::fopen(host.c_str(), "rb");
-        platform::OwnedFd fd(access_->Open(host, O_RDONLY | O_CLOEXEC));
+        platform::OwnedFd fd(OpenRegularForReading(host, access_));
         std::FILE* f = fd.fd < 0 ? nullptr : ::fdopen(fd.fd, "rb");
         if (f) fd.Release();
         return f;
@@ -798,9 +806,14 @@ XResult AddFolder(const char* folder, zipFile archive, const char* prefixLengthT
                   const platform::DriveAccess* access, const ArchiveIdentity& identity) {
     if (!archive) return kXErrFailed;
     const XString folderText(folder ? folder : "");
-    if (!XFolderExists(folderText.CStr())) return kXErrFailed;
+    if (folderText.IsEmpty()) return kXErrFailed;
+    // Without held folders the files are listed and read through the machine's drives as
+    // they are now.
+    std::unique_ptr<const platform::DriveAccess> machine;
+    if (!access) access = (machine = MachineDrivesNow()).get();
     std::vector<ZipItem> items;
-    const bool listed = CollectFolder(folderText, prefixLengthText, items);
+    // A folder that is not there (through the held folders) lists nothing and fails.
+    const bool listed = CollectFolder(folderText, prefixLengthText, *access, items);
     const bool added = AddItems(archive, items, access, identity);
     return listed && added ? kXOk : kXErrFailed;
 }
@@ -837,26 +850,27 @@ const char* LastUnzipFailure() {
 int UnzipArchive(const char* zipPath, const char* targetFolder, const platform::DriveAccess* access) {
     gUnzipFailure.clear();
     if (!zipPath || !*zipPath) return 0;
-    fs::path hostZip = platform::ToHostPath(zipPath);
+    const fs::path hostZip = platform::ToHostPath(zipPath);
     const fs::path hostBase =
         targetFolder && *targetFolder ? platform::ToHostPath(targetFolder) : hostZip.parent_path();
-    // Through held folders, the archive is opened once there and read by its descriptor.
-    platform::OwnedFd held;
-    if (access) {
-        held.fd = access->Open(hostZip, O_RDONLY);
-        if (held.fd < 0) {
+    // The archive is opened once, through the held folders when given, as a regular file
+    // (never waiting on a FIFO), and read by its descriptor.
+    platform::OwnedFd held(OpenRegularForReading(hostZip, access));
+    if (held.fd < 0) {
+        if (access) {
             UnzipFailed("%s could not be opened (%s)", zipPath, platform::FileErrorText(errno));
-            return 0;
+        } else {
+            UnzipFailed("%s is not a readable zip archive", zipPath);
         }
-        hostZip = "/proc/self/fd/" + std::to_string(held.fd);
+        return 0;
     }
-    unzFile zip = OpenArchive(hostZip);
+    unzFile zip = OpenArchive(held.fd);
     if (!zip) {
-        if (IsEmptyArchive(hostZip)) return 1;
+        if (IsEmptyArchive(held.fd)) return 1;
         UnzipFailed("%s is not a readable zip archive", zipPath);
         return 0;
     }
-    const bool ok = Unzip(zip, hostZip, hostBase, access);
+    const bool ok = Unzip(zip, held.fd, hostBase, access);
     const bool closedOk = unzClose(zip) == UNZ_OK;
     return ok && closedOk ? 1 : 0;
 }
@@ -864,7 +878,12 @@ int UnzipArchive(const char* zipPath, const char* targetFolder, const platform::
 XResult UnzipUpdate(const char* zipPath, const char* targetFolder, const platform::DriveAccess* access) {
     LogPrintf("Unzipping update");
     gUnzipFailure.clear();
-    if (!XFileExists(zipPath)) return kXErrFailed;
+    if (!zipPath || !*zipPath) return kXErrFailed;
+    // Looked at through the held folders, or the machine's drives as they are now.
+    std::unique_ptr<const platform::DriveAccess> machine;
+    const platform::DriveAccess* looks = access ? access : (machine = MachineDrivesNow()).get();
+    struct stat st {};
+    if (!looks->Status(platform::ToHostPath(zipPath), st, true) || !S_ISREG(st.st_mode)) return kXErrFailed;
     return UnzipArchive(zipPath, targetFolder, access) == 1 ? kXOk : kXErrFailed;
 }
 

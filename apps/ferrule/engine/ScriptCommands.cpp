@@ -75,14 +75,18 @@ XResult ScriptInterpreter::DoBackupDir(ScriptTokens& tokens) {
     }
     if (!PathAllowed("BACKUP_DIR", target, true)) return kXErrFailed;
     fState.variables[kVarBackedUpDir] = target;
-    if (!XFolderExists(target.CStr())) return kXOk;
+    if (!FolderThere(target, PathUse::Write)) return kXOk;
 
     if (!NotADrive("BACKUP_DIR", target, "moved")) return kXErrFailed;
     LogPrintf("BACKUP_DIR: Existing directory at %s found", value.CStr());
     XString backup(target);
     backup += ".bak";
-    for (int n = 2; XFolderExists(backup.CStr()) || XFileExists(backup.CStr()); ++n)
+    // A name is taken by whatever stands at it, a link too (where it leads is never looked at).
+    for (int n = 2;; ++n) {
+        struct stat st {};
+        if (!Stat(backup, PathUse::Write, st, false)) break;
         backup.Format("%s.bak%d", target.CStr(), n);
+    }
     if (!PathAllowed("BACKUP_DIR", backup, true)) return kXErrFailed;
     fState.variables[kVarBackupToDir] = backup;
     if (!MakeFolder(backup)) {

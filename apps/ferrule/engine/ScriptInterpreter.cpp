@@ -13,6 +13,7 @@
 #include "engine/InstallerPaths.h"
 #include "engine/InstallerSystem.h"
 #include "juce/base/XFileOps.h"
+#include "platform/DriveAccess.h"
 #include "platform/Paths.h"
 #include "platform/Time.h"
 #include "engine/PackageZip.h"
@@ -198,7 +199,11 @@ XResult ScriptInterpreter::EndOfScript() {
         fHost.SetProgress(text.CStr(), -1);
         // An existing program's folder becomes the current folder, whether or not it starts.
         // A program named without a folder leaves the current folder where it is.
-        if (XFileExists(fRun.launchPath.CStr())) {
+        // Looked at through the places it is opened through.
+        struct stat st {};
+        if (!fRun.launchPath.IsEmpty() &&
+            ProgramPlaces(fRun.launchPath).Status(platform::ToHostPath(fRun.launchPath.CStr()), st, true) &&
+            S_ISREG(st.st_mode)) {
             const XString folder = ferrule::ParentFolder(fRun.launchPath.CStr());
             if (!folder.IsEmpty()) fState.currentFolder = folder;
         }
@@ -397,7 +402,7 @@ XResult ScriptInterpreter::SetScriptVariable(ScriptTokens& tokens) {
     if (code != kVarProductDir) {
         if (value.IsEmpty()) return fail(kXErrFailed);
         if (!OnMachine("SET", value, PathUse::Write)) return fail(kXErrFailed);
-        existedBefore = XFolderExists(value.CStr());
+        existedBefore = FolderThere(value, PathUse::Write);
         if (!MakeFolder(value)) return fail(kXErrFailed);
     }
 
@@ -421,11 +426,12 @@ XResult ScriptInterpreter::SetScriptVariable(ScriptTokens& tokens) {
                 path = JoinPath(fState.installRoot, value.CStr());
             }
             if (!OnMachine("SET", path, PathUse::Write)) return fail(kXErrFailed);
-            if (XFolderExists(path.CStr())) {
+            if (FolderThere(path, PathUse::Write)) {
                 path += ".new";
                 fState.swapPending = true;
                 if (!NotADrive("SET", path, "deleted")) return fail(kXErrFailed);
-                if (XFolderExists(path.CStr()) && !RemoveFolder(path))
+                bool failed = false;
+                if ((ToDelete(path, S_IFDIR, failed) || failed) && (failed || !RemoveFolder(path)))
                     LogPrintf("SET: %s is left over from an earlier build and could not be deleted", path.CStr());
             }
             fState.productFolder = path;
@@ -512,27 +518,21 @@ XResult ScriptInterpreter::QueueFileCopy(const char* name) {
 }
 
 void ScriptInterpreter::QueueFolderCopy(const XString& source, const XString& dest) {
-    XString files;
-    (void)XListFilesAsText(source.CStr(), files, "");  // answers 0: an unreadable folder lists nothing
-    uint32 cursor = 0;
-    while (cursor < files.Length()) {
-        const XString name = files.ReadLine(cursor);
-        if (name.IsEmpty()) continue;
-        XString entry = JoinPath(source, name.CStr());
+    // Listed through the run's places: a folder that leads off them lists nothing.
+    const std::vector<HeldFolderEntry> entries =
+        source.IsEmpty() ? std::vector<HeldFolderEntry>()
+                         : ListHeldFolder(*Places().readable, platform::ToHostPath(source.CStr()));
+    for (const HeldFolderEntry& file : entries) {
+        if (file.folder) continue;
+        XString entry = JoinPath(source, file.name.c_str());
         entry += '\n';
-        entry += JoinPath(dest, name.CStr());
+        entry += JoinPath(dest, file.name.c_str());
         fRun.copyQueue.push_back(entry);
     }
-    XString folders;
-    (void)XListFoldersAsText(source.CStr(), folders);  // answers 0: an unreadable folder lists nothing
-    cursor = 0;
-    while (cursor < folders.Length()) {
-        const XString name = folders.ReadLine(cursor);
-        if (name.IsEmpty() || name == ".svn") continue;
-        const XString sub = JoinPath(source, name.CStr());
-        struct stat st {};
-        if (Stat(sub, PathUse::Read, st, false) && S_ISLNK(st.st_mode)) continue;  // the walk never follows a link
-        QueueFolderCopy(sub, JoinPath(dest, name.CStr()));
+    for (const HeldFolderEntry& folder : entries) {
+        // The walk never follows a link.
+        if (!folder.folder || folder.link || folder.name == ".svn") continue;
+        QueueFolderCopy(JoinPath(source, folder.name.c_str()), JoinPath(dest, folder.name.c_str()));
     }
 }
 
@@ -855,7 +855,7 @@ int ScriptInterpreter::FindScriptFile(const char* statement, const XString& valu
     // Each candidate is tested for existence only once it is known to lie where the script
     // may read.
     auto exists = [&](const XString& candidate) {
-        return OnMachine(statement, candidate, PathUse::Read) ? (XFileExists(candidate.CStr()) ? 0 : 2) : 3;
+        return OnMachine(statement, candidate, PathUse::Read) ? (FileThere(candidate, PathUse::Read) ? 0 : 2) : 3;
     };
     if (BeginsWithDrive(value)) {
         found = value;
