@@ -70,7 +70,8 @@ struct HeldFolderEntry {
 std::vector<HeldFolderEntry> ListHeldFolder(const platform::DriveAccess& access, const std::filesystem::path& folder);
 
 // Moves the target folder's files (except the first "log.txt", any case) and sub-folders
-// into the backup folder through the held folders: 0, or kXErrFailed at the first that
+// into the backup folder through the held folders, the target listed through them too (a
+// link in it that leads off them moves as itself): 0, or kXErrFailed at the first that
 // cannot be moved (logged).
 XResult BackupDirectoryContents(const char* targetFolder, const char* backupFolder,
                                 const platform::DriveAccess& access);

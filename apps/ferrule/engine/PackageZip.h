@@ -34,15 +34,17 @@ bool ZipEntryRelativePath(const char* name, size_t length, std::string& out);
 // whole archive and nothing is written. Two file entries of one folded name unpack into one
 // file, the later entry's, and are logged. Each file is put in place only when its bytes
 // match the declared size and CRC; a damaged entry leaves the file it would have replaced
-// as it was and stops the unzip. With access, the archive is read and the target folder
-// written through its held folders only.
+// as it was and stops the unzip. The archive is opened once, as a regular file only (a FIFO
+// or a device is refused at once, never waited on), and read by its descriptor. With access,
+// the archive is read and the target folder written through its held folders only.
 int UnzipArchive(const char* zipPath, const char* targetFolder, const platform::DriveAccess* access = nullptr);
 // Why the last UnzipArchive of this thread failed, as its log line gives it after
 // "UnzipArchive: " ("The entries need 5000000 bytes but the target folder's disk has 4096
 // free"); "" when it did not fail or gave no reason.
 const char* LastUnzipFailure();
 // Logs "Unzipping update" and unzips: 0, or kXErrFailed when the zip is not an existing
-// file or the unzip fails.
+// file (looked at through access, or the machine's drives as they are now) or the unzip
+// fails.
 XResult UnzipUpdate(const char* zipPath, const char* targetFolder, const platform::DriveAccess* access = nullptr);
 
 // Deletes an existing file at zipPath, writes a new archive there holding the folder tree
@@ -60,7 +62,9 @@ XResult ZipToFile(const char* folder, const char* zipPath, const char* prefixLen
 // without as many leading characters as prefixLengthText has, or, with an empty
 // prefixLengthText, the folder path from its first backslash on. 0, or kXErrFailed without
 // an archive or when the folder does not exist. Files that cannot be added are logged and
-// passed over; the answer is then kXErrFailed too. With access, each file is read through
-// its held folders (one a link leads out of cannot be read).
+// passed over; the answer is then kXErrFailed too. The folders are looked at and listed, and
+// each file read, through access's held folders, or without access through the machine's
+// drives as they are at the call: a link leading off them is logged and passed over, and a
+// file is read only as a regular file (never waiting on a FIFO).
 XResult ZipFolder(const char* folder, const char* zipPath, void* archive, const char* prefixLengthText,
                   const platform::DriveAccess* access = nullptr);

@@ -11,7 +11,6 @@
 #include "core/XFileUtils.h"
 #include "core/XLog.h"
 #include "engine/InstallerPaths.h"
-#include "juce/base/XFileOps.h"
 #include "engine/InstallerSystem.h"
 #include "engine/ScriptInterpreter.h"
 #include "engine/ScriptTables.h"

@@ -12,7 +12,6 @@
 #include "core/XTextFile.h"
 #include "engine/InstallerPaths.h"
 #include "engine/InstallerSystem.h"
-#include "juce/base/XFileOps.h"
 #include "platform/DriveAccess.h"
 #include "platform/Paths.h"
 #include "platform/Time.h"
