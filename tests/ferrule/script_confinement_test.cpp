@@ -32,6 +32,7 @@
 #include "engine/ProductSwap.h"
 #include "engine/ScriptInterpreter.h"
 #include "engine/SelfUpdate.h"
+#include "juce/base/XFileOps.h"
 #include "juce/base/XRegistryValues.h"
 #include "platform/DriveAccess.h"
 #include "platform/Files.h"
@@ -643,6 +644,57 @@ TEST_F(PackageFolderByHostPath, ALinkOffTheMachineFromTheStartReceivesNothing) {
     EXPECT_FALSE(fs::is_symlink(Host("C:\\") / "Pkg"));
     EXPECT_EQ(ReadHost(Host("C:\\Pkg\\f.txt")), "new") << Text();
     EXPECT_EQ(ReadHost(outside / "data.txt"), "package data");
+}
+
+// ---- The listing through the held folders answers as the listing by name it replaces, for
+// a folder whose links all stay on the machine: the same files and folders, in the same
+// order. A link leading off the machine is marked as such, never looked through.
+
+class HeldListing : public LoggedRootTest {};
+
+// The names of one kind from the listing, each followed by "\r\n" as the by-name listing
+// gives them.
+std::string Names(const std::vector<HeldFolderEntry>& entries, bool folders) {
+    std::string text;
+    for (const HeldFolderEntry& e : entries)
+        if (e.folder == folders && !e.off) text += e.name + "\r\n";
+    return text;
+}
+
+TEST_F(HeldListing, ListsAsTheListingByNameDid) {
+    const fs::path folder = Host("C:\\L");
+    for (const char* file : {"b.txt", "A.txt", "a.txt", "B", "noext", ".hidden", "z.PKG", "sub/x.txt"})
+        WriteHost(folder / file, "x");
+    for (const char* sub : {"Zed", "sub", "a", ".dot"}) fs::create_directories(folder / sub);
+    fs::create_symlink("b.txt", folder / "link-to-file");
+    fs::create_directory_symlink("sub", folder / "link-to-folder");
+    fs::create_symlink("nowhere", folder / "dangling");
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+
+    const platform::DriveAccess drives(platform::ResolveMachineFolders());
+    const std::vector<HeldFolderEntry> held = ListHeldFolder(drives, folder);
+    XString files, folders;
+    ASSERT_EQ(XListFilesAsText("C:\\L", files, ""), kXOk);
+    ASSERT_EQ(XListFoldersAsText("C:\\L", folders), kXOk);
+    EXPECT_EQ(Names(held, false), files.CStr());
+    EXPECT_EQ(Names(held, true), folders.CStr());
+    for (const HeldFolderEntry& e : held) EXPECT_EQ(e.link, e.name.rfind("link-", 0) == 0) << e.name;
+
+    // A link leading off the machine: marked, and where it leads never listed as a file or
+    // a folder. A folder reached through such a link lists nothing.
+    const fs::path outside = th::test::MakeTempDir("outside");
+    WriteHost(outside / "secret.txt", "outside");
+    fs::create_symlink(outside / "secret.txt", folder / "off-file");
+    fs::create_directory_symlink(outside, folder / "off-folder");
+    const std::vector<HeldFolderEntry> withOff = ListHeldFolder(drives, folder);
+    std::vector<std::string> off;
+    for (const HeldFolderEntry& e : withOff)
+        if (e.off) off.push_back(e.name);
+    EXPECT_EQ(off, (std::vector<std::string>{"off-file", "off-folder"}));
+    EXPECT_EQ(Names(withOff, false), files.CStr());
+    EXPECT_EQ(Names(withOff, true), folders.CStr());
+    EXPECT_TRUE(ListHeldFolder(drives, folder / "off-folder").empty());
+    EXPECT_TRUE(ListHeldFolder(drives, Host("C:\\Missing")).empty());
 }
 
 }  // namespace
