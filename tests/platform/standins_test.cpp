@@ -153,6 +153,28 @@ TEST(Drivers, AnInfWithAVersionSectionIsRecordedAndOthersFail) {
     EXPECT_EQ(kXOk, RegCloseKey(key));
 }
 
+// The section line is "[Version]" in any case of A to Z, blanks around it ignored; a byte
+// beside a letter ('@', '[', '`', '{') or past ASCII is no letter of it.
+TEST(Drivers, TheVersionLineIsFoundInAnyCaseOfItsLettersOnly) {
+    th::test::ScopedMachineRoot root;
+    const struct {
+        const char* line;
+        bool found;
+    } cases[] = {
+        {"[version]", true},   {"[VERSION]", true},     {"\t [VeRsIoN] \t", true}, {"{version]", false},
+        {"[version}", false},  {"[versio\xCE]", false}, {"[V\xC5rsion]", false},   {"[versioN", false},
+        {"[version]x", false}, {"[versions]", false},
+    };
+    int device = 0;
+    for (const auto& c : cases) {
+        th::test::WriteFileTextMakingFolders(ToHostPath("C:\\Drv\\case.inf"), std::string(c.line) + "\r\n");
+        const std::string id = "USB\\VID_1234&PID_" + std::to_string(++device);
+        EXPECT_EQ(InstallDriverFromInf(id.c_str(), "C:\\Drv\\case.inf"),
+                  c.found ? DriverInstall::Installed : DriverInstall::NotAnInf)
+            << c.line;
+    }
+}
+
 // An INF a package names is read with a bound on its lines and its length, and anything but
 // a regular file is refused unopened: each ends at once, holding little memory, with a line
 // that says why. A line or a file at its bound is read; one byte past it is refused.
