@@ -105,6 +105,10 @@ TEST(ShellLinks, ALinkIsWrittenAsADesktopEntry) {
     fs::create_directories(ToHostPath("C:\\Links"));
     EXPECT_EQ(ShellLinkHostPath("C:\\Links\\Velmar.LNK"), ToHostPath("C:\\Links") / "Velmar.desktop");
     EXPECT_EQ(ShellLinkHostPath("C:\\Links\\Velmar"), ToHostPath("C:\\Links") / "Velmar.desktop");
+    EXPECT_EQ(ShellLinkHostPath("C:\\Links\\Velmar.lNk"), ToHostPath("C:\\Links") / "Velmar.desktop");
+    // Only A to Z fold: a byte past ASCII or beside a letter is no letter of ".lnk".
+    EXPECT_EQ(ShellLinkHostPath("C:\\Links\\Velmar.\xCCNK"), ToHostPath("C:\\Links") / "Velmar.\xCCNK.desktop");
+    EXPECT_EQ(ShellLinkHostPath("C:\\Links\\Velmar.,nk"), ToHostPath("C:\\Links") / "Velmar.,nk.desktop");
 
     const std::string description = "Line one\nExec=/bin/evil\n100% \"sure\"";
     ASSERT_EQ(CreateShellLink("C:\\Program Files\\Velmar\\Velmar.exe", "C:\\Links\\Velmar.lnk",
