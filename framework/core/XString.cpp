@@ -519,8 +519,8 @@ int16 XString::Compare(const XString& other, bool caseSensitive) const {
 int16 XString::CompareNoCase(const char* a, uint32 aLength, const char* b, uint32 bLength) {
     const uint32 n = aLength < bLength ? aLength : bLength;
     for (uint32 i = 0; i < n; ++i) {
-        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        const int ca = static_cast<unsigned char>(platform::LowerCase(a[i]));
+        const int cb = static_cast<unsigned char>(platform::LowerCase(b[i]));
         if (ca != cb) return Sign(ca - cb);
     }
     return Sign(aLength < bLength ? -1 : (aLength > bLength ? 1 : 0));
