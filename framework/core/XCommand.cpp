@@ -6,6 +6,7 @@
 
 #include "core/XGlobalObjects.h"
 #include "core/XUndo.h"
+#include "platform/CaseMatch.h"
 
 namespace {
 
@@ -24,10 +25,7 @@ Table& ByShortcut() {
 }
 
 std::string Lower(const char* text) {
-    std::string s(text ? text : "");
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return s;
+    return platform::LoweredCase(text ? text : "");
 }
 
 }  // namespace
@@ -75,7 +73,7 @@ const char* XCommand::ShortcutText() {
     bool wordStart = true;
     for (uint32 i = 0; i < text.Length(); ++i) {
         const char c = text.CharAt(i);
-        if (wordStart && c >= 'a' && c <= 'z') text.SetCharAt(i, char(c - 'a' + 'A'));
+        if (wordStart) text.SetCharAt(i, platform::FoldCase(c));
         wordStart = (c == ' ' || c == '+');
     }
     return text.CStr();

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/CaseMatch.h"
+
 namespace {
 
 char* CopyName(const char* name) {
@@ -13,12 +15,6 @@ char* CopyName(const char* name) {
     if (n) std::memcpy(copy, name, n);
     copy[n] = '\0';
     return copy;
-}
-
-void LowerAscii(char* text) {
-    for (; *text; ++text) {
-        if (*text >= 'A' && *text <= 'Z') *text = static_cast<char>(*text - 'A' + 'a');
-    }
 }
 
 // Splits a path at its first backslash: name before it, rest after it (empty without one).
@@ -43,9 +39,7 @@ XDirectoryEntry* FirstEntry(const XDirectoryNode& folder, const char* path, std:
 
 // A path in the lower case the directory keeps its names in.
 std::string LowerPath(const char* path) {
-    std::string lower(path);
-    LowerAscii(lower.data());
-    return lower;
+    return platform::LoweredCase(path);
 }
 
 // Stores a new entry under its name; null (the entry deleted) when it cannot be stored.
@@ -153,9 +147,9 @@ XResult XDirectory::Register(void* object, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(path, sizeof(path), format, args);
     va_end(args);
-    LowerAscii(path);
-    if (fRoot.Lookup(path)) return kXErrFailed;
-    return fRoot.Insert(object, path) == kXOk ? kXOk : kXErrFailed;
+    const std::string lower = LowerPath(path);
+    if (fRoot.Lookup(lower.c_str())) return kXErrFailed;
+    return fRoot.Insert(object, lower.c_str()) == kXOk ? kXOk : kXErrFailed;
 }
 
 void* XDirectory::Remove(const char* path) {

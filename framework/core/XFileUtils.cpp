@@ -1,6 +1,5 @@
 #include "core/XFileUtils.h"
 
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "core/XEdition.h"
+#include "platform/CaseMatch.h"
 #include "platform/Paths.h"
 
 namespace fs = std::filesystem;
@@ -233,8 +233,7 @@ bool XWildcardMatch(const char* pattern, const char* name) {
         if (*pattern == '*') {
             star = pattern++;
             resume = name;
-        } else if (*pattern == '?' || std::tolower(static_cast<unsigned char>(*pattern)) ==
-                                          std::tolower(static_cast<unsigned char>(*name))) {
+        } else if (*pattern == '?' || platform::FoldCase(*pattern) == platform::FoldCase(*name)) {
             ++pattern;
             ++name;
         } else if (star) {
@@ -497,7 +496,7 @@ int32 XValidateFileName(const char* name) {
 }
 
 bool XDriveExists(char letter) {
-    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    const char upper = platform::FoldCase(letter);
     for (const platform::DriveInfo& drive : platform::Drives()) {
         if (drive.letter == upper) return true;
     }

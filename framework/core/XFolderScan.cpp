@@ -1,7 +1,6 @@
 #include "core/XFolderScan.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "core/XEdition.h"
 #include "core/XFileUtils.h"
+#include "platform/CaseMatch.h"
 #include "platform/Paths.h"
 
 namespace fs = std::filesystem;
@@ -25,8 +25,8 @@ struct Item {
 int CompareNoCase(const std::string& a, const std::string& b) {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const int x = std::tolower(static_cast<unsigned char>(a[i]));
-        const int y = std::tolower(static_cast<unsigned char>(b[i]));
+        const int x = static_cast<unsigned char>(platform::LowerCase(a[i]));
+        const int y = static_cast<unsigned char>(platform::LowerCase(b[i]));
         if (x != y) return x < y ? -1 : 1;
     }
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);

@@ -13,6 +13,7 @@
 #include "core/XHandler.h"
 #include "core/XLooper.h"
 #include "core/XPort.h"
+#include "platform/CaseMatch.h"
 
 static_assert(std::endian::native == std::endian::little,
               "flattened messages are little-endian and entries are kept as flattened");
@@ -38,10 +39,6 @@ inline uint32 Rd32(const uint8* p) {
 }
 inline void Wr32(uint8* p, uint32 v) {
     std::memcpy(p, &v, 4);
-}
-
-inline char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
 // The bits in which the n bytes at a and b differ, for sizeof(Word) <= n <= 2 * sizeof(Word):
@@ -70,9 +67,7 @@ inline bool SameName(const char* a, const char* b, size_t n) {
         if (diff == 0) return true;
         if ((diff & ~uint32(0x20202020u)) != 0) return false;
     }
-    for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[i] && Lower(a[i]) != Lower(b[i])) return false;
-    return true;
+    return platform::EqualNoCase(std::string_view(a, n), std::string_view(b, n));
 }
 
 // Copies size bytes; the small sizes of names, items and whole entries without a call, in

@@ -14,6 +14,7 @@
 #include "core/XBlockPool.h"
 #include "core/XEdition.h"
 #include "core/XStringList.h"
+#include "platform/CaseMatch.h"
 
 namespace {
 
@@ -396,13 +397,11 @@ void XString::ReplaceChar(char from, char to) {
 }
 
 void XString::ToUpper() {
-    for (uint32 i = 0; i < length_; ++i)
-        if (text_[i] >= 'a' && text_[i] <= 'z') text_[i] = char(text_[i] - 'a' + 'A');
+    for (uint32 i = 0; i < length_; ++i) text_[i] = platform::FoldCase(text_[i]);
 }
 
 void XString::ToLower() {
-    for (uint32 i = 0; i < length_; ++i)
-        if (text_[i] >= 'A' && text_[i] <= 'Z') text_[i] = char(text_[i] - 'A' + 'a');
+    for (uint32 i = 0; i < length_; ++i) text_[i] = platform::LowerCase(text_[i]);
 }
 
 void XString::TrimRight(char c, XString& out) const {
@@ -520,8 +519,8 @@ int16 XString::Compare(const XString& other, bool caseSensitive) const {
 int16 XString::CompareNoCase(const char* a, uint32 aLength, const char* b, uint32 bLength) {
     const uint32 n = aLength < bLength ? aLength : bLength;
     for (uint32 i = 0; i < n; ++i) {
-        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        const int ca = static_cast<unsigned char>(platform::LowerCase(a[i]));
+        const int cb = static_cast<unsigned char>(platform::LowerCase(b[i]));
         if (ca != cb) return Sign(ca - cb);
     }
     return Sign(aLength < bLength ? -1 : (aLength > bLength ? 1 : 0));

@@ -107,7 +107,8 @@ public:
     int16 Compare(const char* text, bool caseSensitive) const;
     int16 Compare(const XString& other, bool caseSensitive) const;
     int16 CompareNoCaseN(const char* text, uint32 n) const;
-    // Two runs of bytes compared as strcasecmp compares texts, without their NULs.
+    // Two runs of bytes compared as strcasecmp compares texts in the "C" locale (A to Z
+    // lowered, in every locale), without their NULs.
     static int16 CompareNoCase(const char* a, uint32 aLength, const char* b, uint32 bLength);
     bool operator==(const XString& other) const;
     bool operator==(const char* text) const;

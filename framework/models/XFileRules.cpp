@@ -3,13 +3,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
+#include "platform/CaseMatch.h"
 #include "platform/Paths.h"
 #include "core/XFileUtils.h"
 #include "models/XListingRules.h"
@@ -61,11 +61,9 @@ std::optional<std::pair<uint64, uint64>> Reached(const XString& path) {
     return std::pair<uint64, uint64>(uint64(st.st_dev), uint64(st.st_ino));
 }
 
-// A name as paths match it: ASCII letters folded to lower case.
+// A name as paths match it: ASCII letters folded.
 std::string FoldedName(const XString& name) {
-    std::string folded(name.CStr());
-    for (char& c : folded) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return folded;
+    return platform::FoldedCase(name.CStr());
 }
 
 // Two items whose names differ only in letter case would land on one target, the second

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "core/XString.h"
+#include "platform/CaseMatch.h"
 
 namespace {
 
@@ -14,9 +14,7 @@ std::map<std::string, void*>& Styles() {
 }
 
 std::string Upper(const char* name) {
-    XString key(name);
-    key.ToUpper();
-    return key.CStr();
+    return platform::FoldedCase(name ? name : "");
 }
 
 }  // namespace

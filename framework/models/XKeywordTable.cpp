@@ -1,10 +1,9 @@
 #include "models/XKeywordTable.h"
 
+#include "platform/CaseMatch.h"
+
 std::string XLowerKeyword(const char* keyword) {
-    std::string key(keyword);
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return key;
+    return platform::LoweredCase(keyword);
 }
 
 void XKeywordRegistrars::Add(XKeywordRegistrar registrar) {

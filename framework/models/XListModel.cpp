@@ -2,7 +2,6 @@
 #include "models/XListModel.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -76,17 +75,12 @@ private:
 class TextKeySorter {
 public:
     TextKeySorter(XListRow* const* rows, const int32* slots, size_t n, int column)
-        : rows_(rows), slots_(slots), count_(n), column_(column) {
-        for (int c = 0; c < 256; ++c) lower_[c] = static_cast<unsigned char>(std::tolower(c));
-    }
+        : rows_(rows), slots_(slots), count_(n), column_(column) {}
 
     // The keys the list keeps, where every row has a slot: false when they do not cover the
-    // column or when the locale lowers bytes otherwise than they were lowered ("C" and UTF-8
-    // locales lower the ASCII letters only).
+    // column.
     bool CollectKept(const XListSortKeys& kept) {
-        if (count_ == 0 || column_ >= XListSortKeys::kColumns ||
-            std::memcmp(lower_, XListSortKey::AsciiLower(), sizeof(lower_)) != 0)
-            return false;
+        if (count_ == 0 || column_ >= XListSortKeys::kColumns) return false;
         kept_ = &kept;
         const XListSortKeys::Kept& varying = kept.Varying(column_);
         SetPasses(varying.high, varying.low);
@@ -123,7 +117,7 @@ public:
         for (size_t i = 0; i < count_; ++i) {
             if (i + kAhead < count_) __builtin_prefetch(texts[i + kAhead].text);
             const XListSortKeys::Kept k =
-                XListSortKeys::Kept::Of(XListSortKey::Of(texts[i].text, texts[i].length, lower_));
+                XListSortKeys::Kept::Of(XListSortKey::Of(texts[i].text, texts[i].length, XListSortKey::AsciiLower()));
             keys[i] = {k.high, k.low | uint64(i)};
             diffHigh |= keys[i].high ^ keys[0].high;
             diffLow |= keys[i].low ^ keys[0].low;
@@ -333,8 +327,6 @@ private:
     bool packed_ = false;
     int idBits_ = 31;
     bool textRows_ = false;
-    // std::tolower of every byte, as the comparison lower-cases them.
-    unsigned char lower_[256] = {};
 };
 
 }  // namespace

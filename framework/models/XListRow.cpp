@@ -7,6 +7,8 @@
 #include <array>
 #include <cstring>
 
+#include "platform/CaseMatch.h"
+
 namespace {
 
 const char kImageMarkup[] = ".image=";
@@ -14,7 +16,7 @@ const char kNotAvailable[] = "-- N/A --";
 
 constexpr std::array<unsigned char, 256> kAsciiLower = [] {
     std::array<unsigned char, 256> lower{};
-    for (int c = 0; c < 256; ++c) lower[size_t(c)] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    for (int c = 0; c < 256; ++c) lower[size_t(c)] = static_cast<unsigned char>(platform::LowerCase(char(c)));
     return lower;
 }();
 

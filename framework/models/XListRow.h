@@ -77,8 +77,8 @@ struct XListSortKey {
 
     // The key of length bytes of text, each byte lowered through lower (256 entries).
     static XListSortKey Of(const char* text, uint32 length, const unsigned char* lower);
-    // Only the ASCII letters lowered: what std::tolower does in the "C" locale and in UTF-8
-    // ones. Lists keep the keys of their text rows' cells by this table.
+    // Only the ASCII letters lowered (platform::LowerCase), as XString::CompareNoCase lowers
+    // them in every locale. Lists keep the keys of their text rows' cells by this table.
     static const unsigned char* AsciiLower();
 };
 

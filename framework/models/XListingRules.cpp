@@ -1,28 +1,20 @@
 #include "models/XListingRules.h"
 
-#include <cctype>
 #include <cstring>
 #include <string>
 
 #include "core/XFileUtils.h"
 #include "core/XFolderScan.h"
+#include "platform/CaseMatch.h"
 
 const char* const kXAllFilesFilter = "All Files (*.*)|*.*";
 
 namespace {
 
-std::string Lower(const char* text) {
-    std::string out(text ? text : "");
-    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    return Lower(a.c_str()) == Lower(b.c_str());
-}
+using platform::EqualNoCase;
 
 bool ContainsNoCase(const std::string& text, const std::string& part) {
-    return Lower(text.c_str()).find(Lower(part.c_str())) != std::string::npos;
+    return platform::FoldedCase(text).find(platform::FoldedCase(part)) != std::string::npos;
 }
 
 // The first character of "X:\..." (any character before the colon), else 0.
@@ -48,9 +40,7 @@ bool ItemHides(const std::string& item, const std::string& path) {
     const char itemDrive = RuleDriveLetter(item);
     if (itemDrive) {
         const char pathDrive = RuleDriveLetter(path);
-        if (!pathDrive ||
-            std::tolower(static_cast<unsigned char>(itemDrive)) != std::tolower(static_cast<unsigned char>(pathDrive)))
-            return false;
+        if (!pathDrive || platform::FoldCase(itemDrive) != platform::FoldCase(pathDrive)) return false;
     }
     if (item.find("*.") != std::string::npos)
         return EqualNoCase(NameExtension(LastComponent(item)), NameExtension(LastComponent(path)));

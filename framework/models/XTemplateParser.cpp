@@ -91,11 +91,9 @@ bool EqualNoCase(const char* a, const char* b) {
     return platform::EqualNoCase(a, b);
 }
 
-std::string LowerName(const char* name) {
-    std::string s = name ? name : "";
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return s;
+// The key a template's name is compared by, its case ignored: only ever compared.
+std::string NameKey(const char* name) {
+    return platform::FoldedCase(name ? name : "");
 }
 
 // Lines ended by LF or CR LF.
@@ -422,7 +420,7 @@ void XTemplateParser::Reset() {
 bool XTemplateParser::Build(const char* templateName) {
     name_ = templateName ? templateName : "";
     Reset();
-    const std::string key = LowerName(templateName);
+    const std::string key = NameKey(templateName);
     for (const std::string& active : gActiveTemplates) {
         if (active == key) {
             LogPrintf("XTemplateReader: template \"%s\" is applied inside itself; not applied again", name_.CStr());
@@ -518,7 +516,7 @@ void XTemplateParser::PreprocessLevel(std::string& text, uint32 depth) {
             name = colon == std::string::npos ? std::string() : line.substr(colon + 1);
         }
         if (stopped_) continue;
-        const std::string key = LowerName(name.c_str());
+        const std::string key = NameKey(name.c_str());
         bool cycle = false;
         for (const std::string& open : includeStack_) cycle = cycle || open == key;
         for (const std::string& open : gActiveTemplates) cycle = cycle || open == key;

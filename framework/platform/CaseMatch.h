@@ -1,4 +1,5 @@
-// Which entry a Windows name stands for, and the one ASCII case fold names are compared by.
+// Which entry a Windows name stands for, and the one ASCII case fold names are compared by
+// (with its lowering companion where a lower-case spelling is kept).
 // Names match without regard to (ASCII) case, as on Windows, but a host folder may hold
 // several entries equal to a name ignoring case ("a.txt" and "A.txt"): the name then stands
 // for the entry spelled exactly as it is, else for the smallest of them (compared byte by
@@ -12,7 +13,7 @@
 namespace platform {
 
 // The ASCII fold: 'a' to 'z' become 'A' to 'Z'; every other byte (UTF-8 included) stays.
-inline char FoldCase(char c) {
+constexpr char FoldCase(char c) {
     return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }
 
@@ -20,6 +21,20 @@ inline char FoldCase(char c) {
 inline std::string FoldedCase(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = FoldCase(c);
+    return out;
+}
+
+// The same fold's lowering companion, for the names kept or shown in lower case (registry
+// names in the store, keyword and command tables): 'A' to 'Z' become 'a' to 'z'; every other
+// byte stays. Two bytes fold alike exactly when they lower alike.
+constexpr char LowerCase(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+// The text with LowerCase applied to every byte.
+inline std::string LoweredCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = LowerCase(c);
     return out;
 }
 

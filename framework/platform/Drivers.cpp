@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/CaseMatch.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -21,13 +22,7 @@ bool IsVersionLine(std::string_view line) {
     const size_t begin = line.find_first_not_of(" \t\r");
     const size_t end = line.find_last_not_of(" \t\r");
     if (begin == std::string_view::npos || end - begin + 1 != 9) return false;
-    static const char kWanted[] = "[version]";
-    for (size_t i = 0; i < 9; ++i) {
-        char c = line[begin + i];
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        if (c != kWanted[i]) return false;
-    }
-    return true;
+    return EqualNoCase(line.substr(begin, 9), "[version]");
 }
 
 enum class InfRead { Found, Missing, Refused };

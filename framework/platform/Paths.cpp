@@ -200,7 +200,7 @@ fs::path MapPath(std::string_view path, bool* passesLink) {
     if (HasDriveLetter(path)) {
         fs::path drive = DriveFolder(path[0]);
         // An unknown drive maps where such a drive would be, so that using it fails.
-        if (drive.empty()) drive = MachineRoot() / "drives" / std::string(1, char(FoldCase(path[0]) - 'A' + 'a'));
+        if (drive.empty()) drive = MachineRoot() / "drives" / std::string(1, LowerCase(path[0]));
         return Resolve(drive.native(), drive.native(), SplitComponents(path.substr(2)), passesLink);
     }
     if (!path.empty() && path[0] == '/') return Resolve("/", "/", SplitComponents(path), passesLink);

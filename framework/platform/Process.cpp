@@ -27,6 +27,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/CaseMatch.h"
 #include "platform/DriveAccess.h"
 #include "platform/Paths.h"
 #include "platform/Threads.h"
@@ -40,14 +41,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
 bool EndsWithExe(std::string_view s) {
-    if (s.size() < 4) return false;
-    const std::string_view tail = s.substr(s.size() - 4);
-    return tail[0] == '.' && Lower(tail[1]) == 'e' && Lower(tail[2]) == 'x' && Lower(tail[3]) == 'e';
+    return s.size() >= 4 && EqualNoCase(s.substr(s.size() - 4), ".exe");
 }
 
 std::string_view BaseName(std::string_view s) {
@@ -133,10 +128,7 @@ std::string ResolveProgram(std::string_view program) {
 bool ModuleNameMatches(std::string_view moduleName, std::string_view wanted) {
     const std::string_view a = StripExe(BaseName(moduleName));
     const std::string_view b = StripExe(BaseName(wanted));
-    if (a.empty() || a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
+    return !a.empty() && EqualNoCase(a, b);
 }
 
 std::vector<ProcessInfo> EnumerateProcesses() {

@@ -34,6 +34,7 @@
 
 #include <pthread.h>
 
+#include "platform/CaseMatch.h"
 #include "platform/Log.h"
 #include "platform/MachineRoot.h"
 #include "platform/RegistryVfs.h"
@@ -133,13 +134,6 @@ std::string UriPath(const std::filesystem::path& file) {
             out += c;
         }
     }
-    return out;
-}
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return out;
 }
 
@@ -690,7 +684,7 @@ bool KeyExists(Store& store, sqlite3_int64 id) {
 sqlite3_int64 FindChild(Store& store, sqlite3_int64 parent, std::string_view name) {
     Use s = Bound(store, kFindChild, parent);
     if (!s) return -1;
-    BindText(*s, 2, Lower(name));
+    BindText(*s, 2, LoweredCase(name));
     const int rc = Step(*s);
     if (rc == SQLITE_ROW) return sqlite3_column_int64(*s, 0);
     return rc == SQLITE_DONE ? 0 : -1;
@@ -773,7 +767,7 @@ XResult RegCreateKey(RegKey parent, std::string_view subKey, RegKey& out) {
             Use s = Bound(store, kInsertKey, id);
             if (!s) return Failure(store);
             BindText(*s, 2, part);
-            BindText(*s, 3, Lower(part));
+            BindText(*s, 3, LoweredCase(part));
             if (Step(*s) != SQLITE_DONE) return Failure(store);
             child = sqlite3_last_insert_rowid(sqlite3_db_handle(*s));
         }
@@ -811,7 +805,7 @@ XResult RegSetValue(RegKey key, std::string_view name, uint32 type, const void* 
     Use s = Bound(store, kSetValue, id);
     if (!s) return Failure(store);
     BindText(*s, 2, name);
-    BindText(*s, 3, Lower(name));
+    BindText(*s, 3, LoweredCase(name));
     sqlite3_bind_int64(*s, 4, type);
     sqlite3_bind_blob(*s, 5, size ? data : "", int(size), SQLITE_TRANSIENT);
     // Fails with a foreign key error when the key has been deleted.
@@ -822,7 +816,7 @@ XResult RegQueryValue(RegKey key, std::string_view name, uint32& type, std::vect
     TH_REG_KEY(store, id, key);
     Use s = Bound(store, kQueryValue, id);
     if (!s) return Failure(store);
-    BindText(*s, 2, Lower(name));
+    BindText(*s, 2, LoweredCase(name));
     if (Step(*s) != SQLITE_ROW) return Failure(store);
     type = uint32(sqlite3_column_int64(*s, 0));
     CopyBlob(*s, 1, data);
@@ -834,7 +828,7 @@ XResult RegDeleteValue(RegKey key, std::string_view name) {
     if (store.corrupt) return kXErrCorrupt;  // nothing is written over damage
     Use s = Bound(store, kDeleteValue, id);
     if (!s) return Failure(store);
-    BindText(*s, 2, Lower(name));
+    BindText(*s, 2, LoweredCase(name));
     if (Step(*s) != SQLITE_DONE) return Failure(store);
     return sqlite3_changes(sqlite3_db_handle(*s)) > 0 ? kXOk : Failure(store);
 }

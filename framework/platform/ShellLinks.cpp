@@ -6,6 +6,7 @@
 
 #include <system_error>
 
+#include "platform/CaseMatch.h"
 #include "platform/DriveAccess.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -48,9 +49,7 @@ fs::path ShellLinkHostPath(std::string_view linkFile) {
     fs::path host = ToHostPath(linkFile);
     std::string name = host.filename().string();
     const size_t n = name.size();
-    if (n >= 4 && name[n - 4] == '.' && (name[n - 3] | 0x20) == 'l' && (name[n - 2] | 0x20) == 'n' &&
-        (name[n - 1] | 0x20) == 'k')
-        name.resize(n - 4);
+    if (n >= 4 && EqualNoCase(std::string_view(name).substr(n - 4), ".lnk")) name.resize(n - 4);
     host.replace_filename(name + ".desktop");
     return host;
 }

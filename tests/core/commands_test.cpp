@@ -44,6 +44,26 @@ TEST(Commands, RegisterAndFindInAnyCase) {
     EXPECT_STREQ(spaced.ShortcutText(), "Page Down+2");
 }
 
+// Names and shortcuts are kept lowered from A to Z only: the bytes beside the letters and
+// past ASCII stay as written and match only themselves.
+TEST(Commands, OnlyAToZAreLowered) {
+    TestCommand square;
+    TestCommand curly;
+    ASSERT_TRUE(square.Register("Go[\xC3\x84]", "Ctrl+[", false));
+    ASSERT_TRUE(curly.Register("go{\xC3\x84}", "ctrl+{", false));
+    EXPECT_STREQ(square.Name(), "go[\xC3\x84]");
+    EXPECT_STREQ(square.Shortcut(), "ctrl+[");
+    EXPECT_EQ(FindCommand("GO[\xC3\x84]"), &square);
+    EXPECT_EQ(FindCommand("GO{\xC3\x84}"), &curly);
+    EXPECT_EQ(FindCommand("go[\xC3\xA4]"), nullptr);
+    EXPECT_EQ(FindCommandByShortcut("CTRL+["), &square);
+    EXPECT_EQ(FindCommandByShortcut("CTRL+{"), &curly);
+    EXPECT_STREQ(curly.ShortcutText(), "Ctrl+{");
+    TestCommand past;
+    ASSERT_TRUE(past.Register("past", "\xE9t+\xC9", false));
+    EXPECT_STREQ(past.ShortcutText(), "\xE9t+\xC9");
+}
+
 TEST(Commands, TakenNamesAndReplacement) {
     TestCommand first, second;
     ASSERT_TRUE(first.Register("snap", "Ctrl+S", false));

@@ -31,6 +31,26 @@ TEST(Directory, FilesAndFindsUnderLowerCasedPaths) {
     EXPECT_EQ(dir.Find(nullptr), nullptr);
 }
 
+// Names are kept lowered from A to Z only: the bytes beside the letters and past ASCII stay
+// as written and match only themselves.
+TEST(Directory, OnlyAToZAreLowered) {
+    XDirectory dir;
+    int a = 0, b = 0;
+    ASSERT_EQ(dir.Register(&a, "%s", "Ab[C]@\xC3\x84\xC9"), kXOk);
+    ASSERT_EQ(dir.Register(&b, "%s", "aB{c}`\xC3\x84\xC9"), kXOk);  // another name
+    XDirectoryEntry* first = dir.Find("AB[c]@\xC3\x84\xC9");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Object(), &a);
+    EXPECT_STREQ(first->Name(), "ab[c]@\xC3\x84\xC9");
+    XDirectoryEntry* second = dir.Find("ab{C}`\xC3\x84\xC9");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Object(), &b);
+    EXPECT_STREQ(second->Name(), "ab{c}`\xC3\x84\xC9");
+    EXPECT_EQ(dir.Find("ab[c]@\xC3\xA4\xE9"), nullptr);
+    EXPECT_EQ(dir.Remove("AB[C]@\xC3\x84\xC9"), &a);
+    EXPECT_EQ(dir.Find("ab[c]@\xC3\x84\xC9"), nullptr);
+}
+
 TEST(Directory, RegisterRefusesTakenPaths) {
     XDirectory dir;
     int a = 0, b = 0;

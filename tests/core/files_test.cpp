@@ -403,7 +403,10 @@ TEST_F(Files, DrivesAndRootListing) {
                             "D = removable " + usb.string() + "\nE = cdrom " + cd.string() + "\n");
     EXPECT_TRUE(XDriveExists('c'));
     EXPECT_TRUE(XDriveExists('D'));
+    EXPECT_TRUE(XDriveExists('e'));
     EXPECT_FALSE(XDriveExists('Q'));
+    for (const char other : {'#', '$', '%', '\xC3', '\xE3', '\xC4', '\xE4'})
+        EXPECT_FALSE(XDriveExists(other)) << int(other);
     EXPECT_EQ(XDriveType('C'), kXDriveFixed);
     EXPECT_EQ(XDriveType('d'), kXDriveRemovable);
     EXPECT_EQ(XDriveType('E'), kXDriveCdRom);
@@ -448,6 +451,14 @@ TEST_F(Files, FolderListingSortsFiltersAndSkipsHidden) {
     EXPECT_EQ(first.fDriveType, 0);
     EXPECT_EQ(all.GetEntry(first, 7), kXErrFailed);
     EXPECT_EQ(all.GetEntry(first, -1), kXErrFailed);
+
+    // Names sort by their A to Z lowered, the bytes beside the letters and past ASCII by their
+    // value ('_' and '[' before the letters, '{' after them).
+    for (const char* name : {"a", "B", "_x", "[y", "{z", "Ab", "\xC3\x89", "\xC3\xA9", "@", "`"})
+        Write(std::string("C:\\order\\") + name, "x");
+    XFolderScan order("C:\\order", false, "*");
+    EXPECT_EQ(names(order),
+              (std::vector<std::string>{"@", "[y", "_x", "`", "a", "Ab", "B", "{z", "\xC3\x89", "\xC3\xA9"}));
 
     // keepFolders keeps every folder; files need the exact extension ("PNG" is dropped).
     XFolderScan keep("C:\\list\\", true, "png");

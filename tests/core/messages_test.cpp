@@ -247,6 +247,42 @@ TEST(Messages, NamesIgnoreCaseAndTypesKeepFieldsApart) {
     EXPECT_EQ(m.FindField(nullptr, 0), nullptr);
 }
 
+// Only A to Z match their other case, at every length the names are compared in (byte by
+// byte, a 4-byte and an 8-byte word at a time): bytes that differ in the case bit alone
+// beside the letters ('@' and '`', '[' and '{') or past ASCII name other fields.
+TEST(Messages, NamesFoldOnlyAToZAtEveryLength) {
+    for (const std::string base :
+         {"a", "abc", "abcd", "abcdefg", "abcdefgh", "abcdefghijklmnop", "abcdefghijklmnopq"}) {
+        for (const auto& [mine, same, other] : {std::tuple<char, char, char>{'[', '[', '{'},
+                                                {'@', '@', '`'},
+                                                {'\xC9', '\xC9', '\xE9'},
+                                                {'q', 'Q', '\x11'}}) {
+            std::string name = base, upper = base, differs = base;
+            for (char& c : upper) c = char(c - 'a' + 'A');
+            name.back() = mine;
+            upper.back() = same;
+            differs.back() = other;
+            SCOPED_TRACE(name);
+            for (const bool flat : {false, true}) {
+                XMessage m;
+                ASSERT_EQ(m.AddInt32(name.c_str(), 1), 0);
+                std::vector<uint8> bytes(m.FlattenedSize());
+                ASSERT_EQ(m.Flatten(bytes.data(), uint32(bytes.size())), 0);
+                XMessage read;  // reading the entries in the flattened bytes
+                int32 result = -1;
+                bool outOfMemory = false;
+                if (flat) {
+                    ASSERT_TRUE(read.UnflattenInPlace(
+                        bytes.data(), bytes.size(), [](const void*) {}, &result, &outOfMemory));
+                }
+                const XMessage& in = flat ? read : m;
+                EXPECT_NE(in.FindField(upper.c_str(), 0), nullptr) << flat;
+                EXPECT_EQ(in.FindField(differs.c_str(), 0), nullptr) << flat;
+            }
+        }
+    }
+}
+
 TEST(Messages, EveryTypeIsAddedReadAndSurvivesARoundTrip) {
     XMessage inner(7);
     inner.AddInt32("deep", 99);

@@ -182,6 +182,11 @@ TEST(StringEditTest, AppendInsertRemove) {
     EXPECT_EQ(S(mixed), "HELLO, WORLD 123 \xC4");
     mixed.ToLower();
     EXPECT_EQ(S(mixed), "hello, world 123 \xC4");
+    XString beside("@Az[`aZ{\xC9\xE9");  // only A to Z change case
+    beside.ToUpper();
+    EXPECT_EQ(S(beside), "@AZ[`AZ{\xC9\xE9");
+    beside.ToLower();
+    EXPECT_EQ(S(beside), "@az[`az{\xC9\xE9");
 
     XString out;
     XString("path\\\\\\").TrimRight('\\', out);
@@ -300,6 +305,23 @@ TEST(StringCompareTest, NullRulesAndOrder) {
     EXPECT_EQ(XString("ABCdef").CompareNoCaseN("abcXYZ", 3), 0);
     EXPECT_NE(XString("ABCdef").CompareNoCaseN("abcXYZ", 4), 0);
     EXPECT_EQ(none.CompareNoCaseN("a", 1), 1);
+    // The order ignoring case lowers A to Z only, then compares the bytes as unsigned: '_',
+    // '[' and '@' before every letter, '{' after, bytes past ASCII last and by their value.
+    const struct {
+        const char* a;
+        const char* b;
+        int order;
+    } kNoCase[] = {
+        {"abc", "ABC", 0},    {"ab", "ABC", -1}, {"_", "a", -1},        {"_", "A", -1},
+        {"[", "a", -1},       {"{", "Z", 1},     {"@", "`", -1},        {"A", "`", 1},
+        {"\xC9", "\xE9", -1}, {"\xE9", "Z", 1},  {"x\xC9", "X\xC9", 0}, {"", "a", -1},
+    };
+    for (const auto& c : kNoCase) {
+        EXPECT_EQ(XString::CompareNoCase(c.a, uint32(std::strlen(c.a)), c.b, uint32(std::strlen(c.b))), c.order)
+            << c.a << " / " << c.b;
+        EXPECT_EQ(XString::CompareNoCase(c.b, uint32(std::strlen(c.b)), c.a, uint32(std::strlen(c.a))), -c.order)
+            << c.b << " / " << c.a;
+    }
     EXPECT_TRUE(none == empty);
     EXPECT_TRUE(b == "b");
     EXPECT_TRUE(b != "B");

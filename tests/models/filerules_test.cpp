@@ -163,6 +163,17 @@ TEST_F(FileRules, CaseTwinsInTheReceivingFolderAreNamedAndRefused) {
         {"new.txt", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(XCaseTwinsIn(XString("C:\\dst"), XString(c.name)), c.twins) << c.name;
+    // Only A to Z fold: names that differ beside the letters or past ASCII are no twins.
+    const fs::path odd = Host("C:\\odd");
+    for (const char* name : {"Q[.txt", "q[.TXT", "q{.txt", "\xC3\x89.txt", "\xC3\x89.TXT", "\xC3\xA9.txt"})
+        th::test::WriteFileTextMakingFolders(odd / name, name);
+    const Case oddCases[] = {
+        {"q[.txt", {"Q[.txt", "q[.TXT"}},
+        {"Q{.TXT", {}},
+        {"\xC3\x89.Txt", {"\xC3\x89.TXT", "\xC3\x89.txt"}},
+        {"\xC3\xA9.TXT", {}},
+    };
+    for (const Case& c : oddCases) EXPECT_EQ(XCaseTwinsIn(XString("C:\\odd"), XString(c.name)), c.twins) << c.name;
 
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) Write(std::string("C:\\src\\") + name, "new");
     const XItemsCopyPlan plan = XPlanCopyItems({Item("c.txt"), Item("a.txt"), Item("b.txt")}, XString("C:\\dst"));

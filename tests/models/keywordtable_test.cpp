@@ -4,11 +4,13 @@
 // libraries above a registry enter their keywords.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <thread>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "core/XThreads.h"
 #include "models/XKeywordTable.h"
@@ -55,6 +57,32 @@ TEST(KeywordTable, KeywordsAreFoundWhateverTheirCaseOfAToZ) {
         EXPECT_EQ(table.Find(c.keyword), c.found);
     }
     EXPECT_EQ(table.Count(), 2);
+}
+
+// The keys are kept lowered byte for byte as they are listed: A to Z become a to z, and the
+// bytes beside them ('@', '[', '`', '{') and past ASCII stay, so they tell keywords apart.
+TEST(KeywordTable, KeysAreKeptLoweredFromAToZOnly) {
+    struct Case {
+        const char* keyword;
+        const char* key;
+    } cases[] = {
+        {"PanelContainer", "panelcontainer"}, {"@Z[`{", "@z[`{"},
+        {"\x40\x5B\x60\x7B", "@[`{"},         {"\xC3\x84rger", "\xC3\x84rger"},
+        {"\xC9\xDF\xFF", "\xC9\xDF\xFF"},     {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(XLowerKeyword(c.keyword), c.key) << c.keyword;
+
+    XKeywordTable<Maker> table(kQtKeywordRegistryEdition);
+    table.Enter("A[B", &MakeOne);
+    table.Enter("A{B", &MakeTwo);
+    table.Enter("@X", &MakeOne);
+    EXPECT_EQ(table.Count(), 3);
+    EXPECT_EQ(table.Find("a[b"), &MakeOne);
+    EXPECT_EQ(table.Find("a{b"), &MakeTwo);
+    EXPECT_EQ(table.Find("`x"), nullptr);
+    std::vector<std::string> keys = table.Keywords();
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"@x", "a[b", "a{b"}));
 }
 
 TEST(KeywordTable, AKeywordEnteredAgainTakesTheNewCreatorAndNullsAreIgnored) {

@@ -44,6 +44,12 @@ TEST(ListingRules, FilterTable) {
         {"Text (*.txt)|*.txt", "notes.TXT", false, true},
         {"Text (*.txt)|*.txt", "notes.wav", false, false},
         {"", "notes.wav", false, false},
+        // Only A to Z match their other case: not the bytes beside them, nor bytes past ASCII.
+        {"Odd|*.[x", "a.{X", false, false},
+        {"Odd|*.@x", "a.`X", false, false},
+        {"Odd|*.[X", "a.[x", false, true},
+        {"Odd|*.\xC9t", "a.\xE9T", false, false},
+        {"Odd|*.\xC9t", "a.\xC9T", false, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(XFilterPasses(c.filter, c.name, c.folder), c.passes) << c.filter << " / " << c.name;

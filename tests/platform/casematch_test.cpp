@@ -2,7 +2,7 @@
 // one chooser (CaseMatch), whatever order the entries come in, and each lookup that chooses
 // through it on a real folder holding them (the path walks looking at the disk now, from a
 // folder listing kept whole and from one kept in part, and the folder trees), all on one
-// table; and the one ASCII fold they compare by.
+// table; and the one ASCII fold they compare by, with its lowering companion.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -80,6 +80,20 @@ TEST(CaseMatch, TheFoldChangesOnlyAsciiLetters) {
                 << int(c) << " " << d;
         }
     }
+    // The lowering companion: A to Z only, the same fold seen from below, byte and text alike.
+    std::string whole;
+    for (int c = 0; c < 256; ++c) whole += char(c);
+    const std::string lowered = platform::LoweredCase(whole);
+    ASSERT_EQ(lowered.size(), whole.size());
+    for (int c = 0; c < 256; ++c) {
+        const char byte = char(c);
+        const int expected = c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+        EXPECT_EQ(static_cast<unsigned char>(platform::LowerCase(byte)), expected) << c;
+        EXPECT_EQ(lowered[size_t(c)], platform::LowerCase(byte)) << c;
+        EXPECT_EQ(platform::FoldCase(platform::LowerCase(byte)), platform::FoldCase(byte)) << c;
+        EXPECT_EQ(platform::LowerCase(platform::FoldCase(byte)), platform::LowerCase(byte)) << c;
+    }
+    EXPECT_EQ(platform::FoldedCase(lowered), platform::FoldedCase(whole));
     const struct {
         const char* text;
         const char* prefix;

@@ -51,6 +51,15 @@ TEST(Process, ModuleNamesMatchWithOrWithoutExeIgnoringCase) {
         {".exe", "", false},
         {"", "", false},
         {"Velmar", "C:\\Program Files\\Velmar\\Velmar.exe", true},
+        // Only A to Z match their other case: not the bytes beside them, nor bytes past ASCII.
+        {"a[1", "A{1.EXE", false},
+        {"@x", "`X", false},
+        {"Z_", "z_.Exe", true},
+        {"\xC3\x84mp", "\xC3\x84MP.exe", true},
+        {"\xC3\x84mp", "\xC3\xA4mp", false},
+        {"\xC9", "\xE9", false},
+        {"x.\xC5xe", "x", false},
+        {"x.EX\xC5", "x.ex\xC5", true},
     };
     for (const Case& t : cases)
         EXPECT_EQ(ModuleNameMatches(t.module, t.wanted), t.match) << t.module << " / " << t.wanted;

@@ -146,6 +146,43 @@ TEST_F(RegistryTest, NamesAreCaseInsensitiveAndCasePreserving) {
     EXPECT_EQ(kXOk, RegCloseKey(same));
 }
 
+// The store keeps each name's lower-case form byte for byte as it always has (A to Z lowered,
+// every other byte as written), and names match by it: '@', '[', '`', '{' and bytes past
+// ASCII match only themselves.
+TEST_F(RegistryTest, NamesMatchAndAreStoredLoweredFromAToZOnly) {
+    const struct {
+        const char* name;
+        const char* lname;
+        const char* same;   // another spelling of the same name
+        const char* other;  // a name that differs only beside the letters
+    } cases[] = {
+        {"Mixed[Case]", "mixed[case]", "MIXED[case]", "mixed{case}"},
+        {"At@Tick`", "at@tick`", "aT@TICK`", "at`tick@"},
+        {"\xC3\x84rger\xC9", "\xC3\x84rger\xC9", "\xC3\x84RGER\xC9", "\xC3\xA4rger\xE9"},
+        {"Z_\x7F\xFF", "z_\x7F\xFF", "z_\x7F\xFF", "Z\x7F\x7F\xFF"},
+    };
+    const fs::path store = root.Path() / "registry.sqlite3";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegKey sub = 0;
+        ASSERT_EQ(RegCreateKey(key, c.name, sub), kXOk);
+        ASSERT_EQ(RegSetString(sub, c.name, "v"), kXOk);
+        std::string text;
+        EXPECT_EQ(RegQueryString(sub, c.same, text), kXOk);
+        EXPECT_EQ(RegQueryString(sub, c.other, text), kXErrFailed);
+        EXPECT_EQ(kXOk, RegCloseKey(sub));
+        RegKey again = 0;
+        EXPECT_EQ(RegOpenKey(key, c.same, again), kXOk);
+        if (again) {
+            EXPECT_EQ(kXOk, RegCloseKey(again));
+        }
+        EXPECT_NE(RegOpenKey(key, c.other, again), kXOk);
+        const std::string quoted = "'" + std::string(c.name) + "'";
+        EXPECT_EQ(SqlFirst(store, "SELECT lname FROM keys WHERE name = " + quoted), c.lname);
+        EXPECT_EQ(SqlFirst(store, "SELECT lname FROM vals WHERE name = " + quoted), c.lname);
+    }
+}
+
 TEST_F(RegistryTest, EnumeratesKeysByNameAndValuesInOrderOfCreation) {
     for (const char* k : {"beta", "Alpha", "gamma"}) {
         RegKey sub = 0;

@@ -105,6 +105,10 @@ TEST(ShellLinks, ALinkIsWrittenAsADesktopEntry) {
     fs::create_directories(ToHostPath("C:\\Links"));
     EXPECT_EQ(ShellLinkHostPath("C:\\Links\\Velmar.LNK"), ToHostPath("C:\\Links") / "Velmar.desktop");
     EXPECT_EQ(ShellLinkHostPath("C:\\Links\\Velmar"), ToHostPath("C:\\Links") / "Velmar.desktop");
+    EXPECT_EQ(ShellLinkHostPath("C:\\Links\\Velmar.lNk"), ToHostPath("C:\\Links") / "Velmar.desktop");
+    // Only A to Z fold: a byte past ASCII or beside a letter is no letter of ".lnk".
+    EXPECT_EQ(ShellLinkHostPath("C:\\Links\\Velmar.\xCCNK"), ToHostPath("C:\\Links") / "Velmar.\xCCNK.desktop");
+    EXPECT_EQ(ShellLinkHostPath("C:\\Links\\Velmar.,nk"), ToHostPath("C:\\Links") / "Velmar.,nk.desktop");
 
     const std::string description = "Line one\nExec=/bin/evil\n100% \"sure\"";
     ASSERT_EQ(CreateShellLink("C:\\Program Files\\Velmar\\Velmar.exe", "C:\\Links\\Velmar.lnk",
@@ -151,6 +155,28 @@ TEST(Drivers, AnInfWithAVersionSectionIsRecordedAndOthersFail) {
     EXPECT_EQ(RegQueryInfoKey(key, subKeys, values), kXOk);
     EXPECT_EQ(values, 1u) << "only the installed driver is recorded";
     EXPECT_EQ(kXOk, RegCloseKey(key));
+}
+
+// The section line is "[Version]" in any case of A to Z, blanks around it ignored; a byte
+// beside a letter ('@', '[', '`', '{') or past ASCII is no letter of it.
+TEST(Drivers, TheVersionLineIsFoundInAnyCaseOfItsLettersOnly) {
+    th::test::ScopedMachineRoot root;
+    const struct {
+        const char* line;
+        bool found;
+    } cases[] = {
+        {"[version]", true},   {"[VERSION]", true},     {"\t [VeRsIoN] \t", true}, {"{version]", false},
+        {"[version}", false},  {"[versio\xCE]", false}, {"[V\xC5rsion]", false},   {"[versioN", false},
+        {"[version]x", false}, {"[versions]", false},
+    };
+    int device = 0;
+    for (const auto& c : cases) {
+        th::test::WriteFileTextMakingFolders(ToHostPath("C:\\Drv\\case.inf"), std::string(c.line) + "\r\n");
+        const std::string id = "USB\\VID_1234&PID_" + std::to_string(++device);
+        EXPECT_EQ(InstallDriverFromInf(id.c_str(), "C:\\Drv\\case.inf"),
+                  c.found ? DriverInstall::Installed : DriverInstall::NotAnInf)
+            << c.line;
+    }
 }
 
 // An INF a package names is read with a bound on its lines and its length, and anything but

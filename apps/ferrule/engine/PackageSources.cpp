@@ -10,6 +10,7 @@
 #include "engine/InstallerPaths.h"
 #include "engine/PackageList.h"
 #include "juce/base/XFileOps.h"
+#include "platform/CaseMatch.h"
 #include "platform/DriveAccess.h"
 #include "platform/Paths.h"
 
@@ -63,8 +64,7 @@ std::string SwitchPath(const std::string& line) {
     }
     LogPrintf("found quote at curPos %d", 0);
     size_t from = 2;
-    const char letter = char(line[1] | 0x20);
-    if (letter == 'i' && line.size() > 2 && (line[2] == 'f' || line[2] == 'q')) from = 3;
+    if (platform::LowerCase(line[1]) == 'i' && line.size() > 2 && (line[2] == 'f' || line[2] == 'q')) from = 3;
     from = std::min(from, line.size());
     while (from < line.size() && (line[from] == ' ' || line[from] == '\t')) ++from;
     return line.substr(from);

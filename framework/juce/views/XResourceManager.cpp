@@ -17,6 +17,7 @@
 #include "models/XSkinPaths.h"
 #include "core/XTextFile.h"
 #include "juce/base/XRegistryValues.h"
+#include "platform/CaseMatch.h"
 #include "platform/Paths.h"
 
 inline namespace juce_edition {
@@ -24,11 +25,7 @@ inline namespace juce_edition {
 namespace {
 
 std::string Lower(const char* text) {
-    std::string out(text ? text : "");
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    }
-    return out;
+    return platform::LoweredCase(text ? text : "");
 }
 
 std::string Slashes(std::string text) {

@@ -9,6 +9,7 @@
 #include "juce/views/XGraphicsPort.h"
 #include "juce/views/XImage.h"
 #include "juce/views/XResourceManager.h"
+#include "platform/CaseMatch.h"
 
 inline namespace juce_edition {
 
@@ -45,9 +46,7 @@ void XWindowFrame::Draw(XGraphicsPort* port) {
 void XWindowFrame::DrawTitle(XGraphicsPort* port, const XRect& rect) {
     if (!isVisible() || !port) return;
     SetupPort(port);
-    std::string title = XView::Label().CStr();
-    for (char& c : title)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const std::string title = platform::FoldedCase(XView::Label().CStr());
     port->SetForeColor(AtPercent(ForeColor(), 40));
     port->DrawTextInRect(XWindowChrome::TitleShadowRect(rect, textOffset_), title.c_str(), kXJustifyLeft);
     port->SetForeColor(ForeColor());

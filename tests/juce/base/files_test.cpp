@@ -266,6 +266,21 @@ TEST_F(JuceFiles, ListsFilesAndFoldersAsText) {
     EXPECT_STREQ(out.CStr(), "Other\r\nsub.pkg\r\n");
     EXPECT_EQ(XListFilesAsText(Win("missing").c_str(), out, "pkg"), kXOk);
     EXPECT_STREQ(out.CStr(), "");
+
+    // An extension matches in any case of A to Z only: the bytes beside the letters and past
+    // ASCII match only themselves.
+    ASSERT_EQ(XCreateDirectory(Win("odd").c_str()), kXOk);
+    for (const char* name : {"e.p[G", "f.p{g", "g.\xC9x", "h.\xE9X", "i.@Z", "j.`z"})
+        Put(std::string("odd\\") + name, "");
+    const struct {
+        const char* extension;
+        const char* listed;
+    } cases[] = {{"P[g", "e\r\n"},   {"P{G", "f\r\n"}, {"\xC9X", "g\r\n"},
+                 {"\xE9x", "h\r\n"}, {"@z", "i\r\n"},  {"`Z", "j\r\n"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(XListFilesAsText(Win("odd").c_str(), out, c.extension), kXOk);
+        EXPECT_STREQ(out.CStr(), c.listed) << c.extension;
+    }
 }
 
 TEST_F(JuceFiles, ListingAFolderWithALongPathListsThatFolder) {
