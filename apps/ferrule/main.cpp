@@ -7,9 +7,11 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "app/Ferrule.h"
@@ -30,8 +32,29 @@ constexpr auto kStopBound = std::chrono::milliseconds(1000);
 
 sem_t gStopAsked;
 std::atomic<int> gStopSignal{0};
-std::atomic<bool> gQuitBegun{false};
 std::atomic<bool> gStopLogged{false};
+
+// What the stop watch waits on: told when the quit begins (or the program goes) and whenever
+// an install begins or ends.
+std::mutex gWatchLock;
+std::condition_variable gWatchTold;
+bool gQuitBegun = false;  // under gWatchLock
+
+// Tells the stop watch that an install began or ended (Installing answers so already): the
+// lock taken between the change and the call, so that a watch about to wait cannot miss it.
+void TellWatch() {
+    { std::lock_guard<std::mutex> held(gWatchLock); }
+    gWatchTold.notify_all();
+}
+
+// The quit has begun, or the program goes: the stop watch ends.
+void BeginQuit() {
+    {
+        std::lock_guard<std::mutex> held(gWatchLock);
+        gQuitBegun = true;
+    }
+    gWatchTold.notify_all();
+}
 
 void LogStop() {
     if (!gStopLogged.exchange(true)) LogPrintf("Stop requested: the installer quits");
@@ -48,10 +71,15 @@ void OnStopSignal(int signal) {
 // (the swap it may do, its pause) are never cut: they end by themselves.
 void WatchStop(const Ferrule* program) {
     while (sem_wait(&gStopAsked) != 0 && errno == EINTR) {}
-    const auto due = std::chrono::steady_clock::now() + kStopBound;
-    while (!gQuitBegun.load() && (std::chrono::steady_clock::now() < due || !program->Installing()))
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (gQuitBegun.load()) return;
+    {
+        // Until the bound has passed only the quit ends the watch; from then on an install
+        // that runs (or begins) ends the program. The program is looked at under the lock,
+        // which its destructor takes before it goes.
+        std::unique_lock<std::mutex> held(gWatchLock);
+        if (gWatchTold.wait_for(held, kStopBound, [] { return gQuitBegun; })) return;
+        gWatchTold.wait(held, [program] { return gQuitBegun || program->Installing(); });
+        if (gQuitBegun) return;
+    }
     LogStop();
     LogPrintf("Stop requested: the running install did not end within %d ms; the installer ends without it",
               int(kStopBound.count()));
@@ -75,7 +103,7 @@ public:
         startTimer(100);
     }
     ~FerruleProgram() override {
-        gQuitBegun = true;  // the stop watch looks at this program no more
+        BeginQuit();  // the stop watch looks at this program no more
         stopTimer();
     }
 
@@ -90,9 +118,11 @@ private:
     }
 
     void Quit() override {
-        gQuitBegun = true;
+        BeginQuit();
         Ferrule::Quit();
     }
+
+    void InstallingChanged() override { TellWatch(); }
 };
 
 XGuiApp* MakeFerrule(int argc, char** argv) {

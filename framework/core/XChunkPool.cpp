@@ -537,6 +537,10 @@ namespace {
 const XLooperIdleWork kPoolsIdleWork{&XChunkPool::MsUntilTrimDue, &XChunkPool::TrimAllIfDue,
                                      &XChunkPool::SetExcessListener};
 [[maybe_unused]] const bool gPoolsIdleWorkSet = (XLooper::SetIdleWork(&kPoolsIdleWork), true);
+// A looper thread hands its caches back as it ends, so that whoever waited for its end finds
+// the blocks in the pools.
+[[maybe_unused]] const bool gPoolsThreadEndWorkSet =
+    (XLooper::SetThreadEndWork(&XChunkPool::HandBackThreadCaches), true);
 }  // namespace
 
 const XLooperIdleWork* XChunkPool::LooperIdleWork() {

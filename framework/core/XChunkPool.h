@@ -110,7 +110,8 @@ public:
     // more of chunks has gone back since it last did): for a caller that can wait for it.
     static void TrimAll();
     // Hands the calling thread's cached blocks of every pool back, as its end would (a thread
-    // about to end says so with it, so that its blocks are back once it is known to end).
+    // about to end says so with it, so that its blocks are back once it is known to end). The
+    // pools register it as the loopers' thread-end work as the process starts.
     static void HandBackThreadCaches();
     // Milliseconds until some pool that holds empty chunks beyond its kept minimum may give
     // them back, or the heap may return what the pools gave it (TrimAllIfDue), at least 1;

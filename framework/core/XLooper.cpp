@@ -12,7 +12,6 @@
 #include <thread>
 #include <utility>
 
-#include "core/XChunkPool.h"
 #include "core/XEdition.h"
 #include "core/XLog.h"
 #include "core/XPort.h"
@@ -90,6 +89,9 @@ constexpr size_t kEchoRoom = 16;
 // The idle work registered (XLooper::SetIdleWork); null: none.
 std::atomic<const XLooperIdleWork*> gIdleWork{nullptr};
 std::mutex gIdleWorkSetting;  // one SetIdleWork at a time, so that wakes are handed over in order
+
+// The thread-end work registered (XLooper::SetThreadEndWork); null: none.
+std::atomic<XLooper::ThreadEndWork> gThreadEndWork{nullptr};
 
 int64 MsUntilIdleWorkDue() {
     const XLooperIdleWork* work = gIdleWork.load(std::memory_order_acquire);
@@ -171,6 +173,10 @@ const XLooperIdleWork* XLooper::SetIdleWork(const XLooperIdleWork* work) {
     if (old != nullptr && old->setWake != nullptr) old->setWake(nullptr);
     if (work != nullptr && work->setWake != nullptr) work->setWake(&XLooper::WakeOneForIdleWork);
     return old;
+}
+
+XLooper::ThreadEndWork XLooper::SetThreadEndWork(ThreadEndWork work) {
+    return gThreadEndWork.exchange(work, std::memory_order_acq_rel);
 }
 
 void XLooper::SetTickSource(TickSource source) {
@@ -470,9 +476,9 @@ uint32 XLooper::ThreadMain(void* argument) {
         self->LeaveListToGo();
         delete self;
     }
-    // The blocks the thread holds go back before it reports its end, so that whoever waited
-    // for it (StopThread) finds them in the pools.
-    XChunkPool::HandBackThreadCaches();
+    // The thread-end work runs before the thread reports its end, so that whoever waited for
+    // it (StopThread) finds what the thread held given back.
+    if (const ThreadEndWork work = gThreadEndWork.load(std::memory_order_acquire)) work();
     {
         std::lock_guard<std::mutex> guard(state->lock);
         state->running = false;

@@ -159,6 +159,13 @@ public:
     // answers the work it replaces. The work replaced has its wake taken back, the new one
     // is given it.
     static const XLooperIdleWork* SetIdleWork(const XLooperIdleWork* work);
+    // Thread-end work: what a part of the process does on a looper's own thread (Run) as the
+    // thread ends, after its last round (and after the looper is deleted, when it quit on that
+    // thread) and before whoever waits for the end (StopThread) is told of it, so that what
+    // the thread held is back by then; the pools register theirs as the process starts.
+    // Replaces the work of every looper (null: none) and answers the work it replaces.
+    using ThreadEndWork = void (*)();
+    static ThreadEndWork SetThreadEndWork(ThreadEndWork work);
 
     // Tick source of the pulses (milliseconds, wrapping at 32 bits); tests may replace it.
     using TickSource = uint32 (*)();

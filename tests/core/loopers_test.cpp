@@ -1192,6 +1192,55 @@ TEST(Loopers, NoPooledBlockIsLostBetweenThreads) {
         << XChunkPool::AllStats().blocksOut << " blocks out, " << before << " before";
 }
 
+namespace {
+
+// Let go by the test: until then, a looper thread that ends is held in its exit, after the
+// looper's own end and before the thread's caches would close by themselves.
+std::atomic<bool> gThreadLetGo{false};
+
+struct HeldInItsExit {
+    ~HeldInItsExit() { gThreadLetGo.wait(false); }
+};
+
+// On the looper's thread: takes a block of pool and frees it, so that it waits in the
+// thread's cache, and has the thread held in its exit.
+class CachingHandler : public XHandler {
+public:
+    explicit CachingHandler(XChunkPool* pool) : pool_(pool) {}
+    void MessageReceived(XMessage*) override {
+        thread_local HeldInItsExit held;
+        (void)held;
+        pool_->Free(pool_->Alloc());
+        ++count;
+    }
+    std::atomic<int32> count{0};
+
+private:
+    XChunkPool* pool_;
+};
+
+}  // namespace
+
+TEST(Loopers, ALooperThreadHandsItsCachedBlocksBackBeforeItsEndIsReported) {
+    // The block the looper's thread freed last (and the batch its cache took with it) is
+    // back in its pool when StopThread returns, while the thread is still held in its exit,
+    // before its caches would close by themselves.
+    XChunkPool* pool = XChunkPool::Make("looper end", 40, 16, 1, 60000);
+    ASSERT_NE(pool, nullptr);
+    gThreadLetGo = false;
+    XLooper looper("caching");
+    CachingHandler h(pool);
+    looper.AddHandler(&h);
+    looper.Run();
+    ASSERT_EQ(kXOk, Post(&h, 1));
+    ASSERT_TRUE(th::test::WaitUntil([&] { return h.count.load() == 1; }));
+    looper.StopThread();
+    const int64 out = pool->GetStats().blocksOut;
+    gThreadLetGo = true;
+    gThreadLetGo.notify_all();
+    EXPECT_EQ(out, 0) << "blocks out once StopThread returned";
+}
+
 TEST(Loopers, EndLoopFromAnotherThreadEndsTheThreadAndTheOwnerDeletesTheLooper) {
     std::atomic<bool> destroyed{false};
     auto* looper = new RecordingLooper("ended");

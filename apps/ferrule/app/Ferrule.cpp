@@ -443,6 +443,11 @@ bool Ferrule::RunEventLoop(uint32 ms) {
     return true;
 }
 
+void Ferrule::SetInstalling(bool on) {
+    installing_ = on;
+    InstallingChanged();
+}
+
 bool Ferrule::HeldWhileInstalling(const XMessage& message) {
     switch (message.what) {
         case kFerruleMsgInstall:
@@ -539,11 +544,11 @@ void Ferrule::MessageReceived(XMessage* message) {
             XString cell;
             if (!install2_ || !list_ || !CurrentRowCell(kCellExtraScript, cell) || cell.IsEmpty()) return;
             DisableButtons();
-            installing_ = true;
+            SetInstalling(true);
             ScriptInterpreter interpreter(state_, *this);
             // The second script's result is not acted on: the script logs its own errors.
             (void)interpreter.RunInstallScript(SecondScriptPath(cell, state_.packageFolder).CStr());
-            installing_ = false;
+            SetInstalling(false);
             EnableButtons();
             QuitWhenAsked();
             return;

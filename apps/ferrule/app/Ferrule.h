@@ -157,7 +157,16 @@ public:
     XControl* Install2Button() const { return install2_; }
     XLookAndFeel* LookAndFeel() const { return look_.get(); }
 
+protected:
+    // Called on the installer's thread whenever an install or a build begins or ends
+    // (Installing changes), after the change; nothing by default.
+    virtual void InstallingChanged() {}
+
 private:
+    // Marks an install or a build as running for as long as it lives (FerruleInstall.cpp).
+    class RunningInstall;
+    // Sets what Installing answers, then calls InstallingChanged.
+    void SetInstalling(bool on);
     // Step 12 to 14 of the start-up: false when the template lacks a required view.
     bool BuildMainWindow();
     // The package list view: one selected row at most; emptied; the rows of the last load
@@ -194,7 +203,7 @@ private:
     bool initRun_ = false;
     bool relaunched_ = false;
     bool quitStarted_ = false;
-    std::atomic<bool> installing_{false};  // read by the stop watch of another thread
+    std::atomic<bool> installing_{false};  // read by the stop watch of another thread (SetInstalling)
     bool inEventLoop_ = false;
     std::chrono::steady_clock::time_point lastEventSlice_;
     int32 heldQuit_ = 0;  // the quit message held during an install; 0 for none

@@ -20,24 +20,23 @@ namespace {
 
 constexpr const char* kSingleInstallTemplate = "SingleInstallWindow.txt";
 
-// Marks an install as running for as long as it lives.
-class RunningInstall {
+}  // namespace
+
+class Ferrule::RunningInstall {
 public:
-    explicit RunningInstall(std::atomic<bool>& flag) : flag_(flag) { flag_ = true; }
-    ~RunningInstall() { flag_ = false; }
+    explicit RunningInstall(Ferrule& program) : program_(program) { program_.SetInstalling(true); }
+    ~RunningInstall() { program_.SetInstalling(false); }
     RunningInstall(const RunningInstall&) = delete;
     RunningInstall& operator=(const RunningInstall&) = delete;
 
 private:
-    std::atomic<bool>& flag_;
+    Ferrule& program_;
 };
-
-}  // namespace
 
 XResult Ferrule::InstallSelectedPackages(bool repair) {
     if (!list_) return kXErrFailed;
     DisableButtons();
-    RunningInstall running(installing_);
+    RunningInstall running(*this);
 
     // The flow works on copies of the selected rows; the shown rows are looked up again
     // by name when one of them has been installed.
@@ -82,7 +81,7 @@ void Ferrule::RowInstalled(const PackageRow& installed) {
 }
 
 XResult Ferrule::RunBuild() {
-    RunningInstall running(installing_);
+    RunningInstall running(*this);
     const XResult result =
         ::RunBuild(source_.buildScriptPath.CStr(), state_, *this, *dialogs_, [this] { OpenSingleInstallWindow(true); });
     if (result != kXOk) {
@@ -119,7 +118,7 @@ void Ferrule::OpenSingleInstallWindow(bool show) {
 
 void Ferrule::RunSingleInstall() {
     OpenSingleInstallWindow(true);
-    RunningInstall running(installing_);
+    RunningInstall running(*this);
     InstallFlow flow(state_, *this, *dialogs_, records_);
     switch (flow.RunSingleInstall(source_)) {
         case SingleInstallOutcome::Installed: return;

@@ -10,14 +10,14 @@
 
 void Ferrule::RunSelfUpdateList() {
     OpenSingleInstallWindow(true);
-    installing_ = true;
+    SetInstalling(true);
     if (RunSequence(source_.listPath.CStr(), state_, *this, *dialogs_) != kXOk) {
         LogPrintf("The self-update list %s stopped", source_.listPath.CStr());
         XString what;
         what.Format("the self-update list %s stopped", source_.listPath.CStr());
         ReportFailedRun(what.CStr());
     }
-    installing_ = false;
+    SetInstalling(false);
 }
 
 bool Ferrule::RunRelaunch() {

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,10 +76,23 @@ void PlaceQuietPackage() {
     Write("C:\\Pkg\\Install.txt", std::string(kPackageLine) + "CREATE_FOLDER = \"C:\\Made\"\n");
 }
 
-// The installer started in C:\Program Files\Ferrule while the second process exchanges
-// C:\Program Files with a link to a folder outside that holds Ferrule\log.txt, a file of
-// the user's: from the moment the program runs (its folder made current) until it ended.
-TEST_F(FerruleWall, TheLogIsWrittenOnlyWhereTheProgramRunsWhileItsFolderIsExchangedWithALink) {
+// One raced run: the program in folder (its own copy, folder\Ferrule) with args, while the
+// second process exchanges the folder above it, exchanged, with a link to a folder outside
+// that holds the user's own files (beside each other in outside\Ferrule). place puts what
+// the run needs on the machine; checkRace checks each race beyond what outside holds.
+struct RacedRun {
+    std::string folder;
+    std::vector<std::string> args;
+    std::string exchanged;
+    std::vector<std::string> usersFiles;
+    const char* races;  // what the summary line calls the races
+    std::function<void()> place;
+    std::function<void(const Mode&)> checkRace;
+};
+
+// kRaces runs in each mode, each in a fresh machine root: the program started, the exchange
+// from then on until the program ended; nothing outside is written in any of them.
+void RaceTheExchange(const RacedRun& run) {
     for (const Mode& mode : kModes) {
         SCOPED_TRACE(mode.name);
         int outsideWritten = 0;
@@ -86,69 +100,73 @@ TEST_F(FerruleWall, TheLogIsWrittenOnlyWhereTheProgramRunsWhileItsFolderIsExchan
             SCOPED_TRACE(race);
             th::test::ScopedMachineRoot fresh;
             const fs::path outside = th::test::MakeTempDir("outside");
-            th::test::WriteFileTextMakingFolders(outside / "Ferrule" / "log.txt", "the user's own file");
+            for (const std::string& file : run.usersFiles)
+                th::test::WriteFileTextMakingFolders(outside / "Ferrule" / file, "the user's own file");
             const auto before = ferrule_test::TakeSnapshot(outside);
-            PlaceInstaller("C:\\Program Files\\Ferrule");
-            PlaceQuietPackage();
-            const fs::path programFiles = Host("C:\\Program Files");
+            run.place();
+            const fs::path exchanged = Host(run.exchanged);
             const fs::path stop = fresh.Path() / "stop";
             {
-                Ferrule program("C:\\Program Files\\Ferrule", {"-IqC:\\Pkg\\Install.txt"},
-                                Host("C:\\Program Files\\Ferrule\\Ferrule"), {mode.hook});
-                Exchanger exchanger(outside, programFiles, stop);
+                Ferrule program(run.folder, run.args, Host(run.folder + "\\Ferrule"), {mode.hook});
+                Exchanger exchanger(outside, exchanged, stop);
                 ASSERT_TRUE(program.Ended()) << program.Log();
                 ASSERT_TRUE(exchanger.Stop());
             }
-            ASSERT_FALSE(fs::is_symlink(fs::symlink_status(programFiles)));
+            ASSERT_FALSE(fs::is_symlink(fs::symlink_status(exchanged)));
             if (ferrule_test::TakeSnapshot(outside) != before) ++outsideWritten;
-            EXPECT_EQ(th::test::ReadFileText(outside / "Ferrule" / "log.txt"), "the user's own file");
+            for (const std::string& file : run.usersFiles)
+                EXPECT_EQ(th::test::ReadFileText(outside / "Ferrule" / file), "the user's own file") << file;
+            if (run.checkRace) run.checkRace(mode);
         }
-        std::printf("%s: outside written in %d of %d raced starts\n", mode.name, outsideWritten, kRaces);
+        std::printf("%s: outside written in %d of %d %s\n", mode.name, outsideWritten, kRaces, run.races);
         EXPECT_EQ(outsideWritten, 0);
     }
+}
+
+// The installer started in C:\Program Files\Ferrule while the second process exchanges
+// C:\Program Files with a link to a folder outside that holds Ferrule\log.txt, a file of
+// the user's: from the moment the program runs (its folder made current) until it ended.
+TEST_F(FerruleWall, TheLogIsWrittenOnlyWhereTheProgramRunsWhileItsFolderIsExchangedWithALink) {
+    RaceTheExchange({.folder = "C:\\Program Files\\Ferrule",
+                     .args = {"-IqC:\\Pkg\\Install.txt"},
+                     .exchanged = "C:\\Program Files",
+                     .usersFiles = {"log.txt"},
+                     .races = "raced starts",
+                     .place =
+                         [] {
+                             PlaceInstaller("C:\\Program Files\\Ferrule");
+                             PlaceQuietPackage();
+                         },
+                     .checkRace = nullptr});
 }
 
 // The relaunch step of a recorded self-update, run by the copy in c:\THITemp\Ferrule while
 // the second process exchanges c:\THITemp with a link to a folder outside that holds
 // Ferrule\relaunchLog.txt and Ferrule\log.txt of the user's.
 TEST_F(FerruleWall, TheRelaunchLogIsWrittenOnlyWhereTheCopyRunsWhileItsFolderIsExchangedWithALink) {
-    for (const Mode& mode : kModes) {
-        SCOPED_TRACE(mode.name);
-        int outsideWritten = 0;
-        for (int race = 0; race < kRaces; ++race) {
-            SCOPED_TRACE(race);
-            th::test::ScopedMachineRoot fresh;
-            const fs::path outside = th::test::MakeTempDir("outside");
-            th::test::WriteFileTextMakingFolders(outside / "Ferrule" / "relaunchLog.txt", "the user's own file");
-            th::test::WriteFileTextMakingFolders(outside / "Ferrule" / "log.txt", "the user's own file");
-            const auto before = ferrule_test::TakeSnapshot(outside);
-            Write("C:\\Program Files\\Ferrule\\v.txt", "1");
-            Write("C:\\Program Files\\Ferrule.new\\v.txt", "2");
-            PlaceMarkerProgram("C:\\Program Files\\Ferrule.new\\Ferrule");
-            PlaceInstaller("c:\\THITemp\\Ferrule");
-            RecordInstallerSwap();
-            const fs::path temp = Host("c:\\THITemp");
-            const fs::path stop = fresh.Path() / "stop";
-            {
-                Ferrule copy("c:\\THITemp\\Ferrule", {}, Host("c:\\THITemp\\Ferrule\\Ferrule"), {mode.hook});
-                Exchanger exchanger(outside, temp, stop);
-                ASSERT_TRUE(copy.Ended()) << copy.Log();
-                ASSERT_TRUE(exchanger.Stop());
-            }
-            ASSERT_FALSE(fs::is_symlink(fs::symlink_status(temp)));
-            if (ferrule_test::TakeSnapshot(outside) != before) ++outsideWritten;
-            EXPECT_EQ(th::test::ReadFileText(outside / "Ferrule" / "relaunchLog.txt"), "the user's own file");
-            // With its folder held, the step's log is written where the copy runs, whatever was
-            // in place above it at the moment; by its path alone, the wall refuses it whenever
-            // that path led off the machine.
-            if (std::string(mode.hook) == "FERRULE_TEST_NO_WALL=1") {
-                EXPECT_NE(Read("c:\\THITemp\\Ferrule\\relaunchLog.txt").find("This is an installer update relaunch"),
-                          std::string::npos);
-            }
-        }
-        std::printf("%s: outside written in %d of %d raced relaunch steps\n", mode.name, outsideWritten, kRaces);
-        EXPECT_EQ(outsideWritten, 0);
-    }
+    RaceTheExchange(
+        {.folder = "c:\\THITemp\\Ferrule",
+         .args = {},
+         .exchanged = "c:\\THITemp",
+         .usersFiles = {"relaunchLog.txt", "log.txt"},
+         .races = "raced relaunch steps",
+         .place =
+             [] {
+                 Write("C:\\Program Files\\Ferrule\\v.txt", "1");
+                 Write("C:\\Program Files\\Ferrule.new\\v.txt", "2");
+                 PlaceMarkerProgram("C:\\Program Files\\Ferrule.new\\Ferrule");
+                 PlaceInstaller("c:\\THITemp\\Ferrule");
+                 RecordInstallerSwap();
+             },
+         // With its folder held, the step's log is written where the copy runs,
+         // whatever was in place above it at the moment; by its path alone, the
+         // wall refuses it whenever that path led off the machine.
+         .checkRace =
+             [](const Mode& mode) {
+                 if (std::string(mode.hook) != "FERRULE_TEST_NO_WALL=1") return;
+                 EXPECT_NE(Read("c:\\THITemp\\Ferrule\\relaunchLog.txt").find("This is an installer update relaunch"),
+                           std::string::npos);
+             }});
 }
 
 // A package's helper (RUN_EXTERNAL_INSTALLER) that writes a file off the machine: inside the
