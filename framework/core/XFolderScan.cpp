@@ -22,16 +22,6 @@ struct Item {
     bool folder;
 };
 
-int CompareNoCase(const std::string& a, const std::string& b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const int x = static_cast<unsigned char>(platform::LowerCase(a[i]));
-        const int y = static_cast<unsigned char>(platform::LowerCase(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
-
 // A listed item's path: inside a drive "C:\...", elsewhere the host path.
 std::string EntryPath(const fs::path& host) {
     std::string path = platform::ToWindowsPath(host);
@@ -171,10 +161,8 @@ XResult XFolderScan::ListOwn(const char* path, bool keepFolders, const char* fil
             const bool isFolder = it->is_directory(typeError);
             items.push_back({name, entryPath(it->path(), name), isFolder});
         }
-        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-            const int c = CompareNoCase(a.name, b.name);
-            return c != 0 ? c < 0 : a.name < b.name;
-        });
+        std::sort(items.begin(), items.end(),
+                  [](const Item& a, const Item& b) { return platform::ListedBefore(a.name, b.name); });
     }
 
     const bool filtering = !root && filter && *filter && std::strcmp(filter, "*") != 0;

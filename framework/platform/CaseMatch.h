@@ -51,6 +51,18 @@ inline bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
 }
 
+// The order a folder's entries are listed in: by their names lowered (so '_' and '[' come
+// before the letters), names equal ignoring case byte by byte.
+inline bool ListedBefore(std::string_view a, std::string_view b) {
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char x = static_cast<unsigned char>(LowerCase(a[i]));
+        const unsigned char y = static_cast<unsigned char>(LowerCase(b[i]));
+        if (x != y) return x < y;
+    }
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
 // Whether entry, an entry equal to name ignoring case, is the one name stands for rather than
 // picked, the entry chosen so far among those equal to it.
 inline bool PrefersCaseMatch(std::string_view name, std::string_view entry, std::string_view picked) {

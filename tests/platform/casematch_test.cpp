@@ -8,8 +8,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <strings.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -100,6 +103,24 @@ TEST(CaseMatch, TheFoldChangesOnlyAsciiLetters) {
         bool starts;
     } kPrefixes[] = {{"SetUp.exe", "setup", true}, {"set", "setup", false}, {"x", "", true}, {"[a", "{A", false}};
     for (const auto& p : kPrefixes) EXPECT_EQ(platform::StartsWithNoCase(p.text, p.prefix), p.starts) << p.text;
+}
+
+// The listing order answers as the C library's case-ignoring compare (in the C locale) with
+// ties broken byte by byte, which the listings sorted by before: on random names over the
+// bytes that matter (letters of both cases, the bytes between them, digits, UTF-8).
+TEST(CaseMatch, TheListingOrderIsTheCaseIgnoringCompareThenTheBytes) {
+    const std::string alphabet = "aAbBzZ_[`@{09.\xc3\xa4";
+    std::mt19937 random(7);
+    auto name = [&] {
+        std::string text(random() % 5, ' ');
+        for (char& c : text) c = alphabet[random() % alphabet.size()];
+        return text;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const std::string a = name(), b = name();
+        const int c = ::strcasecmp(a.c_str(), b.c_str());
+        EXPECT_EQ(platform::ListedBefore(a, b), c != 0 ? c < 0 : a < b) << '"' << a << "\" \"" << b << '"';
+    }
 }
 
 TEST(CaseMatch, EveryLookupChoosesByTheRule) {

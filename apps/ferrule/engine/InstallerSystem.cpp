@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "engine/InstallerPaths.h"
 #include "juce/base/XRegistryValues.h"
 #include "platform/AppWindows.h"
+#include "platform/CaseMatch.h"
 #include "platform/Displays.h"
 #include "platform/DriveAccess.h"
 #include "platform/Drivers.h"
@@ -140,8 +140,7 @@ std::vector<HeldFolderEntry> ListHeldFolder(const platform::DriveAccess& access,
     }
     ::closedir(dir);
     std::sort(entries.begin(), entries.end(), [](const HeldFolderEntry& a, const HeldFolderEntry& b) {
-        const int c = ::strcasecmp(a.name.c_str(), b.name.c_str());
-        return c != 0 ? c < 0 : a.name < b.name;
+        return platform::ListedBefore(a.name, b.name);
     });
     return entries;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 #include <strings.h>
 
+#include "platform/CaseMatch.h"
 #include "platform/Paths.h"
 #include "core/XFileUtils.h"
 #include "core/XFolderScan.h"
@@ -56,10 +57,8 @@ bool ReadFolder(const fs::path& folder, std::vector<Found>& out) {
         if (typeError || !(fs::is_directory(status) || fs::is_regular_file(status))) continue;
         out.push_back({it->path().filename().string(), fs::is_directory(status)});
     }
-    std::sort(out.begin(), out.end(), [](const Found& a, const Found& b) {
-        const int c = strcasecmp(a.name.c_str(), b.name.c_str());
-        return c != 0 ? c < 0 : a.name < b.name;
-    });
+    std::sort(out.begin(), out.end(),
+              [](const Found& a, const Found& b) { return platform::ListedBefore(a.name, b.name); });
     return true;
 }
 
