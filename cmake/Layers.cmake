@@ -965,7 +965,15 @@ function(th_layers_step)
   if(CMAKE_GENERATOR MATCHES "Ninja" AND built)
     _th_outside_roots(outside_roots)
     list(JOIN outside_roots "\n" text)
-    file(WRITE ${PROJECT_BINARY_DIR}/th-layers-outside-roots.txt "${text}\n")
+    # Rewritten only when the roots change: its time is part of the header check's stamp.
+    set(roots_file ${PROJECT_BINARY_DIR}/th-layers-outside-roots.txt)
+    set(old_text "")
+    if(EXISTS ${roots_file})
+      file(READ ${roots_file} old_text)
+    endif()
+    if(NOT old_text STREQUAL "${text}\n")
+      file(WRITE ${roots_file} "${text}\n")
+    endif()
     add_custom_target(
       th_layers_deps ALL
       COMMAND ${CMAKE_COMMAND} -DTH_SOURCE_DIR=${root} -DTH_BINARY_DIR=${PROJECT_BINARY_DIR}

@@ -543,10 +543,6 @@ const XLooperIdleWork kPoolsIdleWork{&XChunkPool::MsUntilTrimDue, &XChunkPool::T
     (XLooper::SetThreadEndWork(&XChunkPool::HandBackThreadCaches), true);
 }  // namespace
 
-const XLooperIdleWork* XChunkPool::LooperIdleWork() {
-    return &kPoolsIdleWork;
-}
-
 // A child forked while other threads hold a pool's lock would wait for it for ever: every
 // pool's lock is held across fork, so that both sides begin with the pools whole and free.
 // (Blocks in the other threads' caches stay out in the child, which has no such threads.)

@@ -46,7 +46,6 @@
 #include "core/XTypes.h"
 
 struct XChunkPoolThreadCaches;
-struct XLooperIdleWork;
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TH_CHUNKPOOL_ASAN 1
@@ -122,10 +121,6 @@ public:
     // a thread waiting without a bound can wake and trim when it is due. It must be cheap
     // and must not free pool blocks. Null removes it.
     static void SetExcessListener(void (*listener)());
-    // The pools' trimming as the loopers' idle work (MsUntilTrimDue, TrimAllIfDue, and
-    // SetExcessListener for the wake), which the pools register as the process starts; tests
-    // that replace the idle work put it back with this.
-    static const XLooperIdleWork* LooperIdleWork();
 
     // The clock of the keep windows (steady milliseconds); tests may replace it, null puts
     // the steady clock back.

@@ -424,10 +424,6 @@ XLog* OpenLog(bool disabled, const char* path, bool truncate) {
     return OpenLogAt(AT_FDCWD, host.c_str(), path, truncate);
 }
 
-XLog* OpenLogInFolder(int folder, const char* name, const char* path, bool truncate) {
-    return OpenLogAt(folder, name, path, truncate);
-}
-
 int HoldProgramFolder() {
     HeldFolder& h = Held();
     std::lock_guard<std::mutex> guard(h.lock);

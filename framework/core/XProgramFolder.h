@@ -20,9 +20,6 @@ int ProgramFolder();
 // folder: the current folder's path.
 std::string ProgramFolderPath();
 
-// As OpenLog (XLog.h), for the file name in the folder held as the descriptor folder (an
-// O_PATH descriptor will do). path names the file in the log's messages.
-XLog* OpenLogInFolder(int folder, const char* name, const char* path, bool truncate);
 // A log in the program's own folder: name beneath the held folder, or by path (which names
 // it in messages either way) when no folder is held.
 XLog* OpenLogInProgramFolder(const char* name, const char* path, bool truncate);

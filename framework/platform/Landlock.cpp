@@ -107,12 +107,11 @@ WallOutcome RaiseWall(const std::vector<WallPlace>& places, int minAbi) {
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count();
         return out;
     };
-    const long abi = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
-    if (abi <= 0) {
+    out.abi = LandlockAbi();
+    if (out.abi == 0) {
         out.reason = std::string("the kernel has no Landlock (") + std::strerror(errno) + ")";
         return done();
     }
-    out.abi = int(abi);
     if (out.abi < minAbi) {
         out.reason =
             "the kernel's Landlock ABI " + std::to_string(out.abi) + " is older than " + std::to_string(minAbi);

@@ -1099,13 +1099,13 @@ TEST(Loopers, IdleWorkRunsOnlyOnceThePortIsEmpty) {
     gWatchedPort = looper.PortId();
     gIdleRuns = 0;
     gIdleRunsWhileWaiting = 0;
-    XLooper::SetIdleWork(&kCountingIdleWork);
+    const XLooperIdleWork* pools = XLooper::SetIdleWork(&kCountingIdleWork);
     ASSERT_EQ(kXOk, Post(&h, 1000, 0));
     looper.Run();
     EXPECT_TRUE(th::test::WaitUntil([&] { return h.delivered.load() == ChainHandler::kLength; }));
     EXPECT_TRUE(th::test::WaitUntil([&] { return gIdleRuns.load() > 0; }));
     looper.StopThread();
-    XLooper::SetIdleWork(XChunkPool::LooperIdleWork());
+    XLooper::SetIdleWork(pools);
     gWatchedPort = -1;
     EXPECT_EQ(gIdleRunsWhileWaiting.load(), 0) << gIdleRuns.load() << " runs in all";
 }

@@ -196,8 +196,8 @@ XResult BackupDirectoryContents(const char* targetFolder, const char* backupFold
                access.CopyFile(source, platform::ToHostPath(to.CStr()), false, false,
                                [](const std::string& leaf, int attempt) { return XTempNameBeside(leaf, attempt); });
     };
-    auto moveFolder = [&access, backupFolder](const XString& from, const XString& name) {
-        const XString to = ferrule::JoinPath(XString(backupFolder), name.CStr());
+    // A folder, or a link leading off the held folders, moves as itself.
+    auto moveAsItself = [&access](const XString& from, const XString& to) {
         return access.Rename(platform::ToHostPath(from.CStr()), platform::ToHostPath(to.CStr()), RENAME_NOREPLACE);
     };
     const std::vector<HeldFolderEntry> entries = targetFolder && *targetFolder
@@ -214,11 +214,7 @@ XResult BackupDirectoryContents(const char* targetFolder, const char* backupFold
         }
         const XString from = ferrule::JoinPath(XString(targetFolder), name.CStr());
         const XString to = ferrule::JoinPath(XString(backupFolder), name.CStr());
-        // A link leading off the held folders moves as itself.
-        const bool moved = entry.off ? access.Rename(platform::ToHostPath(from.CStr()), platform::ToHostPath(to.CStr()),
-                                                     RENAME_NOREPLACE)
-                                     : moveFile(from, to);
-        if (!moved) {
+        if (!(entry.off ? moveAsItself(from, to) : moveFile(from, to))) {
             LogPrintf("BACKUP_DIR: Failed to move file %s to %s", from.CStr(), to.CStr());
             return kXErrFailed;
         }
@@ -227,7 +223,7 @@ XResult BackupDirectoryContents(const char* targetFolder, const char* backupFold
         if (!entry.folder) continue;
         const XString name(entry.name.c_str());
         const XString from = ferrule::JoinPath(XString(targetFolder), name.CStr());
-        if (!moveFolder(from, name)) {
+        if (!moveAsItself(from, ferrule::JoinPath(XString(backupFolder), name.CStr()))) {
             LogPrintf("BACKUP_DIR: Failed to move directory %s to %s", from.CStr(), backupFolder);
             return kXErrFailed;
         }

@@ -30,11 +30,6 @@ bool EqualNoCase(const char* a, const char* b, size_t n) {
     return platform::EqualNoCase(std::string_view(a, n), b);
 }
 
-// Whether the first n characters of text are those of prefix, without regard to case.
-bool StartsWithNoCase(const char* text, const char* prefix, size_t n) {
-    return platform::EqualNoCase(std::string_view(text, n), std::string_view(prefix, n));
-}
-
 bool IsSeparator(const XToken& t, bool commaToo) {
     return t.kind == ';' || (commaToo && t.kind == ',');
 }
@@ -325,7 +320,7 @@ void ScriptInterpreter::FollowSwappedFolder(const XString& newFolder, const XStr
     auto follow = [&](XString& path) {
         const uint32 n = newFolder.Length();
         const char* text = path.CStr();
-        if (path.Length() < n || !StartsWithNoCase(text, newFolder.CStr(), n)) return false;
+        if (!platform::StartsWithNoCase(text, newFolder.CStr())) return false;
         if (text[n] != 0 && text[n] != '\\') return false;
         XString moved = productPath;
         moved += text + n;
@@ -430,7 +425,8 @@ XResult ScriptInterpreter::SetScriptVariable(ScriptTokens& tokens) {
                 fState.swapPending = true;
                 if (!NotADrive("SET", path, "deleted")) return fail(kXErrFailed);
                 bool failed = false;
-                if ((ToDelete(path, S_IFDIR, failed) || failed) && (failed || !RemoveFolder(path)))
+                const bool there = ToDelete(path, S_IFDIR, failed);
+                if (failed || (there && !RemoveFolder(path)))
                     LogPrintf("SET: %s is left over from an earlier build and could not be deleted", path.CStr());
             }
             fState.productFolder = path;
