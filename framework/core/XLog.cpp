@@ -495,36 +495,19 @@ XLog* MainLog() {
 }
 
 XLog* OpenFrameworkLog() {
-    XLog* log = nullptr;
-    std::string path;
-    if (const int folder = ProgramFolder(); folder >= 0) {
-        // Beneath the folder held since the start: whatever is swapped in for a folder above
-        // it later, the log stays where the program runs.
-        std::string shown = ProgramFolderPath();
-        if (shown.empty()) shown = "C:";
-        while (shown.size() > 1 && (shown.back() == '\\' || shown.back() == '/')) shown.pop_back();
-        path = shown + "\\log.txt";
-        log = OpenLogAt(folder, "log.txt", path.c_str(), true);
-    } else {
-        std::string folderName;
-        std::error_code ec;
-        const std::filesystem::path current = std::filesystem::current_path(ec);
-        if (ec || current.empty())
-            folderName = "C:";
-        else
-            folderName = platform::ToWindowsPath(current);
-        while (folderName.size() > 1 && (folderName.back() == '\\' || folderName.back() == '/')) folderName.pop_back();
-        path = folderName + "\\log.txt";
-        log = OpenLog(false, path.c_str(), true);
-    }
+    // Beneath the folder held since the start, where one is held: whatever is swapped in for a
+    // folder above it later, the log stays where the program runs.
+    std::string shown = ProgramFolderPath();
+    if (shown.empty()) shown = "C:";
+    while (shown.size() > 1 && (shown.back() == '\\' || shown.back() == '/')) shown.pop_back();
+    const std::string path = shown + "\\log.txt";
+    XLog* log = OpenLogInProgramFolder("log.txt", path.c_str(), true);
     if (XFile* file = static_cast<XLogFile*>(log)->File(); !file || !file->IsOpen()) {
         // Nothing logged from now on reaches a reader: say so where someone may see it.
         const int folder = ProgramFolder();
         const std::filesystem::path host = platform::ToHostPath(path);
-        const int fd =
-            folder >= 0
-                ? ::openat(folder, "log.txt", O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644)
-                : ::open(host.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        constexpr int kFlags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        const int fd = folder >= 0 ? ::openat(folder, "log.txt", kFlags, 0644) : ::open(host.c_str(), kFlags, 0644);
         const int error = fd < 0 ? errno : 0;
         if (fd >= 0) ::close(fd);
         std::fprintf(stderr, "The log %s cannot be written: %s\n", XPrintableText(host.string()).c_str(),
